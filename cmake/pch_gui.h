@@ -1,0 +1,4 @@
+// Precompiled for every library with windows.
+#pragma once
+#include "pch_base.h"
+#include <wx/wx.h>

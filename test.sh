@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up, builds (Debug, AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test through ctest.
+set -euo pipefail
+top=$(cd "$(dirname "$0")" && pwd)
+"$top/scripts/setup.sh"
+build="$top/build/test"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON >/dev/null
+cmake --build "$build"
+jobs=$(nproc)
+run=(ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@")
+if [[ -z "${DISPLAY:-}" ]]; then
+  # Window tests need a display: one Xvfb for the whole run.
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
+fi
+exec "${run[@]}"

@@ -1,0 +1,2 @@
+import sys
+print(sys.stdin.read().upper(), *sys.argv[1:])

@@ -1,0 +1,32 @@
+// Test main of the window tests: a wxApp on the display (Xvfb in the test command), in a private HOME.
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+namespace {
+class cTestApp : public wxApp {
+public:
+  bool OnInit() override { return true; }
+};
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(cTestApp);
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // ctest lists the tests before it runs them, possibly with no display at hand.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  qvtest::EnterTemporaryHome();
+  if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
+    fprintf(stderr, "the window system could not be started (is DISPLAY set?)\n");
+    qvtest::LeaveTemporaryHome();
+    return 2;
+  }
+  int rc = RUN_ALL_TESTS();
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  qvtest::LeaveTemporaryHome();
+  return rc;
+}

@@ -1,0 +1,190 @@
+"""The simulator's frame layer: frames round-trip through TCP and a pty, and each fault does what it says."""
+import json
+import os
+import select
+import socket
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import tty
+import unittest
+
+import crcmod.predefined
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from tovsim import frame as fr  # noqa: E402
+
+REFERENCE_CRC = crcmod.predefined.mkCrcFun("crc-8-maxim")
+
+TABLE = {"instruments": [
+    {"name": "bus1", "kind": "bus", "address": 1,
+     "answers": {"V": "V1234", "B01": "", "X*": "prefix", "SEQ": ["one", "two"]},
+     "faults": [{"kind": "silence", "match": "QUIET"}, {"kind": "delay", "match": "SLOW", "ms": 300},
+                {"kind": "bad_crc", "match": "BAD"}, {"kind": "split", "match": "CUT", "ms": 200},
+                {"kind": "drop", "match": "DROP"}]},
+    {"name": "bus2", "kind": "bus", "address": 0x1a, "answers": {"V": "V9999"}},
+]}
+for cmd in ("QUIET", "SLOW", "BAD", "CUT", "DROP"):
+    TABLE["instruments"][0]["answers"][cmd] = "ok"
+
+
+class Sim:
+    def __init__(self, *args, table=TABLE):
+        self.tmp = tempfile.NamedTemporaryFile("w", suffix=".json", delete=False)
+        json.dump(table, self.tmp)
+        self.tmp.close()
+        self.proc = subprocess.Popen([sys.executable, "-u", os.path.join(HERE, "tovsim.py"), "--script",
+                                      self.tmp.name, *args], stdout=subprocess.PIPE, text=True)
+        self.banner = {}
+        for line in self.proc.stdout:
+            line = line.strip()
+            if line == "READY":
+                break
+            key, value = line.split(" ", 1)
+            self.banner[key] = value
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(5)
+        self.proc.stdout.close()
+        os.unlink(self.tmp.name)
+
+
+def read_until_cr(read, timeout=2.0):
+    data, end = b"", time.monotonic() + timeout
+    while not data.endswith(b"\r") and time.monotonic() < end:
+        chunk = read(end - time.monotonic())
+        if chunk is None:
+            break
+        data += chunk
+    return data
+
+
+class FrameTest(unittest.TestCase):
+    def test_crc_check_value_and_worked_examples(self):
+        cases = [  # (address, text, frame)
+            (1, b"B01", b"01B01f0\r"),
+            (1, b"V", b"01V31\r"),
+            (2, b"V", b"02V64\r"),
+            (1, b"", b"01cd\r"),
+            (1, b"!05", b"01!05d0\r"),
+            (26, b"", b"1a"),
+            (255, b"", b"ff"),
+        ]
+        self.assertEqual(fr.crc8(b"123456789"), 0xA1)
+        self.assertEqual(REFERENCE_CRC(b"123456789"), 0xA1)
+        for address, text, expected in cases:
+            with self.subTest(address=address, text=text):
+                self.assertTrue(fr.bus_frame(address, text).startswith(expected))
+                self.assertEqual(fr.parse_bus_frame(fr.bus_frame(address, text)), (address, text))
+
+    def test_parse_rejects_broken_frames(self):
+        for bad in (b"01cd", b"01CD\r", b"01ce\r", b"zzcd\r", b"0\r"):
+            with self.subTest(frame=bad):
+                with self.assertRaises(fr.FrameError):
+                    fr.parse_bus_frame(bad)
+
+
+class TransportTest(unittest.TestCase):
+    def tcp(self):
+        sim = Sim("--tcp", "0")
+        self.addCleanup(sim.close)
+        host, port = sim.banner["TCP"].split(":")
+        self.assertEqual(host, "127.0.0.1")
+        sock = socket.create_connection((host, int(port)), timeout=5)
+        self.addCleanup(sock.close)
+
+        def read(timeout):
+            ready, _, _ = select.select([sock], [], [], max(0.0, timeout))
+            if not ready:
+                return None
+            data = sock.recv(4096)
+            return data if data else None
+        return sock.sendall, read
+
+    def pty(self):
+        sim = Sim("--pty")
+        self.addCleanup(sim.close)
+        fd = os.open(sim.banner["PTY"], os.O_RDWR | os.O_NOCTTY)
+        self.addCleanup(os.close, fd)
+        tty.setraw(fd)
+        termios.tcflush(fd, termios.TCIOFLUSH)
+
+        def read(timeout):
+            ready, _, _ = select.select([fd], [], [], max(0.0, timeout))
+            return os.read(fd, 4096) if ready else None
+        return (lambda data: os.write(fd, data)), read
+
+    def check_round_trip(self, send, read):
+        cases = [  # (address, command, reply text or None for silence)
+            (1, "V", "V1234"),
+            (1, "B01", ""),
+            (1, "Xanything", "prefix"),
+            (1, "SEQ", "one"),
+            (1, "SEQ", "two"),
+            (1, "SEQ", "two"),
+            (0x1a, "V", "V9999"),
+            (3, "V", None),
+        ]
+        for address, command, reply in cases:
+            with self.subTest(address=address, command=command):
+                send(fr.bus_frame(address, command.encode()))
+                got = read_until_cr(read, 0.5 if reply is None else 2.0)
+                if reply is None:
+                    self.assertEqual(got, b"")
+                    continue
+                body = got[:-3]
+                self.assertEqual(got[-3:-1], b"%02x" % REFERENCE_CRC(body))
+                self.assertEqual(body, b"%02x" % address + reply.encode())
+
+    def test_round_trip_tcp(self):
+        self.check_round_trip(*self.tcp())
+
+    def test_round_trip_pty(self):
+        self.check_round_trip(*self.pty())
+
+    def test_faults(self):
+        send, read = self.tcp()
+        send(fr.bus_frame(1, b"QUIET"))
+        self.assertEqual(read_until_cr(read, 0.4), b"")
+
+        start = time.monotonic()
+        send(fr.bus_frame(1, b"SLOW"))
+        self.assertEqual(read_until_cr(read), fr.bus_frame(1, b"ok"))
+        self.assertGreaterEqual(time.monotonic() - start, 0.25)
+
+        send(fr.bus_frame(1, b"BAD"))
+        got = read_until_cr(read)
+        self.assertEqual(got[:-3], b"01ok")
+        self.assertNotEqual(got[-3:-1], b"%02x" % REFERENCE_CRC(b"01ok"))
+
+        send(fr.bus_frame(1, b"CUT"))
+        first = read(1.0)
+        self.assertFalse(first.endswith(b"\r"))
+        self.assertEqual(first + read_until_cr(read), fr.bus_frame(1, b"ok"))
+
+        send(fr.bus_frame(1, b"DROP"))
+        self.assertIsNone(read(2.0))   # the peer closed: recv gives nothing
+
+
+class ClassicTest(unittest.TestCase):
+    def test_classic_line_round_trip(self):
+        sim = Sim("--tcp", "0", table={"instruments": [
+            {"name": "classic", "kind": "classic", "answers": {"ID": "A1.23", "T*": "T 25.0"}}]})
+        self.addCleanup(sim.close)
+        host, port = sim.banner["TCP"].split(":")
+        sock = socket.create_connection((host, int(port)), timeout=5)
+        self.addCleanup(sock.close)
+        for command, reply in (("ID", b"A1.23\r"), ("TEMP", b"T 25.0\r")):
+            sock.sendall(command.encode() + b"\r")
+            got = b""
+            while not got.endswith(b"\r"):
+                got += sock.recv(100)
+            self.assertEqual(got, reply)
+
+
+if __name__ == "__main__":
+    unittest.main()

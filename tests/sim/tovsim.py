@@ -1,0 +1,53 @@
+#!/usr/bin/python3
+"""Device simulator program.
+
+  tovsim.py [--tcp PORT] [--pty] [--script TABLE.json] [--seconds N]
+
+Prints "TCP 127.0.0.1:PORT" and/or "PTY /dev/pts/N", then "READY", then one line per request and reply
+("RX ...", "TX ...", "FAULT ..."). Without --script it simulates one bus instrument at address 1 that answers
+nothing. --tcp 0 picks a free port.
+"""
+import argparse
+import json
+import signal
+import sys
+
+from tovsim.instrument import Instrument, from_table
+from tovsim.transport import Server
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--tcp", type=int, help="loopback TCP port (0: any free one)")
+    ap.add_argument("--pty", action="store_true", help="serve on a pseudo-terminal")
+    ap.add_argument("--script", help="JSON table of instruments and their scripted answers")
+    ap.add_argument("--seconds", type=float, help="stop after this many seconds")
+    args = ap.parse_args(argv)
+    if args.tcp is None and not args.pty:
+        ap.error("give --tcp PORT, --pty or both")
+
+    if args.script:
+        with open(args.script, encoding="utf-8") as f:
+            instruments = [from_table(row) for row in json.load(f)["instruments"]]
+    else:
+        instruments = [Instrument(name="bus1")]
+
+    def log(text):
+        print(text, flush=True)
+
+    server = Server(instruments, log)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    if args.tcp is not None:
+        log("TCP 127.0.0.1:%d" % server.listen_tcp(args.tcp))
+    if args.pty:
+        log("PTY " + server.open_pty())
+    log("READY")
+    try:
+        server.run(args.seconds)
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

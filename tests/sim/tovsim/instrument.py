@@ -1,0 +1,72 @@
+"""A simulated instrument: its protocol, bus address, table of scripted answers and injected faults.
+
+Models of later command sets subclass `Instrument` and override `answer`; a scripted table answers what the
+model does not.
+"""
+from dataclasses import dataclass, field
+
+
+@dataclass
+class Fault:
+    """One injected fault. kind: silence, delay, bad_crc, split or drop.
+
+    match: the command text it applies to ("*" for every command, else a prefix); count: how many requests it
+    still applies to (-1 for all); ms: the delay, or the gap between the two halves of a split reply.
+    """
+    kind: str
+    match: str = "*"
+    count: int = -1
+    ms: int = 0
+
+    KINDS = ("silence", "delay", "bad_crc", "split", "drop")
+
+    def __post_init__(self):
+        if self.kind not in self.KINDS:
+            raise ValueError("unknown fault kind %r" % self.kind)
+
+    def applies(self, command: str) -> bool:
+        return self.count != 0 and (self.match == "*" or command.startswith(self.match))
+
+    def use(self):
+        if self.count > 0:
+            self.count -= 1
+
+
+@dataclass
+class Instrument:
+    """kind "bus": answers frames for its address; kind "classic": answers every CR-terminated line."""
+    name: str
+    kind: str = "bus"
+    address: int = 1
+    answers: dict = field(default_factory=dict)   # command text -> reply text, or a list replied in turn
+    faults: list = field(default_factory=list)
+    received: list = field(default_factory=list)  # every command text received, in order
+
+    def answer(self, command: str):
+        """The reply text to a command, or None for no reply. Exact commands first, then the longest prefix
+        given as "PREFIX*"."""
+        reply = self.answers.get(command)
+        if reply is None:
+            prefixes = [k for k in self.answers if k.endswith("*") and command.startswith(k[:-1])]
+            if prefixes:
+                reply = self.answers[max(prefixes, key=len)]
+        if isinstance(reply, list):
+            if not reply:
+                return None
+            value = reply.pop(0) if len(reply) > 1 else reply[0]
+            return value
+        return reply
+
+    def fault_for(self, command: str):
+        for fault in self.faults:
+            if fault.applies(command):
+                fault.use()
+                return fault
+        return None
+
+
+def from_table(row: dict) -> Instrument:
+    """An instrument from one row of a script table (JSON)."""
+    faults = [Fault(**f) for f in row.get("faults", [])]
+    return Instrument(name=row.get("name", "instrument"), kind=row.get("kind", "bus"),
+                      address=int(row.get("address", 1)), answers=dict(row.get("answers", {})), faults=faults)

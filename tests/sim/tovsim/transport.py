@@ -1,0 +1,113 @@
+"""Serves instruments on a loopback TCP port (as a network interface box would) and on a pseudo-terminal.
+
+One single-threaded event loop; delayed writes wait in a timer list, never in a sleep.
+"""
+import heapq
+import os
+import selectors
+import socket
+import time
+import tty
+
+from .line import LineHandler
+
+
+class Server:
+    def __init__(self, instruments, log):
+        self.instruments = instruments
+        self.log = log
+        self.sel = selectors.DefaultSelector()
+        self.timers = []   # (due, seq, callback)
+        self.seq = 0
+        self.running = True
+
+    def later(self, ms, callback):
+        self.seq += 1
+        heapq.heappush(self.timers, (time.monotonic() + ms / 1000.0, self.seq, callback))
+
+    # --- TCP: only ever bound to loopback
+    def listen_tcp(self, port: int, host: str = "127.0.0.1"):
+        if host not in ("127.0.0.1", "::1", "localhost"):
+            raise ValueError("the simulator serves loopback only")
+        family = socket.AF_INET6 if host == "::1" else socket.AF_INET
+        srv = socket.socket(family, socket.SOCK_STREAM)
+        srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        srv.bind((host, port))
+        srv.listen(4)
+        srv.setblocking(False)
+        self.sel.register(srv, selectors.EVENT_READ, ("accept", None))
+        return srv.getsockname()[1]
+
+    def _accept(self, srv):
+        conn, _ = srv.accept()
+        conn.setblocking(False)
+        self.log("CONNECTED")
+        self.sel.register(conn, selectors.EVENT_READ, ("tcp", LineHandler(self.instruments, self.log)))
+
+    # --- pseudo-terminal: the program opens the slave side as its serial port
+    def open_pty(self):
+        master, slave = os.openpty()
+        tty.setraw(slave)
+        path = os.ttyname(slave)
+        os.set_blocking(master, False)
+        self.sel.register(master, selectors.EVENT_READ, ("pty", LineHandler(self.instruments, self.log)))
+        self._pty_slave = slave   # kept open so the master does not see a hang-up between clients
+        return path
+
+    def _write(self, key_obj, data):
+        try:
+            if isinstance(key_obj, socket.socket):
+                key_obj.sendall(data)
+            else:
+                os.write(key_obj, data)
+        except OSError:
+            pass
+
+    def _close(self, obj):
+        try:
+            self.sel.unregister(obj)
+        except (KeyError, ValueError):
+            return
+        if isinstance(obj, socket.socket):
+            obj.close()
+        else:
+            os.close(obj)
+        self.log("DISCONNECTED")
+
+    def _read(self, obj, kind, handler):
+        try:
+            data = obj.recv(4096) if kind == "tcp" else os.read(obj, 4096)
+        except BlockingIOError:
+            return
+        except OSError:
+            data = b""
+        if not data:
+            if kind == "tcp":
+                self._close(obj)
+            return
+        for action, ms, payload in handler.feed(data):
+            if action == "send":
+                if ms:
+                    self.later(ms, lambda o=obj, p=payload: self._write(o, p))
+                else:
+                    self._write(obj, payload)
+            elif action == "drop":
+                self.later(ms, lambda o=obj: self._close(o))
+
+    def run(self, seconds=None):
+        end = time.monotonic() + seconds if seconds else None
+        while self.running:
+            now = time.monotonic()
+            while self.timers and self.timers[0][0] <= now:
+                heapq.heappop(self.timers)[2]()
+            timeout = 0.05
+            if self.timers:
+                timeout = max(0.0, min(timeout, self.timers[0][0] - now))
+            for key, _ in self.sel.select(timeout):
+                kind, handler = key.data
+                if kind == "accept":
+                    self._accept(key.fileobj)
+                else:
+                    self._read(key.fileobj, kind, handler)
+            if end and time.monotonic() > end:
+                break

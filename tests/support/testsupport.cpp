@@ -1,0 +1,87 @@
+#include "support/testsupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qvtest {
+namespace {
+std::string gHome;
+}
+
+std::string SourceDir() { return QV_SOURCE_DIR; }
+std::string BinaryDir() { return QV_BINARY_DIR; }
+std::string TestHome() { return gHome; }
+std::string PythonPath() { return QV_PYTHON_PATH; }
+
+void EnterTemporaryHome() {
+  char tmpl[] = "/tmp/qvtest-home-XXXXXX";
+  if (!mkdtemp(tmpl)) {
+    perror("mkdtemp");
+    std::exit(2);
+  }
+  gHome = tmpl;
+  setenv("HOME", tmpl, 1);
+  for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"})
+    unsetenv(var);
+}
+
+void LeaveTemporaryHome() {
+  if (gHome.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(gHome, ec);
+  gHome.clear();
+}
+
+ProcessResult RunPython(const std::string& script, const std::vector<std::string>& args,
+                        const std::string& input) {
+  ProcessResult result;
+  int toChild[2], fromChild[2];
+  if (pipe2(toChild, O_CLOEXEC) != 0) return result;
+  if (pipe2(fromChild, O_CLOEXEC) != 0) {
+    close(toChild[0]);
+    close(toChild[1]);
+    return result;
+  }
+  std::string path = script.starts_with("/") ? script : SourceDir() + "/" + script;
+  std::vector<std::string> argv{PythonPath(), path};
+  argv.insert(argv.end(), args.begin(), args.end());
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(toChild[0], 0);
+    dup2(fromChild[1], 1);
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    execv(cargv[0], cargv.data());
+    _exit(127);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  if (pid < 0) {
+    close(toChild[1]);
+    close(fromChild[0]);
+    return result;
+  }
+  // Reference scripts read all of their input before they print, so writing it all first cannot deadlock.
+  size_t done = 0;
+  while (done < input.size()) {
+    ssize_t n = write(toChild[1], input.data() + done, input.size() - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  close(toChild[1]);
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(fromChild[0], buf, sizeof buf)) > 0) result.out.append(buf, size_t(n));
+  close(fromChild[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+}  // namespace qvtest

@@ -1,0 +1,26 @@
+// What every test program shares: where the tree is, a private HOME, and Debian's python3 for reference values.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace qvtest {
+
+std::string SourceDir();              // the project's source tree
+std::string BinaryDir();              // the build folder; generated reference data goes below it
+std::string TestHome();               // the temporary HOME of this test run
+std::string PythonPath();             // /usr/bin/python3, whatever python3 comes first on PATH
+
+// Points HOME (and the XDG folders) at a fresh temporary folder; the test mains call it before wx starts.
+void EnterTemporaryHome();
+void LeaveTemporaryHome();
+
+struct ProcessResult {
+  int status = -1;                    // exit status, or -1 when the program could not run or was killed
+  std::string out;                    // its standard output
+};
+
+// Runs a python3 script, a path relative to the source tree, with arguments and optional standard input.
+ProcessResult RunPython(const std::string& script, const std::vector<std::string>& args = {},
+                        const std::string& input = {});
+
+}  // namespace qvtest

@@ -1,0 +1,11 @@
+// Entry of the firmware update program.
+#include <wx/app.h>
+
+class cUpdateApp : public wxApp {
+public:
+  bool OnInit() override { return true; }
+  // The device scan and its windows arrive with the update program's own code; until then it ends at once.
+  int OnRun() override { return 0; }
+};
+
+wxIMPLEMENT_APP(cUpdateApp);
