@@ -1,0 +1,79 @@
+// The one 10 ms timer of the program and the mixin through which objects take part in it.
+#pragma once
+#include <wx/string.h>
+#include <wx/timer.h>
+
+#include <cstdint>
+
+class cGlobalTimerHelper;
+
+// Mixin of every object that needs periodic work. Constructing one links it at the head of the process-wide
+// client list (creating and starting the timer on the first one); destroying it unlinks it. A client starts
+// disabled and switches itself on with Start.
+class cGlobalTimer {
+ public:
+  cGlobalTimer();
+  virtual ~cGlobalTimer();
+  cGlobalTimer(const cGlobalTimer&) = delete;
+  cGlobalTimer& operator=(const cGlobalTimer&) = delete;
+
+  // Called once at least 50 ms have passed since the last slow tick.
+  virtual void OnSlowTick();
+  // Called on every timer event (every 10 ms).
+  virtual void OnFastTick();
+  // The argument is not used: ticking always happens at the fixed rates.
+  virtual void Start(int unused);
+  virtual void Stop();
+  virtual wxString GetTimerName() const;
+
+  bool IsEnabled() const { return enabled; }
+
+ private:
+  friend class cGlobalTimerHelper;
+  cGlobalTimer* next = nullptr;  // the client linked before this one, null for the oldest
+  bool enabled = false;
+  // Set by the base's empty tick versions on their first call, so that a walk never calls them again.
+  bool slowIsEmpty = false;
+  bool fastIsEmpty = false;
+};
+
+// The one wxTimer (10 ms, continuous) that walks the client list. Created by the first client, never deleted;
+// other parts use its wxTimer operations (Stop, Start(10), IsRunning) directly.
+class cGlobalTimerHelper : public wxTimer {
+ public:
+  // Monotonic time in microseconds; replaceable so that tests can drive Notify by hand.
+  using Clock = std::int64_t (*)();
+
+  static constexpr int periodMs = 10;
+  static constexpr int slowTickMs = 50;
+  static constexpr int maxCarryGapMs = 80;
+
+  // The process-wide helper, null until the first client is constructed.
+  static cGlobalTimerHelper* Instance();
+  // Replaces the clock (null restores the steady clock) and restarts the stopwatch at 0.
+  static void SetClock(Clock clock);
+
+  void Notify() override;
+  // One walk over the clients, newest first; a client destroyed during the walk is never touched.
+  void TickClients(bool fast);
+
+  cGlobalTimer* First() const { return first; }
+  // Milliseconds since the last slow tick, carry included.
+  long ElapsedMs() const;
+
+ private:
+  friend class cGlobalTimer;
+  struct WalkCursor {
+    cGlobalTimer* next;
+    WalkCursor* outer;
+  };
+
+  cGlobalTimerHelper();
+  void RestartStopwatchAt(long ms);
+  void Link(cGlobalTimer* client);
+  void Unlink(cGlobalTimer* client);
+
+  cGlobalTimer* first = nullptr;
+  std::int64_t stopwatchStartUs = 0;
+  WalkCursor* walks = nullptr;  // the running walks, innermost first
+};
