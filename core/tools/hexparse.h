@@ -1,0 +1,28 @@
+// Reading hexadecimal fields of device replies. Digits are 0-9, A-F and a-f; other characters are skipped.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <wx/string.h>
+#include "core/tools/novalue.h"
+
+// The digits as one 32-bit pattern; each "-" toggles the sign. Signed takes the value as two's complement
+// over length/2 bytes: "ff" gives -1, "7fff" 32767, "8000" -32768, "fffffffe" -2.
+int32_t ParseHex(const wxString& text, bool isSigned);
+int32_t ParseHexSigned(const wxString& text);
+int32_t ParseHexUnsigned(const wxString& text);
+// As ParseHexSigned / ParseHexUnsigned, but the 4-character field "8000" gives NO_VALUE.
+int32_t ParseHexSignedOrNone(const wxString& text);
+int32_t ParseHexUnsignedOrNone(const wxString& text);
+
+// Eight digits as the bytes of an IEEE 754 single, most significant first.
+float HexToFloat(const std::string& hex);
+
+// One character (code 0-255) per digit pair; a last single digit is a pair of its own; pairs giving 0 dropped.
+wxString HexToText(const wxString& hex);
+
+// One byte per digit pair, zero bytes kept.
+std::string HexToBytesRaw(const std::string& hex);
+// One byte per digit pair, ending before the first pair that gives 0.
+std::string HexToBytesUntilNul(const std::string& hex);
+// The text through the code page, then HexToBytesUntilNul.
+std::string HexToBytes(const wxString& hex);
