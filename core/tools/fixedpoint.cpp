@@ -1,0 +1,90 @@
+#include "core/tools/fixedpoint.h"
+
+namespace {
+
+constexpr int64_t kLargest = INT32_MAX;
+
+// The shared body of the three formatters: plain ASCII, so each caller widens it in one step.
+std::string FormatDigits(int64_t value, int decimals, bool blankAfterMinus) {
+  const bool negative = value < 0;
+  uint64_t magnitude = negative ? uint64_t(-value) : uint64_t(value);
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = char('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  const int width = decimals > 0 ? decimals + 1 : 1;
+  std::string text;
+  text.reserve(size_t(width > count ? width : count) + 3);
+  if (negative) text += blankAfterMinus ? "- " : "-";
+  for (int i = width; i > count; --i) {
+    text += '0';
+    if (i - 1 == decimals) text += '.';
+  }
+  for (int i = count; i > 0; --i) {
+    text += digits[i - 1];
+    if (i - 1 == decimals && decimals > 0) text += '.';
+  }
+  return text;
+}
+
+}  // namespace
+
+int32_t ParseFixedPoint(const wxString& text, int decimals) {
+  const size_t length = text.length();
+  if (length == 0) return NO_VALUE;
+  const wchar_t* chars = text.wx_str();
+  if (length == 1 && chars[0] == L'-') return NO_VALUE;
+  int64_t value = 0;
+  bool negative = false, separatorSeen = false, digitSeen = false;
+  int wanted = decimals;
+  for (size_t i = 0; i < length; ++i) {
+    const wchar_t c = chars[i];
+    if (c >= L'0' && c <= L'9') {
+      if (separatorSeen) {
+        if (wanted <= 0) break;
+        --wanted;
+      }
+      value = value * 10 + (c - L'0');
+      if (value > kLargest) return NO_VALUE;
+      digitSeen = true;
+    } else if (c == L'-') {
+      if (digitSeen || negative) return NO_VALUE;
+      negative = true;
+    } else if (c == L'.' || c == L',') {
+      if (separatorSeen) return NO_VALUE;
+      separatorSeen = true;
+    } else if (c != L' ') {
+      return NO_VALUE;
+    }
+  }
+  if (!digitSeen) return NO_VALUE;
+  for (; wanted > 0 && value != 0; --wanted) {
+    value *= 10;
+    if (value > kLargest) return NO_VALUE;
+  }
+  return int32_t(negative ? -value : value);
+}
+
+wxString FormatFixedPoint(int32_t value, int decimals, bool blankAfterMinus) {
+  if (value == NO_VALUE) return wxString(L'-');
+  const std::string text = FormatDigits(value, decimals, blankAfterMinus);
+  return wxString::FromAscii(text.data(), text.size());
+}
+
+std::string FormatFixedPointRaw(int32_t value, int decimals, bool blankAfterMinus) {
+  if (value == NO_VALUE) return "-";
+  return FormatDigits(value, decimals, blankAfterMinus);
+}
+
+std::wstring FormatFixedPointWide(int32_t value, int decimals, bool blankAfterMinus) {
+  const std::string text = FormatDigits(value, decimals, blankAfterMinus);
+  return std::wstring(text.begin(), text.end());
+}
+
+wxString FormatIntZeroPadded(int32_t value, int width) {
+  wxString text = FormatFixedPoint(value, 0, false);
+  if (int(text.length()) < width) text.Prepend(wxString(L'0', size_t(width) - text.length()));
+  return text;
+}
