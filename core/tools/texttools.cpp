@@ -1,0 +1,59 @@
+#include "core/tools/texttools.h"
+
+#include <wx/tokenzr.h>
+
+wxArrayString ToStringArray(const std::vector<wxString>& texts, int start) {
+  wxArrayString result;
+  for (size_t i = start < 0 ? 0 : size_t(start); i < texts.size(); ++i) result.Add(texts[i]);
+  return result;
+}
+
+wxArrayString SplitText(const wxString& text, const wxString& delimiters) {
+  return wxStringTokenize(text, delimiters, wxTOKEN_STRTOK);
+}
+
+wxString DoubleQuotes(const wxString& text) {
+  wxString result = text;
+  result.Replace("\"", "\"\"");
+  return result;
+}
+
+wxString ReplyCommandCode(const wxString& reply) {
+  static const wxString kHexDigits = "0123456789abcdef";
+  wxString code;
+  for (size_t i = 2; i < 6 && i < reply.length(); ++i)
+    if (kHexDigits.Find(reply[i]) == wxNOT_FOUND) code << reply[i];
+  return code;
+}
+
+wxString MessageKindName(int kind) {
+  switch (kind) {
+    case 1: return "ERROR";
+    case 2: return "BARCODE";
+    default: return wxString();
+  }
+}
+
+wxString MessageKindPrefix(int kind) {
+  wxString name = MessageKindName(kind);
+  return name.empty() ? name : name + ": ";
+}
+
+wxString ShowLineBreaks(const wxString& text) {
+  wxString shown;
+  size_t inGroup = 0;
+  for (wxUniChar c : text) {
+    if (c == '\n')
+      shown << "<\\n>";
+    else if (c == '\r')
+      shown << "<\\r>";
+    else
+      shown << c;
+    if (++inGroup == 8) {
+      shown << ' ';
+      inGroup = 0;
+    }
+  }
+  if (inGroup > 0) shown << ' ';
+  return shown;
+}

@@ -1,0 +1,85 @@
+// The device log: silent until started, then one strict UTF-8 line per call in a file for its owner only.
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+#include <gtest/gtest.h>
+#include <wx/tokenzr.h>
+#include "core/tools/devicelog.h"
+#include "core/tools/folders.h"
+#include "core/tools/timestamps.h"
+#include "support/testsupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> LogFiles() {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(GetDocumentsFolder().ToStdString()))
+    if (entry.path().filename().string().starts_with("QuorvantelDeviceLog-")) files.push_back(entry.path());
+  return files;
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string hex;
+  for (unsigned char c : bytes) hex += wxString::Format("%02x", c).ToStdString();
+  return hex;
+}
+
+// Runs first: the log cannot be switched off again once started.
+TEST(DeviceLog, WritesNothingBeforeItStartsThenOneLinePerCall) {
+  WriteDeviceLog("CS801ab");
+  WriteDeviceLog("CR801cd");
+  EXPECT_TRUE(LogFiles().empty());
+
+  const int64_t started = NowMs();
+  StartDeviceLog();
+  EXPECT_TRUE(LogFiles().empty()) << "starting the log creates no file";
+
+  wxString loneSurrogate = "x";
+  loneSurrogate << wxUniChar(0xD800);
+  const wxString texts[] = {"CS801ab", wxString::FromUTF8("CR8 \xc2\xb5 \xe2\x82\x82 \xf0\x9f\x8c\xb1"),
+                            loneSurrogate, ""};
+  const std::string written[] = {"CS801ab", "CR8 \xc2\xb5 \xe2\x82\x82 \xf0\x9f\x8c\xb1", "x\xef\xbf\xbd", ""};
+  mode_t savedMask = umask(0277);  // would leave the owner read-only if the file took its mode from the umask
+  for (const wxString& text : texts) WriteDeviceLog(text);
+  umask(savedMask);
+  const int64_t finished = NowMs();
+
+  std::vector<fs::path> files = LogFiles();
+  ASSERT_EQ(files.size(), 1u);
+  std::string name = files[0].filename().string();
+  std::string stamp = name.substr(20, name.size() - 24);
+  EXPECT_EQ(name.substr(name.size() - 4), ".txt");
+  EXPECT_GE(std::stoll(stamp), started);
+  EXPECT_LE(std::stoll(stamp), finished);
+
+  struct stat info{};
+  ASSERT_EQ(stat(files[0].c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  qvtest::ProcessResult check = qvtest::RunPython(
+      "tests/core/tools/devicelog_check.py",
+      {files[0].string(), std::to_string(started), std::to_string(finished)});
+  ASSERT_EQ(check.status, 0) << check.out;
+  wxArrayString lines = wxStringTokenize(check.out, "\n", wxTOKEN_RET_EMPTY_ALL);
+  ASSERT_EQ(lines.size(), std::size(written) + 1) << check.out;
+  for (size_t i = 0; i < std::size(written); ++i) EXPECT_EQ(lines[i], Hex(written[i])) << "line " << i;
+}
+
+TEST(DeviceLog, ExistingFileKeepsItsModeAndIsAppended) {
+  StartDeviceLog();
+  WriteDeviceLog("first");
+  std::vector<fs::path> files = LogFiles();
+  ASSERT_FALSE(files.empty());
+  fs::path newest = *std::max_element(files.begin(), files.end());
+  ASSERT_EQ(chmod(newest.c_str(), 0640), 0);
+  auto sizeBefore = fs::file_size(newest);
+  WriteDeviceLog("second");
+  struct stat info{};
+  ASSERT_EQ(stat(newest.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_GT(fs::file_size(newest), sizeBefore);
+}
+
+}  // namespace
