@@ -1,0 +1,16 @@
+// Serial index n names entry n of an ordered list of serial device nodes (ttyS, then ttyUSB, then ttyACM, each
+// by number). Nodes keep their index for the life of the process; nodes that appear later are appended.
+#pragma once
+#include <string>
+#include <vector>
+
+// The node for serial index n, empty when there is none. Looks for new nodes at most twice a second.
+std::string SerialDeviceNode(int n);
+
+// Fixes the list (tests give their own ptys, so they never open the machine's ports); stops looking for nodes.
+void SetSerialDeviceNodes(std::vector<std::string> nodes);
+
+// The serial nodes of devDir in index order. A ttyS node counts only when it has a UART: sysDir/<name>/type
+// (as in /sys/class/tty) is not 0, or, without that file, TIOCGSERIAL reports a type other than 0.
+std::vector<std::string> FindSerialDeviceNodes(const std::string& devDir = "/dev",
+                                               const std::string& sysDir = "/sys/class/tty");
