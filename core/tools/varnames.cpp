@@ -9,7 +9,8 @@ int32_t DeviceNumber(const wxString& name, size_t open) {
   size_t start = open + 2;
   if (start >= name.length()) return ParseIntOrNone(wxString(), true);
   size_t close = name.find(')', start);
-  return ParseIntOrNone(name.substr(start, close == wxString::npos ? wxString::npos : close - start), true);
+  size_t length = close == wxString::npos ? wxString::npos : close - start;
+  return ParseIntOrNone(name.substr(start, length), true);
 }
 
 }  // namespace
