@@ -1,0 +1,12 @@
+# Writes a C++ source that holds a data file's bytes, so that the program needs no path to the file at run
+# time. Called as: cmake -DINPUT=<file> -DOUTPUT=<source> -DSYMBOL=<function name> -P embedtable.cmake
+file(READ "${INPUT}" hex HEX)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+get_filename_component(name "${INPUT}" NAME)
+file(WRITE "${OUTPUT}.tmp"
+  "// Generated from ${name} at build time; edit that file instead.\n"
+  "#include <string_view>\n"
+  "namespace { const unsigned char kData[] = {${bytes}0x00}; }\n"
+  "std::string_view ${SYMBOL}() { return {reinterpret_cast<const char*>(kData), sizeof kData - 1}; }\n")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
