@@ -116,13 +116,15 @@ const EdgeCase kEdgeCases[] = {
 };
 
 TEST(TextTimeEdgeCases, EveryRowGivesItsText) {
-  std::string savedTz = getenv("TZ") ? getenv("TZ") : "";
+  const char* tz = getenv("TZ");
+  const std::string savedTz = tz ? tz : "";
+  const bool hadTz = tz != nullptr;
   for (const EdgeCase& row : kEdgeCases) {
     setenv("TZ", row.tz, 1);
     tzset();
     EXPECT_EQ(row.actual(), wxString::FromUTF8(row.expected)) << row.name;
   }
-  setenv("TZ", savedTz.c_str(), 1);
+  if (hadTz) setenv("TZ", savedTz.c_str(), 1); else unsetenv("TZ");
   tzset();
 }
 
