@@ -1,0 +1,62 @@
+#include "comm/busjobs.h"
+
+#include "comm/busframe.h"
+
+namespace {
+
+std::string BusTag(int address, const std::string& tag) {
+  return tag.empty() ? std::string() : BusAddressCharacters(address) + tag;
+}
+
+constexpr std::size_t kLookForMinLength = 7;
+
+}  // namespace
+
+cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, const std::string& tag,
+                               bool notify, int requestId)
+    : cPollComJob(address, BusFrame(address, commandText), BusTag(address, tag), notify, requestId) {}
+
+cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, const std::string& tag, int requestId)
+    : cBusPollComJob(address, commandText, tag, true, requestId) {}
+
+cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, int requestId)
+    : cBusPollComJob(address, commandText, std::string(), true, requestId) {}
+
+int cBusPollComJob::CheckResponse(const std::string& received, bool) const {
+  return CheckBusReply(received, Address());
+}
+
+cBusEchoedComJob::cBusEchoedComJob(int address, const std::string& commandText,
+                                   const std::string& expectedReplyText)
+    : cBusEchoedComJob(address, commandText, std::string(), expectedReplyText, true, -1) {}
+
+cBusEchoedComJob::cBusEchoedComJob(int address, const std::string& commandText, const std::string& tag,
+                                   const std::string& expectedReplyText, bool notify, int requestId)
+    : cBusPollComJob(address, commandText, tag, notify, requestId),
+      expectedFrame(BusFrame(address, expectedReplyText)) {}
+
+int cBusEchoedComJob::CheckResponse(const std::string& received, bool arrivedThisTick) const {
+  int r = cBusPollComJob::CheckResponse(received, arrivedThisTick);
+  if (r != comCheckAccepted) return r;
+  return received == expectedFrame ? comCheckAccepted : comCheckRejected;
+}
+
+cBusLookForTovJob::cBusLookForTovJob(int address, int requestId, bool twoAttempts)
+    : cBusPollComJob(address, "V", requestId), attemptCount(twoAttempts ? 2 : 1) {
+  SetTimeout(lookForTimeout);
+}
+
+int cBusLookForTovJob::CheckResponse(const std::string& received, bool) const {
+  return CheckBusReply(received, Address(), kLookForMinLength);
+}
+
+int cBusLookForTovJob::MaxAttempts() const { return attemptCount; }
+
+bool cBusLookForTovJob::ReportFailures() const { return false; }
+
+cBusAddressChangeComJob::cBusAddressChangeComJob(int address, const std::string& commandText, int requestId)
+    : cBusPollComJob(address, commandText, requestId), newAddress(address) {}
+
+int cBusAddressChangeComJob::CheckResponse(const std::string& received, bool) const {
+  return CheckBusReply(received, newAddress);
+}

@@ -1,0 +1,57 @@
+// The jobs that carry bus requests: a poll whose reply is decoded, an echoed write, the probe for a device at
+// an address, and the change of a device's address.
+#pragma once
+#include "comm/classicjobs.h"
+
+class cBusPollComJob : public cPollComJob {
+ public:
+  // The stored tag is the address characters followed by the given tag, or empty when it is empty.
+  cBusPollComJob(int address, const std::string& commandText, const std::string& tag, int requestId);
+  cBusPollComJob(int address, const std::string& commandText, int requestId);
+  int CheckResponse(const std::string& received, bool arrivedThisTick) const override;
+
+ protected:
+  cBusPollComJob(int address, const std::string& commandText, const std::string& tag, bool notify,
+                 int requestId);
+};
+
+// A request whose reply is known in advance; an empty expected text expects the bare acknowledgement frame.
+class cBusEchoedComJob : public cBusPollComJob {
+ public:
+  cBusEchoedComJob(int address, const std::string& commandText, const std::string& expectedReplyText);
+  cBusEchoedComJob(int address, const std::string& commandText, const std::string& tag,
+                   const std::string& expectedReplyText, bool notify, int requestId);
+  int CheckResponse(const std::string& received, bool arrivedThisTick) const override;
+
+  const std::string& ExpectedFrame() const { return expectedFrame; }
+
+ private:
+  std::string expectedFrame;
+};
+
+// Asks "V" at an address with a short time-out, once or twice; its rejections stay out of the device log.
+class cBusLookForTovJob : public cBusPollComJob {
+ public:
+  static constexpr int lookForTimeout = 5;
+
+  cBusLookForTovJob(int address, int requestId, bool twoAttempts);
+  int CheckResponse(const std::string& received, bool arrivedThisTick) const override;
+  int MaxAttempts() const override;
+  bool ReportFailures() const override;
+
+ private:
+  int attemptCount;
+};
+
+// The device answers an address change under its new address.
+class cBusAddressChangeComJob : public cBusPollComJob {
+ public:
+  cBusAddressChangeComJob(int address, const std::string& commandText, int requestId);
+  int CheckResponse(const std::string& received, bool arrivedThisTick) const override;
+
+  int NewAddress() const { return newAddress; }
+  void SetNewAddress(int address) { newAddress = address; }
+
+ private:
+  int newAddress;
+};

@@ -1,0 +1,42 @@
+#include "comm/comtrace.h"
+
+#include "comm/comjob.h"
+#include "core/tools/codepage.h"
+#include "core/tools/devicelog.h"
+#include "core/tools/hexformat.h"
+
+#include <cstdio>
+
+namespace {
+
+// The bytes as the log may show them: in hex, or for a secret job only its tag.
+std::string ShownHex(const cComJob& job, const std::string& bytes) {
+  return job.IsSecret() ? BytesToHexRaw(job.Tag()) + "*" : BytesToHexRaw(bytes);
+}
+
+void WriteLine(const std::string& bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void TraceSent(const cComJob& job, int attempts, int portIndex, const std::string& piece) {
+  WriteDeviceLog("CS8" + ByteToHex(attempts % 10) + ByteToHex(portIndex) +
+                 BytesToText(ShownHex(job, piece)));
+}
+
+void TraceReceived(const cComJob& job, int portIndex, const std::string& bytes) {
+  WriteDeviceLog("CR8" + ByteToHex(portIndex) + BytesToText(ShownHex(job, bytes)));
+}
+
+void TraceRejected(const cComJob& job, const std::string& received) {
+  WriteDeviceLog("CE8" + BytesToText(ShownHex(job, received)));
+}
+
+void TraceCommunicationError(const cComJob& job) {
+  WriteLine("Communication error in " + (job.IsSecret() ? BytesToHexRaw(job.Tag()) + "*" : job.Command()));
+}
+
+void TraceCommunicationRestored() { WriteLine("Communication restored."); }

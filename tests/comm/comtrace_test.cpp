@@ -1,0 +1,49 @@
+// The traffic traces of a secret job carry its tag and "*", never its bytes, in the device log and on stdout.
+#include "comm/busframe.h"
+#include "comm/busjobs.h"
+#include "comm/comproc.h"
+#include "core/tools/hexformat.h"
+#include "tests/comm/comtestsupport.h"
+#include "tests/comm/fakeports.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ComTrace, SecretJobShowsItsTagAndNeverItsBytes) {
+  const std::string secret = "s3cr3tPass";
+  qvtest::FakePorts fakes;
+  qvtest::FakeLine& line = fakes.Add(3);
+  cComProc proc;
+  qvtest::DeviceLogReader log;
+  ASSERT_TRUE(log.Found());
+  qvtest::RecordingReceiver r;
+  auto job = std::make_unique<cBusPollComJob>(1, "PW" + secret, "PW", 5);
+  job->SetSecret(true);
+  testing::internal::CaptureStdout();
+  r.SendJob(3, std::move(job));
+  std::string echoed = BusFrame(1, "PW" + secret);
+  echoed[echoed.size() - 2] ^= 1;  // the device echoes the password with a broken checksum
+  line.incoming = echoed;
+  proc.OnFastTick();
+  line.incoming = BusFrame(1, "PW" + secret);
+  proc.OnFastTick();
+  const std::string out = testing::internal::GetCapturedStdout();
+
+  const std::string shown = BytesToHexRaw("01PW") + "*";
+  EXPECT_EQ(out, "Communication error in " + shown + "\nCommunication restored.\n");
+  const std::vector<std::string> expected = {
+      "CS8" "00" "03" + shown, "CR8" "03" + shown, "CE8" + shown, "CS8" "01" "03" + shown, "CR8" "03" + shown,
+  };
+  EXPECT_EQ(log.Lines(), expected);
+  for (const std::string& needle : {secret, BytesToHexRaw(secret), BytesToHexRaw(secret.substr(0, 4))}) {
+    EXPECT_EQ(log.All().find(needle), std::string::npos) << needle;
+    EXPECT_EQ(out.find(needle), std::string::npos) << needle;
+  }
+  ASSERT_EQ(r.outcomes.size(), 1u);
+  EXPECT_EQ(r.outcomes[0].answer, BusFrame(1, "PW" + secret));  // the receiver still gets the real bytes
+  ASSERT_EQ(line.writes.size(), 2u);
+  EXPECT_EQ(line.writes[0], BusFrame(1, "PW" + secret));
+}
+
+}  // namespace
