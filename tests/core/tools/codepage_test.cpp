@@ -1,23 +1,20 @@
 // The fixed code page against python3's cp1252 codec (codepage_reference.py), and round trips through it.
-#include <sstream>
 #include <string>
 #include <gtest/gtest.h>
 #include "core/tools/codepage.h"
-#include "support/testsupport.h"
+#include "tests/core/tools/referencerows.h"
 
 namespace {
 
 TEST(CodePage, EveryByteMatchesTheCp1252Codec) {
-  const auto result = qvtest::RunPython("tests/core/tools/codepage_reference.py");
-  ASSERT_EQ(result.status, 0);
-  std::istringstream lines(result.out);
-  int byte = 0;
-  for (std::string line; std::getline(lines, line); ++byte) {
-    const size_t tab = line.find('\t');
-    ASSERT_EQ(std::stoi(line.substr(0, tab)), byte) << line;
-    EXPECT_EQ(int(CodePageChar(uint8_t(byte))), std::stoi(line.substr(tab + 1))) << "byte " << byte;
+  const auto rows = qvtest::ReferenceRows("codepage_reference.py");
+  ASSERT_EQ(rows.size(), 256u);
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto& row = rows[size_t(byte)];
+    ASSERT_EQ(row.size(), 2u);
+    ASSERT_EQ(std::stoi(row[0]), byte);
+    EXPECT_EQ(int(CodePageChar(uint8_t(byte))), std::stoi(row[1])) << "byte " << byte;
   }
-  EXPECT_EQ(byte, 256);
 }
 
 TEST(CodePage, EveryByteStringSurvivesARoundTrip) {

@@ -23,9 +23,9 @@ def main():
     crc8 = crcmod.predefined.mkCrcFun("crc-8-maxim")
     assert crc8(b"123456789") == 0xA1
     rng = random.Random(8)
-    alphabet = ([chr(c) for c in range(32, 127)] + ["\u00e9", "\u00fc", "\u00b0", "\u00b5", "\u20ac", "\u0160",
-                "\u2122", "\u201e", "\u0178", "\u0081", "\u008d", "\u009d", "\u03a9", "\u4e2d", "\u0109",
-                "\u00ff", "\u00a0", "\x00", "\r"])
+    beyond_ascii = ["\u00e9", "\u00fc", "\u00b0", "\u00b5", "\u20ac", "\u0160", "\u2122", "\u201e", "\u0178",
+                    "\u0081", "\u008d", "\u009d", "\u03a9", "\u4e2d", "\u0109", "\u00ff", "\u00a0"]
+    alphabet = [chr(c) for c in range(32, 127)] + beyond_ascii + ["\x00", "\r"]
     texts = ["123456789", "abc", "", "01B01", "\u20ac", "\u03a9"]
     texts += ["".join(rng.choice(alphabet) for _ in range(rng.randrange(1, 40))) for _ in range(1000)]
     for text in texts:

@@ -1,27 +1,16 @@
 // The decimal codecs against exact integer and decimal arithmetic in Debian's python3 (decimal_reference.py).
 #include <charconv>
-#include <sstream>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
 #include "core/tools/decimaltext.h"
 #include "core/tools/fixedpoint.h"
-#include "support/testsupport.h"
+#include "tests/core/tools/referencerows.h"
 
 namespace {
 
 std::vector<std::vector<std::string>> ReferenceRows(const std::string& mode) {
-  const auto result = qvtest::RunPython("tests/core/tools/decimal_reference.py", {mode});
-  EXPECT_EQ(result.status, 0) << "decimal_reference.py " << mode;
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(result.out);
-  for (std::string line; std::getline(lines, line);) {
-    std::vector<std::string> fields;
-    std::istringstream cells(line);
-    for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
-    if (line.ends_with('\t')) fields.emplace_back();
-    rows.push_back(fields);
-  }
+  auto rows = qvtest::ReferenceRows("decimal_reference.py", {mode});
   EXPECT_GT(rows.size(), 1000u) << mode;
   return rows;
 }

@@ -2,29 +2,17 @@
 // (hexbytes_reference.py).
 #include <charconv>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
 #include "core/tools/bytecodec.h"
 #include "core/tools/hexparse.h"
-#include "support/testsupport.h"
+#include "tests/core/tools/referencerows.h"
 
 namespace {
 
 std::vector<std::vector<std::string>> ReferenceRows(const std::string& mode) {
-  const auto result = qvtest::RunPython("tests/core/tools/hexbytes_reference.py", {mode});
-  EXPECT_EQ(result.status, 0) << "hexbytes_reference.py " << mode;
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(result.out);
-  for (std::string line; std::getline(lines, line);) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-      fields.push_back(line.substr(start, tab - start));
-    fields.push_back(line.substr(start));
-    rows.push_back(fields);
-  }
+  auto rows = qvtest::ReferenceRows("hexbytes_reference.py", {mode});
   EXPECT_GT(rows.size(), 1000u) << mode;
   return rows;
 }
