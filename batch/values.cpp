@@ -1,0 +1,84 @@
+#include "batch/values.h"
+
+#include "batch/literals.h"
+#include "batch/variables.h"
+#include "core/tools/fixedpoint.h"
+
+#include <iostream>
+
+std::ostream& cValuePointer::Print(std::ostream& out) const { return Get()->Print(out); }
+
+cVTNumber::cVTNumber(const std::string& literal, bool isClock)
+    : number(isClock ? ReadTimeLiteral(literal) : ReadNumberLiteral(literal)) {}
+
+std::ostream& cVTNumber::Print(std::ostream& out) const { return WriteNumber(out, number); }
+
+cValuePointer cVTNumber::Clone() const { return cValuePointer(new cVTNumber(number)); }
+
+std::ostream& cVTVarBase::Print(std::ostream& out) const {
+  out << name.utf8_string() << " (";
+  return WriteNumber(out, GetNumber()) << ")";
+}
+
+cNumber cVTVarBase::GetNumber() const { return scope->GetNumericValue(*this); }
+
+void cVTVarBase::SetValue(const cValuePointer& value) const {
+  auto number = dynamic_cast<const cVTNumberBase*>(value.Get());
+  if (number == nullptr) {
+    std::cout << "Error in cVTVarBase::SetValue" << std::endl;
+    return;
+  }
+  scope->SetNumericValue(*this, number->GetNumber());
+}
+
+cValuePointer cVTVar::Clone() const { return cValuePointer(new cVTVar(GetBaseName(), GetScope())); }
+
+cValuePointer cVTVarCh::Clone() const {
+  auto copy = new cVTVarCh(GetBaseName(), GetScope());
+  if (channel) copy->SetChannel(channel->Clone());
+  return cValuePointer(copy);
+}
+
+wxString cVTVarCh::GetName() const {
+  int32_t number = GetChannelNumber();
+  if (number == cNumber::noValue) return wxString();
+  return GetBaseName() + "(#" + FormatFixedPoint(number, 0, true) + ")";
+}
+
+bool cVTVarCh::SetChannel(const cValuePointer& value) {
+  if (dynamic_cast<const cVTVar*>(value.Get()) == nullptr && dynamic_cast<const cVTChannel*>(value.Get()) == nullptr)
+    return false;
+  channel = value;
+  return true;
+}
+
+int32_t cVTVarCh::GetChannelNumber() const {
+  if (auto fixed = dynamic_cast<const cVTChannel*>(channel.Get())) return fixed->GetNumber();
+  if (auto var = dynamic_cast<const cVTVar*>(channel.Get())) return cNumber::Truncate(var->GetNumber()).scaled;
+  return cNumber::noValue;
+}
+
+std::ostream& cVTText::Print(std::ostream& out) const { return out << GetText().utf8_string(); }
+
+cValuePointer cVTText::Clone() const { return cValuePointer(new cVTText(text, kind)); }
+
+cValuePointer cVTStringVar::Clone() const { return cValuePointer(new cVTStringVar(name, scope)); }
+
+wxString cVTStringVar::GetText() const { return scope->GetStringValue(name); }
+
+void cVTStringVar::SetValue(const cValuePointer& value) const {
+  auto text = dynamic_cast<const cVTText*>(value.Get());
+  if (text == nullptr) {
+    std::cout << "Error in cVTStringVar::SetValue" << std::endl;
+    return;
+  }
+  scope->SetStringValue(*this, text->GetText());
+}
+
+std::ostream& cVTToken::Print(std::ostream& out) const { return out << code; }
+
+cValuePointer cVTToken::Clone() const { return cValuePointer(new cVTToken(code, line)); }
+
+std::ostream& cVTChannel::Print(std::ostream& out) const { return out << number; }
+
+cValuePointer cVTChannel::Clone() const { return cValuePointer(new cVTChannel(number)); }

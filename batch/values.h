@@ -1,0 +1,155 @@
+// The data of a parsed batch program: literals, texts, tokens, channel numbers and references to variables.
+// A reference holds only a name and the program's variable scope, and asks the scope on every read and write.
+#pragma once
+#include "batch/countedptr.h"
+#include "batch/number.h"
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <wx/string.h>
+
+class cVariables;
+class cVTBase;
+
+class cValuePointer : public cCountedPtrBI<cVTBase> {
+ public:
+  cValuePointer() = default;
+  explicit cValuePointer(cVTBase* fresh) : cCountedPtrBI<cVTBase>(fresh) {}
+  ~cValuePointer() override = default;
+  cValuePointer(const cValuePointer&) = default;
+  cValuePointer& operator=(const cValuePointer&) = default;
+
+  // Forwards to the value's Print; an empty pointer must not be printed.
+  virtual std::ostream& Print(std::ostream& out) const;
+};
+
+class cVTBase {
+ public:
+  virtual ~cVTBase() = default;
+  virtual std::ostream& Print(std::ostream& out) const = 0;
+  virtual cValuePointer Clone() const = 0;
+};
+
+class cVTNumberBase : public cVTBase {
+ public:
+  virtual cNumber GetNumber() const = 0;
+};
+
+class cVTNumber : public cVTNumberBase {
+ public:
+  explicit cVTNumber(cNumber n) : number(n) {}
+  // A literal as the scanner reads it: a decimal number, or with isClock a time such as 8:00 or 1:30:15.
+  cVTNumber(const std::string& literal, bool isClock);
+
+  std::ostream& Print(std::ostream& out) const override;
+  cValuePointer Clone() const override;
+  cNumber GetNumber() const override { return number; }
+
+ private:
+  cNumber number;
+};
+
+class cVTVarBase : public cVTNumberBase {
+ public:
+  cVTVarBase(const wxString& name, cVariables* scope) : name(name), scope(scope) {}
+
+  // The name, " (", the current value, ")".
+  std::ostream& Print(std::ostream& out) const override;
+  cNumber GetNumber() const override;
+  // The full name by which the scope finds the variable.
+  virtual wxString GetName() const { return name; }
+
+  // The base name: for a channel variable the name without its channel.
+  const wxString& GetBaseName() const { return name; }
+  cVariables* GetScope() const { return scope; }
+  // Assigns a number or a numeric variable's value; anything else is reported on stdout and dropped.
+  void SetValue(const cValuePointer& value) const;
+
+ private:
+  wxString name;       // without the leading "$"
+  cVariables* scope;   // not owned; the program object outlives its values
+};
+
+class cVTVar : public cVTVarBase {
+ public:
+  using cVTVarBase::cVTVarBase;
+  cValuePointer Clone() const override;
+};
+
+// A variable of one device: Fo(#3), or Fo(#n) with the channel taken from the variable n at each use.
+class cVTVarCh : public cVTVarBase {
+ public:
+  using cVTVarBase::cVTVarBase;
+  cValuePointer Clone() const override;
+  // The name, "(#", the channel, ")"; empty when the channel has no value.
+  wxString GetName() const override;
+
+  // Accepts a cVTChannel or a cVTVar (not a cVTVarCh); false leaves the channel as it was.
+  bool SetChannel(const cValuePointer& value);
+  // NO_VALUE when the channel is empty, not a channel or names a variable without value.
+  int32_t GetChannelNumber() const;
+
+ private:
+  cValuePointer channel;  // empty until set
+};
+
+class cVTText : public cVTBase {
+ public:
+  static constexpr int32_t kindLiteral = 0;
+  static constexpr int32_t kindIdentifier = 1;
+  static constexpr int32_t kindStringVariable = 2;
+
+  cVTText(const wxString& text, int32_t kind) : text(text), kind(kind) {}
+
+  // Writes GetText, so a string variable prints its current text.
+  std::ostream& Print(std::ostream& out) const override;
+  cValuePointer Clone() const override;
+  virtual wxString GetText() const { return text; }
+  int32_t GetKind() const { return kind; }
+
+ private:
+  wxString text;
+  int32_t kind;
+};
+
+class cVTStringVar : public cVTText {
+ public:
+  cVTStringVar(const wxString& name, cVariables* scope)
+      : cVTText(wxString(), kindStringVariable), name(name), scope(scope) {}
+
+  cValuePointer Clone() const override;
+  wxString GetText() const override;
+
+  const wxString& GetName() const { return name; }
+  // Assigns any text value; anything else is reported on stdout and dropped.
+  void SetValue(const cValuePointer& value) const;
+
+ private:
+  wxString name;       // without the leading "&"
+  cVariables* scope;   // not owned
+};
+
+class cVTToken : public cVTBase {
+ public:
+  cVTToken(int32_t code, int32_t line) : code(code), line(line) {}
+  std::ostream& Print(std::ostream& out) const override;
+  cValuePointer Clone() const override;
+  int32_t GetCode() const { return code; }
+  int32_t GetLine() const { return line; }
+
+ private:
+  int32_t code;  // a token id of the scanner
+  int32_t line;
+};
+
+class cVTChannel : public cVTBase {
+ public:
+  explicit cVTChannel(int32_t number) : number(number) {}
+  std::ostream& Print(std::ostream& out) const override;
+  cValuePointer Clone() const override;
+  int32_t GetNumber() const { return number; }
+
+ private:
+  int32_t number;
+};

@@ -1,0 +1,211 @@
+#include "batch/variables.h"
+
+#include "batch/batchclock.h"
+#include "batch/builtins.h"
+#include "core/channels.h"
+#include "core/commandnametable.h"
+#include "core/tools/fixedpoint.h"
+#include "core/varcommand.h"
+#include "core/variablestore.h"
+
+#include <memory>
+
+namespace {
+
+constexpr cNumber one(1, 0);
+
+bool IsVariableClassName(const wxString& name) { return GetCommandNameTable()->GetClassKind(name) == cc_Variable; }
+
+// "Temp(#2)" as base name and device number; false for anything that is not exactly that form.
+bool SplitDeviceForm(const wxString& name, wxString& base, int32_t& device) {
+  size_t open = name.find("(#");
+  if (open == wxString::npos || open == 0 || !name.EndsWith(")")) return false;
+  wxString digits = name.Mid(open + 2, name.length() - open - 3);
+  if (digits.empty() || digits.length() > 3 || !digits.IsNumber() || digits.Contains("-")) return false;
+  base = name.Left(open);
+  if (base.find_first_of("()#= ") != wxString::npos) return false;
+  device = ParseFixedPoint(digits, 0);
+  return device != NO_VALUE;
+}
+
+}  // namespace
+
+bool IsBuiltInVariable(const cVTVarBase& var) { return FindBuiltIn(var.GetName()) != eBuiltIn::None; }
+
+bool IsDeviceVariable(const cVTVarBase& var) {
+  return dynamic_cast<const cVTVarCh*>(&var) != nullptr || IsVariableClassName(var.GetBaseName());
+}
+
+cVariables::cVariables() : timerBase(static_cast<int32_t>(static_cast<uint32_t>(BatchClock().NowMs()))) {}
+
+void cVariables::Reset() {
+  for (auto& [name, value] : numericVariables) value = cNumber();
+  for (auto& [name, text] : stringVariables) text.clear();
+  localFrames.clear();
+}
+
+const cNumber* cVariables::FindLocal(const wxString& baseName) const {
+  if (localFrames.empty()) return nullptr;
+  auto it = localFrames.back().find(baseName);
+  return it == localFrames.back().end() ? nullptr : &it->second;
+}
+
+cNumber* cVariables::FindLocalVariable(const cVTVarBase& var) { return const_cast<cNumber*>(FindLocal(var.GetBaseName())); }
+
+cNumber cVariables::GetNumericValue(const cVTVarBase& var) {
+  if (const cNumber* local = FindLocal(var.GetBaseName())) return *local;
+  wxString fullName = var.GetName();
+  eBuiltIn builtIn = FindBuiltIn(fullName);
+  if (builtIn != eBuiltIn::None) return ReadBuiltIn(builtIn, *this);
+  if (IsDeviceVariable(var)) {
+    // The store has "" for names it does not hold, which reads as no value.
+    cNumber n;
+    n.SetFromText(GetVariableStore()->GetValueText(fullName));
+    return n;
+  }
+  auto it = numericVariables.find(var.GetBaseName());
+  return it == numericVariables.end() ? cNumber() : it->second;
+}
+
+void cVariables::SetNumericValue(const cVTVarBase& var, cNumber value) {
+  if (cNumber* local = FindLocalVariable(var)) {
+    *local = value;
+    return;
+  }
+  eBuiltIn builtIn = FindBuiltIn(var.GetName());
+  if (builtIn != eBuiltIn::None) {
+    WriteBuiltIn(builtIn, value, *this);
+    return;
+  }
+  if (IsDeviceVariable(var)) {
+    WriteDeviceVariable(var, value);
+    return;
+  }
+  auto it = numericVariables.find(var.GetBaseName());
+  if (it == numericVariables.end()) return;
+  TellListener(var.GetBaseName(), value);
+  it->second = value;
+}
+
+void cVariables::SetValueByName(const wxString& name, cNumber value) {
+  if (name.Contains("(")) {
+    wxString base;
+    int32_t device = 0;
+    if (!SplitDeviceForm(name, base, device) || !IsVariableClassName(base)) return;
+    cVTVarCh var(base, this);
+    var.SetChannel(cValuePointer(new cVTChannel(device)));
+    WriteDeviceVariable(var, value);
+    return;
+  }
+  cVTVar var(name, this);
+  eBuiltIn builtIn = FindBuiltIn(name);
+  if (builtIn != eBuiltIn::None) {
+    WriteBuiltIn(builtIn, value, *this);
+    return;
+  }
+  if (IsDeviceVariable(var)) {
+    WriteDeviceVariable(var, value);
+    return;
+  }
+  auto it = numericVariables.find(name);
+  if (it == numericVariables.end()) return;
+  it->second = value;
+  TellListener(name, value);
+}
+
+void cVariables::StepValue(const cVTVarBase& var, bool up) {
+  if (cNumber* local = FindLocalVariable(var)) {
+    *local = up ? cNumber::Add(*local, one) : cNumber::Subtract(*local, one);
+    return;
+  }
+  eBuiltIn builtIn = FindBuiltIn(var.GetName());
+  if (builtIn != eBuiltIn::None) {
+    StepBuiltIn(builtIn, up, *this);
+    return;
+  }
+  if (IsDeviceVariable(var)) StepDeviceVariable(var, up);
+  auto it = numericVariables.find(var.GetBaseName());
+  if (it == numericVariables.end()) return;
+  it->second = up ? cNumber::Add(it->second, one) : cNumber::Subtract(it->second, one);
+}
+
+void cVariables::WriteDeviceVariable(const cVTVarBase& var, cNumber value) {
+  ParseCommandLine(var.GetName() + "=" + FormatFixedPoint(value.scaled, value.decimals, false), commandSource);
+}
+
+void cVariables::StepDeviceVariable(const cVTVarBase& var, bool up) {
+  int channel = GetCommandNameTable()->GetChannel(var.GetBaseName());
+  if (channel == ch_Status) {
+    int32_t n = cNumber::Truncate(GetNumericValue(var)).scaled;
+    if ((up && n == 0) || (!up && n == 1)) {
+      auto channelVar = dynamic_cast<const cVTVarCh*>(&var);
+      int device = channelVar != nullptr ? channelVar->GetChannelNumber() : -1;
+      PostCommand(std::make_unique<cVarCommand>(ch_Status, var.GetBaseName(), up ? 1 : 0, device), false, false);
+    }
+  } else if (channel == ch_Setting) {
+    PostCommand(std::make_unique<cCommand>(ch_Unknown, (up ? "++" : "--") + var.GetName()), false, false);
+  }
+}
+
+void cVariables::TellListener(const wxString& name, cNumber value) const {
+  if (changeListener != nullptr) changeListener->OnVariableChanged(name, value.Format());
+}
+
+cNumber cVariables::GetStoredValue(const wxString& name) const {
+  if (const cNumber* local = FindLocal(name)) return *local;
+  auto it = numericVariables.find(name);
+  return it == numericVariables.end() ? cNumber() : it->second;
+}
+
+wxString cVariables::GetStringValue(const wxString& name) const {
+  if (IsBuiltInString(name)) return ReadBuiltInString(name);
+  cVariableStore* store = GetVariableStore();
+  if (store->HasStringVariable(name)) return store->GetStringVariable(name);
+  auto it = stringVariables.find(name);
+  return it == stringVariables.end() ? wxString() : it->second;
+}
+
+void cVariables::SetStringValue(const cVTStringVar& var, const wxString& text) {
+  SetStringValueByName(var.GetName(), text);
+}
+
+void cVariables::SetStringValueByName(const wxString& name, const wxString& text) {
+  auto it = stringVariables.find(name);
+  if (it != stringVariables.end()) it->second = text;
+}
+
+bool cVariables::StringVariableExists(const wxString& name) const {
+  return IsBuiltInString(name) || GetVariableStore()->HasStringVariable(name) || stringVariables.count(name) > 0;
+}
+
+bool cVariables::DeclareVariable(const cValuePointer& value) {
+  auto var = dynamic_cast<const cVTVarBase*>(value.Get());
+  if (var == nullptr) return false;
+  if (dynamic_cast<const cVTVar*>(var) != nullptr && !VariableExists(*var))
+    numericVariables.emplace(var->GetBaseName(), cNumber());
+  return true;
+}
+
+bool cVariables::VariableExists(const cVTVarBase& var) const {
+  if (FindLocal(var.GetBaseName()) != nullptr) return true;
+  if (IsBuiltInVariable(var) || IsDeviceVariable(var)) return true;
+  if (dynamic_cast<const cVTVar*>(&var) == nullptr) return true;
+  return numericVariables.count(var.GetBaseName()) > 0;
+}
+
+bool cVariables::DeclareStringVariable(const cValuePointer& value) {
+  auto var = dynamic_cast<const cVTStringVar*>(value.Get());
+  if (var == nullptr) return false;
+  if (!StringVariableExists(var->GetName())) stringVariables.emplace(var->GetName(), wxString());
+  return true;
+}
+
+void cVariables::PushLocalFrame(const std::vector<wxString>& names) {
+  Frame frame;
+  for (const auto& name : names) frame.emplace(name, cNumber());
+  localFrames.push_back(std::move(frame));
+}
+
+void cVariables::PopLocalFrame() {
+  if (!localFrames.empty()) localFrames.pop_back();
+}

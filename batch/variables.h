@@ -1,0 +1,88 @@
+// The variable scope of one batch program. A numeric name is, first match wins: a local of the running
+// subroutine, a built-in, a device variable (read from the variable store, written as a command line on the
+// bus) or a batch variable of the program. Unknown names read 0 and swallow writes, without a message.
+#pragma once
+#include "batch/number.h"
+#include "batch/values.h"
+#include "core/commandlinesource.h"
+#include "core/commandprocessor.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+#include <wx/string.h>
+
+// Told of every assignment to a declared batch variable; the engine passes it on to its windows' elements.
+class cVariableChangeListener {
+ public:
+  virtual ~cVariableChangeListener() = default;
+  // valueText is the new value with its own decimals, "-" for no value.
+  virtual void OnVariableChanged(const wxString& name, const wxString& valueText) = 0;
+};
+
+// Derives from the bus mixin only to send: it subscribes to nothing.
+class cVariables : public cCommandProcessor {
+ public:
+  using Frame = std::map<wxString, cNumber>;
+
+  cVariables();
+  ~cVariables() override = default;
+
+  void SetChangeListener(cVariableChangeListener* listener) { changeListener = listener; }
+  // The source that device writes carry as command lines: batch unless the owner runs lines from outside.
+  void SetCommandSource(eCommandLineSource source) { commandSource = source; }
+  eCommandLineSource GetCommandSource() const { return commandSource; }
+  // Every batch variable back to 0, every string variable to "", no frames; declarations, the timer base
+  // and the listener stay.
+  void Reset();
+
+  cNumber GetNumericValue(const cVTVarBase& var);
+  void SetNumericValue(const cVTVarBase& var, cNumber value);
+  // Assigns by name from outside the program (a batch window's element). Locals are not searched; a name
+  // with a device form must read Name(#n) for a registered variable, anything else is dropped.
+  void SetValueByName(const wxString& name, cNumber value);
+  // inc (up) and dec: one more or one less; a status variable is switched, a setting asked to step itself.
+  void StepValue(const cVTVarBase& var, bool up);
+  // The innermost frame's value, else the batch variable's, else 0: no built-ins, no devices.
+  cNumber GetStoredValue(const wxString& name) const;
+
+  wxString GetStringValue(const wxString& name) const;
+  void SetStringValue(const cVTStringVar& var, const wxString& text);
+  void SetStringValueByName(const wxString& name, const wxString& text);
+  bool StringVariableExists(const wxString& name) const;
+
+  // False when the value is no numeric variable; a new plain name becomes a batch variable holding 0.
+  bool DeclareVariable(const cValuePointer& value);
+  bool VariableExists(const cVTVarBase& var) const;
+  // False when the value is no string variable; a new name becomes a string variable holding "".
+  bool DeclareStringVariable(const cValuePointer& value);
+
+  // A new innermost frame holding each name with 0.
+  void PushLocalFrame(const std::vector<wxString>& names);
+  void PopLocalFrame();
+  // The innermost frame's entry of the base name; null when there is none.
+  cNumber* FindLocalVariable(const cVTVarBase& var);
+
+  // The low 32 bits of the clock's milliseconds at which TIMER read 0.
+  int32_t GetTimerBase() const { return timerBase; }
+  void SetTimerBase(int32_t base) { timerBase = base; }
+
+ private:
+  const cNumber* FindLocal(const wxString& baseName) const;
+  // The command line "full name=value" from this scope, with its owner's source.
+  void WriteDeviceVariable(const cVTVarBase& var, cNumber value);
+  void StepDeviceVariable(const cVTVarBase& var, bool up);
+  void TellListener(const wxString& name, cNumber value) const;
+
+  std::map<wxString, cNumber> numericVariables;
+  std::map<wxString, wxString> stringVariables;
+  std::vector<Frame> localFrames;  // innermost last
+  int32_t timerBase;
+  cVariableChangeListener* changeListener = nullptr;  // not owned
+  eCommandLineSource commandSource = eCommandLineSource::Batch;
+};
+
+// The full name is one of the ten built-in names (a channel reference never is).
+bool IsBuiltInVariable(const cVTVarBase& var);
+// A channel reference, or a name that the command-name table holds on a channel of the variable class.
+bool IsDeviceVariable(const cVTVarBase& var);
