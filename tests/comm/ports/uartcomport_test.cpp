@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -178,6 +179,17 @@ TEST_F(UartOnPty, WriteTheLineCannotTakeIsKeptAndFollowsInOrder) {
   EXPECT_EQ(got.size(), expected.size());
   EXPECT_TRUE(got == expected);
   EXPECT_EQ(port.PendingWrite(), 0u);
+}
+
+TEST_F(UartOnPty, LastSerialIndexIsTheLastNodeAndNamedCom200) {
+  std::vector<std::string> nodes(200, "/nonexistent/tty");
+  nodes[199] = slavePath;
+  SetSerialDeviceNodes(nodes);
+  cComPort last, first;
+  ASSERT_TRUE(last.Open(199));
+  EXPECT_EQ(last.Name(), "COM200");
+  EXPECT_EQ(last.Location(), slavePath);
+  EXPECT_FALSE(first.Open(0));
 }
 
 TEST_F(UartOnPty, IndexBeyondTheNodeListStaysClosed) {

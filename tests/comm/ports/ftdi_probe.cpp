@@ -1,0 +1,67 @@
+// Runs in a process of its own, so that each test starts with the FTDI library not yet loaded. Opens every
+// USB index, then reports on index 200 line by line: what it read, its description, the pty's speed, and it
+// writes what the test asks for.
+#include "comm/ports/comport.h"
+
+#include "core/tools/hexformat.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <wx/init.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+long LineSpeed() {
+  const char* path = std::getenv("QV_FTDI_SHIM_PTY");
+  const int fd = path ? ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK) : -1;
+  if (fd < 0) return -1;
+  termios t{};
+  ::tcgetattr(fd, &t);
+  ::close(fd);
+  switch (cfgetospeed(&t)) {
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B115200: return 115200;
+    default: return 0;
+  }
+}
+
+std::string Unhex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  wxInitializer wx;
+  int othersOpen = 0;
+  for (int index = 201; index < 300; ++index) {
+    cComPort other;
+    othersOpen += other.Open(index);
+  }
+  cComPort port;
+  const bool open = port.Open(200);
+  std::printf("open %d\nothers %d\n", open ? 1 : 0, othersOpen);
+  if (!open) return 0;
+  std::printf("name %s\nusb %d\n", port.Name().c_str(), port.IsUsb() ? 1 : 0);
+  std::printf("description %s\n", port.Description().c_str());
+  std::printf("speed %ld\n", LineSpeed());
+  std::printf("read %s\n", BytesToHexRaw(port.Read()).c_str());
+  if (argc > 1) {
+    port.Write(Unhex(argv[1]));
+    std::printf("pending %d\n", port.PendingWrite() > 0 ? 1 : 0);
+    for (int tick = 0; tick < 1000 && port.PendingWrite() > 0; ++tick) port.Read();
+    std::printf("left %zu\n", port.PendingWrite());
+  }
+  port.SetBaudRate(115200);
+  std::printf("speed %ld\n", LineSpeed());
+  return 0;
+}
