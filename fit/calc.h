@@ -1,0 +1,41 @@
+// The linear solvers, matrix builders and small kernels of the fitting library; Calc keeps no state.
+#pragma once
+#include "fit/matrix.h"
+
+class QRDec;
+class LRDec;
+
+// The result of Calc::linReg: the least-squares solution and the norm of what it cannot reach.
+class LinRegErgebnis {
+public:
+  LinRegErgebnis(const Vektor& x, double residuum) : m_Loesung(x), m_Residuum(residuum) {}
+  Vektor& getLoesung() { return m_Loesung; }
+  double getResiduum() const { return m_Residuum; }
+
+private:
+  Vektor m_Loesung;
+  double m_Residuum;
+};
+
+class Calc {
+public:
+  static LinRegErgebnis linReg(const QRDec& qr, const Vektor& y);
+  static LinRegErgebnis linReg(const Matrix& A, const Vektor& y);
+  // Gaussian elimination with row pivoting on copies of A and b.
+  static Vektor gauss(Matrix A, Vektor b);
+  static Vektor lrGauss(const LRDec& lr, const Vektor& b);
+  // Back substitution; rows of R below its column count and the matching entries of b are ignored.
+  static Vektor oDrMGauss(const Matrix& R, const Vektor& b);
+  // Forward substitution, with the same size rules as oDrMGauss.
+  static Vektor uDrMGauss(const Matrix& L, const Vektor& b);
+  // Block diagonal of two square matrices.
+  static Matrix diag(const Matrix& A, const Matrix& B);
+  // A in the top-left corner of a zero matrix of rows x columns.
+  static Matrix auffuellen(const Matrix& A, int rows, int columns);
+  // A rotation with c·a + s·b = r and c·b − s·a = 0.
+  static void givens(double a, double b, double& c, double& s, double& r);
+  // The reflection that maps v to a multiple of the first unit vector; v ends scaled and with v₁ shifted.
+  static Matrix householder(Vektor& v);
+  // The real eigenvalues of a 2 x 2 matrix, l1 ≥ l2; false, with the outputs untouched, for a complex pair.
+  static bool eigenwerte2x2(const Matrix& M, double& l1, double& l2);
+};

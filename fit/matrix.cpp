@@ -1,0 +1,227 @@
+#include "fit/matrix.h"
+
+#include <algorithm>
+#include <iostream>
+#include <new>
+#include <sstream>
+#include "fit/absvalue.h"
+#include "fit/calc.h"
+#include "fit/lrdec.h"
+#include "fit/mexception.h"
+
+namespace {
+const char* const kMatrixCtor = "Matrix::Matrix(int n,int m)";
+}
+
+// Lack of memory is reported on the trace stream and leaves the matrix empty, so that the next checked access
+// raises inside the library instead of touching missing storage.
+bool Matrix::allocate(int rows, int columns, const char* failureText) {
+  elements.reset();
+  n = 0;
+  m = 0;
+  if (rows < 1 || columns < 1) return true;
+  double* storage = new (std::nothrow) double[static_cast<size_t>(rows) * static_cast<size_t>(columns)]();
+  if (storage == nullptr) {
+    std::cout << failureText;
+    return false;
+  }
+  elements.reset(storage);
+  n = rows;
+  m = columns;
+  return true;
+}
+
+Matrix::Matrix() = default;
+
+Matrix::Matrix(int n, int m) {
+  if (n < 1 || m < 1) throw DimensionException(kMatrixCtor, "Spalten- oder Zeilenzahl nicht größer 0");
+  allocate(n, m, "Konstruktor von Matrix: bad_alloc!\n");
+}
+
+Matrix::Matrix(const Matrix& other) {
+  if (allocate(other.n, other.m, "Fehler:Kopierkonstruktor") && other.elements)
+    std::copy_n(other.elements.get(), static_cast<size_t>(n) * m, elements.get());
+}
+
+Matrix::Matrix(Matrix&& other) noexcept : elements(std::move(other.elements)), m(other.m), n(other.n) {
+  other.m = 0;
+  other.n = 0;
+}
+
+Matrix::~Matrix() = default;
+
+Matrix& Matrix::operator=(const Matrix& other) {
+  if (this == &other) return *this;
+  if (allocate(other.n, other.m, "Fehler in operator=") && other.elements)
+    std::copy_n(other.elements.get(), static_cast<size_t>(n) * m, elements.get());
+  return *this;
+}
+
+Matrix& Matrix::operator=(Matrix&& other) noexcept {
+  if (this == &other) return *this;
+  elements = std::move(other.elements);
+  m = other.m;
+  n = other.n;
+  other.m = 0;
+  other.n = 0;
+  return *this;
+}
+
+double Matrix::elem(int i, int j) const {
+  if (i < 1 || i > n || j < 1 || j > m)
+    throw DimensionException("Matrix::elem(int n,int m)", "Elementindex nicht im Bereich der Matrix");
+  return elements[static_cast<size_t>(i - 1) * m + (j - 1)];
+}
+
+double& Matrix::at(int i, int j, const char* function) {
+  if (i < 1 || i > n) throw DimensionException(function, "Zeilenindex");
+  if (j < 1 || j > m) throw DimensionException(function, "Spaltenindex");
+  return elements[static_cast<size_t>(i - 1) * m + (j - 1)];
+}
+
+void Matrix::setElem(int i, int j, double x) { at(i, j, "Matrix::setElem(int n,int m,double x)") = x; }
+
+void Matrix::addElem(int i, int j, double x) { at(i, j, "Matrix::addElem(int n,int m,double x)") += x; }
+
+void Matrix::vertauscheZeilen(int i, int j) {
+  if (i < 1 || i > n || j < 1 || j > n) throw DimensionException("Matrix::vertauscheZeilen(int i,int j)", "");
+  for (int c = 1; c <= m; ++c) {
+    double t = elem(i, c);
+    setElem(i, c, elem(j, c));
+    setElem(j, c, t);
+  }
+}
+
+void Matrix::vertauscheSpalten(int i, int j) {
+  if (i < 1 || i > m || j < 1 || j > m) throw DimensionException("Matrix::vertauscheSpalten(int i,int j)", "");
+  for (int r = 1; r <= n; ++r) {
+    double t = elem(r, i);
+    setElem(r, i, elem(r, j));
+    setElem(r, j, t);
+  }
+}
+
+Matrix Matrix::EinheitsMatrix(int n) {
+  return passOn<DimensionException>("Matrix::EinheitsMatrix(int)", [n] {
+    Matrix I(n, n);
+    for (int i = 1; i <= n; ++i) I.setElem(i, i, 1.0);
+    return I;
+  });
+}
+
+Matrix Matrix::add(const Matrix& N) const {
+  if (N.m != m || N.n != n) throw DimensionException("Matrix::add(const Matrix &N)", "");
+  Matrix S(n, m);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= m; ++j) S.setElem(i, j, elem(i, j) + N.elem(i, j));
+  return S;
+}
+
+Matrix Matrix::operator+(const Matrix& N) const {
+  return passOn<DimensionException>("Matrix::operator+(const Matrix&)", [&] { return add(N); });
+}
+
+Matrix Matrix::operator-() const { return mult(-1.0); }
+
+Matrix Matrix::operator-(const Matrix& N) const {
+  return passOn<DimensionException>("Matrix::operator-(const Matrix&)", [&] { return add(-N); });
+}
+
+Matrix Matrix::mult(double x) const {
+  if (n == 0) return Matrix();
+  Matrix S(n, m);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= m; ++j) S.setElem(i, j, elem(i, j) * x);
+  return S;
+}
+
+Matrix Matrix::transponiere() const {
+  Matrix T(m, n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= m; ++j) T.setElem(j, i, elem(i, j));
+  return T;
+}
+
+Matrix Matrix::mult(const Matrix& N) const {
+  if (N.n != m) throw DimensionException("Matrix::mult(const Matrix& N)", "");
+  Matrix P(n, N.m);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= N.m; ++j) {
+      double sum = 0.0;
+      for (int k = 1; k <= m; ++k) sum += elem(i, k) * N.elem(k, j);
+      P.setElem(i, j, sum);
+    }
+  return P;
+}
+
+Matrix Matrix::operator*(const Matrix& N) const {
+  return passOn<DimensionException>("Matrix::operator*(const Matrix&)", [&] { return mult(N); });
+}
+
+Vektor Matrix::mult(const Vektor& N) const {
+  if (N.dim() != m) throw DimensionException("Matrix::mult(const Vektor& N)", "");
+  Vektor P(n);
+  for (int i = 1; i <= n; ++i) {
+    double sum = 0.0;
+    for (int k = 1; k <= m; ++k) sum += elem(i, k) * N.elem(k);
+    P.setElem(i, sum);
+  }
+  return P;
+}
+
+// Column i of the inverse is the solution for the unit vector i.
+Matrix Matrix::inverseBy(const std::function<Vektor(const Vektor&)>& solve) const {
+  Matrix inverse(n, n);
+  for (int i = 1; i <= n; ++i) {
+    Vektor unit(n);
+    unit.setElem(i, 1.0);
+    Vektor x = solve(unit);
+    for (int r = 1; r <= n; ++r) inverse.setElem(r, i, x.elem(r));
+  }
+  return inverse;
+}
+
+// Both inversions pass on whichever kind the solvers raised: a bare rethrow keeps it.
+Matrix Matrix::invert() const {
+  try {
+    LRDec lr(*this);
+    return inverseBy([&lr](const Vektor& unit) { return Calc::lrGauss(lr, unit); });
+  } catch (MException& e) {
+    e.addHistory("Matrix::invert()");
+    throw;
+  }
+}
+
+Matrix Matrix::invert_Dreiecksmatrix() const {
+  try {
+    return inverseBy([this](const Vektor& unit) { return Calc::oDrMGauss(*this, unit); });
+  } catch (MException& e) {
+    e.addHistory("Matrix::invert_Dreiecksmatrix()");
+    throw;
+  }
+}
+
+void Matrix::print() const {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= m; ++j) {
+      double x = elem(i, j);
+      if (absValue(x) < 1e-15)
+        out << "0 ";
+      else
+        out << x << ' ';
+    }
+    out << '\n';
+  }
+  out << '\n';
+  std::cout << out.str();
+}
+
+Vektor operator*(const Matrix& M, const Vektor& v) {
+  return passOn<DimensionException>("operator*(const Matrix&, const Vektor&)", [&] { return M.mult(v); });
+}
+
+Matrix operator*(double x, const Matrix& M) { return M.mult(x); }
+
+Matrix operator*(const Matrix& M, double x) { return M.mult(x); }

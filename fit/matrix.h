@@ -1,0 +1,56 @@
+// A dense matrix of doubles, 1-based and range-checked on every access, also inside the library's own loops.
+// Arithmetic returns new objects and never changes its operands.
+#pragma once
+#include <functional>
+#include <memory>
+#include "fit/vektor.h"
+
+class Matrix {
+public:
+  Matrix();                                // empty: 0 x 0, no storage
+  Matrix(int n, int m);                    // n rows, m columns, all 0.0
+  Matrix(const Matrix& other);
+  Matrix(Matrix&& other) noexcept;
+  virtual ~Matrix();
+  virtual Matrix& operator=(const Matrix& other);
+  Matrix& operator=(Matrix&& other) noexcept;
+
+  virtual Matrix operator-() const;
+  virtual Matrix operator+(const Matrix& N) const;
+  virtual Matrix operator-(const Matrix& N) const;
+  virtual Matrix transponiere() const;
+  virtual Matrix add(const Matrix& N) const;
+  virtual Matrix mult(const Matrix& N) const;
+  virtual Matrix mult(double x) const;
+  virtual Matrix invert() const;
+  // Inverse of an upper triangular matrix by back substitution, column by column.
+  virtual Matrix invert_Dreiecksmatrix() const;
+
+  Matrix operator*(const Matrix& N) const;
+  Vektor mult(const Vektor& N) const;
+
+  static Matrix EinheitsMatrix(int n);
+
+  double elem(int n, int m) const;
+  void setElem(int n, int m, double x);
+  void addElem(int n, int m, double x);
+  void vertauscheZeilen(int i, int j);
+  void vertauscheSpalten(int i, int j);
+
+  void print() const;
+  int zeilen() const { return n; }
+  int spalten() const { return m; }
+
+private:
+  double& at(int i, int j, const char* function);
+  Matrix inverseBy(const std::function<Vektor(const Vektor&)>& solve) const;
+  bool allocate(int rows, int columns, const char* failureText);
+
+  std::unique_ptr<double[]> elements;      // row after row, one buffer for the whole matrix
+  int m = 0;                               // columns
+  int n = 0;                               // rows
+};
+
+Vektor operator*(const Matrix& M, const Vektor& v);
+Matrix operator*(double x, const Matrix& M);
+Matrix operator*(const Matrix& M, double x);

@@ -1,0 +1,67 @@
+#include "fit/qrdec.h"
+
+#include <algorithm>
+#include <iostream>
+#include "fit/absvalue.h"
+#include "fit/calc.h"
+#include "fit/mexception.h"
+
+namespace {
+constexpr double kVanished = 1e-12;  // a column whose entries stay at or below this is not reflected
+}
+
+QRDec::QRDec(const Matrix& A, bool pivotErlaubt)
+    : m_Rang(A.spalten()), m_PivotErlaubt(pivotErlaubt), m_R(A) {
+  try {
+    m_Q = Matrix::EinheitsMatrix(A.zeilen());
+    m_P = Matrix::EinheitsMatrix(A.spalten());
+    zerlege();
+  } catch (MException& e) {
+    std::cout << e.getError() << '\n';
+    e.addHistory("QRDec::QRDec(const Matrix&, bool)");
+    throw MException(e);
+  }
+}
+
+void QRDec::zerlege() {
+  int n = m_R.zeilen();
+  int m = m_R.spalten();
+  if (n < m) throw DimensionException("QRDec::zerlege()", "Zeilenanzahl < Spaltenanzahl");
+  for (int k = 1; k <= std::min(n - 1, m); ++k) {
+    Matrix H = householderMatrix(n, k);
+    m_R = H * m_R;
+    m_Q = m_Q * H;
+  }
+}
+
+Matrix QRDec::householderMatrix(int n, int k) {
+  int length = n - k + 1;
+  Vektor v(length);
+  for (int j = 1; j <= length; ++j) v.setElem(j, m_R.elem(k + j - 1, k));
+  if (!(absValue(v.maxNorm()) > kVanished)) {
+    if (!m_PivotErlaubt || !pivotiere(k, v)) {
+      --m_Rang;
+      return Matrix::EinheitsMatrix(n);
+    }
+    m_Pivotiert = true;
+  }
+  Matrix H = Calc::householder(v);
+  return k == 1 ? H : Calc::diag(Matrix::EinheitsMatrix(k - 1), H);
+}
+
+bool QRDec::pivotiere(int k, Vektor& v) {
+  int best = k;
+  double largest = 0.0;
+  for (int i = k; i <= m_R.spalten(); ++i) {
+    double a = absValue(m_R.elem(k, i));
+    if (a > largest) {
+      largest = a;
+      best = i;
+    }
+  }
+  if (largest <= kVanished) return false;
+  m_R.vertauscheSpalten(k, best);
+  m_P.vertauscheZeilen(k, best);
+  for (int j = 1; j <= v.dim(); ++j) v.setElem(j, m_R.elem(k + j - 1, k));
+  return true;
+}

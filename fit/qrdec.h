@@ -1,0 +1,33 @@
+// QR decomposition by Householder reflections, A = Q·R·P, with a numerical rank and an optional column swap
+// for a column that has vanished.
+#pragma once
+#include "fit/matrix.h"
+
+class QRDec {
+public:
+  // Decomposes at once. Any failure leaves as a plain MException, its error text also written to stdout.
+  QRDec(const Matrix& A, bool pivotErlaubt);
+
+  const Matrix& getQ() const { return m_Q; }
+  const Matrix& getR() const { return m_R; }
+  const Matrix& getP() const { return m_P; }
+  int getRang() const { return m_Rang; }
+  bool pivotErlaubt() const { return m_PivotErlaubt; }
+  bool pivotiert() const { return m_Pivotiert; }
+
+  // Swaps in the column whose row-k entry is largest in magnitude and refills v with it; false when none
+  // exceeds 1e-12.
+  virtual bool pivotiere(int k, Vektor& v);
+  // The reflection of step k, or I(n) when the column is unusable (the rank then drops by one).
+  Matrix householderMatrix(int n, int k);
+
+private:
+  void zerlege();
+
+  int m_Rang;
+  bool m_PivotErlaubt;
+  bool m_Pivotiert = false;
+  Matrix m_Q;  // n x n, orthogonal
+  Matrix m_R;  // n x m, upper trapezoidal except for the tiny entries of a skipped column
+  Matrix m_P;  // m x m permutation; a column swap of R is the same row swap here
+};

@@ -1,0 +1,30 @@
+// Singular value decomposition A = U·Σ·Vᵀ: a bidiagonalisation, then implicit-shift Golub–Kahan steps that
+// split the bidiagonal where a superdiagonal element has become negligible. Σ is not sorted.
+#pragma once
+#include "fit/bidiagdec.h"
+#include "fit/matrix.h"
+
+class SVDec {
+public:
+  // Decomposes at once. Running out of passes is quiet: the object keeps what the iteration reached.
+  SVDec(const Matrix& A, double toleranz);
+
+  Matrix getSigma() const { return m_Singulaerwerte; }
+  Matrix getU() const { return m_U; }
+  Matrix getV() const { return m_V; }
+
+  // Diagonal d and superdiagonal e (e₁ unused, 0) of one block; U and V collect the rotations.
+  void iteriere(Vektor& d, Vektor& e, Matrix& U, Matrix& V);
+  void gkSchritt(Vektor& d, Vektor& e, Matrix& U, Matrix& V);
+  // Rotates a zero d_k's row so that e_{k+1} vanishes and the block can split there.
+  void nullDiagonale(int k, Vektor& d, Vektor& e, Matrix& U);
+  // Writes d and e into M; does nothing unless all four sizes agree.
+  static void bidiagMatrix(const Vektor& d, const Vektor& e, Matrix& M);
+
+private:
+  double m_Toleranz;
+  BidiagDec m_Bidiag;
+  Matrix m_Singulaerwerte;  // m x m
+  Matrix m_U;               // n x m
+  Matrix m_V;               // m x m
+};

@@ -1,0 +1,155 @@
+#include "fit/vektor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <new>
+#include <sstream>
+#include "fit/absvalue.h"
+#include "fit/matrix.h"
+#include "fit/mexception.h"
+
+// Lack of memory is reported on the trace stream and leaves the vector empty.
+bool Vektor::allocate(int count, const char* failureText) {
+  elements.reset();
+  n = 0;
+  if (count < 1) return true;
+  double* storage = new (std::nothrow) double[static_cast<size_t>(count)]();
+  if (storage == nullptr) {
+    std::cout << failureText;
+    return false;
+  }
+  elements.reset(storage);
+  n = count;
+  return true;
+}
+
+Vektor::Vektor() = default;
+
+Vektor::Vektor(int n) {
+  if (n < 1) throw DimensionException("Vektor::Vektor(int)", "");
+  allocate(n, "Vektor-Kontr : bad_alloc\n");
+}
+
+Vektor::Vektor(const Vektor& other) {
+  if (allocate(other.n, "Fehler Copy-Konstr, Vektor\n") && other.elements)
+    std::copy_n(other.elements.get(), n, elements.get());
+}
+
+Vektor::Vektor(Vektor&& other) noexcept : n(other.n), elements(std::move(other.elements)) { other.n = 0; }
+
+Vektor::~Vektor() = default;
+
+Vektor& Vektor::operator=(const Vektor& other) {
+  if (this == &other) return *this;
+  if (allocate(other.n, "Fehler: Vektor::operator= \n") && other.elements)
+    std::copy_n(other.elements.get(), n, elements.get());
+  return *this;
+}
+
+Vektor& Vektor::operator=(Vektor&& other) noexcept {
+  if (this == &other) return *this;
+  elements = std::move(other.elements);
+  n = other.n;
+  other.n = 0;
+  return *this;
+}
+
+void Vektor::checkIndex(int i, const char* function) const {
+  if (i < 1 || i > n) throw DimensionException(function, "");
+}
+
+double Vektor::elem(int i) const {
+  checkIndex(i, "Vektor::elem(int)");
+  return elements[i - 1];
+}
+
+void Vektor::setElem(int i, double x) {
+  checkIndex(i, "Vektor::setElem(int,double)");
+  elements[i - 1] = x;
+}
+
+void Vektor::addElem(int i, double x) {
+  checkIndex(i, "Vektor::addElem(int,double)");
+  elements[i - 1] += x;
+}
+
+void Vektor::vertauscheElte(int i, int j) {
+  if (i < 1 || i > n || j < 1 || j > n) throw DimensionException("Vektor::vertauscheElte(int,int)", "");
+  double t = elem(i);
+  setElem(i, elem(j));
+  setElem(j, t);
+}
+
+Vektor Vektor::add(const Vektor& N) const {
+  if (N.n != n) throw DimensionException("Vektor::add(const Vektor&)", "");
+  Vektor S(n);
+  for (int i = 1; i <= n; ++i) S.setElem(i, elem(i) + N.elem(i));
+  return S;
+}
+
+Vektor Vektor::operator+(const Vektor& N) const {
+  return passOn<DimensionException>("Vektor::operator+(const Vektor&)", [&] { return add(N); });
+}
+
+Vektor Vektor::operator-() const { return mult(-1.0); }
+
+Vektor Vektor::operator-(const Vektor& N) const {
+  return passOn<DimensionException>("Vektor::operator-(const Vektor&)", [&] { return add(N.mult(-1.0)); });
+}
+
+Vektor Vektor::mult(double x) const {
+  if (n == 0) return Vektor();
+  Vektor S(n);
+  for (int i = 1; i <= n; ++i) S.setElem(i, elem(i) * x);
+  return S;
+}
+
+double Vektor::mult(const Vektor& N) const {
+  if (N.n != n) throw DimensionException("Vektor::mult(const Vektor&)", "");
+  double sum = 0.0;
+  for (int i = 1; i <= n; ++i) sum += elem(i) * N.elem(i);
+  return sum;
+}
+
+double Vektor::operator*(const Vektor& N) const {
+  return passOn<DimensionException>("Vektor::operator*(const Vektor&)", [&] { return mult(N); });
+}
+
+Vektor::operator Matrix() const {
+  return passOn<DimensionException>("Vektor::operator Matrix()", [this] {
+    Matrix M(n, 1);
+    for (int i = 1; i <= n; ++i) M.setElem(i, 1, elem(i));
+    return M;
+  });
+}
+
+double Vektor::normSquared() const {
+  double sum = 0.0;
+  for (int i = 1; i <= n; ++i) sum += elem(i) * elem(i);
+  return sum;
+}
+
+double Vektor::norm() const { return std::sqrt(normSquared()); }
+
+double Vektor::maxNorm() const {
+  double largest = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    double a = absValue(elem(i));
+    if (a > largest) largest = a;
+  }
+  return largest;
+}
+
+void Vektor::print() const {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << "< ";
+  for (int i = 1; i <= n; ++i) out << elem(i) << ' ';
+  out << ">\n";
+  std::cout << out.str();
+}
+
+Vektor operator*(double x, const Vektor& v) { return v.mult(x); }
+
+Vektor operator*(const Vektor& v, double x) { return v.mult(x); }

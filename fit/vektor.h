@@ -1,0 +1,48 @@
+// A dense vector of doubles, 1-based and range-checked on every access.
+#pragma once
+#include <memory>
+
+class Matrix;
+
+class Vektor {
+public:
+  Vektor();                                // empty: dimension 0, no storage
+  explicit Vektor(int n);                  // n elements, all 0.0
+  Vektor(const Vektor& other);
+  Vektor(Vektor&& other) noexcept;
+  virtual ~Vektor();
+  virtual Vektor& operator=(const Vektor& other);
+  Vektor& operator=(Vektor&& other) noexcept;
+
+  virtual Vektor operator-() const;
+  virtual Vektor operator+(const Vektor& N) const;
+  virtual Vektor operator-(const Vektor& N) const;
+  virtual Vektor add(const Vektor& N) const;
+  virtual Vektor mult(double x) const;
+
+  double mult(const Vektor& N) const;      // dot product
+  double operator*(const Vektor& N) const;
+  operator Matrix() const;                 // n x 1
+
+  double elem(int i) const;
+  void setElem(int i, double x);
+  void addElem(int i, double x);
+  void vertauscheElte(int i, int j);
+
+  double norm() const;
+  double normSquared() const;
+  // Largest absolute value; NaN elements never count and an empty vector gives 0.0.
+  double maxNorm() const;
+  void print() const;
+  int dim() const { return n; }
+
+private:
+  void checkIndex(int i, const char* function) const;
+  bool allocate(int count, const char* failureText);
+
+  int n = 0;
+  std::unique_ptr<double[]> elements;
+};
+
+Vektor operator*(double x, const Vektor& v);
+Vektor operator*(const Vektor& v, double x);
