@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Device simulator program.
 
-  tovsim.py [--tcp PORT] [--pty] [--script TABLE.json] [--seconds N]
+  tovsim.py [--tcp PORT] [--pty [--report-baud]] [--script TABLE.json] [--seconds N]
 
 Prints "TCP 127.0.0.1:PORT" and/or "PTY /dev/pts/N", then "READY", then one line per request and reply
-("RX ...", "TX ...", "FAULT ..."). Without --script it simulates one bus instrument at address 1 that answers
-nothing. --tcp 0 picks a free port.
+("RX ...", "TX ...", "FAULT ..."); with --report-baud also "BAUD <rate>" whenever the pty's line speed
+changes. Without --script it simulates one bus instrument at address 1 that answers nothing. --tcp 0 picks a
+free port.
 """
 import argparse
 import json
@@ -20,6 +21,7 @@ def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--tcp", type=int, help="loopback TCP port (0: any free one)")
     ap.add_argument("--pty", action="store_true", help="serve on a pseudo-terminal")
+    ap.add_argument("--report-baud", action="store_true", help="log the pty's line speed whenever it changes")
     ap.add_argument("--script", help="JSON table of instruments and their scripted answers")
     ap.add_argument("--seconds", type=float, help="stop after this many seconds")
     args = ap.parse_args(argv)
@@ -40,7 +42,7 @@ def main(argv=None):
     if args.tcp is not None:
         log("TCP 127.0.0.1:%d" % server.listen_tcp(args.tcp))
     if args.pty:
-        log("PTY " + server.open_pty())
+        log("PTY " + server.open_pty(report_baud=args.report_baud))
     log("READY")
     try:
         server.run(args.seconds)

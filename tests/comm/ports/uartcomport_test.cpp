@@ -2,6 +2,7 @@
 
 #include "comm/ports/comport.h"
 #include "comm/ports/serialnodes.h"
+#include "support/simprocess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -197,6 +198,28 @@ TEST_F(UartOnPty, IndexBeyondTheNodeListStaysClosed) {
   EXPECT_FALSE(port.Open(1));
   EXPECT_EQ(port.PortNumber(), 1);
   EXPECT_EQ(port.Name(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The device simulator, on the far side of the pty, sees the rate the port sets (tcgetattr on its side).
+TEST(UartWithSimulator, SimulatorSeesTheRateAfterOpenAndAfterEachChange) {
+  qvtest::SimProcess sim({"--pty", "--report-baud"});
+  ASSERT_TRUE(sim.Ready());
+  SetSerialDeviceNodes({sim.PtyPath()});
+  std::string line;
+  ASSERT_TRUE(sim.ReadLogLine(line, 2000));  // the pty's speed before the port opens
+  cComPort port;
+  ASSERT_TRUE(port.Open(0));
+  ASSERT_TRUE(sim.ReadLogLine(line, 2000));
+  EXPECT_EQ(line, "BAUD 19200");
+  for (std::uint32_t baud : {9600u, 115200u, 230400u, 19200u}) {
+    port.SetBaudRate(baud);
+    ASSERT_TRUE(sim.ReadLogLine(line, 2000)) << baud;
+    EXPECT_EQ(line, "BAUD " + std::to_string(baud));
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ import socket
 import time
 import tty
 
+from .baudwatch import BaudWatch
 from .line import LineHandler
 
 
@@ -20,6 +21,7 @@ class Server:
         self.timers = []   # (due, seq, callback)
         self.seq = 0
         self.running = True
+        self.watches = []  # polled once per loop turn
 
     def later(self, ms, callback):
         self.seq += 1
@@ -45,13 +47,15 @@ class Server:
         self.sel.register(conn, selectors.EVENT_READ, ("tcp", LineHandler(self.instruments, self.log)))
 
     # --- pseudo-terminal: the program opens the slave side as its serial port
-    def open_pty(self):
+    def open_pty(self, report_baud=False):
         master, slave = os.openpty()
         tty.setraw(slave)
         path = os.ttyname(slave)
         os.set_blocking(master, False)
         self.sel.register(master, selectors.EVENT_READ, ("pty", LineHandler(self.instruments, self.log)))
         self._pty_slave = slave   # kept open so the master does not see a hang-up between clients
+        if report_baud:
+            self.watches.append(BaudWatch(master, self.log))
         return path
 
     def _write(self, key_obj, data):
@@ -103,6 +107,8 @@ class Server:
             timeout = 0.05
             if self.timers:
                 timeout = max(0.0, min(timeout, self.timers[0][0] - now))
+            for watch in self.watches:
+                watch.poll()
             for key, _ in self.sel.select(timeout):
                 kind, handler = key.data
                 if kind == "accept":
