@@ -1,4 +1,4 @@
-// The window labels by id: notebook page titles, settings page labels, chart options and buttons, panel captions.
+// The window labels by id: notebook page titles, settings labels, chart options and buttons, panel captions.
 // "&" marks the keyboard accelerator of a button caption.
 #include "core/guitexts.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+
 #include "core/embeddedtables.h"
 #include "core/tools/arithmetic.h"
 #include "core/tools/fixedpoint.h"
@@ -36,7 +37,9 @@ cValueTypes::cValueTypes() {
 wxString cValueTypes::GetLabel(int id) const { return IsValidId(id) ? m_entries[id].label : wxString(); }
 wxString cValueTypes::GetName(int id) const { return IsValidId(id) ? m_entries[id].name : wxString(); }
 
-int cValueTypes::GetScaleGroup(int id) const { return IsValidId(id) ? m_entries[id].scaleGroup : kNoScaleGroup; }
+int cValueTypes::GetScaleGroup(int id) const {
+  return IsValidId(id) ? m_entries[id].scaleGroup : kNoScaleGroup;
+}
 int cValueTypes::GetDecimals(int id) const { return IsValidId(id) ? m_entries[id].decimals : 0; }
 
 cRgb cValueTypes::GetBackgroundColour(int id) const {
@@ -51,7 +54,9 @@ std::optional<cChartMarker> cValueTypes::GetMarker(int id) const {
   return IsValidId(id) ? m_entries[id].marker : std::nullopt;
 }
 
-int cValueTypes::GetChartMultiplier(int id) const { return IsValidId(id) ? m_entries[id].chartMultiplier : 1; }
+int cValueTypes::GetChartMultiplier(int id) const {
+  return IsValidId(id) ? m_entries[id].chartMultiplier : 1;
+}
 int cValueTypes::GetChartStyle(int id) const { return IsValidId(id) ? m_entries[id].chartStyle : 0; }
 bool cValueTypes::IsHidden(int id) const { return IsValidId(id) && m_entries[id].hidden; }
 

@@ -37,7 +37,8 @@ bool ReadColour(std::string_view text, std::optional<cRgb>& colour) {
     if (comma == std::string_view::npos || !ReadIntIn(text.substr(0, comma), 0, 255, parts[i])) return false;
     text.remove_prefix(i < 2 ? comma + 1 : comma);
   }
-  colour = cRgb{static_cast<uint8_t>(parts[0]), static_cast<uint8_t>(parts[1]), static_cast<uint8_t>(parts[2])};
+  colour =
+      cRgb{static_cast<uint8_t>(parts[0]), static_cast<uint8_t>(parts[1]), static_cast<uint8_t>(parts[2])};
   return true;
 }
 
@@ -88,7 +89,7 @@ bool SplitRow(std::string_view line, std::vector<std::string_view>& cells) {
   }
 }
 
-// Walks the table rows, skipping comments, blank lines and the column titles (a first cell that is no number).
+// Walks the table rows, skipping comments, blank lines and the column titles (a first cell without digits).
 template <typename Handle>
 void ForEachRow(std::string_view text, std::vector<wxString>* problems, Handle handle) {
   std::vector<std::string_view> cells;
@@ -101,12 +102,14 @@ void ForEachRow(std::string_view text, std::vector<wxString>* problems, Handle h
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (Trim(line).empty() || Trim(line).front() == '#') continue;
     const bool isRow = SplitRow(line, cells);
-    const bool isTitleRow = isRow && !cells[0].empty() &&
-                            cells[0].find_first_of("0123456789") == std::string_view::npos;
+    const bool isTitleRow =
+        isRow && !cells[0].empty() && cells[0].find_first_of("0123456789") == std::string_view::npos;
     if (isTitleRow) continue;
     if (!isRow || !handle(cells)) {
-      if (problems) problems->push_back(wxString::Format("line %d: ", lineNumber) + wxString::FromUTF8(
-          line.data(), line.size()));
+      if (problems) {
+        problems->push_back(wxString::Format("line %d: ", lineNumber) +
+                            wxString::FromUTF8(line.data(), line.size()));
+      }
     }
   }
 }

@@ -16,7 +16,8 @@ qvtest::TableRows DumpDeviceTypes() {
       if (!codesRead.empty()) codesRead += " ";
       codesRead += code;
     }
-    rows.push_back({wxString::Format("%d", table[type].type), DeviceTypeCode(type), codesRead, DeviceTypeName(type)});
+    rows.push_back(
+        {wxString::Format("%d", table[type].type), DeviceTypeCode(type), codesRead, DeviceTypeName(type)});
   }
   return rows;
 }
