@@ -25,8 +25,24 @@ TABLE = {"instruments": [
      "faults": [{"kind": "silence", "match": "QUIET"}, {"kind": "delay", "match": "SLOW", "ms": 300},
                 {"kind": "bad_crc", "match": "BAD"}, {"kind": "split", "match": "CUT", "ms": 200},
                 {"kind": "drop", "match": "DROP"}]},
-    {"name": "bus2", "kind": "bus", "address": 0x1a, "answers": {"V": "V9999"}},
+    {"name": "bus2", "kind": "bus", "address": 0x1a, "answers": {"V": "V9999", "UPADDR": "ok"},
+     "faults": [{"kind": "upper_address", "match": "UPADDR"}]},
+    {"name": "bin", "kind": "binary", "answers": {"M": "0102fe", "XOR": "0102f0", "BADXOR": "0102f0",
+                                                  "MEXTRA": "0102"},
+     "faults": [{"kind": "xor", "match": "XOR"}, {"kind": "bad_xor", "match": "BADXOR"},
+                {"kind": "extra_byte", "match": "MEXTRA"}]},
 ]}
+RESHAPED = [  # (command, fault) on bus1: each command answers "ok" with its fault
+    ("TRAIL", {"kind": "trailing", "match": "TRAIL"}),
+    ("WRONGADDR", {"kind": "wrong_address", "match": "WRONGADDR"}),
+    ("UPCRC", {"kind": "upper_crc", "match": "UPCRC"}),
+    ("CRLF", {"kind": "crlf", "match": "CRLF"}),
+    ("EXTRA", {"kind": "extra_byte", "match": "EXTRA"}),
+    ("IDLE", {"kind": "idle_bytes", "match": "IDLE", "ms": 100}),
+]
+for cmd, fault in RESHAPED:
+    TABLE["instruments"][0]["answers"][cmd] = "OK"
+    TABLE["instruments"][0]["faults"].append(fault)
 for cmd in ("QUIET", "SLOW", "BAD", "CUT", "DROP"):
     TABLE["instruments"][0]["answers"][cmd] = "ok"
 
@@ -168,6 +184,43 @@ class TransportTest(unittest.TestCase):
 
         send(fr.bus_frame(1, b"DROP"))
         self.assertIsNone(read(2.0))   # the peer closed: recv gives nothing
+
+
+    def test_reshaping_faults(self):
+        send, read = self.tcp()
+        ok = fr.bus_frame(1, b"OK")
+        cases = [  # (address, command or raw request, exact bytes expected)
+            (1, "TRAIL", ok + b"zz"),
+            (1, "WRONGADDR", fr.bus_frame(2, b"OK")),
+            (1, "UPCRC", ok[:-3] + ok[-3:-1].upper() + b"\r"),
+            (1, "CRLF", ok + b"\n"),
+            (1, "EXTRA", ok + b"\x55"),
+            (0x1a, "UPADDR", b"1Aok" + b"%02x" % REFERENCE_CRC(b"1Aok") + b"\r"),
+            (None, b"M\r", bytes.fromhex("0102fe")),
+            (None, b"XOR\r", bytes.fromhex("0102f0") + bytes([0x01 ^ 0x02 ^ 0xf0])),
+            (None, b"BADXOR\r", bytes.fromhex("0102f0") + bytes([0x01 ^ 0x02 ^ 0xf0 ^ 0xff])),
+            (None, b"MEXTRA\r", bytes.fromhex("0102") + b"\x55"),
+        ]
+        self.assertNotEqual(ok[-3:-1], ok[-3:-1].upper())
+        for address, command, expected in cases:
+            with self.subTest(command=command):
+                send(fr.bus_frame(address, command.encode()) if address is not None else command)
+                got, end = b"", time.monotonic() + 2.0
+                while len(got) < len(expected) and time.monotonic() < end:
+                    got += read(end - time.monotonic()) or b""
+                self.assertEqual(got, expected)
+                self.assertIsNone(read(0.05))   # nothing more follows
+
+    def test_idle_bytes_follow_the_reply(self):
+        send, read = self.tcp()
+        send(fr.bus_frame(1, b"IDLE"))
+        self.assertEqual(read_until_cr(read), fr.bus_frame(1, b"OK"))
+        start = time.monotonic()
+        noise = b""
+        while not noise.endswith(b"\n"):
+            noise += read(2.0)
+        self.assertEqual(noise, b"noise\r\n")
+        self.assertGreaterEqual(time.monotonic() - start, 0.05)
 
 
 class ClassicTest(unittest.TestCase):

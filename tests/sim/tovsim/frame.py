@@ -33,6 +33,26 @@ def parse_bus_frame(frame: bytes):
     return address, body[2:]
 
 
+def bus_frame_upper_address(address: int, text: bytes) -> bytes:
+    """A frame whose address digits are upper case, with the checksum over the digits as sent."""
+    head = b"%02X" % (address & 0xFF) + text
+    return head + b"%02x" % crc8(head) + CR
+
+
+def bus_frame_upper_checksum(address: int, text: bytes) -> bytes:
+    """A frame whose checksum digits are upper case."""
+    head = b"%02x" % (address & 0xFF) + text
+    return head + b"%02X" % crc8(head) + CR
+
+
+def xor_byte(data: bytes) -> int:
+    """The XOR of all bytes, starting from 0: the checksum byte of the binary replies."""
+    value = 0
+    for b in data:
+        value ^= b
+    return value
+
+
 def classic_line(text: bytes) -> bytes:
     return text + CR
 

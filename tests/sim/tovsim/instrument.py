@@ -8,17 +8,25 @@ from dataclasses import dataclass, field
 
 @dataclass
 class Fault:
-    """One injected fault. kind: silence, delay, bad_crc, split or drop.
+    """One injected fault.
 
+    kind: silence, delay, bad_crc, split or drop; or one that reshapes the reply: trailing (data, default "zz",
+    after the end), wrong_address (framed for the next address), upper_crc and upper_address (those digits in
+    upper case), crlf (LF after the CR), extra_byte (one byte 0x55 too many), xor and bad_xor (a right or a
+    wrong XOR checksum byte appended), idle_bytes (data, default "noise" CR LF, sent ms after the reply, while
+    the program's port is idle).
     match: the command text it applies to ("*" for every command, else a prefix); count: how many requests it
-    still applies to (-1 for all); ms: the delay, or the gap between the two halves of a split reply.
+    still applies to (-1 for all); ms: the delay, the gap between the two halves of a split reply, or the wait
+    before idle bytes; data: bytes in hex for trailing and idle_bytes.
     """
     kind: str
     match: str = "*"
     count: int = -1
     ms: int = 0
+    data: str = ""
 
-    KINDS = ("silence", "delay", "bad_crc", "split", "drop")
+    KINDS = ("silence", "delay", "bad_crc", "split", "drop", "trailing", "wrong_address", "upper_crc",
+             "upper_address", "crlf", "extra_byte", "xor", "bad_xor", "idle_bytes")
 
     def __post_init__(self):
         if self.kind not in self.KINDS:
@@ -34,7 +42,8 @@ class Fault:
 
 @dataclass
 class Instrument:
-    """kind "bus": answers frames for its address; kind "classic": answers every CR-terminated line."""
+    """kind "bus": answers frames for its address; kind "classic": answers every CR-terminated line; kind
+    "binary": answers CR-terminated lines with raw bytes, its answers given in hex and sent as they are."""
     name: str
     kind: str = "bus"
     address: int = 1
@@ -56,6 +65,11 @@ class Instrument:
             value = reply.pop(0) if len(reply) > 1 else reply[0]
             return value
         return reply
+
+    def knows(self, command: str) -> bool:
+        """Whether the command has an answer of its own here, exact or by prefix."""
+        return command in self.answers or any(
+            k.endswith("*") and command.startswith(k[:-1]) for k in self.answers)
 
     def fault_for(self, command: str):
         for fault in self.faults:

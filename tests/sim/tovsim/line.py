@@ -7,6 +7,24 @@ from . import frame as fr
 ENCODING = "cp1252"
 
 
+def _bus_only(shape):
+    """A reshaper for bus replies; other replies pass unchanged."""
+    return lambda target, body, out, fault: shape(target, body, out, fault) if target.kind == "bus" else out
+
+
+# Faults that reshape a reply: (instrument, reply text or bytes, reply as it would go out, fault) -> bytes.
+RESHAPERS = {
+    "trailing": lambda t, body, out, f: out + (bytes.fromhex(f.data) if f.data else b"zz"),
+    "wrong_address": _bus_only(lambda t, body, out, f: fr.bus_frame(t.address + 1, body)),
+    "upper_crc": _bus_only(lambda t, body, out, f: fr.bus_frame_upper_checksum(t.address, body)),
+    "upper_address": _bus_only(lambda t, body, out, f: fr.bus_frame_upper_address(t.address, body)),
+    "crlf": lambda t, body, out, f: out + b"\n",
+    "extra_byte": lambda t, body, out, f: out + b"\x55",
+    "xor": lambda t, body, out, f: out + bytes([fr.xor_byte(out)]),
+    "bad_xor": lambda t, body, out, f: out + bytes([fr.xor_byte(out) ^ 0xFF]),
+}
+
+
 class LineHandler:
     def __init__(self, instruments, log):
         self.instruments = instruments
@@ -31,13 +49,15 @@ class LineHandler:
                 text = body
         except fr.FrameError:
             pass
+        command = text.decode(ENCODING, "replace")
         if target is None:
-            # Not a frame for a bus instrument here: a classic instrument takes the plain line, else the line
-            # stays unanswered, as on a real bus.
-            target = next((i for i in self.instruments if i.kind == "classic"), None)
+            # Not a frame for a bus instrument here: a classic or binary instrument takes the plain line (the
+            # first that knows the command, else the first of them), else the line stays unanswered, as on a
+            # real bus.
+            plain = [i for i in self.instruments if i.kind in ("classic", "binary")]
+            target = next((i for i in plain if i.knows(command)), plain[0] if plain else None)
             if target is None:
                 return []
-        command = text.decode(ENCODING, "replace")
         target.received.append(command)
         fault = target.fault_for(command)
         if fault and fault.kind == "silence":
@@ -49,11 +69,22 @@ class LineHandler:
         reply = target.answer(command)
         if reply is None:
             return []
-        body = reply.encode(ENCODING, "replace")
-        out = fr.bus_frame(target.address, body) if target.kind == "bus" else fr.classic_line(body)
+        if target.kind == "binary":
+            body = out = bytes.fromhex(reply)
+        else:
+            body = reply.encode(ENCODING, "replace")
+            out = fr.bus_frame(target.address, body) if target.kind == "bus" else fr.classic_line(body)
         if fault and fault.kind == "bad_crc" and target.kind == "bus":
             self.log("FAULT bad_crc")
             out = fr.corrupt_checksum(out)
+        if fault and fault.kind in RESHAPERS:
+            self.log("FAULT " + fault.kind)
+            out = RESHAPERS[fault.kind](target, body, out, fault)
+        if fault and fault.kind == "idle_bytes":
+            self.log("FAULT idle_bytes")
+            self.log("TX " + out[:-1].decode(ENCODING, "replace"))
+            noise = bytes.fromhex(fault.data) if fault.data else b"noise\r\n"
+            return [("send", 0, out), ("send", fault.ms or 100, noise)]
         if fault and fault.kind == "split":
             self.log("FAULT split")
             half = len(out) // 2
