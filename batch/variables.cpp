@@ -4,6 +4,7 @@
 #include "batch/builtins.h"
 #include "core/channels.h"
 #include "core/commandnametable.h"
+#include "core/deviceform.h"
 #include "core/tools/fixedpoint.h"
 #include "core/varcommand.h"
 #include "core/variablestore.h"
@@ -16,16 +17,15 @@ constexpr cNumber one(1, 0);
 
 bool IsVariableClassName(const wxString& name) { return GetCommandNameTable()->GetClassKind(name) == cc_Variable; }
 
-// "Temp(#2)" as base name and device number; false for anything that is not exactly that form.
-bool SplitDeviceForm(const wxString& name, wxString& base, int32_t& device) {
-  size_t open = name.find("(#");
-  if (open == wxString::npos || open == 0 || !name.EndsWith(")")) return false;
-  wxString digits = name.Mid(open + 2, name.length() - open - 3);
-  if (digits.empty() || digits.length() > 3 || !digits.IsNumber() || digits.Contains("-")) return false;
-  base = name.Left(open);
-  if (base.find_first_of("()#= ") != wxString::npos) return false;
-  device = ParseFixedPoint(digits, 0);
-  return device != NO_VALUE;
+// Accepts exactly "Name(#n)" for a device number 0-255, as the device form is written; nothing else.
+bool ParseDeviceForm(const wxString& text, wxString& base, int32_t& device) {
+  if (!HasDeviceForm(text)) return false;
+  cDeviceForm form = SplitDeviceForm(text);
+  if (form.name.empty() || form.device < 0 || form.device > 255) return false;
+  if (DeviceFormName(form.name, form.device) != text) return false;
+  base = form.name;
+  device = form.device;
+  return true;
 }
 
 }  // namespace
@@ -72,15 +72,7 @@ void cVariables::SetNumericValue(const cVTVarBase& var, cNumber value) {
     *local = value;
     return;
   }
-  eBuiltIn builtIn = FindBuiltIn(var.GetName());
-  if (builtIn != eBuiltIn::None) {
-    WriteBuiltIn(builtIn, value, *this);
-    return;
-  }
-  if (IsDeviceVariable(var)) {
-    WriteDeviceVariable(var, value);
-    return;
-  }
+  if (WriteBuiltInOrDevice(var, value)) return;
   auto it = numericVariables.find(var.GetBaseName());
   if (it == numericVariables.end()) return;
   TellListener(var.GetBaseName(), value);
@@ -91,26 +83,28 @@ void cVariables::SetValueByName(const wxString& name, cNumber value) {
   if (name.Contains("(")) {
     wxString base;
     int32_t device = 0;
-    if (!SplitDeviceForm(name, base, device) || !IsVariableClassName(base)) return;
+    if (!ParseDeviceForm(name, base, device) || !IsVariableClassName(base)) return;
     cVTVarCh var(base, this);
     var.SetChannel(cValuePointer(new cVTChannel(device)));
     WriteDeviceVariable(var, value);
     return;
   }
-  cVTVar var(name, this);
-  eBuiltIn builtIn = FindBuiltIn(name);
-  if (builtIn != eBuiltIn::None) {
-    WriteBuiltIn(builtIn, value, *this);
-    return;
-  }
-  if (IsDeviceVariable(var)) {
-    WriteDeviceVariable(var, value);
-    return;
-  }
+  if (WriteBuiltInOrDevice(cVTVar(name, this), value)) return;
   auto it = numericVariables.find(name);
   if (it == numericVariables.end()) return;
   it->second = value;
   TellListener(name, value);
+}
+
+bool cVariables::WriteBuiltInOrDevice(const cVTVarBase& var, cNumber value) {
+  eBuiltIn builtIn = FindBuiltIn(var.GetName());
+  if (builtIn != eBuiltIn::None) {
+    WriteBuiltIn(builtIn, value, *this);
+    return true;
+  }
+  if (!IsDeviceVariable(var)) return false;
+  WriteDeviceVariable(var, value);
+  return true;
 }
 
 void cVariables::StepValue(const cVTVarBase& var, bool up) {

@@ -69,6 +69,8 @@ class cVariables : public cCommandProcessor {
 
  private:
   const cNumber* FindLocal(const wxString& baseName) const;
+  // The built-in and device steps of an assignment; false when the name is neither.
+  bool WriteBuiltInOrDevice(const cVTVarBase& var, cNumber value);
   // The command line "full name=value" from this scope, with its owner's source.
   void WriteDeviceVariable(const cVTVarBase& var, cNumber value);
   void StepDeviceVariable(const cVTVarBase& var, bool up);

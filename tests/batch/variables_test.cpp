@@ -1,0 +1,300 @@
+// cVariables on the real bus, name table and variable store: writes and steps become command lines and posts,
+// reads come from the store, names resolve local, built-in, device, batch.
+#include "batch/variables.h"
+
+#include "tests/core/busfakes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class RecordingListener : public cVariableChangeListener {
+ public:
+  explicit RecordingListener(std::function<std::string(const wxString&)> peek) : peek(std::move(peek)) {}
+  void OnVariableChanged(const wxString& name, const wxString& valueText) override {
+    calls.push_back((name + "=" + valueText).utf8_string() + " (stored " + peek(name) + ")");
+  }
+  Log calls;
+  std::function<std::string(const wxString&)> peek;
+};
+
+// Public, so that the rows' actions can reach the fixture.
+class Variables : public bustest::BusTest {
+ public:
+  Variables() {
+    devices.Add(2);
+    devices.Add(3);
+    table->Register("Temp", ch_UserVar, true);
+    table->Register("Gain", ch_Setting, true);
+    table->RegisterStatus("Flash");
+    auto& recorder = Make("rec", {ch_Status, ch_Setting, ch_Info, ch_UserVar, ch_CCRequest});
+    // Variable commands show their device, so that a row says which device it addresses.
+    recorder.action = [this](cBaseCommand* c) {
+      if (auto var = dynamic_cast<cVarCommand*>(c)) log.back() += " #" + std::to_string(var->device);
+    };
+    for (auto source : {eCommandLineSource::Batch, eCommandLineSource::Http})
+      SetCommandLineCheck(source, [this](const cCommandLineRequest& r, wxString&) {
+        log.push_back((CommandLineSourceName(r.source) + " line " + r.line).utf8_string());
+        return true;
+      });
+  }
+  ~Variables() override {
+    for (auto source : {eCommandLineSource::Batch, eCommandLineSource::Http}) SetCommandLineCheck(source, {});
+  }
+
+  // Puts a value into the store as a device would post it.
+  void Store(const char* name, const char* text, int device) {
+    store.Update(cVarCommand(table->GetChannel(name), name, wxString(text), device));
+  }
+  static cVTVarCh Channel(const char* name, cVariables* scope, int channel) {
+    cVTVarCh var(name, scope);
+    var.SetChannel(cValuePointer(new cVTChannel(channel)));
+    return var;
+  }
+  cNumber Read(const cVTVarBase& var) { return scope.GetNumericValue(var); }
+  std::string Text(const cVTVarBase& var) { return Read(var).Format().utf8_string(); }
+  cValuePointer Declare(const char* name) {
+    cValuePointer var(new cVTVar(name, &scope));
+    scope.DeclareVariable(var);
+    return var;
+  }
+
+  cVariables scope;
+};
+
+TEST_F(Variables, WritesAndStepsBecomeCommandLinesAndPosts) {
+  struct Row {
+    const char* name;
+    std::function<void(Variables&)> setup;
+    std::function<void(Variables&)> act;
+    Log expected;
+  } rows[] = {
+      {"write 21.5 to Temp of device 2", {},
+       [](Variables& t) { t.scope.SetNumericValue(Channel("Temp", &t.scope, 2), cNumber(215, 1)); },
+       {"batch line Temp(#2)=21.5", "rec Variable 28 Temp=21.5 #2"}},
+      {"write no value to Temp of device 2", {},
+       [](Variables& t) { t.scope.SetNumericValue(Channel("Temp", &t.scope, 2), cNumber::None(1)); },
+       {"batch line Temp(#2)=-", "rec Variable 28 Temp=- #2"}},
+      {"plain device variable", {},
+       [](Variables& t) { t.scope.SetNumericValue(cVTVar("Temp", &t.scope), cNumber(-5, 2)); },
+       {"batch line Temp=-0.05", "rec Variable 28 Temp=-0.05 #-1"}},
+      {"channel without value: the line begins with =, which the parser refuses",
+       [](Variables& t) {
+         t.Declare("n");
+         t.scope.SetNumericValue(cVTVar("n", &t.scope), cNumber::None());
+       },
+       [](Variables& t) {
+         cVTVarCh var("Temp", &t.scope);
+         var.SetChannel(cValuePointer(new cVTVar("n", &t.scope)));
+         t.scope.SetNumericValue(var, cNumber(1, 0));
+       },
+       {"rec Warning 24 AddWarning: is not a valid command"}},
+      {"a line from outside keeps its own source", [](Variables& t) { t.scope.SetCommandSource(eCommandLineSource::Http); },
+       [](Variables& t) { t.scope.SetNumericValue(Channel("Temp", &t.scope, 3), cNumber(1, 0)); },
+       {"HTTP line Temp(#3)=1", "rec Variable 28 Temp=1 #3"}},
+      {"inc on a setting", {}, [](Variables& t) { t.scope.StepValue(Channel("Gain", &t.scope, 3), true); },
+       {"rec Plain 0 ++Gain(#3)"}},
+      {"dec on a plain setting", {}, [](Variables& t) { t.scope.StepValue(cVTVar("Gain", &t.scope), false); },
+       {"rec Plain 0 --Gain"}},
+      {"inc on a status that is 0", [](Variables& t) { t.Store("Flash", "0", 2); },
+       [](Variables& t) { t.scope.StepValue(Channel("Flash", &t.scope, 2), true); }, {"rec Variable 10 Flash=1 #2"}},
+      {"dec on a status that is 1", [](Variables& t) { t.Store("Flash", "1", 3); },
+       [](Variables& t) { t.scope.StepValue(Channel("Flash", &t.scope, 3), false); }, {"rec Variable 10 Flash=0 #3"}},
+      {"inc on a plain status that is 0", [](Variables& t) { t.Store("Flash", "0", -1); },
+       [](Variables& t) { t.scope.StepValue(cVTVar("Flash", &t.scope), true); }, {"rec Variable 10 Flash=1 #-1"}},
+      {"inc on a status that is 1", [](Variables& t) { t.Store("Flash", "1", 2); },
+       [](Variables& t) { t.scope.StepValue(Channel("Flash", &t.scope, 2), true); }, {}},
+      {"inc and dec on a status that holds 2", [](Variables& t) { t.Store("Flash", "2", 2); },
+       [](Variables& t) {
+         t.scope.StepValue(Channel("Flash", &t.scope, 2), true);
+         t.scope.StepValue(Channel("Flash", &t.scope, 2), false);
+       },
+       {}},
+      {"inc on a user variable posts nothing", {},
+       [](Variables& t) { t.scope.StepValue(Channel("Temp", &t.scope, 2), true); }, {}},
+      {"by name: Temp(#2) reaches device 2", {},
+       [](Variables& t) { t.scope.SetValueByName("Temp(#2)", cNumber(215, 1)); },
+       {"batch line Temp(#2)=21.5", "rec Variable 28 Temp=21.5 #2"}},
+      {"by name: plain device variable", {}, [](Variables& t) { t.scope.SetValueByName("Temp", cNumber(3, 0)); },
+       {"batch line Temp=3", "rec Variable 28 Temp=3 #-1"}},
+      {"by name: unregistered device form is dropped", {},
+       [](Variables& t) { t.scope.SetValueByName("Bogus(#2)", cNumber(1, 0)); }, {}},
+      {"by name: a second command in the name is dropped", {},
+       [](Variables& t) { t.scope.SetValueByName("Temp(#2)=5\nLoadSettings", cNumber(1, 0)); }, {}},
+      {"by name: no device digits", {}, [](Variables& t) { t.scope.SetValueByName("Temp(#x)", cNumber(1, 0)); }, {}},
+      {"by name: trailing text", {}, [](Variables& t) { t.scope.SetValueByName("Temp(#2)x", cNumber(1, 0)); }, {}},
+      {"by name: unknown plain name", {}, [](Variables& t) { t.scope.SetValueByName("LoadSettings", cNumber(1, 0)); },
+       {}},
+  };
+  for (auto& row : rows) {
+    scope.SetCommandSource(eCommandLineSource::Batch);
+    if (row.setup) row.setup(*this);
+    log.clear();
+    row.act(*this);
+    EXPECT_EQ(log, row.expected) << row.name;
+  }
+}
+
+TEST_F(Variables, DeviceReadsComeFromTheStore) {
+  table->Register("Fo", ch_ValueVar, false);
+  Store("Temp", "21.5", 2);
+  store.Update(cVarCommand(ch_Status, "Flash", -5, 3));  // int-valued: the store writes "- 5"
+  Store("Temp", "-", 3);
+  struct Case {
+    const char* name;
+    std::function<cNumber(Variables&)> read;
+    std::string expected;
+  } cases[] = {
+      {"cached text", [](Variables& t) { return t.Read(Channel("Temp", &t.scope, 2)); }, "21.5"},
+      {"int-valued entry", [](Variables& t) { return t.Read(Channel("Flash", &t.scope, 3)); }, "-5"},
+      {"stored no value", [](Variables& t) { return t.Read(Channel("Temp", &t.scope, 3)); }, "-"},
+      {"not stored", [](Variables& t) { return t.Read(Channel("Temp", &t.scope, 7)); }, "-"},
+      {"registered but never sent", [](Variables& t) { return t.Read(cVTVar("Fo", &t.scope)); }, "-"},
+      {"channel without value", [](Variables& t) { return t.Read(cVTVarCh("Temp", &t.scope)); }, "-"},
+      {"undeclared name", [](Variables& t) { return t.Read(cVTVar("nothing", &t.scope)); }, "0"},
+  };
+  for (auto& c : cases) EXPECT_EQ(c.read(*this).Format().utf8_string(), c.expected) << c.name;
+  // The scope keeps nothing of its own: a write is seen only once the bus has updated the store.
+  scope.SetNumericValue(Channel("Temp", &scope, 2), cNumber(30, 0));
+  EXPECT_EQ(Text(Channel("Temp", &scope, 2)), "30");
+}
+
+TEST_F(Variables, ResolutionOrderAndCase) {
+  Declare("x");
+  Declare("temp");
+  scope.SetNumericValue(cVTVar("x", &scope), cNumber(5, 0));
+  scope.SetNumericValue(cVTVar("temp", &scope), cNumber(7, 0));
+  Store("Temp", "21.5", -1);
+  EXPECT_EQ(Text(cVTVar("Temp", &scope)), "21.5") << "device variable";
+  EXPECT_EQ(Text(cVTVar("temp", &scope)), "7") << "names are case-sensitive";
+
+  // A name registered after its declaration is a device variable from then on.
+  table->Register("x", ch_UserVar, true);
+  EXPECT_EQ(Text(cVTVar("x", &scope)), "-");
+
+  scope.PushLocalFrame({"Temp", "TIMER", "x"});
+  log.clear();
+  scope.SetNumericValue(cVTVar("Temp", &scope), cNumber(1, 0));
+  scope.SetNumericValue(cVTVar("TIMER", &scope), cNumber(2, 0));
+  EXPECT_EQ(Text(cVTVar("Temp", &scope)), "1") << "a local hides the device variable";
+  EXPECT_EQ(Text(cVTVar("TIMER", &scope)), "2") << "a local hides the built-in";
+  EXPECT_EQ(Text(Channel("Temp", &scope, 2)), "1") << "the base name decides for a channel variable too";
+  EXPECT_TRUE(log.empty()) << "locals never reach the bus";
+  scope.PopLocalFrame();
+  EXPECT_EQ(Text(cVTVar("Temp", &scope)), "21.5");
+  EXPECT_EQ(scope.GetStoredValue("temp").Format(), "7");
+  EXPECT_EQ(scope.GetStoredValue("Temp").Format(), "0") << "stored values know no devices";
+
+  // A declaration of a device or built-in name creates no batch variable.
+  for (const char* name : {"Temp", "NOW", "unknown"}) {
+    cValuePointer var(new cVTVar(name, &scope));
+    EXPECT_TRUE(scope.DeclareVariable(var)) << name;
+  }
+  EXPECT_EQ(scope.GetStoredValue("unknown").Format(), "0");
+  scope.SetNumericValue(cVTVar("unknown", &scope), cNumber(4, 0));
+  EXPECT_EQ(scope.GetStoredValue("unknown").Format(), "4");
+  scope.SetNumericValue(cVTVar("Temp", &scope), cNumber(4, 0));
+  EXPECT_EQ(scope.GetStoredValue("Temp").Format(), "0");
+  EXPECT_FALSE(scope.DeclareVariable(cValuePointer(new cVTNumber(cNumber(1, 0)))));
+  EXPECT_FALSE(scope.DeclareVariable(cValuePointer()));
+}
+
+TEST_F(Variables, UndeclaredAndResetValues) {
+  cValuePointer a = Declare("a");
+  scope.SetNumericValue(cVTVar("never", &scope), cNumber(9, 0));
+  EXPECT_EQ(Text(cVTVar("never", &scope)), "0");
+  EXPECT_EQ(Text(cVTVar("a", &scope)), "0");
+  scope.SetNumericValue(cVTVar("a", &scope), cNumber(12, 1));
+  scope.StepValue(cVTVar("a", &scope), true);
+  EXPECT_EQ(Text(cVTVar("a", &scope)), "2.2");
+  scope.StepValue(cVTVar("never", &scope), true);
+  EXPECT_EQ(Text(cVTVar("never", &scope)), "0");
+
+  cValuePointer s(new cVTStringVar("s", &scope));
+  EXPECT_TRUE(scope.DeclareStringVariable(s));
+  scope.SetStringValueByName("s", "text");
+  scope.PushLocalFrame({"a"});
+  scope.Reset();
+  EXPECT_EQ(Text(cVTVar("a", &scope)), "0") << "Reset also drops the frames";
+  EXPECT_EQ(scope.GetStringValue("s"), "");
+  EXPECT_TRUE(scope.StringVariableExists("s")) << "names stay declared";
+}
+
+TEST_F(Variables, LocalFrames) {
+  Declare("x");
+  scope.SetNumericValue(cVTVar("x", &scope), cNumber(5, 0));
+  scope.PopLocalFrame();  // none: nothing happens
+
+  scope.PushLocalFrame({"x", "y"});
+  EXPECT_EQ(Text(cVTVar("x", &scope)), "0") << "a new frame starts at 0";
+  scope.SetNumericValue(cVTVar("x", &scope), cNumber(1, 0));
+  scope.StepValue(cVTVar("y", &scope), false);
+  ASSERT_NE(scope.FindLocalVariable(cVTVar("y", &scope)), nullptr);
+  EXPECT_EQ(scope.FindLocalVariable(cVTVar("y", &scope))->Format(), "-1");
+  EXPECT_EQ(scope.FindLocalVariable(cVTVar("z", &scope)), nullptr);
+
+  scope.SetValueByName("x", cNumber(8, 0));  // from outside: the batch variable, not the local
+  EXPECT_EQ(Text(cVTVar("x", &scope)), "1");
+
+  scope.PushLocalFrame({"y"});  // a nested call sees its own locals only
+  EXPECT_EQ(Text(cVTVar("x", &scope)), "8");
+  scope.SetNumericValue(cVTVar("y", &scope), cNumber(3, 0));
+  scope.PopLocalFrame();
+  EXPECT_EQ(scope.FindLocalVariable(cVTVar("y", &scope))->Format(), "-1");
+  EXPECT_EQ(Text(cVTVar("x", &scope)), "1");
+  scope.PopLocalFrame();
+  EXPECT_EQ(Text(cVTVar("x", &scope)), "8");
+  EXPECT_EQ(scope.FindLocalVariable(cVTVar("x", &scope)), nullptr);
+}
+
+TEST_F(Variables, ChangeListenerHearsBatchAssignmentsOnly) {
+  RecordingListener listener([this](const wxString& name) { return scope.GetStoredValue(name).Format().utf8_string(); });
+  Declare("x");
+  cValuePointer s(new cVTStringVar("s", &scope));
+  scope.DeclareStringVariable(s);
+  scope.SetChangeListener(&listener);
+
+  scope.SetNumericValue(cVTVar("x", &scope), cNumber(15, 1));   // told before the value is stored
+  scope.SetValueByName("x", cNumber::None(0));                   // told after
+  scope.StepValue(cVTVar("x", &scope), true);
+  scope.SetNumericValue(cVTVar("undeclared", &scope), cNumber(1, 0));
+  scope.SetNumericValue(cVTVar("YEAR", &scope), cNumber(1999, 0));
+  scope.SetNumericValue(cVTVar("Temp", &scope), cNumber(1, 0));
+  scope.SetStringValueByName("s", "t");
+  scope.PushLocalFrame({"x"});
+  scope.SetNumericValue(cVTVar("x", &scope), cNumber(2, 0));
+  scope.PopLocalFrame();
+  scope.Reset();
+  EXPECT_EQ(listener.calls, (Log{"x=1.5 (stored 0)", "x=- (stored -)"}));
+}
+
+TEST_F(Variables, StringVariables) {
+  store.CreateStringVariable("AppText");
+  store.UpdateStringVariable(std::make_unique<cStringVarCommand>("AppText", "from the application").get());
+  cValuePointer app(new cVTStringVar("AppText", &scope));
+  cValuePointer own(new cVTStringVar("own", &scope));
+  cValuePointer date(new cVTStringVar("DATE", &scope));
+  for (const auto& v : {app, own, date}) EXPECT_TRUE(scope.DeclareStringVariable(v));
+  EXPECT_FALSE(scope.DeclareStringVariable(cValuePointer(new cVTVar("n", &scope))));
+
+  scope.SetStringValue(dynamic_cast<cVTStringVar&>(*app), "changed");
+  scope.SetStringValue(dynamic_cast<cVTStringVar&>(*own), "mine");
+  scope.SetStringValueByName("DATE", "not a date");
+  scope.SetStringValueByName("undeclared", "x");
+  EXPECT_EQ(scope.GetStringValue("AppText"), "from the application") << "the application's text, unchanged";
+  EXPECT_EQ(scope.GetStringValue("own"), "mine");
+  EXPECT_NE(scope.GetStringValue("DATE"), "not a date");
+  EXPECT_EQ(scope.GetStringValue("undeclared"), "");
+  for (const char* name : {"DATE", "TIME", "AppText", "own", "CurrentFilename"})
+    EXPECT_TRUE(scope.StringVariableExists(name)) << name;
+  EXPECT_FALSE(scope.StringVariableExists("undeclared"));
+  EXPECT_FALSE(scope.StringVariableExists("date")) << "case-sensitive";
+}
+
+}  // namespace
