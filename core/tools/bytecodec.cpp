@@ -2,7 +2,7 @@
 
 int32_t BcdToInt(int32_t byte) { return (byte >> 4 & 0xf) * 10 + (byte & 0xf); }
 
-// Beyond 4 bytes the 32-bit accumulator keeps the low 4, as the wrapping original did.
+// Beyond 4 bytes the 32-bit accumulator keeps the low 4, signed or not.
 int32_t BytesToInt(const std::string& bytes, bool isSigned) {
   if (bytes.empty()) return 0;
   uint32_t value = 0;

@@ -119,6 +119,7 @@ const EdgeCase kEdgeCases[] = {
     {"round carries into a new digit",      [] { return Round("9.995", 2); },                "10.00"},
     {"round with exponent",                 [] { return Round("1.5e2", 0); },                "150"},
     {"round beyond 32 bits",                [] { return Round("12345678901.5", 0); },        "12345678902"},
+    {"round a second dot adds in place",    [] { return Round("1.2.9", 1); },                "2.1"},
     {"round no number",                     [] { return Round("abc", 2); },                  "0.00"},
     {"scientific 1234.5",                   [] { return Sci(1234.5); },                      "1.23450000e3"},
     {"scientific 0.00123",                  [] { return Sci(0.00123); },                     "1.23000000e-3"},
