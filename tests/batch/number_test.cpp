@@ -1,7 +1,7 @@
 // cNumber against a python3 reference table, the no-value rules and the edge cases, in the C and a German locale.
 #include "batch/number.h"
 
-#include "support/testsupport.h"
+#include "tests/core/tools/referencerows.h"
 
 #include <gtest/gtest.h>
 
@@ -16,29 +16,11 @@ namespace {
 
 using Fields = std::vector<std::string>;
 
-Fields SplitTabs(const std::string& line) {
-  Fields fields;
-  size_t start = 0;
-  for (;;) {
-    size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab - start));
-    if (tab == std::string::npos) return fields;
-    start = tab + 1;
-  }
-}
-
 int32_t Int(const std::string& s) { return static_cast<int32_t>(std::stol(s)); }
 
+// The reference reader looks beside the core tools' tests; the script lives beside this test.
 const std::vector<Fields>& ReferenceRows() {
-  static const std::vector<Fields> rows = [] {
-    auto result = qvtest::RunPython("tests/batch/number_cases.py");
-    EXPECT_EQ(result.status, 0) << "the reference script failed";
-    std::vector<Fields> out;
-    std::istringstream in(result.out);
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty()) out.push_back(SplitTabs(line));
-    return out;
-  }();
+  static const std::vector<Fields> rows = qvtest::ReferenceRows("../../batch/number_cases.py");
   return rows;
 }
 

@@ -1,10 +1,11 @@
 // Sun times: the quoted vectors, polar days, a python3 transcription of the almanac and python3-astral.
 #include "batch/suntimes.h"
 
-#include "support/testsupport.h"
+#include "tests/core/tools/referencerows.h"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -20,17 +21,17 @@ struct Row {
   int32_t seconds;
 };
 
+double Double(const std::string& text) {
+  double x = 0;
+  std::from_chars(text.data(), text.data() + text.size(), x);
+  return x;
+}
+
 std::vector<Row> Reference(const std::string& mode) {
-  auto result = qvtest::RunPython("tests/batch/suntimes_reference.py", {mode});
-  EXPECT_EQ(result.status, 0) << mode << " reference failed";
   std::vector<Row> rows;
-  std::istringstream in(result.out);
-  Row r{};
-  int rising = 0;
-  while (in >> r.day >> r.latitude >> r.longitude >> r.offset >> rising >> r.seconds) {
-    r.rising = rising != 0;
-    rows.push_back(r);
-  }
+  for (const auto& f : qvtest::ReferenceRows("../../batch/suntimes_reference.py", {mode}))
+    rows.push_back({std::stoi(f.at(0)), Double(f.at(1)), Double(f.at(2)), std::stoi(f.at(3)), f.at(4) == "1",
+                    std::stoi(f.at(5))});
   return rows;
 }
 
