@@ -1,4 +1,5 @@
-/* Stands in for the FTDI D2XX library in tests: device 0 is the pty slave named by QV_FTDI_SHIM_PTY, its
+/* Stands in for the FTDI D2XX library in tests: device QV_FTDI_SHIM_DEVICE (default 0) is the pty slave named
+ * by QV_FTDI_SHIM_PTY, its
  * product string is QV_FTDI_SHIM_DESCRIPTION, and QV_FTDI_SHIM_WRITE_LIMIT caps the bytes the adapter takes
  * between two queue queries (a slow adapter: writes beyond it take nothing until the next tick's read).
  * Built twice: complete, and without FT_GetDeviceInfo (QV_SHIM_LACKS_DEVICE_INFO). */
@@ -45,17 +46,18 @@ static int SpeedOf(uint32_t baud, speed_t* speed) {
 
 EXPORT uint32_t FT_Open(int deviceNumber, void** handle) {
   const char* path = getenv("QV_FTDI_SHIM_PTY");
-  if (deviceNumber != 0 || !path) return SHIM_DEVICE_NOT_FOUND;
+  const char* device = getenv("QV_FTDI_SHIM_DEVICE");
+  if (deviceNumber != (device ? atoi(device) : 0) || !path) return SHIM_DEVICE_NOT_FOUND;
   int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return SHIM_DEVICE_NOT_FOUND;
   struct termios t;
   tcgetattr(fd, &t);
   cfmakeraw(&t);
   tcsetattr(fd, TCSANOW, &t);
-  ShimDevice* device = malloc(sizeof *device);
-  device->fd = fd;
-  device->budget = WriteLimit();
-  *handle = device;
+  ShimDevice* opened = malloc(sizeof *opened);
+  opened->fd = fd;
+  opened->budget = WriteLimit();
+  *handle = opened;
   return SHIM_OK;
 }
 

@@ -1,6 +1,6 @@
 // Runs in a process of its own, so that each test starts with the FTDI library not yet loaded. Opens every
-// USB index, then reports on index 200 line by line: what it read, its description, the pty's speed, and it
-// writes what the test asks for.
+// USB index and lists those that opened, then reports on the first line by line: what it read, its
+// description, the pty's speed, and it writes what the test asks for.
 #include "comm/ports/comport.h"
 
 #include "core/tools/hexformat.h"
@@ -42,15 +42,18 @@ std::string Unhex(const std::string& hex) {
 
 int main(int argc, char** argv) {
   wxInitializer wx;
-  int othersOpen = 0;
-  for (int index = 201; index < 300; ++index) {
-    cComPort other;
-    othersOpen += other.Open(index);
+  int first = -1;
+  std::string opened;
+  for (int index = cComPort::firstUsb; index < cComPort::firstNetwork; ++index) {
+    cComPort probe;
+    if (!probe.Open(index)) continue;
+    opened += " " + std::to_string(index);
+    if (first < 0) first = index;
   }
+  std::printf("opened%s\n", opened.c_str());
+  if (first < 0) return 0;
   cComPort port;
-  const bool open = port.Open(200);
-  std::printf("open %d\nothers %d\n", open ? 1 : 0, othersOpen);
-  if (!open) return 0;
+  port.Open(first);
   std::printf("name %s\nusb %d\n", port.Name().c_str(), port.IsUsb() ? 1 : 0);
   std::printf("description %s\n", port.Description().c_str());
   std::printf("speed %ld\n", LineSpeed());

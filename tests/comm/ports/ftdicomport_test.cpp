@@ -69,6 +69,7 @@ class FtdiPort : public testing::Test {
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::dup2(out[1], 1);
+      ::dup2(out[1], 2);  // a log message about the library would show up in the report
       ::close(out[0]);
       ::close(out[1]);
       ::execve(probe.c_str(), argv.data(), envp.data());
@@ -112,14 +113,19 @@ TEST_F(FtdiPort, AdapterOpensAt19200ReadsQueuedBytesAndReportsItsDescription) {
   const std::string queued("\x00\x0D\x11\x80\xFF" "01O7a\r", 11);
   ASSERT_EQ(::write(master, queued.data(), queued.size()), static_cast<ssize_t>(queued.size()));
   const Report report = RunProbe("ftdi_full", {"QV_FTDI_SHIM_DESCRIPTION=TOV USB Adapter"});
-  EXPECT_EQ(Value(report, "open"), "1");
-  EXPECT_EQ(Value(report, "others"), "0");
+  EXPECT_EQ(Value(report, "opened"), "200");
   EXPECT_EQ(Value(report, "name"), "USB");
   EXPECT_EQ(Value(report, "usb"), "1");
   EXPECT_EQ(Value(report, "description"), "TOV USB Adapter");
   EXPECT_EQ(Value(report, "speed", 0), "19200");
   EXPECT_EQ(Value(report, "read"), BytesToHexRaw(queued));
   EXPECT_EQ(Value(report, "speed", 1), "115200");
+}
+
+TEST_F(FtdiPort, LastUsbIndexIsDevice99) {
+  const Report report = RunProbe("ftdi_full", {"QV_FTDI_SHIM_DEVICE=99"});
+  EXPECT_EQ(Value(report, "opened"), "299");
+  EXPECT_EQ(Value(report, "name"), "USB");
 }
 
 TEST_F(FtdiPort, WriteTheAdapterDoesNotTakeAtOnceFollowsOnLaterTicks) {
@@ -139,9 +145,8 @@ TEST_F(FtdiPort, LibraryLackingAnEntryPointOrAbsentLeavesEveryUsbIndexClosedSile
   for (const char* folder : {"ftdi_partial", "ftdi_none"}) {
     SCOPED_TRACE(folder);
     const Report report = RunProbe(folder);
-    EXPECT_EQ(Value(report, "open"), "0");
-    EXPECT_EQ(Value(report, "others"), "0");
-    EXPECT_EQ(report.size(), 2u);  // no message of any kind
+    EXPECT_EQ(Value(report, "opened"), "");
+    EXPECT_EQ(report.size(), 1u);  // no message of any kind
   }
 }
 
