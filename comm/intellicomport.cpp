@@ -88,12 +88,12 @@ void cIntelliComPort::SendStep() {
   cComJob& job = *queue.front();
   const std::string& command = job.Command();
   std::size_t position = job.SendPosition();
-  if (command.empty()) {
-    // Nothing to write: the command is complete as it stands, or the port would stay in Sending for good.
+  if (position >= command.size()) {
+    // Nothing left to write (an empty command, or a replacing job shorter than what was sent): the command is
+    // complete as it stands, or the port would stay in Sending for good.
     FinishCommand();
     return;
   }
-  if (position >= command.size()) return;
   std::string piece;
   if (job.SendSlowly()) {
     if (paceTicks < kPaceTicks - 1) {

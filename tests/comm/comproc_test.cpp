@@ -576,15 +576,27 @@ TEST_F(Scheduler, OtherAcceptCodesArePassedOnUnchanged) {
   EXPECT_EQ(r.outcomes[0].status, 5);
 }
 
-TEST_F(Scheduler, EmptyCommandDoesNotHoldThePort) {
+TEST_F(Scheduler, NothingLeftToWriteDoesNotHoldThePort) {
   FakeLine& line = fakes.Add(12);
   Open();
-  RecordingReceiver r;
+  RecordingReceiver r(false, false, &fakes.tick);
+  // An empty command.
   r.SendJob(12, std::make_unique<cComJob>(0, "", "", true, 1));
   r.SendJob(12, Probe("N\r", 2));
-  Tick();
-  EXPECT_EQ(r.outcomes.size(), 1u);
+  ASSERT_EQ(r.outcomes.size(), 1u);
   EXPECT_EQ(line.Written(), "N\r");
+  line.incoming = "n\n";
+  Tick();
+  // A slow head replaced by a job whose command is shorter than what the head has sent already.
+  r.SetSendSlowly(true);
+  r.SendJob(12, std::make_unique<cComJob>(0, "ABCD\r", "ABC", true, 3));
+  Tick(18);
+  r.SendJob(12, std::make_unique<cComJob>(0, "AB", "ABC", true, 4));
+  Tick();
+  ASSERT_EQ(r.outcomes.size(), 3u);
+  EXPECT_EQ(r.outcomes[2].requestId, 4);
+  EXPECT_EQ(proc->Port(12)->State(), cIntelliComPort::Idle);
+  EXPECT_EQ(line.Written(), "N\rABC");
 }
 
 TEST_F(Scheduler, SendTimeIsWhenTheCommandWentOut) {
