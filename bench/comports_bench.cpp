@@ -1,6 +1,6 @@
-// The port scheduler tries every free index whenever the search runs, and ticks every open port 100 times a
-// second: opening 400 free indexes (no serial node, no FTDI library, no network entry) must stay under 100 ms,
-// and one fast tick over 50 idle ptys and 5 loopback TCP ports must stay under 1 ms at the 99th percentile.
+// The port scheduler tries every free index whenever the search runs, and ticks every open port 100 times
+// a second: opening 400 free indexes (no serial node, no FTDI library, no network entry) must stay under
+// 100 ms, and one fast tick over 50 idle ptys and 5 loopback TCP ports must stay under 1 ms (99th pct.).
 #include "comm/comproc.h"
 #include "comm/ports/comport.h"
 #include "comm/ports/networkporttable.h"
@@ -46,7 +46,8 @@ void BM_OpenFreePorts(benchmark::State& state) {
     worst = std::max(worst, Ms(Clock::now() - start));
   }
   state.counters["worst_ms"] = worst;
-  if (worst >= kOpenFreePortsLimitMs) state.SkipWithError("OpenFreePorts over 400 indexes took 100 ms or more");
+  if (worst >= kOpenFreePortsLimitMs)
+    state.SkipWithError("OpenFreePorts over 400 indexes took 100 ms or more");
 }
 BENCHMARK(BM_OpenFreePorts)->Unit(benchmark::kMillisecond);
 

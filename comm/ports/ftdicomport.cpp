@@ -44,7 +44,8 @@ long cFtdiComPort::WriteSome(const char* data, std::size_t size) {
   if (!ftHandle) return -1;
   std::vector<char> copy(data, data + size);  // the library's buffer argument is not const
   std::uint32_t written = 0;
-  if (FtdiLibrary::Instance().FT_Write(ftHandle, copy.data(), static_cast<std::uint32_t>(size), &written) != FT_OK)
+  if (FtdiLibrary::Instance().FT_Write(ftHandle, copy.data(), static_cast<std::uint32_t>(size), &written) !=
+      FT_OK)
     return -1;
   return static_cast<long>(std::min<std::size_t>(written, size));
 }

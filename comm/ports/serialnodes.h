@@ -1,5 +1,5 @@
-// Serial index n names entry n of an ordered list of serial device nodes (ttyS, then ttyUSB, then ttyACM, each
-// by number). Nodes keep their index for the life of the process; nodes that appear later are appended.
+// Serial index n names entry n of an ordered list of serial device nodes (ttyS, then ttyUSB, then ttyACM,
+// each by number). Nodes keep their index for the life of the process; nodes that appear later are appended.
 #pragma once
 #include <string>
 #include <vector>
@@ -7,7 +7,8 @@
 // The node for serial index n, empty when there is none. Looks for new nodes at most twice a second.
 std::string SerialDeviceNode(int n);
 
-// Fixes the list (tests give their own ptys, so they never open the machine's ports); stops looking for nodes.
+// Fixes the list and stops looking for nodes: tests give their own ptys, so they never open the machine's
+// ports.
 void SetSerialDeviceNodes(std::vector<std::string> nodes);
 
 // The serial nodes of devDir in index order. A ttyS node counts only when it has a UART: sysDir/<name>/type

@@ -77,7 +77,8 @@ void cUartComPort::SetEvenParity() {
 
 std::string cUartComPort::Read() {
   if (line->fd < 0) return {};
-  return DrainChunks([fd = line->fd](char* buffer, std::size_t size) -> long { return ::read(fd, buffer, size); });
+  return DrainChunks(
+      [fd = line->fd](char* buffer, std::size_t size) -> long { return ::read(fd, buffer, size); });
 }
 
 void cUartComPort::Write(const std::string& bytes) {

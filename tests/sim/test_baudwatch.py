@@ -11,8 +11,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 class BaudReportTest(unittest.TestCase):
     def test_speed_set_on_the_far_side_is_reported(self):
         # --seconds: a line that never comes ends at the simulator's exit instead of hanging the test
-        proc = subprocess.Popen([sys.executable, "-u", os.path.join(HERE, "tovsim.py"), "--pty", "--report-baud",
-                                 "--seconds", "10"], stdout=subprocess.PIPE, text=True)
+        proc = subprocess.Popen([sys.executable, "-u", os.path.join(HERE, "tovsim.py"), "--pty",
+                                 "--report-baud", "--seconds", "10"], stdout=subprocess.PIPE, text=True)
         self.addCleanup(proc.wait, 5)
         self.addCleanup(proc.stdout.close)
         self.addCleanup(proc.terminate)

@@ -4,6 +4,7 @@
 #include "comm/ports/comport.h"
 
 #include "core/tools/hexformat.h"
+#include "core/tools/hexparse.h"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -25,17 +26,15 @@ long LineSpeed() {
   ::tcgetattr(fd, &t);
   ::close(fd);
   switch (cfgetospeed(&t)) {
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B115200: return 115200;
-    default: return 0;
+    case B9600:
+      return 9600;
+    case B19200:
+      return 19200;
+    case B115200:
+      return 115200;
+    default:
+      return 0;
   }
-}
-
-std::string Unhex(const std::string& hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return bytes;
 }
 
 }  // namespace
@@ -59,7 +58,7 @@ int main(int argc, char** argv) {
   std::printf("speed %ld\n", LineSpeed());
   std::printf("read %s\n", BytesToHexRaw(port.Read()).c_str());
   if (argc > 1) {
-    port.Write(Unhex(argv[1]));
+    port.Write(HexToBytesRaw(argv[1]));
     std::printf("pending %d\n", port.PendingWrite() > 0 ? 1 : 0);
     for (int tick = 0; tick < 1000 && port.PendingWrite() > 0; ++tick) port.Read();
     std::printf("left %zu\n", port.PendingWrite());

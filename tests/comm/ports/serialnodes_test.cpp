@@ -26,7 +26,9 @@ class SerialNodes : public testing::Test {
     std::ofstream(root / "sys" / name / "type") << type << "\n";
   }
   std::string Dev(const std::string& name) const { return (root / "dev" / name).string(); }
-  std::vector<std::string> Find() const { return FindSerialDeviceNodes((root / "dev").string(), (root / "sys").string()); }
+  std::vector<std::string> Find() const {
+    return FindSerialDeviceNodes((root / "dev").string(), (root / "sys").string());
+  }
 
   fs::path root;
 };
