@@ -67,21 +67,7 @@ Matrix& Matrix::operator=(Matrix&& other) noexcept {
   return *this;
 }
 
-double Matrix::elem(int i, int j) const {
-  if (i < 1 || i > n || j < 1 || j > m)
-    throw DimensionException("Matrix::elem(int n,int m)", "Elementindex nicht im Bereich der Matrix");
-  return elements[static_cast<size_t>(i - 1) * m + (j - 1)];
-}
-
-double& Matrix::at(int i, int j, const char* function) {
-  if (i < 1 || i > n) throw DimensionException(function, "Zeilenindex");
-  if (j < 1 || j > m) throw DimensionException(function, "Spaltenindex");
-  return elements[static_cast<size_t>(i - 1) * m + (j - 1)];
-}
-
-void Matrix::setElem(int i, int j, double x) { at(i, j, "Matrix::setElem(int n,int m,double x)") = x; }
-
-void Matrix::addElem(int i, int j, double x) { at(i, j, "Matrix::addElem(int n,int m,double x)") += x; }
+void Matrix::raiseOutside(const char* function, const char* error) { throw DimensionException(function, error); }
 
 void Matrix::vertauscheZeilen(int i, int j) {
   if (i < 1 || i > n || j < 1 || j > n) throw DimensionException("Matrix::vertauscheZeilen(int i,int j)", "");

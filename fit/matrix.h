@@ -31,9 +31,13 @@ public:
 
   static Matrix EinheitsMatrix(int n);
 
-  double elem(int n, int m) const;
-  void setElem(int n, int m, double x);
-  void addElem(int n, int m, double x);
+  // The element accessors are inline, so that the checks cost a compare each, also in the library's loops.
+  double elem(int i, int j) const {
+    if (i < 1 || i > n || j < 1 || j > m) raiseOutside("Matrix::elem(int n,int m)", "Elementindex nicht im Bereich der Matrix");
+    return elements[static_cast<size_t>(i - 1) * m + (j - 1)];
+  }
+  void setElem(int i, int j, double x) { at(i, j, "Matrix::setElem(int n,int m,double x)") = x; }
+  void addElem(int i, int j, double x) { at(i, j, "Matrix::addElem(int n,int m,double x)") += x; }
   void vertauscheZeilen(int i, int j);
   void vertauscheSpalten(int i, int j);
 
@@ -42,7 +46,12 @@ public:
   int spalten() const { return m; }
 
 private:
-  double& at(int i, int j, const char* function);
+  double& at(int i, int j, const char* function) {
+    if (i < 1 || i > n) raiseOutside(function, "Zeilenindex");
+    if (j < 1 || j > m) raiseOutside(function, "Spaltenindex");
+    return elements[static_cast<size_t>(i - 1) * m + (j - 1)];
+  }
+  [[noreturn]] static void raiseOutside(const char* function, const char* error);
   Matrix inverseBy(const std::function<Vektor(const Vektor&)>& solve) const;
   bool allocate(int rows, int columns, const char* failureText);
 

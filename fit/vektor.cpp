@@ -55,24 +55,7 @@ Vektor& Vektor::operator=(Vektor&& other) noexcept {
   return *this;
 }
 
-void Vektor::checkIndex(int i, const char* function) const {
-  if (i < 1 || i > n) throw DimensionException(function, "");
-}
-
-double Vektor::elem(int i) const {
-  checkIndex(i, "Vektor::elem(int)");
-  return elements[i - 1];
-}
-
-void Vektor::setElem(int i, double x) {
-  checkIndex(i, "Vektor::setElem(int,double)");
-  elements[i - 1] = x;
-}
-
-void Vektor::addElem(int i, double x) {
-  checkIndex(i, "Vektor::addElem(int,double)");
-  elements[i - 1] += x;
-}
+void Vektor::raiseOutside(const char* function) { throw DimensionException(function, ""); }
 
 void Vektor::vertauscheElte(int i, int j) {
   if (i < 1 || i > n || j < 1 || j > n) throw DimensionException("Vektor::vertauscheElte(int,int)", "");

@@ -24,9 +24,18 @@ public:
   double operator*(const Vektor& N) const;
   operator Matrix() const;                 // n x 1
 
-  double elem(int i) const;
-  void setElem(int i, double x);
-  void addElem(int i, double x);
+  double elem(int i) const {
+    checkIndex(i, "Vektor::elem(int)");
+    return elements[i - 1];
+  }
+  void setElem(int i, double x) {
+    checkIndex(i, "Vektor::setElem(int,double)");
+    elements[i - 1] = x;
+  }
+  void addElem(int i, double x) {
+    checkIndex(i, "Vektor::addElem(int,double)");
+    elements[i - 1] += x;
+  }
   void vertauscheElte(int i, int j);
 
   double norm() const;
@@ -37,7 +46,10 @@ public:
   int dim() const { return n; }
 
 private:
-  void checkIndex(int i, const char* function) const;
+  void checkIndex(int i, const char* function) const {
+    if (i < 1 || i > n) raiseOutside(function);
+  }
+  [[noreturn]] static void raiseOutside(const char* function);
   bool allocate(int count, const char* failureText);
 
   int n = 0;

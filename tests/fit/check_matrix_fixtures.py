@@ -214,6 +214,7 @@ def check_svd(fx, r):
     order = np.argsort(-sigma, kind="stable")
     problems += close(sigma[order], sn, accuracy * smax / scale_of(sn), "sorted Sigma against numpy")
     problems += close(U.T @ U, np.eye(m), 1e-10, "U^T*U")
+    # a split drops a superdiagonal element up to tol times its neighbours, so A is met to the tolerance
     problems += close(U @ S @ V.T, A, accuracy * smax / scale_of(A), "U*Sigma*V^T")
     if tol <= 1e-12:
         for k, j in enumerate(order):
@@ -289,7 +290,7 @@ def fixtures():
     for n, m in [(4, 2), (13, 3), (5, 5), (7, 3)]:
         out.append(Fixture(f"arith_{n}x{m}", "arith", {"A": random(n, m), "B": random(n, m), "C": random(m, 3),
                                                       "v": random(m, 1)[:, 0]}))
-    for n in (3, 4, 5):
+    for n in (1, 3, 4, 5):
         out.append(Fixture(f"invert_{n}", "invert", {"A": random(n, n)}))
     out += [
         Fixture("invert_ill_6", "invert", {"A": ILL}, scaled_by_condition=True),
@@ -339,7 +340,8 @@ def fixtures():
         Fixture("givens_4x4", "givens", {"A": random(4, 4), "c": random(4, 1)[:, 0]}, full_product=True),
         Fixture("givens_5x2", "givens", {"A": random(5, 2), "c": random(5, 1)[:, 0]}, full_product=False),
     ]
-    for name, A in [("3", random(3, 3)), ("5", random(5, 5)), ("negative_first_column", NEGATIVE_FIRST_COLUMN),
+    for name, A in [("1x1", np.array([[-0.4]])), ("3", random(3, 3)), ("5", random(5, 5)),
+                    ("negative_first_column", NEGATIVE_FIRST_COLUMN),
                     ("pivot_tie", PIVOT_TIE), ("zero_last_pivot", ZERO_LAST_PIVOT)]:
         out.append(Fixture(f"lu_{name}", "lu", {"A": A}))
     out += [
