@@ -1,0 +1,31 @@
+#include "data/measure.h"
+
+#include <algorithm>
+
+#include "core/tools/novalue.h"
+#include "core/valuetypes.h"
+
+cMeasure::cMeasure(int32_t typeCode, int64_t time, int32_t measureNumber, int32_t deviceNumber,
+                   int32_t modelNumber, bool fast, std::vector<int32_t> values)
+    : cRecord(typeCode, time),
+      values(std::move(values)),
+      measureNumber(measureNumber),
+      deviceNumber(deviceNumber),
+      modelNumber(modelNumber),
+      fast(fast) {}
+
+int32_t cMeasure::GetValueByName(const wxString& label) const {
+  return GetValue(GetValueTypes().FindValueType(label));
+}
+
+bool cMeasure::IsValueCalculated(int) const { return false; }
+
+bool cMeasure::HasValueType(int id) const {
+  const int32_t* ids = GetValueTypeIds();
+  return std::find(ids, ids + GetValueTypeIdCount(), id) != ids + GetValueTypeIdCount();
+}
+
+std::vector<int32_t> FitValues(std::vector<int32_t> values, size_t count) {
+  values.resize(count, NO_VALUE);
+  return values;
+}

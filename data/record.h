@@ -1,0 +1,28 @@
+// What every record of a data set has: a type code, a time and its tag in the data file. The bus carries
+// records as cDataEntry; every record class derives from cRecord.
+#pragma once
+#include <cstdint>
+#include <wx/string.h>
+
+#include "core/dataentry.h"
+
+class cRecord : public cDataEntry {
+ public:
+  // time: ms since 1970 UTC, 0 for a record without time.
+  cRecord(int32_t typeCode, int64_t time) : typeCode(typeCode), time(time) {}
+
+  // The record's tag in the data file.
+  virtual wxString GetTypeTag() const = 0;
+
+  int32_t GetTypeCode() const { return typeCode; }
+  int64_t GetTime() const { return time; }
+  bool HasTime() const { return time != 0; }
+
+ private:
+  int32_t typeCode;
+  int64_t time;
+};
+
+// The record that travelled as a cDataEntry; none when the entry is no record.
+inline const cRecord* AsRecord(const cDataEntry* entry) { return dynamic_cast<const cRecord*>(entry); }
+inline cRecord* AsRecord(cDataEntry* entry) { return dynamic_cast<cRecord*>(entry); }

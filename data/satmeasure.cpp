@@ -1,0 +1,170 @@
+#include "data/satmeasure.h"
+
+#include "core/tools/novalue.h"
+#include "data/pulsearithmetic.h"
+
+namespace {
+
+constexpr int kF = 6, kFmPrime = 7, kPar = 8, kTemp = 9, kYield = 10, kEtr = 11, kFoPrime = 12;
+constexpr int kEtrFactor = 13, kDepth = 14, kQp = 16, kQn = 17, kQl = 18, kNpq = 19, kYno = 20, kYnpq = 21;
+constexpr int kFo = 23, kFm = 24, kFvFm = 25;
+
+// Never freed: records that outlive everything else still point into the layouts.
+cLayoutRegistry& Registry(bool extended) {
+  static auto* shortLayouts = new cLayoutRegistry({kF, kFmPrime, kPar, kYield, kEtrFactor, kEtr, kTemp, kFoPrime});
+  static auto* extendedLayouts = new cLayoutRegistry({kF, kFmPrime, kPar, kYield, kYno, kYnpq, kEtrFactor, kEtr,
+                                                      kFo, kFm, kFvFm, kFoPrime, kQp, kQl, kQn, kNpq, kTemp});
+  return extended ? *extendedLayouts : *shortLayouts;
+}
+
+// The layouts without extra values; the first of each registry.
+const cValueLayout& BaseLayout(bool extended) {
+  static const cValueLayout* shortLayout = &Registry(false).Find({});
+  static const cValueLayout* extendedLayout = &Registry(true).Find({});
+  return extended ? *extendedLayout : *shortLayout;
+}
+
+// The underwater record's ids: the depth, then a pulse layout.
+std::vector<int32_t> WithDepth(const std::vector<int32_t>& ids) {
+  std::vector<int32_t> list{kDepth};
+  list.insert(list.end(), ids.begin(), ids.end());
+  return list;
+}
+
+}  // namespace
+
+const std::vector<int32_t>& ShortPulseIds() { return Registry(false).FixedIds(); }
+const std::vector<int32_t>& ExtendedPulseIds() { return Registry(true).FixedIds(); }
+
+cSatMeasure::cSatMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber, int32_t measureNumber,
+                         int32_t f, int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor,
+                         int32_t foPrime, bool foFm, char mark, bool regular)
+    : cMeasure(kTypeSatMeasure, time, measureNumber, deviceNumber, modelNumber, false, {}),
+      layout(&BaseLayout(false)),
+      regular(regular) {
+  this->foFm = foFm;
+  this->mark = mark;
+  StoreShortValues(f, fmPrime, par, temperature, etrFactor, foPrime);
+}
+
+cSatMeasure::cSatMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber, int32_t measureNumber,
+                         int32_t f, int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor,
+                         int32_t foPrime, int32_t fo, int32_t fm, bool foFm, char mark, bool regular)
+    : cSatMeasure(time, deviceNumber, modelNumber, measureNumber, f, fmPrime, par, temperature, etrFactor, foPrime,
+                  foFm, mark, regular) {
+  ConvertToExtended();
+  StoreQuenching(fo, fm);
+  foPrimeCalculated = foPrime == NO_VALUE && Pulse(kFoPrime) != NO_VALUE;
+}
+
+cSatMeasure::~cSatMeasure() = default;
+
+void cSatMeasure::StoreShortValues(int32_t f, int32_t fmPrime, int32_t par, int32_t temperature,
+                                   int32_t etrFactor, int32_t foPrime) {
+  values.assign(size_t(layout->ValueCount()), NO_VALUE);
+  Pulse(kF) = f;
+  Pulse(kFmPrime) = fmPrime;
+  Pulse(kPar) = par;
+  Pulse(kTemp) = temperature;
+  Pulse(kFoPrime) = foPrime;
+  // ETR is computed with the factor as stored, so that a reader recomputing it from the file agrees.
+  Pulse(kEtrFactor) = StoredEtrFactor(etrFactor);
+  Pulse(kYield) = EffectiveYield(f, fmPrime);
+  Pulse(kEtr) = ElectronTransportRate(Pulse(kYield), par, Pulse(kEtrFactor));
+}
+
+int32_t& cSatMeasure::Pulse(int id) {
+  return values[size_t(leading + BaseLayout(extended).PositionOf(id))];
+}
+
+// Moves the short values, and the extra values behind them, to their places in the extended layout.
+void cSatMeasure::ConvertToExtended() {
+  if (extended) return;
+  const cValueLayout& shortLayout = BaseLayout(false);
+  const cValueLayout& extendedLayout = BaseLayout(true);
+  const cValueLayout& target = extraAttached ? Registry(true).Find(layout->dynamicIds) : extendedLayout;
+  std::vector<int32_t> moved(size_t(leading + target.ValueCount()), NO_VALUE);
+  std::copy(values.begin(), values.begin() + leading, moved.begin());
+  for (int32_t id : shortLayout.ids)
+    moved[size_t(leading + extendedLayout.PositionOf(id))] = values[size_t(leading + shortLayout.PositionOf(id))];
+  for (size_t k = 0; k < layout->dynamicIds.size(); ++k) {
+    const int32_t id = layout->dynamicIds[k];
+    moved[size_t(leading + target.DynamicPosition(id))] = values[size_t(leading + shortLayout.ValueCount()) + k];
+  }
+  values = std::move(moved);
+  layout = &target;
+  extended = true;
+}
+
+void cSatMeasure::StoreQuenching(int32_t fo, int32_t fm) {
+  Pulse(kFo) = fo;
+  Pulse(kFm) = fm;
+  const cQuenching q = ComputeQuenching({Pulse(kF), Pulse(kFmPrime), Pulse(kYield), Pulse(kFoPrime), foFm}, fo, fm);
+  Pulse(kFvFm) = q.fvFm;
+  Pulse(kQp) = q.qP;
+  Pulse(kQn) = q.qN;
+  Pulse(kNpq) = q.npq;
+  Pulse(kQl) = q.qL;
+  Pulse(kYno) = q.yNo;
+  Pulse(kYnpq) = q.yNpq;
+  Pulse(kFoPrime) = q.foPrime;
+}
+
+void cSatMeasure::SetFoFm(int32_t fo, int32_t fm) {
+  ConvertToExtended();
+  StoreQuenching(fo, fm);
+}
+
+void cSatMeasure::AddExtraValues(const std::vector<int32_t>& ids, const std::vector<int32_t>& extraValues) {
+  if (extraAttached || leading > 0) return;
+  const cValueLayout& target = Registry(extended).Find(ids);
+  values.resize(size_t(target.ValueCount()), NO_VALUE);
+  for (size_t i = 0; i < ids.size() && i < extraValues.size(); ++i)
+    values[size_t(target.DynamicPosition(ids[i]))] = extraValues[i];
+  layout = &target;
+  extraAttached = true;
+}
+
+void cSatMeasure::SetSatGraph(std::unique_ptr<cMultiOnlineMeasure> newTrace) { trace = std::move(newTrace); }
+
+wxString cSatMeasure::GetTypeTag() const {
+  if (!regular) return "*";
+  return foFm ? "FO" : "F";
+}
+
+int32_t cSatMeasure::GetValue(int id) const { return layout->ValueOf(values.data() + leading, id); }
+
+bool cSatMeasure::IsValueCalculated(int id) const { return id == kFoPrime && foPrimeCalculated; }
+
+const int32_t* cSatMeasure::GetValueTypeIds() const { return layout->ids.data(); }
+
+void cSatMeasure::PutInFront(int32_t value) {
+  values.insert(values.begin(), value);
+  ++leading;
+}
+
+cNembSatMeasure::cNembSatMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber, int32_t measureNumber,
+                                 int32_t f, int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor,
+                                 int32_t foPrime, int32_t depth, bool foFm, char mark)
+    : cSatMeasure(time, deviceNumber, modelNumber, measureNumber, f, fmPrime, par, temperature, etrFactor, foPrime,
+                  foFm, mark, true) {
+  PutInFront(depth);
+}
+
+cNembSatMeasure::cNembSatMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber, int32_t measureNumber,
+                                 int32_t f, int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor,
+                                 int32_t foPrime, int32_t depth, int32_t fo, int32_t fm, bool foFm, char mark)
+    : cSatMeasure(time, deviceNumber, modelNumber, measureNumber, f, fmPrime, par, temperature, etrFactor, foPrime,
+                  fo, fm, foFm, mark, true) {
+  PutInFront(depth);
+}
+
+int32_t cNembSatMeasure::GetValue(int id) const {
+  return id == kDepth ? values.front() : cSatMeasure::GetValue(id);
+}
+
+const int32_t* cNembSatMeasure::GetValueTypeIds() const {
+  static const auto* shortIds = new std::vector<int32_t>(WithDepth(ShortPulseIds()));
+  static const auto* extendedIds = new std::vector<int32_t>(WithDepth(ExtendedPulseIds()));
+  return IsExtended() ? extendedIds->data() : shortIds->data();
+}

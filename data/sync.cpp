@@ -1,0 +1,36 @@
+#include "data/sync.h"
+
+namespace {
+
+struct cSyncTag {
+  int32_t typeCode;
+  const char* tag;
+};
+
+// Codes above 8 that are not listed tag "CO"; others that are not listed have no tag.
+constexpr cSyncTag kSyncTags[] = {
+    {kSyncChartStart,          "SCHS"},
+    {kSyncChartEnd,            "SCHE"},
+    {kSyncLightCurveStart,     "SLCS"},
+    {kSyncLightCurveEnd,       "SLCE"},
+    {kSyncInductionCurveStart, "SICS"},
+    {kSyncInductionCurveEnd,   "SICE"},
+    {kSyncRecoveryStart,       "SRES"},
+    {kSyncSpectrum,            "SPEC"},
+    {kSyncComment,             "C"},
+    {kSyncDeviceLine,          "D"},
+};
+
+}  // namespace
+
+wxString SyncTypeTag(int32_t typeCode) {
+  for (const auto& row : kSyncTags) {
+    if (row.typeCode == typeCode) return row.tag;
+  }
+  return typeCode > kSyncSpectrum ? "CO" : "";
+}
+
+cSync::cSync(int64_t time, int32_t typeCode, const wxString& description, const wxString& text)
+    : cRecord(typeCode, time), text(text), description(description) {}
+
+wxString cSync::GetTypeTag() const { return SyncTypeTag(GetTypeCode()); }

@@ -1,0 +1,199 @@
+// Saturation-pulse records: layouts, tags, extra values, the pulse trace and the mended cases, with values
+// worked out by hand.
+#include <gtest/gtest.h>
+
+#include "core/tools/novalue.h"
+#include "data/pulsearithmetic.h"
+#include "data/satmeasure.h"
+
+namespace {
+
+cSatMeasure ShortPulse(int32_t f, int32_t fmPrime, int32_t etrFactor = 84, int32_t foPrime = NO_VALUE) {
+  return cSatMeasure(1000, 1, 3, 17, f, fmPrime, 250, 235, etrFactor, foPrime, false, ' ', true);
+}
+
+std::vector<int32_t> Ids(const cMeasure& record) {
+  return {record.GetValueTypeIds(), record.GetValueTypeIds() + record.GetValueCount()};
+}
+
+TEST(SatMeasure, WorkedCases) {
+  struct Case {
+    const char* name;
+    int32_t f, fmPrime, par, etrFactor, foPrime, fo, fm;
+    bool foFm;
+    int id;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"Y(II) of F 500, Fm' 1000",           500, 1000, 250, 84, NO_VALUE, 300, 1500, false, 10, 500},
+      {"ETR 500 x 250 x 0.5 x 0.84",         500, 1000, 250, 84, NO_VALUE, 300, 1500, false, 11, 525},
+      {"F 9: no Y(II)",                      9,   1000, 250, 84, NO_VALUE, 300, 1500, false, 10, NO_VALUE},
+      {"F 9: no ETR",                        9,   1000, 250, 84, NO_VALUE, 300, 1500, false, 11, NO_VALUE},
+      {"F above Fm': no Y(II)",              1001, 1000, 250, 84, NO_VALUE, 300, 1500, false, 10, NO_VALUE},
+      {"Fm' 49: no Y(II)",                   40,  49,   250, 84, NO_VALUE, 300, 1500, false, 10, NO_VALUE},
+      {"F 9: no qP",                         9,   1000, 250, 84, NO_VALUE, 300, 1500, false, 16, NO_VALUE},
+      {"F 9: no Y(NPQ)",                     9,   1000, 250, 84, NO_VALUE, 300, 1500, false, 21, NO_VALUE},
+      {"Fo 9, Fm 49: no Fv/Fm",              500, 1000, 250, 84, NO_VALUE, 9,   49,   false, 25, NO_VALUE},
+      {"Fo 9, Fm 50: Fv/Fm 820",             500, 1000, 250, 84, NO_VALUE, 9,   50,   false, 25, 820},
+      {"Fo' estimated 272.7 -> 273",         500, 1000, 250, 84, NO_VALUE, 300, 1500, false, 12, 273},
+      {"Fo/Fm pulse keeps Fv/Fm",            500, 1000, 250, 84, NO_VALUE, 300, 1500, true,  25, 800},
+      {"Fo/Fm pulse: no qP",                 500, 1000, 250, 84, NO_VALUE, 300, 1500, true,  16, NO_VALUE},
+      {"Fo/Fm pulse: no NPQ",                500, 1000, 250, 84, NO_VALUE, 300, 1500, true,  19, NO_VALUE},
+      {"Fo/Fm pulse: no Y(NO)",              500, 1000, 250, 84, NO_VALUE, 300, 1500, true,  20, NO_VALUE},
+      {"ETR factor 0 stored as 0.84",        500, 1000, 250, 0,  NO_VALUE, 300, 1500, false, 13, 84},
+      {"ETR factor 0 computes with 0.84",    500, 1000, 250, 0,  NO_VALUE, 300, 1500, false, 11, 525},
+      {"negative PAR: no ETR",               500, 1000, -1,  84, NO_VALUE, 300, 1500, false, 11, NO_VALUE},
+      {"missing Fo: no Fv/Fm",               500, 1000, 250, 84, 400, NO_VALUE, 1500, false, 25, NO_VALUE},
+      {"missing Fo: no qN",                  500, 1000, 250, 84, 400, NO_VALUE, 1500, false, 17, NO_VALUE},
+      {"Fm 0: no Y(NO) instead of 1/0",      500, 1000, 250, 84, 400, 300, 0,     false, 20, NO_VALUE},
+  };
+  for (const Case& c : cases) {
+    const cSatMeasure record(1000, 1, 3, 17, c.f, c.fmPrime, c.par, 235, c.etrFactor, c.foPrime, c.fo, c.fm,
+                             c.foFm, ' ', true);
+    EXPECT_EQ(record.GetValue(c.id), c.expected) << c.name;
+  }
+}
+
+TEST(SatMeasure, EstimatedFoPrimeIsMarkedCalculated) {
+  const cSatMeasure estimated(1000, 1, 3, 17, 500, 1000, 250, 235, 84, NO_VALUE, 300, 1500, false, ' ', true);
+  EXPECT_TRUE(estimated.IsValueCalculated(12));
+  EXPECT_FALSE(estimated.IsValueCalculated(10));
+  const cSatMeasure measured(1000, 1, 3, 17, 500, 1000, 250, 235, 84, 400, 300, 1500, false, ' ', true);
+  EXPECT_FALSE(measured.IsValueCalculated(12));
+  // SetFoFm stores the estimate but leaves the flag as it was.
+  cSatMeasure later = ShortPulse(500, 1000);
+  later.SetFoFm(300, 1500);
+  EXPECT_EQ(later.GetValue(12), 273);
+  EXPECT_FALSE(later.IsValueCalculated(12));
+}
+
+TEST(SatMeasure, TagsFollowTheFlags) {
+  struct Case {
+    bool foFm, regular;
+    const char* tag;
+    const char* underwaterTag;
+  };
+  const Case cases[] = {{false, true, "F", "AF"}, {true, true, "FO", "AFO"}, {false, false, "*", "AF"},
+                        {true, false, "*", "AFO"}};
+  for (const Case& c : cases) {
+    const cSatMeasure pulse(1000, 1, 3, 1, 500, 1000, 250, 235, 84, NO_VALUE, c.foFm, ' ', c.regular);
+    EXPECT_EQ(pulse.GetTypeTag(), c.tag) << c.tag;
+    EXPECT_EQ(pulse.GetTypeCode(), 15);
+    EXPECT_FALSE(pulse.IsFast());
+    const cNembSatMeasure underwater(1000, 1, 3, 1, 500, 1000, 250, 235, 84, NO_VALUE, 125, c.foFm, ' ');
+    EXPECT_EQ(underwater.GetTypeTag(), c.underwaterTag) << c.tag;
+  }
+}
+
+TEST(SatMeasure, LayoutsListTheirIdsInPositionOrder) {
+  cSatMeasure pulse = ShortPulse(500, 1000);
+  EXPECT_EQ(Ids(pulse), (std::vector<int32_t>{6, 7, 8, 10, 13, 11, 9, 12}));
+  EXPECT_EQ(pulse.GetValues()[3], 500);
+  pulse.SetFoFm(300, 1500);
+  EXPECT_EQ(Ids(pulse), (std::vector<int32_t>{6, 7, 8, 10, 20, 21, 13, 11, 23, 24, 25, 12, 16, 18, 17, 19, 9}));
+  for (int32_t position = 0; position < pulse.GetValueCount(); ++position) {
+    const int32_t id = pulse.GetValueTypeIds()[position];
+    EXPECT_EQ(pulse.GetValues()[position], pulse.GetValue(id)) << "id " << id;
+  }
+  EXPECT_EQ(pulse.GetValue(14), NO_VALUE);
+  EXPECT_EQ(pulse.GetValue(211), NO_VALUE);
+  EXPECT_EQ(pulse.GetValue(-1), NO_VALUE);
+  EXPECT_EQ(pulse.GetValueByName("Y (II)"), 500);
+  EXPECT_EQ(pulse.GetValueByName("no such label"), NO_VALUE);
+}
+
+TEST(SatMeasure, UnderwaterRecordHoldsTheDepthInFront) {
+  cNembSatMeasure underwater(1000, 1, 3, 1, 500, 1000, 250, 235, 84, NO_VALUE, 125, false, ' ');
+  EXPECT_EQ(underwater.GetValueCount(), 9);
+  EXPECT_EQ(Ids(underwater), (std::vector<int32_t>{14, 6, 7, 8, 10, 13, 11, 9, 12}));
+  underwater.SetFoFm(300, 1500);
+  EXPECT_EQ(underwater.GetValueCount(), 18);
+  EXPECT_EQ(underwater.GetValue(14), 125);
+  EXPECT_EQ(underwater.GetValue(12), 273);
+  EXPECT_TRUE(underwater.HasValueType(14));
+  for (int32_t position = 0; position < underwater.GetValueCount(); ++position) {
+    const int32_t id = underwater.GetValueTypeIds()[position];
+    EXPECT_EQ(underwater.GetValues()[position], underwater.GetValue(id)) << "id " << id;
+  }
+  // Its line has no place for extra values.
+  underwater.AddExtraValues({45}, {77});
+  EXPECT_FALSE(underwater.HasExtraValues());
+  EXPECT_EQ(underwater.GetValueCount(), 18);
+}
+
+TEST(SatMeasure, ExtraValuesAttachOnceAndShareTheirLayout) {
+  cSatMeasure first = ShortPulse(500, 1000);
+  first.AddExtraValues({45, 46}, {1200, 215});
+  first.AddExtraValues({45, 46}, {9, 9});
+  EXPECT_EQ(first.GetValue(45), 1200);
+  EXPECT_EQ(first.GetValue(46), 215);
+  EXPECT_EQ(first.GetValueCount(), 10);
+
+  cSatMeasure second = ShortPulse(500, 1000);
+  second.AddExtraValues({46, 45}, {216, 1300});
+  EXPECT_EQ(second.GetValueTypeIds(), first.GetValueTypeIds()) << "same ids in another order share the layout";
+  EXPECT_EQ(second.GetValue(45), 1300);
+  EXPECT_EQ(second.GetValue(46), 216);
+  EXPECT_EQ(second.GetExtraIds(), (std::vector<int32_t>{45, 46}));
+  EXPECT_TRUE(second.HasValueType(45));
+  EXPECT_EQ(second.GetValue(10), 500);
+}
+
+TEST(SatMeasure, SetFoFmCarriesExtraValuesIntoTheExtendedLayout) {
+  cSatMeasure pulse = ShortPulse(500, 1000);
+  pulse.AddExtraValues({46, 45}, {215, 1200});
+  pulse.SetFoFm(300, 1500);
+  EXPECT_TRUE(pulse.IsExtended());
+  EXPECT_EQ(pulse.GetValueCount(), 19);
+  EXPECT_EQ(pulse.GetValue(45), 1200);
+  EXPECT_EQ(pulse.GetValue(46), 215);
+  EXPECT_EQ(pulse.GetValue(25), 800);
+  EXPECT_EQ(pulse.GetValue(10), 500);
+  EXPECT_EQ(pulse.GetValue(9), 235);
+  for (int32_t position = 0; position < pulse.GetValueCount(); ++position) {
+    const int32_t id = pulse.GetValueTypeIds()[position];
+    EXPECT_EQ(pulse.GetValues()[position], pulse.GetValue(id)) << "id " << id;
+  }
+  // A second reference pair recomputes in place.
+  pulse.SetFoFm(300, 1200);
+  EXPECT_EQ(pulse.GetValueCount(), 19);
+  EXPECT_EQ(pulse.GetValue(25), 750);
+  EXPECT_EQ(pulse.GetValue(45), 1200);
+}
+
+TEST(SatMeasure, ExtraValueOfAPulseTypeLeavesTheArithmeticAlone) {
+  cSatMeasure pulse = ShortPulse(500, 1000);
+  pulse.AddExtraValues({7}, {4000});
+  pulse.SetFoFm(300, 1500);
+  EXPECT_EQ(pulse.GetValue(10), 500);
+  EXPECT_EQ(pulse.GetValue(16), 688) << "qP from the measured Fm', not the extra value";
+}
+
+TEST(SatMeasure, MissingExtraValuesAreNoValue) {
+  cSatMeasure pulse = ShortPulse(500, 1000);
+  pulse.AddExtraValues({45, 46, 47}, {1200});
+  EXPECT_EQ(pulse.GetValue(45), 1200);
+  EXPECT_EQ(pulse.GetValue(46), NO_VALUE);
+  EXPECT_EQ(pulse.GetValue(47), NO_VALUE);
+}
+
+TEST(SatMeasure, PulseTraceIsReplacedAndOwned) {
+  cSatMeasure pulse = ShortPulse(500, 1000);
+  EXPECT_EQ(pulse.GetSatGraph(), nullptr);
+  pulse.SetSatGraph(std::make_unique<cMultiOnlineMeasure>(0, 1, 3, 17, 50, 1, std::vector<int32_t>{1, 2, 3}));
+  pulse.SetSatGraph(std::make_unique<cMultiOnlineMeasure>(0, 1, 3, 17, 50, 1, std::vector<int32_t>{4, 5}));
+  ASSERT_NE(pulse.GetSatGraph(), nullptr);
+  EXPECT_EQ(pulse.GetSatGraph()->GetValueCount(), 2);
+  EXPECT_EQ(pulse.GetSatGraph()->GetValue(1), 4);
+}
+
+TEST(EtrFactorFromEtr, ReproducesTheStoredEtr) {
+  const int32_t factor = EtrFactorFromEtr(250, 500, 1000, 525);
+  EXPECT_EQ(factor, 84);
+  const cSatMeasure pulse(1000, 1, 3, 1, 500, 1000, 250, 235, factor, NO_VALUE, false, ' ', true);
+  EXPECT_EQ(pulse.GetValue(11), 525);
+  EXPECT_EQ(EtrFactorFromEtr(250, 500, 0, 525), 0);
+  EXPECT_EQ(EtrFactorFromEtr(0, 500, 1000, 525), 0);
+}
+
+}  // namespace
