@@ -8,26 +8,27 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
 struct cBuiltInName {
-  const char* name;
+  const wchar_t* name;  // wide, so that a comparison converts nothing
   eBuiltIn which;
 };
 
 // In the order in which names are compared.
 const cBuiltInName builtInNames[] = {
-    {"NOW",            eBuiltIn::Now},
-    {"CurrentChannel", eBuiltIn::CurrentChannel},
-    {"YEAR",           eBuiltIn::Year},
-    {"DAYOFMONTH",     eBuiltIn::DayOfMonth},
-    {"MONTH",          eBuiltIn::Month},
-    {"DATE",           eBuiltIn::Date},
-    {"DAYOFWEEK",      eBuiltIn::DayOfWeek},
-    {"TIMER",          eBuiltIn::Timer},
-    {"CALCSUNRISE",    eBuiltIn::CalcSunrise},
-    {"CALCSUNSET",     eBuiltIn::CalcSunset},
+    {L"NOW",             eBuiltIn::Now},
+    {L"CurrentChannel",  eBuiltIn::CurrentChannel},
+    {L"YEAR",            eBuiltIn::Year},
+    {L"DAYOFMONTH",      eBuiltIn::DayOfMonth},
+    {L"MONTH",           eBuiltIn::Month},
+    {L"DATE",            eBuiltIn::Date},
+    {L"DAYOFWEEK",       eBuiltIn::DayOfWeek},
+    {L"TIMER",           eBuiltIn::Timer},
+    {L"CALCSUNRISE",     eBuiltIn::CalcSunrise},
+    {L"CALCSUNSET",      eBuiltIn::CalcSunset},
 };
 
 uint32_t ClockLow32() { return static_cast<uint32_t>(BatchClock().NowMs()); }
@@ -59,8 +60,10 @@ cLocalTime LocalNow() {
 }  // namespace
 
 eBuiltIn FindBuiltIn(const wxString& fullName) {
+  // Every read of a variable passes here: most names are not built-in and differ at the first characters.
+  const std::wstring& name = fullName.ToStdWstring();
   for (const auto& row : builtInNames)
-    if (fullName == row.name) return row.which;
+    if (name == row.name) return row.which;
   return eBuiltIn::None;
 }
 

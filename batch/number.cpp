@@ -54,7 +54,7 @@ void cNumber::SetFromDouble(double x) {
 }
 
 void cNumber::SetFromText(const wxString& text) {
-  if (text.empty() || text == "-") {
+  if (text.empty() || text == L"-") {
     scaled = noValue;
     return;
   }

@@ -28,9 +28,16 @@ bool ParseDeviceForm(const wxString& text, wxString& base, int32_t& device) {
   return true;
 }
 
+// A channel reference's full name, Name(#n) or empty, is never built-in; any other's is its base name, which
+// spares every read a copy of the name.
+eBuiltIn BuiltInOf(const cVTVarBase& var) {
+  if (dynamic_cast<const cVTVarCh*>(&var) != nullptr) return eBuiltIn::None;
+  return FindBuiltIn(var.GetBaseName());
+}
+
 }  // namespace
 
-bool IsBuiltInVariable(const cVTVarBase& var) { return FindBuiltIn(var.GetName()) != eBuiltIn::None; }
+bool IsBuiltInVariable(const cVTVarBase& var) { return BuiltInOf(var) != eBuiltIn::None; }
 
 bool IsDeviceVariable(const cVTVarBase& var) {
   return dynamic_cast<const cVTVarCh*>(&var) != nullptr || IsVariableClassName(var.GetBaseName());
@@ -54,13 +61,12 @@ cNumber* cVariables::FindLocalVariable(const cVTVarBase& var) { return const_cas
 
 cNumber cVariables::GetNumericValue(const cVTVarBase& var) {
   if (const cNumber* local = FindLocal(var.GetBaseName())) return *local;
-  wxString fullName = var.GetName();
-  eBuiltIn builtIn = FindBuiltIn(fullName);
+  eBuiltIn builtIn = BuiltInOf(var);
   if (builtIn != eBuiltIn::None) return ReadBuiltIn(builtIn, *this);
   if (IsDeviceVariable(var)) {
     // The store has "" for names it does not hold, which reads as no value.
     cNumber n;
-    n.SetFromText(GetVariableStore()->GetValueText(fullName));
+    n.SetFromText(GetVariableStore()->GetValueText(var.GetName()));
     return n;
   }
   auto it = numericVariables.find(var.GetBaseName());
@@ -97,7 +103,7 @@ void cVariables::SetValueByName(const wxString& name, cNumber value) {
 }
 
 bool cVariables::WriteBuiltInOrDevice(const cVTVarBase& var, cNumber value) {
-  eBuiltIn builtIn = FindBuiltIn(var.GetName());
+  eBuiltIn builtIn = BuiltInOf(var);
   if (builtIn != eBuiltIn::None) {
     WriteBuiltIn(builtIn, value, *this);
     return true;
@@ -112,7 +118,7 @@ void cVariables::StepValue(const cVTVarBase& var, bool up) {
     *local = up ? cNumber::Add(*local, one) : cNumber::Subtract(*local, one);
     return;
   }
-  eBuiltIn builtIn = FindBuiltIn(var.GetName());
+  eBuiltIn builtIn = BuiltInOf(var);
   if (builtIn != eBuiltIn::None) {
     StepBuiltIn(builtIn, up, *this);
     return;
