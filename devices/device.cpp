@@ -1,0 +1,60 @@
+#include "devices/device.h"
+
+#include "core/commandnametable.h"
+#include "core/varcommand.h"
+
+cDevice::cDevice(int modelNumber, int firmwareVersion, bool isVirtual, int portIndex, int deviceNumber,
+                 const wxString& comment, int spare, bool cwOmitted)
+    : cComEventReceiver(false), portIndex(portIndex), cwOmitted(cwOmitted), spare(spare) {
+  this->modelNumber = modelNumber;
+  this->firmwareVersion = firmwareVersion;
+  this->isVirtual = isVirtual;
+  this->deviceNumber = deviceNumber;
+  this->comment = comment;
+  GetCommandNameTable()->RegisterForDevice("DeviceComment", deviceNumber);
+}
+
+cDevice::~cDevice() { sensors.Clear(); }
+
+void cDevice::Virtualize() {
+  isVirtual = true;
+  for (size_t i = 0; i < switchNames.size(); ++i) {
+    switchValues[i] = 0;
+    PostCommand(std::make_unique<cVarCommand>(ch_Status, switchNames[i], 0, deviceNumber));
+  }
+  definitions.DeleteAll();
+  statusValues.clear();
+  statusMarks.clear();
+}
+
+void cDevice::BuildSettingsList() {
+  isVirtual = false;
+  sensors.RegisterAllVariables();
+}
+
+std::vector<int> cDevice::GetValueIds() const { return {}; }
+std::vector<int> cDevice::GetOnlineValueIds() const { return GetValueIds(); }
+void cDevice::SetSwitchSetting(const wxString&, int) {}
+bool cDevice::CanDriveClock() const { return false; }
+void cDevice::ApplyStatusValue(const wxString&, int) {}
+void cDevice::SetNumericSetting(const wxString&, int) {}
+bool cDevice::HasDeviceVariable(const wxString&) const { return false; }
+wxString cDevice::ValueTypeHeaderText() const { return wxString(); }
+void cDevice::AddValueTypesByName(const wxArrayString&) {}
+void cDevice::AttachSensors(const std::vector<int>&) {}
+wxString cDevice::ModelName() const { return "Unknown"; }
+void cDevice::RequestSettingsAgain() {}
+void cDevice::SetClockMaster(bool) {}
+bool cDevice::HasMemory() const { return false; }
+int cDevice::MemoryKind() const { return 0; }
+bool cDevice::IsMonitoringLogger() const { return false; }
+wxString cDevice::ClassName() const { return "cDevice"; }
+wxString cDevice::GetProcessorName() const { return ClassName(); }
+bool cDevice::ClockUsesLocalTime() const { return true; }
+bool cDevice::HasAlgaeSettings() const { return false; }
+void cDevice::SendBusCommand(const wxString&) {}
+bool cDevice::UsesFileDownload() const { return false; }
+void cDevice::ScheduleCommentUpload() {}
+// The device line belongs to the data-file writer, which builds it from the fields above.
+wxString cDevice::FormatDeviceRecord() const { return wxString(); }
+bool cDevice::HasSensorModules() const { return !sensors.Empty(); }

@@ -1,0 +1,46 @@
+// One probe plugged into a bus fluorometer: the settings and status variables it brings to its device, its
+// calibration variable, and how it reads its calibration data and error flags.
+#pragma once
+#include <string>
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "core/commandprocessor.h"
+#include "core/variabledefinition.h"
+
+class cDevice;
+
+// Constructed unsubscribed: the processor base only sends the warnings a sensor posts.
+class cSensor : public cCommandProcessor {
+ public:
+  // kind 0-12; the id text is the probe's two-character id on the instrument, empty for some kinds.
+  cSensor(int kind, const std::string& idText, cDevice* device, const wxString& calibrationVariable);
+
+  // A flag that comes from the bus as the value of the calibration variable.
+  virtual void SetFlag(int value) = 0;
+  // The instrument's error-flag byte for this probe.
+  virtual void CheckErrorFlags(unsigned char flags);
+  // The calibration data that the instrument returned for this probe.
+  virtual void ParseCalibrationReply(const std::string& data);
+
+  // Brings the settings and then the status variables to the owning device; a device skips names it has.
+  void RegisterVariables();
+
+  int Kind() const { return kind; }
+  const std::string& IdText() const { return idText; }
+  const wxString& CalibrationVariable() const { return calibrationVariable; }
+  cDevice* Device() const { return device; }
+  bool RequestFlag() const { return requestFlag; }
+
+ protected:
+  cVariableDefinitionArray definitions;
+  wxArrayString statusNames;
+  // While set, the device asks the instrument for this probe's calibration data with every status poll.
+  bool requestFlag = false;
+
+ private:
+  int kind;
+  std::string idText;
+  cDevice* device;  // not owned
+  wxString calibrationVariable;
+};
