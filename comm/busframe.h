@@ -10,7 +10,7 @@ std::string BusAddressCharacters(int address);
 // The whole frame for one request or reply.
 std::string BusFrame(int address, const std::string& text);
 
-// Judges a reply frame as a job's CheckResponse does: incomplete while shorter than minLength or not ending in
-// CR; rejected when the address characters (either case) name another address or the checksum is not exactly
-// the two lower-case digits; else accepted.
+// Judges a reply frame as a job's CheckResponse does: incomplete while shorter than minLength or not ending
+// in CR; rejected when the address characters (either case) name another address or the checksum is not
+// exactly the two lower-case digits; else accepted.
 int CheckBusReply(const std::string& received, int address, std::size_t minLength = 5);

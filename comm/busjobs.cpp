@@ -16,7 +16,8 @@ cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, cons
                                bool notify, int requestId)
     : cPollComJob(address, BusFrame(address, commandText), BusTag(address, tag), notify, requestId) {}
 
-cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, const std::string& tag, int requestId)
+cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, const std::string& tag,
+                               int requestId)
     : cBusPollComJob(address, commandText, tag, true, requestId) {}
 
 cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, int requestId)

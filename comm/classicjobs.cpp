@@ -22,7 +22,8 @@ int cPollComJob::CheckResponse(const std::string& received, bool) const {
 
 cTestComJob::cTestComJob(int address, std::string command, std::string tag, bool notify, int requestId,
                          int attemptCount)
-    : cPollComJob(address, std::move(command), std::move(tag), notify, requestId), attemptCount(attemptCount) {}
+    : cPollComJob(address, std::move(command), std::move(tag), notify, requestId),
+      attemptCount(attemptCount) {}
 
 int cTestComJob::MaxAttempts() const { return attemptCount; }
 
@@ -34,23 +35,26 @@ int cEchoedComJob::ReplyKind() const { return comReplyAwait; }
 
 int cEchoedComJob::CheckResponse(const std::string& received, bool) const {
   if (received == echo) return comCheckAccepted;
-  if (received.size() < echo.size() && echo.compare(0, received.size(), received) == 0) return comCheckIncomplete;
+  if (received.size() < echo.size() && echo.compare(0, received.size(), received) == 0)
+    return comCheckIncomplete;
   return comCheckRejected;
 }
 
-cBinaryPollComJob::cBinaryPollComJob(int address, std::string command, std::string tag, bool notify, int requestId,
-                                     int replyLength)
+cBinaryPollComJob::cBinaryPollComJob(int address, std::string command, std::string tag, bool notify,
+                                     int requestId, int replyLength)
     : cPollComJob(address, std::move(command), std::move(tag), notify, requestId), replyLength(replyLength) {}
 
 bool cBinaryPollComJob::IsBinary() const { return true; }
 
 int cBinaryPollComJob::CheckResponse(const std::string& received, bool) const {
-  return replyLength >= 0 && received.size() == std::size_t(replyLength) ? comCheckAccepted : comCheckIncomplete;
+  return replyLength >= 0 && received.size() == std::size_t(replyLength) ? comCheckAccepted
+                                                                         : comCheckIncomplete;
 }
 
 cBinaryPollWithXorChecksumComJob::cBinaryPollWithXorChecksumComJob(int address, std::string command,
-                                                                   std::string tag, bool notify, int requestId,
-                                                                   int replyLength, bool noRetry)
+                                                                   std::string tag, bool notify,
+                                                                   int requestId, int replyLength,
+                                                                   bool noRetry)
     : cBinaryPollComJob(address, std::move(command), std::move(tag), notify, requestId, replyLength),
       noRetry(noRetry) {}
 

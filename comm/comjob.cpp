@@ -3,7 +3,11 @@
 #include <utility>
 
 cComJob::cComJob(int address, std::string command, std::string tag, bool notify, int requestId)
-    : address(address), command(std::move(command)), tag(std::move(tag)), notify(notify), requestId(requestId) {}
+    : address(address),
+      command(std::move(command)),
+      tag(std::move(tag)),
+      notify(notify),
+      requestId(requestId) {}
 
 cComJob::~cComJob() = default;
 

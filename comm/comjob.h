@@ -44,7 +44,8 @@ class cComJob {
   virtual bool IsDuplicateOf(const cComJob& other) const;
   virtual int ReplyKind() const;
   virtual bool IsBinary() const;
-  // Judges everything received in the current attempt: comCheckIncomplete, comCheckAccepted or comCheckRejected.
+  // Judges everything received in the current attempt: comCheckIncomplete, comCheckAccepted or
+  // comCheckRejected.
   virtual int CheckResponse(const std::string& received, bool arrivedThisTick) const;
   virtual int RequestId() const;
   // Attempts in all, the first one included; 0 and 1 both mean a single try.

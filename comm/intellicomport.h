@@ -1,4 +1,5 @@
-// One open port of the scheduler: a com port with a first-in first-out queue of jobs, worked on one at a time.
+// One open port of the scheduler: a com port with a first-in first-out queue of jobs, worked on one at a
+// time.
 #pragma once
 #include "comm/comjob.h"
 #include "comm/ports/comport.h"

@@ -33,7 +33,8 @@ JobFactory Binary(int length) {
   return [=] { return std::make_unique<cBinaryPollComJob>(0, "b", "", true, -1, length); };
 }
 JobFactory XorJob(int length) {
-  return [=] { return std::make_unique<cBinaryPollWithXorChecksumComJob>(0, "x", "", true, -1, length, false); };
+  return
+      [=] { return std::make_unique<cBinaryPollWithXorChecksumComJob>(0, "x", "", true, -1, length, false); };
 }
 JobFactory Terminated(const std::string& terminator) {
   return [=] { return std::make_unique<cBinaryTerminatedPollComJob>(0, "t", "", true, -1, terminator); };

@@ -118,7 +118,8 @@ class LaneDriver : public cGlobalTimer {
     int idle = 0;
   };
 
-  LaneDriver(wxEventLoopBase* loop, const std::vector<Row>& rows, std::vector<int> ports) : loop(loop), rows(rows) {
+  LaneDriver(wxEventLoopBase* loop, const std::vector<Row>& rows, std::vector<int> ports)
+      : loop(loop), rows(rows) {
     for (int p : ports) lanes.push_back(std::make_unique<Lane>(p));
     deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     Start(50);

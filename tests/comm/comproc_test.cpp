@@ -24,7 +24,10 @@ class ProbeJob : public cPollComJob {
  public:
   ProbeJob(int address, const std::string& command, const std::string& tag, int requestId, const int* tick,
            bool* destroyed = nullptr, int acceptAs = comCheckAccepted)
-      : cPollComJob(address, command, tag, true, requestId), tick(tick), destroyed(destroyed), acceptAs(acceptAs) {}
+      : cPollComJob(address, command, tag, true, requestId),
+        tick(tick),
+        destroyed(destroyed),
+        acceptAs(acceptAs) {}
   ~ProbeJob() override {
     if (destroyed) *destroyed = true;
   }
@@ -172,7 +175,8 @@ TEST_P(SchedulerTimeout, SilentDeviceTimesOutAfterFifteenAttempts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, SchedulerTimeout,
-                         ::testing::Values(TimeoutCase{"serial", 4, 1, 100}, TimeoutCase{"network", 300, 2, 200}),
+                         ::testing::Values(TimeoutCase{"serial", 4, 1, 100},
+                                           TimeoutCase{"network", 300, 2, 200}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct LateReplyCase {
@@ -229,7 +233,8 @@ TEST_F(Scheduler, RestoredIsPrintedOnceForTheFirstAcceptedAnswer) {
   r.SendJob(2, std::make_unique<cBusPollComJob>(1, "O", 4));
   line.incoming = BusFrame(1, "O");
   Tick();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Communication error in 01V31\r\nCommunication restored.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Communication error in 01V31\r\nCommunication restored.\n");
   ASSERT_EQ(r.outcomes.size(), 4u);
   EXPECT_EQ(r.outcomes[0].status, comStatusTimedOut);
   EXPECT_EQ(r.outcomes[1].status, comStatusTimedOut);
@@ -248,8 +253,8 @@ TEST_F(Scheduler, RejectionsRetryAtOnceAndEndWithStatusThree) {
   const std::string bad = "01V1200\r";  // long enough for the look-for job, with a wrong checksum
   const RejectionCase cases[] = {
       {"poll, failures reported", [] { return std::make_unique<cBusPollComJob>(1, "O", 1); }, 15, 15},
-      {"look-for, failures not logged but delivered", [] { return std::make_unique<cBusLookForTovJob>(1, 1, true); },
-       2, 0},
+      {"look-for, failures not logged but delivered",
+       [] { return std::make_unique<cBusLookForTovJob>(1, 1, true); }, 2, 0},
   };
   int index = 20;
   for (const auto& c : cases) {
@@ -331,6 +336,77 @@ TEST_F(Scheduler, WithTimeoutsDisabledAJobIsRetriedWithoutEnd) {
   EXPECT_TRUE(r.outcomes.empty());
   EXPECT_EQ(line.writes.size(), 101u);
   EXPECT_EQ(proc->Port(1)->Attempts(), 100);
+}
+
+struct AttemptCase {
+  const char* name;
+  std::function<std::unique_ptr<cComJob>()> job;
+  std::function<std::string(const std::string&)> device;  // null: silent
+  std::vector<std::string> writes;
+  int status;
+};
+
+TEST_F(Scheduler, AttemptLimitsAndRetryPreparationAsWritten) {
+  auto quick = [](auto job) {
+    job->SetTimeout(1);
+    return std::unique_ptr<cComJob>(std::move(job));
+  };
+  const std::string b32(32, 'b');
+  const AttemptCase cases[] = {
+      {"xor without retry",
+       [&] {
+         return quick(std::make_unique<cBinaryPollWithXorChecksumComJob>(0, "x", "", true, 1, 3, true));
+       },
+       nullptr,
+       {"x"},
+       comStatusTimedOut},
+      {"xor with retries",
+       [&] {
+         return quick(std::make_unique<cBinaryPollWithXorChecksumComJob>(0, "x", "", true, 1, 3, false));
+       },
+       nullptr, std::vector<std::string>(15, "x"), comStatusTimedOut},
+      {"test job with 4 attempts",
+       [&] { return quick(std::make_unique<cTestComJob>(-1, "?\r", "", true, 1, 4)); }, nullptr,
+       std::vector<std::string>(4, "?\r"), comStatusTimedOut},
+      {"echo rejected 15 times",
+       [&] { return quick(std::make_unique<cEchoedComJob>(0, "W\r", "", true, 1, "OK")); },
+       [](const std::string&) { return std::string("NO"); }, std::vector<std::string>(15, "W\r"),
+       comStatusRejected},
+      {"return prefix on every retry, once",
+       [&] {
+         return quick(std::make_unique<cRecoveringWithReturnPrefixBinaryPollComJob>(0, "%", "", true, 1, 2));
+       },
+       nullptr,
+       [] {
+         std::vector<std::string> w(15, "\r%");
+         w[0] = "%";
+         return w;
+       }(),
+       comStatusTimedOut},
+      {"fallback length on the retry",
+       [&] {
+         return quick(
+             std::make_unique<cRecoveringWithFallbackLengthBinaryPollComJob>(0, "M", "", true, 1, 35, 32));
+       },
+       [&](const std::string&) { return b32; },
+       {"M", "M"},
+       comStatusAccepted},
+  };
+  int index = 40;
+  for (const auto& c : cases) {
+    FakeLine& line = fakes.Add(index);
+    line.respond = c.device;
+    Open();
+    RecordingReceiver r;
+    testing::internal::CaptureStdout();
+    r.SendJob(index, c.job());
+    Tick(40);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(line.writes, c.writes) << c.name;
+    ASSERT_EQ(r.outcomes.size(), 1u) << c.name;
+    EXPECT_EQ(r.outcomes[0].status, c.status) << c.name;
+    ++index;
+  }
 }
 
 TEST_F(Scheduler, NewerPollReplacesTheOneWaitingBehindABusyHead) {

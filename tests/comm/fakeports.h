@@ -4,6 +4,7 @@
 #include "comm/ports/comport.h"
 #include "comm/ports/physicalcomport.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@ struct FakeLine {
   int baud = 0;
   bool transportAlive = false;
   const int* tick = nullptr;
+  // The device's side: what it sends back for each piece written, queued for the next Read.
+  std::function<std::string(const std::string& piece)> respond;
 
   std::string Written() const {
     std::string all;
@@ -43,6 +46,7 @@ class FakeTransport : public cPhysicalComPort {
   void Write(const std::string& bytes) override {
     line.writes.push_back(bytes);
     line.writeTicks.push_back(line.tick ? *line.tick : 0);
+    if (line.respond) line.incoming += line.respond(bytes);
   }
   int TimeoutFactor() const override { return line.factor; }
 
