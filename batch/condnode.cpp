@@ -1,0 +1,196 @@
+#include "batch/condnode.h"
+
+#include "batch/expressionnodes.h"
+#include "batch/runcontext.h"
+
+cCondNode::cCondNode(int32_t kind, int32_t minChildren)
+    : kind(kind), phase(InitialPhase(kind)), minChildren(minChildren) {
+  cCondNode::BuildRoleMap();
+}
+
+int32_t cCondNode::InitialPhase(int32_t kind) {
+  if (kind == kindDo) return phaseBody;
+  if (kind == kindFor) return phaseInit;
+  return phaseEvaluate;
+}
+
+wxString cCondNode::GetDescription() const {
+  static const char* const names[] = {"while", "if", "do", "for", "wait"};
+  return wxString("cond ") + (kind >= 0 && kind <= kindWait ? names[kind] : "unknown");
+}
+
+void cCondNode::BuildRoleMap() {
+  roles.emplace(roleCondition, 0);
+  roles.emplace(roleLineEnd, 1);
+  roles.emplace(roleBody, 2);
+  roles.emplace(roleFalseBranch, 3);
+}
+
+cNode* cCondNode::RoleChild(int32_t role) const {
+  auto it = roles.find(role);
+  if (it == roles.end() || it->second < 0 || static_cast<size_t>(it->second) >= children.size()) return nullptr;
+  return children[it->second].Get();
+}
+
+cNodePointer cCondNode::GetFalseBranch() const {
+  auto it = roles.find(roleFalseBranch);
+  if (it == roles.end() || it->second < 0 || static_cast<size_t>(it->second) >= children.size())
+    return cNodePointer();
+  return children[it->second];
+}
+
+bool cCondNode::Check(cBatchRunContext& context) {
+  if (children.size() < static_cast<size_t>(minChildren)) return false;
+  AfterRearm();
+  return cInnerNode::Check(context);
+}
+
+void cCondNode::SetDone(bool flag) {
+  done = flag;
+  phase = flag ? phaseDone : InitialPhase(kind);
+  AfterRearm();
+}
+
+void cCondNode::AfterRearm() {
+  // Only a freshly re-armed do-loop starts in the body phase; an empty body goes straight to the condition.
+  if (phase != phaseBody) return;
+  cNode* body = RoleChild(roleBody);
+  if (body == nullptr || !body->ContainsYield()) EnterBody();
+}
+
+cNode* cCondNode::NextNode(cBatchRunContext&) {
+  int32_t role = phase <= phaseEvaluate ? roleLineEnd : phase;
+  cNode* child = RoleChild(role);
+  return child != nullptr ? child : parent;
+}
+
+bool cCondNode::ConditionHolds() const {
+  cNode* condition = RoleChild(roleCondition);
+  if (condition == nullptr || !condition->IsDone()) return false;
+  auto number = dynamic_cast<const cVTNumberBase*>(condition->value.Get());
+  return number != nullptr && number->GetNumber().IsTrue();
+}
+
+void cCondNode::EnterBody() {
+  if (kind == kindIf) {
+    SetDone(true);
+  } else if (kind == kindFor) {
+    auto comparison = dynamic_cast<const cBinOpNode*>(RoleChild(roleCondition));
+    if (comparison == nullptr) {
+      SetDone(true);
+    } else {
+      cNumber same = cNumber::Equal(comparison->OperandNumber(0), comparison->OperandNumber(1));
+      // The variable at the end value (or a value missing) makes this pass the last: no step follows.
+      if (cNumber::Truncate(same).scaled != 0)
+        SetDone(true);
+      else
+        phase = phaseInit;
+    }
+  } else {
+    phase = phaseEvaluate;
+  }
+  if (cNode* body = RoleChild(roleBody)) body->SetDone(false);
+}
+
+bool cCondNode::Step(cBatchRunContext& context, cNode*& next) {
+  cNode* child = RoleChild(phase);
+  if (child == nullptr) {
+    if (phase != phaseDone) context.ReportError(wxString::Format("Did not find child, cond: %d", phase));
+    next = parent;
+    SetDone(true);
+    RearmChildren();
+    return true;
+  }
+  next = child;
+  switch (phase) {
+    case phaseInit:
+      if (InitOnce()) {
+        phase = phaseEvaluate;
+        return true;
+      }
+      [[fallthrough]];
+    case phaseStep:
+      RearmStep();
+      if (cNode* step = RoleChild(roleStep)) {
+        next = step;
+        phase = phaseEvaluate;
+        return true;
+      }
+      context.ReportError(wxString::Format("Did not find InitCond-Tree: %d", phase));
+      next = parent;
+      SetDone(true);
+      return true;
+    case phaseEvaluate:
+      phase = phaseDecide;
+      return true;
+    case phaseDecide: {
+      bool holds = ConditionHolds();
+      if (holds != (kind == kindDo)) {
+        cNode* body = RoleChild(roleBody);
+        if (body != nullptr && body->ContainsYield())
+          phase = phaseBody;
+        else
+          EnterBody();
+      } else if (HasFalseBranch()) {
+        phase = phaseFalseBranch;
+      } else {
+        SetDone(true);
+      }
+      if (cNode* condition = RoleChild(roleCondition)) condition->SetDone(false);
+      return true;
+    }
+    case phaseBody:
+      EnterBody();
+      return true;
+    case phaseFalseBranch:
+      SetDone(true);
+      child->SetDone(false);
+      return true;
+    default:
+      return true;
+  }
+}
+
+cNode* cCondNode::Clone() const {
+  auto copy = new cCondNode(kind, minChildren);
+  CopyCondInto(*copy);
+  return copy;
+}
+
+void cCondNode::CopyCondInto(cCondNode& copy) const {
+  CopyInnerInto(copy);
+  copy.kind = kind;
+  copy.phase = phase;
+  copy.minChildren = minChildren;
+  copy.BuildRoleMap();
+}
+
+cForNode::cForNode() : cCondNode(kindFor, 5) { cForNode::BuildRoleMap(); }
+
+void cForNode::SetDone(bool flag) {
+  cCondNode::SetDone(flag);
+  if (!flag) initDone = false;
+}
+
+void cForNode::BuildRoleMap() {
+  roles.clear();
+  for (int32_t role = roleInit; role <= roleFalseBranch; ++role) roles.emplace(role, role);
+}
+
+bool cForNode::InitOnce() {
+  if (initDone) return false;
+  if (cNode* init = RoleChild(roleInit)) init->SetDone(false);
+  initDone = true;
+  return true;
+}
+
+void cForNode::RearmStep() {
+  if (cNode* step = RoleChild(roleStep)) step->SetDone(false);
+}
+
+cNode* cForNode::Clone() const {
+  auto copy = new cForNode();
+  CopyCondInto(*copy);
+  copy->initDone = initDone;
+  return copy;
+}

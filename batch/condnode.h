@@ -1,0 +1,81 @@
+// The statements whose course depends on a numeric condition: if / else if / else, while, do-until, wait and,
+// through cForNode, for. Each node is a small state machine; every test of its condition is a line of its own.
+#pragma once
+#include "batch/node.h"
+
+#include <cstdint>
+#include <map>
+
+class cCondNode : public cInnerNode {
+ public:
+  static constexpr int32_t kindWhile = 0;
+  static constexpr int32_t kindIf = 1;
+  static constexpr int32_t kindDo = 2;
+  static constexpr int32_t kindFor = 3;
+  static constexpr int32_t kindWait = 4;
+
+  static constexpr int32_t roleInit = 0;
+  static constexpr int32_t roleStep = 1;
+  static constexpr int32_t roleCondition = 2;
+  static constexpr int32_t roleLineEnd = 3;
+  static constexpr int32_t roleBody = 4;
+  static constexpr int32_t roleFalseBranch = 5;
+
+  static constexpr int32_t phaseInit = 0;
+  static constexpr int32_t phaseStep = 1;
+  static constexpr int32_t phaseEvaluate = 2;
+  static constexpr int32_t phaseDecide = 3;
+  static constexpr int32_t phaseBody = 4;
+  static constexpr int32_t phaseFalseBranch = 5;
+  static constexpr int32_t phaseDone = 6;
+
+  explicit cCondNode(int32_t kind, int32_t minChildren = 3);
+
+  wxString GetDescription() const override;
+  // False, without a message, below minChildren children.
+  bool Check(cBatchRunContext& context) override;
+  bool IsDone() const override { return phase == phaseDone; }
+  void SetDone(bool flag) override;
+  bool Step(cBatchRunContext& context, cNode*& next) override;
+  cNode* NextNode(cBatchRunContext& context) override;
+  cNode* Clone() const override;
+  void Evaluate(cBatchRunContext&) override {}
+  // Re-arms the initial assignment on the first pass; false on later passes.
+  virtual bool InitOnce() { return false; }
+  // Re-arms the step assignment.
+  virtual void RearmStep() {}
+  virtual void BuildRoleMap();
+
+  static int32_t InitialPhase(int32_t kind);
+  bool HasFalseBranch() const { return RoleChild(roleFalseBranch) != nullptr; }
+  cNodePointer GetFalseBranch() const;
+
+  int32_t kind;
+  std::map<int32_t, int32_t> roles;  // role to child index
+  int32_t phase;
+  int32_t minChildren;
+
+ protected:
+  // The child that plays the role; null when the role does not exist.
+  cNode* RoleChild(int32_t role) const;
+  // The cCondNode part of a copy.
+  void CopyCondInto(cCondNode& copy) const;
+
+ private:
+  void EnterBody();
+  void AfterRearm();
+  bool ConditionHolds() const;
+};
+
+class cForNode : public cCondNode {
+ public:
+  cForNode();
+
+  void SetDone(bool flag) override;
+  cNode* Clone() const override;
+  bool InitOnce() override;
+  void RearmStep() override;
+  void BuildRoleMap() override;
+
+  bool initDone = false;
+};

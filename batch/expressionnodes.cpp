@@ -1,0 +1,173 @@
+#include "batch/expressionnodes.h"
+
+#include "batch/runcontext.h"
+
+namespace {
+
+// False for a code that selects no operation.
+bool ApplyBinary(int32_t op, cNumber a, cNumber b, cNumber& result) {
+  switch (op) {
+    case batchop::orOp: result = cNumber::Or(a, b); return true;
+    case batchop::andOp: result = cNumber::And(a, b); return true;
+    case batchop::equal: result = cNumber::Equal(a, b); return true;
+    case batchop::notEqual: result = cNumber::NotEqual(a, b); return true;
+    case batchop::less: result = cNumber::Less(a, b); return true;
+    case batchop::greater: result = cNumber::Greater(a, b); return true;
+    case batchop::lessOrEqual: result = cNumber::LessOrEqual(a, b); return true;
+    case batchop::greaterOrEqual: result = cNumber::GreaterOrEqual(a, b); return true;
+    case batchop::add: result = cNumber::Add(a, b); return true;
+    case batchop::subtract: result = cNumber::Subtract(a, b); return true;
+    case batchop::multiply: result = cNumber::Multiply(a, b); return true;
+    case batchop::divide: result = cNumber::Divide(a, b); return true;
+    case batchop::modulo: result = cNumber::Modulo(a, b); return true;
+    case batchop::power: result = cNumber::Power(a, b); return true;
+    default: return false;
+  }
+}
+
+bool ApplyUnary(int32_t op, cNumber a, cNumber& result) {
+  switch (op) {
+    case batchop::notOp: result = cNumber::Not(a); return true;
+    case batchop::negate: result = cNumber::Negate(a); return true;
+    default: return false;
+  }
+}
+
+const cVTNumber* Literal(const cNodePointer& node) {
+  return node ? dynamic_cast<const cVTNumber*>(node->value.Get()) : nullptr;
+}
+
+cNodePointer LiteralLeaf(cNumber n) {
+  cNodePointer leaf(new cNode());
+  leaf->value = cValuePointer(new cVTNumber(n));
+  return leaf;
+}
+
+}  // namespace
+
+wxString batchop::TokenName(int32_t op) {
+  if (op < 257) return wxString(static_cast<wchar_t>(op));
+  switch (op) {
+    case orOp: return "or";
+    case andOp: return "and";
+    case notEqual: return "!=";
+    case lessOrEqual: return "<=";
+    case greaterOrEqual: return ">=";
+    default: return wxString::Format("%d", op);
+  }
+}
+
+cNode* cBinOpNode::Clone() const {
+  auto copy = new cBinOpNode(op);
+  CopyInnerInto(*copy);
+  return copy;
+}
+
+cNumber cBinOpNode::OperandNumber(size_t i) const {
+  auto number = dynamic_cast<const cVTNumberBase*>(ChildValue(i));
+  return number != nullptr ? number->GetNumber() : cNumber::None();
+}
+
+void cBinOpNode::Evaluate(cBatchRunContext& context) {
+  SetDone(true);
+  if (children.size() != 2) {
+    context.ReportError("error evaluating bin op node, childcount not 2");
+    return;
+  }
+  auto left = dynamic_cast<const cVTNumberBase*>(ChildValue(0));
+  auto right = dynamic_cast<const cVTNumberBase*>(ChildValue(1));
+  if (left == nullptr || right == nullptr) {
+    context.ReportError("error evaluating bin op node");
+    return;
+  }
+  cNumber result;
+  if (!ApplyBinary(op, left->GetNumber(), right->GetNumber(), result)) {
+    context.ReportError("BinOpNode has unknown operation");
+    return;
+  }
+  value = cValuePointer(new cVTNumber(result));
+}
+
+cNode* cUnOpNode::Clone() const {
+  auto copy = new cUnOpNode(op);
+  CopyInnerInto(*copy);
+  return copy;
+}
+
+void cUnOpNode::Evaluate(cBatchRunContext& context) {
+  SetDone(true);
+  if (children.size() != 1) {
+    context.ReportError("error evaluating un op node");
+    return;
+  }
+  auto operand = dynamic_cast<const cVTNumberBase*>(ChildValue(0));
+  if (operand == nullptr) return;
+  cNumber result;
+  if (!ApplyUnary(op, operand->GetNumber(), result)) {
+    context.ReportError("UnOpNode has unknown operation");
+    return;
+  }
+  value = cValuePointer(new cVTNumber(result));
+}
+
+cNode* cStringNode::Clone() const {
+  auto copy = new cStringNode();
+  CopyInnerInto(*copy);
+  return copy;
+}
+
+void cStringNode::Evaluate(cBatchRunContext&) {
+  SetDone(true);
+  wxString text;
+  for (size_t i = 0; i < children.size(); ++i) {
+    cVTBase* part = ChildValue(i);
+    if (auto piece = dynamic_cast<const cVTText*>(part))
+      text += piece->GetText();
+    else if (auto number = dynamic_cast<const cVTNumberBase*>(part))
+      text += number->GetNumber().Format();
+  }
+  value = cValuePointer(new cVTText(text, cVTText::kindLiteral));
+}
+
+cNode* cStringOpNode::Clone() const {
+  auto copy = new cStringOpNode();
+  CopyInnerInto(*copy);
+  return copy;
+}
+
+void cStringOpNode::Evaluate(cBatchRunContext& context) {
+  SetDone(true);
+  if (children.size() != 2) {
+    context.ReportError("error evaluating string op node, childcount not 2");
+    return;
+  }
+  auto left = dynamic_cast<const cVTText*>(ChildValue(0));
+  auto right = dynamic_cast<const cVTText*>(ChildValue(1));
+  if (left == nullptr || right == nullptr) {
+    context.ReportError("error evaluating string op node");
+    return;
+  }
+  value = cValuePointer(new cVTText(left->GetText() + right->GetText(), cVTText::kindLiteral));
+}
+
+cNodePointer FoldBinaryOperation(const cBinOpNode& op, const cNodePointer& left, const cNodePointer& right) {
+  auto a = Literal(left);
+  auto b = Literal(right);
+  cNumber result;
+  if (a == nullptr || b == nullptr || !ApplyBinary(op.op, a->GetNumber(), b->GetNumber(), result))
+    return cNodePointer();
+  return LiteralLeaf(result);
+}
+
+cNodePointer FoldUnaryOperation(const cUnOpNode& op, const cNodePointer& operand) {
+  auto a = Literal(operand);
+  cNumber result;
+  if (a == nullptr || !ApplyUnary(op.op, a->GetNumber(), result)) return cNodePointer();
+  return LiteralLeaf(result);
+}
+
+wxString GetNodeText(const cNode* node) {
+  if (node == nullptr) return wxString();
+  auto text = dynamic_cast<const cVTText*>(node->value.Get());
+  return text != nullptr ? text->GetText() : wxString();
+}

@@ -1,0 +1,78 @@
+// Numeric and text expressions: operator nodes compute their value from their children's values after the
+// children are done; constant numeric operations are folded into a literal while the program is parsed.
+#pragma once
+#include "batch/node.h"
+
+#include <cstdint>
+#include <wx/string.h>
+
+// Operator codes: the character itself, or the scanner's token number for the two-character operators.
+namespace batchop {
+inline constexpr int32_t orOp = 310;
+inline constexpr int32_t andOp = 311;
+inline constexpr int32_t notEqual = 312;
+inline constexpr int32_t lessOrEqual = 313;
+inline constexpr int32_t greaterOrEqual = 314;
+inline constexpr int32_t equal = '=';
+inline constexpr int32_t less = '<';
+inline constexpr int32_t greater = '>';
+inline constexpr int32_t add = '+';
+inline constexpr int32_t subtract = '-';
+inline constexpr int32_t multiply = '*';
+inline constexpr int32_t divide = '/';
+inline constexpr int32_t modulo = '%';
+inline constexpr int32_t power = '^';
+inline constexpr int32_t notOp = '!';
+inline constexpr int32_t negate = '-';
+
+// The character itself below 257, else the token's name ("or", "and", "!=", "<=", ">=").
+wxString TokenName(int32_t op);
+}  // namespace batchop
+
+class cBinOpNode : public cInnerNode {
+ public:
+  explicit cBinOpNode(int32_t op) : op(op) {}
+
+  wxString GetDescription() const override { return "Bin op (" + batchop::TokenName(op) + ")"; }
+  cNode* Clone() const override;
+  void Evaluate(cBatchRunContext& context) override;
+
+  // The number of operand i; no value when it has none or its value is no number.
+  cNumber OperandNumber(size_t i) const;
+
+  int32_t op;
+};
+
+class cUnOpNode : public cInnerNode {
+ public:
+  explicit cUnOpNode(int32_t op) : op(op) {}
+
+  wxString GetDescription() const override { return "Un op (" + batchop::TokenName(op) + ")"; }
+  cNode* Clone() const override;
+  void Evaluate(cBatchRunContext& context) override;
+
+  int32_t op;
+};
+
+// A quoted text assembled from text pieces, numeric variables and string variables.
+class cStringNode : public cInnerNode {
+ public:
+  wxString GetDescription() const override { return "string node"; }
+  cNode* Clone() const override;
+  void Evaluate(cBatchRunContext& context) override;
+};
+
+// Two texts joined with "+".
+class cStringOpNode : public cInnerNode {
+ public:
+  wxString GetDescription() const override { return "string op node"; }
+  cNode* Clone() const override;
+  void Evaluate(cBatchRunContext& context) override;
+};
+
+// A literal leaf with the result when both operands are literals (cVTNumber), else an empty pointer.
+cNodePointer FoldBinaryOperation(const cBinOpNode& op, const cNodePointer& left, const cNodePointer& right);
+cNodePointer FoldUnaryOperation(const cUnOpNode& op, const cNodePointer& operand);
+
+// The text of the node's value when it is a text, else the empty text.
+wxString GetNodeText(const cNode* node);

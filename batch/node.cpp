@@ -1,0 +1,140 @@
+#include "batch/node.h"
+
+#include "batch/runcontext.h"
+
+cNodePointer::cNodePointer(const cNodePointer& other, CloneTree)
+    : cCountedPtrBI<cNode>(other ? other->Clone() : nullptr) {}
+
+void cNode::SetDepth() { depth = parent != nullptr ? parent->depth + 1 : 0; }
+
+bool cNode::Step(cBatchRunContext&, cNode*& next) {
+  next = parent;
+  return !Yields();
+}
+
+cNode* cNode::Clone() const {
+  auto copy = new cNode();
+  CopyNodeInto(*copy);
+  return copy;
+}
+
+void cNode::CopyNodeInto(cNode& copy) const {
+  copy.depth = depth;
+  copy.parent = parent;
+  if (value) copy.value = value->Clone();
+}
+
+std::ostream& cNode::Dump(std::ostream& out) const {
+  for (int32_t i = 0; i < depth; ++i) out << "  ";
+  out << GetDescription().utf8_string() << " - ";
+  if (value)
+    value.Print(out);
+  else
+    out << "empty";
+  out << std::endl;
+  return DumpChildren(out);
+}
+
+const cVTText* cNode::GetTextValue() const { return dynamic_cast<const cVTText*>(value.Get()); }
+
+bool cInnerNode::Check(cBatchRunContext& context) {
+  for (auto& child : children)
+    if (!child->Check(context)) return false;
+  return true;
+}
+
+void cInnerNode::SetDoneRecursive(bool flag) {
+  SetDone(flag);
+  for (auto& child : children) child->SetDoneRecursive(flag);
+}
+
+void cInnerNode::SetDepth() {
+  cNode::SetDepth();
+  for (auto& child : children) child->SetDepth();
+}
+
+bool cInnerNode::Step(cBatchRunContext& context, cNode*& next) {
+  if (IsDone()) {
+    next = parent;
+    return !Yields();
+  }
+  for (auto& child : children) {
+    if (child && child->IsDone()) continue;
+    if (!child) {
+      context.ReportError(GetDescription() + ": error in step: childnode null");
+      next = nullptr;
+      return true;
+    }
+    next = child.Get();
+    return true;
+  }
+  Evaluate(context);
+  if (IsDone())
+    RearmChildren();
+  else
+    context.ReportError("error in evaluation: " + GetDescription());
+  next = parent;
+  return !Yields();
+}
+
+bool cInnerNode::ContainsYield() const {
+  if (Yields()) return true;
+  for (const auto& child : children)
+    if (child && child->ContainsYield()) return true;
+  return false;
+}
+
+cNode* cInnerNode::Clone() const {
+  auto copy = new cInnerNode();
+  CopyInnerInto(*copy);
+  return copy;
+}
+
+void cInnerNode::CopyInnerInto(cInnerNode& copy) const {
+  CopyNodeInto(copy);
+  copy.done = done;
+  copy.children.reserve(children.size());
+  for (const auto& child : children) copy.AddChild(cNodePointer(child, cNodePointer::CloneTree{}));
+}
+
+std::ostream& cInnerNode::DumpChildren(std::ostream& out) const {
+  for (const auto& child : children) out << child;
+  return out;
+}
+
+void cInnerNode::AddChild(const cNodePointer& child) {
+  if (!child) return;
+  children.push_back(child);
+  child->parent = this;
+  child->indexInParent = static_cast<int32_t>(children.size() - 1);
+}
+
+cVTBase* cInnerNode::ChildValue(size_t i) const {
+  if (i >= children.size() || !children[i]) return nullptr;
+  return children[i]->value.Get();
+}
+
+void cInnerNode::RearmChildren() {
+  for (auto& child : children)
+    if (child) child->SetDone(false);
+}
+
+wxString cLineEndNode::GetDescription() const { return wxString::Format("Line end node (%d)", lineNr); }
+
+bool cLineEndNode::Step(cBatchRunContext&, cNode*& next) {
+  SetDone(true);
+  next = parent;
+  return !Yields();
+}
+
+cNode* cLineEndNode::Clone() const {
+  auto copy = new cLineEndNode(lineNr);
+  CopyNodeInto(*copy);
+  copy->done = done;
+  return copy;
+}
+
+std::ostream& operator<<(std::ostream& out, const cNodePointer& node) {
+  if (!node) return out << "NULL";
+  return node->Dump(out);
+}

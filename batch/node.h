@@ -1,0 +1,115 @@
+// The syntax tree of a batch program and its step protocol: the interpreter keeps one current node and asks it
+// for one step at a time; stepping a line end ends the run, so one run executes exactly one statement line.
+#pragma once
+#include "batch/countedptr.h"
+#include "batch/values.h"
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+#include <wx/string.h>
+
+class cBatchRunContext;
+class cNode;
+
+class cNodePointer : public cCountedPtrBI<cNode> {
+ public:
+  struct CloneTree {};
+
+  cNodePointer() = default;
+  explicit cNodePointer(cNode* fresh) : cCountedPtrBI<cNode>(fresh) {}
+  // An independent deep copy of the other's tree with a count of its own; empty when the other is.
+  cNodePointer(const cNodePointer& other, CloneTree);
+  cNodePointer(const cNodePointer&) = default;
+  cNodePointer& operator=(const cNodePointer&) = default;
+  ~cNodePointer() override = default;
+};
+
+class cNode {
+ public:
+  cNode() = default;
+  virtual ~cNode() = default;
+  cNode(const cNode&) = delete;
+  cNode& operator=(const cNode&) = delete;
+
+  virtual wxString GetDescription() const { return "Node"; }
+  // Stepping this node ends the current run.
+  virtual bool Yields() const { return false; }
+  virtual bool Check(cBatchRunContext&) { return true; }
+  virtual bool IsDone() const { return true; }
+  virtual void SetDone(bool) {}
+  virtual void SetDoneRecursive(bool flag) { SetDone(flag); }
+  virtual void SetDepth();
+  // Does this node's share of work and names the node to step next; false ends the run.
+  virtual bool Step(cBatchRunContext& context, cNode*& next);
+  // The node that runs after this one when that needs no evaluation; null leaves it to the line search.
+  virtual cNode* NextNode(cBatchRunContext&) { return parent; }
+  virtual bool ContainsYield() const { return Yields(); }
+  virtual cNode* Clone() const;
+  virtual std::ostream& Dump(std::ostream& out) const;
+  virtual std::ostream& DumpChildren(std::ostream& out) const { return out; }
+
+  // The value when it is a text (cVTText), else null.
+  const cVTText* GetTextValue() const;
+
+  int32_t depth = 0;
+  cNode* parent = nullptr;  // not owned; null for a root
+  cValuePointer value;
+  // The position among the parent's children, so that the line search finds where it came from at once.
+  int32_t indexInParent = -1;
+
+ protected:
+  // The cNode part of a copy: depth, the plain parent pointer and a clone of the value.
+  void CopyNodeInto(cNode& copy) const;
+};
+
+class cInnerNode : public cNode {
+ public:
+  cInnerNode() = default;
+
+  wxString GetDescription() const override { return "Inner node"; }
+  // Each child in order; false at the first that refuses.
+  bool Check(cBatchRunContext& context) override;
+  bool IsDone() const override { return done; }
+  void SetDone(bool flag) override { done = flag; }
+  void SetDoneRecursive(bool flag) override;
+  void SetDepth() override;
+  bool Step(cBatchRunContext& context, cNode*& next) override;
+  cNode* NextNode(cBatchRunContext&) override { return nullptr; }
+  bool ContainsYield() const override;
+  cNode* Clone() const override;
+  std::ostream& DumpChildren(std::ostream& out) const override;
+  virtual void Evaluate(cBatchRunContext&) { SetDone(true); }
+
+  // Appends a shared copy and becomes its parent; an empty pointer is ignored.
+  void AddChild(const cNodePointer& child);
+  // The value of child i, null when it has none or there is no such child.
+  cVTBase* ChildValue(size_t i) const;
+  // Re-arms every child for the next pass.
+  void RearmChildren();
+
+  std::vector<cNodePointer> children;
+  bool done = false;
+
+ protected:
+  // The cInnerNode part of a copy: the node part, done, and a clone of every child.
+  void CopyInnerInto(cInnerNode& copy) const;
+};
+
+class cLineEndNode : public cNode {
+ public:
+  explicit cLineEndNode(int32_t lineNr) : lineNr(lineNr) {}
+
+  wxString GetDescription() const override;
+  bool Yields() const override { return true; }
+  bool IsDone() const override { return done; }
+  void SetDone(bool flag) override { done = flag; }
+  bool Step(cBatchRunContext& context, cNode*& next) override;
+  cNode* Clone() const override;
+
+  int32_t lineNr;
+  bool done = false;
+};
+
+// "NULL" for an empty pointer, else the node's Dump.
+std::ostream& operator<<(std::ostream& out, const cNodePointer& node);

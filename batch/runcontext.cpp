@@ -1,0 +1,201 @@
+#include "batch/runcontext.h"
+
+#include "batch/subroutinenodes.h"
+
+#include <iostream>
+
+bool cBatchRunContext::Check(const cNodePointer& mainTree) {
+  root = mainTree;
+  lastVisited = nullptr;
+  if (!root) return false;
+  root->SetDepth();
+  for (auto& [name, subroutine] : subroutines) {
+    subroutine->SetDepth();
+    if (!subroutine->Check(*this)) return false;
+  }
+  if (!root->Check(*this)) return false;
+  state = stateChecked;
+  return true;
+}
+
+void cBatchRunContext::Reset() {
+  state = stateStopped;
+  current = root.Get();
+  callStack.clear();
+  subroutineStack.clear();
+  for (auto& [name, subroutine] : subroutines)
+    if (subroutine) subroutine->SetDoneRecursive(false);
+  if (root) root->SetDoneRecursive(false);
+  lastVisited = nullptr;
+}
+
+bool cBatchRunContext::Run() {
+  if (state != stateRunAllowed || current == nullptr) return false;
+  while (current->Step(*this, current) && current != nullptr) {
+  }
+  state = stateStopped;
+  return current != nullptr;
+}
+
+int32_t cBatchRunContext::GetNextLineNr() {
+  if (state != stateStopped) {
+    ReportError("GetNextLineNr called in wrong state");
+    return 0;
+  }
+  cNode* n = current;
+  int32_t visited = 0;
+  size_t unwound = 0;
+  for (;;) {
+    while (n != nullptr) {
+      if (++visited > maxSearchNodes) {
+        // Zero is the engine's normal end, so the failure must be told before it is returned.
+        ReportError(wxString::Format("No next line found within %d nodes; the program stops", maxSearchNodes));
+        return 0;
+      }
+      if (n->Yields()) {
+        if (auto lineEnd = dynamic_cast<cLineEndNode*>(n)) {
+          lastVisited = n;
+          state = stateRunAllowed;
+          return lineEnd->lineNr;
+        }
+      }
+      if (cNode* predicted = n->NextNode(*this)) {
+        lastVisited = n;
+        n = predicted;
+        continue;
+      }
+      auto inner = dynamic_cast<cInnerNode*>(n);
+      if (inner != nullptr && !inner->children.empty()) {
+        auto& children = inner->children;
+        size_t k = children.size();
+        if (lastVisited != nullptr && lastVisited->parent == n) {
+          auto i = static_cast<size_t>(lastVisited->indexInParent);
+          if (i < children.size() && children[i].Get() == lastVisited) k = i;
+        }
+        if (k == children.size()) {
+          k = 0;
+          while (k < children.size() && children[k].Get() != lastVisited) ++k;
+        }
+        lastVisited = n;
+        if (k == children.size())
+          n = children.front().Get();
+        else
+          n = k + 1 < children.size() ? children[k + 1].Get() : inner->parent;
+        continue;
+      }
+      lastVisited = n;
+      n = n->parent;
+    }
+    if (unwound >= callStack.size() || dynamic_cast<cSubroutineNode*>(lastVisited) == nullptr) break;
+    ++unwound;
+    const auto& entry = callStack[callStack.size() - unwound];
+    n = entry.first;
+    lastVisited = entry.second;
+  }
+  state = stateRunAllowed;
+  return 0;
+}
+
+void cBatchRunContext::DumpState() const { DumpState(std::cout); }
+
+void cBatchRunContext::DumpState(std::ostream& out) const {
+  for (const auto& [name, subroutine] : subroutines) {
+    out << "----" << name.utf8_string() << "----" << std::endl;
+    if (subroutine)
+      subroutine->Dump(out) << std::endl;
+    else
+      out << "NULL" << std::endl;
+  }
+  out << root << std::endl;
+  out << "Subroutine stack:" << std::endl;
+  for (const auto& entry : subroutineStack) {
+    if (auto subroutine = dynamic_cast<const cSubroutineNode*>(entry.Get()))
+      out << subroutine->name.utf8_string() << std::endl;
+    out << entry << std::endl;
+  }
+}
+
+void cBatchRunContext::SendEvent(int32_t code, const wxString& text) {
+  if (eventListener == nullptr) return;
+  cBatchEvent event{code, text};
+  eventListener->OnBatchEvent(event);
+}
+
+void cBatchRunContext::ReportError(const wxString& text) { SendEvent(cBatchEvent::error, text); }
+
+void cBatchRunContext::ReportMessage(const wxString& text) { SendEvent(cBatchEvent::message, text); }
+
+bool cBatchRunContext::AddSubroutine(const wxString& name, const cNodePointer& subroutine) {
+  if (subroutines.count(name) > 0) return false;
+  if (dynamic_cast<cSubroutineNode*>(subroutine.Get()) == nullptr) {
+    ReportError("Root of subroutine is not a SubroutineNode");
+    return false;
+  }
+  subroutines.emplace(name, subroutine);
+  return true;
+}
+
+bool cBatchRunContext::CheckSubroutineParameters(const wxString& name, size_t count) {
+  auto it = subroutines.find(name);
+  if (it == subroutines.end()) return false;
+  auto subroutine = dynamic_cast<cSubroutineNode*>(it->second.Get());
+  if (subroutine == nullptr) return false;
+  if (count == subroutine->parameters.size()) return true;
+  ReportMessage("Parameter count for subroutine " + name + " does not match");
+  return false;
+}
+
+cNodePointer cBatchRunContext::PushSubroutine(const wxString& name) {
+  auto it = subroutines.find(name);
+  if (it == subroutines.end()) {
+    ReportError("Did not find subroutine " + name);
+    return cNodePointer();
+  }
+  if (subroutineStack.size() >= maxCallDepth) {
+    ReportError(wxString::Format("Subroutine calls nested deeper than %zu in %s; the program stops", maxCallDepth,
+                                 name));
+    return cNodePointer();
+  }
+  subroutineStack.emplace_back(it->second, cNodePointer::CloneTree{});
+  if (subroutineStack.size() == 1) SendEvent(cBatchEvent::subroutineStarted, name);
+  return subroutineStack.back();
+}
+
+cNode* cBatchRunContext::StartSubroutine(const wxString& name, const std::vector<cNumber>& numbers, cNode* resume) {
+  if (subroutineStack.empty()) return nullptr;
+  auto copy = dynamic_cast<cSubroutineNode*>(subroutineStack.back().Get());
+  if (copy == nullptr) return nullptr;
+  if (copy->name != name) {
+    ReportError("error starting subroutine");
+    return nullptr;
+  }
+  copy->BindArguments(numbers, *this);
+  callStack.emplace_back(current, resume);
+  current = copy;
+  return copy;
+}
+
+cNode* cBatchRunContext::SubroutineFinished() {
+  if (callStack.empty()) {
+    ReportError("Subroutine finished called, but subroutine stack empty");
+    return nullptr;
+  }
+  current = callStack.back().first;
+  if (subroutineStack.size() == 1) {
+    auto copy = dynamic_cast<cSubroutineNode*>(subroutineStack.back().Get());
+    SendEvent(cBatchEvent::subroutineFinished, copy != nullptr ? copy->name : wxString());
+  }
+  callStack.pop_back();
+  if (!subroutineStack.empty()) subroutineStack.pop_back();
+  return current;
+}
+
+bool cBatchRunContext::DropPreparedSubroutine(const cNode* copy) {
+  if (subroutineStack.empty() || subroutineStack.back().Get() != copy) return false;
+  if (subroutineStack.size() == 1) {
+    auto subroutine = dynamic_cast<const cSubroutineNode*>(copy);
+    SendEvent(cBatchEvent::subroutineFinished, subroutine != nullptr ? subroutine->name : wxString());
+  }
+  subroutineStack.pop_back();
+  return true;
+}

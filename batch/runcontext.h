@@ -1,0 +1,65 @@
+// The interpreter state of one parsed batch program: the main tree and the subroutines, the node that runs
+// next, the call stacks and the links to the engine. Run executes one statement line; GetNextLineNr predicts
+// the next line and permits that run.
+#pragma once
+#include "batch/batchevents.h"
+#include "batch/node.h"
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <utility>
+#include <vector>
+#include <wx/string.h>
+
+class cBatchCommandHandler;
+
+class cBatchRunContext {
+ public:
+  static constexpr int32_t stateNew = 0;
+  static constexpr int32_t stateChecked = 1;
+  static constexpr int32_t stateRunAllowed = 2;
+  static constexpr int32_t stateStopped = 3;
+  // One line search visits at most this many nodes.
+  static constexpr int32_t maxSearchNodes = 100000;
+  // Running subroutine copies beyond this depth end the run: a runaway recursion must not eat all memory.
+  static constexpr size_t maxCallDepth = 10000;
+
+  cBatchRunContext() = default;
+  cBatchRunContext(const cBatchRunContext&) = delete;
+  cBatchRunContext& operator=(const cBatchRunContext&) = delete;
+
+  bool Check(const cNodePointer& mainTree);
+  void Reset();
+  bool Run();
+  int32_t GetNextLineNr();
+  void DumpState() const;
+  void DumpState(std::ostream& out) const;
+  void ReportError(const wxString& text);
+  void ReportMessage(const wxString& text);
+
+  bool AddSubroutine(const wxString& name, const cNodePointer& subroutine);
+  bool CheckSubroutineParameters(const wxString& name, size_t count);
+  cNodePointer PushSubroutine(const wxString& name);
+  cNode* StartSubroutine(const wxString& name, const std::vector<cNumber>& numbers, cNode* resume);
+  cNode* SubroutineFinished();
+  // Removes a copy that the line search prepared for a call that is then skipped, with its event 10 when it
+  // was the outermost; false when the copy is not the innermost entry.
+  bool DropPreparedSubroutine(const cNode* copy);
+
+  int32_t state = stateNew;
+  cNode* current = nullptr;      // not owned; null when the program has ended
+  cNode* lastVisited = nullptr;  // not owned; where the last line search stopped
+  cNodePointer root;
+  int32_t errorLine = -1;
+  wxString errorText;
+  std::map<wxString, cNodePointer> subroutines;
+  std::vector<std::pair<cNode*, cNode*>> callStack;  // (return node, resume node), not owned
+  std::vector<cNodePointer> subroutineStack;          // innermost last
+  cBatchEventListener* eventListener = nullptr;       // not owned
+  cBatchCommandHandler* commandHandler = nullptr;     // not owned
+  int32_t TimeswitchCaseEvaluationTime = -1;
+
+ private:
+  void SendEvent(int32_t code, const wxString& text);
+};

@@ -1,0 +1,153 @@
+#include "batch/subroutinenodes.h"
+
+#include "batch/runcontext.h"
+#include "batch/variables.h"
+
+void cSubroutineNode::SetDone(bool flag) {
+  done = flag;
+  callState = flag ? running : idle;
+}
+
+bool cSubroutineNode::Step(cBatchRunContext& context, cNode*& next) {
+  cInnerNode::Step(context, next);
+  if (next == nullptr) {
+    // The block has finished: a copy's root has no parent.
+    callState = idle;
+    if (variables != nullptr) variables->PopLocalFrame();
+    SetDoneRecursive(false);
+    next = context.SubroutineFinished();
+  } else if (callState == bound) {
+    callState = running;
+  }
+  return true;
+}
+
+cNode* cSubroutineNode::Clone() const {
+  auto copy = new cSubroutineNode(name);
+  CopyInnerInto(*copy);
+  copy->localNames = localNames;
+  copy->localNameList = localNameList;
+  copy->variables = variables;
+  copy->callState = callState;
+  copy->parameters.reserve(parameters.size());
+  for (const auto& parameter : parameters) copy->parameters.push_back(parameter ? parameter->Clone() : parameter);
+  return copy;
+}
+
+wxString cSubroutineNode::AddLocalVariable(const cValuePointer& variable) {
+  if (callState != idle) return "Set local variables called in wrong state";
+  auto var = dynamic_cast<const cVTVar*>(variable.Get());
+  if (var == nullptr) return "Local variable is not a normal variable";
+  if (variables == nullptr) variables = var->GetScope();
+  if (localNames.count(var->GetBaseName()) > 0) return "Local variable already existed";
+  localNames.insert(var->GetBaseName());
+  localNameList.clear();
+  return wxString();
+}
+
+wxString cSubroutineNode::AddParameter(const cValuePointer& variable) {
+  wxString error = AddLocalVariable(variable);
+  if (error.empty()) parameters.push_back(variable);
+  return error;
+}
+
+void cSubroutineNode::BindArguments(const std::vector<cNumber>& numbers, cBatchRunContext& context) {
+  if (callState != idle) return;
+  if (numbers.size() != parameters.size()) {
+    context.ReportError("error call parameter count wrong");
+    return;
+  }
+  if (variables == nullptr) {
+    callState = bound;
+    return;
+  }
+  if (localNameList.empty()) localNameList.assign(localNames.begin(), localNames.end());
+  variables->PushLocalFrame(localNameList);
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    auto var = dynamic_cast<const cVTVar*>(parameters[i].Get());
+    if (var == nullptr) return;
+    variables->SetNumericValue(*var, numbers[i]);
+  }
+  callState = bound;
+}
+
+bool cGosubNode::Check(cBatchRunContext& context) {
+  if (children.empty()) {
+    context.ReportError("Childcount of gosubnode 0");
+    context.errorLine = GetLineNr();
+    context.errorText = "Error in gosub " + name;
+    return false;
+  }
+  if (!context.CheckSubroutineParameters(name, children.size() - 1)) {
+    context.errorLine = GetLineNr();
+    context.errorText = "Paramcount does not match for subroutine " + name;
+    return false;
+  }
+  return cInnerNode::Check(context);
+}
+
+void cGosubNode::SetDone(bool flag) {
+  called = false;
+  done = flag;
+}
+
+cNode* cGosubNode::NextNode(cBatchRunContext& context) {
+  if (!done || called) return nullptr;
+  subroutine = context.PushSubroutine(name);
+  return subroutine.Get();
+}
+
+bool cGosubNode::Step(cBatchRunContext& context, cNode*& next) {
+  if (done && called) {
+    called = false;
+    next = parent;
+    return true;
+  }
+  size_t arguments = children.empty() ? 0 : children.size() - 1;
+  for (size_t i = 0; i < arguments; ++i) {
+    if (children[i] && children[i]->IsDone()) continue;
+    if (!children[i]) context.ReportError("gosub - error in step: childnode null");
+    next = children[i].Get();
+    return true;
+  }
+  done = true;
+  if (children.empty() || !children.back()) {
+    context.ReportError("gosub - error in step: childnode null");
+    next = nullptr;
+    return true;
+  }
+  if (!children.back()->IsDone()) {
+    next = children.back().Get();
+    return true;
+  }
+  called = true;
+  std::vector<cNumber> numbers;
+  numbers.reserve(arguments);
+  for (size_t i = 0; i < arguments; ++i)
+    if (auto number = dynamic_cast<const cVTNumberBase*>(ChildValue(i))) numbers.push_back(number->GetNumber());
+  if (!subroutine) {
+    // The line search could not prepare the call (unknown name or too deep): it has reported why.
+    next = nullptr;
+  } else if (numbers.size() == arguments) {
+    next = context.StartSubroutine(name, numbers, children.back().Get());
+  } else {
+    // A skipped call must not leave its copy behind, or the stack grows on every pass of a loop.
+    context.DropPreparedSubroutine(subroutine.Get());
+    next = this;
+  }
+  RearmChildren();
+  return true;
+}
+
+cNode* cGosubNode::Clone() const {
+  auto copy = new cGosubNode(name);
+  CopyInnerInto(*copy);
+  copy->called = called;
+  return copy;
+}
+
+int32_t cGosubNode::GetLineNr() const {
+  if (children.empty()) return -1;
+  auto lineEnd = dynamic_cast<const cLineEndNode*>(children.back().Get());
+  return lineEnd != nullptr ? lineEnd->lineNr : -1;
+}

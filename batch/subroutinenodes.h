@@ -1,0 +1,62 @@
+// Subroutines: the root of a registered subroutine, copied for every call so that calls never share done
+// flags or phases, and the call node, which prepares the copy during the line search and starts it.
+#pragma once
+#include "batch/node.h"
+
+#include <cstdint>
+#include <set>
+#include <vector>
+#include <wx/string.h>
+
+class cVariables;
+
+class cSubroutineNode : public cInnerNode {
+ public:
+  static constexpr int32_t idle = 0;
+  static constexpr int32_t bound = 1;
+  static constexpr int32_t running = 2;
+
+  explicit cSubroutineNode(const wxString& name) : name(name) {}
+
+  wxString GetDescription() const override { return "Subroutine: " + name; }
+  void SetDone(bool flag) override;
+  bool Step(cBatchRunContext& context, cNode*& next) override;
+  cNode* Clone() const override;
+
+  // Empty on success, otherwise the reason for the parser to report.
+  wxString AddLocalVariable(const cValuePointer& variable);
+  wxString AddParameter(const cValuePointer& variable);
+  // A new local frame with every local at 0 and the parameters bound to the numbers.
+  void BindArguments(const std::vector<cNumber>& numbers, cBatchRunContext& context);
+
+  wxString name;
+  std::set<wxString> localNames;  // parameters and declared locals
+  std::vector<cValuePointer> parameters;
+  cVariables* variables = nullptr;  // not owned; null until a local or parameter is declared
+  int32_t callState = idle;
+
+ private:
+  // Filled on first use: PushLocalFrame takes the names as a list.
+  mutable std::vector<wxString> localNameList;
+};
+
+class cGosubNode : public cInnerNode {
+ public:
+  explicit cGosubNode(const wxString& name) : name(name) {}
+
+  wxString GetDescription() const override { return "Gosub " + name; }
+  bool Check(cBatchRunContext& context) override;
+  void SetDone(bool flag) override;
+  bool Step(cBatchRunContext& context, cNode*& next) override;
+  // Prepares the call once the gosub line has run: the search walks on into the fresh copy.
+  cNode* NextNode(cBatchRunContext& context) override;
+  cNode* Clone() const override;
+  void Evaluate(cBatchRunContext&) override { done = true; }
+
+  // The line of the gosub's own line end, -1 when it has none.
+  int32_t GetLineNr() const;
+
+  wxString name;
+  bool called = false;
+  cNodePointer subroutine;  // the copy prepared for the current call
+};
