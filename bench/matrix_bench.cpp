@@ -1,12 +1,13 @@
 // The bricks of one light-curve fit: QRDec of the 13 x 3 Jacobian, GivensQRDec of the 16 x 3 augmented system
-// of the trust-region sub-step and SVDec of the scaled 13 x 3 Jacobian, with time and heap allocations per call.
-// No target of their own: they add up to the full-fit target of the regression solver.
+// of the trust-region sub-step and SVDec of the scaled 13 x 3 Jacobian, with time and heap allocations per
+// call. No target of their own: they add up to the full-fit target of the regression solver.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <random>
+
 #include "fit/givensqrdec.h"
 #include "fit/qrdec.h"
 #include "fit/svdec.h"

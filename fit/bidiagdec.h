@@ -3,7 +3,7 @@
 #include "fit/matrix.h"
 
 class BidiagDec {
-public:
+ public:
   // A needs at least as many rows as columns; otherwise a range check of the library raises.
   explicit BidiagDec(const Matrix& A);
 
@@ -11,7 +11,7 @@ public:
   const Matrix& getV() const { return m_V; }
   const Matrix& getB() const { return m_Bidiagonale; }
 
-private:
+ private:
   Matrix m_U;            // n x n, the accumulated left reflections
   Matrix m_V;            // m x m, the accumulated right reflections
   Matrix m_Bidiagonale;  // n x m

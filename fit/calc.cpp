@@ -1,6 +1,7 @@
 #include "fit/calc.h"
 
 #include <cmath>
+
 #include "fit/absvalue.h"
 #include "fit/lrdec.h"
 #include "fit/mexception.h"

@@ -7,18 +7,18 @@ class LRDec;
 
 // The result of Calc::linReg: the least-squares solution and the norm of what it cannot reach.
 class LinRegErgebnis {
-public:
+ public:
   LinRegErgebnis(const Vektor& x, double residuum) : m_Loesung(x), m_Residuum(residuum) {}
   Vektor& getLoesung() { return m_Loesung; }
   double getResiduum() const { return m_Residuum; }
 
-private:
+ private:
   Vektor m_Loesung;
   double m_Residuum;
 };
 
 class Calc {
-public:
+ public:
   static LinRegErgebnis linReg(const QRDec& qr, const Vektor& y);
   static LinRegErgebnis linReg(const Matrix& A, const Vektor& y);
   // Gaussian elimination with row pivoting on copies of A and b.

@@ -1,6 +1,7 @@
 #include "fit/givensqrdec.h"
 
 #include <algorithm>
+
 #include "fit/calc.h"
 
 GivensQRDec::GivensQRDec(const Matrix& A) : m_R(A) {

@@ -3,15 +3,16 @@
 #include "fit/matrix.h"
 
 class GivensQRDec {
-public:
-  // The rotations reach only the first m columns of Qᵀ; the columns beyond keep their identity values. Qᵀ·c is
-  // the full product only for vectors c that vanish where that matters, as the solver's augmented system does.
+ public:
+  // The rotations reach only the first m columns of Qᵀ; the columns beyond keep their identity values. Qᵀ·c
+  // is the full product only for vectors c that vanish where that matters, as the solver's augmented system
+  // does.
   explicit GivensQRDec(const Matrix& A);
 
   const Matrix& getQ() const { return m_Q; }
   const Matrix& getR() const { return m_R; }
 
-private:
+ private:
   Matrix m_Q;  // n x n
   Matrix m_R;  // n x m, upper trapezoidal
 };

@@ -3,6 +3,7 @@
 #include <numeric>
 #include <utility>
 #include <vector>
+
 #include "fit/absvalue.h"
 #include "fit/mexception.h"
 

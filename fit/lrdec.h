@@ -3,7 +3,7 @@
 #include "fit/matrix.h"
 
 class LRDec {
-public:
+ public:
   // Rejects an empty or non-square matrix and a zero pivot; the last pivot is left for the solver to meet.
   explicit LRDec(const Matrix& A);
 
@@ -11,7 +11,7 @@ public:
   const Matrix& getU() const { return m_U; }
   const Matrix& getP() const { return m_P; }
 
-private:
+ private:
   Matrix m_L;  // unit lower triangular
   Matrix m_U;  // upper triangular
   Matrix m_P;  // permutation

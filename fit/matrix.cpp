@@ -4,6 +4,7 @@
 #include <iostream>
 #include <new>
 #include <sstream>
+
 #include "fit/absvalue.h"
 #include "fit/calc.h"
 #include "fit/lrdec.h"
@@ -67,7 +68,9 @@ Matrix& Matrix::operator=(Matrix&& other) noexcept {
   return *this;
 }
 
-void Matrix::raiseOutside(const char* function, const char* error) { throw DimensionException(function, error); }
+void Matrix::raiseOutside(const char* function, const char* error) {
+  throw DimensionException(function, error);
+}
 
 void Matrix::vertauscheZeilen(int i, int j) {
   if (i < 1 || i > n || j < 1 || j > n) throw DimensionException("Matrix::vertauscheZeilen(int i,int j)", "");
@@ -79,7 +82,8 @@ void Matrix::vertauscheZeilen(int i, int j) {
 }
 
 void Matrix::vertauscheSpalten(int i, int j) {
-  if (i < 1 || i > m || j < 1 || j > m) throw DimensionException("Matrix::vertauscheSpalten(int i,int j)", "");
+  if (i < 1 || i > m || j < 1 || j > m)
+    throw DimensionException("Matrix::vertauscheSpalten(int i,int j)", "");
   for (int r = 1; r <= n; ++r) {
     double t = elem(r, i);
     setElem(r, i, elem(r, j));

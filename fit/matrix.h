@@ -3,12 +3,13 @@
 #pragma once
 #include <functional>
 #include <memory>
+
 #include "fit/vektor.h"
 
 class Matrix {
-public:
-  Matrix();                                // empty: 0 x 0, no storage
-  Matrix(int n, int m);                    // n rows, m columns, all 0.0
+ public:
+  Matrix();              // empty: 0 x 0, no storage
+  Matrix(int n, int m);  // n rows, m columns, all 0.0
   Matrix(const Matrix& other);
   Matrix(Matrix&& other) noexcept;
   virtual ~Matrix();
@@ -33,7 +34,8 @@ public:
 
   // The element accessors are inline, so that the checks cost a compare each, also in the library's loops.
   double elem(int i, int j) const {
-    if (i < 1 || i > n || j < 1 || j > m) raiseOutside("Matrix::elem(int n,int m)", "Elementindex nicht im Bereich der Matrix");
+    if (i < 1 || i > n || j < 1 || j > m)
+      raiseOutside("Matrix::elem(int n,int m)", "Elementindex nicht im Bereich der Matrix");
     return elements[static_cast<size_t>(i - 1) * m + (j - 1)];
   }
   void setElem(int i, int j, double x) { at(i, j, "Matrix::setElem(int n,int m,double x)") = x; }
@@ -45,7 +47,7 @@ public:
   int zeilen() const { return n; }
   int spalten() const { return m; }
 
-private:
+ private:
   double& at(int i, int j, const char* function) {
     if (i < 1 || i > n) raiseOutside(function, "Zeilenindex");
     if (j < 1 || j > m) raiseOutside(function, "Spaltenindex");
@@ -55,9 +57,9 @@ private:
   Matrix inverseBy(const std::function<Vektor(const Vektor&)>& solve) const;
   bool allocate(int rows, int columns, const char* failureText);
 
-  std::unique_ptr<double[]> elements;      // row after row, one buffer for the whole matrix
-  int m = 0;                               // columns
-  int n = 0;                               // rows
+  std::unique_ptr<double[]> elements;  // row after row, one buffer for the whole matrix
+  int m = 0;                           // columns
+  int n = 0;                           // rows
 };
 
 Vektor operator*(const Matrix& M, const Vektor& v);

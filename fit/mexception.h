@@ -1,10 +1,10 @@
-// The exceptions of the matrix library. They stay inside fit/: the regression solver catches MException at its
-// boundary, so the family is a root of its own and not a std::exception.
+// The exceptions of the matrix library. They stay inside fit/: the regression solver catches MException at
+// its boundary, so the family is a root of its own and not a std::exception.
 #pragma once
 #include <string>
 
 class MException {
-public:
+ public:
   MException(const std::string& type, const std::string& function, const std::string& error);
   virtual ~MException() = default;
 
@@ -16,7 +16,7 @@ public:
   // A function that passes the exception on appends its own signature; the history reads innermost first.
   void addHistory(const std::string& name);
 
-private:
+ private:
   std::string type;      // "DimensionException" or "MatrixSingularException"
   std::string function;  // signature of the raising function
   std::string error;     // error text, often empty
@@ -37,12 +37,12 @@ auto passOn(const std::string& name, Body&& body) -> decltype(body()) {
 
 // Sizes and indices.
 class DimensionException : public MException {
-public:
+ public:
   DimensionException(const std::string& function, const std::string& error);
 };
 
 // Singular matrices, met by the decompositions and the triangular solvers.
 class MatrixSingularException : public MException {
-public:
+ public:
   MatrixSingularException(const std::string& function, const std::string& error);
 };

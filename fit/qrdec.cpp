@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+
 #include "fit/absvalue.h"
 #include "fit/calc.h"
 #include "fit/mexception.h"
@@ -10,8 +11,7 @@ namespace {
 constexpr double kVanished = 1e-12;  // a column whose entries stay at or below this is not reflected
 }
 
-QRDec::QRDec(const Matrix& A, bool pivotErlaubt)
-    : m_Rang(A.spalten()), m_PivotErlaubt(pivotErlaubt), m_R(A) {
+QRDec::QRDec(const Matrix& A, bool pivotErlaubt) : m_Rang(A.spalten()), m_PivotErlaubt(pivotErlaubt), m_R(A) {
   try {
     m_Q = Matrix::EinheitsMatrix(A.zeilen());
     m_P = Matrix::EinheitsMatrix(A.spalten());

@@ -4,7 +4,7 @@
 #include "fit/matrix.h"
 
 class QRDec {
-public:
+ public:
   // Decomposes at once. Any failure leaves as a plain MException, its error text also written to stdout.
   QRDec(const Matrix& A, bool pivotErlaubt);
 
@@ -21,7 +21,7 @@ public:
   // The reflection of step k, or I(n) when the column is unusable (the rank then drops by one).
   Matrix householderMatrix(int n, int k);
 
-private:
+ private:
   void zerlege();
 
   int m_Rang;

@@ -1,6 +1,7 @@
 #include "fit/svdec.h"
 
 #include <cmath>
+
 #include "fit/absvalue.h"
 #include "fit/calc.h"
 

@@ -5,7 +5,7 @@
 #include "fit/matrix.h"
 
 class SVDec {
-public:
+ public:
   // Decomposes at once. Running out of passes is quiet: the object keeps what the iteration reached.
   SVDec(const Matrix& A, double toleranz);
 
@@ -21,7 +21,7 @@ public:
   // Writes d and e into M; does nothing unless all four sizes agree.
   static void bidiagMatrix(const Vektor& d, const Vektor& e, Matrix& M);
 
-private:
+ private:
   double m_Toleranz;
   BidiagDec m_Bidiag;
   Matrix m_Singulaerwerte;  // m x m

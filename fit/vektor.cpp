@@ -5,6 +5,7 @@
 #include <iostream>
 #include <new>
 #include <sstream>
+
 #include "fit/absvalue.h"
 #include "fit/matrix.h"
 #include "fit/mexception.h"

@@ -5,9 +5,9 @@
 class Matrix;
 
 class Vektor {
-public:
-  Vektor();                                // empty: dimension 0, no storage
-  explicit Vektor(int n);                  // n elements, all 0.0
+ public:
+  Vektor();                // empty: dimension 0, no storage
+  explicit Vektor(int n);  // n elements, all 0.0
   Vektor(const Vektor& other);
   Vektor(Vektor&& other) noexcept;
   virtual ~Vektor();
@@ -20,9 +20,9 @@ public:
   virtual Vektor add(const Vektor& N) const;
   virtual Vektor mult(double x) const;
 
-  double mult(const Vektor& N) const;      // dot product
+  double mult(const Vektor& N) const;  // dot product
   double operator*(const Vektor& N) const;
-  operator Matrix() const;                 // n x 1
+  operator Matrix() const;  // n x 1
 
   double elem(int i) const {
     checkIndex(i, "Vektor::elem(int)");
@@ -45,7 +45,7 @@ public:
   void print() const;
   int dim() const { return n; }
 
-private:
+ private:
   void checkIndex(int i, const char* function) const {
     if (i < 1 || i > n) raiseOutside(function);
   }

@@ -2,8 +2,8 @@
 """Builds the fixtures of the matrix library with numpy, runs the C++ driver on them and compares its results
 with numpy and scipy.
 
-Usage: check_matrix_fixtures.py <matrix_driver>. Writes only into a temporary folder; exits 1 on a mismatch and
-names every failing case."""
+Usage: check_matrix_fixtures.py <matrix_driver>. Writes only into a temporary folder; exits 1 on a mismatch
+and names every failing case."""
 import os
 import subprocess
 import sys
@@ -223,7 +223,8 @@ def check_svd(fx, r):
             if sn[k] <= 1e-8 * smax or gap <= 1e-6 * smax:
                 continue
             u = U[:, j] * np.sign(U[:, j] @ Un[:, k])
-            problems += close(u, Un[:, k], 1e-12 * condition(fx) * smax / gap, f"U column for sigma {sn[k]:.6g}")
+            allowed = 1e-12 * condition(fx) * smax / gap
+            problems += close(u, Un[:, k], allowed, f"U column for sigma {sn[k]:.6g}")
     if "sigma" in fx.expect:
         problems += close(sigma[order], fx.expect["sigma"], 1e-10, "sorted Sigma against the known values")
     return problems
@@ -244,7 +245,7 @@ CHECKS = {"arith": check_arith, "invert": check_invert, "invtri": check_invert, 
           "pad": check_pad, "svd": check_svd}
 
 
-# ---- the fixture set -----------------------------------------------------------------------------------------
+# ---- the fixture set -------------------------------------------------------------------------------------
 
 def upper(n, m):
     R = np.triu(random(n, m))
@@ -282,14 +283,15 @@ STALLED_10X3[:2] = [[1, 2, 0], [0, 0, 3]]
 STALLED_4X3 = np.array([[0.0, -1, 2], [-1, 3, 0], [0, 0, -1], [1, -2, -2]])
 ILL = ill_conditioned()
 
-SINGULAR_IN_SOLVER = ("MException", "MatrixSingularException", "Calc::oDrMGauss(const Matrix&, const Vektor&)", "")
+ODR = "Calc::oDrMGauss(const Matrix&, const Vektor&)"
+SINGULAR_IN_SOLVER = ("MException", "MatrixSingularException", ODR, "")
 
 
 def fixtures():
     out = []
     for n, m in [(4, 2), (13, 3), (5, 5), (7, 3)]:
-        out.append(Fixture(f"arith_{n}x{m}", "arith", {"A": random(n, m), "B": random(n, m), "C": random(m, 3),
-                                                      "v": random(m, 1)[:, 0]}))
+        operands = {"A": random(n, m), "B": random(n, m), "C": random(m, 3), "v": random(m, 1)[:, 0]}
+        out.append(Fixture(f"arith_{n}x{m}", "arith", operands))
     for n in (1, 3, 4, 5):
         out.append(Fixture(f"invert_{n}", "invert", {"A": random(n, n)}))
     out += [
@@ -302,9 +304,9 @@ def fixtures():
         Fixture("invert_zero_last_pivot", "invert", {"A": ZERO_LAST_PIVOT}, error=SINGULAR_IN_SOLVER + (
             "Calc::lrGauss(const LRDec&, const Vektor&)...Matrix::invert()...",)),
         Fixture("invtri_4", "invtri", {"A": upper(4, 4)}),
-        Fixture("invtri_zero_diagonal", "invtri", {"A": np.triu(np.ones((3, 3))) - np.diag([0, 1, 0])}, error=(
-            "MatrixSingularException", "MatrixSingularException", "Calc::oDrMGauss(const Matrix&, const Vektor&)",
-            "", "Matrix::invert_Dreiecksmatrix()...")),
+        Fixture("invtri_zero_diagonal", "invtri", {"A": np.triu(np.ones((3, 3))) - np.diag([0, 1, 0])},
+                error=("MatrixSingularException", "MatrixSingularException", ODR, "",
+                       "Matrix::invert_Dreiecksmatrix()...")),
     ]
     for n, m in [(13, 3), (10, 3), (7, 2), (4, 2), (5, 3), (3, 3), (5, 5)]:
         out.append(Fixture(f"qr_{n}x{m}", "qr", {"A": random(n, m)}, args=(1,), pivoted=False))
@@ -348,8 +350,8 @@ def fixtures():
         Fixture("lu_zero_pivot", "lu", {"A": ZERO_PIVOT}, error=(
             "MatrixSingularException", "MatrixSingularException", "LRDec::LRDec(const Matrix&)", "", "")),
         Fixture("lu_2x3", "lu", {"A": random(2, 3)}, error=(
-            "DimensionException", "DimensionException", "LRDec::LRDec(const Matrix&)", "Matrix nicht quadratisch",
-            "")),
+            "DimensionException", "DimensionException", "LRDec::LRDec(const Matrix&)",
+            "Matrix nicht quadratisch", "")),
     ]
     for name, A in [("4", random(4, 4)), ("negative_first_column", NEGATIVE_FIRST_COLUMN),
                     ("pivot_tie", PIVOT_TIE)]:
@@ -359,7 +361,8 @@ def fixtures():
         Fixture("gauss_zero_last_pivot", "gauss", {"A": ZERO_LAST_PIVOT, "b": random(3, 1)[:, 0]}, error=(
             "MatrixSingularException", "MatrixSingularException", "Calc::gauss(Matrix, Vektor)", "", "")),
     ]
-    tall_upper = upper(5, 3) + np.vstack([np.zeros((3, 3)), random(2, 3)])  # rows below the triangle are ignored
+    # rows below the triangle are ignored
+    tall_upper = upper(5, 3) + np.vstack([np.zeros((3, 3)), random(2, 3)])
     out += [
         Fixture("odr_3x3", "odr", {"A": upper(3, 3), "b": random(3, 1)[:, 0]}),
         Fixture("odr_5x3", "odr", {"A": tall_upper, "b": random(5, 1)[:, 0]}),
@@ -439,7 +442,8 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         fixture_file, result_file = os.path.join(folder, "fixtures.txt"), os.path.join(folder, "results.txt")
         write_fixtures(fixture_file, cases)
-        run = subprocess.run([driver, fixture_file, result_file], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        run = subprocess.run([driver, fixture_file, result_file], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
         if run.returncode != 0:
             print(run.stderr.decode(), file=sys.stderr)
             return 1

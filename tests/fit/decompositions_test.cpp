@@ -28,56 +28,56 @@ const char* const kLinRegM = "Calc::linReg(const Matrix&, const Vektor&)";
 const char* const kLinRegQR = "Calc::linReg(const QRDec& , const Vektor&)";
 const char* const kQRCtor = "QRDec::QRDec(const Matrix&, bool)...";
 const char* const kLR = "LRDec::LRDec(const Matrix&)";
+const char* const kFewerRows = "Zeilenanzahl < Spaltenanzahl";
 
-const Matrix kZeroFirstColumn = Rows({{0, 1, 2}, {0, 3, 4}, {0, 5, 7}});
+const Matrix kZeroFirst = Rows({{0, 1, 2}, {0, 3, 4}, {0, 5, 7}});
 const Matrix kZeroLastPivot = Rows({{1, 1, 1}, {2, 1, 1}, {4, 2, 2}});
 const Matrix kRegular = Rows({{4, 1, 0}, {1, 3, 1}, {0, 1, 2}});
 const Matrix kTall = Rows({{1, 0}, {1, 1}, {1, 2}, {1, 4}});
+const Matrix kZeroSecondColumn = Rows({{1, 0}, {2, 0}, {3, 0}});
 
 struct RaiseCase {
   const char* name;
   std::function<void()> call;
   Raised expected;
-  const char* stdoutText;  // what the call writes to the trace stream
+  const char* stdoutText = "";  // what the call writes to the trace stream
 };
 
 const RaiseCase kRaises[] = {
     {"QRDec of 1 x 3", [] { QRDec(Matrix(1, 3), true); },
-     {kPlain, kDim, "QRDec::zerlege()", "Zeilenanzahl < Spaltenanzahl", kQRCtor}, "Zeilenanzahl < Spaltenanzahl\n"},
+     {kPlain, kDim, "QRDec::zerlege()", kFewerRows, kQRCtor}, "Zeilenanzahl < Spaltenanzahl\n"},
     {"QRDec of empty", [] { QRDec(Matrix(), false); },
      {kPlain, kDim, "Matrix::Matrix(int n,int m)", "Spalten- oder Zeilenzahl nicht größer 0",
       std::string("Matrix::EinheitsMatrix(int)...") + kQRCtor},
      "Spalten- oder Zeilenzahl nicht größer 0\n"},
     {"LRDec of 2 x 3", [] { LRDec(Matrix(2, 3)); }, {kDim, kDim, kLR, "Matrix nicht quadratisch", ""}, ""},
     {"LRDec of empty", [] { LRDec{Matrix()}; }, {kDim, kDim, kLR, "Matrix ist leer", ""}, ""},
-    {"LRDec zero pivot", [] { LRDec{kZeroFirstColumn}; }, {kSingular, kSingular, kLR, "", ""}, ""},
+    {"LRDec zero pivot", [] { LRDec{kZeroFirst}; }, {kSingular, kSingular, kLR, "", ""}, ""},
     {"linReg rows against y", [] { Calc::linReg(kTall, Vektor(3)); },
      {kDim, kDim, kLinRegM, "Zeilenzahl der Matrix ungleich Dim des Vektors", ""}, ""},
     {"linReg of 1 x 3", [] { Calc::linReg(Matrix(1, 3), Vektor(1)); },
-     {kPlain, kDim, "QRDec::zerlege()", "Zeilenanzahl < Spaltenanzahl",
-      std::string(kQRCtor) + kLinRegM + "..."},
+     {kPlain, kDim, "QRDec::zerlege()", kFewerRows, std::string(kQRCtor) + kLinRegM + "..."},
      "Zeilenanzahl < Spaltenanzahl\n"},
     {"linReg of QRDec, wrong y", [] { Calc::linReg(QRDec(kTall, true), Vektor(3)); },
      {kPlain, kDim, "Matrix::mult(const Vektor& N)", "",
       std::string("operator*(const Matrix&, const Vektor&)...") + kLinRegQR + "..."}, ""},
-    {"linReg of QRDec, zero column", [] { Calc::linReg(QRDec(Rows({{1, 0}, {2, 0}, {3, 0}}), false), Vektor(3)); },
+    {"linReg of QRDec, zero column", [] { Calc::linReg(QRDec(kZeroSecondColumn, false), Vektor(3)); },
      {kPlain, kSingular, kODr, "", std::string(kLinRegQR) + "..."}, ""},
     {"gauss not square", [] { Calc::gauss(Matrix(2, 3), Vektor(2)); }, {kDim, kDim, kGauss, "", ""}, ""},
     {"gauss b too long", [] { Calc::gauss(kRegular, Vektor(4)); }, {kDim, kDim, kGauss, "", ""}, ""},
-    {"gauss zero pivot", [] { Calc::gauss(kZeroFirstColumn, Vektor(3)); }, {kSingular, kSingular, kGauss, "", ""},
-     ""},
+    {"gauss zero pivot", [] { Calc::gauss(kZeroFirst, Vektor(3)); }, {kSingular, kSingular, kGauss, "", ""}},
     {"gauss zero final pivot", [] { Calc::gauss(kZeroLastPivot, Vektor(3)); },
-     {kSingular, kSingular, kGauss, "", ""}, ""},
+     {kSingular, kSingular, kGauss, "", ""}},
     {"lrGauss wrong b", [] { Calc::lrGauss(LRDec(kRegular), Vektor(2)); },
      {kPlain, kDim, "Matrix::mult(const Vektor& N)", "",
       "operator*(const Matrix&, const Vektor&)...Calc::lrGauss(const LRDec&, const Vektor&)..."}, ""},
     {"lrGauss zero last pivot", [] { Calc::lrGauss(LRDec(kZeroLastPivot), Vektor(3)); },
      {kPlain, kSingular, kODr, "", "Calc::lrGauss(const LRDec&, const Vektor&)..."}, ""},
-    {"oDrMGauss fewer rows", [] { Calc::oDrMGauss(Matrix(2, 3), Vektor(3)); }, {kDim, kDim, kODr, "", ""}, ""},
+    {"oDrMGauss fewer rows", [] { Calc::oDrMGauss(Matrix(2, 3), Vektor(3)); }, {kDim, kDim, kODr, "", ""}},
     {"oDrMGauss b too short", [] { Calc::oDrMGauss(kRegular, Vektor(2)); }, {kDim, kDim, kODr, "", ""}, ""},
     {"oDrMGauss zero diagonal", [] { Calc::oDrMGauss(Rows({{1, 2}, {0, 0}}), Vektor(2)); },
      {kSingular, kSingular, kODr, "", ""}, ""},
-    {"uDrMGauss fewer rows", [] { Calc::uDrMGauss(Matrix(2, 3), Vektor(3)); }, {kDim, kDim, kUDr, "", ""}, ""},
+    {"uDrMGauss fewer rows", [] { Calc::uDrMGauss(Matrix(2, 3), Vektor(3)); }, {kDim, kDim, kUDr, "", ""}},
     {"uDrMGauss b too short", [] { Calc::uDrMGauss(kRegular, Vektor(1)); }, {kDim, kDim, kUDr, "", ""}, ""},
     {"uDrMGauss zero diagonal", [] { Calc::uDrMGauss(Rows({{0, 0}, {1, 1}}), Vektor(2)); },
      {kSingular, kSingular, kUDr, "", ""}, ""},

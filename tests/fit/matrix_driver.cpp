@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
 #include "fit/calc.h"
 #include "fit/givensqrdec.h"
 #include "fit/lrdec.h"
@@ -33,7 +34,8 @@ struct Case {
 double ParseNumber(const std::string& token) {
   double value = 0.0;
   auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
-  if (ec != std::errc() || end != token.data() + token.size()) throw std::runtime_error("bad number " + token);
+  if (ec != std::errc() || end != token.data() + token.size())
+    throw std::runtime_error("bad number " + token);
   return value;
 }
 
@@ -82,7 +84,7 @@ std::string Number(double x) {
 }
 
 class Writer {
-public:
+ public:
   explicit Writer(std::ostream& out) : out(out) {}
   void scalar(const std::string& label, double x) { out << "S " << label << ' ' << Number(x) << '\n'; }
   void matrix(const std::string& label, const Matrix& M) {
@@ -102,7 +104,7 @@ public:
         << e.getHistory() << '\n';
   }
 
-private:
+ private:
   std::ostream& out;
 };
 
@@ -110,7 +112,8 @@ using Operation = std::function<void(Case&, Writer&)>;
 
 const std::map<std::string, Operation>& Operations() {
   static const std::map<std::string, Operation> table = {
-      {"arith", [](Case& c, Writer& w) {
+      {"arith",
+       [](Case& c, Writer& w) {
          const Matrix& A = c.matrices["A"];
          w.matrix("sum", A + c.matrices["B"]);
          w.matrix("difference", A - c.matrices["B"]);
@@ -121,7 +124,8 @@ const std::map<std::string, Operation>& Operations() {
        }},
       {"invert", [](Case& c, Writer& w) { w.matrix("inverse", c.matrices["A"].invert()); }},
       {"invtri", [](Case& c, Writer& w) { w.matrix("inverse", c.matrices["A"].invert_Dreiecksmatrix()); }},
-      {"qr", [](Case& c, Writer& w) {
+      {"qr",
+       [](Case& c, Writer& w) {
          QRDec qr(c.matrices["A"], c.arguments.at(0) != 0.0);
          w.matrix("Q", qr.getQ());
          w.matrix("R", qr.getR());
@@ -129,13 +133,15 @@ const std::map<std::string, Operation>& Operations() {
          w.scalar("rank", qr.getRang());
          w.scalar("pivoted", qr.pivotiert());
        }},
-      {"givens", [](Case& c, Writer& w) {
+      {"givens",
+       [](Case& c, Writer& w) {
          GivensQRDec g(c.matrices["A"]);
          w.matrix("Q", g.getQ());
          w.matrix("R", g.getR());
          w.vector("Qtc", g.getQ().transponiere() * c.vectors["c"]);
        }},
-      {"lu", [](Case& c, Writer& w) {
+      {"lu",
+       [](Case& c, Writer& w) {
          LRDec lr(c.matrices["A"]);
          w.matrix("L", lr.getL());
          w.matrix("U", lr.getU());
@@ -144,7 +150,8 @@ const std::map<std::string, Operation>& Operations() {
       {"gauss", [](Case& c, Writer& w) { w.vector("x", Calc::gauss(c.matrices["A"], c.vectors["b"])); }},
       {"odr", [](Case& c, Writer& w) { w.vector("x", Calc::oDrMGauss(c.matrices["A"], c.vectors["b"])); }},
       {"udr", [](Case& c, Writer& w) { w.vector("x", Calc::uDrMGauss(c.matrices["A"], c.vectors["b"])); }},
-      {"linreg", [](Case& c, Writer& w) {
+      {"linreg",
+       [](Case& c, Writer& w) {
          QRDec qr(c.matrices["A"], true);  // the decomposition linReg builds, for mapping a swap back
          w.matrix("Q", qr.getQ());
          w.matrix("R", qr.getR());
@@ -154,17 +161,20 @@ const std::map<std::string, Operation>& Operations() {
          w.vector("x", result.getLoesung());
          w.scalar("residual", result.getResiduum());
        }},
-      {"eig", [](Case& c, Writer& w) {
+      {"eig",
+       [](Case& c, Writer& w) {
          double l1 = 12345.0, l2 = 12345.0;  // a complex pair must leave these as they are
          w.scalar("real", Calc::eigenwerte2x2(c.matrices["A"], l1, l2));
          w.scalar("l1", l1);
          w.scalar("l2", l2);
        }},
       {"diag", [](Case& c, Writer& w) { w.matrix("D", Calc::diag(c.matrices["A"], c.matrices["B"])); }},
-      {"pad", [](Case& c, Writer& w) {
+      {"pad",
+       [](Case& c, Writer& w) {
          w.matrix("F", Calc::auffuellen(c.matrices["A"], int(c.arguments.at(0)), int(c.arguments.at(1))));
        }},
-      {"svd", [](Case& c, Writer& w) {
+      {"svd",
+       [](Case& c, Writer& w) {
          SVDec svd(c.matrices["A"], c.arguments.at(0));
          w.matrix("S", svd.getSigma());
          w.matrix("U", svd.getU());

@@ -43,6 +43,12 @@ const char* const kSingular = "MatrixSingularException";
 const char* const kCtor = "Matrix::Matrix(int n,int m)";
 const char* const kCtorError = "Spalten- oder Zeilenzahl nicht größer 0";
 const char* const kElem = "Elementindex nicht im Bereich der Matrix";
+const char* const kElemOf = "Matrix::elem(int n,int m)";
+const char* const kMatrixAdd = "Matrix::add(const Matrix &N)";
+const char* const kMatrixMult = "Matrix::mult(const Matrix& N)";
+const char* const kMatrixMultV = "Matrix::mult(const Vektor& N)";
+const char* const kVektorSet = "Vektor::setElem(int,double)";
+const char* const kVektorAdd = "Vektor::addElem(int,double)";
 const char* const kSet = "Matrix::setElem(int n,int m,double x)";
 const char* const kAdd = "Matrix::addElem(int n,int m,double x)";
 
@@ -50,9 +56,9 @@ const RaiseCase kRaises[] = {
     {"ctor 0 rows", [](Operands&) { Matrix(0, 3); }, {kDim, kDim, kCtor, kCtorError, ""}},
     {"ctor 0 columns", [](Operands&) { Matrix(3, 0); }, {kDim, kDim, kCtor, kCtorError, ""}},
     {"ctor negative", [](Operands&) { Matrix(-1, 2); }, {kDim, kDim, kCtor, kCtorError, ""}},
-    {"elem row n+1", [](Operands& o) { o.A.elem(3, 1); }, {kDim, kDim, "Matrix::elem(int n,int m)", kElem, ""}},
-    {"elem column 0", [](Operands& o) { o.A.elem(1, 0); }, {kDim, kDim, "Matrix::elem(int n,int m)", kElem, ""}},
-    {"elem of empty", [](Operands& o) { o.E.elem(1, 1); }, {kDim, kDim, "Matrix::elem(int n,int m)", kElem, ""}},
+    {"elem row n+1", [](Operands& o) { o.A.elem(3, 1); }, {kDim, kDim, kElemOf, kElem, ""}},
+    {"elem column 0", [](Operands& o) { o.A.elem(1, 0); }, {kDim, kDim, kElemOf, kElem, ""}},
+    {"elem of empty", [](Operands& o) { o.E.elem(1, 1); }, {kDim, kDim, kElemOf, kElem, ""}},
     {"setElem 0,0", [](Operands& o) { o.A.setElem(0, 0, 1); }, {kDim, kDim, kSet, "Zeilenindex", ""}},
     {"setElem 1,m+1", [](Operands& o) { o.A.setElem(1, 4, 1); }, {kDim, kDim, kSet, "Spaltenindex", ""}},
     {"setElem row first", [](Operands& o) { o.A.setElem(3, 4, 1); }, {kDim, kDim, kSet, "Zeilenindex", ""}},
@@ -66,21 +72,21 @@ const RaiseCase kRaises[] = {
      {kDim, kDim, "Matrix::vertauscheSpalten(int i,int j)", "", ""}},
     {"identity of size 0", [](Operands&) { Matrix::EinheitsMatrix(0); },
      {kDim, kDim, kCtor, kCtorError, "Matrix::EinheitsMatrix(int)..."}},
-    {"add 2x3 and 3x2", [](Operands& o) { o.A.add(o.B); }, {kDim, kDim, "Matrix::add(const Matrix &N)", "", ""}},
+    {"add 2x3 and 3x2", [](Operands& o) { o.A.add(o.B); }, {kDim, kDim, kMatrixAdd, "", ""}},
     {"operator+ 2x3 and 3x2", [](Operands& o) { o.A + o.B; },
-     {kDim, kDim, "Matrix::add(const Matrix &N)", "", "Matrix::operator+(const Matrix&)..."}},
+     {kDim, kDim, kMatrixAdd, "", "Matrix::operator+(const Matrix&)..."}},
     {"operator- 2x3 and 3x2", [](Operands& o) { o.A - o.B; },
-     {kDim, kDim, "Matrix::add(const Matrix &N)", "", "Matrix::operator-(const Matrix&)..."}},
+     {kDim, kDim, kMatrixAdd, "", "Matrix::operator-(const Matrix&)..."}},
     {"sum of empties", [](Operands& o) { o.E + o.E; },
      {kDim, kDim, kCtor, kCtorError, "Matrix::operator+(const Matrix&)..."}},
-    {"mult inner counts", [](Operands& o) { o.A.mult(o.A); }, {kDim, kDim, "Matrix::mult(const Matrix& N)", "", ""}},
+    {"mult inner counts", [](Operands& o) { o.A.mult(o.A); }, {kDim, kDim, kMatrixMult, "", ""}},
     {"operator* inner counts", [](Operands& o) { o.A * o.A; },
-     {kDim, kDim, "Matrix::mult(const Matrix& N)", "", "Matrix::operator*(const Matrix&)..."}},
+     {kDim, kDim, kMatrixMult, "", "Matrix::operator*(const Matrix&)..."}},
     {"product of empties", [](Operands& o) { o.E * o.E; },
      {kDim, kDim, kCtor, kCtorError, "Matrix::operator*(const Matrix&)..."}},
-    {"mult vector", [](Operands& o) { o.A.mult(o.w); }, {kDim, kDim, "Matrix::mult(const Vektor& N)", "", ""}},
+    {"mult vector", [](Operands& o) { o.A.mult(o.w); }, {kDim, kDim, kMatrixMultV, "", ""}},
     {"matrix times vector", [](Operands& o) { o.A * o.w; },
-     {kDim, kDim, "Matrix::mult(const Vektor& N)", "", "operator*(const Matrix&, const Vektor&)..."}},
+     {kDim, kDim, kMatrixMultV, "", "operator*(const Matrix&, const Vektor&)..."}},
     {"transpose of empty", [](Operands& o) { o.E.transponiere(); }, {kDim, kDim, kCtor, kCtorError, ""}},
     {"invert singular", [](Operands& o) { o.S.invert(); },
      {kSingular, kSingular, "LRDec::LRDec(const Matrix&)", "", "Matrix::invert()..."}},
@@ -98,8 +104,8 @@ const RaiseCase kRaises[] = {
     {"vector of -2", [](Operands&) { Vektor(-2); }, {kDim, kDim, "Vektor::Vektor(int)", "", ""}},
     {"vector elem 0", [](Operands& o) { o.v.elem(0); }, {kDim, kDim, "Vektor::elem(int)", "", ""}},
     {"vector elem n+1", [](Operands& o) { o.v.elem(4); }, {kDim, kDim, "Vektor::elem(int)", "", ""}},
-    {"vector setElem", [](Operands& o) { o.v.setElem(4, 1); }, {kDim, kDim, "Vektor::setElem(int,double)", "", ""}},
-    {"vector addElem", [](Operands& o) { o.v.addElem(0, 1); }, {kDim, kDim, "Vektor::addElem(int,double)", "", ""}},
+    {"vector setElem", [](Operands& o) { o.v.setElem(4, 1); }, {kDim, kDim, kVektorSet, "", ""}},
+    {"vector addElem", [](Operands& o) { o.v.addElem(0, 1); }, {kDim, kDim, kVektorAdd, "", ""}},
     {"vector swap", [](Operands& o) { o.v.vertauscheElte(1, 4); },
      {kDim, kDim, "Vektor::vertauscheElte(int,int)", "", ""}},
     {"vector add", [](Operands& o) { o.v.add(o.w); }, {kDim, kDim, "Vektor::add(const Vektor&)", "", ""}},

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
 #include "fit/matrix.h"
 #include "fit/mexception.h"
 

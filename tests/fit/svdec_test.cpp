@@ -58,7 +58,7 @@ TEST(SVDecEdgeCases, ToleranceNeverMetEndsQuietlyWithADiagonalSigma) {
   EXPECT_EQ(raised, Raised{});
 }
 
-// With a tolerance of 0.5 the block (1, 0.8; 0, 1) would split at once and keep (1, 1); it takes steps instead.
+// With a tolerance of 0.5 the block (1, 0.8; 0, 1) would split at once and keep (1, 1); it steps instead.
 TEST(SVDecEdgeCases, TwoColumnMatrixNeverSplits) {
   Matrix A = Rows({{1, 0.8}, {0, 1}});
   SVDec svd(A, 0.5);
