@@ -1,5 +1,7 @@
 #include "data/satmeasure.h"
 
+#include <algorithm>
+
 #include "core/tools/novalue.h"
 #include "data/pulsearithmetic.h"
 
