@@ -1,4 +1,4 @@
-// The clock that batch programs see: the built-in variables read it, and tests put a fixed instant in its place.
+// The clock that batch programs see: the built-in variables read it; tests put a fixed instant in its place.
 #pragma once
 #include <cstdint>
 

@@ -27,7 +27,8 @@ eBuiltIn FindBuiltIn(const wxString& fullName);
 cNumber ReadBuiltIn(eBuiltIn which, cVariables& scope);
 // CurrentChannel makes a device current and TIMER restarts at the value; the others drop it silently.
 void WriteBuiltIn(eBuiltIn which, cNumber value, cVariables& scope);
-// CurrentChannel moves to the next or previous device; TIMER gains or loses one second; the others do nothing.
+// CurrentChannel moves to the next or previous device; TIMER gains or loses one second; the others do
+// nothing.
 void StepBuiltIn(eBuiltIn which, bool up, cVariables& scope);
 
 // The string built-ins: "DATE" as 2024-01-31 and "TIME" as 14:05:09, local time.

@@ -15,7 +15,9 @@ namespace {
 
 constexpr cNumber one(1, 0);
 
-bool IsVariableClassName(const wxString& name) { return GetCommandNameTable()->GetClassKind(name) == cc_Variable; }
+bool IsVariableClassName(const wxString& name) {
+  return GetCommandNameTable()->GetClassKind(name) == cc_Variable;
+}
 
 // Accepts exactly "Name(#n)" for a device number 0-255, as the device form is written; nothing else.
 bool ParseDeviceForm(const wxString& text, wxString& base, int32_t& device) {
@@ -57,7 +59,9 @@ const cNumber* cVariables::FindLocal(const wxString& baseName) const {
   return it == localFrames.back().end() ? nullptr : &it->second;
 }
 
-cNumber* cVariables::FindLocalVariable(const cVTVarBase& var) { return const_cast<cNumber*>(FindLocal(var.GetBaseName())); }
+cNumber* cVariables::FindLocalVariable(const cVTVarBase& var) {
+  return const_cast<cNumber*>(FindLocal(var.GetBaseName()));
+}
 
 cNumber cVariables::GetNumericValue(const cVTVarBase& var) {
   if (const cNumber* local = FindLocal(var.GetBaseName())) return *local;
@@ -130,7 +134,8 @@ void cVariables::StepValue(const cVTVarBase& var, bool up) {
 }
 
 void cVariables::WriteDeviceVariable(const cVTVarBase& var, cNumber value) {
-  ParseCommandLine(var.GetName() + "=" + FormatFixedPoint(value.scaled, value.decimals, false), commandSource);
+  ParseCommandLine(var.GetName() + "=" + FormatFixedPoint(value.scaled, value.decimals, false),
+                   commandSource);
 }
 
 void cVariables::StepDeviceVariable(const cVTVarBase& var, bool up) {
@@ -140,7 +145,8 @@ void cVariables::StepDeviceVariable(const cVTVarBase& var, bool up) {
     if ((up && n == 0) || (!up && n == 1)) {
       auto channelVar = dynamic_cast<const cVTVarCh*>(&var);
       int device = channelVar != nullptr ? channelVar->GetChannelNumber() : -1;
-      PostCommand(std::make_unique<cVarCommand>(ch_Status, var.GetBaseName(), up ? 1 : 0, device), false, false);
+      PostCommand(std::make_unique<cVarCommand>(ch_Status, var.GetBaseName(), up ? 1 : 0, device), false,
+                  false);
     }
   } else if (channel == ch_Setting) {
     PostCommand(std::make_unique<cCommand>(ch_Unknown, (up ? "++" : "--") + var.GetName()), false, false);
@@ -175,7 +181,8 @@ void cVariables::SetStringValueByName(const wxString& name, const wxString& text
 }
 
 bool cVariables::StringVariableExists(const wxString& name) const {
-  return IsBuiltInString(name) || GetVariableStore()->HasStringVariable(name) || stringVariables.count(name) > 0;
+  return IsBuiltInString(name) || GetVariableStore()->HasStringVariable(name) ||
+         stringVariables.count(name) > 0;
 }
 
 bool cVariables::DeclareVariable(const cValuePointer& value) {

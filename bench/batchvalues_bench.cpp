@@ -17,8 +17,8 @@ namespace {
 
 // Operands that vary, so that nothing folds into a constant.
 const std::array<cNumber, 8> operands = {
-    cNumber(15, 1), cNumber(225, 2), cNumber(-1234567, 3), cNumber(7, 0),
-    cNumber(333, 3), cNumber(-5, 2), cNumber(2147483, 0), cNumber(1, 3),
+    cNumber(15, 1),  cNumber(225, 2), cNumber(-1234567, 3), cNumber(7, 0),
+    cNumber(333, 3), cNumber(-5, 2),  cNumber(2147483, 0),  cNumber(1, 3),
 };
 
 template <cNumber (*Op)(cNumber, cNumber)>
@@ -59,6 +59,7 @@ void ReadVariable(benchmark::State& state, cValuePointer Program::*which, bool w
 }
 BENCHMARK_CAPTURE(ReadVariable, batch, &Program::batchVar, false)->Name("cVariables::GetNumericValue/batch");
 BENCHMARK_CAPTURE(ReadVariable, local, &Program::localVar, true)->Name("cVariables::GetNumericValue/local");
-BENCHMARK_CAPTURE(ReadVariable, device, &Program::deviceVar, false)->Name("cVariables::GetNumericValue/device");
+BENCHMARK_CAPTURE(ReadVariable, device, &Program::deviceVar, false)
+    ->Name("cVariables::GetNumericValue/device");
 
 }  // namespace

@@ -99,7 +99,8 @@ TEST_F(BuiltIns, CalendarMatchesZoneinfo) {
 
 TEST_F(BuiltIns, ReadOnlyNamesIgnoreAssignmentsAndSteps) {
   zone.Set("UTC");
-  for (const char* name : {"NOW", "YEAR", "MONTH", "DAYOFMONTH", "DATE", "DAYOFWEEK", "CALCSUNRISE", "CALCSUNSET"}) {
+  for (const char* name :
+       {"NOW", "YEAR", "MONTH", "DAYOFMONTH", "DATE", "DAYOFWEEK", "CALCSUNRISE", "CALCSUNSET"}) {
     std::string before = Text(name);
     Assign(name, cNumber(1999, 0));
     Step(name, true);
@@ -191,8 +192,7 @@ TEST_F(BuiltIns, SunTimesFromProgramVariables) {
       {"America/Los_Angeles", 1750507200000, cNumber(378, 1), cNumber(-1224, 1), "CALCSUNSET", "70496"},
       {"Europe/Berlin", 1735732800000, cNumber(525, 1), cNumber(134, 1), "CALCSUNRISE", "29839"},
       {"Europe/Berlin", 1750507200000, cNumber(80, 0), cNumber(15, 0), "CALCSUNRISE", "-"},
-      {"UTC", 1750507200000, {}, {}, "CALCSUNRISE",
-       std::to_string(SunTimeSeconds(0, 0, 172, 0, true))},
+      {"UTC", 1750507200000, {}, {}, "CALCSUNRISE", std::to_string(SunTimeSeconds(0, 0, 172, 0, true))},
   };
   for (const auto& c : cases) {
     zone.Set(c.zone);

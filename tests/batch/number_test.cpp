@@ -1,4 +1,4 @@
-// cNumber against a python3 reference table, the no-value rules and the edge cases, in the C and a German locale.
+// cNumber against a python3 reference table, the no-value rules and the edge cases, in C and German locales.
 #include "batch/number.h"
 
 #include "tests/core/tools/referencerows.h"
@@ -59,7 +59,8 @@ TEST_P(NumberReference, MatchesPythonTable) {
   int checked = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     const Fields& f = rows[i];
-    std::string where = "row " + std::to_string(i + 1) + ": " + f[0] + " " + f[1] + (f.size() > 2 ? " " + f[2] : "");
+    std::string where = "row " + std::to_string(i + 1) + ": " + f[0] + " " + f[1];
+    if (f.size() > 2) where += " " + f[2];
     if (auto op = BinaryOperation(f[0])) {
       ASSERT_EQ(f.size(), 7u) << where;
       cNumber r = op(cNumber(Int(f[1]), Int(f[2])), cNumber(Int(f[3]), Int(f[4])));
@@ -203,9 +204,16 @@ TEST(NumberRules, TextAndPrinting) {
     const char* text;
     cNumber expected;
   } texts[] = {
-      {"-", cNumber::None(2)}, {"", cNumber::None(2)},  {"- 1.5", {-15, 1}}, {"~12", {12, 0}},
-      {"q", {0, 0}},           {"1.0005", {1001, 3}},   {"-1.0005", {-1001, 3}}, {"12.3456", {12346, 3}},
-      {"1e3", {1000, 0}},      {"- 2.5", {-25, 1}},
+      {"-",       cNumber::None(2)},
+      {"",        cNumber::None(2)},
+      {"- 1.5",   {-15, 1}},
+      {"~12",     {12, 0}},
+      {"q",       {0, 0}},
+      {"1.0005",  {1001, 3}},
+      {"-1.0005", {-1001, 3}},
+      {"12.3456", {12346, 3}},
+      {"1e3",     {1000, 0}},
+      {"- 2.5",   {-25, 1}},
   };
   for (const auto& c : texts) {
     cNumber n(9, 2);
@@ -218,8 +226,14 @@ TEST(NumberRules, TextAndPrinting) {
     int n;
     const char* text;
   } formats[] = {
-      {{15, 1}, 3, "1.500"},  {{1567, 3}, 1, "1.5"}, {{-25, 2}, 2, "-0.25"}, {{7, 0}, 0, "7"},
-      {none, 0, "-"},         {none, 3, "-"},        {{-1, 3}, 0, "0"},      {{2147483647, 1}, 3, "214748364.700"},
+      {{15, 1},         3, "1.500"},
+      {{1567, 3},       1, "1.5"},
+      {{-25, 2},        2, "-0.25"},
+      {{7, 0},          0, "7"},
+      {none,            0, "-"},
+      {none,            3, "-"},
+      {{-1, 3},         0, "0"},
+      {{2147483647, 1}, 3, "214748364.700"},
   };
   for (const auto& c : formats)
     EXPECT_EQ(cNumber::FormatFixed(c.a, c.n), c.text) << Show(c.a) << " with " << c.n;
@@ -227,7 +241,13 @@ TEST(NumberRules, TextAndPrinting) {
   struct WriteCase {
     cNumber a;
     const char* text;
-  } writes[] = {{{15, 1}, "1.5"}, {{5, 3}, "0.005"}, {{-5, 3}, "-0.005"}, {{0, 0}, "0"}, {none, "-"}};
+  } writes[] = {
+      {{15, 1}, "1.5"},
+      {{5, 3},  "0.005"},
+      {{-5, 3}, "-0.005"},
+      {{0, 0},  "0"},
+      {none,    "-"},
+  };
   for (const auto& c : writes) {
     std::ostringstream out;
     WriteNumber(out, c.a);
@@ -240,7 +260,12 @@ TEST(NumberRules, RoundingFromDouble) {
     double x;
     cNumber expected;
   } cases[] = {
-      {1.0 / 3, {333, 3}}, {2.0 / 3, {667, 3}}, {2.5, {25, 1}}, {-2.5, {-25, 1}}, {2147483647.0, {2147483647, 0}}, {2147483647.5, cNumber::None()},
+      {1.0 / 3,      {333, 3}},
+      {2.0 / 3,      {667, 3}},
+      {2.5,          {25, 1}},
+      {-2.5,         {-25, 1}},
+      {2147483647.0, {2147483647, 0}},
+      {2147483647.5, cNumber::None()},
   };
   for (const auto& c : cases) {
     cNumber n;

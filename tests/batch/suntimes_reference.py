@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reference sun times, one tab-separated row per case: day-of-year latitude longitude offset rising seconds.
 
-"almanac": a direct transcription of the almanac steps, in floats, -2147483648 when the sun does not rise or set.
+"almanac": a direct transcription of the almanac steps in floats; -2147483648 when the sun neither rises nor sets.
 "astral": Debian's python3-astral for the same places (2025 dates), as seconds since local standard midnight.
 """
 import datetime

@@ -36,8 +36,8 @@ TEST_F(CountedPointer, LastOfThreeCopiesDeletesOnceInAnyOrder) {
     holders[0] = std::make_unique<cValuePointer>(new cCountingValue);
     for (int i = 1; i < 4; ++i) holders[i] = std::make_unique<cValuePointer>(*holders[0]);
     EXPECT_EQ(holders[0]->UseCount(), 4);
-    std::string where = "order " + std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]) +
-                        std::to_string(order[3]);
+    std::string where = "order";
+    for (int i : order) where += " " + std::to_string(i);
     for (int step = 0; step < 4; ++step) {
       EXPECT_EQ(cCountingValue::deleted, 0) << where << " before step " << step;
       holders[order[step]].reset();
@@ -167,7 +167,9 @@ TEST_F(Values, WrongValueKindsAreReportedAndDropped) {
   dynamic_cast<cVTVar&>(*x).SetValue(cValuePointer());
   s->SetValue(cValuePointer(new cVTNumber(cNumber(9, 0))));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Error in cVTVarBase::SetValue\nError in cVTVarBase::SetValue\nError in cVTStringVar::SetValue\n");
+            "Error in cVTVarBase::SetValue\n"
+            "Error in cVTVarBase::SetValue\n"
+            "Error in cVTStringVar::SetValue\n");
   EXPECT_EQ(Printed(x), "x (7)");
   EXPECT_EQ(Printed(sHolder), "kept");
 
@@ -208,10 +210,17 @@ TEST(NumberLiterals, DecimalAndTimeOfDay) {
     bool clock;
     cNumber expected;
   } cases[] = {
-      {"007", false, {7, 0}},     {"12.3456", false, {12346, 3}}, {"2.50", false, {25, 1}},
-      {"0:00", true, {0, 0}},     {"08:00", true, {28800, 0}},    {"12:30", true, {45000, 0}},
-      {"1:30:15", true, {5415, 0}}, {"23:59:59", true, {86399, 0}}, {"1:30", true, {5400, 0}},
-      {"7.9:30", true, {27000, 0}}, {"99999999:00", true, cNumber::None()},
+      {"007",         false, {7, 0}},
+      {"12.3456",     false, {12346, 3}},
+      {"2.50",        false, {25, 1}},
+      {"0:00",        true,  {0, 0}},
+      {"08:00",       true,  {28800, 0}},
+      {"12:30",       true,  {45000, 0}},
+      {"1:30:15",     true,  {5415, 0}},
+      {"23:59:59",    true,  {86399, 0}},
+      {"1:30",        true,  {5400, 0}},
+      {"7.9:30",      true,  {27000, 0}},
+      {"99999999:00", true,  cNumber::None()},
   };
   for (const auto& c : cases) {
     cNumber n = cVTNumber(c.text, c.clock).GetNumber();

@@ -75,13 +75,16 @@ TEST_F(Variables, WritesAndStepsBecomeCommandLinesAndPosts) {
     std::function<void(Variables&)> act;
     Log expected;
   } rows[] = {
-      {"write 21.5 to Temp of device 2", {},
+      {"write 21.5 to Temp of device 2",
+       {},
        [](Variables& t) { t.scope.SetNumericValue(Channel("Temp", &t.scope, 2), cNumber(215, 1)); },
        {"batch line Temp(#2)=21.5", "rec Variable 28 Temp=21.5 #2"}},
-      {"write no value to Temp of device 2", {},
+      {"write no value to Temp of device 2",
+       {},
        [](Variables& t) { t.scope.SetNumericValue(Channel("Temp", &t.scope, 2), cNumber::None(1)); },
        {"batch line Temp(#2)=-", "rec Variable 28 Temp=- #2"}},
-      {"plain device variable", {},
+      {"plain device variable",
+       {},
        [](Variables& t) { t.scope.SetNumericValue(cVTVar("Temp", &t.scope), cNumber(-5, 2)); },
        {"batch line Temp=-0.05", "rec Variable 28 Temp=-0.05 #-1"}},
       {"channel without value: the line begins with =, which the parser refuses",
@@ -95,41 +98,72 @@ TEST_F(Variables, WritesAndStepsBecomeCommandLinesAndPosts) {
          t.scope.SetNumericValue(var, cNumber(1, 0));
        },
        {"rec Warning 24 AddWarning: is not a valid command"}},
-      {"a line from outside keeps its own source", [](Variables& t) { t.scope.SetCommandSource(eCommandLineSource::Http); },
+      {"a line from outside keeps its own source",
+       [](Variables& t) { t.scope.SetCommandSource(eCommandLineSource::Http); },
        [](Variables& t) { t.scope.SetNumericValue(Channel("Temp", &t.scope, 3), cNumber(1, 0)); },
        {"HTTP line Temp(#3)=1", "rec Variable 28 Temp=1 #3"}},
-      {"inc on a setting", {}, [](Variables& t) { t.scope.StepValue(Channel("Gain", &t.scope, 3), true); },
+      {"inc on a setting",
+       {},
+       [](Variables& t) { t.scope.StepValue(Channel("Gain", &t.scope, 3), true); },
        {"rec Plain 0 ++Gain(#3)"}},
-      {"dec on a plain setting", {}, [](Variables& t) { t.scope.StepValue(cVTVar("Gain", &t.scope), false); },
+      {"dec on a plain setting",
+       {},
+       [](Variables& t) { t.scope.StepValue(cVTVar("Gain", &t.scope), false); },
        {"rec Plain 0 --Gain"}},
-      {"inc on a status that is 0", [](Variables& t) { t.Store("Flash", "0", 2); },
-       [](Variables& t) { t.scope.StepValue(Channel("Flash", &t.scope, 2), true); }, {"rec Variable 10 Flash=1 #2"}},
-      {"dec on a status that is 1", [](Variables& t) { t.Store("Flash", "1", 3); },
-       [](Variables& t) { t.scope.StepValue(Channel("Flash", &t.scope, 3), false); }, {"rec Variable 10 Flash=0 #3"}},
-      {"inc on a plain status that is 0", [](Variables& t) { t.Store("Flash", "0", -1); },
-       [](Variables& t) { t.scope.StepValue(cVTVar("Flash", &t.scope), true); }, {"rec Variable 10 Flash=1 #-1"}},
-      {"inc on a status that is 1", [](Variables& t) { t.Store("Flash", "1", 2); },
-       [](Variables& t) { t.scope.StepValue(Channel("Flash", &t.scope, 2), true); }, {}},
-      {"inc and dec on a status that holds 2", [](Variables& t) { t.Store("Flash", "2", 2); },
+      {"inc on a status that is 0",
+       [](Variables& t) { t.Store("Flash", "0", 2); },
+       [](Variables& t) { t.scope.StepValue(Channel("Flash", &t.scope, 2), true); },
+       {"rec Variable 10 Flash=1 #2"}},
+      {"dec on a status that is 1",
+       [](Variables& t) { t.Store("Flash", "1", 3); },
+       [](Variables& t) { t.scope.StepValue(Channel("Flash", &t.scope, 3), false); },
+       {"rec Variable 10 Flash=0 #3"}},
+      {"inc on a plain status that is 0",
+       [](Variables& t) { t.Store("Flash", "0", -1); },
+       [](Variables& t) { t.scope.StepValue(cVTVar("Flash", &t.scope), true); },
+       {"rec Variable 10 Flash=1 #-1"}},
+      {"inc on a status that is 1",
+       [](Variables& t) { t.Store("Flash", "1", 2); },
+       [](Variables& t) { t.scope.StepValue(Channel("Flash", &t.scope, 2), true); },
+       {}},
+      {"inc and dec on a status that holds 2",
+       [](Variables& t) { t.Store("Flash", "2", 2); },
        [](Variables& t) {
          t.scope.StepValue(Channel("Flash", &t.scope, 2), true);
          t.scope.StepValue(Channel("Flash", &t.scope, 2), false);
        },
        {}},
-      {"inc on a user variable posts nothing", {},
-       [](Variables& t) { t.scope.StepValue(Channel("Temp", &t.scope, 2), true); }, {}},
-      {"by name: Temp(#2) reaches device 2", {},
+      {"inc on a user variable posts nothing",
+       {},
+       [](Variables& t) { t.scope.StepValue(Channel("Temp", &t.scope, 2), true); },
+       {}},
+      {"by name: Temp(#2) reaches device 2",
+       {},
        [](Variables& t) { t.scope.SetValueByName("Temp(#2)", cNumber(215, 1)); },
        {"batch line Temp(#2)=21.5", "rec Variable 28 Temp=21.5 #2"}},
-      {"by name: plain device variable", {}, [](Variables& t) { t.scope.SetValueByName("Temp", cNumber(3, 0)); },
+      {"by name: plain device variable",
+       {},
+       [](Variables& t) { t.scope.SetValueByName("Temp", cNumber(3, 0)); },
        {"batch line Temp=3", "rec Variable 28 Temp=3 #-1"}},
-      {"by name: unregistered device form is dropped", {},
-       [](Variables& t) { t.scope.SetValueByName("Bogus(#2)", cNumber(1, 0)); }, {}},
-      {"by name: a second command in the name is dropped", {},
-       [](Variables& t) { t.scope.SetValueByName("Temp(#2)=5\nLoadSettings", cNumber(1, 0)); }, {}},
-      {"by name: no device digits", {}, [](Variables& t) { t.scope.SetValueByName("Temp(#x)", cNumber(1, 0)); }, {}},
-      {"by name: trailing text", {}, [](Variables& t) { t.scope.SetValueByName("Temp(#2)x", cNumber(1, 0)); }, {}},
-      {"by name: unknown plain name", {}, [](Variables& t) { t.scope.SetValueByName("LoadSettings", cNumber(1, 0)); },
+      {"by name: unregistered device form is dropped",
+       {},
+       [](Variables& t) { t.scope.SetValueByName("Bogus(#2)", cNumber(1, 0)); },
+       {}},
+      {"by name: a second command in the name is dropped",
+       {},
+       [](Variables& t) { t.scope.SetValueByName("Temp(#2)=5\nLoadSettings", cNumber(1, 0)); },
+       {}},
+      {"by name: no device digits",
+       {},
+       [](Variables& t) { t.scope.SetValueByName("Temp(#x)", cNumber(1, 0)); },
+       {}},
+      {"by name: trailing text",
+       {},
+       [](Variables& t) { t.scope.SetValueByName("Temp(#2)x", cNumber(1, 0)); },
+       {}},
+      {"by name: unknown plain name",
+       {},
+       [](Variables& t) { t.scope.SetValueByName("LoadSettings", cNumber(1, 0)); },
        {}},
   };
   for (auto& row : rows) {
@@ -254,14 +288,15 @@ TEST_F(Variables, LocalFrames) {
 }
 
 TEST_F(Variables, ChangeListenerHearsBatchAssignmentsOnly) {
-  RecordingListener listener([this](const wxString& name) { return scope.GetStoredValue(name).Format().utf8_string(); });
+  RecordingListener listener(
+      [this](const wxString& name) { return scope.GetStoredValue(name).Format().utf8_string(); });
   Declare("x");
   cValuePointer s(new cVTStringVar("s", &scope));
   scope.DeclareStringVariable(s);
   scope.SetChangeListener(&listener);
 
-  scope.SetNumericValue(cVTVar("x", &scope), cNumber(15, 1));   // told before the value is stored
-  scope.SetValueByName("x", cNumber::None(0));                   // told after
+  scope.SetNumericValue(cVTVar("x", &scope), cNumber(15, 1));  // told before the value is stored
+  scope.SetValueByName("x", cNumber::None(0));                 // told after
   scope.StepValue(cVTVar("x", &scope), true);
   scope.SetNumericValue(cVTVar("undeclared", &scope), cNumber(1, 0));
   scope.SetNumericValue(cVTVar("YEAR", &scope), cNumber(1999, 0));
