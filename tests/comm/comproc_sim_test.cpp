@@ -102,7 +102,7 @@ std::vector<Row> Rows() {
       {"XOR wrong", Make<cBinaryPollWithXorChecksumComJob>(0, 0, "BADXOR\r", "", true, 12, 33, true), 3, ""},
       {"bytes 0x80-0xFF", Make<cBinaryPollComJob>(0, 0, "HIGH\r", "", true, 13, 128), 1, kHigh},
       {"reply followed by bytes while idle", Make<cBusPollComJob>(0, 1, "IDLE", 14), 1, ok},
-      {"next reply after the idle bytes", Make<cBusPollComJob>(0, 1, "V", 15), 1, BusFrame(1, "V1234"), 20},
+      {"next reply after the idle bytes", Make<cBusPollComJob>(0, 1, "V", 15), 1, BusFrame(1, "V1234"), 40},
   };
 }
 
