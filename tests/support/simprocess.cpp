@@ -12,21 +12,11 @@
 namespace qvtest {
 
 SimProcess::SimProcess(const std::vector<std::string>& args) {
-  int fromChild[2];
-  if (pipe2(fromChild, O_CLOEXEC) != 0) return;
   std::vector<std::string> argv{PythonPath(), "-u", SourceDir() + "/tests/sim/tovsim.py"};
   argv.insert(argv.end(), args.begin(), args.end());
-  mPid = fork();
-  if (mPid == 0) {
-    dup2(fromChild[1], 1);
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    execv(cargv[0], cargv.data());
-    _exit(127);
-  }
-  close(fromChild[1]);
-  mOut = fromChild[0];
+  ChildProcess child = StartProcess(argv, false);
+  mPid = child.pid;
+  mOut = child.out;
   if (mPid < 0) return;
   std::string line;
   while (ReadLogLine(line, 10000)) {

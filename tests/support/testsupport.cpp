@@ -36,50 +36,63 @@ void LeaveTemporaryHome() {
   gHome.clear();
 }
 
-ProcessResult RunPython(const std::string& script, const std::vector<std::string>& args,
-                        const std::string& input) {
-  ProcessResult result;
-  int toChild[2], fromChild[2];
-  if (pipe2(toChild, O_CLOEXEC) != 0) return result;
+ChildProcess StartProcess(const std::vector<std::string>& argv, bool withInput) {
+  ChildProcess child;
+  int toChild[2] = {-1, -1}, fromChild[2];
+  if (withInput && pipe2(toChild, O_CLOEXEC) != 0) return child;
   if (pipe2(fromChild, O_CLOEXEC) != 0) {
-    close(toChild[0]);
-    close(toChild[1]);
-    return result;
+    if (withInput) {
+      close(toChild[0]);
+      close(toChild[1]);
+    }
+    return child;
   }
-  std::string path = script.starts_with("/") ? script : SourceDir() + "/" + script;
-  std::vector<std::string> argv{PythonPath(), path};
-  argv.insert(argv.end(), args.begin(), args.end());
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(toChild[0], 0);
+    if (withInput) dup2(toChild[0], 0);
     dup2(fromChild[1], 1);
+    std::vector<std::string> args = argv;
     std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
+    for (auto& a : args) cargv.push_back(a.data());
     cargv.push_back(nullptr);
     execv(cargv[0], cargv.data());
     _exit(127);
   }
-  close(toChild[0]);
+  if (withInput) close(toChild[0]);
   close(fromChild[1]);
   if (pid < 0) {
-    close(toChild[1]);
+    if (withInput) close(toChild[1]);
     close(fromChild[0]);
-    return result;
+    return child;
   }
+  child.pid = pid;
+  child.in = withInput ? toChild[1] : -1;
+  child.out = fromChild[0];
+  return child;
+}
+
+ProcessResult RunPython(const std::string& script, const std::vector<std::string>& args,
+                        const std::string& input) {
+  ProcessResult result;
+  std::string path = script.starts_with("/") ? script : SourceDir() + "/" + script;
+  std::vector<std::string> argv{PythonPath(), path};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ChildProcess child = StartProcess(argv, true);
+  if (child.pid < 0) return result;
   // Reference scripts read all of their input before they print, so writing it all first cannot deadlock.
   size_t done = 0;
   while (done < input.size()) {
-    ssize_t n = write(toChild[1], input.data() + done, input.size() - done);
+    ssize_t n = write(child.in, input.data() + done, input.size() - done);
     if (n <= 0) break;
     done += size_t(n);
   }
-  close(toChild[1]);
+  close(child.in);
   char buf[65536];
   ssize_t n;
-  while ((n = read(fromChild[0], buf, sizeof buf)) > 0) result.out.append(buf, size_t(n));
-  close(fromChild[0]);
+  while ((n = read(child.out, buf, sizeof buf)) > 0) result.out.append(buf, size_t(n));
+  close(child.out);
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(child.pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }

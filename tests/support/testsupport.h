@@ -19,6 +19,14 @@ struct ProcessResult {
   std::string out;                    // its standard output
 };
 
+// A child process with pipes to its standard input (-1 when not asked for) and from its standard output.
+struct ChildProcess {
+  int pid = -1;
+  int in = -1;
+  int out = -1;
+};
+ChildProcess StartProcess(const std::vector<std::string>& argv, bool withInput);
+
 // Runs a python3 script, a path relative to the source tree, with arguments and optional standard input.
 ProcessResult RunPython(const std::string& script, const std::vector<std::string>& args = {},
                         const std::string& input = {});
