@@ -53,10 +53,19 @@ class BusRecorder : public cCommandProcessor {
     pending = nullptr;
     phase = Outside;
   }
-  // Posts the command from the recorder (which does not hear it) inside a dispatch.
-  void Post(std::unique_ptr<cBaseCommand> command) {
+  // Posts the command from the recorder (which does not hear it) inside a dispatch. Returns whether it was
+  // marked handled by the time it reached the end of its channel (see WatchHandled).
+  bool Post(std::unique_ptr<cBaseCommand> command) {
     auto* held = command.release();
+    posted = held;
+    postedHandled = false;
     Run([this, held] { PostCommand(std::unique_ptr<cBaseCommand>(held)); });
+    posted = nullptr;
+    return postedHandled;
+  }
+  // Puts a listener behind every subscriber so far, which notes the handled flag of what Post sends.
+  void WatchHandled() {
+    tail = std::make_unique<Tail>(*this);
   }
 
   void OnPlainCommand(cCommand* c) override {
@@ -93,6 +102,28 @@ class BusRecorder : public cCommandProcessor {
 
  private:
   enum Phase { Outside, Immediate, Deferred };
+
+  class Tail : public cCommandProcessor {
+   public:
+    explicit Tail(BusRecorder& owner) : owner(owner) {
+      std::vector<int> all;
+      for (int code = 0; code < kChannelCount; ++code) all.push_back(code);
+      Subscribe(static_cast<int>(all.size()), all.data(), cc_None, false);
+    }
+    void OnPlainCommand(cCommand* c) override { See(c); }
+    void OnVariableCommand(cVarCommand* c) override { See(c); }
+    void OnDeviceCommand(cDeviceCommand* c) override { See(c); }
+    void OnCurrentChannelCommand(cCurrentChannelCommand* c) override { See(c); }
+
+   private:
+    void See(const cBaseCommand* c) {
+      if (c != owner.posted) return;
+      owner.postedHandled = c->handled;
+      owner.posted = nullptr;  // its address may serve a later command
+    }
+    BusRecorder& owner;
+  };
+
   static constexpr const char* kMarker = "\x01recorder";
 
   void Note(const cBaseCommand& c, const wxString& name, const wxString& text, int value, int device) {
@@ -101,6 +132,9 @@ class BusRecorder : public cCommandProcessor {
 
   std::function<void()> pending;
   Phase phase = Outside;
+  const cBaseCommand* posted = nullptr;
+  bool postedHandled = false;
+  std::unique_ptr<Tail> tail;
 };
 
 // Every line of a replay list, as the recorder would log it.
