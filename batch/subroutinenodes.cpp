@@ -94,7 +94,9 @@ void cGosubNode::SetDone(bool flag) {
 cNode* cGosubNode::NextNode(cBatchRunContext& context) {
   if (!done || called) return nullptr;
   subroutine = context.PushSubroutine(name);
-  return subroutine.Get();
+  if (subroutine) return subroutine.Get();
+  // A refused call (too deep) stays on its own line, whose next run then ends the program.
+  return children.empty() ? nullptr : children.back().Get();
 }
 
 bool cGosubNode::Step(cBatchRunContext& context, cNode*& next) {
@@ -130,10 +132,17 @@ bool cGosubNode::Step(cBatchRunContext& context, cNode*& next) {
     next = nullptr;
   } else if (numbers.size() == arguments) {
     next = context.StartSubroutine(name, numbers, children.back().Get());
+    // The stack owns the running copy; a copy holding the next one would make a chain that is freed recursively.
+    subroutine = cNodePointer();
   } else {
-    // A skipped call must not leave its copy behind, or the stack grows on every pass of a loop.
+    // A skipped call must not leave its copy behind, or the stack grows on every pass of a loop. The run
+    // ends here, where the line search predicted the header line, and the next search resumes after the call.
     context.DropPreparedSubroutine(subroutine.Get());
+    subroutine = cNodePointer();
+    context.lastVisited = children.back().Get();
     next = this;
+    RearmChildren();
+    return false;
   }
   RearmChildren();
   return true;

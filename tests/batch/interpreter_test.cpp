@@ -1,6 +1,6 @@
 // The step protocol and the run context, driven as the engine drives them: the course of every control
 // statement line by line, the line search's bounds, the run states and the state dump.
-#include "tests/batch/treebuilder.h"
+#include "tests/batch/coursetable.h"
 #include "tests/core/busfakes.h"
 
 #include <gtest/gtest.h>
@@ -11,30 +11,14 @@
 
 namespace {
 
+using batchtest::Course;
 using batchtest::Driver;
+using batchtest::IncLine;
+using batchtest::PrintLine;
+using batchtest::PrintVarLine;
 using batchtest::TreeBuilder;
 
 class Interpreter : public bustest::BusTest {};
-
-struct Course {
-  const char* name;
-  std::function<cNodePointer(TreeBuilder&)> program;
-  const char* trace;  // predicted lines, events [code:text], interactions <kind:parameter>
-  std::vector<std::pair<const char*, const char*>> after = {};  // variables at the end
-  int maxRuns = 1000;
-};
-
-cNodePointer PrintLine(TreeBuilder& b, int32_t line, const char* text) {
-  return b.Line(line, b.Action(cActionNode::print, {b.Str(text)}));
-}
-
-cNodePointer PrintVarLine(TreeBuilder& b, int32_t line, const char* name) {
-  return b.Line(line, b.Action(cActionNode::print, {b.Str({b.Var(name)})}));
-}
-
-cNodePointer IncLine(TreeBuilder& b, int32_t line, const char* name) {
-  return b.Line(line, b.Action(cActionNode::inc, {b.Var(name)}));
-}
 
 // if $x = 1 / print one / elseif $x = 2 / print two / elseif $x = 2 / print again / else / print other / endif
 cNodePointer ElseIfChain(TreeBuilder& b, int32_t x) {
@@ -157,10 +141,7 @@ TEST_F(Interpreter, CoursesLineByLine) {
   for (const auto& row : courses) {
     SCOPED_TRACE(row.name);
     Driver d;
-    ASSERT_TRUE(d.Start(row.program(d.build)));
-    d.RunToEnd(row.maxRuns);
-    EXPECT_EQ(d.Trace(), row.trace);
-    for (const auto& [name, value] : row.after) EXPECT_EQ(d.Value(name), value) << name;
+    batchtest::RunCourse(row, d);
   }
 }
 

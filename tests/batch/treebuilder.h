@@ -14,6 +14,7 @@
 #include "batch/variables.h"
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>

@@ -1,0 +1,174 @@
+// Subroutine calls driven line by line: separate copies and frames in recursion, events 9 and 10 once per
+// outermost call, check-time errors, skipped calls that leave nothing behind and a bounded recursion depth.
+#include "tests/batch/coursetable.h"
+#include "tests/core/busfakes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using batchtest::Course;
+using batchtest::Driver;
+using batchtest::IncLine;
+using batchtest::PrintLine;
+using batchtest::PrintVarLine;
+using batchtest::TreeBuilder;
+
+class Subroutines : public bustest::BusTest {};
+
+// fact: n / if $n > 1 / gosub fact [$n - 1] / endif / print "$n" / return
+void Countdown(TreeBuilder& b) {
+  b.Sub("fact", {"n"}, {}, 10,
+        b.Block({b.If(b.Bin('>', b.Var("n"), b.Num(1)), 11,
+                      b.Block({b.Gosub("fact", {b.Bin('-', b.Var("n"), b.Num(1))}, 12)})),
+                 PrintVarLine(b, 14, "n")}));
+}
+
+// A call whose argument gives no number: a text cannot be added to.
+cNodePointer FailingArgument(TreeBuilder& b) { return b.Bin('+', b.Str("a"), b.Num(1)); }
+
+const Course courses[] = {
+    {"recursion keeps a frame per level; 9 and 10 once for the outermost call",
+     [](TreeBuilder& b) {
+       Countdown(b);
+       return b.Block({b.Gosub("fact", {b.Num(3)}, 1), PrintLine(b, 2, "end")});
+     },
+     "1 [9:fact] 10 11 12 10 11 12 10 11 14 [4:1] 14 [4:2] 14 [4:3] 2 [10:fact] [4:end] 0"},
+    {"the outer level sees its own parameter again after the inner call",
+     [](TreeBuilder& b) {
+       b.Sub("outer", {"p"}, {}, 10, b.Block({b.Gosub("inner", {b.Num(7)}, 11), PrintVarLine(b, 12, "p")}));
+       b.Sub("inner", {"p"}, {}, 20, b.Block({PrintVarLine(b, 21, "p")}));
+       return b.Block({b.Gosub("outer", {b.Num(1)}, 1), PrintLine(b, 2, "end")});
+     },
+     "1 [9:outer] 10 11 20 21 [4:7] 12 [4:1] 2 [10:outer] [4:end] 0"},
+    {"two outermost calls send two pairs of events",
+     [](TreeBuilder& b) {
+       b.Sub("hello", {}, {}, 10, b.Block({PrintLine(b, 11, "hi")}));
+       return b.Block({b.Gosub("hello", {}, 1), b.Gosub("hello", {}, 2), PrintLine(b, 3, "end")});
+     },
+     "1 [9:hello] 10 11 [4:hi] 2 [10:hello] [9:hello] 10 11 [4:hi] 3 [10:hello] [4:end] 0"},
+    {"a declared local starts at 0 in every call",
+     [](TreeBuilder& b) {
+       b.Sub("count", {}, {"t"}, 10, b.Block({IncLine(b, 11, "t"), PrintVarLine(b, 12, "t")}));
+       return b.Block({b.Gosub("count", {}, 1), b.Gosub("count", {}, 2), PrintLine(b, 3, "end")});
+     },
+     "1 [9:count] 10 11 12 [4:1] 2 [10:count] [9:count] 10 11 12 [4:1] 3 [10:count] [4:end] 0"},
+    {"parameters and locals do not touch the batch variables of the same name",
+     [](TreeBuilder& b) {
+       b.Sub("s", {"x"}, {"y"}, 10, b.Block({b.Line(11, b.Assign("y", b.Bin('*', b.Var("x"), b.Num(2))))}));
+       return b.Block({b.Line(1, b.Assign("x", b.Num(5))), b.Line(2, b.Assign("y", b.Num(6))),
+                       b.Gosub("s", {b.Num(100)}, 3), PrintLine(b, 4, "end")});
+     },
+     "1 2 3 [9:s] 10 11 4 [10:s] [4:end] 0", {{"x", "5"}, {"y", "6"}}},
+    {"a subroutine with an empty body runs its header line only",
+     [](TreeBuilder& b) {
+       b.Sub("nothing", {}, {}, 10, {});
+       return b.Block({b.Gosub("nothing", {}, 1), PrintLine(b, 2, "after")});
+     },
+     "1 [9:nothing] 10 2 [10:nothing] [4:after] 0"},
+    {"a skipped call removes its prepared copy on every pass",
+     [](TreeBuilder& b) {
+       b.Sub("s", {"a"}, {}, 10, b.Block({PrintLine(b, 11, "never")}));
+       return b.Block({b.For("i", b.Num(1), b.Num(2), 1, b.Block({b.Gosub("s", {FailingArgument(b)}, 2)})),
+                       PrintLine(b, 4, "after")});
+     },
+     "1 2 [12:error evaluating bin op node] [9:s] 10 [10:s] 1 2 [12:error evaluating bin op node] [9:s] 10 [10:s] "
+     "4 [4:after] 0"},
+};
+
+TEST_F(Subroutines, Courses) {
+  for (const auto& row : courses) {
+    SCOPED_TRACE(row.name);
+    Driver d;
+    batchtest::RunCourse(row, d);
+    EXPECT_TRUE(d.context.subroutineStack.empty());
+    EXPECT_TRUE(d.context.callStack.empty());
+  }
+}
+
+// The line search walks out of the innermost copy through every calling line without popping anything.
+TEST_F(Subroutines, LineSearchLeavesNestedCopiesWithoutPopping) {
+  Driver d;
+  auto& b = d.build;
+  b.Sub("a", {}, {}, 10, b.Block({b.Gosub("b", {}, 11)}));
+  b.Sub("b", {}, {}, 20, b.Block({b.Gosub("c", {}, 21)}));
+  b.Sub("c", {}, {}, 30, b.Block({PrintLine(b, 31, "deep")}));
+  ASSERT_TRUE(d.Start(b.Block({b.Gosub("a", {}, 1), PrintLine(b, 2, "back")})));
+  d.RunToEnd(7);  // up to and including the line in c
+  EXPECT_EQ(d.Trace(), "1 [9:a] 10 11 20 21 30 31 [4:deep] 2");
+  EXPECT_EQ(d.context.subroutineStack.size(), 3u);
+  EXPECT_EQ(d.context.callStack.size(), 3u);
+  d.RunToEnd();
+  EXPECT_EQ(d.Trace(), "1 [9:a] 10 11 20 21 30 31 [4:deep] 2 [10:a] [4:back] 0");
+}
+
+TEST_F(Subroutines, CheckRejectsUnknownNamesAndWrongCounts) {
+  struct Row {
+    const char* name;
+    int arguments;
+    const char* call;
+    const char* events;
+    const char* errorText;
+  } rows[] = {
+      {"unknown subroutine", 1, "missing", "", "Paramcount does not match for subroutine missing"},
+      {"too many arguments", 2, "s", "[3:Parameter count for subroutine s does not match]",
+       "Paramcount does not match for subroutine s"},
+      {"too few arguments", 0, "s", "[3:Parameter count for subroutine s does not match]",
+       "Paramcount does not match for subroutine s"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Driver d;
+    auto& b = d.build;
+    b.Sub("s", {"a"}, {}, 10, b.Block({PrintLine(b, 11, "x")}));
+    batchtest::Nodes arguments;
+    for (int i = 0; i < row.arguments; ++i) arguments.push_back(b.Num(i));
+    EXPECT_FALSE(d.context.Check(b.Block({b.Gosub(row.call, arguments, 5)})));
+    EXPECT_EQ(d.Trace(), row.events);
+    EXPECT_EQ(d.context.errorLine, 5);
+    EXPECT_EQ(batchtest::Text(d.context.errorText), row.errorText);
+    EXPECT_EQ(d.context.state, cBatchRunContext::stateNew);
+  }
+}
+
+TEST_F(Subroutines, DeclarationsAndRegistration) {
+  Driver d;
+  auto& b = d.build;
+  cSubroutineNode sub("s");
+  EXPECT_EQ(batchtest::Text(sub.AddParameter(cValuePointer(new cVTVar("a", &d.scope)))), "");
+  EXPECT_EQ(batchtest::Text(sub.AddLocalVariable(cValuePointer(new cVTVar("a", &d.scope)))),
+            "Local variable already existed");
+  EXPECT_EQ(batchtest::Text(sub.AddLocalVariable(cValuePointer(new cVTStringVar("s", &d.scope)))),
+            "Local variable is not a normal variable");
+  EXPECT_EQ(sub.parameters.size(), 1u);
+  EXPECT_EQ(sub.variables, &d.scope);
+
+  EXPECT_TRUE(b.Sub("twice", {}, {}, 10, b.Block({PrintLine(b, 11, "first")})));
+  EXPECT_FALSE(b.Sub("twice", {}, {}, 20, b.Block({PrintLine(b, 21, "second")}))) << "the first definition stays";
+  EXPECT_FALSE(d.context.AddSubroutine("other", b.Block({}))) << "a root that is no subroutine";
+  ASSERT_TRUE(d.Start(b.Block({b.Gosub("twice", {}, 1), PrintLine(b, 2, "end")})));
+  d.RunToEnd();
+  EXPECT_EQ(d.Trace(),
+            "[12:Root of subroutine is not a SubroutineNode] 1 [9:twice] 10 11 [4:first] 2 [10:twice] [4:end] 0");
+}
+
+// A runaway recursion must end the run with a message instead of cloning trees until memory runs out.
+TEST_F(Subroutines, RunawayRecursionStopsAtTheDepthBound) {
+  Driver d;
+  auto& b = d.build;
+  b.Sub("forever", {}, {}, 10, b.Block({b.Gosub("forever", {}, 11)}));
+  ASSERT_TRUE(d.Start(b.Block({b.Gosub("forever", {}, 1)})));
+  d.trace.clear();
+  int runs = d.RunToEnd(3 * static_cast<int>(cBatchRunContext::maxCallDepth) + 10);
+  EXPECT_LT(runs, 3 * static_cast<int>(cBatchRunContext::maxCallDepth) + 10) << "the run ended by itself";
+  ASSERT_GE(d.trace.size(), 2u);
+  EXPECT_EQ(d.trace[d.trace.size() - 2], "11");
+  EXPECT_EQ(d.trace.back(), "run false");
+  std::string error = "[12:Subroutine calls nested deeper than 10000 in forever; the program stops]";
+  EXPECT_EQ(std::count(d.trace.begin(), d.trace.end(), error), 1);
+  EXPECT_EQ(d.context.subroutineStack.size(), cBatchRunContext::maxCallDepth);
+  d.context.Reset();
+  EXPECT_TRUE(d.context.subroutineStack.empty());
+}
+
+}  // namespace
