@@ -1,6 +1,7 @@
 // Test models for the device core: a device class that records what the core asks of it, makers for the
 // factory's rows, and a fixture with its own router, variable store, name table and device collection.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,21 @@ class TestCollection : public cDevices {
   void AddCommonSetting(const cVariableDefinition& definition) { commonSettings.Add(definition); }
 };
 
+// What must hold after every change of the collection: the number index maps exactly the devices of the
+// array to their positions, one status value per status name, one flag per probe port.
+inline void ExpectCollectionInvariants(const cDevices& devices) {
+  EXPECT_EQ(devices.NumberIndex().size(), size_t(devices.Count())) << "number index against the array";
+  for (int i = 0; i < devices.Count(); ++i) {
+    int number = devices.At(i)->DeviceNumber();
+    EXPECT_EQ(devices.DeviceIndex(number), i) << "device #" << number;
+    EXPECT_EQ(devices.FindDevice(number), devices.At(i)) << "device #" << number;
+  }
+  EXPECT_EQ(devices.StatusNames().size(), devices.StatusValues().size()) << "status names against values";
+  EXPECT_EQ(devices.ProbePorts().size(), devices.ProbePortFlags().size()) << "probe ports against flags";
+  EXPECT_GE(devices.CurrentIndex(), -1);
+  EXPECT_LT(devices.CurrentIndex(), devices.Count());
+}
+
 // Every case starts with an empty bus, store and name table, a collection, test models for a few rows and a
 // recorder on every channel.
 class DeviceFixture : public ::testing::Test {
@@ -112,9 +128,23 @@ class DeviceFixture : public ::testing::Test {
     SetVariableStoreOverride(nullptr);
   }
 
+  // Creates through the factory, inside a dispatch, and checks the collection afterwards.
   TestDevice* Create(int number, int type, bool isVirtual, int port = 4, int firmware = 0x90,
                      const wxString& comment = "") {
-    return static_cast<TestDevice*>(collection->CreateDevice(port, number, type, firmware, isVirtual, comment, 0));
+    cDevice* device = nullptr;
+    recorder->Run([&] { device = collection->CreateDevice(port, number, type, firmware, isVirtual, comment, 0); });
+    ExpectCollectionInvariants(*collection);
+    return static_cast<TestDevice*>(device);
+  }
+  // Runs a change of the collection inside a dispatch and checks the collection afterwards.
+  void Change(const std::function<void()>& action) {
+    recorder->Run(action);
+    ExpectCollectionInvariants(*collection);
+  }
+  // The instrument of the device stops answering: the device posts the loss about itself.
+  void Lose(cDevice* device) {
+    recorder->Post(std::make_unique<cDeviceCommand>("VirtualizeChannel", device));
+    ExpectCollectionInvariants(*collection);
   }
   // A connected device of type 3 that is not the current channel.
   TestDevice& Connected(int number) {
