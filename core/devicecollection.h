@@ -3,6 +3,8 @@
 #pragma once
 #include <wx/string.h>
 
+struct cFoundDevice;
+
 // The part of a device that cDeviceCommand reads. The device classes derive from it and keep these fields
 // up to date.
 class cDeviceBase {
@@ -43,6 +45,13 @@ class cDeviceCollection {
   virtual bool IsVirtualDevice(int deviceNumber) const = 0;
   // Makes the next (forward) or previous existing device number the current channel.
   virtual void SelectAdjacentDevice(bool forward) = 0;
+  // Builds a connected device on the port from a record of the device search; false when the factory makes
+  // none for that type.
+  virtual bool CreateDeviceFromId(int portIndex, const cFoundDevice& device) {
+    (void)portIndex;
+    (void)device;
+    return false;
+  }
 };
 
 // The one collection, or null before it exists (and after it is gone).

@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Device simulator program.
 
-  tovsim.py [--tcp PORT] [--pty [--report-baud]] [--script TABLE.json] [--seconds N]
+  tovsim.py [--tcp PORT] [--pty [--report-baud]] [--sync] [--script TABLE.json] [--seconds N]
 
 Prints "TCP 127.0.0.1:PORT" and/or "PTY /dev/pts/N", then "READY", then one line per request and reply
 ("RX ...", "TX ...", "FAULT ..."); with --report-baud also "BAUD <rate>" whenever the pty's line speed
-changes. Without --script it simulates one bus instrument at address 1 that answers nothing. --tcp 0 picks a
+changes; with --sync also "SYNC <requests> <bytes>" after each read, once the replies to it are written
+(requests handled and bytes written on that connection so far). Without --script it simulates one bus instrument at address 1 that answers nothing. --tcp 0 picks a
 free port.
 """
 import argparse
@@ -22,6 +23,7 @@ def main(argv=None):
     ap.add_argument("--tcp", type=int, help="loopback TCP port (0: any free one)")
     ap.add_argument("--pty", action="store_true", help="serve on a pseudo-terminal")
     ap.add_argument("--report-baud", action="store_true", help="log the pty's line speed whenever it changes")
+    ap.add_argument("--sync", action="store_true", help="log SYNC lines once replies are written")
     ap.add_argument("--script", help="JSON table of instruments and their scripted answers")
     ap.add_argument("--seconds", type=float, help="stop after this many seconds")
     args = ap.parse_args(argv)
@@ -37,7 +39,7 @@ def main(argv=None):
     def log(text):
         print(text, flush=True)
 
-    server = Server(instruments, log)
+    server = Server(instruments, log, sync=args.sync)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     if args.tcp is not None:
         log("TCP 127.0.0.1:%d" % server.listen_tcp(args.tcp))

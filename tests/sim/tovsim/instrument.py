@@ -71,6 +71,10 @@ class Instrument:
         return command in self.answers or any(
             k.endswith("*") and command.startswith(k[:-1]) for k in self.answers)
 
+    def frame(self, body: bytes):
+        """The reply on the wire for a model with a framing of its own; None for the kind's usual frame."""
+        return None
+
     def fault_for(self, command: str):
         for fault in self.faults:
             if fault.applies(command):
@@ -82,5 +86,9 @@ class Instrument:
 def from_table(row: dict) -> Instrument:
     """An instrument from one row of a script table (JSON)."""
     faults = [Fault(**f) for f in row.get("faults", [])]
-    return Instrument(name=row.get("name", "instrument"), kind=row.get("kind", "bus"),
-                      address=int(row.get("address", 1)), answers=dict(row.get("answers", {})), faults=faults)
+    plain = Instrument(name=row.get("name", "instrument"), kind=row.get("kind", "bus"),
+                       address=int(row.get("address", 1)), answers=dict(row.get("answers", {})), faults=faults)
+    if "model" in row:
+        from .searchmodels import from_row as model_from_row
+        return model_from_row(row, plain)
+    return plain

@@ -26,10 +26,12 @@ RESHAPERS = {
 
 
 class LineHandler:
-    def __init__(self, instruments, log):
+    def __init__(self, instruments, log, line_rate=None):
         self.instruments = instruments
         self.log = log
         self.pending = b""
+        self.line_rate = line_rate   # the line's current speed, None for a line without one
+        self.requests = 0            # requests handled so far
 
     def feed(self, data: bytes):
         actions = []
@@ -40,6 +42,7 @@ class LineHandler:
         return actions
 
     def request(self, raw: bytes):
+        self.requests += 1
         self.log("RX " + raw[:-1].decode(ENCODING, "replace"))
         target, text = None, raw[:-1]
         try:
@@ -59,6 +62,8 @@ class LineHandler:
             if target is None:
                 return []
         target.received.append(command)
+        if hasattr(target, "line_rate"):
+            target.line_rate = self.line_rate() if self.line_rate else 0
         fault = target.fault_for(command)
         if fault and fault.kind == "silence":
             self.log("FAULT silence")
@@ -73,7 +78,9 @@ class LineHandler:
             body = out = bytes.fromhex(reply)
         else:
             body = reply.encode(ENCODING, "replace")
-            out = fr.bus_frame(target.address, body) if target.kind == "bus" else fr.classic_line(body)
+            out = target.frame(body)
+            if out is None:
+                out = fr.bus_frame(target.address, body) if target.kind == "bus" else fr.classic_line(body)
         if fault and fault.kind == "bad_crc" and target.kind == "bus":
             self.log("FAULT bad_crc")
             out = fr.corrupt_checksum(out)

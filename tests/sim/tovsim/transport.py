@@ -9,13 +9,15 @@ import socket
 import time
 import tty
 
-from .baudwatch import BaudWatch
+from .baudwatch import BaudWatch, line_rate
 from .line import LineHandler
 
 
 class Server:
-    def __init__(self, instruments, log):
+    def __init__(self, instruments, log, sync=False):
         self.instruments = instruments
+        self.sync = sync   # log "SYNC <requests> <bytes>" once the replies to what arrived are written
+        self.sent = {}     # bytes written per connection
         self.log = log
         self.sel = selectors.DefaultSelector()
         self.timers = []   # (due, seq, callback)
@@ -52,13 +54,15 @@ class Server:
         tty.setraw(slave)
         path = os.ttyname(slave)
         os.set_blocking(master, False)
-        self.sel.register(master, selectors.EVENT_READ, ("pty", LineHandler(self.instruments, self.log)))
+        handler = LineHandler(self.instruments, self.log, line_rate=lambda: line_rate(master))
+        self.sel.register(master, selectors.EVENT_READ, ("pty", handler))
         self._pty_slave = slave   # kept open so the master does not see a hang-up between clients
         if report_baud:
             self.watches.append(BaudWatch(master, self.log))
         return path
 
     def _write(self, key_obj, data):
+        self.sent[key_obj] = self.sent.get(key_obj, 0) + len(data)
         try:
             if isinstance(key_obj, socket.socket):
                 key_obj.sendall(data)
@@ -97,6 +101,8 @@ class Server:
                     self._write(obj, payload)
             elif action == "drop":
                 self.later(ms, lambda o=obj: self._close(o))
+        if self.sync:
+            self.log("SYNC %d %d" % (handler.requests, self.sent.get(obj, 0)))
 
     def run(self, seconds=None):
         end = time.monotonic() + seconds if seconds else None
