@@ -26,6 +26,9 @@ class cMeasure : public cRecord {
   // The value type of each position (a sample series names all its samples with one id).
   virtual const int32_t* GetValueTypeIds() const = 0;
   bool HasValueType(int id) const;
+  // The value of id as a data-file field: the type's decimals, "~" before a calculated value, "-" for
+  // NO_VALUE; raw keeps the stored unit (files always hold Celsius).
+  wxString FormatValue(int id, bool raw) const;
 
   int32_t GetValueCount() const { return int32_t(values.size()); }
   int32_t GetMeasureNumber() const { return measureNumber; }
