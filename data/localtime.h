@@ -1,0 +1,15 @@
+// Local calendar times of data files and older files as milliseconds since 1970 UTC, in the zone of the
+// process (TZ). A repeated hour gives its first instant and a skipped time is read with the offset before
+// the change, the rule of fold 0; glibc's mktime picks either instance, so it is not used.
+#pragma once
+#include <cstdint>
+
+// Days since 1970-01-01 of a proleptic Gregorian date; month and day may run over (day 32 is the next month).
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day);
+// A real calendar day: month 1-12, day 1 to the month's length.
+bool IsValidDate(int64_t year, int64_t month, int64_t day);
+// Local wall-clock seconds (as if the zone were UTC) to true seconds since 1970.
+int64_t LocalSecondsToUtc(int64_t localSeconds);
+// The local date and time to ms; hours, minutes and seconds may run over into the next day.
+int64_t LocalDateTimeToMs(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
+                          int64_t milliseconds);
