@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace batchtest {
 struct Course {
   const char* name;
   std::function<cNodePointer(TreeBuilder&)> program;
-  const char* trace;  // predicted lines, events [code:text], interactions <kind:parameter>, commands {...}
+  std::string trace;  // predicted lines, events [code:text], interactions <kind:parameter>, commands {...}
   std::vector<std::pair<const char*, const char*>> after = {};  // variables at the end
   int maxRuns = 1000;
 };
@@ -24,6 +25,16 @@ inline void RunCourse(const Course& row, Driver& d) {
   d.RunToEnd(row.maxRuns);
   EXPECT_EQ(d.Trace(), row.trace);
   for (const auto& [name, value] : row.after) EXPECT_EQ(d.Value(name), value) << name;
+}
+
+// Each row on a driver of its own; a failing row names itself.
+template <size_t N>
+void RunCourses(const Course (&rows)[N]) {
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Driver d;
+    RunCourse(row, d);
+  }
 }
 
 inline cNodePointer PrintLine(TreeBuilder& b, int32_t line, const char* text) {

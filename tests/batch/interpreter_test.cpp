@@ -138,11 +138,7 @@ const Course courses[] = {
 };
 
 TEST_F(Interpreter, CoursesLineByLine) {
-  for (const auto& row : courses) {
-    SCOPED_TRACE(row.name);
-    Driver d;
-    batchtest::RunCourse(row, d);
-  }
+  batchtest::RunCourses(courses);
 }
 
 TEST_F(Interpreter, WaitReturnsAtOnceAndGoesOnWhenTheConditionComesTrue) {
