@@ -1,0 +1,52 @@
+#include "fit/funktion1.h"
+
+#include <cmath>
+
+Funktion1::Funktion1(const Vektor& x, const Vektor& y) : Funktion(x, y) {}
+
+double Funktion1::quadratSumme() const { return quadratSumme(getParameter()); }
+
+double Funktion1::quadratSumme(const Vektor& p) const { return sumOfSquares(residuen(p)); }
+
+Matrix Funktion1::jacobiMatrix() const { return jacobiMatrix(getParameter()); }
+
+Matrix Funktion1::jacobiMatrix(const Vektor& p) const {
+  const double a = p.elem(1), b = p.elem(2), c = p.elem(3);
+  Matrix J(m_X.dim(), 3);
+  for (int i = 1; i <= m_X.dim(); ++i) {
+    const double x = m_X.elem(i);
+    const double Eb = std::exp(-b * x);
+    const double Ec = std::exp(-c * x);
+    J.setElem(i, 1, Ec * (1.0 - Eb));
+    J.setElem(i, 2, a * x * std::exp(-(b + c) * x));
+    J.setElem(i, 3, -a * x * Ec * (1.0 - Eb));
+  }
+  return J;
+}
+
+Vektor Funktion1::residuen() const { return residuen(getParameter()); }
+
+Vektor Funktion1::residuen(const Vektor& p) const {
+  const double a = p.elem(1), b = p.elem(2), c = p.elem(3);
+  Vektor r(m_X.dim());
+  for (int i = 1; i <= m_X.dim(); ++i) {
+    const double x = m_X.elem(i);
+    r.setElem(i, (1.0 - std::exp(-b * x)) * (a * std::exp(-c * x)) - m_Y.elem(i));
+  }
+  return r;
+}
+
+void Funktion1::setParameter(const Vektor& p) {
+  const double a = p.elem(1), b = p.elem(2), c = p.elem(3);
+  m_A = a;
+  m_B = b;
+  m_C = c;
+}
+
+Vektor Funktion1::getParameter() const {
+  Vektor p(3);
+  p.setElem(1, m_A);
+  p.setElem(2, m_B);
+  p.setElem(3, m_C);
+  return p;
+}

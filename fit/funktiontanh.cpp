@@ -1,0 +1,45 @@
+#include "fit/funktiontanh.h"
+
+#include <cmath>
+
+Funktiontanh::Funktiontanh(const Vektor& x, const Vektor& y) : Funktion(x, y) {}
+
+double Funktiontanh::quadratSumme() const { return quadratSumme(getParameter()); }
+
+double Funktiontanh::quadratSumme(const Vektor& p) const { return sumOfSquares(residuen(p)); }
+
+Matrix Funktiontanh::jacobiMatrix() const { return jacobiMatrix(getParameter()); }
+
+Matrix Funktiontanh::jacobiMatrix(const Vektor& p) const {
+  const double a = p.elem(1), b = p.elem(2);
+  Matrix J(m_X.dim(), 2);
+  for (int i = 1; i <= m_X.dim(); ++i) {
+    const double x = m_X.elem(i);
+    const double T = std::tanh(b * x);
+    J.setElem(i, 1, T);
+    J.setElem(i, 2, a * x * (1.0 - std::pow(T, 2)));
+  }
+  return J;
+}
+
+Vektor Funktiontanh::residuen() const { return residuen(getParameter()); }
+
+Vektor Funktiontanh::residuen(const Vektor& p) const {
+  const double a = p.elem(1), b = p.elem(2);
+  Vektor r(m_X.dim());
+  for (int i = 1; i <= m_X.dim(); ++i) r.setElem(i, a * std::tanh(b * m_X.elem(i)) - m_Y.elem(i));
+  return r;
+}
+
+void Funktiontanh::setParameter(const Vektor& p) {
+  const double a = p.elem(1), b = p.elem(2);
+  m_A = a;
+  m_B = b;
+}
+
+Vektor Funktiontanh::getParameter() const {
+  Vektor p(2);
+  p.setElem(1, m_A);
+  p.setElem(2, m_B);
+  return p;
+}

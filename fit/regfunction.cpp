@@ -1,0 +1,84 @@
+#include "fit/regfunction.h"
+
+#include <iostream>
+
+#include "core/commands.h"
+#include "core/tools/fixedpoint.h"
+#include "fit/funktion1.h"
+#include "fit/funktiontanh.h"
+#include "fit/mexception.h"
+
+namespace {
+constexpr double kTolerance = 0.00001;
+constexpr int kStepsPerCall = 30;
+
+const char* TypeInfix(int type) {
+  switch (type) {
+    case kRegPlatt: return ", REG1: ";
+    case kRegJassbyPlatt: return ", REG2: ";
+    default: return ": ";
+  }
+}
+}  // namespace
+
+cRegFunction::cRegFunction(const Vektor& x, const Vektor& y, int64_t time, int curveNr, int type)
+    : m_Time(time), m_CurveNr(curveNr), m_Type(type) {
+  std::cout << "REG cRegFunction konstr. called\n";
+  if (type == kRegPlatt)
+    m_Funktion = std::make_unique<Funktion1>(x, y);
+  else if (type == kRegJassbyPlatt)
+    m_Funktion = std::make_unique<Funktiontanh>(x, y);
+}
+
+cRegFunction::~cRegFunction() = default;
+
+void cRegFunction::CalcNextSteps() {
+  if (!m_Funktion) return;
+  std::cout << "REG calcnextsteps\n";
+  if (!m_Regression) {
+    if (m_Funktion->getStatus() != fs_Running) {
+      std::cout << "REG Reg nicht def\n";
+      return;
+    }
+    PostStatusInfo("Calculating Regression");
+    std::cout << "REG: Reg begonnen \n";
+    StartSolver();
+    return;
+  }
+  std::cout << "REG Reg wird ber\n";
+  m_Regression->CalcSteps();
+  if (m_Funktion->getStatus() == fs_Running) return;
+  m_Iterations = m_Regression->getIter();
+  Finish();
+}
+
+// The solver's first evaluation of the model may throw (y shorter than x, say); that ends the fit as failed
+// here instead of leaving the data object's timer tick.
+void cRegFunction::StartSolver() {
+  try {
+    m_Regression = std::make_unique<Regression>(m_Funktion.get(), kTolerance, kStepsPerCall);
+    return;
+  } catch (MException& e) {
+    std::cout << "REG: Exception caught: Error: " << e.getError() << ", Funktion: " << e.getFunction()
+              << ", Hist: " << e.getHistory() << '\n';
+    m_Funktion->setStatus(fs_Failed, e.getHistory() + "Regression(Funktion*, double, int)...");
+  } catch (...) {
+    std::cout << "REG: Caught unknown Exception in Regression(Funktion*, double, int)\n";
+    m_Funktion->setStatus(fs_Failed, "Unknown Exception");
+  }
+  Finish();
+}
+
+void cRegFunction::Finish() {
+  {
+    wxMutexLocker lock(m_Mutex);
+    m_Done = true;
+  }
+  PostStatusInfo("Regression calculated");
+  m_Regression.reset();
+}
+
+void cRegFunction::PostStatusInfo(const char* what) {
+  wxString text = "#" + FormatFixedPoint(m_CurveNr, 0, false) + TypeInfix(m_Type) + what;
+  PostCommand(std::make_unique<cWarningCommand>("AddStatusInfo", text, 0, false), false, false);
+}

@@ -1,0 +1,77 @@
+// The light-curve solver: Levenberg–Marquardt with a trust region and a diagonal scaling of the parameters.
+// It never runs to the end by itself: every CalcSteps call makes at most maxSteps iterations, and the result
+// lies in the model (parameters of the last accepted step, status word). Trace lines go to stdout.
+#pragma once
+#include <memory>
+
+#include "fit/funktion.h"
+#include "fit/matrix.h"
+#include "fit/qrdec.h"
+#include "fit/svdec.h"
+#include "fit/vektor.h"
+
+class Regression {
+ public:
+  // Evaluates the model at its start parameters and sets its status to 0; a failure of the scaling ends the
+  // fit at once with status 3. Exceptions of that first evaluation leave the constructor.
+  Regression(Funktion* model, double tol, int maxSteps);
+  Regression(const Regression&) = delete;
+  Regression& operator=(const Regression&) = delete;
+  ~Regression();
+
+  // Up to maxSteps iterations, at least one; sets the model's status when the fit ends. No exception leaves.
+  void CalcSteps();
+
+  int getIter() const { return m_Iter; }
+
+  // The state after the latest iteration, for those who watch the solver at work.
+  double getLambda() const { return m_Lambda; }
+  double getDelta() const { return m_Delta; }
+  double getRho() const { return m_Rho; }
+  double getSumSq() const { return m_SumSq; }
+  int getRank() const { return m_Rank; }
+  const Vektor& getStep() const { return m_s; }
+  const Matrix& getScaling() const { return m_D; }
+  // Whether a λ search has needed a singular value decomposition so far.
+  bool hasSVD() const { return m_SVD != nullptr; }
+  // The passes of the latest λ search; 0 when the Gauss–Newton step was short enough.
+  int getLambdaPasses() const { return m_Passes; }
+
+ private:
+  void InitScaling();
+  void CalcOneStep();
+  void calc_Jminus();
+  void calc_lambda_p();
+  double CalcPhi(double lambda) const;
+  double CalcPhiDerivative();
+  Matrix Step2();
+  void CalcRatio();
+  void AcceptStep();
+  void UpdateDelta();
+  void UpdateScaling();
+  // ‖J·s‖²/S + 2·λ·‖D·s‖²/S: the reduction of the sum of squares S that the linear model predicts, relative.
+  double predictedReduction(double sumSq) const;
+
+  int m_MaxSteps;
+  int m_Iter = 0;
+  Funktion* m_Funktion;  // not owned
+  int m_NumParams = 0;
+  int m_Rank = 0;
+  int m_NumPoints = 0;
+  double m_Tol;
+  double m_Sigma;
+  double m_Lambda = 0.0;
+  double m_Rho = 0.0;
+  double m_Delta = 1000.0;
+  double m_SumSq = 0.0;
+  Vektor m_p;
+  Vektor m_s;
+  Vektor m_r;
+  Matrix m_J;
+  Matrix m_D;
+  Matrix m_Jminus;
+  std::unique_ptr<QRDec> m_QR;
+  std::unique_ptr<SVDec> m_SVD;
+  Vektor m_UtR;
+  int m_Passes = 0;
+};
