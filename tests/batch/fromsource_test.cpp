@@ -1,0 +1,154 @@
+// The interpreter's program tables again, this time compiled from source the way the engine compiles: the
+// same lines, events, interactions and commands as the trees built by hand.
+#include "tests/batch/parsertest.h"
+#include "tests/core/busfakes.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using batchtest::SourceDriver;
+
+class FromSource : public bustest::BusTest {};
+
+struct SourceCourse {
+  const char* name;
+  const char* source;
+  const char* trace;
+  std::vector<std::pair<const char*, const char*>> after = {};
+  int maxRuns = 1000;
+};
+
+void RunCourses(const std::vector<SourceCourse>& rows) {
+  for (const auto& row : rows) {
+    SourceDriver d;
+    EXPECT_TRUE(d.Start(row.source)) << row.name << ": " << d.Trace();
+    d.RunToEnd(row.maxRuns);
+    EXPECT_EQ(d.Trace(), row.trace) << row.name;
+    for (const auto& [name, value] : row.after) EXPECT_EQ(d.Value(name), value) << row.name << ": " << name;
+  }
+}
+
+// $x = N / if $x = 1 / print one / else if $x = 2 / print two / else if $x = 2 / print again / else /
+// print other / endif / print after
+std::string ElseIfChain(int x) {
+  return "$x = " + std::to_string(x) +
+         "\n"
+         "if $x = 1\n"
+         "print \"one\"\n"
+         "else if $x = 2\n"
+         "print \"two\"\n"
+         "else if $x = 2\n"
+         "print \"again\"\n"
+         "else\n"
+         "print \"other\"\n"
+         "endif\n"
+         "print \"after\"\n";
+}
+
+TEST_F(FromSource, ControlStatements) {
+  static const std::string chain1 = ElseIfChain(1), chain2 = ElseIfChain(2), chain3 = ElseIfChain(3);
+  RunCourses({
+      {"if with a true condition runs its body", "$x = 1\nif $x = 1\nprint \"yes\"\nendif\nprint \"after\"\n",
+       "1 2 3 [4:yes] 5 [4:after] 0"},
+      {"if with a false condition and no else goes on after endif",
+       "$x = 0\nif $x = 1\nprint \"yes\"\nendif\nprint \"after\"\n", "1 2 5 [4:after] 0"},
+      {"if with a false condition runs its else block", "if 0\nprint \"yes\"\nelse\nprint \"no\"\nendif\n"
+                                                        "print \"after\"\n",
+       "1 4 [4:no] 6 [4:after] 0"},
+      {"else-if chain runs only the first branch that holds", chain2.c_str(),
+       "1 2 4 5 [4:two] 11 [4:after] 0"},
+      {"else-if chain with no branch holding runs else", chain3.c_str(),
+       "1 2 4 6 9 [4:other] 11 [4:after] 0"},
+      {"else-if chain with the first branch holding", chain1.c_str(), "1 2 3 [4:one] 11 [4:after] 0"},
+      {"empty if body", "if 1\nendif\nprint \"after\"\n", "1 3 [4:after] 0"},
+      {"while shows its line before every test", "$n = 0\nwhile $n < 3\ninc $n\nwend\nprint \"done\"\n",
+       "1 2 3 2 3 2 3 2 5 [4:done] 0", {{"n", "3"}}},
+      {"while over the literal 0 never runs its body", "while 0\nprint \"body\"\nwend\nprint \"after\"\n",
+       "1 4 [4:after] 0"},
+      {"while over a variable without value skips its body",
+       "$v = 1 / 0\nwhile $v\nprint \"body\"\nwend\nprint \"after\"\n", "1 2 5 [4:after] 0"},
+      {"wait whose condition holds takes one run", "$x = 1\nwait $x = 1\nprint \"after\"\n",
+       "1 2 3 [4:after] 0"},
+      {"wait whose condition fails re-tests once per run", "wait $x\nprint \"after\"\n", "1 1 1 1", {}, 3},
+      {"do-until runs the body first and tests on the until line",
+       "$n = 0\ndo\ninc $n\nuntil $n >= 3\nprint \"after\"\n", "1 3 4 3 4 3 4 5 [4:after] 0", {{"n", "3"}}},
+      {"do-until 1 runs the body exactly once", "do\ninc $n\nuntil 1\nprint \"after\"\n", "2 3 4 [4:after] 0",
+       {{"n", "1"}}},
+      {"do-until with an empty body starts with its condition", "do\nuntil 1\nprint \"after\"\n",
+       "2 3 [4:after] 0"},
+      {"do-until over a variable without value repeats", "$v = 1 / 0\ndo\ninc $c\nuntil $v\n",
+       "1 3 4 3 4 3 4",
+       {{"c", "3"}}, 6},
+      {"for 1 to 3 ends with the variable at 3", "for $i = 1 to 3\nprint \"$i\"\nnext\nprint \"after\"\n",
+       "1 2 [4:1] 1 2 [4:2] 1 2 [4:3] 4 [4:after] 0", {{"i", "3"}}},
+      {"for 1 to 9 step 3 ends with the value that failed the test",
+       "for $i = 1 to 9 step 3\nprint \"$i\"\nnext\nprint \"after\"\n",
+       "1 2 [4:1] 1 2 [4:4] 1 2 [4:7] 1 4 [4:after] 0", {{"i", "10"}}},
+      {"for 5 to 1 makes no pass", "for $i = 5 to 1\nprint \"$i\"\nnext\nprint \"after\"\n",
+       "1 4 [4:after] 0",
+       {{"i", "5"}}},
+      {"for 3 downto 1", "for $i = 3 downto 1\nprint \"$i\"\nnext\n", "1 2 [4:3] 1 2 [4:2] 1 2 [4:1] 0",
+       {{"i", "1"}}},
+      {"for with an empty body re-tests once per run", "for $i = 1 to 3\nnext\nprint \"after\"\n",
+       "1 1 1 3 [4:after] 0", {{"i", "3"}}},
+      {"nested loops re-arm the inner loop on every outer pass",
+       "for $i = 1 to 2\nfor $j = 1 to 2\ninc $count\nnext\nnext\n", "1 2 3 2 3 1 2 3 2 3 0",
+       {{"count", "4"}, {"i", "2"}, {"j", "2"}}},
+  });
+}
+
+// Subroutine heads sit on line 10 and later, as in the hand-built tables; the empty lines between keep the
+// numbering and leave no node.
+TEST_F(FromSource, Subroutines) {
+  RunCourses({
+      {"recursion keeps a frame per level; 9 and 10 once for the outermost call",
+       "gosub fact 3\nprint \"end\"\n\n\n\n\n\n\n\n"
+       "fact: $n\nif $n > 1\ngosub fact [$n - 1]\nendif\nprint \"$n\"\nreturn\n",
+       "1 [9:fact] 10 11 12 10 11 12 10 11 14 [4:1] 14 [4:2] 14 [4:3] 2 [10:fact] [4:end] 0"},
+      {"the outer level sees its own parameter again after the inner call",
+       "gosub outer 1\nprint \"end\"\n\n\n\n\n\n\n\n"
+       "outer: $p\ngosub inner 7\nprint \"$p\"\nreturn\n\n\n\n\n\n\n"
+       "inner: $p\nprint \"$p\"\nreturn\n",
+       "1 [9:outer] 10 11 20 21 [4:7] 12 [4:1] 2 [10:outer] [4:end] 0"},
+      {"two outermost calls send two pairs of events",
+       "gosub hello\ngosub hello\nprint \"end\"\n\n\n\n\n\n\nhello:\nprint \"hi\"\nreturn\n",
+       "1 [9:hello] 10 11 [4:hi] 2 [10:hello] [9:hello] 10 11 [4:hi] 3 [10:hello] [4:end] 0"},
+      {"a declared local starts at 0 in every call",
+       "gosub count\ngosub count\nprint \"end\"\n\n\n\n\n\n\n"
+       "count:\nlocal $t\ninc $t\nprint \"$t\"\nreturn\n",
+       "1 [9:count] 10 12 13 [4:1] 2 [10:count] [9:count] 10 12 13 [4:1] 3 [10:count] [4:end] 0"},
+      {"parameters and locals do not touch the batch variables of the same name",
+       "$x = 5\n$y = 6\ngosub s 100\nprint \"end\"\n\n\n\n\n\ns: $x\nlocal $y\n$y = $x * 2\nreturn\n",
+       "1 2 3 [9:s] 10 12 4 [10:s] [4:end] 0", {{"x", "5"}, {"y", "6"}}},
+      {"a subroutine with an empty body runs its header line only",
+       "gosub nothing\nprint \"after\"\n\n\n\n\n\n\n\nnothing:\nreturn\n",
+       "1 [9:nothing] 10 2 [10:nothing] [4:after] 0"},
+  });
+}
+
+TEST_F(FromSource, StatementsAndCommands) {
+  RunCourses({
+      {"numbers inside a quoted text keep their decimals; no value shows as -",
+       "$v = 12.5\n$w = -3.25\n$n = 1 / 0\nprint \"v=$v w=$w n=$n\"\n", "1 2 3 4 [4:v=12.5 w=-3.25 n=-] 0"},
+      {"three texts joined with two plus signs", "&s = \"ab\" + \"cd\" + \"ef\"\nprint \"&s\"\n",
+       "1 2 [4:abcdef] 0"},
+      {"a string assignment joins a text and a string variable",
+       "&s = \"x\"\n&t = \"pre-\" + &s\nprint \"&t\"\n", "1 2 3 [4:pre-x] 0"},
+      {"$x = $x * 2 doubles on every pass", "$x = 1\nfor $i = 1 to 3\n$x = $x * 2\nnext\n", "1 2 3 2 3 2 3 0",
+       {{"x", "8"}}},
+      {"a text, [1 + 2], $x and &s have the kinds 0, 3, 2, 1",
+       "$x = 5\n&s = \"str\"\nChart.Show \"title\" [1 + 2] $x &s\n",
+       "1 2 3 {Chart.Show k0 k3 k2 k1 title 3 x (5) str} 0"},
+      {"[$x] counts as the variable, [$x + 0] as its value now", "$x = 5\nDev.Set [$x] [$x + 0]\n$x = 6\n",
+       "1 2 {Dev.Set k2 k3 x (5) 5} 3 0"},
+      {"a command without parameters", "Win.Close\n", "1 {Win.Close} 0"},
+      {"comment and log", "comment \"c\"\nlog \"l\"\n", "1 [5:c] 2 [6:l] 0"},
+      {"stop", "print \"a\"\nstop\nprint \"b\"\n", "1 [4:a] 2 <8> 3 [4:b] 0"},
+  });
+}
+
+}  // namespace
