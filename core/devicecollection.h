@@ -24,6 +24,8 @@ class cDeviceBase {
   virtual wxString FormatDeviceRecord() const = 0;
   // At least one sensor module is attached.
   virtual bool HasSensorModules() const = 0;
+  // Written by the data-file writers as a line of its own after the device line when not empty.
+  virtual wxString ValueTypeHeaderText() const { return wxString(); }
 
   int deviceNumber = 0;      // the bus address, the device's key in the collection
   int modelNumber = 0;       // the device type
@@ -45,6 +47,14 @@ class cDeviceCollection {
   virtual bool IsVirtualDevice(int deviceNumber) const = 0;
   // Makes the next (forward) or previous existing device number the current channel.
   virtual void SelectAdjacentDevice(bool forward) = 0;
+  // The devices in collection order (virtual channels included), for the data-file writers.
+  virtual int DeviceCount() const { return 0; }
+  virtual const cDeviceBase* DeviceAt(int index) const {
+    (void)index;
+    return nullptr;
+  }
+  // Removes and deletes every virtual channel.
+  virtual void RemoveVirtualChannels() {}
   // Builds a connected device on the port from a record of the device search; false when the factory makes
   // none for that type.
   virtual bool CreateDeviceFromId(int portIndex, const cFoundDevice& device) {

@@ -1,6 +1,9 @@
 // Records whose value list comes from a shared definition: the fixed value types of their kind followed by
 // the dynamic ids that a device or a file line names. Records of one layout share its tables.
 #pragma once
+#include <memory>
+#include <wx/arrstr.h>
+
 #include "data/measure.h"
 #include "data/valuelayout.h"
 
@@ -41,6 +44,7 @@ class cLightMeterMeasure : public cMeasure {
                      const std::vector<int32_t>& values);
 
   wxString GetTypeTag() const override { return "LM"; }
+  wxString ToFileLine(bool utc) const override;
   int32_t GetValue(int id) const override;
   const int32_t* GetValueTypeIds() const override { return layout->ids.data(); }
   const std::vector<int32_t>& GetDynamicIds() const { return layout->dynamicIds; }
@@ -51,6 +55,7 @@ class cLightMeterMeasure : public cMeasure {
 
 class cDynMeasure : public cMeasure {
  public:
+  wxString ToFileLine(bool utc) const override;
   int32_t GetValue(int id) const override;
   const int32_t* GetValueTypeIds() const override { return layout->ids.data(); }
   // Ignored for an id that the record does not carry.
@@ -97,3 +102,9 @@ using cDynTovOnlineMeasure    = cTaggedDynMeasure<kTagDynTovOnline>;
 using cAlgaeAnalysisMeasure   = cTaggedDynMeasure<kTagAlgaeAnalysis>;
 using cPorometerMeasure       = cTaggedDynMeasure<kTagPorometer>;
 using cUserDeviceMeasure      = cTaggedDynMeasure<kTagUserDevice>;
+
+// The dynamic record of a data-file line with one of the tags "DO", "PEX", "LM5", "PH", "PHO", "AA" and "P";
+// fields are those after the device number. None for any other tag.
+std::unique_ptr<cDynMeasure> CreateDynMeasureFromFields(int64_t time, const wxString& tag, int32_t measureNumber,
+                                                        int32_t deviceNumber, int32_t modelNumber,
+                                                        const wxArrayString& fields);

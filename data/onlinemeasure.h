@@ -11,6 +11,7 @@ class cOnlineMeasure : public cMeasure {
                  int32_t temperature);
 
   wxString GetTypeTag() const override { return "O"; }
+  wxString ToFileLine(bool utc) const override;
   int32_t GetValue(int id) const override;
   // Always 2, 3, 1; only the first GetValueCount() of them are carried.
   const int32_t* GetValueTypeIds() const override;
@@ -23,6 +24,7 @@ class cMultiOnlineMeasure : public cMeasure {
                       int32_t intervalMs, int32_t valueTypeId, std::vector<int32_t> samples);
 
   wxString GetTypeTag() const override { return "MO"; }
+  wxString ToFileLine(bool utc) const override;
   // The first sample for its own id.
   int32_t GetValue(int id) const override;
   const int32_t* GetValueTypeIds() const override { return &valueTypeId; }
@@ -46,6 +48,7 @@ class cUniversalOnlineMeasure : public cMeasure {
                           std::vector<int32_t> ids, std::vector<int32_t> values);
 
   wxString GetTypeTag() const override { return "UO"; }
+  wxString ToFileLine(bool utc) const override;
   int32_t GetValue(int id) const override;
   const int32_t* GetValueTypeIds() const override { return ids.data(); }
 

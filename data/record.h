@@ -2,6 +2,7 @@
 // records as cDataEntry; every record class derives from cRecord.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <wx/string.h>
 
 #include "core/dataentry.h"
@@ -13,6 +14,12 @@ class cRecord : public cDataEntry {
 
   // The record's tag in the data file.
   virtual wxString GetTypeTag() const = 0;
+  // The record's line of the data file without line end; empty for a record that writes no line.
+  virtual wxString ToFileLine(bool utc) const = 0;
+  // The compact binary form; empty for every record but the saturation pulses.
+  virtual std::string ToBinaryRecord() const { return std::string(); }
+  // The date and time fields of the record's line: both empty for a record without time.
+  void FormatDateTime(wxString& date, wxString& timeText, bool withMilliseconds, bool utc) const;
 
   int32_t GetTypeCode() const { return typeCode; }
   int64_t GetTime() const { return time; }
@@ -22,6 +29,10 @@ class cRecord : public cDataEntry {
   int32_t typeCode;
   int64_t time;
 };
+
+// "%Y-%m-%d" and "%H:%M:%S", the time followed by "." and three digits when withMilliseconds is set and the
+// millisecond part is above 0; local time unless utc.
+void FormatDateTimeFields(int64_t ms, wxString& date, wxString& timeText, bool withMilliseconds, bool utc);
 
 // The record that travelled as a cDataEntry; none when the entry is no record.
 inline const cRecord* AsRecord(const cDataEntry* entry) { return dynamic_cast<const cRecord*>(entry); }

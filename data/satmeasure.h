@@ -20,6 +20,8 @@ class cSatMeasure : public cMeasure {
   ~cSatMeasure() override;
 
   wxString GetTypeTag() const override;
+  wxString ToFileLine(bool utc) const override;
+  std::string ToBinaryRecord() const override;
   int32_t GetValue(int id) const override;
   // True for Fo' (id 12) when it was estimated from the reference pair.
   bool IsValueCalculated(int id) const override;
@@ -74,6 +76,7 @@ class cNembSatMeasure : public cSatMeasure {
                   int32_t depth, int32_t fo, int32_t fm, bool foFm, char mark);
 
   wxString GetTypeTag() const override { return IsFoFm() ? "AFO" : "AF"; }
+  wxString ToFileLine(bool utc) const override;
   int32_t GetValue(int id) const override;
   const int32_t* GetValueTypeIds() const override;
 };

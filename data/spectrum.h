@@ -13,6 +13,7 @@ class cSpectrum : public cSync {
             int32_t calibrationIntegrationTime, int32_t averaging, int32_t unitFlag, int32_t offset);
 
   bool IsSpectrum() const override { return true; }
+  wxString ToFileLine(bool utc) const override;
 
   // Sample i (times 10000) as if measured with the calibration integration time; NO_VALUE for a missing
   // sample, an index outside the samples and an integration time of 0 or less.

@@ -21,12 +21,16 @@ class cSync : public cRecord {
   cSync(int64_t time, int32_t typeCode, const wxString& description, const wxString& text);
 
   wxString GetTypeTag() const override;
+  // Device lines (type 12) write none: the device writes its own line.
+  wxString ToFileLine(bool utc) const override;
   virtual wxString GetDescription() const { return description; }
   virtual bool IsSpectrum() const { return false; }
 
   const wxString& GetText() const { return text; }
   // The data object replaces the text of a mark later.
   void SetText(const wxString& newText) { text = newText; }
+  // The data object writes a device's serial number into its device line.
+  void SetDescription(const wxString& newDescription) { description = newDescription; }
 
  private:
   wxString text;          // empty for marks made by devices

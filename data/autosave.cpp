@@ -1,0 +1,122 @@
+// The autosave file and the record file: created, appended in batches, rewritten after a merge, deleted at
+// exit. A file that fails to take its lines keeps them and gets them again at the next flush.
+#include <wx/filename.h>
+
+#include "core/tools/timestamps.h"
+#include "data/data.h"
+
+void cData::EnableAutosave(const wxString& path) {
+  if (!autosavePath.empty()) return;
+  autosavePath = path;
+  CreateAutosaveFile();
+}
+
+bool cData::WriteAutosaveFromScratch(const wxArrayString& recordLines) {
+  wxArrayString lines;
+  lines.Add(HeaderLine(true, false));
+  AddDeviceLines(lines);
+  for (const wxString& line : recordLines) lines.Add(line);
+  const eFileWrite result = files->WriteReplacing(autosavePath, JoinCrLf(lines));
+  if (result == fw_Ok) {
+    autosaveBacklog.clear();
+    autosaveWarned = false;
+    return true;
+  }
+  SendWarning(result == fw_CannotCreate ? "Error creating the autosave-file - autosave disabled"
+                                        : "Error writing to autosave-file - autosave disabled",
+              3);
+  autosavePath.clear();
+  autosaveBacklog.clear();
+  return false;
+}
+
+void cData::CreateAutosaveFile() {
+  const wxArrayString lines = pendingLines;
+  pendingLines.Clear();
+  if (autosavePath.empty()) return;
+  WriteAutosaveFromScratch(lines);
+}
+
+void cData::AppendBacklog(const wxString& path, std::string& backlog, bool& warned, const wxString& warning) {
+  if (files->Append(path, backlog)) {
+    backlog.clear();
+    warned = false;
+  } else if (!warned) {
+    SendWarning(warning, 0);
+    warned = true;
+  }
+}
+
+void cData::AppendToFiles() {
+  const std::string text = JoinCrLf(pendingLines);
+  pendingLines.Clear();
+  if (!autosavePath.empty()) {
+    autosaveBacklog += text;
+    AppendBacklog(autosavePath, autosaveBacklog, autosaveWarned, "Error writing to autosave-file");
+  }
+  if (!recordPath.empty()) {
+    recordBacklog += text;
+    AppendBacklog(recordPath, recordBacklog, recordWarned, "Error writing to record file");
+  }
+  lastFlushTime = uint32_t(clock() / 1000);
+}
+
+void cData::RewriteAutosaveFile() {
+  AppendToFiles();
+  pendingLines.Clear();
+  if (autosavePath.empty()) return;
+  wxArrayString lines;
+  for (const cRecord* record : Entries().Items()) {
+    const wxString line = record->ToFileLine(false);
+    if (!line.empty()) lines.Add(line);
+  }
+  WriteAutosaveFromScratch(lines);
+}
+
+// Merged records were not queued as lines: the record file is written anew as a data file.
+void cData::RewriteRecordFile() {
+  if (recordPath.empty()) return;
+  if (files->WriteReplacing(recordPath, JoinCrLf(BuildFileLines())) == fw_Ok) {
+    recordBacklog.clear();
+    recordWarned = false;
+  } else {
+    SendWarning("Error writing to record file", 0);
+  }
+}
+
+bool cData::StartRecordFile(const wxString& folder) {
+  AppendToFiles();
+  const wxString path =
+      wxFileName(folder, "Quorvantel-Record-" + FormatTimestampForFileName(clock()) + ".tov").GetFullPath();
+  if (!SaveDataFile(path)) return false;
+  recordPath = path;
+  recordBacklog.clear();
+  recordWarned = false;
+  return true;
+}
+
+void cData::StopRecordFile() {
+  AppendToFiles();
+  recordPath.clear();
+  recordBacklog.clear();
+}
+
+void cData::DeleteAutosaveFile() {
+  if (autosavePath.empty()) return;
+  files->Remove(autosavePath);
+  autosavePath.clear();
+  autosaveBacklog.clear();
+}
+
+wxString cData::KeepUnreadAutosaveFile(const wxString& path) {
+  const wxFileName name(path);
+  const wxString kept =
+      wxFileName(name.GetPath(), name.GetName() + "-unread-" + FormatTimestampForFileName(clock()) + "." + name.GetExt())
+          .GetFullPath();
+  if (!files->Rename(path, kept)) {
+    SendError("MainFrame: Fehler beim Laden von Autosave");
+    return wxString();
+  }
+  SendError("MainFrame: Fehler beim Laden von Autosave; the file was kept as " + kept);
+  return kept;
+}

@@ -1,0 +1,254 @@
+// The data object: every record of the open data set in one time-ordered list, the indexes that the report
+// and the charts read, the selection, the lines still to be appended to the autosave and record files, and
+// the light-curve fit jobs. It takes records from the bus, announces every change, writes the data file and
+// answers the data commands. Window-free: the window side fills the notifier and the two dialog operations.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "core/commandprocessor.h"
+#include "core/globaltimer.h"
+#include "data/dataentrylist.h"
+#include "data/datafilesystem.h"
+#include "data/regressionjob.h"
+
+class cDeviceBase;
+class cDeviceCollection;
+
+// Shows a message that the user must confirm (caption, text); the window side puts up a message box.
+using cDataNotifier = std::function<void(const wxString& caption, const wxString& text)>;
+
+inline constexpr int kDataFileRevision = 1255;
+
+class cData : public cCommandProcessor, public cGlobalTimer {
+ public:
+  // Modes.
+  static constexpr int kModeNormal = 0;
+  static constexpr int kModeLoading = 1;
+  static constexpr int kModeMerging = 2;
+  static constexpr int kModeLoadingNamed = 4;
+
+  cData();
+  ~cData() override;
+
+  // The first data object made in the process; the batch engine builds the upload text through it.
+  static cData* First();
+
+  // --- Bus --------------------------------------------------------------------------------------------------
+  void OnPlainCommand(cCommand* command) override;
+  void OnDataDeliveryCommand(cDataDeliveryCommand* command) override;
+  void OnVariableCommand(cVarCommand* command) override;
+  void OnDeviceCommand(cDeviceCommand* command) override;
+  void OnWarningCommand(cWarningCommand* command) override;
+  void OnSlowTick() override;
+
+  // --- Dialog seams of the window side ----------------------------------------------------------------------
+  // Clears the data set, asking about unsaved data unless told not to; false when nothing was cleared.
+  virtual bool AskClearData(void* window, bool withoutQuestion);
+  virtual void WarnDeviceTypeConflict(int deviceNumber, int fileType, int connectedType);
+
+  // --- Set-up -------------------------------------------------------------------------------------------------
+  void SetDevices(cDeviceCollection* collection) { devices = collection; }
+  void SetAutosavePath(const wxString& path) { autosavePath = path; }
+  void SetNotifier(cDataNotifier notifier) { notifier = std::move(notifier); }
+  // For tests: the clock (ms since 1970) and the file operations.
+  void SetClock(std::function<int64_t()> clock) { this->clock = std::move(clock); }
+  void SetFileSystem(cDataFileSystem* fileSystem) { files = fileSystem ? fileSystem : &DefaultDataFileSystem(); }
+  // Leaving the merge mode any other way than through "DownloadFinished" still places and indexes the records.
+  void SetMode(int newMode);
+  void SetMergeDistance(int ms) { mergeDistance = ms; }
+
+  // --- Insertion and indexes ----------------------------------------------------------------------------------
+  int FindInsertIndex(uint64_t time) const;
+  int FindFirstIndexAtTime(uint64_t time) const;
+  // which: 0 sync index, 1 report lines, 2 measure numbers, 3 report rows by their report line.
+  int LowerBoundInIndex(int value, int which) const;
+  int InsertIntoIndex(int position, bool reportLines);
+  void ShiftIndexesFrom(int position);
+  // Takes ownership. The report row that shows the record, -1 for none, -2 when several rows moved.
+  int InsertEntry(cRecord* record, bool noFileLine);
+  int UpdateReportIndex(int line);
+  void RebuildIndexes(bool announce);
+  int FindLineOfType(int n, int type) const;
+  int FindSync(int n, int type) const;
+  int CountSyncs(int type) const;
+  int GetSyncNumber(const cRecord* sync) const;
+  int FindReportRowOfSync(int n, int type) const;
+  // n >= 0 starts on the n-th light curve and returns its start; n < 0 the curve's next pulse by PAR.
+  cRecord* NextLightCurveMeasure(int n);
+
+  // --- Selection and removal ----------------------------------------------------------------------------------
+  void SetSelection(int a, int b);
+  void SelectChartRecord(int n, int syncType);
+  void UpdateSelection();
+  bool GetSelectionRows(int& first, int& last);
+  void RemoveEntry(int position, bool announce);
+  void RemoveSelectedData();
+  void RemoveSelectedMeasures();
+  void RemoveLightCurveSyncs();
+  void ClearAll();
+
+  // --- Data operations --------------------------------------------------------------------------------------
+  void AddComment(int row, const wxString& text, const wxString& description);
+  void SetSyncText(int n, const wxString& text, int type);
+  wxString GetSyncText(int n, int type) const;
+  void SetTemperatureUnit(bool celsius);
+  void UpdateKiloDataAmount();
+  void SendMaxMeasNrCommand();
+  void RenumberMeasures(int distance);
+  void ApplyFoFmReferences(bool keepModified);
+
+  // --- Data file --------------------------------------------------------------------------------------------
+  // The header, the device lines and the record lines, each without line end; changes no flag.
+  wxArrayString BuildFileLines() const;
+  // BuildFileLines into lines, then clears the modified flag.
+  void FillFileLines(wxArrayString& lines);
+  // Writes the whole data file; true when it replaced the file at path. The modified flag is cleared only
+  // then; a failure warns, tells the notifier and leaves the file as it was.
+  bool SaveDataFile(const wxString& path);
+  // The upload text: LF line ends, the last two hours, no online measures.
+  wxString BuildFileText(bool utc) const;
+
+  // --- Autosave and record files ------------------------------------------------------------------------------
+  void EnableAutosave(const wxString& path);
+  void CreateAutosaveFile();
+  void AppendToFiles();
+  void RewriteAutosaveFile();
+  // Starts the record file "Quorvantel-Record-<time>.tov" in folder; false when it could not be written.
+  bool StartRecordFile(const wxString& folder);
+  void StopRecordFile();
+  // The exit's step: deletes the autosave file and switches autosave off.
+  void DeleteAutosaveFile();
+  // A crash autosave file that could not be loaded is renamed out of the way instead of being replaced;
+  // returns the new name (empty when even that failed) and posts the error that names it.
+  wxString KeepUnreadAutosaveFile(const wxString& path);
+
+  // --- Read access --------------------------------------------------------------------------------------------
+  const cDataEntryList& Entries() const;
+  cDataEntryList& Entries();
+  const std::vector<int>& SyncIndex() const { return syncIndex; }
+  const std::vector<int>& ReportLines() const { return reportLines; }
+  const std::vector<int>& MeasureNumbers() const { return measureNumbers; }
+  const std::vector<std::unique_ptr<cReportRow>>& ReportRows() const { return reportRows; }
+  int ReportRowCount() const { return int(reportRows.size()); }
+  const std::vector<std::unique_ptr<cRegressionJob>>& RegressionJobs() const { return regressionJobs; }
+  // For the fit side: queues a job behind the others.
+  void AddRegressionJob(std::unique_ptr<cRegressionJob> job) { regressionJobs.push_back(std::move(job)); }
+  int Mode() const { return mode; }
+  int MergeDistance() const { return mergeDistance; }
+  bool IsCelsius() const { return celsius; }
+  bool ChartStartNeeded() const { return chartStartNeeded; }
+  const wxArrayString& PendingLines() const { return pendingLines; }
+  const wxString& AutosavePath() const { return autosavePath; }
+  const wxString& RecordPath() const { return recordPath; }
+  uint32_t LastFlushTime() const { return lastFlushTime; }
+  bool SelectionActive() const { return selectionActive; }
+  bool SelectionRowsValid() const { return selectionRowsValid; }
+  bool SelectionStale() const { return selectionStale; }
+  bool SelectionByRows() const { return selectionByRows; }
+  uint64_t SelectionStart() const { return selectionStart; }
+  uint64_t SelectionEnd() const { return selectionEnd; }
+  bool IsSubscribed() const { return subscribed; }
+
+  // The time of a report row: the time of the record at its report line.
+  uint64_t RowTime(int row) const;
+  int64_t Now() const { return clock(); }
+
+ protected:
+  void Notify(const wxString& caption, const wxString& text);
+  // Called right after a light-curve end sync was indexed at row; the number of results it inserted in
+  // front of that row. The fit side fills it in.
+  virtual int CreateRegressionJobs(int row);
+
+ private:
+  // Insertion.
+  void QueueFileLine(const wxString& line);
+  int PlaceRecord(cRecord* record);
+  void MergeHeldRecords() const;
+  void PostPlain(int channel, const wxString& text);
+  void PostRowAnnouncement(int code, int row);
+  void DeleteReportRows();
+  void DropAllRecords();
+  // Selection.
+  void SetSelectionRows(int a, int b);
+  int RowForTime(uint64_t time, bool start) const;
+  void ComputeSelectionRows();
+  void ClearSelectionFlags();
+  void PostSelection();
+  void RefillKeeping(std::vector<cRecord*> kept);
+  // Files.
+  wxString HeaderLine(bool autosave, bool upload) const;
+  void AddDeviceLines(wxArrayString& lines) const;
+  std::string JoinCrLf(const wxArrayString& lines) const;
+  bool WriteAutosaveFromScratch(const wxArrayString& recordLines);
+  void AppendBacklog(const wxString& path, std::string& backlog, bool& warned, const wxString& warning);
+  void RewriteRecordFile();
+  enum eWriteResult { wr_Ok, wr_CannotOpen, wr_CannotCreate, wr_CannotWrite };
+  eWriteResult WriteDataFile(const wxString& path);
+  // Commands.
+  void OnStartInternetTransfer(cCommand* command);
+  void OnSaveWithAutoFilename(const wxString& text);
+  void OnDownloadFinished();
+  void OnDeviceComment(cVarCommand* command);
+  void OnDeviceSerialNumber(cVarCommand* command);
+  int DeviceOfDeviceLine(const cRecord* record) const;
+  int InsertAndAnnounceComment(cRecord* record);
+  const cDeviceBase* DeviceAtIndex(int index) const;
+  int DeviceCount() const;
+
+  std::vector<std::unique_ptr<cRegressionJob>> regressionJobs;
+  mutable cDataEntryList entries;
+  // Records delivered out of order while merging: placed in one pass when the merge ends or a reader asks.
+  mutable std::vector<cRecord*> heldRecords;
+  std::vector<int> syncIndex;
+  std::vector<int> reportLines;
+  std::vector<int> measureNumbers;
+  std::vector<std::unique_ptr<cReportRow>> reportRows;
+  int mode = kModeNormal;
+  int mergeDistance = 0;
+  bool selectionActive = false;
+  bool selectionRowsValid = false;
+  bool selectionStale = false;
+  bool selectionByRows = false;
+  uint64_t selectionStart = 0;
+  uint64_t selectionEnd = 0;
+  int firstSelectedRow = 0;
+  int lastSelectedRow = 0;
+  bool celsius = true;
+  bool chartStartNeeded = true;
+  cDeviceCollection* devices = nullptr;
+  uint64_t lastInsertTime = 0;
+  int lastInsertPosition = 0;
+  wxArrayString pendingLines;
+  int64_t firstPendingMs = 0;          // when the oldest pending line was queued
+  wxString autosavePath;
+  uint32_t lastFlushTime = 0;
+  wxString recordPath;
+  std::array<bool, 3> regressionEnabled{true, true, true};
+  int lastDataAmount = 0;
+  // Lines that a file has not taken yet, retried at every flush; a failing run is warned about once.
+  std::string autosaveBacklog;
+  std::string recordBacklog;
+  bool autosaveWarned = false;
+  bool recordWarned = false;
+  bool subscribed = false;
+  int regressionTicks = 0;
+  int flushTicks = 0;
+  cDataNotifier notifier;
+  std::function<int64_t()> clock;
+  cDataFileSystem* files;
+  // Last-PAR iteration state of NextLightCurveMeasure.
+  int curveFirstLine = 0;
+  int curveEndLine = 0;
+  int curveLastPar = 0;
+  int curveReturnedWithLastPar = 0;
+};
+
+// The device's line of the data file: date and time of writing (local), "D", number, model code with
+// firmware, "Device: " and model name, the quoted comment and the serial number.
+wxString FormatDeviceRecord(const cDeviceBase& device, int64_t nowMs);

@@ -1,0 +1,339 @@
+// The data object's bus commands and the small data operations behind them: comments, sync texts, the
+// temperature unit, the data amount, measure numbers and the carrying of Fo/Fm references.
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <wx/filename.h>
+
+#include "core/devicecollection.h"
+#include "core/tools/decimaltext.h"
+#include "core/tools/folders.h"
+#include "core/valuetypes.h"
+#include "core/varcommand.h"
+#include "data/data.h"
+#include "data/satmeasure.h"
+#include "data/sync.h"
+
+namespace {
+
+constexpr int kSaveWithAutoFilenamePrefix = 21;   // "SaveWithAutoFilename "
+
+// The folder as an absolute path with every link resolved; empty when it does not exist.
+wxString CanonicalFolder(const wxString& folder) {
+  if (folder.empty()) return wxString();
+  char* resolved = realpath(folder.fn_str(), nullptr);
+  if (!resolved) return wxString();
+  const wxString path = wxString::FromUTF8(resolved);
+  std::free(resolved);
+  return path;
+}
+
+}  // namespace
+
+void cData::OnPlainCommand(cCommand* command) {
+  const wxString& text = command->text;
+  wxString rest;
+  if (text.StartsWith("Selection=", &rest)) {
+    if (rest == "0") {
+      ClearSelectionFlags();
+      return;
+    }
+    if (Entries().GetCount() == 0) return;
+    selectionActive = true;
+    selectionStart = ParseUInt64(rest.BeforeFirst(','));
+    selectionEnd = ParseUInt64(rest.AfterFirst(','));
+    selectionStale = true;
+    selectionByRows = false;
+    PostPlain(ch_Unknown, "SelectionChanged");
+  } else if (text == "StartInternetTransfer") {
+    OnStartInternetTransfer(command);
+  } else if (text == "SaveWithAutoFilename" || text.StartsWith("SaveWithAutoFilename ")) {
+    OnSaveWithAutoFilename(text);
+  }
+}
+
+// Any command line can send this command, and nothing confirms that a receiver took the lines: the data
+// object stays on the bus and keeps its data.
+void cData::OnStartInternetTransfer(cCommand* command) {
+  auto lines = std::make_unique<wxArrayString>();
+  for (const cRecord* record : Entries().Items()) {
+    const int code = record->GetTypeCode();
+    if (code >= kTypeSatMeasure && code <= kTypeSlowDynMeasure) lines->Add(record->ToFileLine(false));
+  }
+  PostCommand(std::make_unique<cStringDeliveryCommand>(std::move(lines)));
+  AppendToFiles();
+  command->handled = true;
+}
+
+// The folder comes from any command line: only an existing, writable folder takes the file.
+void cData::OnSaveWithAutoFilename(const wxString& text) {
+  const wxString given = text.length() > size_t(kSaveWithAutoFilenamePrefix) ? text.Mid(kSaveWithAutoFilenamePrefix)
+                         : text == "SaveWithAutoFilename"                    ? GetDocumentsFolder()
+                                                                             : wxString();
+  const wxString folder = CanonicalFolder(given);
+  if (folder.empty() || !files->IsWritableDirectory(folder)) {
+    SendWarning("SaveWithAutoFilename: no writable folder " + given, 0);
+    return;
+  }
+  const wxString path =
+      wxFileName(folder, "QuorvantelDataFile-" + UInt64ToText(uint64_t(clock())) + ".tov").GetFullPath();
+  if (WriteDataFile(path) != wr_Ok) {
+    std::printf("Unable to open file%s\n", static_cast<const char*>(path.utf8_str()));
+    std::fflush(stdout);
+    SendWarning("Could not save the data to " + path, 0);
+    return;
+  }
+  entries.ClearModified();
+}
+
+void cData::OnVariableCommand(cVarCommand* command) {
+  const wxString& name = command->name;
+  if (name == "DownloadFinished") {
+    OnDownloadFinished();
+  } else if (name == "DeviceComment") {
+    OnDeviceComment(command);
+  } else if (name == "DeviceSerialNr") {
+    OnDeviceSerialNumber(command);
+  } else if (name == "NewValueTypes") {
+    if (autosavePath.empty() && recordPath.empty()) return;
+    command->handled = true;
+    QueueFileLine(command->text);
+  }
+}
+
+void cData::OnDownloadFinished() {
+  if (mode == kModeMerging) {
+    mode = kModeNormal;
+    MergeHeldRecords();
+    RemoveLightCurveSyncs();
+    RenumberMeasures(mergeDistance);
+    RebuildIndexes(false);
+    PostPlain(ch_Unknown, "Update");
+    RewriteAutosaveFile();
+    RewriteRecordFile();
+  } else {
+    mode = kModeNormal;
+    SendMaxMeasNrCommand();
+    AppendToFiles();
+    PostPlain(ch_Unknown, "Update");
+  }
+  chartStartNeeded = true;
+}
+
+// The device number in a device line's description: after the first "#", up to the first "," within four
+// characters, so that device 3 never matches the line of device 13.
+int cData::DeviceOfDeviceLine(const cRecord* record) const {
+  const auto* sync = dynamic_cast<const cSync*>(record);
+  if (!sync || record->GetTypeCode() != kSyncDeviceLine) return INT_MIN;
+  const wxString description = sync->GetDescription();
+  const size_t hash = description.find('#');
+  if (hash == wxString::npos) return INT_MIN;
+  return ParseDecimal(description.Mid(hash + 1, 4).BeforeFirst(','));
+}
+
+void cData::OnDeviceComment(cVarCommand* command) {
+  if (command->device < 0) return;
+  for (size_t row = 0; row < reportRows.size(); ++row) {
+    cRecord* record = entries.Item(reportLines[size_t(reportRows[row]->reportLine)]);
+    if (DeviceOfDeviceLine(record) != command->device) continue;
+    command->handled = true;
+    static_cast<cSync*>(record)->SetText(command->text);
+    PostPlain(ch_Comment, wxString::Format("CommentChanged 12 %d", int(row)));
+  }
+}
+
+void cData::OnDeviceSerialNumber(cVarCommand* command) {
+  const wxString& serial = command->text;
+  for (size_t row = 0; row < reportRows.size(); ++row) {
+    cRecord* record = entries.Item(reportLines[size_t(reportRows[row]->reportLine)]);
+    if (DeviceOfDeviceLine(record) != command->device) continue;
+    command->handled = true;
+    auto* sync = static_cast<cSync*>(record);
+    wxString description = sync->GetDescription();
+    const size_t hash = description.find('#');
+    const size_t open = description.find('(', hash);
+    if (open == wxString::npos) {
+      description += " (" + serial + ")";
+    } else {
+      // Only the text inside the parentheses is the serial number; the label around it stays.
+      const size_t close = description.find(')', open);
+      const size_t end = close == wxString::npos ? description.length() : close;
+      const wxString old = description.substr(open + 1, end - open - 1);
+      if ((old.empty() && !serial.empty()) || (!old.empty() && old != serial))
+        description = description.substr(0, open + 1) + serial + description.substr(end);
+    }
+    sync->SetDescription(description);
+    PostPlain(ch_Comment, wxString::Format("CommentChanged 12 %d", int(row)));
+  }
+}
+
+int cData::InsertAndAnnounceComment(cRecord* record) {
+  const int row = InsertEntry(record, false);
+  if (row >= 0)
+    PostPlain(ch_Comment, wxString::Format("NewComment %d", row));
+  else
+    PostPlain(ch_Unknown, "Update");
+  return row;
+}
+
+void cData::OnDeviceCommand(cDeviceCommand* command) {
+  if (command->action != "AddChannel" || command->IsVirtual()) return;
+  if (!autosavePath.empty() || !recordPath.empty()) {
+    QueueFileLine(FormatDeviceRecord(*command->device, clock()));
+    if (pendingLines.size() > 100) AppendToFiles();
+  }
+  InsertAndAnnounceComment(
+      new cSync(0, kSyncDeviceLine, "Device Nr: " + command->GetLongLabel(), command->GetDeviceComment()));
+  MergeHeldRecords();
+  bool anyMeasure = false;
+  for (const cRecord* record : entries.Items())
+    if (record->GetTypeCode() >= kTypeSatMeasure) {
+      anyMeasure = true;
+      break;
+    }
+  if (anyMeasure)
+    InsertAndAnnounceComment(
+        new cSync(clock(), kSyncComment, "New Device: " + command->GetShortLabel(), command->GetDeviceComment()));
+  command->handled = true;
+}
+
+void cData::OnWarningCommand(cWarningCommand* command) {
+  if (!command->record) return;
+  command->handled = true;
+  PostCommand(std::make_unique<cDataDeliveryCommand>(std::make_unique<cSync>(clock(), kSyncComment, command->text, "")),
+              false, true);
+}
+
+void cData::AddComment(int row, const wxString& text, const wxString& description) {
+  MergeHeldRecords();
+  const int p = reportLines[size_t(reportRows[size_t(row)]->reportLine)];
+  int64_t t = entries.Item(p)->GetTime();
+  if (t == 0) t = row + 1 < ReportRowCount() ? int64_t(RowTime(row + 1)) - 1 : clock();
+  auto* comment = new cSync(t, kSyncUserComment, description, text);
+  if (!autosavePath.empty() || !recordPath.empty()) QueueFileLine(comment->ToFileLine(false));
+  if (p == entries.GetCount() - 1) {
+    entries.Add(comment, false);
+    reportLines.push_back(p + 1);
+    reportRows.push_back(std::make_unique<cReportRow>(int(reportLines.size()) - 1));
+  } else {
+    entries.Items().insert(entries.Items().begin() + p + 1, comment);
+    entries.Touch();
+    const int line = reportRows[size_t(row)]->reportLine + 1;
+    for (auto it = reportLines.begin() + line; it != reportLines.end(); ++it) ++*it;
+    reportLines.insert(reportLines.begin() + line, p + 1);
+    for (size_t i = size_t(row) + 1; i < reportRows.size(); ++i) ++reportRows[i]->reportLine;
+    reportRows.insert(reportRows.begin() + row + 1, std::make_unique<cReportRow>(line));
+    for (auto it = syncIndex.begin() + LowerBoundInIndex(p + 1, 0); it != syncIndex.end(); ++it) ++*it;
+  }
+  UpdateKiloDataAmount();
+  PostPlain(ch_Comment, wxString::Format("NewComment %d", row));
+}
+
+void cData::SetSyncText(int n, const wxString& text, int type) {
+  const int i = FindSync(n, type);
+  if (i < 0) return;
+  entries.SetModified();
+  if (auto* sync = dynamic_cast<cSync*>(entries.Item(i))) sync->SetText(text);
+}
+
+wxString cData::GetSyncText(int n, int type) const {
+  const int i = FindSync(n, type);
+  const auto* sync = i < 0 ? nullptr : dynamic_cast<const cSync*>(entries.Item(i));
+  return sync ? sync->GetText() : wxString();
+}
+
+void cData::SetTemperatureUnit(bool newCelsius) {
+  if (newCelsius == celsius) return;
+  GetValueTypes().SetCelsius(newCelsius);
+  celsius = newCelsius;
+  PostPlain(ch_Unknown, "UnitsChanged");
+}
+
+void cData::UpdateKiloDataAmount() {
+  const int n = entries.GetCount() + int(heldRecords.size());
+  if (n < 1000) {
+    PostPlain(ch_FastMeasure, wxString::Format("DataMemoryAmount=0.%03d", n));
+  } else if (n < 1024) {
+    if (lastDataAmount != 0) return;
+    lastDataAmount = 1;
+    PostPlain(ch_FastMeasure, "DataMemoryAmount=1");
+  } else if (n / 1024 != lastDataAmount) {
+    lastDataAmount = n / 1024;
+    PostPlain(ch_FastMeasure, wxString::Format("DataMemoryAmount=%d", lastDataAmount));
+  }
+}
+
+void cData::SendMaxMeasNrCommand() {
+  int value = 0;
+  for (auto it = reportLines.rbegin(); it != reportLines.rend(); ++it) {
+    const cRecord* record = entries.Item(*it);
+    if (record->GetTypeCode() < kTypeSatMeasure) continue;
+    const auto* measure = dynamic_cast<const cMeasure*>(record);
+    if (!measure) {
+      SendError("Data SendMaxMeasNrCommand: dynamic_cast failed");
+      continue;
+    }
+    value = measure->GetMeasureNumber();
+    break;
+  }
+  PostCommand(std::make_unique<cVarCommand>(ch_Devices, "MN", value, -1));
+}
+
+void cData::RenumberMeasures(int distance) {
+  MergeHeldRecords();
+  int counter = 1;
+  bool first = true;
+  uint64_t groupStart = 0;
+  std::set<std::pair<int, int>> kinds;   // (device number, type code) in the current number
+  for (cRecord* record : entries.Items()) {
+    auto* measure = record->GetTypeCode() >= kTypeSatMeasure ? dynamic_cast<cMeasure*>(record) : nullptr;
+    if (!measure) continue;
+    if (!measure->IsFast()) {
+      const uint64_t t = uint64_t(record->GetTime());
+      const std::pair<int, int> kind{measure->GetDeviceNumber(), record->GetTypeCode()};
+      if (first) {
+        first = false;
+        groupStart = t;
+      } else if (kinds.count(kind) || t > groupStart + uint64_t(distance)) {
+        ++counter;
+        kinds.clear();
+        groupStart = t;
+      }
+      kinds.insert(kind);
+    }
+    if (measure->GetMeasureNumber() != counter) {
+      measure->SetMeasureNumber(counter);
+      entries.SetModified();
+    }
+  }
+  PostCommand(std::make_unique<cVarCommand>(ch_Devices, "MN", counter, -1));
+}
+
+void cData::ApplyFoFmReferences(bool keepModified) {
+  MergeHeldRecords();
+  std::map<int, std::pair<int32_t, int32_t>> references;   // device number -> (Fo, Fm)
+  for (cRecord* record : entries.Items()) {
+    auto* pulse = record->GetTypeCode() == kTypeSatMeasure ? dynamic_cast<cSatMeasure*>(record) : nullptr;
+    if (!pulse) continue;
+    const int device = pulse->GetDeviceNumber();
+    bool changed = false;
+    if (pulse->IsFoFm()) {
+      const int32_t f = pulse->GetValue(6), fmPrime = pulse->GetValue(7);
+      if (f != pulse->GetValue(23) || fmPrime != pulse->GetValue(24)) {
+        pulse->SetFoFm(f, fmPrime);
+        changed = true;
+      }
+      references[device] = {f, fmPrime};
+    } else if (auto found = references.find(device); found != references.end()) {
+      const auto [fo, fm] = found->second;
+      if (pulse->GetValue(23) != fo || pulse->GetValue(24) != fm) {
+        pulse->SetFoFm(fo, fm);
+        changed = true;
+      }
+    }
+    // A loaded pulse without a reference keeps the Fo, Fm and quenching values it was stored with.
+    if (changed && !keepModified) entries.SetModified();
+  }
+}

@@ -1,0 +1,34 @@
+// The few file operations of the data-file, autosave and record-file writers, behind one interface so that
+// tests can make any of them fail.
+#pragma once
+#include <string>
+#include <wx/string.h>
+
+enum eFileWrite { fw_Ok, fw_CannotCreate, fw_CannotWrite };
+
+class cDataFileSystem {
+ public:
+  virtual ~cDataFileSystem() = default;
+
+  // Replaces (or creates) the file with bytes through a temporary file in the same folder: a failure leaves
+  // an existing file as it was. fw_CannotCreate when the temporary file could not be made.
+  virtual eFileWrite WriteReplacing(const wxString& path, const std::string& bytes);
+  // Appends bytes, creating the file when missing; opened and closed for this call.
+  virtual bool Append(const wxString& path, const std::string& bytes);
+  // Replaces to with from.
+  virtual bool Rename(const wxString& from, const wxString& to);
+  virtual bool Remove(const wxString& path);
+  virtual bool Exists(const wxString& path);
+  // The file exists and can be opened for reading.
+  virtual bool CanRead(const wxString& path);
+  // An existing directory that this process may create files in.
+  virtual bool IsWritableDirectory(const wxString& path);
+
+ protected:
+  // Runs when the temporary file holds everything, before it replaces the file at path; a test can hold
+  // the writer there.
+  virtual void OnTemporaryWritten(const wxString& path) { (void)path; }
+};
+
+// The real file system.
+cDataFileSystem& DefaultDataFileSystem();

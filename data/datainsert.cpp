@@ -1,0 +1,374 @@
+// Insertion by time, the sync index, the report lines and the report rows, and the look-ups over them.
+#include <algorithm>
+
+#include "core/varcommand.h"
+#include "data/data.h"
+#include "data/satmeasure.h"
+#include "data/sync.h"
+
+namespace {
+
+uint64_t TimeOf(const cRecord* record) { return uint64_t(record->GetTime()); }
+
+// Lines wait in memory until more than this many are pending, or until a flush by age.
+constexpr int kFlushLineCount = 100;
+constexpr uint32_t kFlushAgeSeconds = 120;
+
+// The code that counts a chart, a light curve or an induction curve: the start sync's.
+int StartCode(int code) {
+  switch (code) {
+    case kSyncChartEnd: return kSyncChartStart;
+    case kSyncLightCurveEnd:
+    case kSyncRegression: return kSyncLightCurveStart;
+    case kSyncInductionCurveEnd: return kSyncInductionCurveStart;
+    default: return code;
+  }
+}
+
+}  // namespace
+
+int cData::FindInsertIndex(uint64_t time) const {
+  const auto& items = entries.Items();
+  if (time >= TimeOf(items.back())) return -1;
+  if (time < TimeOf(items.front())) return 0;
+  const auto found = std::upper_bound(items.begin(), items.end(), time,
+                                      [](uint64_t t, const cRecord* r) { return t < TimeOf(r); });
+  return int(found - items.begin());
+}
+
+int cData::FindFirstIndexAtTime(uint64_t time) const {
+  const auto& items = entries.Items();
+  if (TimeOf(items.back()) < time) return -1;
+  const auto found = std::lower_bound(items.begin(), items.end(), time,
+                                      [](const cRecord* r, uint64_t t) { return TimeOf(r) < t; });
+  return int(found - items.begin());
+}
+
+int cData::LowerBoundInIndex(int value, int which) const {
+  if (which == 3) {
+    const auto found = std::lower_bound(reportRows.begin(), reportRows.end(), value,
+                                        [](const std::unique_ptr<cReportRow>& r, int v) { return r->reportLine < v; });
+    return int(found - reportRows.begin());
+  }
+  const std::vector<int>& a = which == 0 ? syncIndex : which == 1 ? reportLines : measureNumbers;
+  return int(std::lower_bound(a.begin(), a.end(), value) - a.begin());
+}
+
+int cData::InsertIntoIndex(int position, bool toReportLines) {
+  std::vector<int>& a = toReportLines ? reportLines : syncIndex;
+  if (a.empty() || position > a.back()) {
+    a.push_back(position);
+    return int(a.size()) - 1;
+  }
+  // A value equal to position belongs to the record that the new one pushed one place on.
+  const auto at = std::lower_bound(a.begin(), a.end(), position);
+  const int k = int(at - a.begin());
+  a.insert(at, position);
+  for (auto it = a.begin() + k + 1; it != a.end(); ++it) ++*it;
+  return k;
+}
+
+void cData::ShiftIndexesFrom(int position) {
+  for (std::vector<int>* a : {&syncIndex, &reportLines})
+    for (auto it = std::lower_bound(a->begin(), a->end(), position); it != a->end(); ++it) ++*it;
+}
+
+void cData::QueueFileLine(const wxString& line) {
+  if (line.empty()) return;
+  if (pendingLines.empty()) firstPendingMs = clock();
+  pendingLines.Add(line);
+}
+
+// Appends, or places the record after every record of its time; -1 while merging when it is held back.
+int cData::PlaceRecord(cRecord* record) {
+  auto& items = entries.Items();
+  const uint64_t t = TimeOf(record);
+  int position;
+  if (items.empty() || t >= TimeOf(items.back())) {
+    items.push_back(record);
+    position = int(items.size()) - 1;
+  } else if (mode == kModeMerging) {
+    heldRecords.push_back(record);
+    position = -1;
+  } else {
+    const size_t next = size_t(lastInsertPosition) + 1;
+    const bool shortcut = t >= lastInsertTime && next < items.size() && TimeOf(items[next]) > t &&
+                          TimeOf(items[next - 1]) <= t;
+    position = shortcut ? int(next) : FindInsertIndex(t);
+    items.insert(items.begin() + position, record);
+  }
+  if (record->GetTypeCode() != kSyncDeviceLine) entries.Touch();
+  if (position >= 0) lastInsertPosition = position;
+  lastInsertTime = t;
+  return position;
+}
+
+// Places every held record in one pass: equal times keep the stored records first, then arrival order.
+void cData::MergeHeldRecords() const {
+  if (heldRecords.empty()) return;
+  auto earlier = [](const cRecord* a, const cRecord* b) { return TimeOf(a) < TimeOf(b); };
+  std::stable_sort(heldRecords.begin(), heldRecords.end(), earlier);
+  auto& items = entries.Items();
+  std::vector<cRecord*> merged;
+  merged.reserve(items.size() + heldRecords.size());
+  std::merge(items.begin(), items.end(), heldRecords.begin(), heldRecords.end(), std::back_inserter(merged), earlier);
+  items.swap(merged);
+  heldRecords.clear();
+  const_cast<cData*>(this)->lastInsertPosition = 0;
+}
+
+void cData::SetMode(int newMode) {
+  const bool leavesMerge = mode == kModeMerging && newMode != kModeMerging;
+  mode = newMode;
+  if (leavesMerge && !heldRecords.empty()) {
+    MergeHeldRecords();
+    RebuildIndexes(false);
+  }
+}
+
+int cData::InsertEntry(cRecord* record, bool noFileLine) {
+  if (mode != kModeMerging) MergeHeldRecords();
+  const int code = record->GetTypeCode();
+  if (code != kSyncRegression &&
+      (mode == kModeLoadingNamed ||
+       (!noFileLine && mode != kModeMerging && (!autosavePath.empty() || !recordPath.empty())))) {
+    QueueFileLine(record->ToFileLine(false));
+    if (int(pendingLines.size()) > kFlushLineCount && mode != kModeLoadingNamed) AppendToFiles();
+  }
+  if ((!autosavePath.empty() || !recordPath.empty()) && lastFlushTime + kFlushAgeSeconds < uint32_t(clock() / 1000))
+    AppendToFiles();
+
+  if (!noFileLine && chartStartNeeded) {
+    if (code >= kTypeSatMeasure) {
+      chartStartNeeded = false;
+      const int row = InsertEntry(new cSync(record->GetTime() - 1, kSyncChartStart, "Chart start", ""), false);
+      if (mode == kModeNormal) PostPlain(ch_Sync, wxString::Format("NewSync %d", row));
+    } else if (code == kSyncChartStart) {
+      chartStartNeeded = false;
+    }
+  }
+
+  const bool appended = entries.GetCount() == 0 || TimeOf(record) >= TimeOf(entries.Last());
+  const int position = PlaceRecord(record);
+
+  int result = -1;
+  if (mode != kModeMerging) {
+    if (code >= 18) {
+      if (!appended) ShiftIndexesFrom(position);
+    } else {
+      const int line = InsertIntoIndex(position, true);
+      result = UpdateReportIndex(line);
+      if (code >= 9) {
+        for (auto it = syncIndex.begin() + LowerBoundInIndex(position, 0); it != syncIndex.end(); ++it) ++*it;
+      } else {
+        InsertIntoIndex(position, false);
+      }
+      if (code == kSyncLightCurveEnd && result >= 0) result += CreateRegressionJobs(result);
+    }
+  }
+  if (selectionActive && code <= 17 && TimeOf(record) < selectionEnd) selectionStale = true;
+  UpdateKiloDataAmount();
+  return result;
+}
+
+int cData::UpdateReportIndex(int line) {
+  const cRecord* record = entries.Item(reportLines[size_t(line)]);
+  const auto* measure = dynamic_cast<const cMeasure*>(record);
+  const int m = measure ? measure->GetMeasureNumber() : 0;
+  const int d = measure ? measure->GetDeviceNumber() : 0;
+  const int code = record->GetTypeCode();
+
+  const int k = LowerBoundInIndex(line, 3);
+  for (size_t i = size_t(k); i < reportRows.size(); ++i) ++reportRows[i]->reportLine;
+  if (code <= 13) {
+    reportRows.insert(reportRows.begin() + k, std::make_unique<cReportRow>(line));
+    return k;
+  }
+
+  const auto* pulse = code == kTypeSatMeasure ? dynamic_cast<const cSatMeasure*>(record) : nullptr;
+  const bool pulseTrace = pulse && pulse->GetSatGraph();
+  const wxString tag = record->GetTypeTag();
+  auto merge = [&](cReportRow& row) {
+    if (pulseTrace) row.hasPulseTrace = true;
+    ++row.count;
+    row.AddDeviceNumber(d);
+    row.AddTag(tag);
+  };
+  auto isRowOf = [&](size_t i) { return i < reportRows.size() && reportRows[i]->measureRow && reportRows[i]->measureNumber == m; };
+
+  const int j = LowerBoundInIndex(m, 2);
+  if (j == int(measureNumbers.size()) || measureNumbers[size_t(j)] != m) {
+    measureNumbers.insert(measureNumbers.begin() + j, m);
+    reportRows.insert(reportRows.begin() + k, std::make_unique<cReportRow>(line, m, d, pulseTrace, tag));
+    return k;
+  }
+  if (k > 0 && isRowOf(size_t(k - 1))) {
+    merge(*reportRows[size_t(k - 1)]);
+    return k - 1;
+  }
+  if (isRowOf(size_t(k))) {
+    reportRows[size_t(k)]->reportLine = line;
+    merge(*reportRows[size_t(k)]);
+    return k;
+  }
+  for (size_t i = 0; i < reportRows.size(); ++i) {
+    if (!isRowOf(i)) continue;
+    if (int(i) < k) {
+      merge(*reportRows[i]);
+      return int(i);
+    }
+    cReportRow& row = *reportRows[i];
+    row.reportLine = line;
+    row.deviceNumbers.push_back(d);
+    ++row.count;
+    row.AddTag(tag);
+    std::rotate(reportRows.begin() + k, reportRows.begin() + long(i), reportRows.begin() + long(i) + 1);
+    return -2;
+  }
+  SendError(wxString::Format("Data, UpdateReportIndex: Messungsnummer wurde nicht gefunden %d", m));
+  return -2;
+}
+
+void cData::RebuildIndexes(bool announce) {
+  MergeHeldRecords();
+  syncIndex.clear();
+  reportLines.clear();
+  DeleteReportRows();
+  for (int p = 0; p < entries.GetCount(); ++p) {
+    const int code = entries.Item(p)->GetTypeCode();
+    if (code <= 8) syncIndex.push_back(p);
+    if (code <= 17) {
+      reportLines.push_back(p);
+      UpdateReportIndex(int(reportLines.size()) - 1);
+    }
+  }
+  if (announce) PostPlain(ch_Unknown, "Update");
+}
+
+void cData::OnDataDeliveryCommand(cDataDeliveryCommand* command) {
+  std::unique_ptr<cDataEntry> entry = command->TakeEntry();
+  cRecord* record = AsRecord(entry.get());
+  if (!record) return;
+  entry.release();
+  const int code = record->GetTypeCode();
+  const int row = InsertEntry(record, false);
+  if (mode != kModeNormal) return;
+  if (code >= 19)
+    PostPlain(ch_FastMeasure, "NewFastData");
+  else if (row < 0)
+    PostPlain(ch_Unknown, "Update");
+  else
+    PostRowAnnouncement(code, row);
+}
+
+void cData::PostRowAnnouncement(int code, int row) {
+  if (code >= kTypeSatMeasure)
+    PostPlain(ch_SlowMeasure, wxString::Format("NewSlowData %d", row));
+  else if (code >= 10)
+    PostPlain(ch_Comment, wxString::Format("NewComment %d", row));
+  else
+    PostPlain(ch_Sync, wxString::Format("NewSync %d", row));
+}
+
+int cData::FindLineOfType(int n, int type) const {
+  int count = 0;
+  for (size_t line = 0; line < reportLines.size(); ++line) {
+    if (entries.Item(reportLines[line])->GetTypeCode() != type) continue;
+    if (count++ == n) return int(line);
+  }
+  return -1;
+}
+
+int cData::FindSync(int n, int type) const {
+  int count = 0;
+  for (int p : syncIndex) {
+    if (entries.Item(p)->GetTypeCode() != type) continue;
+    if (count++ == n) return p;
+  }
+  return -1;
+}
+
+int cData::CountSyncs(int type) const {
+  int count = 0;
+  for (int p : syncIndex)
+    if (entries.Item(p)->GetTypeCode() == type) ++count;
+  return count;
+}
+
+int cData::GetSyncNumber(const cRecord* sync) const {
+  const int start = StartCode(sync->GetTypeCode());
+  int count = -1;
+  for (int p : syncIndex) {
+    const cRecord* record = entries.Item(p);
+    if (record->GetTypeCode() == start) ++count;
+    if (record == sync) return count;
+  }
+  return -1;
+}
+
+int cData::FindReportRowOfSync(int n, int type) const {
+  const int start = StartCode(type);
+  int count = 0;
+  bool found = false;
+  for (size_t row = 0; row < reportRows.size(); ++row) {
+    const int code = entries.Item(reportLines[size_t(reportRows[row]->reportLine)])->GetTypeCode();
+    if (found) {
+      if (code == type) return int(row);
+      continue;
+    }
+    if (code != start) continue;
+    if (count++ != n) continue;
+    if (type == start) return int(row);
+    found = true;
+  }
+  return -1;
+}
+
+cRecord* cData::NextLightCurveMeasure(int n) {
+  const int lineCount = int(reportLines.size());
+  auto codeAt = [&](int line) { return entries.Item(reportLines[size_t(line)])->GetTypeCode(); };
+  if (n >= 0) {
+    const int p = FindLineOfType(n, kSyncLightCurveStart);
+    if (p < 0) return nullptr;
+    curveReturnedWithLastPar = 0;
+    curveLastPar = 0;
+    curveFirstLine = curveEndLine = p + 1;
+    if (p + 1 < lineCount) {
+      const int next = codeAt(p + 1);
+      if (next != kSyncLightCurveStart && next != kSyncLightCurveEnd && next != kSyncRecoveryStart) {
+        curveEndLine = lineCount;
+        for (int line = p + 2; line < lineCount; ++line) {
+          const int code = codeAt(line);
+          if (code == kSyncLightCurveStart || code == kSyncLightCurveEnd || code == kSyncRecoveryStart) {
+            curveEndLine = line;
+            break;
+          }
+        }
+      }
+    }
+    return entries.Item(reportLines[size_t(p)]);
+  }
+  curveEndLine = std::min(curveEndLine, lineCount);
+  int seenWithLastPar = 0;
+  cRecord* smallest = nullptr;
+  int smallestPar = 0;
+  for (int line = curveFirstLine; line < curveEndLine; ++line) {
+    if (codeAt(line) != kTypeSatMeasure) continue;
+    auto* pulse = dynamic_cast<cMeasure*>(entries.Item(reportLines[size_t(line)]));
+    const int par = pulse->GetValue(8);
+    if (par == NO_VALUE) continue;
+    if (par == curveLastPar) {
+      if (seenWithLastPar++ == curveReturnedWithLastPar) {
+        ++curveReturnedWithLastPar;
+        return pulse;
+      }
+    } else if (par > curveLastPar && (!smallest || par < smallestPar)) {
+      smallest = pulse;
+      smallestPar = par;
+    }
+  }
+  if (!smallest) return nullptr;
+  curveLastPar = smallestPar;
+  curveReturnedWithLastPar = 1;
+  return smallest;
+}

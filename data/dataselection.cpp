@@ -1,0 +1,301 @@
+// The shared selection (a time range and the report rows in it) and the operations that remove records.
+#include <algorithm>
+
+#include "core/devicecollection.h"
+#include "core/tools/decimaltext.h"
+#include "data/data.h"
+#include "data/measure.h"
+#include "data/sync.h"
+
+namespace {
+
+uint64_t TimeOf(const cRecord* record) { return uint64_t(record->GetTime()); }
+
+int MeasureNumberOf(const cRecord* record) {
+  const auto* measure = dynamic_cast<const cMeasure*>(record);
+  return measure ? measure->GetMeasureNumber() : 0;
+}
+
+}  // namespace
+
+void cData::ClearSelectionFlags() {
+  selectionActive = selectionRowsValid = selectionStale = selectionByRows = false;
+}
+
+void cData::PostSelection() {
+  PostPlain(ch_Selection, "Selection=" + UInt64ToText(selectionStart) + "," + UInt64ToText(selectionEnd));
+}
+
+void cData::SetSelectionRows(int a, int b) {
+  selectionByRows = selectionActive = selectionRowsValid = true;
+  selectionStale = false;
+  firstSelectedRow = std::max(0, std::min(a, b));
+  lastSelectedRow = std::min(ReportRowCount() - 1, std::max(a, b));
+  selectionStart = RowTime(firstSelectedRow);
+  selectionEnd = RowTime(lastSelectedRow);
+}
+
+// start: the first row not earlier than time; otherwise the last row not later than time.
+int cData::RowForTime(uint64_t time, bool start) const {
+  const int rowCount = ReportRowCount();
+  const int c = FindFirstIndexAtTime(time);
+  if (c < 0) return rowCount - 1;
+  int i = LowerBoundInIndex(LowerBoundInIndex(c, 1), 3);
+  if (i == rowCount) return i;
+  if (RowTime(i) == time) {
+    if (start)
+      while (i > 0 && RowTime(i - 1) == time) --i;
+    else
+      while (i + 1 < rowCount && RowTime(i + 1) == time) ++i;
+    return i;
+  }
+  if (start) return i;
+  return i > 0 ? i - 1 : 0;
+}
+
+void cData::ComputeSelectionRows() {
+  if (selectionStart > selectionEnd) std::swap(selectionStart, selectionEnd);
+  const int lastRow = ReportRowCount() - 1;
+  if (RowTime(0) > selectionStart) {
+    selectionStart = RowTime(0);
+    firstSelectedRow = 0;
+  } else {
+    firstSelectedRow = RowForTime(selectionStart, true);
+  }
+  if (selectionEnd <= RowTime(lastRow)) {
+    lastSelectedRow = RowForTime(selectionEnd, false);
+  } else if (RowTime(lastRow) >= selectionStart) {
+    selectionEnd = RowTime(lastRow);
+    lastSelectedRow = lastRow;
+  } else {
+    selectionRowsValid = false;
+  }
+  if (lastSelectedRow < firstSelectedRow) {
+    selectionRowsValid = false;
+    return;
+  }
+  if (lastSelectedRow == firstSelectedRow) {
+    const uint64_t t = RowTime(firstSelectedRow);
+    if (t < selectionStart || t > selectionEnd) selectionActive = false;
+  }
+}
+
+void cData::UpdateSelection() {
+  selectionByRows = selectionStale = false;
+  selectionRowsValid = true;
+  if (reportRows.empty())
+    selectionRowsValid = false;
+  else
+    ComputeSelectionRows();
+}
+
+bool cData::GetSelectionRows(int& first, int& last) {
+  if (selectionStale) UpdateSelection();
+  first = firstSelectedRow;
+  last = lastSelectedRow;
+  return selectionByRows;
+}
+
+void cData::SetSelection(int a, int b) {
+  if (Entries().GetCount() == 0 || reportRows.empty()) return;
+  SetSelectionRows(a, b);
+  PostSelection();
+  PostPlain(ch_Unknown, "SelectionChanged");
+}
+
+void cData::SelectChartRecord(int n, int syncType) {
+  int endType;
+  switch (syncType) {
+    case kSyncChartStart: endType = kSyncChartEnd; break;
+    case kSyncLightCurveStart: endType = kSyncLightCurveEnd; break;
+    case kSyncInductionCurveStart: endType = kSyncInductionCurveEnd; break;
+    default: SendError(wxString::Format("SelectChartRecord called with SyncType: %d", syncType)); return;
+  }
+  if (syncIndex.empty()) return;
+  int startPosition = -1, endPosition = -1, count = 0;
+  for (int p : syncIndex) {
+    const int code = entries.Item(p)->GetTypeCode();
+    if (startPosition < 0) {
+      if (code == syncType && count++ == n) startPosition = p;
+    } else if (code == syncType || code == endType) {
+      endPosition = p - 1;
+      break;
+    }
+  }
+  if (startPosition < 0) return;
+  if (endPosition < 0) endPosition = entries.GetCount() - 1;
+  selectionStart = TimeOf(entries.Item(startPosition));
+  selectionEnd = TimeOf(entries.Item(endPosition));
+  selectionActive = selectionRowsValid = true;
+  selectionStale = selectionByRows = false;
+  if (reportRows.empty()) {
+    selectionRowsValid = false;
+    PostSelection();
+  } else {
+    ComputeSelectionRows();
+    if (selectionActive)
+      PostSelection();
+    else
+      PostPlain(ch_Selection, "Selection=0");
+  }
+  PostPlain(ch_Unknown, "SelectionChanged");
+}
+
+void cData::RemoveEntry(int position, bool announce) {
+  MergeHeldRecords();
+  const int s = LowerBoundInIndex(position, 0);
+  const int l = LowerBoundInIndex(position, 1);
+  std::unique_ptr<cRecord> record(entries.Item(position));
+  entries.Items().erase(entries.Items().begin() + position);
+  entries.SetModified();
+  const int code = record->GetTypeCode();
+
+  if (s < int(syncIndex.size()) && syncIndex[size_t(s)] == position) syncIndex.erase(syncIndex.begin() + s);
+  for (auto it = syncIndex.begin() + s; it != syncIndex.end(); ++it) --*it;
+
+  int row = -1;
+  const bool hadLine = l < int(reportLines.size()) && reportLines[size_t(l)] == position;
+  if (hadLine) reportLines.erase(reportLines.begin() + l);
+  for (auto it = reportLines.begin() + l; it != reportLines.end(); ++it) --*it;
+  if (hadLine) {
+    const int k = LowerBoundInIndex(l, 3);
+    if (k < ReportRowCount() && !reportRows[size_t(k)]->measureRow) {
+      reportRows.erase(reportRows.begin() + k);
+      for (size_t i = size_t(k); i < reportRows.size(); ++i) --reportRows[i]->reportLine;
+      row = k;
+    } else {
+      const int m = MeasureNumberOf(record.get());
+      for (size_t i = 0; i < reportRows.size(); ++i)
+        if (reportRows[i]->measureRow && reportRows[i]->measureNumber == m) row = int(i);
+      RebuildIndexes(false);
+    }
+  }
+  if (announce) {
+    if (code <= 8)
+      PostPlain(ch_Sync, wxString::Format("RemovedSync %d", row));
+    else if (code <= 12)
+      PostPlain(ch_Comment, wxString::Format("RemovedComment %d", row));
+    else if (code <= 17)
+      PostPlain(ch_SlowMeasure, wxString::Format("RemovedSlowMeasure %d", row));
+    else
+      PostPlain(ch_FastMeasure, wxString::Format("RemovedFastMeasure %d", position));
+  }
+  UpdateKiloDataAmount();
+}
+
+// Starts the entries again from the kept records: a chart start goes in front of the first measure that
+// has none, the indexes are rebuilt and the removal is announced.
+void cData::RefillKeeping(std::vector<cRecord*> kept) {
+  entries.Clear();
+  ClearSelectionFlags();
+  bool chartStart = false;
+  for (cRecord* record : kept) {
+    const int code = record->GetTypeCode();
+    if (code == kSyncChartStart) chartStart = true;
+    if (!chartStart && code >= kTypeSatMeasure) {
+      entries.Add(new cSync(record->GetTime() - 1, kSyncChartStart, "Chart start", ""), false);
+      chartStart = true;
+    }
+    entries.Add(record, false);
+  }
+  if (!chartStart) chartStartNeeded = true;
+  RebuildIndexes(false);
+  PostPlain(ch_Unknown, "RemovedSelectedData");
+  UpdateKiloDataAmount();
+}
+
+void cData::RemoveSelectedData() {
+  if (!selectionActive) return;
+  MergeHeldRecords();
+  std::vector<cRecord*> kept;
+  for (cRecord* record : entries.Items()) {
+    const uint64_t t = TimeOf(record);
+    if (t < selectionStart || t > selectionEnd || record->GetTypeCode() == kSyncDeviceLine)
+      kept.push_back(record);
+    else
+      delete record;
+  }
+  RefillKeeping(std::move(kept));
+}
+
+void cData::RemoveSelectedMeasures() {
+  if (!selectionActive) return;
+  if (!selectionByRows || selectionStale || !selectionRowsValid) {
+    RemoveSelectedData();
+    return;
+  }
+  MergeHeldRecords();
+  ClearSelectionFlags();
+  const int firstRow = std::min(firstSelectedRow, lastSelectedRow);
+  const int lastRow = std::max(firstSelectedRow, lastSelectedRow);
+  const int a = reportLines[size_t(reportRows[size_t(firstRow)]->reportLine)];
+  const int b = reportLines[size_t(reportRows[size_t(lastRow)]->reportLine)];
+  const cReportRow& last = *reportRows[size_t(lastRow)];
+  const int lastNumber = last.measureRow ? last.measureNumber : -1;
+  bool moreInLastRow = last.measureRow && last.count > 1 && firstRow != lastRow;
+  int previousNumber = -1;
+  if (!reportRows[size_t(firstRow)]->measureRow)
+    for (int row = firstRow - 1; row >= 1; --row)
+      if (reportRows[size_t(row)]->measureRow) {
+        previousNumber = reportRows[size_t(row)]->measureNumber;
+        break;
+      }
+  int counter = 1;
+  std::vector<cRecord*> kept;
+  for (int p = 0; p < entries.GetCount(); ++p) {
+    cRecord* record = entries.Item(p);
+    const int code = record->GetTypeCode();
+    const int number = MeasureNumberOf(record);
+    bool keep;
+    if (p < a) {
+      keep = true;
+    } else if (p <= b) {
+      keep = code == kSyncDeviceLine || (code >= 15 && code <= 17 && previousNumber > 0 && number == previousNumber);
+    } else if (code <= 14) {
+      keep = true;
+    } else if (code <= 17) {
+      keep = number != lastNumber;
+      if (!keep && ++counter >= last.count) moreInLastRow = false;
+    } else {
+      keep = !(moreInLastRow && number == lastNumber);
+    }
+    if (keep)
+      kept.push_back(record);
+    else
+      delete record;
+  }
+  RefillKeeping(std::move(kept));
+}
+
+void cData::RemoveLightCurveSyncs() {
+  MergeHeldRecords();
+  auto& items = entries.Items();
+  const auto end = std::remove_if(items.begin(), items.end(), [](cRecord* record) {
+    const int code = record->GetTypeCode();
+    if (code < kSyncLightCurveStart || code > kSyncSpectrum) return false;
+    delete record;
+    return true;
+  });
+  if (end != items.end()) entries.SetModified();
+  items.erase(end, items.end());
+}
+
+void cData::ClearAll() {
+  mergeDistance = 0;
+  ClearSelectionFlags();
+  selectionStart = selectionEnd = 0;
+  firstSelectedRow = lastSelectedRow = 0;
+  DropAllRecords();
+  if (devices) devices->RemoveVirtualChannels();
+  chartStartNeeded = true;
+  for (int i = 0; i < DeviceCount(); ++i) {
+    const cDeviceBase* device = DeviceAtIndex(i);
+    if (!device) continue;
+    wxString description = wxString::Format("Device Nr: #%d, ", device->deviceNumber) + device->ModelName();
+    if (!device->serialNumber.empty()) description += " (" + device->serialNumber + ")";
+    InsertEntry(new cSync(0, kSyncDeviceLine, description, device->comment), false);
+  }
+  PostPlain(ch_Unknown, "DataCleared");
+  UpdateKiloDataAmount();
+  lastFlushTime = uint32_t(clock() / 1000);
+}

@@ -1,0 +1,277 @@
+// The data-file line of every record class, the shared date and time fields, the binary form of a pulse and
+// the reader's step that rebuilds dynamic records from a line.
+#include <charconv>
+#include <ctime>
+
+#include "core/tools/bytecodec.h"
+#include "core/tools/codepage.h"
+#include "core/tools/decimaltext.h"
+#include "core/tools/fixedpoint.h"
+#include "core/tools/texttools.h"
+#include "core/valuetypes.h"
+#include "data/dynmeasure.h"
+#include "data/satmeasure.h"
+#include "data/spectrum.h"
+
+namespace {
+
+constexpr int kDepth = 14;
+const int kPulseIds[] = {6, 7, 8, 10, 11, 9, 13, 12};
+const int kExtendedIds[] = {23, 24, 25, 16, 18, 17, 19, 21, 20};
+const int kUnderwaterExtendedIds[] = {23, 24, 25, 12, 16, 18, 17, 19, 21, 20};
+const int kBinaryIds[] = {6, 7, 8, 9, 13, 12};
+
+// Builds one line field by field, ';' between the fields.
+class cLine {
+ public:
+  cLine& Add(const wxString& field) {
+    if (!first) text << ';';
+    first = false;
+    text << field;
+    return *this;
+  }
+  cLine& Number(int32_t value) { return Add(FormatFixedPoint(value, 0, true)); }
+  cLine& Quoted(const wxString& value) { return Add("\"" + DoubleQuotes(value) + "\""); }
+  cLine& Value(const cMeasure& m, int id) {
+    return Add(GetValueTypes().FormatTypedValue(m.GetValue(id), id, true, m.IsValueCalculated(id)));
+  }
+  cLine& TypedValue(int32_t value, int id) { return Add(GetValueTypes().FormatTypedValue(value, id, true, false)); }
+  cLine& Name(int id) { return Add(GetValueTypes().GetName(id)); }
+  const wxString& Text() const { return text; }
+
+ private:
+  wxString text;
+  bool first = true;
+};
+
+// Date, time, tag, measure number and device number: the head of every measure line.
+cLine MeasureHead(const cMeasure& m, bool utc, const wxString& tag) {
+  wxString date, time;
+  m.FormatDateTime(date, time, true, utc);
+  cLine line;
+  line.Add(date).Add(time).Add(tag).Number(m.GetMeasureNumber()).Number(m.GetDeviceNumber());
+  return line;
+}
+
+wxString MarkText(char mark) { return wxString(CodePageChar(uint8_t(mark))); }
+
+void AddTrace(cLine& line, const cSatMeasure& pulse) {
+  const cMultiOnlineMeasure* trace = pulse.GetSatGraph();
+  if (!trace) return;
+  line.Add("SG").Number(trace->GetInterval());
+  for (int32_t i = 0; i < trace->GetValueCount(); ++i)
+    line.TypedValue(trace->GetValues()[i], trace->GetValueTypeId());
+}
+
+// "%g" with '.' whatever the locale.
+wxString FormatG(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+  return wxString::FromAscii(buffer, size_t(result.ptr - buffer));
+}
+
+void AppendBytes(std::string& out, int32_t value, int n) { out += IntToBytesRaw(value, n); }
+
+}  // namespace
+
+void FormatDateTimeFields(int64_t ms, wxString& date, wxString& timeText, bool withMilliseconds, bool utc) {
+  date.clear();
+  timeText.clear();
+  if (ms == 0) return;
+  int64_t seconds = ms / 1000;
+  int64_t rest = ms % 1000;
+  if (rest < 0) {
+    rest += 1000;
+    --seconds;
+  }
+  const std::time_t t = std::time_t(seconds);
+  std::tm tm{};
+  if (utc)
+    gmtime_r(&t, &tm);
+  else
+    localtime_r(&t, &tm);
+  date.Printf("%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  timeText.Printf("%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  if (withMilliseconds && rest > 0) timeText << wxString::Format(".%03d", int(rest));
+}
+
+void cRecord::FormatDateTime(wxString& date, wxString& timeText, bool withMilliseconds, bool utc) const {
+  FormatDateTimeFields(time, date, timeText, withMilliseconds, utc);
+}
+
+wxString cSync::ToFileLine(bool utc) const {
+  if (GetTypeCode() == kSyncDeviceLine) return wxString();
+  wxString date, time;
+  FormatDateTime(date, time, true, utc);
+  cLine line;
+  line.Add(date).Add(time).Add(GetTypeTag()).Quoted(GetDescription());
+  if (!text.empty() || IsSpectrum()) line.Quoted(text);
+  return line.Text();
+}
+
+wxString cSpectrum::ToFileLine(bool utc) const {
+  cLine line;
+  line.Add(cSync::ToFileLine(utc)).Add("A").Add(unitFlag == 1 ? "%" : "nm");
+  line.Add("Avg=" + FormatFixedPoint(averaging, 0, true)).Add("Int=" + FormatFixedPoint(integrationTime, 0, true));
+  line.Add("IntC=" + FormatFixedPoint(calibrationIntegrationTime, 0, true));
+  line.Add("Offs=" + FormatFixedPoint(offset, 0, true));
+  for (size_t i = 0; i < coefficients.size(); ++i) line.Add(wxString::Format("C%d=", int(i)) + FormatG(coefficients[i]));
+  for (int32_t sample : samples) line.Number(sample);
+  return line.Text();
+}
+
+wxString cSatMeasure::ToFileLine(bool utc) const {
+  cLine line = MeasureHead(*this, utc, GetTypeTag());
+  line.Add(MarkText(mark));
+  for (int id : kPulseIds) line.Value(*this, id);
+  if (extended)
+    for (int id : kExtendedIds) line.Value(*this, id);
+  if (extraAttached) {
+    line.Add("Spec:" + FormatFixedPoint(int32_t(GetExtraIds().size()), 0, true));
+    for (int32_t id : GetExtraIds())
+      line.Add(GetValueTypes().GetName(id) + ":" + GetValueTypes().FormatTypedValue(GetValue(id), id, true, false));
+  }
+  AddTrace(line, *this);
+  return line.Text();
+}
+
+std::string cSatMeasure::ToBinaryRecord() const {
+  std::string body;
+  AppendBytes(body, (extended ? 2 : 0) | (trace ? 4 : 0), 1);
+  AppendBytes(body, GetMeasureNumber(), 4);
+  AppendBytes(body, GetDeviceNumber(), 2);
+  AppendBytes(body, uint8_t(mark), 1);
+  for (int id : kBinaryIds) AppendBytes(body, GetValue(id), 4);
+  if (extended) {
+    AppendBytes(body, GetValue(23), 4);
+    AppendBytes(body, GetValue(24), 4);
+  }
+  if (trace) {
+    AppendBytes(body, trace->GetValueCount(), 2);
+    AppendBytes(body, trace->GetInterval(), 4);
+    for (int32_t i = 0; i < trace->GetValueCount(); ++i) AppendBytes(body, trace->GetValues()[i], 4);
+  }
+  AppendBytes(body, int32_t(uint64_t(GetTime()) >> 32), 4);
+  AppendBytes(body, int32_t(uint32_t(GetTime())), 4);
+  std::string record;
+  AppendBytes(record, 0, 1);
+  AppendBytes(record, GetModelNumber(), 1);
+  AppendBytes(record, int32_t(body.size()), 2);
+  return record + body;
+}
+
+wxString cNembSatMeasure::ToFileLine(bool utc) const {
+  wxString date, time;
+  FormatDateTime(date, time, true, utc);
+  cLine line;
+  line.Add(date).Add(" " + time).Add(GetTypeTag()).Number(GetMeasureNumber()).Number(GetDeviceNumber());
+  line.Add(" " + MarkText(mark)).Value(*this, kDepth);
+  for (int id : kPulseIds) line.Value(*this, id);
+  if (IsExtended())
+    for (int id : kUnderwaterExtendedIds) line.Value(*this, id);
+  AddTrace(line, *this);
+  return line.Text();
+}
+
+wxString cDynMeasure::ToFileLine(bool utc) const {
+  cLine line = MeasureHead(*this, utc, GetTypeTag());
+  const int32_t* ids = GetValueTypeIds();
+  for (int32_t p = 0; p < FixedCount(); ++p) line.TypedValue(values[size_t(p)], ids[p]);
+  line.Add("SP");
+  for (int32_t p = FixedCount(); p < GetValueCount(); ++p) line.Name(ids[p]).TypedValue(values[size_t(p)], ids[p]);
+  return line.Text();
+}
+
+wxString cLightMeterMeasure::ToFileLine(bool utc) const {
+  cLine line = MeasureHead(*this, utc, "LM");
+  const int32_t* ids = GetValueTypeIds();
+  for (int32_t p = 0; p < GetValueCount(); ++p) line.Name(ids[p]).TypedValue(values[size_t(p)], ids[p]);
+  return line.Text();
+}
+
+wxString cOnlineMeasure::ToFileLine(bool utc) const {
+  cLine line = MeasureHead(*this, utc, "O");
+  line.Value(*this, 2).Value(*this, 3);
+  if (GetValueCount() == 3) line.Value(*this, 1);
+  return line.Text();
+}
+
+wxString cMultiOnlineMeasure::ToFileLine(bool utc) const {
+  cLine line = MeasureHead(*this, utc, "MO");
+  line.Number(intervalMs).Add(GetValueTypes().GetLabel(valueTypeId));
+  for (int32_t sample : values) line.TypedValue(sample, valueTypeId);
+  return line.Text();
+}
+
+wxString cUniversalOnlineMeasure::ToFileLine(bool utc) const {
+  cLine line = MeasureHead(*this, utc, "UO");
+  for (size_t p = 0; p < ids.size(); ++p) line.Name(ids[p]).TypedValue(values[p], ids[p]);
+  return line.Text();
+}
+
+namespace {
+
+using cDynFactory = std::unique_ptr<cDynMeasure> (*)(int64_t, int32_t, int32_t, int32_t, const std::vector<int32_t>&,
+                                                     const std::vector<int32_t>&, int, bool);
+
+template <class T>
+std::unique_ptr<cDynMeasure> Make(int64_t time, int32_t model, int32_t device, int32_t number,
+                                  const std::vector<int32_t>& ids, const std::vector<int32_t>& values, int kind,
+                                  bool slow) {
+  return std::make_unique<T>(time, model, device, number, ids, values, kind, slow);
+}
+
+struct cDynTagRow {
+  const char* tag;
+  cDynFactory make;
+  int kind;
+  bool slow;
+  int32_t modelNumber;   // -1: the model number that the file's device line gives
+};
+
+// The tags are compared whole, in this order.
+const cDynTagRow kDynTags[] = {
+    {"DO",  Make<cDynTovOnlineMeasure>,   kDynKindTovOnline,      false, -1},
+    {"PEX", Make<cPex500Measure>,         kDynKindPex500,         true,  13},
+    {"LM5", Make<cPex500MeasureOld>,      kDynKindPex500Old,      true,  13},
+    {"PH",  Make<cPex485pHMeasure>,       kDynKindPex485pH,       true,  12},
+    {"PHO", Make<cPex485pHOnlineMeasure>, kDynKindPex485pHOnline, false, 12},
+    {"AA",  Make<cAlgaeAnalysisMeasure>,  kDynKindAlgaeAnalysis,  true,  37},
+    {"P",   Make<cPorometerMeasure>,      kDynKindPorometer,      true,  -1},
+};
+
+wxString Trimmed(const wxString& text) { return wxString(text).Trim(true).Trim(false); }
+
+}  // namespace
+
+std::unique_ptr<cDynMeasure> CreateDynMeasureFromFields(int64_t time, const wxString& tag, int32_t measureNumber,
+                                                        int32_t deviceNumber, int32_t modelNumber,
+                                                        const wxArrayString& fields) {
+  const cDynTagRow* row = nullptr;
+  for (const cDynTagRow& candidate : kDynTags)
+    if (tag == candidate.tag) {
+      row = &candidate;
+      break;
+    }
+  if (!row) return nullptr;
+
+  std::vector<int32_t> values, ids;
+  size_t i = 0;
+  for (; i < fields.size(); ++i) {
+    const wxString field = Trimmed(fields[i]);
+    if (field == "SP") {
+      ++i;
+      break;
+    }
+    values.push_back(ParseIntOrNone(field, true));
+  }
+  // A name without its value field at the end is dropped with its pair.
+  for (; i + 1 < fields.size(); i += 2) {
+    const int id = GetValueTypes().FindValueTypeByName(Trimmed(fields[i]));
+    if (id == kNoValueType) continue;
+    ids.push_back(id);
+    values.push_back(ParseFixedPoint(Trimmed(fields[i + 1]), GetValueTypes().GetDecimals(id)));
+  }
+  const int32_t model = row->modelNumber < 0 ? modelNumber : row->modelNumber;
+  return row->make(time, model, deviceNumber, measureNumber, ids, values, row->kind, row->slow);
+}
