@@ -1,0 +1,116 @@
+// The fluorometer on the addressed bus: every request is a com job on the device's port, framed with the
+// device number as address. It polls the instrument on the slow tick, sends the start-up queries, follows a
+// pulse through the status bits, and decodes the replies:
+//   "O"  status item (DecodeStatusItem), chart item "KC", sensor-data item "KO" (DecodeSensorDataItem)
+//   "R"  pulse result "R" (ParseSatResult), sensor values "KR", pulse trace "KP"
+//   "S"  settings item "S" (DecodeSettingsItem), sensor configuration "KS" (ParseSensorConfiguration)
+//   "T"  identity; "G" gain of old instruments; "KP", "KC", "L", "XS", "XC", "XP" whole replies; "AK" sensors
+#pragma once
+#include <memory>
+#include <string>
+
+#include "devices/tov.h"
+
+class cDataEntry;
+
+// Request ids of bus jobs.
+enum : int {
+  busIdDecoded = 1,    // a poll whose answer is decoded
+  busIdPulse = 2,      // the pulse trigger "B01"
+  busIdReference = 6,  // reference polls of some models
+  busIdBatch = 100,    // a job sent for a batch program
+  busIdEchoed = -1,    // an echoed command whose answer is not decoded
+};
+
+class cBusTov : public cTov {
+ public:
+  cBusTov(int modelNumber, int firmwareVersion, bool isVirtual, int portIndex, int deviceNumber,
+          const wxString& comment, int spare, bool subscribe, bool gCapable, bool cwOmitted, bool farRed);
+  ~cBusTov() override;
+
+  // --- Device and fluorometer operations -----------------------------------------------------------------
+  void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
+                   std::int64_t answerTime, int portIndex) override;
+  void BuildSettingsList() override;
+  cCommandList GetStateCommands() override;
+  void SendBusCommand(const wxString& command) override;
+  void OnSlowTick() override;
+  void StartSaturationPulse() override;
+  void SendSaturationPulse() override;
+  // "B0a" (system) or "B09", then the settings are read again.
+  void SendResetSettings(bool system) override;
+  void SendTimeSync() override;
+  void SendClockSwitch(bool on) override;
+  // "O", and "KC" unless the chart item comes inside the status reply.
+  void PollStatus() override;
+  void StartupQueries() override;
+  void SendSwitchFOM(bool on);
+  void RequestLightList();
+
+  // --- Operations that bus models replace ----------------------------------------------------------------
+  virtual int ReadLgSetting(const wxString& settingsItem) const;
+  virtual int ReadTgSetting(const wxString& settingsItem) const;
+  virtual int ReadSwSetting(const wxString& twoCharacters) const;
+  virtual bool SuppressesSettingsPoll() const { return false; }
+  virtual bool SupportsCIEightAndNine() const { return false; }
+  virtual bool ReportsMeasureNumber() const { return false; }
+  // The light-list reply "L"; the light-list models decode it.
+  virtual void ParseLightList(const wxString& answer);
+  virtual void AddLightListVariables();
+  virtual bool ReportsSIIntPar() const { return true; }
+  // The spectrometer record of "XS" and the algae result of "XC": records of the models that have them,
+  // null here.
+  virtual std::unique_ptr<cDataEntry> ParseSpectrumRecord(int64_t time, const wxString& hex);
+  virtual std::unique_ptr<cMeasure> AlgaeAnalysisResult(const wxString& text, int64_t time, bool reference,
+                                                        std::vector<int>* list);
+
+  // --- Decoders of the reply items -----------------------------------------------------------------------
+  void DecodeStatusItem(const wxString& item);
+  void DecodeSettingsItem(const wxString& item);
+  void DecodeSensorDataItem(const wxString& item);
+  void ParseSensorConfiguration(const wxString& item);
+  void ParseSatResult(const wxString& item, int64_t answerTime);
+  void DecodeIdentity(const wxString& answer);
+
+  bool GCapable() const { return gCapable; }
+  bool StatusItemChart() const { return statusItemChart; }
+  void SetStatusItemChart(bool on) { statusItemChart = on; }
+  void SetBatchRequestId(int id) { batchRequestId = id; }
+
+ protected:
+  // "Z" and the first 20 characters of the comment as 40 hex digits, missing ones as 0.
+  void WriteComment() override;
+  // A poll whose answer comes back to OnComAnswer; every "S" poll goes as a secret job, since its reply
+  // carries the network and upload passwords.
+  void QueuePoll(const std::string& command, const std::string& tag, int requestId, int timeout = 0);
+  // An echoed command, not notified, whose answer is not decoded.
+  void QueueEchoed(const std::string& command, const std::string& tag);
+  // "S", and "G" on old instruments with the gain setting.
+  void QueueSettingsPolls(const std::string& tag);
+
+  bool gCapable;
+  bool statusItemChart = false;
+  int batchRequestId = 0;
+  std::string networkName;
+  std::string networkPassword;
+  std::string uploadAccount;
+  std::string uploadPassword;
+
+ private:
+  void DispatchAnswer(const wxString& code, const wxString& answer, int requestId, int64_t answerTime);
+};
+
+// The second bus generation: "GA" from the settings reply, "LG" and "TG" as words, no FZ register.
+class cBusTov2 : public cBusTov {
+ public:
+  cBusTov2(int modelNumber, int firmwareVersion, bool isVirtual, int portIndex, int deviceNumber,
+           const wxString& comment, int spare, bool subscribe, bool cwOmitted);
+
+  void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
+                   std::int64_t answerTime, int portIndex) override;
+  void BuildSettingsList() override;
+  bool HasFZRegister() const override { return false; }
+  void AddModelCurveVariables() override;
+  int ReadLgSetting(const wxString& settingsItem) const override;
+  int ReadTgSetting(const wxString& settingsItem) const override;
+};

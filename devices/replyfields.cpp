@@ -1,0 +1,42 @@
+#include "devices/replyfields.h"
+
+#include "core/tools/hexparse.h"
+
+namespace {
+
+int Scale(int value, int mode, int factor) {
+  if (mode == hexMultiply) return value * factor;
+  if (mode == hexDivide && factor != 0) return value / factor;
+  return value;
+}
+
+bool IsLowerHex(wxUniChar c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+}  // namespace
+
+int HexByteValue(const wxString& text, int mode, int factor) {
+  if (text.length() < 2 || text.Left(2) == "ff") return NO_VALUE;
+  return Scale(ParseHex(text.Left(2), false) & 0xff, mode, factor);
+}
+
+int HexWordValue(const wxString& text, int mode, int factor) {
+  if (text.length() < 4 || text.Left(4) == "8000") return NO_VALUE;
+  return Scale(static_cast<int16_t>(ParseHex(text.Left(4), false) & 0xffff), mode, factor);
+}
+
+wxArrayString SplitReplyItems(const wxString& text) {
+  wxArrayString items;
+  items.Add(wxString());
+  bool hex = false;
+  for (wxUniChar c : text) {
+    if (IsLowerHex(c)) {
+      items.Last() += c;
+      hex = true;
+      continue;
+    }
+    if (hex) items.Add(wxString());
+    items.Last() += c;
+    hex = false;
+  }
+  return items;
+}

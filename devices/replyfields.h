@@ -1,0 +1,17 @@
+// Reading the fields of bus fluorometer replies: the two no-value aware field readers and the split of a
+// reply body into its items.
+#pragma once
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+// Field scaling: 1 multiplies by the factor, 2 divides (truncating toward zero), any other mode leaves it.
+enum : int { hexPlain = 0, hexMultiply = 1, hexDivide = 2 };
+
+// The first 2 characters as an unsigned byte; NO_VALUE for fewer characters or exactly "ff".
+int HexByteValue(const wxString& text, int mode, int factor);
+// The first 4 characters as a signed 16-bit value; NO_VALUE for fewer characters or exactly "8000".
+int HexWordValue(const wxString& text, int mode, int factor);
+
+// Each item is a run of characters that are not lower-case hex digits followed by its hex digits; a body
+// that begins with hex digits puts them into the first item. Never empty.
+wxArrayString SplitReplyItems(const wxString& text);
