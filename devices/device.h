@@ -15,6 +15,7 @@
 #include "devices/sensorlist.h"
 
 class cCurrentChannelCommand;
+class cMeasure;
 class cVarCommand;
 
 // The device number, model number, virtual flag, firmware version, comment and serial number live in the
@@ -124,6 +125,9 @@ class cDevice : public cComEventReceiver, public cCommandProcessor, public cDevi
                    bool announce);
   void SetSerialNumber(const wxString& serial);
   void PostPlainCommand(const wxString& text, bool deferred);
+  // Posts the record's values as value variables for the device (unless globalOnly) and, when current,
+  // globally. Always true.
+  bool SendMeasureCommands(const cMeasure& measure, bool globalOnly);
 
   // --- Plain state ---------------------------------------------------------------------------------------
   int PortIndex() const { return portIndex; }

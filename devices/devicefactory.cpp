@@ -17,7 +17,8 @@ wxString OutdatedFirmwareText(int type) {
 // The caller's arguments as the row's constructor takes them.
 cModelArguments ArgumentsFor(const cModelRow& row, int portIndex, int deviceNumber, int firmwareVersion,
                              bool isVirtual, const wxString& comment, int spare, bool loggerFirst) {
-  cModelArguments a{row.modelNumber, firmwareVersion, isVirtual, portIndex, deviceNumber, comment, spare, false};
+  cModelArguments a{row.modelNumber, firmwareVersion, isVirtual, portIndex,
+                    deviceNumber,    comment,         spare,     false};
   switch (row.args) {
     case ma_Standard:
     case ma_Based:
@@ -120,4 +121,9 @@ cDevice* cDevices::CreateDevice(int portIndex, int deviceNumber, int modelType, 
   }
   RebuildAll();
   return created;
+}
+
+bool cDevices::CreateDeviceFromId(int portIndex, const cFoundDevice& device) {
+  return CreateDevice(portIndex, device.id.address, device.id.type, device.id.firmware, false, "", 0) !=
+         nullptr;
 }

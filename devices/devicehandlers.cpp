@@ -2,10 +2,12 @@
 // identity texts and the state it replays to new subscribers.
 #include "devices/device.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "core/varcommand.h"
+#include "data/measure.h"
 #include "devices/sensor.h"
 #include "devices/valuerule.h"
 
@@ -106,8 +108,8 @@ void cDevice::OnStatusCommand(cVarCommand* command) {
   }
   if (SetStatusValue(command->name, command->value, false, true, command->device) && !command->valueGiven &&
       command->text != "0" && command->text != "1")
-    PostCommand(std::make_unique<cVarCommand>(ch_Status, command->name, wxString(std::to_string(command->value)),
-                                              command->device));
+    PostCommand(std::make_unique<cVarCommand>(ch_Status, command->name,
+                                              wxString(std::to_string(command->value)), command->device));
 }
 
 void cDevice::OnOtherVarsCommand(cVarCommand* command) {
@@ -152,8 +154,8 @@ void cDevice::OnCurrentChannelCommand(cCurrentChannelCommand* command) {
   }
 }
 
-void cDevice::SetIdentity(const wxString& description, const wxString& modelNumberText, const wxString& serial,
-                          bool announce) {
+void cDevice::SetIdentity(const wxString& description, const wxString& modelNumberText,
+                          const wxString& serial, bool announce) {
   struct Text {
     const char* name;
     wxString& stored;
@@ -202,4 +204,21 @@ cCommandList cDevice::GetStateCommands() {
   }
   list.push_back(std::make_unique<cVarCommand>(ch_OtherVars, "DeviceComment", comment, deviceNumber));
   return list;
+}
+
+bool cDevice::SendMeasureCommands(const cMeasure& measure, bool globalOnly) {
+  // A sample series names all its samples with one id: only that one is read.
+  int count = measure.GetValueCount();
+  if (measure.GetTypeCode() == kTypeMultiOnlineMeasure) {
+    SendError("Device, SendMeasureCommands funktioniert (noch) nicht bei MultiOnlineMeasure!");
+    count = std::min(count, 1);
+  }
+  const int32_t* ids = measure.GetValueTypeIds();
+  for (int device : {deviceNumber, -1}) {
+    if ((device == deviceNumber && globalOnly) || (device == -1 && !current)) continue;
+    for (int i = 0; i < count; ++i)
+      PostCommand(std::make_unique<cVarCommand>(measure.IsValueCalculated(ids[i]), ids[i],
+                                                measure.GetValue(ids[i]), device));
+  }
+  return true;
 }

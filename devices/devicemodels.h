@@ -8,7 +8,7 @@ class cDevice;
 
 // The constructor arguments once the factory has applied the row's argument form.
 struct cModelArguments {
-  int modelNumber;     // for the rows that call a base constructor with a model number
+  int modelNumber;  // for the rows that call a base constructor with a model number
   int firmwareVersion;
   bool isVirtual;
   int portIndex;
@@ -24,28 +24,28 @@ using cEparselSetter = void (*)(cDevice* device);
 
 // How a row hands the caller's arguments on.
 enum eModelArgs : int {
-  ma_Standard,     // firmware, virtual, port, number, comment, spare, CW omitted false
-  ma_SpareZero,    // standard with spare 0
-  ma_LoggerCw,     // standard with CW omitted = the collection's logger-first flag
-  ma_Logger,       // firmware, port, comment; number 0, never virtual
-  ma_Sensor,       // port, virtual, comment, number, firmware; CW omitted false
-  ma_Station,      // port, number, comment; firmware 0
-  ma_Classic,      // the row's type as model number, firmware, virtual, port, number; empty comment, spare 0
-  ma_Based,        // a base constructor with the row's model number and the standard arguments
-  ma_NoComment,    // standard with an empty comment and spare 0
-  ma_User,         // port -1, always virtual, number, comment; firmware 0
+  ma_Standard,   // firmware, virtual, port, number, comment, spare, CW omitted false
+  ma_SpareZero,  // standard with spare 0
+  ma_LoggerCw,   // standard with CW omitted = the collection's logger-first flag
+  ma_Logger,     // firmware, port, comment; number 0, never virtual
+  ma_Sensor,     // port, virtual, comment, number, firmware; CW omitted false
+  ma_Station,    // port, number, comment; firmware 0
+  ma_Classic,    // the row's type as model number, firmware, virtual, port, number; empty comment, spare 0
+  ma_Based,      // a base constructor with the row's model number and the standard arguments
+  ma_NoComment,  // standard with an empty comment and spare 0
+  ma_User,       // port -1, always virtual, number, comment; firmware 0
 };
 
 // Steps of a row besides its constructor.
 enum : unsigned {
-  ms_NoCurrentStep = 1u << 0,      // never made the current channel by creation
-  ms_OnlyNumberZero = 1u << 1,     // any other number is an unknown type
-  ms_SettingsWhenReal = 1u << 2,   // the factory builds the settings list when the call is not virtual
-  ms_Eparsel = 1u << 3,            // then sets the EPARSEL flag
+  ms_NoCurrentStep = 1u << 0,        // never made the current channel by creation
+  ms_OnlyNumberZero = 1u << 1,       // any other number is an unknown type
+  ms_SettingsWhenReal = 1u << 2,     // the factory builds the settings list when the call is not virtual
+  ms_Eparsel = 1u << 3,              // then sets the EPARSEL flag
   ms_ClockBeforeAnnounce = 1u << 4,  // the clock flag is cleared before "AddChannel"
-  ms_SetsLoggerFirst = 1u << 5,    // sets the logger-first flag when it is the only device
-  ms_TraceAnnounce = 1u << 6,      // writes the row's trace just before "AddChannel"
-  ms_TraceBuild = 1u << 7,         // writes the row's trace before the object is built
+  ms_SetsLoggerFirst = 1u << 5,      // sets the logger-first flag when it is the only device
+  ms_TraceAnnounce = 1u << 6,        // writes the row's trace just before "AddChannel"
+  ms_TraceBuild = 1u << 7,           // writes the row's trace before the object is built
 };
 
 struct cModelRow {
@@ -53,9 +53,9 @@ struct cModelRow {
   const char* code;
   const char* className;
   eModelArgs args;
-  int modelNumber;         // the number the object stores; passed on by ma_Based and ma_Classic rows
-  bool clearsClock;        // clears the collection's clock-by-collection flag
-  int firmwareMinimum;     // refused below it when the call is not virtual; 0 for no check
+  int modelNumber;      // the number the object stores; passed on by ma_Based and ma_Classic rows
+  bool clearsClock;     // clears the collection's clock-by-collection flag
+  int firmwareMinimum;  // refused below it when the call is not virtual; 0 for no check
   unsigned steps;
   cModelMaker maker;
   cEparselSetter eparsel;

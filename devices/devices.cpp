@@ -51,7 +51,8 @@ bool cDevices::IsVirtualDevice(int deviceNumber) const {
 }
 
 bool cDevices::DeviceQuery(int deviceNumber, int sensorKind) const {
-  return AskDevice(*this, deviceNumber, false, [&](const cDevice& d) { return d.HasSensorOfKind(sensorKind); });
+  return AskDevice(*this, deviceNumber, false,
+                   [&](const cDevice& d) { return d.HasSensorOfKind(sensorKind); });
 }
 
 // Every fluorometer is built on the fluorometer base.

@@ -12,6 +12,7 @@
 #include <wx/string.h>
 
 #include "comm/comeventreceiver.h"
+#include "comm/founddevice.h"
 #include "core/commandprocessor.h"
 #include "core/devicecollection.h"
 #include "core/globaltimer.h"
@@ -23,7 +24,10 @@ class cDevice;
 // posts the text as a warning of level 3, which the main window shows in a message box.
 using cUserNotifier = std::function<void(const wxString& caption, const wxString& text)>;
 
-class cDevices : public cCommandProcessor, public cGlobalTimer, public cComEventReceiver, public cDeviceCollection {
+class cDevices : public cCommandProcessor,
+                 public cGlobalTimer,
+                 public cComEventReceiver,
+                 public cDeviceCollection {
  public:
   static constexpr int kCategoryCount = 7;
   // The model number that no device type uses.
@@ -37,14 +41,14 @@ class cDevices : public cCommandProcessor, public cGlobalTimer, public cComEvent
   ~cDevices() override;
 
   // --- Look-ups by device number; an unknown number gives the default named -------------------------------
-  int DeviceIndex(int deviceNumber) const override;           // -1
-  bool IsVirtualDevice(int deviceNumber) const override;      // true
-  bool DeviceQuery(int deviceNumber, int sensorKind) const;   // false
-  bool IsTovDevice(int deviceNumber) const;                   // false
-  bool IsFileDownloadModel(int deviceNumber) const;           // false
-  int MemoryKindOf(int deviceNumber) const;                   // 0
-  int ModelNumberOf(int deviceNumber) const;                  // 41
-  int DeviceCategoryOf(int deviceNumber) const;               // 7
+  int DeviceIndex(int deviceNumber) const override;          // -1
+  bool IsVirtualDevice(int deviceNumber) const override;     // true
+  bool DeviceQuery(int deviceNumber, int sensorKind) const;  // false
+  bool IsTovDevice(int deviceNumber) const;                  // false
+  bool IsFileDownloadModel(int deviceNumber) const;          // false
+  int MemoryKindOf(int deviceNumber) const;                  // 0
+  int ModelNumberOf(int deviceNumber) const;                 // 41
+  int DeviceCategoryOf(int deviceNumber) const;              // 7
 
   // A linear search of the array; null when no device has the number.
   cDevice* FindDevice(int deviceNumber) const;
@@ -82,6 +86,8 @@ class cDevices : public cCommandProcessor, public cGlobalTimer, public cComEvent
   // type or a model not built, outdated firmware).
   cDevice* CreateDevice(int portIndex, int deviceNumber, int modelType, int firmwareVersion, bool isVirtual,
                         const wxString& comment, int spare);
+  // The end of the device search: a connected device at the found address; false when none was made.
+  bool CreateDeviceFromId(int portIndex, const cFoundDevice& device) override;
   void SetUserNotifier(cUserNotifier notifier) { userNotifier = std::move(notifier); }
 
   // --- Bus ------------------------------------------------------------------------------------------------
@@ -138,8 +144,8 @@ class cDevices : public cCommandProcessor, public cGlobalTimer, public cComEvent
   std::vector<int> statusValues;  // one per status name, -1 while unknown
   int chartResolution = 100;
   bool rop = false;
-  std::unordered_map<int, int> numberIndex;  // device number to array index
-  std::vector<int> valueTypes;               // ascending
+  std::unordered_map<int, int> numberIndex;      // device number to array index
+  std::vector<int> valueTypes;                   // ascending
   std::array<int, kCategoryCount> groupState{};  // 0 no group, 1 virtual channels only, 2 a real device
   int realChannelCount = 0;
   int mode = 0;  // 1 offline

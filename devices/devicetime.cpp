@@ -20,7 +20,9 @@ int64_t OffsetMs(int64_t ms) {
 
 }  // namespace
 
-wxString DeviceTimeHex(const cDevice& device) { return DeviceTimeHexAt(NowMs(), device.ClockUsesLocalTime()); }
+wxString DeviceTimeHex(const cDevice& device) {
+  return DeviceTimeHexAt(NowMs(), device.ClockUsesLocalTime());
+}
 
 wxString DeviceTimeHexAt(int64_t ms, bool localClock) {
   // The offset already holds the daylight-saving hour: it is added once.

@@ -7,7 +7,8 @@ cSensorList::~cSensorList() { Clear(); }
 void cSensorList::Add(cSensor* sensor, const std::string& idText) {
   sensors.push_back(sensor);
   byKind.try_emplace(sensor->Kind(), sensor);
-  if (!sensor->CalibrationVariable().empty()) byCalibration.try_emplace(sensor->CalibrationVariable(), sensor);
+  if (!sensor->CalibrationVariable().empty())
+    byCalibration.try_emplace(sensor->CalibrationVariable(), sensor);
   if (!idText.empty()) byId.try_emplace(idText, sensor);
 }
 

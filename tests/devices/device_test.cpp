@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/varcommand.h"
+#include "data/onlinemeasure.h"
 #include "tests/devices/support/testdevices.h"
 
 namespace qvtest {
@@ -87,66 +88,170 @@ std::unique_ptr<cBaseCommand> Text(int channel, const char* name, const char* te
 }
 
 const HandlerCase kHandlerCases[] = {
-  {"++ on a device that is not current", false, [] { return Plain("++IT"); }, false, {},
-   "IT=37 ROP=0 chart=100 comment= MN=0"},
-  {"++ steps by the step", true, [] { return Plain("++IT"); }, true, {"11 IT=38 @-1", "11 IT=38 @5"},
-   "IT=38 ROP=0 chart=100 comment= MN=0 SetNumericSetting IT=38"},
-  {"+++ steps coarse", true, [] { return Plain("+++IT"); }, true, {"11 IT=40 @-1", "11 IT=40 @5"},
-   "IT=40 ROP=0 chart=100 comment= MN=0 SetNumericSetting IT=40"},
-  {"--- steps coarse down", true, [] { return Plain("---IT"); }, true, {"11 IT=20 @-1", "11 IT=20 @5"},
-   "IT=20 ROP=0 chart=100 comment= MN=0 SetNumericSetting IT=20"},
-  {"++ of an unknown name", true, [] { return Plain("++XX"); }, false, {}, "IT=37 ROP=0 chart=100 comment= MN=0"},
-  {"++ of a common setting", true, [] { return Plain("++CW"); }, false, {}, "IT=37 ROP=0 chart=100 comment= MN=0"},
-  {"++ of a setting without value", true, [] { return Plain("++NV"); }, true, {},
-   "IT=37 ROP=0 chart=100 comment= MN=0"},
-  {"global setting, exact, to the current", true, [] { return Var(ch_Setting, "IT", 40, -1); }, true,
-   {"11 IT=40 @5 deferred"}, "IT=40 ROP=0 chart=100 comment= MN=0 SetNumericSetting IT=40"},
-  {"device setting, exact, to the current", true, [] { return Var(ch_Setting, "IT", 40, 5); }, true,
-   {"11 IT=40 @-1 deferred"}, "IT=40 ROP=0 chart=100 comment= MN=0 SetNumericSetting IT=40"},
-  {"device setting, not current", false, [] { return Var(ch_Setting, "IT", 40, 5); }, true, {},
-   "IT=40 ROP=0 chart=100 comment= MN=0 SetNumericSetting IT=40"},
-  {"global setting, not current", false, [] { return Var(ch_Setting, "IT", 40, -1); }, false, {},
-   "IT=37 ROP=0 chart=100 comment= MN=0"},
-  {"setting as text", false, [] { return Text(ch_Setting, "IT", "41", 5); }, true, {},
-   "IT=41 ROP=0 chart=100 comment= MN=0 SetNumericSetting IT=41"},
-  {"setting of another device", true, [] { return Var(ch_Setting, "IT", 40, 6); }, false, {},
-   "IT=37 ROP=0 chart=100 comment= MN=0"},
-  {"ROP for another device", false, [] { return Var(ch_Status, "ROP", 1, 6); }, true, {},
-   "IT=37 ROP=1 chart=100 comment= MN=0"},
-  {"global status to the current", true, [] { return Var(ch_Status, "ST", 1, -1); }, true, {"10 ST=1 @5"},
-   "IT=37 ROP=0 chart=100 comment= MN=0 ApplyStatusValue ST=1"},
-  {"device status to the current", true, [] { return Var(ch_Status, "ST", 1, 5); }, true, {"10 ST=1 @-1"},
-   "IT=37 ROP=0 chart=100 comment= MN=0 ApplyStatusValue ST=1"},
-  {"status text gets its canonical form", false, [] { return Text(ch_Status, "ST", "02", 5); }, true,
-   {"10 ST=2 @5"}, "IT=37 ROP=0 chart=100 comment= MN=0 ApplyStatusValue ST=2"},
-  {"unknown status name", false, [] { return Var(ch_Status, "XX", 1, 5); }, true, {},
-   "IT=37 ROP=0 chart=100 comment= MN=0"},
-  {"measure number from any device id", false, [] { return Var(ch_Devices, "MN", 12, 6); }, true, {},
-   "IT=37 ROP=0 chart=100 comment= MN=12"},
-  {"chart resolution: first of equal distances", false, [] { return Var(ch_OtherVars, "ChartResolution", 300, -1); },
-   true, {}, "IT=37 ROP=0 chart=100 comment= MN=0"},
-  {"chart resolution: nearest", false, [] { return Var(ch_OtherVars, "ChartResolution", 450, -1); }, true, {},
-   "IT=37 ROP=0 chart=500 comment= MN=0"},
-  {"chart resolution a million away", false,
-   [] { return Var(ch_OtherVars, "ChartResolution", 2000000, -1); }, true, {}, "IT=37 ROP=0 chart=100 comment= MN=0"},
-  {"comment, current, global", true, [] { return Text(ch_OtherVars, "DeviceComment", "bay 3", -1); }, true,
-   {"16 DeviceComment=bay 3 @5"}, "IT=37 ROP=0 chart=100 comment=bay 3 MN=0 ScheduleCommentUpload"},
-  {"comment, not current", false, [] { return Text(ch_OtherVars, "DeviceComment", "bay 3", 5); }, true, {},
-   "IT=37 ROP=0 chart=100 comment=bay 3 MN=0 ScheduleCommentUpload"},
-  {"comment of 25 characters, current", true,
-   [] { return Text(ch_OtherVars, "DeviceComment", "abcdefghijklmnopqrstuvwxy", 5); }, true,
-   {"16 DeviceComment=abcdefghijklmnopqrst @5 deferred", "16 DeviceComment=abcdefghijklmnopqrst @-1 deferred"},
-   "IT=37 ROP=0 chart=100 comment=abcdefghijklmnopqrst MN=0 ScheduleCommentUpload"},
-  {"comment of 25 characters, not current", false,
-   [] { return Text(ch_OtherVars, "DeviceComment", "abcdefghijklmnopqrstuvwxy", 5); }, true,
-   {"16 DeviceComment=abcdefghijklmnopqrst @5 deferred"},
-   "IT=37 ROP=0 chart=100 comment=abcdefghijklmnopqrst MN=0 ScheduleCommentUpload"},
+    {"++ on a device that is not current",
+     false,
+     [] { return Plain("++IT"); },
+     false,
+     {},
+     "IT=37 ROP=0 chart=100 comment= MN=0"},
+    {"++ steps by the step",
+     true,
+     [] { return Plain("++IT"); },
+     true,
+     {"11 IT=38 @-1", "11 IT=38 @5"},
+     "IT=38 ROP=0 chart=100 comment= MN=0 SetNumericSetting IT=38"},
+    {"+++ steps coarse",
+     true,
+     [] { return Plain("+++IT"); },
+     true,
+     {"11 IT=40 @-1", "11 IT=40 @5"},
+     "IT=40 ROP=0 chart=100 comment= MN=0 SetNumericSetting IT=40"},
+    {"--- steps coarse down",
+     true,
+     [] { return Plain("---IT"); },
+     true,
+     {"11 IT=20 @-1", "11 IT=20 @5"},
+     "IT=20 ROP=0 chart=100 comment= MN=0 SetNumericSetting IT=20"},
+    {"++ of an unknown name",
+     true,
+     [] { return Plain("++XX"); },
+     false,
+     {},
+     "IT=37 ROP=0 chart=100 comment= MN=0"},
+    {"++ of a common setting",
+     true,
+     [] { return Plain("++CW"); },
+     false,
+     {},
+     "IT=37 ROP=0 chart=100 comment= MN=0"},
+    {"++ of a setting without value",
+     true,
+     [] { return Plain("++NV"); },
+     true,
+     {},
+     "IT=37 ROP=0 chart=100 comment= MN=0"},
+    {"global setting, exact, to the current",
+     true,
+     [] { return Var(ch_Setting, "IT", 40, -1); },
+     true,
+     {"11 IT=40 @5 deferred"},
+     "IT=40 ROP=0 chart=100 comment= MN=0 SetNumericSetting IT=40"},
+    {"device setting, exact, to the current",
+     true,
+     [] { return Var(ch_Setting, "IT", 40, 5); },
+     true,
+     {"11 IT=40 @-1 deferred"},
+     "IT=40 ROP=0 chart=100 comment= MN=0 SetNumericSetting IT=40"},
+    {"device setting, not current",
+     false,
+     [] { return Var(ch_Setting, "IT", 40, 5); },
+     true,
+     {},
+     "IT=40 ROP=0 chart=100 comment= MN=0 SetNumericSetting IT=40"},
+    {"global setting, not current",
+     false,
+     [] { return Var(ch_Setting, "IT", 40, -1); },
+     false,
+     {},
+     "IT=37 ROP=0 chart=100 comment= MN=0"},
+    {"setting as text",
+     false,
+     [] { return Text(ch_Setting, "IT", "41", 5); },
+     true,
+     {},
+     "IT=41 ROP=0 chart=100 comment= MN=0 SetNumericSetting IT=41"},
+    {"setting of another device",
+     true,
+     [] { return Var(ch_Setting, "IT", 40, 6); },
+     false,
+     {},
+     "IT=37 ROP=0 chart=100 comment= MN=0"},
+    {"ROP for another device",
+     false,
+     [] { return Var(ch_Status, "ROP", 1, 6); },
+     true,
+     {},
+     "IT=37 ROP=1 chart=100 comment= MN=0"},
+    {"global status to the current",
+     true,
+     [] { return Var(ch_Status, "ST", 1, -1); },
+     true,
+     {"10 ST=1 @5"},
+     "IT=37 ROP=0 chart=100 comment= MN=0 ApplyStatusValue ST=1"},
+    {"device status to the current",
+     true,
+     [] { return Var(ch_Status, "ST", 1, 5); },
+     true,
+     {"10 ST=1 @-1"},
+     "IT=37 ROP=0 chart=100 comment= MN=0 ApplyStatusValue ST=1"},
+    {"status text gets its canonical form",
+     false,
+     [] { return Text(ch_Status, "ST", "02", 5); },
+     true,
+     {"10 ST=2 @5"},
+     "IT=37 ROP=0 chart=100 comment= MN=0 ApplyStatusValue ST=2"},
+    {"unknown status name",
+     false,
+     [] { return Var(ch_Status, "XX", 1, 5); },
+     true,
+     {},
+     "IT=37 ROP=0 chart=100 comment= MN=0"},
+    {"measure number from any device id",
+     false,
+     [] { return Var(ch_Devices, "MN", 12, 6); },
+     true,
+     {},
+     "IT=37 ROP=0 chart=100 comment= MN=12"},
+    {"chart resolution: first of equal distances",
+     false,
+     [] { return Var(ch_OtherVars, "ChartResolution", 300, -1); },
+     true,
+     {},
+     "IT=37 ROP=0 chart=100 comment= MN=0"},
+    {"chart resolution: nearest",
+     false,
+     [] { return Var(ch_OtherVars, "ChartResolution", 450, -1); },
+     true,
+     {},
+     "IT=37 ROP=0 chart=500 comment= MN=0"},
+    {"chart resolution a million away",
+     false,
+     [] { return Var(ch_OtherVars, "ChartResolution", 2000000, -1); },
+     true,
+     {},
+     "IT=37 ROP=0 chart=100 comment= MN=0"},
+    {"comment, current, global",
+     true,
+     [] { return Text(ch_OtherVars, "DeviceComment", "bay 3", -1); },
+     true,
+     {"16 DeviceComment=bay 3 @5"},
+     "IT=37 ROP=0 chart=100 comment=bay 3 MN=0 ScheduleCommentUpload"},
+    {"comment, not current",
+     false,
+     [] { return Text(ch_OtherVars, "DeviceComment", "bay 3", 5); },
+     true,
+     {},
+     "IT=37 ROP=0 chart=100 comment=bay 3 MN=0 ScheduleCommentUpload"},
+    {"comment of 25 characters, current",
+     true,
+     [] { return Text(ch_OtherVars, "DeviceComment", "abcdefghijklmnopqrstuvwxy", 5); },
+     true,
+     {"16 DeviceComment=abcdefghijklmnopqrst @5 deferred",
+      "16 DeviceComment=abcdefghijklmnopqrst @-1 deferred"},
+     "IT=37 ROP=0 chart=100 comment=abcdefghijklmnopqrst MN=0 ScheduleCommentUpload"},
+    {"comment of 25 characters, not current",
+     false,
+     [] { return Text(ch_OtherVars, "DeviceComment", "abcdefghijklmnopqrstuvwxy", 5); },
+     true,
+     {"16 DeviceComment=abcdefghijklmnopqrst @5 deferred"},
+     "IT=37 ROP=0 chart=100 comment=abcdefghijklmnopqrst MN=0 ScheduleCommentUpload"},
 };
 
 std::string State(const TestDevice& device) {
-  std::string state = "IT=" + std::to_string(device.VariableValue("IT")) + " ROP=" + (device.RopFlag() ? "1" : "0") +
-                      " chart=" + std::to_string(device.ChartResolution()) +
-                      " comment=" + device.Comment().utf8_string() + " MN=" + std::to_string(device.MeasureNumber());
+  std::string state =
+      "IT=" + std::to_string(device.VariableValue("IT")) + " ROP=" + (device.RopFlag() ? "1" : "0") +
+      " chart=" + std::to_string(device.ChartResolution()) + " comment=" + device.Comment().utf8_string() +
+      " MN=" + std::to_string(device.MeasureNumber());
   for (const std::string& call : device.calls) state += " " + call;
   return state;
 }
@@ -239,7 +344,8 @@ TEST_F(DeviceTest, SetIdentityPostsOnlyChangedTexts) {
   device.SetIdentity("descr", "nr", "serial", true);
   EXPECT_TRUE(recorder->log.empty());
   device.SetIdentity("descr", "nr2", "serial", true);
-  EXPECT_EQ(recorder->Lines(), (std::vector<std::string>{"16 DeviceModelNr=nr2 @5", "16 DeviceModelNr=nr2 @-1"}));
+  EXPECT_EQ(recorder->Lines(),
+            (std::vector<std::string>{"16 DeviceModelNr=nr2 @5", "16 DeviceModelNr=nr2 @-1"}));
   recorder->Clear();
   device.SetIdentity("d", "n", "s", false);
   device.SetSerialNumber("s2");
@@ -264,10 +370,37 @@ TEST_F(DeviceTest, ReplayListOfCurrentAndOtherDevice) {
   EXPECT_EQ(StateLines(device.GetStateCommands()), std::vector<std::string>{"16 DeviceComment= @5"});
 
   MakeCurrent(5);
-  EXPECT_EQ(StateLines(device.GetStateCommands()),
-            (std::vector<std::string>{"11 IT=- @-1", "16 DeviceModelDescr=descr @-1", "16 DeviceModelNr=nr @-1",
-                                      "16 DeviceSerialNr=serial @-1", "16 DeviceComment= @-1", "10 AY=- 1 @-1",
-                                      "10 AY=- 1 @5", "10 S=1 @-1", "10 S=1 @5", "16 DeviceComment= @5"}));
+  EXPECT_EQ(
+      StateLines(device.GetStateCommands()),
+      (std::vector<std::string>{"11 IT=- @-1", "16 DeviceModelDescr=descr @-1", "16 DeviceModelNr=nr @-1",
+                                "16 DeviceSerialNr=serial @-1", "16 DeviceComment= @-1", "10 AY=- 1 @-1",
+                                "10 AY=- 1 @5", "10 S=1 @-1", "10 S=1 @5", "16 DeviceComment= @5"}));
+}
+
+TEST_F(DeviceTest, MeasureValuesAreAnnouncedForTheDeviceAndGlobally) {
+  TestDevice& device = Connected(5);
+  cOnlineMeasure online(1750000000000, 5, 3, 1, 120, 215, 800);
+  recorder->Clear();
+  EXPECT_TRUE(device.SendMeasureCommands(online, true));
+  EXPECT_TRUE(recorder->log.empty()) << "global only, not current";
+  EXPECT_TRUE(device.SendMeasureCommands(online, false));
+  EXPECT_EQ(recorder->Lines(),
+            (std::vector<std::string>{"12 cPar=120 @5", "12 cTemp=21.5 @5", "12 cFt=800 @5"}));
+
+  MakeCurrent(5);
+  recorder->Clear();
+  device.SendMeasureCommands(online, true);
+  EXPECT_EQ(recorder->Lines(),
+            (std::vector<std::string>{"12 cPar=120 @-1", "12 cTemp=21.5 @-1", "12 cFt=800 @-1"}));
+
+  cMultiOnlineMeasure series(1750000000000, 5, 3, 1, 100, 1, {500, 510, 520});
+  recorder->Clear();
+  device.SendMeasureCommands(series, false);
+  EXPECT_EQ(
+      recorder->Lines(),
+      (std::vector<std::string>{
+          "24 AddError Device, SendMeasureCommands funktioniert (noch) nicht bei MultiOnlineMeasure! L0",
+          "12 cFt=500 @5", "12 cFt=500 @-1"}));
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ TEST_F(CollectionTest, EmptyCollectionGivesTheDefaults) {
   EXPECT_FALSE(collection->AnyDeviceWithMemoryKind(1));
   EXPECT_EQ(collection->CurrentDevicePortName(), "");
   EXPECT_EQ(StateLines(collection->GetStateCommands()),
-            (std::vector<std::string>{"25 CC -1", "26 CC -1", "27 CC -1", "16 ChartCapabilities= @-1", "10 ROP=0 @-1",
-                                      "16 ChartResolution=100 @-1"}));
+            (std::vector<std::string>{"25 CC -1", "26 CC -1", "27 CC -1", "16 ChartCapabilities= @-1",
+                                      "10 ROP=0 @-1", "16 ChartResolution=100 @-1"}));
   ExpectCollectionInvariants(*collection);
 
   collection.reset();
@@ -98,8 +98,9 @@ TEST_F(CollectionTest, BusVariablesAndReplay) {
   EXPECT_TRUE(collection->RopFlag());
   Change([&] { collection->GoOffline(); });
   EXPECT_EQ(StateLines(collection->GetStateCommands()),
-            (std::vector<std::string>{"1 AddChannel #3", "25 CC 3", "26 CC 3", "27 CC 3", "16 ChartCapabilities= @-1",
-                                      "10 ROP=1 @-1", "16 ChartResolution=500 @-1", "23 Mode=Offline"}));
+            (std::vector<std::string>{"1 AddChannel #3", "25 CC 3", "26 CC 3", "27 CC 3",
+                                      "16 ChartCapabilities= @-1", "10 ROP=1 @-1",
+                                      "16 ChartResolution=500 @-1", "23 Mode=Offline"}));
 }
 
 TEST_F(CollectionTest, SelectAdjacentDeviceWrapsAroundTheNumbers) {
@@ -118,7 +119,8 @@ TEST_F(CollectionTest, SelectAdjacentDeviceWrapsAroundTheNumbers) {
 TEST_F(CollectionTest, GroupsAndModesOfRealAndVirtualDevices) {
   recorder->Clear();
   Create(3, 3, false);
-  EXPECT_EQ(Announcements(), (std::vector<std::string>{"1 AddChannel #3", "23 NewGroup 0 3", "23 Mode=SingleChannel"}));
+  EXPECT_EQ(Announcements(),
+            (std::vector<std::string>{"1 AddChannel #3", "23 NewGroup 0 3", "23 Mode=SingleChannel"}));
   EXPECT_EQ(table->GetChannel("C"), ch_Status) << "the clock status exists once a real channel does";
   recorder->Clear();
   Create(4, 3, false);
@@ -131,8 +133,8 @@ TEST_F(CollectionTest, GroupsAndModesOfRealAndVirtualDevices) {
 
   recorder->Clear();
   Lose(collection->At(1));
-  EXPECT_EQ(Announcements(), (std::vector<std::string>{"24 AddWarning Device lost: #4: Test3 L0",
-                                                       "1 ChannelVirtualized #4"}));
+  EXPECT_EQ(Announcements(),
+            (std::vector<std::string>{"24 AddWarning Device lost: #4: Test3 L0", "1 ChannelVirtualized #4"}));
   EXPECT_EQ(collection->RealChannelCount(), 1);
   recorder->Clear();
   Create(4, 3, false, 6, 0x91);
@@ -176,8 +178,8 @@ TEST_F(CollectionTest, LosingTheCurrentDeviceMovesTheCurrentChannel) {
   EXPECT_TRUE(collection->At(1)->IsCurrent());
   EXPECT_FALSE(collection->At(0)->IsCurrent());
   EXPECT_EQ(recorder->Lines({ch_CCRequest}), std::vector<std::string>{"25 CC 4"});
-  EXPECT_EQ(Announcements(), (std::vector<std::string>{"24 AddWarning Device lost: #3: Test3 L0",
-                                                       "1 ChannelVirtualized #3"}));
+  EXPECT_EQ(Announcements(),
+            (std::vector<std::string>{"24 AddWarning Device lost: #3: Test3 L0", "1 ChannelVirtualized #3"}));
 
   recorder->Clear();
   Lose(collection->At(2));

@@ -1,5 +1,9 @@
 // The stores of a device: the value rule and the three setters as one table, status variables, switches
 // and value types, each with what reaches the bus.
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "core/tools/novalue.h"
@@ -11,51 +15,78 @@ namespace {
 
 constexpr int NONE = NO_VALUE;
 
+// The definitions of the rows: 'A' 0..100 step 5, 'N' -100..100 step 5, 'C' 60..900 step 60, 'T' 0..1000
+// step 1 with one decimal; upper case plain, lower case with the common flag.
 struct StoreCase {
   const char* name;
-  int min, max, step, decimals;
-  bool internal;
-  int initial;      // NONE: the setting has no value yet
-  int common;       // NONE: no common setting; else the value of the collection's common "IT" (step 60)
+  char kind;
+  int initial;  // NONE: the setting has no value yet
+  int common;   // NONE: no common setting; else the value of the collection's common "IT" (step 60)
   bool current;
-  char setter;      // 'A' SetVariableAt, 'S' SetVariable, 'T' SetVariableFromText
-  int value;
-  const char* text;
+  char setter;  // 'A' SetVariableAt, 'S' SetVariable, 'T' SetVariableFromText
+  const char* request;  // the value asked for ("-" is NO_VALUE) or, for 'T', the text
   bool announce, apply;
   bool result;
   const char* stored;
   const char* numeric;  // the SetNumericSetting call, "" for none
-  std::vector<std::string> posts;
+  const char* posts;    // the device ids of the deferred posts of the stored value, in order
 };
 
+constexpr int NOVAL = -999;  // a common setting without value
+constexpr bool Y = true;
+constexpr bool N = false;
+
+// clang-format off
 const StoreCase kStoreCases[] = {
-  {"exact change, no echo",        0, 100, 5, 0, false, NONE, NONE, false, 'A', 45,   "", false, true,  true,  "45",  "IT=45",  {}},
-  {"announce echoes exact change", 0, 100, 5, 0, false, NONE, NONE, false, 'A', 45,   "", true,  true,  true,  "45",  "IT=45",  {"11 IT=45 @5 deferred"}},
-  {"47 stores 45, posted back",    0, 100, 5, 0, false, NONE, NONE, false, 'A', 47,   "", false, true,  false, "45",  "IT=45",  {"11 IT=45 @5 deferred"}},
-  {"47 on the current device",     0, 100, 5, 0, false, NONE, NONE, true,  'A', 47,   "", false, true,  false, "45",  "IT=45",  {"11 IT=45 @5 deferred", "11 IT=45 @-1 deferred"}},
-  {"45 again changes nothing",     0, 100, 5, 0, false, 45,   NONE, true,  'A', 45,   "", false, true,  true,  "45",  "",       {}},
-  {"200 is clamped to 100",        0, 100, 5, 0, false, NONE, NONE, false, 'A', 200,  "", false, true,  false, "100", "IT=100", {"11 IT=100 @5 deferred"}},
-  {"200 again: posted, not sent",  0, 100, 5, 0, false, 100,  NONE, false, 'A', 200,  "", false, true,  false, "100", "",       {"11 IT=100 @5 deferred"}},
-  {"200 again with announce",      0, 100, 5, 0, false, 100,  NONE, false, 'A', 200,  "", true,  true,  false, "100", "",       {}},
-  {"-7 rounds towards zero",    -100, 100, 5, 0, false, NONE, NONE, false, 'A', -7,   "", false, true,  false, "- 5", "IT=-5",  {"11 IT=- 5 @5 deferred"}},
-  {"-5 is then clamped to 0",      0, 100, 5, 0, false, NONE, NONE, false, 'A', -7,   "", false, true,  false, "0",   "IT=0",   {"11 IT=0 @5 deferred"}},
-  {"no value on no value",         0, 100, 5, 0, false, NONE, NONE, true,  'A', NONE, "", false, true,  true,  "-",   "",       {}},
-  {"no value clears a value",      0, 100, 5, 0, false, 45,   NONE, false, 'A', NONE, "", false, true,  false, "-",   "IT=-",   {"11 IT=- @5 deferred"}},
-  {"without apply nothing sent",   0, 100, 5, 0, false, NONE, NONE, false, 'A', 47,   "", false, false, false, "45",  "",       {"11 IT=45 @5 deferred"}},
-  {"common flag: no echo",         0, 100, 5, 0, true,  NONE, NONE, true,  'A', 47,   "", false, true,  false, "45",  "IT=45",  {}},
-  {"common flag with announce",    0, 100, 5, 0, true,  NONE, NONE, false, 'A', 47,   "", true,  true,  false, "45",  "IT=45",  {"11 IT=45 @5 deferred"}},
-  {"common flag, 200 again",       0, 100, 5, 0, true,  100,  NONE, false, 'A', 200,  "", false, true,  false, "100", "",       {}},
-  {"SetVariable takes the rule",   0, 100, 5, 0, false, NONE, NONE, false, 'S', 47,   "", false, true,  false, "45",  "IT=45",  {"11 IT=45 @5 deferred"}},
-  {"corrected to the common 120", 60, 900, 60, 0, true,  NONE, 120,  false, 'S', 150,  "", false, false, false, "120", "IT=120", {}},
-  {"common 120 itself goes on",   60, 900, 60, 0, true,  NONE, 120,  false, 'S', 120,  "", false, false, true,  "120", "",       {}},
-  {"common without a value",      60, 900, 60, 0, true,  NONE, NONE, false, 'S', 150,  "", false, false, false, "120", "",       {}},
-  {"apply skips the common",      60, 900, 60, 0, true,  NONE, 120,  false, 'S', 150,  "", false, true,  false, "120", "IT=120", {}},
-  {"text taken exactly",           0, 1000, 1, 1, false, NONE, NONE, false, 'T', 0,   "1.5",  false, true, true,  "1.5", "IT=15", {}},
-  {"text with a trailing zero",    0, 1000, 1, 1, false, NONE, NONE, true,  'T', 0,   "1.50", false, true, false, "1.5", "IT=15", {"11 IT=1.5 @5 deferred", "11 IT=1.5 @-1 deferred"}},
-  {"trailing zero, announced",     0, 1000, 1, 1, false, NONE, NONE, false, 'T', 0,   "1.50", true,  true, false, "1.5", "IT=15", {"11 IT=1.5 @5 deferred"}},
-  {"text rounded to the step",     0, 100, 5, 0, false, NONE, NONE, false, 'T', 0,    "47",   false, true, false, "45",  "IT=45", {"11 IT=45 @5 deferred"}},
-  {"text \"-\" clears",            0, 100, 5, 0, false, 45,   NONE, false, 'T', 0,    "-",    false, true, false, "-",   "IT=-",  {"11 IT=- @5 deferred"}},
+  {"exact change, no echo",        'A', NONE, NONE,  N, 'A', "45",   N, Y, Y, "45",  "IT=45",  ""},
+  {"announce echoes exact change", 'A', NONE, NONE,  N, 'A', "45",   Y, Y, Y, "45",  "IT=45",  "5"},
+  {"47 stores 45, posted back",    'A', NONE, NONE,  N, 'A', "47",   N, Y, N, "45",  "IT=45",  "5"},
+  {"47 on the current device",     'A', NONE, NONE,  Y, 'A', "47",   N, Y, N, "45",  "IT=45",  "5 -1"},
+  {"45 again changes nothing",     'A', 45,   NONE,  Y, 'A', "45",   N, Y, Y, "45",  "",       ""},
+  {"200 is clamped to 100",        'A', NONE, NONE,  N, 'A', "200",  N, Y, N, "100", "IT=100", "5"},
+  {"200 again: posted, not sent",  'A', 100,  NONE,  N, 'A', "200",  N, Y, N, "100", "",       "5"},
+  {"200 again with announce",      'A', 100,  NONE,  N, 'A', "200",  Y, Y, N, "100", "",       ""},
+  {"-7 rounds towards zero",       'N', NONE, NONE,  N, 'A', "-7",   N, Y, N, "- 5", "IT=-5",  "5"},
+  {"-5 is then clamped to 0",      'A', NONE, NONE,  N, 'A', "-7",   N, Y, N, "0",   "IT=0",   "5"},
+  {"no value on no value",         'A', NONE, NONE,  Y, 'A', "-",    N, Y, Y, "-",   "",       ""},
+  {"no value clears a value",      'A', 45,   NONE,  N, 'A', "-",    N, Y, N, "-",   "IT=-",   "5"},
+  {"without apply nothing sent",   'A', NONE, NONE,  N, 'A', "47",   N, N, N, "45",  "",       "5"},
+  {"common flag: no echo",         'a', NONE, NONE,  Y, 'A', "47",   N, Y, N, "45",  "IT=45",  ""},
+  {"common flag with announce",    'a', NONE, NONE,  N, 'A', "47",   Y, Y, N, "45",  "IT=45",  "5"},
+  {"common flag, 200 again",       'a', 100,  NONE,  N, 'A', "200",  N, Y, N, "100", "",       ""},
+  {"SetVariable takes the rule",   'A', NONE, NONE,  N, 'S', "47",   N, Y, N, "45",  "IT=45",  "5"},
+  {"corrected to the common 120",  'c', NONE, 120,   N, 'S', "150",  N, N, N, "120", "IT=120", ""},
+  {"common 120 itself goes on",    'c', NONE, 120,   N, 'S', "120",  N, N, Y, "120", "",       ""},
+  {"common without a value",       'c', NONE, NOVAL, N, 'S', "150",  N, N, N, "120", "",       ""},
+  {"apply skips the common",       'c', NONE, 120,   N, 'S', "150",  N, Y, N, "120", "IT=120", ""},
+  {"text taken exactly",           'T', NONE, NONE,  N, 'T', "1.5",  N, Y, Y, "1.5", "IT=15",  ""},
+  {"text with a trailing zero",    'T', NONE, NONE,  Y, 'T', "1.50", N, Y, N, "1.5", "IT=15",  "5 -1"},
+  {"trailing zero, announced",     'T', NONE, NONE,  N, 'T', "1.50", Y, Y, N, "1.5", "IT=15",  "5"},
+  {"text rounded to the step",     'A', NONE, NONE,  N, 'T', "47",   N, Y, N, "45",  "IT=45",  "5"},
+  {"text \"-\" clears",            'A', 45,   NONE,  N, 'T', "-",    N, Y, N, "-",   "IT=-",   "5"},
 };
+// clang-format on
+
+cVariableDefinition RowDefinition(char kind) {
+  cVariableDefinition definition;
+  definition.name = "IT";
+  switch (tolower(kind)) {
+    case 'a':
+      definition.max = 100, definition.step = 5;
+      break;
+    case 'n':
+      definition.min = -100, definition.max = 100, definition.step = 5;
+      break;
+    case 'c':
+      definition.min = 60, definition.max = 900, definition.step = 60;
+      break;
+    case 't':
+      definition.max = 1000, definition.decimals = 1;
+      break;
+  }
+  definition.internal = islower(kind);
+  return definition;
+}
 
 class StoreTest : public DeviceFixture {};
 
@@ -73,24 +104,12 @@ TEST_F(StoreTest, SettersFollowTheValueRule) {
       common.max = 14400;
       common.step = 60;
       common.internal = true;
-      common.value = c.common;
-      common.hasValue = true;
-      collection->AddCommonSetting(common);
-    } else if (std::string(c.name) == "common without a value") {
-      cVariableDefinition common;
-      common.name = "IT";
-      common.step = 60;
-      common.internal = true;
+      common.hasValue = c.common != NOVAL;
+      common.value = common.hasValue ? c.common : NO_VALUE;
       collection->AddCommonSetting(common);
     }
     TestDevice& device = Connected(5);
-    cVariableDefinition definition;
-    definition.name = "IT";
-    definition.min = c.min;
-    definition.max = c.max;
-    definition.step = c.step;
-    definition.decimals = c.decimals;
-    definition.internal = c.internal;
+    cVariableDefinition definition = RowDefinition(c.kind);
     if (c.initial != NONE) {
       definition.value = c.initial;
       definition.hasValue = true;
@@ -101,9 +120,10 @@ TEST_F(StoreTest, SettersFollowTheValueRule) {
 
     bool result = false;
     recorder->Run([&] {
-      if (c.setter == 'A') result = device.SetVariableAt(0, c.value, c.announce, c.apply);
-      if (c.setter == 'S') result = device.SetVariable("IT", c.value, c.announce, c.apply);
-      if (c.setter == 'T') result = device.SetVariableFromText("IT", c.text, c.announce, c.apply);
+      int value = std::string(c.request) == "-" ? NONE : atoi(c.request);
+      if (c.setter == 'A') result = device.SetVariableAt(0, value, c.announce, c.apply);
+      if (c.setter == 'S') result = device.SetVariable("IT", value, c.announce, c.apply);
+      if (c.setter == 'T') result = device.SetVariableFromText("IT", c.request, c.announce, c.apply);
     });
 
     EXPECT_EQ(result, c.result);
@@ -111,7 +131,11 @@ TEST_F(StoreTest, SettersFollowTheValueRule) {
     std::vector<std::string> numeric;
     if (*c.numeric) numeric.push_back(std::string("SetNumericSetting ") + c.numeric);
     EXPECT_EQ(device.calls, numeric);
-    EXPECT_EQ(recorder->Lines({ch_Setting}), c.posts);
+    std::vector<std::string> posts;
+    std::istringstream ids(c.posts);
+    for (std::string id; ids >> id;)
+      posts.push_back("11 IT=" + std::string(c.stored) + " @" + id + " deferred");
+    EXPECT_EQ(recorder->Lines({ch_Setting}), posts);
   }
 }
 
@@ -155,6 +179,7 @@ struct StatusCase {
   std::vector<std::string> calls;
 };
 
+// clang-format off
 const StatusCase kStatusCases[] = {
   {"unknown name",                   true,  -1, "X", 1, true,  true,  5,  false, {},                     {}},
   {"the stored value posts nothing", true,  1,  "S", 1, true,  true,  5,  true,  {},                     {}},
@@ -165,6 +190,7 @@ const StatusCase kStatusCases[] = {
   {"device request, not current",    false, 0,  "S", 1, false, false, 5,  true,  {},                     {}},
   {"notify tells the model",         false, 0,  "S", 1, false, true,  5,  true,  {},                     {"ApplyStatusValue S=1"}},
 };
+// clang-format on
 
 TEST_F(StoreTest, StatusValuesAreMirroredIntoTheOtherForm) {
   for (const StatusCase& c : kStatusCases) {
@@ -180,7 +206,9 @@ TEST_F(StoreTest, StatusValuesAreMirroredIntoTheOtherForm) {
     recorder->Clear();
     device.calls.clear();
     bool result = false;
-    recorder->Run([&] { result = device.SetStatusValue(c.variable, c.value, c.fromDevice, c.notify, c.commandDevice); });
+    recorder->Run([&] {
+      result = device.SetStatusValue(c.variable, c.value, c.fromDevice, c.notify, c.commandDevice);
+    });
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(recorder->Lines({ch_Status}), c.posts);
     EXPECT_EQ(device.calls, c.calls);

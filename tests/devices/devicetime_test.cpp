@@ -20,10 +20,10 @@ std::vector<int64_t> Instants() {
   constexpr int64_t kHour = 3600 * 1000;
   // 2025-03-30 and 2025-10-26 01:00 UTC: Berlin's clocks go forward and back.
   const int64_t kTurns[] = {1743296400000, 1761440400000};
-  const int64_t kOffsets[] = {-2 * kHour, -kHour - 1, -kHour, -kHour + 1, -1, 0, 1, 1800000, kHour - 1, kHour,
-                              kHour + 1, 2 * kHour};
-  std::vector<int64_t> instants{0, 999, 1600000000000, 1750000000123, -1, -3600000, -7200001,
-                                2147479999999, 2147480000000, 2147483646999, 2147483647000};
+  const int64_t kOffsets[] = {-2 * kHour, -kHour - 1, -kHour,    -kHour + 1, -1,        0,
+                              1,          1800000,    kHour - 1, kHour,      kHour + 1, 2 * kHour};
+  std::vector<int64_t> instants{0,        999,           1600000000000, 1750000000123, -1,           -3600000,
+                                -7200001, 2147479999999, 2147480000000, 2147483646999, 2147483647000};
   for (int64_t turn : kTurns)
     for (int64_t offset : kOffsets) instants.push_back(turn + offset);
   return instants;
@@ -64,7 +64,9 @@ TEST_P(DeviceTimeReference, MatchesZoneinfo) {
     ASSERT_TRUE(lines >> utcText >> localText >> localMs >> repeated);
     EXPECT_EQ(DeviceTimeHexAt(ms, false).utf8_string(), utcText);
     EXPECT_EQ(DeviceTimeHexAt(ms, true).utf8_string(), localText);
-    if (!repeated) EXPECT_EQ(LocalClockToUtc(localMs), ms);
+    if (!repeated) {
+      EXPECT_EQ(LocalClockToUtc(localMs), ms);
+    }
   }
 }
 

@@ -17,10 +17,10 @@ namespace qvtest {
 struct RecordedCommand {
   int channel;
   int kind;
-  wxString name;    // plain text, variable name, device action, current-channel "CC" or warning category
-  wxString text;    // variable text, warning text, the carried device number of a device command
-  int value = 0;    // variable value, carried current-channel number, warning level
-  int device = 0;   // variable device id
+  wxString name;   // plain text, variable name, device action, current-channel "CC" or warning category
+  wxString text;   // variable text, warning text, the carried device number of a device command
+  int value = 0;   // variable value, carried current-channel number, warning level
+  int device = 0;  // variable device id
   bool deferred = false;
 
   // "11 IT=45 @5", "11 IT=45 @-1 deferred", "1 AddChannel #3", "23 Mode=SingleChannel", "25 CC 3",
@@ -28,11 +28,21 @@ struct RecordedCommand {
   std::string Line() const {
     std::string line = std::to_string(channel) + " ";
     switch (kind) {
-      case cc_Variable: line += (name + "=" + text).utf8_string() + " @" + std::to_string(device); break;
-      case cc_Device: line += (name + " #" + text).utf8_string(); break;
-      case cc_CurrentChannel: line += "CC " + std::to_string(value); break;
-      case cc_Warning: line += (name + " " + text).utf8_string() + " L" + std::to_string(value); break;
-      default: line += name.utf8_string(); break;
+      case cc_Variable:
+        line += (name + "=" + text).utf8_string() + " @" + std::to_string(device);
+        break;
+      case cc_Device:
+        line += (name + " #" + text).utf8_string();
+        break;
+      case cc_CurrentChannel:
+        line += "CC " + std::to_string(value);
+        break;
+      case cc_Warning:
+        line += (name + " " + text).utf8_string() + " L" + std::to_string(value);
+        break;
+      default:
+        line += name.utf8_string();
+        break;
     }
     return deferred ? line + " deferred" : line;
   }
@@ -64,9 +74,7 @@ class BusRecorder : public cCommandProcessor {
     return postedHandled;
   }
   // Puts a listener behind every subscriber so far, which notes the handled flag of what Post sends.
-  void WatchHandled() {
-    tail = std::make_unique<Tail>(*this);
-  }
+  void WatchHandled() { tail = std::make_unique<Tail>(*this); }
 
   void OnPlainCommand(cCommand* c) override {
     if (c->channel == ch_Internet && c->text == kMarker) {
@@ -81,7 +89,9 @@ class BusRecorder : public cCommandProcessor {
   void OnDeviceCommand(cDeviceCommand* c) override {
     Note(*c, c->action, wxString::Format("%d", c->GetDeviceAddress()), 0, 0);
   }
-  void OnCurrentChannelCommand(cCurrentChannelCommand* c) override { Note(*c, "CC", wxString(), c->device, 0); }
+  void OnCurrentChannelCommand(cCurrentChannelCommand* c) override {
+    Note(*c, "CC", wxString(), c->device, 0);
+  }
   void OnWarningCommand(cWarningCommand* c) override { Note(*c, c->category, c->text, c->level, 0); }
   void OnStringCommand(cStringCommand* c) override { Note(*c, c->text, wxString(), 0, 0); }
   wxString GetProcessorName() const override { return "BusRecorder"; }

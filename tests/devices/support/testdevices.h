@@ -22,11 +22,12 @@ namespace qvtest {
 class TestDevice : public cDevice {
  public:
   TestDevice(const cModelArguments& a, int category)
-      : cDevice(a.modelNumber, a.firmwareVersion, a.isVirtual, a.portIndex, a.deviceNumber, a.comment, a.spare,
-                a.cwOmitted),
-        arguments(a), category(category) {
-    Subscribe({ch_Status, ch_Setting, ch_Devices, ch_OtherVars, ch_CCRequest, ch_CCProcess, ch_CCFinish}, cc_None,
-              false);
+      : cDevice(a.modelNumber, a.firmwareVersion, a.isVirtual, a.portIndex, a.deviceNumber, a.comment,
+                a.spare, a.cwOmitted),
+        arguments(a),
+        category(category) {
+    Subscribe({ch_Status, ch_Setting, ch_Devices, ch_OtherVars, ch_CCRequest, ch_CCProcess, ch_CCFinish},
+              cc_None, false);
   }
 
   int DeviceCategory() const override { return category; }
@@ -103,16 +104,16 @@ class DeviceFixture : public ::testing::Test {
     SetCommandRouterOverride(&router);
     table = std::make_unique<cCommandNameTable>();
     SetCommandNameTableOverride(table.get());
-    SetModelMakerOverride(1, &MakeTestDevice<0>);   // standard arguments, CW omitted after a first logger
-    SetModelMakerOverride(3, &MakeTestDevice<0>);   // clears the clock flag
+    SetModelMakerOverride(1, &MakeTestDevice<0>);  // standard arguments, CW omitted after a first logger
+    SetModelMakerOverride(3, &MakeTestDevice<0>);  // clears the clock flag
     SetModelMakerOverride(9, &MakeConnectedTestDevice<2>);   // the logger, only at number 0
-    SetModelMakerOverride(12, &MakeTestDevice<1>);  // a sensor module
+    SetModelMakerOverride(12, &MakeTestDevice<1>);           // a sensor module
     SetModelMakerOverride(14, &MakeConnectedTestDevice<3>);  // the weather station
-    SetModelMakerOverride(19, &MakeTestDevice<0>);  // classic
-    SetModelMakerOverride(26, &MakeTestDevice<0>);  // firmware 0x87 and up
-    SetModelMakerOverride(28, &MakeTestDevice<0>);  // firmware 0x88 and up
-    SetModelMakerOverride(30, &MakeTestDevice<0>);  // a based row that stores 29
-    SetModelMakerOverride(32, &MakeTestDevice<5>);  // the user device
+    SetModelMakerOverride(19, &MakeTestDevice<0>);           // classic
+    SetModelMakerOverride(26, &MakeTestDevice<0>);           // firmware 0x87 and up
+    SetModelMakerOverride(28, &MakeTestDevice<0>);           // firmware 0x88 and up
+    SetModelMakerOverride(30, &MakeTestDevice<0>);           // a based row that stores 29
+    SetModelMakerOverride(32, &MakeTestDevice<5>);           // the user device
     collection = std::make_unique<TestCollection>();
     collection->SetUserNotifier([this](const wxString& caption, const wxString& text) {
       notices.push_back((caption + ": " + text).utf8_string());
@@ -132,7 +133,8 @@ class DeviceFixture : public ::testing::Test {
   TestDevice* Create(int number, int type, bool isVirtual, int port = 4, int firmware = 0x90,
                      const wxString& comment = "") {
     cDevice* device = nullptr;
-    recorder->Run([&] { device = collection->CreateDevice(port, number, type, firmware, isVirtual, comment, 0); });
+    recorder->Run(
+        [&] { device = collection->CreateDevice(port, number, type, firmware, isVirtual, comment, 0); });
     ExpectCollectionInvariants(*collection);
     return static_cast<TestDevice*>(device);
   }
