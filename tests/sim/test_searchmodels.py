@@ -1,8 +1,11 @@
 """The simulator's search models: the look-for poll, the address change, the logger list, the classic
 version probe answered only at its rate, and the SYNC lines that tell a test when replies are written."""
+import json
 import os
 import select
+import subprocess
 import sys
+import tempfile
 import termios
 import tty
 import unittest
@@ -83,6 +86,52 @@ class SearchModelTest(unittest.TestCase):
                 seen.append(line.split())
                 break
         self.assertEqual(seen, [["SYNC", "1", str(len(reply))]])
+
+
+class NamedLinesTest(unittest.TestCase):
+    def test_each_line_serves_its_own_instruments(self):
+        lines = [{"name": "a", "kind": "pty", "instruments": [TABLE["instruments"][0]]},
+                 {"name": "b", "kind": "pty", "instruments": []},
+                 {"name": "c", "kind": "tcp", "instruments": [TABLE["instruments"][0]]}]
+        with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as f:
+            json.dump(lines, f)
+        self.addCleanup(os.unlink, f.name)
+        proc = subprocess.Popen([sys.executable, "-u", os.path.join(HERE, "tovsim.py"), "--sync", "--lines",
+                                 f.name], stdout=subprocess.PIPE, text=True)
+        self.addCleanup(proc.stdout.close)
+        self.addCleanup(proc.wait, 5)
+        self.addCleanup(proc.terminate)
+        served = {}
+        for line in proc.stdout:
+            if line.strip() == "READY":
+                break
+            word, name, kind, where = line.split()
+            self.assertEqual(word, "LINE")
+            served[name] = (kind, where)
+        self.assertEqual(sorted(served), ["a", "b", "c"])
+        paths = {}
+        for name in ("a", "b"):
+            kind, path = served[name]
+            self.assertEqual(kind, "PTY")
+            fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
+            self.addCleanup(os.close, fd)
+            tty.setraw(fd)
+            paths[name] = fd
+        os.write(paths["b"], fr.bus_frame(3, b"V"))
+        os.write(paths["a"], fr.bus_frame(3, b"V"))
+        reply = fr.bus_frame(3, b"V0b23")
+        syncs = []
+        for line in proc.stdout:
+            if line.startswith("SYNC"):
+                syncs.append(line.split())
+                if len(syncs) == 2:
+                    break
+        self.assertEqual(sorted(syncs), [["SYNC", "a", "1", str(len(reply))], ["SYNC", "b", "1", "0"]])
+        ready, _, _ = select.select([paths["a"]], [], [], 2.0)
+        self.assertTrue(ready)
+        self.assertEqual(os.read(paths["a"], 100), reply)
+        self.assertEqual(served["c"][0], "TCP")
+        self.assertTrue(served["c"][1].startswith("127.0.0.1:"))
 
 
 class ClassicRepliesTest(unittest.TestCase):

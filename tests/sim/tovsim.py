@@ -1,12 +1,16 @@
 #!/usr/bin/python3
 """Device simulator program.
 
-  tovsim.py [--tcp PORT] [--pty [--report-baud]] [--sync] [--script TABLE.json] [--seconds N]
+  tovsim.py [--tcp PORT] [--pty [--report-baud]] [--sync] [--script TABLE.json] [--lines LINES.json]
+            [--seconds N]
 
 Prints "TCP 127.0.0.1:PORT" and/or "PTY /dev/pts/N", then "READY", then one line per request and reply
 ("RX ...", "TX ...", "FAULT ..."); with --report-baud also "BAUD <rate>" whenever the pty's line speed
 changes; with --sync also "SYNC <requests> <bytes>" after each read, once the replies to it are written
-(requests handled and bytes written on that connection so far). Without --script it simulates one bus instrument at address 1 that answers nothing. --tcp 0 picks a
+(requests handled and bytes written on that connection so far). --lines serves several lines at once, each
+with instruments of its own: a JSON list of {"name", "kind": "pty" or "tcp", "instruments"}; each prints
+"LINE <name> PTY <path>" or "LINE <name> TCP 127.0.0.1:<port>", and its SYNC lines read
+"SYNC <name> <requests> <bytes>". Without --script it simulates one bus instrument at address 1 that answers nothing. --tcp 0 picks a
 free port.
 """
 import argparse
@@ -25,10 +29,11 @@ def main(argv=None):
     ap.add_argument("--report-baud", action="store_true", help="log the pty's line speed whenever it changes")
     ap.add_argument("--sync", action="store_true", help="log SYNC lines once replies are written")
     ap.add_argument("--script", help="JSON table of instruments and their scripted answers")
+    ap.add_argument("--lines", help="JSON list of named lines, each a pty or a TCP port with its instruments")
     ap.add_argument("--seconds", type=float, help="stop after this many seconds")
     args = ap.parse_args(argv)
-    if args.tcp is None and not args.pty:
-        ap.error("give --tcp PORT, --pty or both")
+    if args.tcp is None and not args.pty and not args.lines:
+        ap.error("give --tcp PORT, --pty, --lines or several of them")
 
     if args.script:
         with open(args.script, encoding="utf-8") as f:
@@ -45,6 +50,15 @@ def main(argv=None):
         log("TCP 127.0.0.1:%d" % server.listen_tcp(args.tcp))
     if args.pty:
         log("PTY " + server.open_pty(report_baud=args.report_baud))
+    if args.lines:
+        with open(args.lines, encoding="utf-8") as f:
+            for line in json.load(f):
+                served = [from_table(row) for row in line["instruments"]]
+                if line["kind"] == "tcp":
+                    port = server.listen_tcp(0, instruments=served, name=line["name"])
+                    log("LINE %s TCP 127.0.0.1:%d" % (line["name"], port))
+                else:
+                    log("LINE %s PTY %s" % (line["name"], server.open_pty(instruments=served, name=line["name"])))
     log("READY")
     try:
         server.run(args.seconds)

@@ -26,12 +26,13 @@ RESHAPERS = {
 
 
 class LineHandler:
-    def __init__(self, instruments, log, line_rate=None):
+    def __init__(self, instruments, log, line_rate=None, name=""):
         self.instruments = instruments
         self.log = log
         self.pending = b""
         self.line_rate = line_rate   # the line's current speed, None for a line without one
         self.requests = 0            # requests handled so far
+        self.name = name             # the line's name in SYNC lines, empty for none
 
     def feed(self, data: bytes):
         actions = []

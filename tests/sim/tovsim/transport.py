@@ -30,7 +30,9 @@ class Server:
         heapq.heappush(self.timers, (time.monotonic() + ms / 1000.0, self.seq, callback))
 
     # --- TCP: only ever bound to loopback
-    def listen_tcp(self, port: int, host: str = "127.0.0.1"):
+    def listen_tcp(self, port: int, host: str = "127.0.0.1", instruments=None, name=""):
+        """Listens on loopback; a connection is served the given instruments (default: the server's), and its
+        SYNC lines carry the name when one is given."""
         if host not in ("127.0.0.1", "::1", "localhost"):
             raise ValueError("the simulator serves loopback only")
         family = socket.AF_INET6 if host == "::1" else socket.AF_INET
@@ -39,22 +41,25 @@ class Server:
         srv.bind((host, port))
         srv.listen(4)
         srv.setblocking(False)
-        self.sel.register(srv, selectors.EVENT_READ, ("accept", None))
+        self.sel.register(srv, selectors.EVENT_READ, ("accept", (instruments, name)))
         return srv.getsockname()[1]
 
-    def _accept(self, srv):
+    def _accept(self, srv, served):
+        instruments, name = served
         conn, _ = srv.accept()
         conn.setblocking(False)
         self.log("CONNECTED")
-        self.sel.register(conn, selectors.EVENT_READ, ("tcp", LineHandler(self.instruments, self.log)))
+        handler = LineHandler(self.instruments if instruments is None else instruments, self.log, name=name)
+        self.sel.register(conn, selectors.EVENT_READ, ("tcp", handler))
 
     # --- pseudo-terminal: the program opens the slave side as its serial port
-    def open_pty(self, report_baud=False):
+    def open_pty(self, report_baud=False, instruments=None, name=""):
         master, slave = os.openpty()
         tty.setraw(slave)
         path = os.ttyname(slave)
         os.set_blocking(master, False)
-        handler = LineHandler(self.instruments, self.log, line_rate=lambda: line_rate(master))
+        served = self.instruments if instruments is None else instruments
+        handler = LineHandler(served, self.log, line_rate=lambda: line_rate(master), name=name)
         self.sel.register(master, selectors.EVENT_READ, ("pty", handler))
         self._pty_slave = slave   # kept open so the master does not see a hang-up between clients
         if report_baud:
@@ -102,7 +107,8 @@ class Server:
             elif action == "drop":
                 self.later(ms, lambda o=obj: self._close(o))
         if self.sync:
-            self.log("SYNC %d %d" % (handler.requests, self.sent.get(obj, 0)))
+            named = handler.name + " " if handler.name else ""
+            self.log("SYNC %s%d %d" % (named, handler.requests, self.sent.get(obj, 0)))
 
     def run(self, seconds=None):
         end = time.monotonic() + seconds if seconds else None
@@ -118,7 +124,7 @@ class Server:
             for key, _ in self.sel.select(timeout):
                 kind, handler = key.data
                 if kind == "accept":
-                    self._accept(key.fileobj)
+                    self._accept(key.fileobj, handler)
                 else:
                     self._read(key.fileobj, kind, handler)
             if end and time.monotonic() > end:
