@@ -1,0 +1,189 @@
+#include <algorithm>
+#include <random>
+
+#include "support/datafixture.h"
+#include "support/testsupport.h"
+
+using namespace datatest;
+
+namespace {
+
+class Insertion : public DataTest {
+ protected:
+  void DeliverChecked(cRecord* record) {
+    Deliver(record);
+    ASSERT_EQ(CheckIndexes(*data), "");
+  }
+  int64_t TimeAt(int p) const { return data->Entries().Item(p)->GetTime(); }
+  int CodeAt(int p) const { return data->Entries().Item(p)->GetTypeCode(); }
+};
+
+TEST_F(Insertion, FirstPulseGetsChartStartAndItsRowCountsIt) {
+  DeliverChecked(Pulse(kBaseTime, 1, 1));
+  ASSERT_EQ(data->Entries().GetCount(), 2);
+  EXPECT_EQ(CodeAt(0), kSyncChartStart);
+  EXPECT_EQ(TimeAt(0), kBaseTime - 1);
+  EXPECT_EQ(Announced(), (std::vector<std::string>{"4 NewSync 0", "6 NewSlowData 1"}));
+  EXPECT_TRUE(data->Entries().IsModified());
+  EXPECT_FALSE(data->ChartStartNeeded());
+}
+
+TEST_F(Insertion, ChartStartBeforeAnyMeasureMakesNoAutomaticOne) {
+  DeliverChecked(Sync(kBaseTime, kSyncChartStart, "Chart start"));
+  DeliverChecked(Pulse(kBaseTime + 10, 1, 1));
+  EXPECT_EQ(data->Entries().GetCount(), 2);
+  EXPECT_EQ(Announced(), (std::vector<std::string>{"4 NewSync 0", "6 NewSlowData 1"}));
+}
+
+TEST_F(Insertion, EqualTimesKeepArrivalOrderAndEarlierRecordsShiftEveryIndex) {
+  DeliverChecked(Sync(kBaseTime, kSyncChartStart));
+  DeliverChecked(Pulse(kBaseTime + 100, 1, 1));
+  DeliverChecked(Sync(kBaseTime + 100, kSyncComment, "a"));
+  DeliverChecked(Sync(kBaseTime + 50, kSyncComment, "b"));
+  DeliverChecked(Online(kBaseTime + 100, 1, 1));
+  DeliverChecked(Sync(kBaseTime + 100, kSyncComment, "c"));
+  const auto& items = data->Entries().Items();
+  auto description = [&](int p) { return static_cast<const cSync*>(items[size_t(p)])->GetDescription(); };
+  EXPECT_EQ(description(1), "b");
+  EXPECT_EQ(CodeAt(2), kTypeSatMeasure);
+  EXPECT_EQ(description(3), "a");
+  EXPECT_EQ(CodeAt(4), kTypeOnlineMeasure);
+  EXPECT_EQ(description(5), "c");
+  // An indexed record before every other one: position 0 enters each index once, the rest move up.
+  DeliverChecked(Sync(kBaseTime - 500, kSyncLightCurveStart));
+  EXPECT_EQ(data->SyncIndex(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(data->ReportLines(), (std::vector<int>{0, 1, 2, 3, 4, 6}));
+}
+
+TEST_F(Insertion, PulsesOfOneNumberShareARowWithTheBestTag) {
+  DeliverChecked(Pulse(kBaseTime, 1, 7));
+  auto* fo = new cSatMeasure(kBaseTime + 10, 2, 26, 7, 400, 1000, 0, 235, 84, NO_VALUE, true, ' ', true);
+  DeliverChecked(fo);
+  DeliverChecked(Pulse(kBaseTime + 20, 3, 8));
+  ASSERT_EQ(data->ReportRowCount(), 3);
+  const cReportRow& row = *data->ReportRows()[1];
+  EXPECT_EQ(row.count, 2);
+  EXPECT_EQ(row.deviceNumbers, (std::vector<int>{1, 2}));
+  EXPECT_EQ(row.tag, "F/FO");
+  EXPECT_EQ(Announced(), (std::vector<std::string>{"4 NewSync 0", "6 NewSlowData 1", "6 NewSlowData 1",
+                                                   "6 NewSlowData 2"}));
+  // An earlier pulse of a known number becomes the row's first record.
+  DeliverChecked(Pulse(kBaseTime + 5, 4, 8));
+}
+
+TEST_F(Insertion, AnnouncementByTypeCode) {
+  struct Case {
+    const char* name;
+    cRecord* record;
+    const char* expected;
+  };
+  DeliverChecked(Sync(kBaseTime, kSyncChartStart));
+  recorder->Clear();
+  const Case cases[] = {
+      {"online sample", Online(kBaseTime + 1, 1, 0), "7 NewFastData"},
+      {"code 18 has no row", new TestRecord(18, kBaseTime + 2), "0 Update"},
+      {"comment 10", Sync(kBaseTime + 3, kSyncComment), "5 NewComment 1"},
+      {"comment 11", Sync(kBaseTime + 4, kSyncUserComment), "5 NewComment 2"},
+      {"device line", Sync(0, kSyncDeviceLine, "Device Nr: #1"), "5 NewComment 0"},
+      {"light-curve start", Sync(kBaseTime + 5, kSyncLightCurveStart), "4 NewSync 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder->Clear();
+    DeliverChecked(c.record);
+    EXPECT_EQ(Announced(), std::vector<std::string>{c.expected});
+  }
+}
+
+TEST_F(Insertion, ModesDecideAnnouncementsIndexesAndFileLines) {
+  data->SetAutosavePath("/nonexistent/tovautosave.tov");
+  data->SetMode(cData::kModeLoading);
+  DeliverChecked(Pulse(kBaseTime, 1, 1));
+  EXPECT_EQ(Announced(), std::vector<std::string>{});
+  EXPECT_EQ(data->PendingLines().size(), 2u);
+  data->SetMode(cData::kModeMerging);
+  Deliver(Pulse(kBaseTime - 100, 1, 2));
+  Deliver(Pulse(kBaseTime + 100, 1, 3));
+  EXPECT_EQ(data->PendingLines().size(), 2u);
+  EXPECT_EQ(data->ReportRowCount(), 2);
+  EXPECT_EQ(Announced(), std::vector<std::string>{});
+  data->SetMode(cData::kModeNormal);
+  EXPECT_EQ(CheckIndexes(*data), "");
+  EXPECT_EQ(data->Entries().GetCount(), 4);
+  EXPECT_EQ(TimeAt(0), kBaseTime - 100);
+}
+
+TEST_F(Insertion, FileLinesQueueOnlyWithAPathOrWhileLoadingANamedFile) {
+  Deliver(Pulse(kBaseTime, 1, 1));
+  EXPECT_EQ(data->PendingLines().size(), 0u);
+  data->SetMode(cData::kModeLoadingNamed);
+  Deliver(Pulse(kBaseTime + 1, 1, 2));
+  EXPECT_EQ(data->PendingLines().size(), 1u);
+}
+
+TEST_F(Insertion, TheHundredAndFirstPendingLineFlushes) {
+  const std::string path = qvtest::TestHome() + "/flush.tov";
+  data->SetAutosavePath(path);
+  Deliver(Sync(kBaseTime, kSyncChartStart));
+  for (int i = 1; i < 100; ++i) Deliver(Online(kBaseTime + i, 1, 0));
+  EXPECT_EQ(data->PendingLines().size(), 100u);
+  Deliver(Online(kBaseTime + 100, 1, 0));
+  EXPECT_EQ(data->PendingLines().size(), 0u);
+  EXPECT_TRUE(DefaultDataFileSystem().Exists(path));
+}
+
+TEST_F(Insertion, LightCurvePulsesComeByRisingPar) {
+  Deliver(Sync(kBaseTime, kSyncChartStart));
+  Deliver(Sync(kBaseTime + 1, kSyncLightCurveStart));
+  const int32_t pars[] = {0, 0, 50, 20};
+  for (int i = 0; i < 4; ++i) Deliver(Pulse(kBaseTime + 10 + i, 1, i + 1, pars[i]));
+  Deliver(Sync(kBaseTime + 20, kSyncLightCurveEnd));
+  ASSERT_NE(data->NextLightCurveMeasure(0), nullptr);
+  std::vector<int> order;
+  while (cRecord* r = data->NextLightCurveMeasure(-1)) order.push_back(MeasureNumberOf(r));
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 3}));
+}
+
+// Random deliveries of every kind, checked after each one, then a merge ended by "DownloadFinished".
+TEST_F(Insertion, RandomDeliveriesKeepEveryIndexAndMergeModeEndsInOrder) {
+  std::mt19937 random(20261215);
+  auto make = [&](int64_t t) -> cRecord* {
+    switch (random() % 6) {
+      case 0: return Sync(t, int(random() % 9));
+      case 1: return Sync(t, 10 + int(random() % 2));
+      case 2: return Online(t, 1, int(random() % 5));
+      case 3: return new TestRecord(18, t);
+      default: return Pulse(t, 1 + int(random() % 3), 1 + int(random() % 20));
+    }
+  };
+  for (int i = 0; i < 300; ++i) {
+    DeliverChecked(make(kBaseTime + int64_t(random() % 1000)));
+    if (HasFatalFailure()) return;
+  }
+  data->SetMergeDistance(10000);
+  data->SetMode(cData::kModeMerging);
+  struct Expected {
+    int64_t time;
+    int code;
+    const cRecord* record;
+  };
+  std::vector<Expected> expected;
+  for (const cRecord* r : data->Entries().Items()) expected.push_back({r->GetTime(), r->GetTypeCode(), r});
+  for (int i = 0; i < 200; ++i) {
+    cRecord* r = make(kBaseTime + int64_t(random() % 1000));
+    expected.push_back({r->GetTime(), r->GetTypeCode(), r});
+    Deliver(r);
+  }
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const Expected& a, const Expected& b) { return a.time < b.time; });
+  recorder->Post(std::make_unique<cVarCommand>(ch_OtherVars, "DownloadFinished", 1, -1));
+  EXPECT_EQ(data->Mode(), cData::kModeNormal);
+  EXPECT_EQ(CheckIndexes(*data), "");
+  std::vector<const cRecord*> order, wanted;
+  for (const cRecord* r : data->Entries().Items()) order.push_back(r);
+  for (const Expected& e : expected)
+    if (e.code < 2 || e.code > 8) wanted.push_back(e.record);
+  EXPECT_TRUE(order == wanted);
+}
+
+}  // namespace
