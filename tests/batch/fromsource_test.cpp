@@ -25,6 +25,8 @@ struct SourceCourse {
 void RunCourses(const std::vector<SourceCourse>& rows) {
   for (const auto& row : rows) {
     SourceDriver d;
+    d.listener.yesNo = {1, 0};
+    d.listener.numbers = {cNumber(7, 0), cNumber(25, 1)};
     EXPECT_TRUE(d.Start(row.source)) << row.name << ": " << d.Trace();
     d.RunToEnd(row.maxRuns);
     EXPECT_EQ(d.Trace(), row.trace) << row.name;
@@ -146,8 +148,26 @@ TEST_F(FromSource, StatementsAndCommands) {
       {"[$x] counts as the variable, [$x + 0] as its value now", "$x = 5\nDev.Set [$x] [$x + 0]\n$x = 6\n",
        "1 2 {Dev.Set k2 k3 x (5) 5} 3 0"},
       {"a command without parameters", "Win.Close\n", "1 {Win.Close} 0"},
-      {"comment and log", "comment \"c\"\nlog \"l\"\n", "1 [5:c] 2 [6:l] 0"},
-      {"stop", "print \"a\"\nstop\nprint \"b\"\n", "1 [4:a] 2 <8> 3 [4:b] 0"},
+  });
+}
+
+// Questions are answered yes, then no; number inputs get 7, then 2.5.
+TEST_F(FromSource, Actions) {
+  RunCourses({
+      {"print, comment and log", "print \"abc\"\ncomment \"c\"\nlog \"l\"\n", "1 [4:abc] 2 [5:c] 3 [6:l] 0"},
+      {"input ok", "input OK \"go on\"\n", "1 <0:go on> 0"},
+      {"input yn stores 1 for yes and 0 for no",
+       "input YN $y \"sure?\"\nprint \"$y\"\ninput YN $y \"really?\"\nprint \"$y\"\n",
+       "1 <1:sure?> 2 [4:1] 3 <1:really?> 4 [4:0] 0"},
+      {"input var offers the lower bound without an initial value, else the initial value",
+       "input $v [1]-[10] \"n?\"\nprint \"$v\"\ninput $v [1]-[10] :[5] \"m?\"\nprint \"$v\"\n",
+       "1 <2:1..10 init 1 n?> 2 [4:7] 3 <2:1..10 init 5 m?> 4 [4:2.5] 0"},
+      {"delay hands over its number as computed", "delay 0.5\n", "1 <6:0.5> 0"},
+      {"contdelay and a delay of an hour", "contdelay 2\ndelay 3600\n", "1 <7:2> 2 <6:3600> 0"},
+      {"at 12:30 and at 12:30:00 both hand over 45000 seconds", "at 12:30\nat 12:30:00\n",
+       "1 <4:45000> 2 <4:45000> 0"},
+      {"stop raises kind 8, end kind 9", "stop\nend\n", "1 <8> 2 <9> 0"},
+      {"inc and dec", "$n = 5\ninc $n\ninc $n\ndec $n\n", "1 2 3 4 0", {{"n", "6"}}},
   });
 }
 
