@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "comm/busframe.h"
+#include "core/commands.h"
 #include "core/tools/codepage.h"
+#include "core/tools/hexformat.h"
+#include "data/measure.h"
 #include "devices/bustov.h"
 #include "tests/devices/support/fakeport.h"
 #include "tests/devices/support/testdevices.h"
@@ -36,6 +39,40 @@ class TestBusTov2 : public cBusTov2 {
   TestBusTov2(int firmware, bool cwOmitted) : cBusTov2(4, firmware, true, kTovPort, kTovAddress, "", 0, true,
                                                        cwOmitted) {}
 };
+
+// Takes every record delivered on channel 2.
+class DataCatcher : public cCommandProcessor {
+ public:
+  DataCatcher() { Subscribe({ch_DataDelivery}, cc_None, false); }
+  void OnDataDeliveryCommand(cDataDeliveryCommand* command) override { records.push_back(command->TakeEntry()); }
+  // The record at index as a measure; null for another kind or no record.
+  const cMeasure* Measure(size_t index) const {
+    return index < records.size() ? dynamic_cast<const cMeasure*>(records[index].get()) : nullptr;
+  }
+  std::vector<std::unique_ptr<cDataEntry>> records;
+};
+
+// A status item: three words of online values, the state bytes A, B, battery and C, program mode, progress
+// step, "PC" in tenths of seconds and the clock countdown, then any further digits.
+struct StatusFields {
+  int a = 0;
+  int b = 0;
+  int c = 0x02;  // "EPAR" off, as the switch starts
+  int mode = 0;
+  int step = 0;
+  int pc = 0;
+  int clock = 0;
+  int ft = 0x0123;
+  int par = 0x0032;
+  int temperature = 0x00fa;
+  int battery = 0x55;
+};
+
+inline std::string StatusItem(const StatusFields& f, const std::string& tail = "") {
+  return "O" + WordToHexRaw(f.ft) + WordToHexRaw(f.par) + WordToHexRaw(f.temperature) + ByteToHexRaw(f.a) +
+         ByteToHexRaw(f.b) + ByteToHexRaw(f.battery) + ByteToHexRaw(f.c) + ByteToHexRaw(f.mode) +
+         ByteToHexRaw(f.step) + WordToHexRaw(f.pc) + WordToHexRaw(f.clock) + tail;
+}
 
 class BusTovFixture : public DeviceFixture {
  protected:
@@ -69,7 +106,16 @@ class BusTovFixture : public DeviceFixture {
     return lines;
   }
 
+  // Posts a status variable to the device, as the bus would.
+  void PostStatus(const char* name, int value) {
+    recorder->Post(std::make_unique<cVarCommand>(ch_Status, name, value, kTovAddress));
+  }
+  void PostChartResolution(int ms) {
+    recorder->Post(std::make_unique<cVarCommand>(ch_OtherVars, "ChartResolution", ms, kTovAddress));
+  }
+
   FakePort port;
+  DataCatcher data;
   std::unique_ptr<cBusTov> tov;
 };
 
