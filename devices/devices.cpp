@@ -7,6 +7,7 @@
 #include "core/valuetypes.h"
 #include "core/varcommand.h"
 #include "devices/device.h"
+#include "devices/tov.h"
 
 cDevices* cDevices::Instance = nullptr;
 
@@ -55,9 +56,9 @@ bool cDevices::DeviceQuery(int deviceNumber, int sensorKind) const {
                    [&](const cDevice& d) { return d.HasSensorOfKind(sensorKind); });
 }
 
-// Every fluorometer is built on the fluorometer base.
 bool cDevices::IsTovDevice(int deviceNumber) const {
-  return AskDevice(*this, deviceNumber, false, [](const cDevice& d) { return d.DeviceCategory() == 0; });
+  return AskDevice(*this, deviceNumber, false,
+                   [](const cDevice& d) { return dynamic_cast<const cTov*>(&d) != nullptr; });
 }
 
 bool cDevices::IsFileDownloadModel(int deviceNumber) const {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "comm/comproc.h"
 #include "core/varcommand.h"
+#include "devices/bustov.h"
 #include "tests/devices/support/testdevices.h"
 
 namespace qvtest {
@@ -42,18 +44,27 @@ TEST_F(CollectionTest, EmptyCollectionGivesTheDefaults) {
   EXPECT_EQ(GetDeviceCollection(), nullptr);
 }
 
+cDevice* MakeBusTov(const cModelArguments& a) {
+  return new cBusTov(a.modelNumber, a.firmwareVersion, a.isVirtual, a.portIndex, a.deviceNumber, a.comment,
+                     a.spare, true, true, a.cwOmitted, true);
+}
+
 TEST_F(CollectionTest, LookUpsFindTheDevices) {
   TestDevice* fluorometer = Create(3, 3, false);
   TestDevice* sensor = Create(12, 12, true);
+  SetModelMakerOverride(4, &MakeBusTov);
+  collection->CreateDevice(-1, 20, 4, 0x90, true, "", 0);
+  EXPECT_EQ(cComProc::Instance(), nullptr) << "a virtual fluorometer opens no port";
   EXPECT_EQ(collection->DeviceIndex(12), 1);
   EXPECT_FALSE(collection->IsVirtualDevice(3));
   EXPECT_TRUE(collection->IsVirtualDevice(12));
-  EXPECT_TRUE(collection->IsTovDevice(3));
+  EXPECT_TRUE(collection->IsTovDevice(20));
+  EXPECT_FALSE(collection->IsTovDevice(3)) << "a fluorometer category is no fluorometer class";
   EXPECT_FALSE(collection->IsTovDevice(12));
   EXPECT_EQ(collection->ModelNumberOf(12), 12);
   EXPECT_EQ(collection->DeviceCategoryOf(12), 1);
   EXPECT_EQ(collection->FindDevice(12), sensor);
-  EXPECT_EQ(collection->DeviceNumbers(), (std::vector<int>{3, 12}));
+  EXPECT_EQ(collection->DeviceNumbers(), (std::vector<int>{3, 12, 20}));
   EXPECT_EQ(collection->CurrentDevice(), fluorometer);
 }
 
