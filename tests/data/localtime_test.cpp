@@ -1,12 +1,11 @@
 // Local calendar times to UTC milliseconds against python3 zoneinfo with fold=0: the gap and the repeated hour
 // in several zones, a leap day, a half-hour daylight saving and a time after 2038.
-#include <cstdlib>
-#include <ctime>
 #include <sstream>
 #include <string>
 #include <gtest/gtest.h>
 
 #include "data/localtime.h"
+#include "tests/data/testzone.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -38,26 +37,6 @@ const cTimeRow kRows[] = {
     {"lord howe summer",         "Australia/Lord_Howe", 2022,  1, 10, 10,  0,  0,   0},
 };
 
-class cZone {
- public:
-  explicit cZone(const char* zone) {
-    const char* old = getenv("TZ");
-    if (old) saved = old;
-    hadZone = old != nullptr;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~cZone() {
-    if (hadZone) setenv("TZ", saved.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::string saved;
-  bool hadZone = false;
-};
-
 TEST(LocalTime, MatchesZoneinfoFoldZero) {
   std::ostringstream input;
   for (const cTimeRow& r : kRows)
@@ -69,7 +48,7 @@ TEST(LocalTime, MatchesZoneinfoFoldZero) {
   for (const cTimeRow& r : kRows) {
     long long reference = 0;
     ASSERT_TRUE(expected >> reference) << r.name;
-    cZone zone(r.zone);
+    datatest::cZone zone(r.zone);
     EXPECT_EQ(LocalDateTimeToMs(r.year, r.month, r.day, r.hour, r.minute, r.second, r.ms), reference) << r.name;
   }
 }

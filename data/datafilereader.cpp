@@ -1,0 +1,320 @@
+#include "data/datafilereader.h"
+
+#include <ctime>
+
+#include "core/channels.h"
+#include "core/devicetypes.h"
+#include "core/tools/decimaltext.h"
+#include "core/tools/fixedpoint.h"
+#include "core/tools/hexparse.h"
+#include "core/valuetypes.h"
+#include "core/varcommand.h"
+#include "data/data.h"
+#include "data/loaddevices.h"
+#include "data/loadprogress.h"
+#include "data/localtime.h"
+#include "data/spectrum.h"
+#include "data/sync.h"
+
+namespace loadreason {
+const char* const kShortPulse = "Data file: saturation-pulse lines with too few fields skipped";
+const char* const kUnknownDevice = "Data file: lines of a device the file does not name skipped";
+const char* const kDeviceNumber = "Data file: lines with a device number outside 0-254 skipped";
+const char* const kTime = "Data file: lines with an invalid date or time skipped";
+const char* const kSyncTag = "Data: LoadFromCsvFile: Error reading synced dataset of type";
+const char* const kRegression = "Data file: regression results skipped";
+const char* const kOddLightMeter = "Data, LoadFromCsvFile: Odd number in LightMeterMeasure";
+const char* const kOddUniversal = "Data, LoadFromCsvFile: Ungerade Anzahl bei UniversalOnlineMeasure";
+const char* const kUnknownName = "Data file: lines naming an unknown value type skipped";
+const char* const kMultiSample = "Data file: sample-series lines with too few fields skipped";
+const char* const kExtraCount = "Data file: lines whose value count runs past the line skipped";
+const char* const kNumber = "Data file: lines with a count or number that is no number skipped";
+}  // namespace loadreason
+
+namespace {
+
+cRegressionRecordBuilder& RegressionBuilder() {
+  static cRegressionRecordBuilder builder;
+  return builder;
+}
+
+struct cSyncTagRow {
+  const char* tag;
+  int kind;
+};
+// Tags are compared whole; the bare "S" comes only from older files.
+const cSyncTagRow kSyncTags[] = {
+    {"SCHS", kSyncChartStart},
+    {"S",    kSyncChartStart},
+    {"SCHE", kSyncChartEnd},
+    {"SLCS", kSyncLightCurveStart},
+    {"SLCE", kSyncLightCurveEnd},
+    {"SICS", kSyncInductionCurveStart},
+    {"SICE", kSyncInductionCurveEnd},
+    {"SRES", kSyncRecoveryStart},
+    {"SPEC", kSyncSpectrum},
+};
+
+// The parts between separators, empty ones kept.
+wxArrayString Parts(const wxString& text, wxUniChar separator) {
+  wxArrayString parts;
+  wxString part;
+  for (wxUniChar c : text) {
+    if (c == separator) {
+      parts.Add(part);
+      part.clear();
+    } else {
+      part << c;
+    }
+  }
+  parts.Add(part);
+  return parts;
+}
+
+bool ReadInt(const wxString& text, int64_t& value) {
+  const int32_t number = ParseFixedPoint(text, 0);
+  if (number == NO_VALUE) return false;
+  value = number;
+  return true;
+}
+
+}  // namespace
+
+void SetRegressionRecordBuilder(cRegressionRecordBuilder builder) { RegressionBuilder() = std::move(builder); }
+
+eLoadResult LoadFromCsvFile(cData& data, cLoadDevices& devices, const cFieldTable& table, cLoadProgress* progress) {
+  cDataFileReader reader(data, devices, table, progress);
+  return reader.Read();
+}
+
+cDataFileReader::cDataFileReader(cData& data, cLoadDevices& devices, const cFieldTable& table,
+                                 cLoadProgress* progress)
+    : data(data), devices(devices), table(table), progress(progress) {
+  models.fill(kOther);
+}
+
+int32_t cDataFileReader::Number(int column, int decimals) const { return ParseFixedPoint(Field(column), decimals); }
+
+int32_t cDataFileReader::ValueOf(int column, int valueTypeId) const {
+  return ParseFixedPoint(Field(column), cValueTypes::decimals[valueTypeId]);
+}
+
+void cDataFileReader::Insert(cRecord* record, bool fileRecord) { data.InsertEntry(record, fileRecord); }
+
+eLoadResult cDataFileReader::Read() {
+  GetValueTypes();
+  tzset();
+  if (FindDeviceTypeConflict()) return eLoadResult::lr_DeviceTypeConflict;
+  data.ClearAll();
+  const int n = table.LineCount();
+  int shown = 0;
+  for (line = 0; line < n; ++line) {
+    const int percent = int((int64_t(line) + 1) * 100 / n);
+    if (progress && percent > shown) {
+      shown = percent;
+      progress->Update(percent);
+    }
+    if (FieldCount() == 0) continue;
+    ReadLine();
+  }
+  Finish();
+  return eLoadResult::lr_Loaded;
+}
+
+bool cDataFileReader::FindDeviceTypeConflict() {
+  for (line = 0; line < table.LineCount(); ++line) {
+    if (Field(2) != "D") continue;
+    const int32_t number = Number(3, 0);
+    if (number == 0 || number == NO_VALUE) continue;
+    const wxString typeText = Field(4);
+    if (typeText.empty()) continue;
+    const int type = DeviceTypeFromCode(typeText.Left(2));
+    if (type == kOther) continue;
+    if (!devices.Exists(number) || devices.IsVirtual(number)) continue;
+    const int connected = devices.ModelNumberOf(number);
+    if (connected == type) continue;
+    data.WarnDeviceTypeConflict(number, type, connected);
+    return true;
+  }
+  return false;
+}
+
+bool cDataFileReader::ReadTime(int64_t& result) {
+  const wxString dateText = Field(0), timeText = Field(1);
+  if (dateText.empty() && timeText.empty()) {
+    result = 0;
+    return true;
+  }
+  const wxArrayString date = Parts(dateText, '-'), clock = Parts(timeText, ':');
+  if (date.size() != 3 || clock.size() != 3) return false;
+  int64_t year, month, day, hour, minute, second, ms = 0;
+  if (!ReadInt(date[0], year) || !ReadInt(date[1], month) || !ReadInt(date[2], day)) return false;
+  if (!ReadInt(clock[0], hour) || !ReadInt(clock[1], minute)) return false;
+  const int point = clock[2].Find('.');
+  if (point == wxNOT_FOUND) {
+    if (!ReadInt(clock[2], second)) return false;
+  } else {
+    // The digits after the point count milliseconds as they stand: ".5" is 5 ms.
+    const wxString fraction = clock[2].Mid(size_t(point) + 1);
+    if (!ReadInt(clock[2].Left(size_t(point)), second)) return false;
+    if (!fraction.empty() && !ReadInt(fraction, ms)) return false;
+  }
+  if (year <= 1899) year += year > 79 ? 1900 : 2000;
+  if (!IsValidDate(year, month, day) || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+      second > 59 || ms < 0 || ms > 999)
+    return false;
+  result = LocalDateTimeToMs(year, month, day, hour, minute, second, ms);
+  return true;
+}
+
+void cDataFileReader::ReadLine() {
+  const wxString tag = Field(2);
+  if (tag == "V") {
+    ReadHeader();
+    return;
+  }
+  if (tag == "D") {
+    ReadDeviceLine();
+    return;
+  }
+  if (!ReadTime(time)) {
+    warnings.Skip(loadreason::kTime, line, Field(0) + " " + Field(1));
+    return;
+  }
+  AutomaticChartStart(tag);
+  if (tag.StartsWith("C")) {
+    Insert(new cSync(time, tag == "C" ? kSyncComment : kSyncUserComment, RawField(3), RawField(4)));
+  } else if (tag.StartsWith("REG")) {
+    ReadRegressionLine(tag);
+  } else if (tag.StartsWith("S")) {
+    ReadSyncLine(tag);
+  } else {
+    ReadMeasureLine(tag);
+  }
+}
+
+void cDataFileReader::AutomaticChartStart(const wxString& tag) {
+  if (!chartStartPending || headerSeen) return;
+  if (tag.StartsWith("SCHS")) {
+    chartStartPending = false;
+  } else if (tag.StartsWith("F") || tag == "*" || tag.EndsWith("O")) {
+    Insert(new cSync(time - 10, kSyncChartStart, "Chart start", ""));
+    chartStartPending = false;
+  }
+}
+
+void cDataFileReader::ReadHeader() {
+  const wxString format = Field(3);
+  if (format.StartsWith("QV")) {
+    headerSeen = true;
+    revision = ParseIntOrNone(format.Mid(format.StartsWith("QVAS") ? 4 : 2), true);
+  } else if (format.StartsWith("VOZ")) {
+    olderRevision = ParseIntOrNone(format.Mid(3), true);
+  }
+}
+
+void cDataFileReader::ReadDeviceLine() {
+  const int32_t number = Number(3, 0);
+  if (number == NO_VALUE || number < 0 || number >= kModelCount) {
+    warnings.Skip(loadreason::kDeviceNumber, line, Field(3));
+    return;
+  }
+  deviceValueTypes[number];
+  if (number == 0) return;
+  const wxString typeText = Field(4);
+  if (typeText.empty()) return;
+  const int type = DeviceTypeFromCode(typeText.Left(2));
+  const int variant = ParseHexUnsigned(typeText.Mid(2, 2));
+  models[size_t(number)] = type;
+  if (type == kOther) return;
+  // The splitter has taken the quotes off already; a comment that begins with one keeps it.
+  const wxString comment = Field(6);
+  const wxString serial = Field(7);
+  if (devices.Exists(number)) return;
+  wxString modelName;
+  if (!devices.CreateVirtualDevice(number, type, variant, comment, serial, modelName)) return;
+  wxString description = wxString::Format("Device Nr: #%d, ", int(number)) + modelName;
+  if (!serial.empty()) description << " (" << serial << ")";
+  Insert(new cSync(0, kSyncDeviceLine, description, comment));
+}
+
+void cDataFileReader::ReadRegressionLine(const wxString& tag) {
+  if (FieldCount() <= 4) return;
+  cRegressionLine result;
+  result.time = time;
+  result.functionType = ParseFixedPoint(tag.Mid(3), 0);
+  result.curveNumber = Number(3, 0);
+  result.maxPar = ValueOf(4, 8);
+  result.status = Number(5, 0);
+  if (result.status == 3) {
+    result.errorText = RawField(6);
+    result.comment = Field(7);
+  } else {
+    const int32_t count = Number(6, 0);
+    if (count == NO_VALUE || count < 0 || 7 + int64_t(count) > FieldCount()) {
+      warnings.Skip(loadreason::kExtraCount, line, tag);
+      return;
+    }
+    for (int i = 0; i < count; ++i) result.parameters.push_back(ParseDouble(Field(7 + i)));
+    // The writer puts a blank before the comment; read as it stands, every save would add one.
+    result.comment = Field(7 + count);
+  }
+  std::unique_ptr<cRecord> record = RegressionBuilder() ? RegressionBuilder()(result) : nullptr;
+  if (!record) {
+    warnings.Skip(loadreason::kRegression, line, tag);
+    return;
+  }
+  Insert(record.release());
+}
+
+void cDataFileReader::ReadSyncLine(const wxString& tag) {
+  int kind = -1;
+  for (const cSyncTagRow& row : kSyncTags)
+    if (tag == row.tag) {
+      kind = row.kind;
+      break;
+    }
+  if (kind < 0) {
+    warnings.Error(loadreason::kSyncTag, line, tag);
+    return;
+  }
+  if (tag == "SLCS") {
+    lightCurveCounters.clear();
+    for (int number = 0; number < kModelCount; ++number) {
+      if (models[size_t(number)] == kOther || !devices.IsTovDevice(number)) continue;
+      lightCurveCounters[number] = 0;
+      if (devices.IsFileDownloadModel(number)) recovery = true;
+    }
+  } else if (recovery && tag != "SCHS" && tag != "S") {
+    recovery = tag == "SCHE";
+  }
+  if (kind == kSyncSpectrum) {
+    ReadSpectrum();
+    return;
+  }
+  Insert(new cSync(time, kind, RawField(3), RawField(4)));
+}
+
+void cDataFileReader::ReadSpectrum() {
+  auto afterEquals = [this](int column) {
+    const wxString field = Field(column);
+    const int equals = field.Find('=');
+    return equals == wxNOT_FOUND ? wxString() : field.Mid(size_t(equals) + 1);
+  };
+  std::array<double, 6> coefficients{};
+  for (size_t i = 0; i < coefficients.size(); ++i) coefficients[i] = ParseDouble(afterEquals(11 + int(i)));
+  std::vector<int32_t> samples;
+  for (int column = 17; column < FieldCount(); ++column) samples.push_back(ParseIntOrNone(Field(column), true));
+  Insert(new cSpectrum(time, RawField(3), RawField(4), std::move(samples), coefficients,
+                       ParseIntOrNone(afterEquals(8), true), ParseIntOrNone(afterEquals(9), true),
+                       ParseIntOrNone(afterEquals(7), true), Field(6) == "%" ? 1 : 0,
+                       ParseIntOrNone(afterEquals(10), true)));
+}
+
+void cDataFileReader::Finish() {
+  if (recalculateFoFm) data.ApplyFoFmReferences(true);
+  devices.AttachSensorsFromMap(deviceValueTypes);
+  data.PostCommand(std::make_unique<cVarCommand>(ch_Devices, "MN", int(highestMeasureNumber), -1));
+  data.Entries().ClearModified();
+  warnings.Post(data);
+}

@@ -1,0 +1,126 @@
+// The reader of the native data file (".tov", also the autosave and record files): it replaces the records of
+// the data set by those of the file and makes a virtual device for every device that the file names and that
+// is not connected. A damaged line is skipped and counted; the rest of the file loads.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+#include <wx/string.h>
+
+#include "core/commandprocessor.h"
+#include "data/fieldtable.h"
+#include "data/loadwarnings.h"
+
+class cData;
+class cLoadDevices;
+class cLoadProgress;
+class cRecord;
+class cSatMeasure;
+
+enum class eLoadResult {
+  lr_Loaded,               // the data set now holds what the file holds
+  lr_DeviceTypeConflict,   // refused: a connected device has another type; nothing changed
+};
+
+// A stored regression result as its line gives it. The fit side turns it into its record.
+struct cRegressionLine {
+  int64_t time = 0;
+  int functionType = 0;
+  int curveNumber = 0;
+  int32_t maxPar = 0;
+  int status = 0;
+  wxString errorText;          // status 3 only
+  std::vector<double> parameters;
+  wxString comment;
+};
+using cRegressionRecordBuilder = std::function<std::unique_ptr<cRecord>(const cRegressionLine&)>;
+// Without a builder regression lines are skipped with a warning.
+void SetRegressionRecordBuilder(cRegressionRecordBuilder builder);
+
+// Reads every line of table into data; data's mode is set by the caller. progress may be null.
+eLoadResult LoadFromCsvFile(cData& data, cLoadDevices& devices, const cFieldTable& table, cLoadProgress* progress);
+
+// The texts of the skip reasons, for callers and tests that look for them.
+namespace loadreason {
+extern const char* const kShortPulse;
+extern const char* const kUnknownDevice;
+extern const char* const kDeviceNumber;
+extern const char* const kTime;
+extern const char* const kSyncTag;
+extern const char* const kRegression;
+extern const char* const kOddLightMeter;
+extern const char* const kOddUniversal;
+extern const char* const kUnknownName;
+extern const char* const kMultiSample;
+extern const char* const kExtraCount;
+extern const char* const kNumber;
+}  // namespace loadreason
+
+// One reading of a data file; the state lives for one call.
+class cDataFileReader {
+ public:
+  cDataFileReader(cData& data, cLoadDevices& devices, const cFieldTable& table, cLoadProgress* progress);
+  eLoadResult Read();
+  const cLoadWarnings& Warnings() const { return warnings; }
+
+ private:
+  static constexpr int kModelCount = 255;
+  static constexpr int kOther = 41;
+
+  wxString Field(int column) const { return table.Field(line, column, true); }
+  wxString RawField(int column) const { return table.Field(line, column, false); }
+  int FieldCount() const { return table.FieldCount(line); }
+  int32_t Number(int column, int decimals) const;
+  int32_t ValueOf(int column, int valueTypeId) const;
+  void Insert(cRecord* record, bool fileRecord = true);
+
+  bool FindDeviceTypeConflict();
+  void ReadLine();
+  bool ReadTime(int64_t& time);
+  void AutomaticChartStart(const wxString& tag);
+  void ReadHeader();
+  void ReadDeviceLine();
+  void ReadRegressionLine(const wxString& tag);
+  void ReadSyncLine(const wxString& tag);
+  void ReadSpectrum();
+  void Finish();
+
+  // Measure lines.
+  void ReadMeasureLine(const wxString& tag);
+  void ReadPulseLine(const wxString& tag, int deviceNumber, int measureNumber, int model);
+  void ReadExtraValues(int start, int count, int deviceNumber, std::vector<int32_t>& ids,
+                       std::vector<int32_t>& values);
+  void ReadPulseGraph(int start, int deviceNumber, int measureNumber, int model, cSatMeasure& pulse);
+  void ReadLightMeterLine(int deviceNumber, int measureNumber);
+  void ReadDynamicLine(const wxString& tag, int deviceNumber, int measureNumber, int model);
+  void ReadUserDeviceLine(int deviceNumber, int measureNumber);
+  void ReadOnlineLine(int deviceNumber, int measureNumber, int model);
+  void ReadMultiSampleLine(int deviceNumber, int measureNumber, int model);
+  void ReadUniversalLine(int deviceNumber, int measureNumber, int model);
+  // Name and value pairs from start; false (line skipped) for a name the catalogue lacks.
+  bool ReadNamedPairs(int start, const char* oddReason, std::vector<int32_t>& ids, std::vector<int32_t>& values);
+  void AddDeviceValueType(int deviceNumber, int id);
+  void CountRecovery(int deviceNumber);
+
+  cData& data;
+  cLoadDevices& devices;
+  const cFieldTable& table;
+  cLoadProgress* progress;
+  cLoadWarnings warnings;
+
+  int line = 0;
+  int64_t time = 0;
+  bool headerSeen = false;
+  int revision = 0;
+  int olderRevision = 0;
+  bool chartStartPending = true;
+  std::array<int, kModelCount> models;
+  std::map<int, std::vector<int>> deviceValueTypes;
+  std::map<int, int> lightCurveCounters;
+  bool recovery = false;
+  bool recalculateFoFm = false;
+  int32_t highestMeasureNumber = 0;
+};

@@ -1,0 +1,297 @@
+// The measure branch of the data-file reader: saturation pulses, light-meter, dynamic, online, sample-series
+// and universal lines.
+#include <algorithm>
+#include <iostream>
+
+#include "core/tools/codepage.h"
+#include "core/tools/decimaltext.h"
+#include "core/tools/fixedpoint.h"
+#include "core/tools/texttools.h"
+#include "core/valuetypes.h"
+#include "data/data.h"
+#include "data/datafilereader.h"
+#include "data/dynmeasure.h"
+#include "data/loaddevices.h"
+#include "data/onlinemeasure.h"
+#include "data/satmeasure.h"
+#include "data/sync.h"
+
+namespace {
+
+constexpr int kFt = 1, kOnlinePar = 2, kOnlineTemp = 3, kF = 6, kFmPrime = 7, kPar = 8, kTemp = 9;
+constexpr int kEtrFactor = 13, kFoPrime = 12, kFo = 23, kFm = 24;
+constexpr int kPorometerSensor = 11;
+constexpr int kUserDeviceModel = 32;
+constexpr int kRecoveryAt = 9;
+
+const char* const kDynamicTags[] = {"LM5", "PH", "PHO", "PEX", "DO", "AA", "P"};
+
+bool IsDynamicTag(const wxString& tag) {
+  for (const char* dynamic : kDynamicTags)
+    if (tag == dynamic) return true;
+  return false;
+}
+
+// "Spec:" followed by the count; false for any other field.
+bool ExtraValuesCount(const wxString& field, int32_t& count) {
+  if (!field.StartsWith("Spec:")) return false;
+  count = ParseFixedPoint(field.Mid(5), 0);
+  return true;
+}
+
+char MarkByte(const wxString& text) {
+  uint8_t byte = '?';
+  if (!CodePageByte(wchar_t(text[0].GetValue()), byte)) byte = '?';
+  return char(byte);
+}
+
+}  // namespace
+
+void cDataFileReader::AddDeviceValueType(int deviceNumber, int id) {
+  std::vector<int>& list = deviceValueTypes[deviceNumber];
+  for (int known : list)
+    if (known == id) return;
+  list.push_back(id);
+}
+
+void cDataFileReader::ReadMeasureLine(const wxString& tag) {
+  const int32_t measureNumber = Number(3, 0);
+  // Lines that are skipped below still count.
+  if (measureNumber != NO_VALUE && measureNumber > highestMeasureNumber) highestMeasureNumber = measureNumber;
+  const int32_t deviceNumber = Number(4, 0);
+  if (deviceNumber == NO_VALUE || deviceNumber < 0 || deviceNumber >= kModelCount) {
+    warnings.Skip(loadreason::kDeviceNumber, line, Field(4));
+    return;
+  }
+  if (!devices.Exists(deviceNumber)) {
+    std::cout << "Unknown device id in data file: " << deviceNumber << std::endl;
+    warnings.Skip(loadreason::kUnknownDevice, line, Field(4));
+    return;
+  }
+  const int model = models[size_t(deviceNumber)];
+  if (tag.StartsWith("F") || tag.StartsWith("AF") || tag == "*") {
+    ReadPulseLine(tag, deviceNumber, measureNumber, model);
+  } else if (tag == "LM") {
+    ReadLightMeterLine(deviceNumber, measureNumber);
+  } else if (IsDynamicTag(tag)) {
+    ReadDynamicLine(tag, deviceNumber, measureNumber, model);
+  } else if (tag == "US") {
+    ReadUserDeviceLine(deviceNumber, measureNumber);
+  } else if (tag == "O") {
+    ReadOnlineLine(deviceNumber, measureNumber, model);
+  } else if (tag == "MO") {
+    ReadMultiSampleLine(deviceNumber, measureNumber, model);
+  } else if (tag == "UO") {
+    ReadUniversalLine(deviceNumber, measureNumber, model);
+  }
+}
+
+void cDataFileReader::CountRecovery(int deviceNumber) {
+  if (!recovery) return;
+  const auto counter = lightCurveCounters.find(deviceNumber);
+  if (counter == lightCurveCounters.end()) return;
+  if (counter->second == kRecoveryAt) {
+    Insert(new cSync(time - 1, kSyncRecoveryStart, "Recovery start", ""), false);
+    recovery = false;
+  } else {
+    ++counter->second;
+  }
+}
+
+void cDataFileReader::ReadPulseLine(const wxString& tag, int deviceNumber, int measureNumber, int model) {
+  CountRecovery(deviceNumber);
+  const bool regular = tag != "*";
+  const bool foFm = tag.Right(2).Upper() == "FO";
+  const bool underwater = tag.StartsWith("A");
+  // An empty field is the older files' default mark; blanks are the writer's blank mark.
+  const wxString markField = RawField(5);
+  const wxString markText = wxString(markField).Trim(true).Trim(false);
+  const char mark = markField.empty() ? 'A' : markText.empty() ? ' ' : MarkByte(markText);
+  const int32_t depth = underwater ? ParseIntOrNone(Field(6), true) : 0;
+  const int k = underwater ? 7 : 6;
+  if (FieldCount() < k + 7) {
+    warnings.Skip(loadreason::kShortPulse, line, tag);
+    return;
+  }
+  const int32_t f = ValueOf(k, kF), fmPrime = ValueOf(k + 1, kFmPrime), par = ValueOf(k + 2, kPar);
+  const int32_t temperature = ValueOf(k + 5, kTemp), etrFactor = ValueOf(k + 6, kEtrFactor);
+  int32_t foPrime = NO_VALUE;
+  if (revision > 360 && !Field(k + 7).StartsWith("~")) foPrime = ValueOf(k + 7, kFoPrime);
+  const int j = revision > 360 ? k + 8 : k + 7;
+
+  // What follows the fixed fields: the pulse graph, extra values, or the reference pair of a long record.
+  bool longForm = false;
+  int32_t fo = NO_VALUE, fm = NO_VALUE;
+  int extraAt = -1, graphAt = -1;
+  int32_t extraCount = 0;
+  bool shortWithSection = false;
+  if (j < FieldCount()) {
+    const wxString next = Field(j);
+    if (next == "SG") {
+      graphAt = j + 1;
+      shortWithSection = true;
+    } else if (ExtraValuesCount(next, extraCount) && extraCount != NO_VALUE && extraCount > 0) {
+      extraAt = j;
+      shortWithSection = true;
+    } else {
+      longForm = true;
+      fo = ValueOf(j, kFo);
+      fm = ValueOf(j + 1, kFm);
+      for (int i = j + 2; i < FieldCount(); ++i) {
+        const wxString field = Field(i);
+        int32_t count = 0;
+        if (field == "SG") {
+          graphAt = i + 1;
+          break;
+        }
+        if (ExtraValuesCount(field, count) && count != 0) {
+          extraCount = count;
+          extraAt = i;
+          break;
+        }
+      }
+    }
+  }
+  std::vector<int32_t> extraIds, extraValues;
+  if (extraAt >= 0) {
+    if (extraCount == NO_VALUE) {
+      warnings.Skip(loadreason::kNumber, line, Field(extraAt));
+      return;
+    }
+    if (extraCount > 0 && int64_t(extraAt) + extraCount >= FieldCount()) {
+      warnings.Skip(loadreason::kExtraCount, line, Field(extraAt));
+      return;
+    }
+    const int after = extraAt + 1 + std::max(extraCount, 0);
+    if (extraCount > 0) ReadExtraValues(extraAt + 1, extraCount, deviceNumber, extraIds, extraValues);
+    if (Field(after) == "SG") graphAt = after + 1;
+  }
+
+  cSatMeasure* pulse = nullptr;
+  if (underwater) {
+    pulse = longForm ? new cNembSatMeasure(time, deviceNumber, model, measureNumber, f, fmPrime, par, temperature,
+                                           etrFactor, foPrime, depth, fo, fm, foFm, mark)
+                     : new cNembSatMeasure(time, deviceNumber, model, measureNumber, f, fmPrime, par, temperature,
+                                           etrFactor, foPrime, depth, foFm, mark);
+  } else if (longForm) {
+    pulse = new cSatMeasure(time, deviceNumber, model, measureNumber, f, fmPrime, par, temperature, etrFactor,
+                            foPrime, fo, fm, foFm, mark, regular);
+  } else if (shortWithSection && foFm && olderRevision > 0) {
+    pulse = new cSatMeasure(time, deviceNumber, model, measureNumber, f, fmPrime, par, temperature, etrFactor,
+                            foPrime, f, fmPrime, true, mark, regular);
+    recalculateFoFm = true;
+  } else {
+    pulse = new cSatMeasure(time, deviceNumber, model, measureNumber, f, fmPrime, par, temperature, etrFactor,
+                            foPrime, foFm, mark, regular);
+  }
+  std::unique_ptr<cSatMeasure> owned(pulse);
+  if (!extraIds.empty()) pulse->AddExtraValues(extraIds, extraValues);
+  if (graphAt >= 0) ReadPulseGraph(graphAt, deviceNumber, measureNumber, model, *pulse);
+  Insert(owned.release());
+}
+
+void cDataFileReader::ReadExtraValues(int start, int count, int deviceNumber, std::vector<int32_t>& ids,
+                                      std::vector<int32_t>& values) {
+  for (int i = start; i < start + count; ++i) {
+    const wxArrayString parts = SplitText(Field(i), ":");
+    if (parts.size() != 2) continue;
+    const int id = GetValueTypes().FindValueTypeByName(parts[0]);
+    if (id == kNoValueType) continue;
+    AddDeviceValueType(deviceNumber, id);
+    ids.push_back(id);
+    values.push_back(ParseFixedPoint(parts[1], cValueTypes::decimals[id]));
+  }
+}
+
+void cDataFileReader::ReadPulseGraph(int start, int deviceNumber, int measureNumber, int model, cSatMeasure& pulse) {
+  int32_t interval = 50;
+  int first = start;
+  if (revision > 0 || olderRevision > 16) {
+    interval = Number(start, 0);
+    ++first;
+  }
+  std::vector<int32_t> samples;
+  for (int i = first; i < FieldCount(); ++i) samples.push_back(ValueOf(i, kFt));
+  pulse.SetSatGraph(std::make_unique<cMultiOnlineMeasure>(time, deviceNumber, model, measureNumber, interval, kFt,
+                                                          std::move(samples)));
+}
+
+bool cDataFileReader::ReadNamedPairs(int start, const char* oddReason, std::vector<int32_t>& ids,
+                                     std::vector<int32_t>& values) {
+  for (int i = start; i < FieldCount(); i += 2) {
+    const int id = GetValueTypes().FindValueTypeByName(Field(i));
+    if (id == kNoValueType) {
+      warnings.Skip(loadreason::kUnknownName, line, Field(i));
+      return false;
+    }
+    if (i + 1 >= FieldCount()) {
+      warnings.Error(oddReason, line);
+      break;
+    }
+    ids.push_back(id);
+    values.push_back(ValueOf(i + 1, id));
+  }
+  return true;
+}
+
+void cDataFileReader::ReadLightMeterLine(int deviceNumber, int measureNumber) {
+  std::vector<int32_t> ids, values;
+  if (!ReadNamedPairs(5, loadreason::kOddLightMeter, ids, values)) return;
+  Insert(new cLightMeterMeasure(time, deviceNumber, measureNumber, ids, values));
+}
+
+void cDataFileReader::ReadDynamicLine(const wxString& tag, int deviceNumber, int measureNumber, int model) {
+  if (tag == "P" && devices.IsTovDevice(deviceNumber)) devices.AddSensor(deviceNumber, kPorometerSensor);
+  wxArrayString fields;
+  for (int i = 5; i < FieldCount(); ++i) fields.Add(RawField(i));
+  std::unique_ptr<cDynMeasure> record =
+      CreateDynMeasureFromFields(time, tag, measureNumber, deviceNumber, model, fields);
+  if (record) Insert(record.release());
+}
+
+void cDataFileReader::ReadUserDeviceLine(int deviceNumber, int measureNumber) {
+  // The dynamic form: fixed values as written, "SP", then name and value pairs.
+  std::vector<int32_t> ids, values;
+  int i = 5;
+  for (; i < FieldCount() && Field(i) != "SP"; ++i) values.push_back(ParseIntOrNone(Field(i), true));
+  for (++i; i + 1 < FieldCount(); i += 2) {
+    const int id = GetValueTypes().FindValueTypeByName(Field(i));
+    if (id == kNoValueType) continue;
+    ids.push_back(id);
+    values.push_back(ValueOf(i + 1, id));
+  }
+  Insert(new cUserDeviceMeasure(time, kUserDeviceModel, deviceNumber, measureNumber, ids, values,
+                                kDynKindUserDevice, true));
+}
+
+void cDataFileReader::ReadOnlineLine(int deviceNumber, int measureNumber, int model) {
+  const int32_t par = ValueOf(5, kOnlinePar), temperature = ValueOf(6, kOnlineTemp);
+  if (FieldCount() > 7)
+    Insert(new cOnlineMeasure(time, deviceNumber, model, measureNumber, par, temperature, ValueOf(7, kFt)));
+  else
+    Insert(new cOnlineMeasure(time, deviceNumber, model, measureNumber, par, temperature));
+}
+
+void cDataFileReader::ReadMultiSampleLine(int deviceNumber, int measureNumber, int model) {
+  if (FieldCount() < 7) {
+    warnings.Skip(loadreason::kMultiSample, line);
+    return;
+  }
+  const int32_t interval = Number(5, 0);
+  const int id = GetValueTypes().FindValueType(Field(6));
+  if (id == kNoValueType) {
+    warnings.Skip(loadreason::kUnknownName, line, Field(6));
+    return;
+  }
+  std::vector<int32_t> samples;
+  for (int i = 7; i < FieldCount(); ++i) samples.push_back(ValueOf(i, id));
+  Insert(new cMultiOnlineMeasure(time, deviceNumber, model, measureNumber, interval, id, std::move(samples)));
+}
+
+void cDataFileReader::ReadUniversalLine(int deviceNumber, int measureNumber, int model) {
+  std::vector<int32_t> ids, values;
+  if (!ReadNamedPairs(5, loadreason::kOddUniversal, ids, values)) return;
+  if (devices.IsTovDevice(deviceNumber))
+    for (int id : ids) devices.AddSensorForCode(deviceNumber, id);
+  Insert(new cUniversalOnlineMeasure(time, deviceNumber, model, measureNumber, ids, values));
+}

@@ -1,0 +1,286 @@
+// The data-file reader: every line form written by the record classes reads back to the same line, the
+// reader's own rules (header revisions, automatic chart start, device lines, dates, the measure branch) as
+// tables of file lines, and damaged lines that are skipped with one warning per reason.
+#include <memory>
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "core/tools/novalue.h"
+#include "core/valuetypes.h"
+#include "data/datafilereader.h"
+#include "data/dynmeasure.h"
+#include "data/onlinemeasure.h"
+#include "data/satmeasure.h"
+#include "data/spectrum.h"
+#include "data/sync.h"
+#include "tests/data/loadfakes.h"
+
+namespace {
+
+using datatest::cZone;
+using datatest::LoadTest;
+
+const char* const kHeader = "2021-03-04;12:00:00;V;QV1255;Quorvantel (rev 1255) data file";
+// 2021-03-04 12:30:05 UTC in ms.
+constexpr int64_t kT = 1614861005000;
+
+std::vector<std::unique_ptr<cRecord>> EveryLineForm(int64_t t) {
+  std::vector<std::unique_ptr<cRecord>> records;
+  auto add = [&](cRecord* record) { records.emplace_back(record); };
+  add(new cSync(0, kSyncUserComment, "at time 0", "none"));
+  add(new cSync(t, kSyncChartStart, "Chart start", ""));
+  add(new cSync(t + 1, kSyncLightCurveStart, "Light Curve start", "LC \"1\"; dark"));
+  add(new cSatMeasure(t + 5, 1, 3, 1, 500, 1000, 250, 235, 84, NO_VALUE, false, ' ', true));
+  add(new cSatMeasure(t + 6, 1, 3, 2, 480, 1100, 0, -55, 84, 300, true, 'l', true));
+  add(new cSatMeasure(t + 7, 1, 3, 3, 480, 1100, 10, 200, 0, NO_VALUE, false, 'A', false));
+  auto* extended = new cSatMeasure(t + 1000, 1, 3, 4, 400, 900, 250, 235, 84, NO_VALUE, 300, 1200, false, 'x', true);
+  extended->AddExtraValues({45, 46}, {125, -33});
+  extended->SetSatGraph(std::make_unique<cMultiOnlineMeasure>(t + 1000, 1, 3, 4, 10, 1, std::vector{5, -7, NO_VALUE}));
+  add(extended);
+  auto* traced = new cSatMeasure(t + 1005, 1, 3, 5, 400, 900, 250, 235, 84, 310, false, ' ', true);
+  traced->SetSatGraph(std::make_unique<cMultiOnlineMeasure>(t + 1005, 1, 3, 5, 20, 1, std::vector{1, 2}));
+  add(traced);
+  auto* spec = new cSatMeasure(t + 1010, 1, 3, 6, 400, 900, 250, 235, 84, 310, false, ' ', true);
+  spec->AddExtraValues({45}, {77});
+  add(spec);
+  add(new cNembSatMeasure(t + 2000, 1, 3, 7, 500, 1000, 250, 235, 84, 300, 125, false, ' '));
+  auto* underwater = new cNembSatMeasure(t + 2001, 1, 3, 8, 500, 1000, 250, 235, 84, NO_VALUE, 125, 300, 1200,
+                                         true, 'q');
+  underwater->SetSatGraph(std::make_unique<cMultiOnlineMeasure>(t + 2001, 1, 3, 8, 10, 1, std::vector{3}));
+  add(underwater);
+  add(new cLightMeterMeasure(t + 3000, 2, 9, std::vector{8, 9}, std::vector{1500, -12}));
+  add(new cOnlineMeasure(t + 3001, 1, 3, 9, 100, 235, 400));
+  add(new cOnlineMeasure(t + 3002, 1, 3, 9, NO_VALUE, -15));
+  add(new cMultiOnlineMeasure(t + 3003, 1, 3, 9, 50, 1, std::vector{1, 2, 3}));
+  add(new cUniversalOnlineMeasure(t + 3004, 1, 3, 9, std::vector{45, 46}, std::vector{12, NO_VALUE}));
+  wxArrayString pex;
+  for (const char* field : {"21", "SP", "uPar1", "12.5"}) pex.Add(field);
+  add(CreateDynMeasureFromFields(t + 3005, "PEX", 10, 2, 13, pex).release());
+  add(new cUserDeviceMeasure(t + 3006, 32, 2, 11, std::vector{45}, std::vector{-5}, kDynKindUserDevice, true));
+  add(new cSync(t + 4000, kSyncLightCurveEnd, "Light Curve end", ""));
+  add(new cSync(t + 4001, kSyncInductionCurveStart, "Induction Curve start", ""));
+  add(new cSync(t + 4002, kSyncInductionCurveEnd, "Induction Curve end", ""));
+  add(new cSync(t + 4003, kSyncRecoveryStart, "Recovery start", ""));
+  add(new cSpectrum(t + 4004, "PAR: 12", "", {1, NO_VALUE, -3}, {1.5, -2.25e-05, 0, 1, 2, 3}, 100, 200, 3, 1, 7));
+  add(new cSync(t + 4005, kSyncComment, "device said \"hi\"", "a;b"));
+  add(new cSync(t + 4006, kSyncChartEnd, "Chart end", ""));
+  return records;
+}
+
+TEST_F(LoadTest, EveryLineFormReadsBackToTheSameLine) {
+  for (const char* zoneName : {"UTC", "Europe/Berlin"}) {
+    cZone local(zoneName);
+    loadDevices = {};
+    loadDevices.Connect(1, 3);
+    loadDevices.Connect(2, 13, false);
+    std::vector<std::string> lines{kHeader}, written;
+    for (const auto& record : EveryLineForm(kT)) {
+      written.push_back(record->ToFileLine(false).utf8_string());
+      lines.push_back(written.back());
+    }
+    ASSERT_EQ(LoadFromCsvFile(data, loadDevices, Table(lines), nullptr), eLoadResult::lr_Loaded);
+    EXPECT_EQ(RecordLines(), written) << zoneName;
+    EXPECT_TRUE(LogWith("Warning").empty()) << zoneName << ": " << (log.empty() ? "" : log.back());
+    EXPECT_FALSE(data.Entries().IsModified());
+  }
+}
+
+// A file of header (when given) and lines, read with device 1 connected as a fluorometer of type 3.
+struct cCase {
+  const char* name;
+  std::vector<std::string> lines;
+  std::vector<std::string> expected;   // the record lines of the data set afterwards
+};
+
+TEST_F(LoadTest, ReaderRulesAsFileLines) {
+  const cCase cases[] = {
+      {"no header: chart start 10 ms before the first pulse",
+       {"2021-03-04;12:30:04;C;\"note\";\"x\"", "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84"},
+       {"2021-03-04;12:30:04;C;\"note\";\"x\"", "2021-03-04;12:30:04.990;SCHS;\"Chart start\"",
+        "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0.500;52.5;23.5;0.84;-"}},
+      {"no header: an SCHS line first makes none",
+       {"2021-03-04;12:30:04;SCHS;\"Chart start\"", "2021-03-04;12:30:05;O;1;1;100;23.5"},
+       {"2021-03-04;12:30:04;SCHS;\"Chart start\"", "2021-03-04;12:30:05;O;1;1;100;23.5"}},
+      {"header QV: never an automatic chart start",
+       {kHeader, "2021-03-04;12:30:05;O;1;1;100;23.5"}, {"2021-03-04;12:30:05;O;1;1;100;23.5"}},
+      {"two-digit years and .5 as 5 ms",
+       {kHeader, "05-03-02;12:00:00.5;C;\"a\"", "85-03-02;12:00:00;C;\"b\""},
+       {"1985-03-02;12:00:00;C;\"b\"", "2005-03-02;12:00:00.005;C;\"a\""}},
+      {"revision 360 takes no Fo' field: field 13 starts the reference pair",
+       {"2021-03-04;12:00:00;V;QV360", "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84;300;1200"},
+       {"2021-03-04;12:30:05;F;1;1; ;500;1000;250;0.500;52.5;23.5;0.84;~286;300;1200;0.750;0.700;0.400;0.207;"
+        "0.200;0.083;0.417"}},
+      {"a '~' Fo' is estimated again",
+       {kHeader, "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84;~1;300;1200"},
+       {"2021-03-04;12:30:05;F;1;1; ;500;1000;250;0.500;52.5;23.5;0.84;~286;300;1200;0.750;0.700;0.400;0.207;"
+        "0.200;0.083;0.417"}},
+      {"empty mark field gives A, blanks a blank",
+       {kHeader, "2021-03-04;12:30:05;F;1;1;;500;1000;250;0;0;23.5;0.84;-",
+        "2021-03-04;12:30:06;F;2;1;  ;500;1000;250;0;0;23.5;0.84;-"},
+       {"2021-03-04;12:30:05;F;1;1;A;500;1000;250;0.500;52.5;23.5;0.84;-",
+        "2021-03-04;12:30:06;F;2;1; ;500;1000;250;0.500;52.5;23.5;0.84;-"}},
+      {"no header: SG samples at the default interval of 50 ms",
+       {"2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84;SG;1;2;3"},
+       {"2021-03-04;12:30:04.990;SCHS;\"Chart start\"",
+        "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0.500;52.5;23.5;0.84;-;SG;50;1;2;3"}},
+      {"Spec: item of an unknown name is passed over",
+       {kHeader, "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:2;uPar1:12.5;nothing:3"},
+       {"2021-03-04;12:30:05;F;1;1; ;500;1000;250;0.500;52.5;23.5;0.84;-;Spec:1;uPar1:12.5"}},
+      {"online lines of 7 and 8 fields",
+       {kHeader, "2021-03-04;12:30:05;O;1;1;100;23.5", "2021-03-04;12:30:06;O;1;1;100;23.5;400"},
+       {"2021-03-04;12:30:05;O;1;1;100;23.5", "2021-03-04;12:30:06;O;1;1;100;23.5;400"}},
+      {"light meter line ending on a name keeps the first pair",
+       {kHeader, "2021-03-04;12:30:05;LM;1;1;PAR;1500;Temp"}, {"2021-03-04;12:30:05;LM;1;1;PAR;1500"}},
+      {"a universal line with a name the catalogue lacks builds nothing",
+       {kHeader, "2021-03-04;12:30:05;UO;1;1;uPar1;1;nothing;2"}, {}},
+      {"an unknown sync tag is skipped and reading goes on",
+       {kHeader, "2021-03-04;12:30:05;SX;\"a\"", "2021-03-04;12:30:06;SCHE;\"Chart end\""},
+       {"2021-03-04;12:30:06;SCHE;\"Chart end\""}},
+      {"a short pulse line is skipped and the lines after it still load",
+       {kHeader, "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5", "2021-03-04;12:30:06;O;7;1;100;23.5"},
+       {"2021-03-04;12:30:06;O;7;1;100;23.5"}},
+      {"user-device lines are read", {kHeader, "2021-03-04;12:30:05;US;3;1;SP;uPar1;12.5"},
+       {"2021-03-04;12:30:05;US;3;1;SP;uPar1;12.5"}},
+      {"a comment line keeps a leading quote of its own",
+       {kHeader, "2021-03-04;12:30:05;CO;\"\"\"quoted\"\" start\""},
+       {"2021-03-04;12:30:05;CO;\"\"\"quoted\"\" start\""}},
+  };
+  for (const cCase& c : cases) {
+    loadDevices = {};
+    loadDevices.Connect(1, 3);
+    log.clear();
+    LoadFromCsvFile(data, loadDevices, Table(c.lines), nullptr);
+    EXPECT_EQ(RecordLines(), c.expected) << c.name;
+  }
+}
+
+TEST_F(LoadTest, PulseFlagsModelAndHighestMeasureNumber) {
+  loadDevices.Connect(1, 3);
+  LoadFromCsvFile(data, loadDevices,
+                  Table({kHeader, "2021-03-04;12:30:05;FO;4;1; ;500;1000;250;0;0;23.5;0.84;300",
+                         "2021-03-04;12:30:06;*;5;1; ;500;1000;250;0;0;23.5;0.84;300",
+                         "2021-03-04;12:30:07;O;90;9;1;2", "2021-03-04;12:30:08;F;12;1; ;5"}),
+                  nullptr);
+  ASSERT_EQ(data.Entries().GetCount(), 2);
+  const auto* fo = dynamic_cast<const cSatMeasure*>(data.Entries().Item(0));
+  const auto* star = dynamic_cast<const cSatMeasure*>(data.Entries().Item(1));
+  ASSERT_TRUE(fo && star);
+  EXPECT_TRUE(fo->IsFoFm());
+  EXPECT_EQ(fo->GetModelNumber(), 41) << "no D line names device 1";
+  EXPECT_EQ(fo->GetValue(12), 300);
+  EXPECT_FALSE(star->IsRegular());
+  EXPECT_FALSE(star->IsFoFm());
+  EXPECT_EQ(LogWith("Variable 14 MN=").back(), "bus Variable 14 MN=90") << "skipped lines count too";
+}
+
+TEST_F(LoadTest, DeviceLines) {
+  loadDevices.Connect(5, DeviceTypeFromCode("03"));
+  LoadFromCsvFile(data, loadDevices,
+                  Table({kHeader, "2021-03-04;12:00:00;D;3;0587;Device: x;\"say \"\"hi\"\"; now\";SN-9",
+                         "2021-03-04;12:00:00;D;3;0A00;Device: y;\"second\";",
+                         "2021-03-04;12:00:00;D;4;0500;Device: z;\"\";",
+                         "2021-03-04;12:00:00;D;5;0300;Device: w;\"\";",
+                         "2021-03-04;12:30:05;O;1;4;100;23.5"}),
+                  nullptr);
+  ASSERT_EQ(loadDevices.order, (std::vector<int>{5, 3, 4}));
+  EXPECT_EQ(loadDevices.devices[3].comment, "say \"hi\"; now");
+  EXPECT_EQ(loadDevices.devices[3].serial, "SN-9");
+  EXPECT_EQ(loadDevices.devices[3].variant, 0x87);
+  std::vector<std::string> syncs;
+  for (const cRecord* record : data.Entries().Items())
+    if (record->GetTypeCode() == kSyncDeviceLine) syncs.push_back(static_cast<const cSync*>(record)->GetDescription().utf8_string());
+  const wxString name = DeviceTypeName(DeviceTypeFromCode("05"));
+  EXPECT_EQ(syncs, (std::vector<std::string>{("Device Nr: #3, " + name + " (SN-9)").utf8_string(),
+                                              ("Device Nr: #4, " + name).utf8_string()}));
+  EXPECT_EQ(dynamic_cast<const cMeasure*>(data.Entries().Last())->GetModelNumber(), DeviceTypeFromCode("05"));
+  EXPECT_TRUE(loadDevices.attached.count(3) && loadDevices.attached.count(4) && loadDevices.attached.count(5));
+}
+
+TEST_F(LoadTest, DeviceTypeConflictChangesNothing) {
+  loadDevices.Connect(1, 3);
+  LoadFromCsvFile(data, loadDevices, Table({kHeader, "2021-03-04;12:30:05;O;1;1;100;23.5"}), nullptr);
+  ASSERT_EQ(data.Entries().GetCount(), 1);
+  log.clear();
+  EXPECT_EQ(LoadFromCsvFile(data, loadDevices,
+                            Table({kHeader, "2021-03-04;12:00:00;D;1;0500;Device: x;\"\";",
+                                   "2021-03-04;12:30:06;O;1;1;100;23.5"}),
+                            nullptr),
+            eLoadResult::lr_DeviceTypeConflict);
+  EXPECT_EQ(data.Entries().GetCount(), 1);
+  EXPECT_TRUE(LogWith("MN").empty());
+}
+
+TEST_F(LoadTest, OneWarningPerSkipReasonWithCountAndFirstLine) {
+  loadDevices.Connect(1, 3);
+  const std::vector<std::string> lines = {
+      kHeader,
+      "2021-03-04;12:30:01;F;1;1; ;500",                                    // short pulse line
+      "2021-03-04;12:30:02;F;1;1; ;500",                                    // short again
+      "2021-03-04;12:30:03;O;1;8;100;23.5",                                 // unknown device
+      "2021-03-04;12:30:04;O;1;300;100;23.5",                               // device number out of range
+      "2021-13-04;12:30:05;O;1;1;100;23.5",                                 // invalid date
+      "2021-03-04;12:30:06;SX;\"a\"",                                       // unknown sync tag
+      "2021-03-04;12:30:07;LM;1;1;nothing;3",                               // unknown name
+      "2021-03-04;12:30:08;MO;1;1;50",                                      // short sample series
+      "2021-03-04;12:30:09;F;1;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:5;uPar1:1",  // count past the line
+      "2021-03-04;12:30:10;REG1;1;250;3;failed;c",                          // no regression builder
+      "2021-03-04;12:30:11;LM;1;1;PAR;1500;Temp",                           // odd pairs, record kept
+      "2021-03-04;12:30:12;O;2;1;100;23.5",                                 // readable
+  };
+  LoadFromCsvFile(data, loadDevices, Table(lines), nullptr);
+  EXPECT_EQ(RecordLines(), (std::vector<std::string>{"2021-03-04;12:30:11;LM;1;1;PAR;1500",
+                                                     "2021-03-04;12:30:12;O;2;1;100;23.5"}));
+  const std::vector<std::string> expected = {
+      std::string("bus Warning 24 AddWarning:") + loadreason::kShortPulse + ": 2 lines, first line 2 (F)",
+      std::string("bus Warning 24 AddWarning:") + loadreason::kUnknownDevice + ": 1 line, first line 4 (8)",
+      std::string("bus Warning 24 AddWarning:") + loadreason::kDeviceNumber + ": 1 line, first line 5 (300)",
+      std::string("bus Warning 24 AddWarning:") + loadreason::kTime + ": 1 line, first line 6 (2021-13-04 12:30:05)",
+      std::string("bus Warning 24 AddError:") + loadreason::kSyncTag + ": 1 line, first line 7 (SX)",
+      std::string("bus Warning 24 AddWarning:") + loadreason::kUnknownName + ": 1 line, first line 8 (nothing)",
+      std::string("bus Warning 24 AddWarning:") + loadreason::kMultiSample + ": 1 line, first line 9",
+      std::string("bus Warning 24 AddWarning:") + loadreason::kExtraCount + ": 1 line, first line 10 (Spec:5)",
+      std::string("bus Warning 24 AddWarning:") + loadreason::kRegression + ": 1 line, first line 11 (REG1)",
+      std::string("bus Warning 24 AddError:") + loadreason::kOddLightMeter + ": 1 line, first line 12",
+  };
+  const std::vector<std::string> posted = LogWith("Warning 24");
+  EXPECT_EQ(posted, expected);
+}
+
+TEST_F(LoadTest, ProgressRisesByWholePercents) {
+  loadDevices.Connect(1, 3);
+  std::vector<std::string> lines{kHeader};
+  for (int i = 0; i < 299; ++i) lines.push_back("2021-03-04;12:30:05;O;1;1;100;23.5");
+  datatest::cCountingProgress progress;
+  LoadFromCsvFile(data, loadDevices, Table(lines), &progress);
+  ASSERT_EQ(progress.shown.size(), 100u);
+  EXPECT_EQ(progress.shown.front(), 1);
+  EXPECT_EQ(progress.shown.back(), 100);
+}
+
+TEST_F(LoadTest, CutAtEveryByteOfTheLastLinesKeepsEveryWholeLineBefore) {
+  loadDevices.Connect(1, 3);
+  loadDevices.Connect(2, 13, false);
+  std::string text = std::string(kHeader) + "\r\n";
+  // A few whole lines, then the last lines of the fixture, cut at each of their bytes.
+  const std::vector<std::unique_ptr<cRecord>> records = EveryLineForm(kT);
+  for (size_t i = 0; i < records.size(); ++i)
+    if (i < 3 || i + 4 >= records.size()) text += records[i]->ToFileLine(false).utf8_string() + "\r\n";
+  const size_t tailStart = text.rfind("\r\n", text.size() - 150);
+  for (size_t cut = tailStart; cut <= text.size(); ++cut) {
+    const std::string part = text.substr(0, cut);
+    std::vector<std::string> lines;
+    size_t start = 0, end;
+    while ((end = part.find("\r\n", start)) != std::string::npos) {
+      lines.push_back(part.substr(start, end - start));
+      start = end + 2;
+    }
+    const size_t whole = lines.size() - 1;   // record lines complete before the cut
+    if (start < part.size()) lines.push_back(part.substr(start));
+    LoadFromCsvFile(data, loadDevices, Table(lines), nullptr);
+    const std::vector<std::string> read = RecordLines();
+    ASSERT_GE(read.size(), whole) << "cut at " << cut;
+    for (size_t i = 0; i < whole; ++i) ASSERT_EQ(read[i], lines[i + 1]) << "cut at " << cut;
+  }
+}
+
+}  // namespace
