@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -168,6 +171,49 @@ TEST_F(FromSource, Actions) {
        "1 <4:45000> 2 <4:45000> 0"},
       {"stop raises kind 8, end kind 9", "stop\nend\n", "1 <8> 2 <9> 0"},
       {"inc and dec", "$n = 5\ninc $n\ninc $n\ndec $n\n", "1 2 3 4 0", {{"n", "6"}}},
+  });
+}
+
+// Entered at 10:00 local time, with local time UTC so that the fixed instant is its own time of day.
+class FromSourceTimeSwitch : public bustest::BusTest {
+ protected:
+  FromSourceTimeSwitch() {
+    if (const char* tz = std::getenv("TZ")) savedTz = tz;
+    setenv("TZ", "UTC", 1);
+    tzset();
+    SetBatchClock(&clock);
+  }
+  ~FromSourceTimeSwitch() override {
+    SetBatchClock(nullptr);
+    if (savedTz)
+      setenv("TZ", savedTz->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+  batchtest::FixedClock clock{36000 * 1000};
+  std::optional<std::string> savedTz;
+};
+
+TEST_F(FromSourceTimeSwitch, Courses) {
+  RunCourses({
+      {"10:00 with cases at 08:00 and 20:00 waits 10 hours for the second",
+       "timeswitch\ncase 8:00\nprint \"case 0\"\nendcase\ncase 20:00\nprint \"case 1\"\nendcase\n"
+       "endtimeswitch\nprint \"after\"\n",
+       "1 5 <5:36000000> 6 [4:case 1] 9 [4:after] 0"},
+      {"a case at the entry time waits a full day",
+       "timeswitch\ncase 10:00\nprint \"case 0\"\nendcase\nendtimeswitch\n",
+       "1 2 <5:86400000> 3 [4:case 0] 0"},
+      {"a case with several values waits for the nearest",
+       "timeswitch\ncase 12:00\nprint \"case 0\"\nendcase\n"
+       "case 8:00, 11:00, 20:00\nprint \"case 1\"\nendcase\nendtimeswitch\n",
+       "1 5 <5:3600000> 6 [4:case 1] 0"},
+      {"without cases the timeswitch line runs alone and nothing waits",
+       "timeswitch\nendtimeswitch\nprint \"after\"\n", "1 3 [4:after] 0"},
+      {"a window waits for its next step point",
+       "timeswitch\ncase from 9:00 to 12:00 step 0:45\nendcase\nendtimeswitch\nprint \"after\"\n",
+       "1 2 <5:1800000> 5 [4:after] 0"},
   });
 }
 
