@@ -70,10 +70,7 @@ void cRegFunction::StartSolver() {
 }
 
 void cRegFunction::Finish() {
-  {
-    wxMutexLocker lock(m_Mutex);
-    m_Done = true;
-  }
+  MarkDone();
   PostStatusInfo("Regression calculated");
   m_Regression.reset();
 }

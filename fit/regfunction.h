@@ -1,12 +1,12 @@
-// One light-curve fit as a job of the data object's regression queue. The queue steps it like this, on the
-// GUI thread: lock Mutex(), read IsDoneLocked(), unlock; while not done, one CalcNextSteps per turn; once
-// done, take it out of the queue and hand it to the cRegressionSync constructor, which deletes it.
+// One light-curve fit as a job of the data object's regression queue. The queue steps it on the GUI thread:
+// IsDone (the flag read under the job's mutex); while not done, one CalcNextSteps per turn; once done, out of
+// the queue and into the cRegressionSync constructor, which deletes it.
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <wx/thread.h>
 
 #include "core/commandprocessor.h"
+#include "data/regressionjob.h"
 #include "fit/funktion.h"
 #include "fit/regression.h"
 #include "fit/vektor.h"
@@ -15,7 +15,7 @@
 inline constexpr int kRegPlatt = 1;
 inline constexpr int kRegJassbyPlatt = 2;
 
-class cRegFunction : public cCommandProcessor {
+class cRegFunction : public cCommandProcessor, public cRegressionJob {
  public:
   // x: PAR, y: ETR of the light curve; time: the curve's start record. A type other than 1 and 2 builds no
   // model, and the job never ends.
@@ -25,11 +25,8 @@ class cRegFunction : public cCommandProcessor {
   // One timer step: the first call posts "Calculating Regression" and creates the solver, every later call
   // runs one slice of at most 30 iterations; the call that ends the fit sets the done flag and posts
   // "Regression calculated". Never throws.
-  void CalcNextSteps();
-
-  // The done flag, read with Mutex() held.
-  wxMutex& Mutex() { return m_Mutex; }
-  bool IsDoneLocked() const { return m_Done; }
+  void CalcNextSteps() override;
+  int64_t GetJobTime() const override { return m_Time; }
 
   // What the result record takes from a finished job.
   const Funktion* GetFunktion() const { return m_Funktion.get(); }
@@ -49,6 +46,4 @@ class cRegFunction : public cCommandProcessor {
   int m_CurveNr;
   int m_Type;
   std::unique_ptr<Regression> m_Regression;
-  bool m_Done = false;
-  wxMutex m_Mutex;
 };
