@@ -5,7 +5,6 @@
 #include "core/commands.h"
 #include "core/tools/codepage.h"
 #include "core/tools/hexparse.h"
-#include "core/tools/texttools.h"
 #include "core/tools/timestamps.h"
 #include "core/varcommand.h"
 #include "data/measure.h"
@@ -52,7 +51,7 @@ void cBusTov::OnComAnswer(int status, int requestId, const wxString&, const wxSt
     return;
   }
   if (requestId != busIdDecoded && requestId != busIdReference) return;
-  DispatchAnswer(ReplyCommandCode(answer), answer, requestId, answerTime);
+  DispatchAnswer(BusReplyCode(answer), answer, requestId, answerTime);
 }
 
 void cBusTov::DispatchAnswer(const wxString& code, const wxString& answer, int requestId, int64_t answerTime) {

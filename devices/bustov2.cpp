@@ -1,6 +1,5 @@
 // The second bus generation: always far-red capable and without the gain setting "G"; it reports "GA" in
 // its settings reply and "LG" and "TG" as words.
-#include "core/tools/texttools.h"
 #include "devices/bustov.h"
 #include "devices/replyfields.h"
 #include "devices/tovvariables.h"
@@ -18,7 +17,7 @@ cBusTov2::cBusTov2(int modelNumber, int firmwareVersion, bool isVirtual, int por
 
 void cBusTov2::OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
                            std::int64_t answerTime, int portIndex) {
-  if (ReplyCommandCode(answer) == "S")
+  if (BusReplyCode(answer) == "S")
     SetVariable("GA", HexByteValue(answer.Mid(kGaPosition), hexPlain, 1), true, false);
   cBusTov::OnComAnswer(status, requestId, command, answer, answerTime, portIndex);
 }

@@ -1,6 +1,7 @@
 #include "devices/replyfields.h"
 
 #include "core/tools/hexparse.h"
+#include "core/tools/texttools.h"
 
 namespace {
 
@@ -39,4 +40,9 @@ wxArrayString SplitReplyItems(const wxString& text) {
     hex = false;
   }
   return items;
+}
+
+// The checksum and CR are no part of the code, also when a short reply puts them among its first letters.
+wxString BusReplyCode(const wxString& answer) {
+  return ReplyCommandCode(answer.length() >= 3 ? answer.Left(answer.length() - 3) : answer);
 }

@@ -15,3 +15,6 @@ int HexWordValue(const wxString& text, int mode, int factor);
 // Each item is a run of characters that are not lower-case hex digits followed by its hex digits; a body
 // that begins with hex digits puts them into the first item. Never empty.
 wxArrayString SplitReplyItems(const wxString& text);
+
+// The letters of a framed bus answer ("02O..", "02KC.."), taken before its checksum.
+wxString BusReplyCode(const wxString& answer);
