@@ -55,7 +55,7 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   // --- Set-up -------------------------------------------------------------------------------------------------
   void SetDevices(cDeviceCollection* collection) { devices = collection; }
   void SetAutosavePath(const wxString& path) { autosavePath = path; }
-  void SetNotifier(cDataNotifier notifier) { notifier = std::move(notifier); }
+  void SetNotifier(cDataNotifier notifier) { this->notifier = std::move(notifier); }
   // For tests: the clock (ms since 1970) and the file operations.
   void SetClock(std::function<int64_t()> clock) { this->clock = std::move(clock); }
   void SetFileSystem(cDataFileSystem* fileSystem) { files = fileSystem ? fileSystem : &DefaultDataFileSystem(); }

@@ -44,7 +44,7 @@ class TestDevice : public cDeviceBase {
 
 class TestDevices : public cDeviceCollection {
  public:
-  TestDevice& Add(int number, int model = 5, int firmware = 0x87, const wxString& name = "VELL-TOV-II") {
+  TestDevice& Add(int number, int model = 26, int firmware = 0x87, const wxString& name = "VELL-TOV-II") {
     devices.push_back(std::make_unique<TestDevice>(number, model, firmware, name));
     return *devices.back();
   }

@@ -1,0 +1,134 @@
+#include <filesystem>
+
+#include <clocale>
+
+#include "data/fieldtable.h"
+#include "data/spectrum.h"
+#include "support/datafixture.h"
+#include "support/failingfiles.h"
+#include "support/filecheck.h"
+
+using namespace datatest;
+
+namespace {
+
+const char* const kHeader = "2023-11-14;22:13:20;V;QV1255;Quorvantel (rev 1255) data file";
+
+class DataFile : public DataTest {
+ protected:
+  DataFile() {
+    folder = qvtest::TestHome() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(folder);
+    data->SetFileSystem(&files);
+  }
+  std::string Path(const char* name) const { return folder + "/" + name; }
+  std::vector<std::string> FolderNames() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    return names;
+  }
+
+  std::string folder;
+  FailingFiles files;
+};
+
+TEST_F(DataFile, EmptyDataSetIsTheHeaderAlone) {
+  ASSERT_TRUE(data->SaveDataFile(Path("empty.tov")));
+  EXPECT_EQ(ReadBytes(Path("empty.tov")), std::string(kHeader) + "\r\n");
+  EXPECT_EQ(Posted({0, 18}), (std::vector<std::string>{"0 ProgramNameAffix=empty.tov", "18 CurrentFilename",
+                                                       "18 CurrentFilenameWithoutExtension"}));
+}
+
+// Every line form in one file, written under a German locale, read back by python3 and by the splitter.
+TEST_F(DataFile, PythonReadsEveryLineFormAsWritten) {
+  TestDevice& device = devices.Add(3, 26, 0x87);
+  device.comment = "the \"green\" one; left";
+  device.serialNumber = "SN;\"7\"";
+  devices.Add(4, 39, 0x10, wxString::FromUTF8("Ünicode-TOV")).serialNumber = "A12";
+  Deliver(Pulse(kBaseTime, 3, 1));
+  Deliver(new cSync(kBaseTime + 1, kSyncUserComment, wxString::FromUTF8("Grüße; \"quoted\""), "text"));
+  Deliver(new cSpectrum(kBaseTime + 2, "PAR: 5", "", {1, 2}, {0.25, 1e-9, 0, 0, 0, 0}, 10, 20, 1, 0, 0));
+  Deliver(Online(kBaseTime + 3, 3, 1));
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  const bool saved = data->SaveDataFile(Path("all.tov"));
+  std::setlocale(LC_ALL, "C");
+  ASSERT_TRUE(saved);
+  EXPECT_FALSE(data->Entries().IsModified());
+
+  const FileAsRead file = ReadWithPython(Path("all.tov"));
+  EXPECT_EQ(file.checks, "bom=0 utf8=1 crlf=1");
+  const std::vector<std::vector<std::string>> expected = {
+      {"2023-11-14", "22:13:20", "V", "QV1255", "Quorvantel (rev 1255) data file"},
+      {"2023-11-14", "22:13:20", "D", "3", "0587", "Device: VELL-TOV-II", "the \"green\" one; left", "SN;\"7\""},
+      {"2023-11-14", "22:13:20", "D", "4", "1410", "Device: Ünicode-TOV", "", "A12"},
+      {"2023-11-14", "22:13:19.999", "SCHS", "Chart start"},
+      {"2023-11-14", "22:13:20", "F", "1", "3", " ", "500", "1000", "100", "0.500", "21.0", "23.5", "0.84", "-"},
+      {"2023-11-14", "22:13:20.001", "CO", "Grüße; \"quoted\"", "text"},
+      {"2023-11-14", "22:13:20.002", "SPEC", "PAR: 5", "", "A", "nm", "Avg=1", "Int=10", "IntC=20", "Offs=0",
+       "C0=0.25", "C1=1e-09", "C2=0", "C3=0", "C4=0", "C5=0", "1", "2"},
+      {"2023-11-14", "22:13:20.003", "O", "1", "3", "100", "23.5", "300"},
+  };
+  ASSERT_EQ(file.rows.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(file.rows[i], expected[i]) << "line " << i;
+
+  // The project's own splitter gives the device line's comment and serial number back unchanged.
+  wxArrayString lines;
+  for (const wxString& line : data->BuildFileLines()) lines.Add(line);
+  const cFieldTable table(lines);
+  EXPECT_EQ(table.Field(1, 6, false), device.comment);
+  EXPECT_EQ(table.Field(1, 7, false), device.serialNumber);
+  EXPECT_EQ(table.FieldCount(1), 8);
+}
+
+TEST_F(DataFile, FailedSavesWarnTellTheNotifierAndKeepTheOldFileAndTheFlag) {
+  WriteBytes(Path("regular"), "not a folder");
+  WriteBytes(Path("old.tov"), "old content\r\n");
+  Deliver(Pulse(kBaseTime, 1, 1));
+  struct Case {
+    const char* name;
+    std::string path;
+    eFileWrite replace;
+    bool failRead;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"folder is a regular file", Path("regular") + "/x.tov", fw_Ok, false, "Could not create file "},
+      {"old file cannot be read", Path("old.tov"), fw_Ok, true, "Could not open file "},
+      {"writing fails", Path("old.tov"), fw_CannotWrite, false, "Could not write to file "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder->Clear();
+    notes.clear();
+    files.replaceResult = c.replace;
+    files.failRead = c.failRead;
+    EXPECT_FALSE(data->SaveDataFile(c.path));
+    EXPECT_EQ(Posted({0, 18, 24}), std::vector<std::string>{"24 AddWarning " + std::string(c.warning) + c.path + " L0"});
+    EXPECT_EQ(notes, std::vector<std::string>{"Error: Error saving to file " + c.path + ".\n"});
+    EXPECT_TRUE(data->Entries().IsModified());
+    EXPECT_EQ(ReadBytes(Path("old.tov")), "old content\r\n");
+  }
+  // Nothing is left behind: no temporary file in the folder.
+  files.replaceResult = fw_Ok;
+  files.failRead = false;
+  EXPECT_TRUE(data->SaveDataFile(Path("old.tov")));
+  std::vector<std::string> names = FolderNames();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"old.tov", "regular"}));
+}
+
+TEST_F(DataFile, UploadTextHoldsTheLastTwoHoursWithoutOnlineRecords) {
+  devices.Add(1);
+  Deliver(Pulse(kBaseTime - 7'300'000, 1, 1));
+  Deliver(Sync(kBaseTime - 60'000, kSyncComment, "recent"));
+  Deliver(Online(kBaseTime - 60'000, 1, 1));
+  Deliver(Pulse(kBaseTime - 7'200'000, 1, 2));
+  const wxString text = data->BuildFileText(true);
+  EXPECT_EQ(text.utf8_string(),
+            "2023-11-14;22:13:20;V;QV1255; Quorvantel (rev 1255) data file\n"
+            "2023-11-14;22:13:20;D;1;0587;Device: VELL-TOV-II;\"\";\n"
+            "2023-11-14;20:13:20;F;2;1; ;500;1000;100;0.500;21.0;23.5;0.84;-\n"
+            "2023-11-14;22:12:20;C;\"recent\"\n");
+}
+
+}  // namespace
