@@ -1,0 +1,244 @@
+#include <filesystem>
+
+#include "support/datafixture.h"
+#include "support/failingfiles.h"
+#include "support/filecheck.h"
+
+using namespace datatest;
+
+namespace {
+
+constexpr int64_t k17May2024 = 1715948130000;   // 2024-05-17 12:15:30 UTC
+const std::string kAutosaveHeader = "24-05-17; 12:15:30; V; QVAS1255; Quorvantel (rev 1255) data file\r\n";
+
+class Autosave : public DataTest {
+ protected:
+  Autosave() {
+    folder = qvtest::TestHome() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(folder);
+    autosave = folder + "/tovautosave.tov";
+    record = folder + "/record.tov";
+    data->SetFileSystem(&files);
+    now = k17May2024;
+  }
+  std::vector<std::string> Warnings() const { return recorder->Lines({ch_Info}); }
+  std::vector<std::string> FolderNames() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string folder, autosave, record;
+  FailingFiles files;
+};
+
+TEST_F(Autosave, CreationWritesHeaderDevicesAndPendingLines) {
+  devices.Add(1);
+  data->SetMode(cData::kModeLoadingNamed);
+  Deliver(Pulse(k17May2024, 1, 1));
+  data->SetMode(cData::kModeNormal);
+  ASSERT_EQ(data->PendingLines().size(), 2u);
+  data->EnableAutosave(autosave);
+  EXPECT_EQ(ReadBytes(autosave), kAutosaveHeader +
+                                     "2024-05-17;12:15:30;D;1;0587;Device: VELL-TOV-II;\"\";\r\n"
+                                     "2024-05-17;12:15:30;F;1;1; ;500;1000;100;0.500;21.0;23.5;0.84;-\r\n"
+                                     "2024-05-17;12:15:29.999;SCHS;\"Chart start\"\r\n");
+  EXPECT_TRUE(data->PendingLines().empty());
+  const FileAsRead file = ReadWithPython(autosave);
+  EXPECT_EQ(file.checks, "bom=0 utf8=1 crlf=1");
+  // A second call while the path is set writes nothing.
+  files.replaces = 0;
+  data->EnableAutosave(folder + "/other.tov");
+  EXPECT_EQ(files.replaces, 0);
+  EXPECT_EQ(data->AutosavePath(), wxString(autosave));
+}
+
+TEST_F(Autosave, CreationFailuresSwitchAutosaveOff) {
+  struct Case {
+    const char* name;
+    eFileWrite result;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"cannot create", fw_CannotCreate, "24 AddWarning Error creating the autosave-file - autosave disabled L3"},
+      {"cannot write", fw_CannotWrite, "24 AddWarning Error writing to autosave-file - autosave disabled L3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder->Clear();
+    data->SetAutosavePath("");
+    data->SetMode(cData::kModeLoadingNamed);
+    Deliver(Sync(k17May2024, kSyncComment));
+    data->SetMode(cData::kModeNormal);
+    files.replaceResult = c.result;
+    data->EnableAutosave(autosave);
+    EXPECT_EQ(Warnings(), std::vector<std::string>{c.warning});
+    EXPECT_TRUE(data->AutosavePath().empty());
+    EXPECT_TRUE(data->PendingLines().empty());
+  }
+}
+
+TEST_F(Autosave, AppendWithNothingPendingOpensBothFilesAndSetsTheFlushTime) {
+  data->EnableAutosave(autosave);
+  ASSERT_TRUE(data->StartRecordFile(folder));
+  const std::string recordFile(data->RecordPath().utf8_str());
+  const std::string before = ReadBytes(recordFile), autosaveBefore = ReadBytes(autosave);
+  std::filesystem::remove(autosave);
+  now += 5000;
+  files.appends = 0;
+  data->AppendToFiles();
+  EXPECT_EQ(files.appends, 2);
+  EXPECT_TRUE(std::filesystem::exists(autosave));
+  EXPECT_EQ(ReadBytes(autosave), "");
+  EXPECT_EQ(ReadBytes(recordFile), before);
+  EXPECT_EQ(data->LastFlushTime(), uint32_t(now / 1000));
+}
+
+TEST_F(Autosave, RecordFileAloneTakesTheLinesAndARewriteOnlyFlushes) {
+  ASSERT_TRUE(data->StartRecordFile(folder));
+  const std::string recordFile(data->RecordPath().utf8_str());
+  Deliver(Sync(k17May2024 + 1, kSyncComment, "seen"));
+  files.appends = files.replaces = 0;
+  data->RewriteAutosaveFile();
+  EXPECT_EQ(files.appends, 1);
+  EXPECT_EQ(files.replaces, 0);
+  const std::string text = ReadBytes(recordFile);
+  EXPECT_NE(text.find("C;\"seen\"\r\n"), std::string::npos);
+  EXPECT_EQ(FolderNames().size(), 1u);
+}
+
+// A file that refuses its lines keeps them and gets them at the next flush; the failing run warns once.
+TEST_F(Autosave, AppendFailuresKeepTheLinesForTheNextFlush) {
+  data->EnableAutosave(autosave);
+  ASSERT_TRUE(data->StartRecordFile(folder));
+  const std::string recordFile(data->RecordPath().utf8_str());
+  recorder->Clear();
+  files.failAppend = true;
+  Deliver(Sync(k17May2024 + 1, kSyncComment, "one"));
+  data->AppendToFiles();
+  Deliver(Sync(k17May2024 + 2, kSyncComment, "two"));
+  data->AppendToFiles();
+  EXPECT_EQ(Warnings(), (std::vector<std::string>{"24 AddWarning Error writing to autosave-file L0",
+                                                  "24 AddWarning Error writing to record file L0"}));
+  EXPECT_EQ(data->AutosavePath(), wxString(autosave));
+  files.failAppend = false;
+  data->AppendToFiles();
+  for (const std::string& path : {autosave, recordFile}) {
+    SCOPED_TRACE(path);
+    const std::string text = ReadBytes(path);
+    const size_t one = text.find("C;\"one\"\r\n"), two = text.find("C;\"two\"\r\n");
+    EXPECT_NE(one, std::string::npos);
+    EXPECT_NE(two, std::string::npos);
+    EXPECT_LT(one, two);
+    EXPECT_EQ(text.find("C;\"one\"", one + 1), std::string::npos);
+  }
+}
+
+TEST_F(Autosave, RewriteReplacesTheFileOrLeavesTheOldOneAndSwitchesOff) {
+  data->EnableAutosave(autosave);
+  Deliver(Pulse(k17May2024, 1, 1));
+  data->AppendToFiles();
+  const std::string old = ReadBytes(autosave);
+  struct Case {
+    const char* name;
+    eFileWrite result;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"cannot create", fw_CannotCreate, "24 AddWarning Error creating the autosave-file - autosave disabled L3"},
+      {"cannot write", fw_CannotWrite, "24 AddWarning Error writing to autosave-file - autosave disabled L3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data->SetAutosavePath(autosave);
+    recorder->Clear();
+    files.replaceResult = c.result;
+    data->RewriteAutosaveFile();
+    EXPECT_EQ(Warnings(), std::vector<std::string>{c.warning});
+    EXPECT_TRUE(data->AutosavePath().empty());
+    EXPECT_EQ(ReadBytes(autosave), old);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"tovautosave.tov"});
+  }
+  files.replaceResult = fw_Ok;
+  data->SetAutosavePath(autosave);
+  data->RewriteAutosaveFile();
+  EXPECT_EQ(ReadBytes(autosave), kAutosaveHeader +
+                                     "2024-05-17;12:15:29.999;SCHS;\"Chart start\"\r\n"
+                                     "2024-05-17;12:15:30;F;1;1; ;500;1000;100;0.500;21.0;23.5;0.84;-\r\n");
+}
+
+TEST_F(Autosave, QueuedDeviceLineKeepsTheTimeItJoined) {
+  data->EnableAutosave(autosave);
+  TestDevice device(7, 26, 0x87, "VELL-TOV-II");
+  recorder->Post(std::make_unique<cDeviceCommand>("AddChannel", &device));
+  now += 3'600'000;
+  data->AppendToFiles();
+  EXPECT_EQ(ReadBytes(autosave), kAutosaveHeader + "2024-05-17;12:15:30;D;7;0587;Device: VELL-TOV-II;\"\";\r\n");
+}
+
+TEST_F(Autosave, TheSlowTickFlushesWithinASecond) {
+  data->EnableAutosave(autosave);
+  Deliver(Sync(k17May2024, kSyncComment, "quiet"));
+  for (int tick = 0; tick < 20 && !data->PendingLines().empty(); ++tick) {
+    now += 50;
+    data->OnSlowTick();
+  }
+  EXPECT_TRUE(data->PendingLines().empty());
+  EXPECT_LE(now - k17May2024, 1000);
+  EXPECT_NE(ReadBytes(autosave).find("\"quiet\""), std::string::npos);
+}
+
+TEST_F(Autosave, MergedDownloadReachesTheRecordFile) {
+  data->EnableAutosave(autosave);
+  ASSERT_TRUE(data->StartRecordFile(folder));
+  const std::string recordFile(data->RecordPath().utf8_str());
+  Deliver(Pulse(k17May2024, 1, 1));
+  Deliver(Pulse(k17May2024 + 60'000, 1, 2));
+  data->SetMergeDistance(1000);
+  data->SetMode(cData::kModeMerging);
+  Deliver(Pulse(k17May2024 + 30'000, 2, 9));
+  recorder->Post(std::make_unique<cVarCommand>(ch_OtherVars, "DownloadFinished", 1, -1));
+  for (const std::string& path : {autosave, recordFile}) {
+    SCOPED_TRACE(path);
+    const FileAsRead file = ReadWithPython(path);
+    EXPECT_EQ(file.checks, "bom=0 utf8=1 crlf=1");
+    std::vector<std::string> pulses;
+    for (const auto& row : file.rows)
+      if (row.size() > 4 && row[2] == "F") pulses.push_back(row[1] + " #" + row[3] + " dev " + row[4]);
+    EXPECT_EQ(pulses, (std::vector<std::string>{"12:15:30 #1 dev 1", "12:16:00 #2 dev 2", "12:16:30 #3 dev 1"}));
+  }
+}
+
+TEST_F(Autosave, UnreadCrashFileIsKeptUnderAnotherName) {
+  WriteBytes(autosave, "broken");
+  const wxString kept = data->KeepUnreadAutosaveFile(autosave);
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(ReadBytes(std::string(kept.utf8_str())), "broken");
+  EXPECT_EQ(Warnings(), std::vector<std::string>{"24 AddError MainFrame: Fehler beim Laden von Autosave; the file "
+                                                 "was kept as " + std::string(kept.utf8_str()) + " L0"});
+  data->EnableAutosave(autosave);
+  EXPECT_EQ(ReadBytes(std::string(kept.utf8_str())), "broken");
+}
+
+// Start-up, a record file, measurements, the window's close and the exit, in the application's order.
+TEST_F(Autosave, ApplicationOrderLeavesOnlyTheRecordFile) {
+  data->EnableAutosave(autosave);
+  ASSERT_TRUE(data->StartRecordFile(folder));
+  const std::string recordFile(data->RecordPath().utf8_str());
+  Deliver(Pulse(k17May2024, 1, 1));
+  Deliver(Online(k17May2024 + 10, 1, 1));
+  data->StopRecordFile();
+  EXPECT_TRUE(data->RecordPath().empty());
+  EXPECT_NE(ReadBytes(autosave).find(";O;1;1;"), std::string::npos);
+  data->DeleteAutosaveFile();
+  EXPECT_TRUE(data->AutosavePath().empty());
+  EXPECT_FALSE(std::filesystem::exists(autosave));
+  const FileAsRead file = ReadWithPython(recordFile);
+  EXPECT_EQ(file.checks, "bom=0 utf8=1 crlf=1");
+  ASSERT_EQ(file.rows.size(), 4u);
+  EXPECT_EQ(file.rows[0][3], "QV1255");
+  EXPECT_EQ(file.rows[3][2], "O");
+}
+
+}  // namespace
