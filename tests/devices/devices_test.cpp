@@ -9,6 +9,7 @@
 #include "comm/comproc.h"
 #include "core/varcommand.h"
 #include "devices/bustov.h"
+#include "tests/devices/support/fakeport.h"
 #include "tests/devices/support/testdevices.h"
 
 namespace qvtest {
@@ -66,6 +67,18 @@ TEST_F(CollectionTest, LookUpsFindTheDevices) {
   EXPECT_EQ(collection->FindDevice(12), sensor);
   EXPECT_EQ(collection->DeviceNumbers(), (std::vector<int>{3, 12, 20}));
   EXPECT_EQ(collection->CurrentDevice(), fluorometer);
+}
+
+TEST_F(CollectionTest, SensorMapAndPortNameOfTheCurrentDevice) {
+  TestDevice* first = Create(3, 3, false, 4);
+  TestDevice* second = Create(8, 3, true, -1);
+  first->calls.clear();
+  collection->AttachSensorsFromMap({{8, {2, 5}}, {3, {7}}, {99, {1}}});
+  EXPECT_EQ(first->calls, std::vector<std::string>{"AttachSensors 7"});
+  EXPECT_EQ(second->calls, std::vector<std::string>{"AttachSensors 2 5"});
+  EXPECT_EQ(collection->CurrentDevicePortName(), "") << "no scheduler, no port";
+  FakePort port({4});
+  EXPECT_EQ(collection->CurrentDevicePortName(), "COM5");
 }
 
 TEST_F(CollectionTest, ValueListHoldsEveryIdOnceInAscendingOrder) {

@@ -48,6 +48,12 @@ class TestDevice : public cDevice {
     calls.push_back("Virtualize");
   }
 
+  void AttachSensors(const std::vector<int>& codes) override {
+    std::string call = "AttachSensors";
+    for (int code : codes) call += " " + std::to_string(code);
+    calls.push_back(call);
+  }
+
   void AddChartResolution(int ms) { chartResolutions.push_back(ms); }
   void SetCwOmitted(bool omitted) { cwOmitted = omitted; }
 
