@@ -181,14 +181,14 @@ struct StatusCase {
 
 // clang-format off
 const StatusCase kStatusCases[] = {
-  {"unknown name",                   true,  -1, "X", 1, true,  true,  5,  false, {},                     {}},
-  {"the stored value posts nothing", true,  1,  "S", 1, true,  true,  5,  true,  {},                     {}},
-  {"instrument report",              false, 0,  "S", 1, true,  false, 5,  true,  {"10 S=1 @5"},          {}},
-  {"instrument report, current",     true,  0,  "S", 1, true,  false, 5,  true,  {"10 S=1 @5", "10 S=1 @-1"}, {}},
-  {"global request is mirrored",     true,  0,  "S", 1, false, false, -1, true,  {"10 S=1 @5"},          {}},
-  {"device request is mirrored",     true,  0,  "S", 1, false, false, 5,  true,  {"10 S=1 @-1"},         {}},
-  {"device request, not current",    false, 0,  "S", 1, false, false, 5,  true,  {},                     {}},
-  {"notify tells the model",         false, 0,  "S", 1, false, true,  5,  true,  {},                     {"ApplyStatusValue S=1"}},
+  {"unknown name",                   Y, -1, "X", 1, Y, Y, 5,  N, {},                           {}},
+  {"the stored value posts nothing", Y, 1,  "S", 1, Y, Y, 5,  Y, {},                           {}},
+  {"instrument report",              N, 0,  "S", 1, Y, N, 5,  Y, {"10 S=1 @5"},                {}},
+  {"instrument report, current",     Y, 0,  "S", 1, Y, N, 5,  Y, {"10 S=1 @5", "10 S=1 @-1"},  {}},
+  {"global request is mirrored",     Y, 0,  "S", 1, N, N, -1, Y, {"10 S=1 @5"},                {}},
+  {"device request is mirrored",     Y, 0,  "S", 1, N, N, 5,  Y, {"10 S=1 @-1"},               {}},
+  {"device request, not current",    N, 0,  "S", 1, N, N, 5,  Y, {},                           {}},
+  {"notify tells the model",         N, 0,  "S", 1, N, Y, 5,  Y, {},                           {"ApplyStatusValue S=1"}},
 };
 // clang-format on
 

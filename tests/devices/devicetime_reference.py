@@ -31,7 +31,8 @@ def main():
         offset = instant.astimezone(zone).utcoffset()
         local_ms = ms + (offset.days * 86400 + offset.seconds) * 1000
         wall = instant.astimezone(zone).replace(tzinfo=None)
-        repeated = int(wall.replace(tzinfo=zone, fold=0).utcoffset() != wall.replace(tzinfo=zone, fold=1).utcoffset())
+        first, second = (wall.replace(tzinfo=zone, fold=fold).utcoffset() for fold in (0, 1))
+        repeated = int(first != second)
         print(f"{clock_text(ms)}\t{clock_text(local_ms)}\t{local_ms}\t{repeated}")
 
 
