@@ -1,6 +1,14 @@
 // The whole device search against the simulator: several ptys, a port on 127.0.0.1 and the FTDI stand-in
-// library with its descriptions, driven by hand-made ticks kept in step with the simulators. One row per case:
-// the status texts and result word, the polls, the devices created in order and the ports left open.
+// library with its descriptions, driven by hand-made ticks kept in step with the simulators. One row per
+// case: the status texts and result word, the polls, the devices created in order and the ports left open.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+
 #include "comm/comproc.h"
 #include "comm/ports/networkporttable.h"
 #include "comm/ports/serialnodes.h"
@@ -11,15 +19,6 @@
 #include "support/testsupport.h"
 #include "tests/comm/searchfakes.h"
 #include "tests/comm/searchsimports.h"
-
-#include <gtest/gtest.h>
-
-#include <dlfcn.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <map>
-#include <memory>
 
 namespace {
 
@@ -49,7 +48,7 @@ std::string JsonList(const std::vector<std::string>& items) {
 }
 
 struct PortSpec {
-  int index;                   // 0-199 serial, kUsb, or kNet
+  int index;  // 0-199 serial, kUsb, or kNet
   std::vector<std::string> instruments;
   std::string usbDescription = {};  // for kUsb
 };
@@ -109,120 +108,220 @@ std::vector<Scenario> Scenarios() {
   return {
       {.name = "port filter {2} with COM1 and COM3 open: only COM3 is searched",
        .ports = {{0, {Bus(3)}}, {2, {Classic("M2.05", 9600)}}},
-       .texts = {"Scanning for classic devices on COM3", "COMPLETED"}, .created = {{2, 1}}, .openAfter = {2},
+       .texts = {"Scanning for classic devices on COM3", "COMPLETED"},
+       .created = {{2, 1}},
+       .openAfter = {2},
        .portFilter = {2}},
       {.name = "a port filter naming no open port fails at once; search again probes every open port",
        .ports = {{0, {Bus(3)}}, {1, {}}},
-       .texts = {"FAILED", kClassic1, "Scanning for classic devices on COM2", kBus1, "Scanning for bus devices on COM2",
-        "COMPLETED"},
-       .created = {{0, 3}}, .openAfter = {0}, .portFilter = {7}, .failedAnswers = {true}},
+       .texts = {"FAILED", kClassic1, "Scanning for classic devices on COM2", kBus1,
+                 "Scanning for bus devices on COM2", "COMPLETED"},
+       .created = {{0, 3}},
+       .openAfter = {0},
+       .portFilter = {7},
+       .failedAnswers = {true}},
       {.name = "two devices at 5 on two ports: configured without config mode, the second moved to 6",
        .ports = {{0, {Bus(5)}}, {1, {Bus(5)}}},
        .texts = {kClassic1, "Scanning for classic devices on COM2", kBus1, "Scanning for bus devices on COM2",
-        "COMPLETED"},
-       .created = {{0, 5}, {1, 6}}, .openAfter = {0, 1}, .configure = [](auto& r, int) { r[1].changeAddress = true, r[1].newAddress = 6; },
+                 "COMPLETED"},
+       .created = {{0, 5}, {1, 6}},
+       .openAfter = {0, 1},
+       .configure = [](auto& r, int) { r[1].changeAddress = true, r[1].newAddress = 6; },
        .configureCalls = 1},
       {.name = "a move that the device never acknowledges: not created where another device is",
        .ports = {{0, {Bus(5)}}, {1, {Bus(5, R"({"kind": "silence", "match": "!"})")}}},
        .texts = {kClassic1, "Scanning for classic devices on COM2", kBus1, "Scanning for bus devices on COM2",
-        "Changing bus address 5 to 6 failed", "COMPLETED"},
-       .created = {{0, 5}}, .openAfter = {0, 1}, .configure = [](auto& r, int) { r[1].changeAddress = true, r[1].newAddress = 6; }},
+                 "Changing bus address 5 to 6 failed", "COMPLETED"},
+       .created = {{0, 5}},
+       .openAfter = {0, 1},
+       .configure = [](auto& r, int) { r[1].changeAddress = true, r[1].newAddress = 6; }},
       {.name = "choices that still put two devices at one address are asked for again",
        .ports = {{0, {Bus(5)}}, {1, {Bus(5)}}},
        .texts = {kClassic1, "Scanning for classic devices on COM2", kBus1, "Scanning for bus devices on COM2",
-        "Bus address 5 is given to more than one device", "COMPLETED"},
-       .created = {{0, 5}, {1, 9}}, .openAfter = {0, 1},
-       .configure = [](auto& r, int call) { if (call == 2) r[1].changeAddress = true, r[1].newAddress = 9; },
+                 "Bus address 5 is given to more than one device", "COMPLETED"},
+       .created = {{0, 5}, {1, 9}},
+       .openAfter = {0, 1},
+       .configure =
+           [](auto& r, int call) {
+             if (call == 2) r[1].changeAddress = true, r[1].newAddress = 9;
+           },
        .configureCalls = 2},
       {.name = "config mode with a single device on the network port",
        .ports = {{kNet, {Bus(4)}}},
-       .texts = {"Scanning for bus devices on NET", "COMPLETED"}, .created = {{kNet, 4}}, .openAfter = {kNet},
-       .out = {"Finished tov search, config mode: 1"}, .configMode = true, .configureCalls = 1},
+       .texts = {"Scanning for bus devices on NET", "COMPLETED"},
+       .created = {{kNet, 4}},
+       .openAfter = {kNet},
+       .out = {"Finished tov search, config mode: 1"},
+       .configMode = true,
+       .configureCalls = 1},
       {.name = "3 stays, 5 moves to 2: the move goes out first, creation in the order 2, 3",
        .ports = {{kNet, {Bus(3), Bus(5)}}},
-       .texts = {"Scanning for bus devices on NET", "COMPLETED"}, .created = {{kNet, 2}, {kNet, 3}}, .openAfter = {kNet},
-       .out = {"Finished tov search, config mode: 1"}, .configMode = true,
+       .texts = {"Scanning for bus devices on NET", "COMPLETED"},
+       .created = {{kNet, 2}, {kNet, 3}},
+       .openAfter = {kNet},
+       .out = {"Finished tov search, config mode: 1"},
+       .configMode = true,
        .configure = [](auto& r, int) { MoveTo(r, 5, 2); }},
       {.name = "every record ignored: FORCEOFFLINE and every port closed",
        .ports = {{kNet, {Bus(3)}}, {1, {}}},
        .texts = {"Scanning for classic devices on COM2", "Scanning for bus devices on NET",
-        "Scanning for bus devices on COM2", "FORCEOFFLINE"},
-       .created = {}, .openAfter = {}, .configMode = true, .configure = [](auto& r, int) { for (auto& x : r) x.ignore = true; }},
+                 "Scanning for bus devices on COM2", "FORCEOFFLINE"},
+       .created = {},
+       .openAfter = {},
+       .configMode = true,
+       .configure =
+           [](auto& r, int) {
+             for (auto& x : r) x.ignore = true;
+           }},
       {.name = "the factory builds nothing: FORCEOFFLINE, not COMPLETED",
        .ports = {{kNet, {Bus(3), Bus(7)}}},
-       .texts = {"Scanning for bus devices on NET", "FORCEOFFLINE"}, .created = {{kNet, 3}, {kNet, 7}}, .openAfter = {},
+       .texts = {"Scanning for bus devices on NET", "FORCEOFFLINE"},
+       .created = {{kNet, 3}, {kNet, 7}},
+       .openAfter = {},
        .accept = [](const cFoundDevice&) { return false; }},
+      {.name = "the factory builds one of two: COMPLETED, both asked for",
+       .ports = {{kNet, {Bus(3), Bus(7)}}},
+       .texts = {"Scanning for bus devices on NET", "COMPLETED"},
+       .created = {{kNet, 3}, {kNet, 7}},
+       .openAfter = {kNet},
+       .accept = [](const cFoundDevice& d) { return d.id.address == 7; }},
+      {.name = "a move never acknowledged leaves a lone device at its old address",
+       .ports = {{kNet, {Bus(5, R"({"kind": "silence", "match": "!"})")}}},
+       .texts = {"Scanning for bus devices on NET", "Changing bus address 5 to 6 failed", "COMPLETED"},
+       .created = {{kNet, 5}},
+       .openAfter = {kNet},
+       .configMode = true,
+       .configure = [](auto& r, int) { MoveTo(r, 5, 6); }},
       {.name = "devices only on COM1: COM2 and the USB port are closed",
        .ports = {{0, {Bus(3)}}, {1, {}}, {kUsb, {}, "Quenn-TOV"}},
-       .texts = {kClassic1, "Scanning for classic devices on COM2", "Quenn-TOV found, loading device information", kBus1,
-        "Scanning for bus devices on COM2", "COMPLETED"},
-       .created = {{0, 3}}, .openAfter = {0}, .polls = {{kUsb, Join({{255}, Range(1, 64), {255}, Range(1, 64)})}},
+       .texts = {kClassic1, "Scanning for classic devices on COM2",
+                 "Quenn-TOV found, loading device information", kBus1, "Scanning for bus devices on COM2",
+                 "COMPLETED"},
+       .created = {{0, 3}},
+       .openAfter = {0},
+       .polls = {{kUsb, Join({{255}, Range(1, 64), {255}, Range(1, 64)})}},
        .out = {"USB descriptor: Quenn-TOV", "Finished tov search, config mode: 0"}},
       {.name = "teaching edition: BRAMEL-TOV is excluded, the filter compares exactly",
        .ports = {{kUsb, {Bus(3)}, "BRAMEL-TOV"}},
-       .texts = {"FAILED"}, .created = {}, .openAfter = {}, .polls = {{kUsb, {}}},
+       .texts = {"FAILED"},
+       .created = {},
+       .openAfter = {},
+       .polls = {{kUsb, {}}},
        .usbFilter = {"Bramel-TOV/II", "Bramel-TOV/III", "Bramel-TOV", "Tarvik-TOV"}},
       {.name = "teaching edition: Bramel-TOV is searched with the single-device poll",
        .ports = {{kUsb, {Bus(3)}, "Bramel-TOV"}},
-       .texts = {"USB Bramel-TOV found", "Device information complete", "COMPLETED"}, .created = {{kUsb, 3}}, .openAfter = {kUsb},
-       .polls = {{kUsb, Join({{255}, Range(1, 3)})}}, .out = {"USB descriptor: Bramel-TOV"},
+       .texts = {"USB Bramel-TOV found", "Device information complete", "COMPLETED"},
+       .created = {{kUsb, 3}},
+       .openAfter = {kUsb},
+       .polls = {{kUsb, Join({{255}, Range(1, 3)})}},
+       .out = {"USB descriptor: Bramel-TOV"},
        .usbFilter = {"Bramel-TOV/II", "Bramel-TOV/III", "Bramel-TOV", "Tarvik-TOV"}},
       {.name = "Vell-TOV/II: shown as VELL-TOV-II, the broadcast poll follows",
        .ports = {{kUsb, {Bus(2)}, "Vell-TOV/II"}},
        .texts = {"VELL-TOV-II found, loading device information", "Device information complete", "COMPLETED"},
-       .created = {{kUsb, 2}}, .openAfter = {kUsb}, .polls = {{kUsb, {255, 1, 2}}}},
+       .created = {{kUsb, 2}},
+       .openAfter = {kUsb},
+       .polls = {{kUsb, {255, 1, 2}}}},
       {.name = "a description in no row: excluded, no job, no status text",
        .ports = {{kUsb, {Bus(2)}, "Some-Other-Adapter"}},
-       .texts = {"FAILED"}, .created = {}, .openAfter = {}, .polls = {{kUsb, {}}}, .out = {"USB descriptor: Some-Other-Adapter"}},
+       .texts = {"FAILED"},
+       .created = {},
+       .openAfter = {},
+       .polls = {{kUsb, {}}},
+       .out = {"USB descriptor: Some-Other-Adapter"}},
       {.name = "an unreadable description is the empty one: excluded",
-       .ports = {{kUsb, {Bus(2)}, ""}}, .texts = {"FAILED"}, .created = {}, .openAfter = {}, .out = {"USB descriptor: "}},
+       .ports = {{kUsb, {Bus(2)}, ""}},
+       .texts = {"FAILED"},
+       .created = {},
+       .openAfter = {},
+       .out = {"USB descriptor: "}},
       {.name = "Sarn-Interface: the bus scan",
        .ports = {{kUsb, {Bus(3), Bus(7)}, "Sarn-Interface"}},
-       .texts = {"USB Sarn-Interface found", "Scanning for bus devices on USB", "COMPLETED"}, .created = {{kUsb, 3}, {kUsb, 7}},
-       .openAfter = {kUsb}, .polls = {{kUsb, scan3and7}}},
+       .texts = {"USB Sarn-Interface found", "Scanning for bus devices on USB", "COMPLETED"},
+       .created = {{kUsb, 3}, {kUsb, 7}},
+       .openAfter = {kUsb},
+       .polls = {{kUsb, scan3and7}}},
       {.name = "TOV-Interface: the classic scan",
        .ports = {{kUsb, {Classic("M2.05", 19200)}, "TOV-Interface"}},
-       .texts = {"USB TOV Interface found", "Scanning for classic devices on USB", "COMPLETED"}, .created = {{kUsb, 1}}, .openAfter = {kUsb}},
+       .texts = {"USB TOV Interface found", "Scanning for classic devices on USB", "COMPLETED"},
+       .created = {{kUsb, 1}},
+       .openAfter = {kUsb}},
       {.name = "VELL-DA: the bus scan at the bus rate",
        .ports = {{kUsb, {Bus(3)}, "VELL-DA"}},
-       .texts = {"VELL-DA found", "Scanning for bus devices on USB", "COMPLETED"}, .created = {{kUsb, 3}}, .openAfter = {kUsb}},
+       .texts = {"VELL-DA found", "Scanning for bus devices on USB", "COMPLETED"},
+       .created = {{kUsb, 3}},
+       .openAfter = {kUsb}},
       {.name = "quick search on COM1: no classic probe, the broadcast poll first",
-       .ports = {{0, {Bus(2)}}}, .texts = {"Device information complete", "COMPLETED"}, .created = {{0, 2}}, .openAfter = {0},
-       .polls = {{0, {255, 1, 2}}}, .quick = true},
+       .ports = {{0, {Bus(2)}}},
+       .texts = {"Device information complete", "COMPLETED"},
+       .created = {{0, 2}},
+       .openAfter = {0},
+       .polls = {{0, {255, 1, 2}}},
+       .quick = true},
       {.name = "network port: bus scan with devices at 3 and 7 polls 0, 255, 1 to 38, 0",
        .ports = {{kNet, {Bus(7), Bus(3)}}},
-       .texts = {"Scanning for bus devices on NET", "COMPLETED"}, .created = {{kNet, 3}, {kNet, 7}}, .openAfter = {kNet},
+       .texts = {"Scanning for bus devices on NET", "COMPLETED"},
+       .created = {{kNet, 3}, {kNet, 7}},
+       .openAfter = {kNet},
        .polls = {{kNet, scan3and7}}},
       {.name = "devices at 20 and 40: the scan reaches 40 and closes at once",
        .ports = {{kNet, {Bus(20), Bus(40)}}},
-       .texts = {"Scanning for bus devices on NET", "COMPLETED"}, .created = {{kNet, 20}, {kNet, 40}}, .openAfter = {kNet},
+       .texts = {"Scanning for bus devices on NET", "COMPLETED"},
+       .created = {{kNet, 20}, {kNet, 40}},
+       .openAfter = {kNet},
        .polls = {{kNet, Join({{0, 255}, Range(1, 40), {0}})}}},
       {.name = "a logger answering the closing poll replaces the ids found before by its own and its list",
-       .ports = {{kNet, {Bus(3), Logger("05a1b207c3d4", R"({"kind": "silence", "match": "V", "count": 2})")}}},
-       .texts = {"Scanning for bus devices on NET", "Sarn-DA found, retrieving device information", "COMPLETED"},
-       .created = {{kNet, 0}, {kNet, 5}, {kNet, 7}}, .openAfter = {kNet}},
+       .ports = {{kNet,
+                  {Bus(3), Logger("05a1b207c3d4", R"({"kind": "silence", "match": "V", "count": 2})")}}},
+       .texts = {"Scanning for bus devices on NET", "Sarn-DA found, retrieving device information",
+                 "COMPLETED"},
+       .created = {{kNet, 0}, {kNet, 5}, {kNet, 7}},
+       .openAfter = {kNet}},
       {.name = "a logger list that never comes: the logger alone",
        .ports = {{kNet, {Logger("05a1b2", R"({"kind": "silence", "match": "D"})")}}},
-       .texts = {"Scanning for bus devices on NET", "Sarn-DA found, retrieving device information", "COMPLETED"},
-       .created = {{kNet, 0}}, .openAfter = {kNet}},
+       .texts = {"Scanning for bus devices on NET", "Sarn-DA found, retrieving device information",
+                 "COMPLETED"},
+       .created = {{kNet, 0}},
+       .openAfter = {kNet}},
+      {.name = "a logger list rejected on every attempt: the logger alone",
+       .ports = {{kNet, {Logger("05a1b2", R"({"kind": "bad_crc", "match": "D"})")}}},
+       .texts = {"Scanning for bus devices on NET", "Sarn-DA found, retrieving device information",
+                 "COMPLETED"},
+       .created = {{kNet, 0}},
+       .openAfter = {kNet}},
       {.name = "a device at 0 that is no logger is dropped, the scan goes on",
        .ports = {{kNet, {Bus(0), Bus(2)}}},
-       .texts = {"Scanning for bus devices on NET", "COMPLETED"}, .created = {{kNet, 2}}, .openAfter = {kNet}},
+       .texts = {"Scanning for bus devices on NET", "COMPLETED"},
+       .created = {{kNet, 2}},
+       .openAfter = {kNet}},
       {.name = "classic M2.05 at 19200 only: found by the second version probe",
-       .ports = {{0, {Classic("M2.05", 19200)}}}, .texts = {kClassic1, "COMPLETED"}, .created = {{0, 1}}, .openAfter = {0}},
+       .ports = {{0, {Classic("M2.05", 19200)}}},
+       .texts = {kClassic1, "COMPLETED"},
+       .created = {{0, 1}},
+       .openAfter = {0}},
       {.name = "classic M2,05 fails at both rates: the bus scan follows",
-       .ports = {{0, {Classic("M2,05", 0)}}}, .texts = {kClassic1, kBus1, "FAILED"}, .created = {}, .openAfter = {}},
+       .ports = {{0, {Classic("M2,05", 0)}}},
+       .texts = {kClassic1, kBus1, "FAILED"},
+       .created = {},
+       .openAfter = {}},
       {.name = "a bare LF as classic reply fails the test: the bus scan follows",
-       .ports = {{0, {Classic("", 0, "\\n")}}}, .texts = {kClassic1, kBus1, "FAILED"}, .created = {}, .openAfter = {}},
+       .ports = {{0, {Classic("", 0, "\\n")}}},
+       .texts = {kClassic1, kBus1, "FAILED"},
+       .created = {},
+       .openAfter = {}},
       {.name = "replies from a wrong address or with a bad checksum count as silence",
-       .ports = {{kNet, {Bus(3, R"({"kind": "wrong_address", "match": "V"})"),
-                Bus(7, R"({"kind": "bad_crc", "match": "V"})")}}},
-       .texts = {"Scanning for bus devices on NET", "FAILED"}, .created = {}, .openAfter = {}},
+       .ports = {{kNet,
+                  {Bus(3, R"({"kind": "wrong_address", "match": "V"})"),
+                   Bus(7, R"({"kind": "bad_crc", "match": "V"})")}}},
+       .texts = {"Scanning for bus devices on NET", "FAILED"},
+       .created = {},
+       .openAfter = {}},
       {.name = "a silent serial port, a silent network port and a silent USB adapter: FAILED, all closed",
        .ports = {{0, {}}, {kNet, {Bus(3, kSilence)}}, {kUsb, {}, "Light-Meter"}},
-       .texts = {kClassic1, "Light Meter found, loading device information", "Scanning for bus devices on NET", kBus1,
-        "FAILED"},
-       .created = {}, .openAfter = {}},
+       .texts = {kClassic1, "Light Meter found, loading device information",
+                 "Scanning for bus devices on NET", kBus1, "FAILED"},
+       .created = {},
+       .openAfter = {}},
   };
 }
 
@@ -344,9 +443,12 @@ TEST_F(SearchAgainstSimulator, EveryScenario) {
       auto it = names.find(index);
       if (it == names.end()) return nullptr;
       std::unique_ptr<cPhysicalComPort> inner;
-      if (index < cComPort::firstUsb) inner = std::make_unique<cUartComPort>(index);
-      else if (index < cComPort::firstNetwork) inner = std::make_unique<cFtdiComPort>(index);
-      else inner = std::make_unique<cNetComPort>(index);
+      if (index < cComPort::firstUsb)
+        inner = std::make_unique<cUartComPort>(index);
+      else if (index < cComPort::firstNetwork)
+        inner = std::make_unique<cFtdiComPort>(index);
+      else
+        inner = std::make_unique<cNetComPort>(index);
       return std::make_unique<qvtest::SyncedTransport>(std::move(inner), lines, it->second, requests[index]);
     });
     auto at = [&](int rowIndex) { return actual.count(rowIndex) ? actual[rowIndex] : rowIndex; };

@@ -1,5 +1,9 @@
 // How long the search spends on silent ports, counted in hand-driven fast ticks on fake transports, and what
 // it leaves behind when it gives up or is aborted.
+#include <gtest/gtest.h>
+
+#include <memory>
+
 #include "comm/comproc.h"
 #include "comm/searchagent.h"
 #include "comm/startupoptions.h"
@@ -7,15 +11,11 @@
 #include "tests/comm/fakeports.h"
 #include "tests/comm/searchfakes.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
 namespace {
 
 constexpr int kClassicAttempt = 14 * 6 + 100;  // fourteen characters one per 6 ticks, then the time-out
 constexpr int kLookForAttempt = 5;
-constexpr int kBusScanPolls = 33;               // 0, 255, 1 to 30, 0
+constexpr int kBusScanPolls = 33;  // 0, 255, 1 to 30, 0
 
 struct SilentRow {
   const char* name;
@@ -28,7 +28,8 @@ struct SilentRow {
 const SilentRow kSilentRows[] = {
     {"serial: 8 classic attempts, the wake-up CR's tick, 33 polls of 2 x 5", 0, 1, false,
      8 * kClassicAttempt + 1 + kBusScanPolls * 2 * kLookForAttempt},
-    {"network: 33 polls of 2 x 5 at twice the time-out", 300, 2, false, kBusScanPolls * 2 * kLookForAttempt * 2},
+    {"network: 33 polls of 2 x 5 at twice the time-out", 300, 2, false,
+     kBusScanPolls * 2 * kLookForAttempt * 2},
     {"quick search: 131 waits of 5", 0, 1, true, 131 * kLookForAttempt},
 };
 

@@ -10,8 +10,8 @@ changes; with --sync also "SYNC <requests> <bytes>" after each read, once the re
 (requests handled and bytes written on that connection so far). --lines serves several lines at once, each
 with instruments of its own: a JSON list of {"name", "kind": "pty" or "tcp", "instruments"}; each prints
 "LINE <name> PTY <path>" or "LINE <name> TCP 127.0.0.1:<port>", and its SYNC lines read
-"SYNC <name> <requests> <bytes>". Without --script it simulates one bus instrument at address 1 that answers nothing. --tcp 0 picks a
-free port.
+"SYNC <name> <requests> <bytes>". Without --script it simulates one bus instrument at address 1 that answers
+nothing. --tcp 0 picks a free port.
 """
 import argparse
 import json
@@ -58,7 +58,8 @@ def main(argv=None):
                     port = server.listen_tcp(0, instruments=served, name=line["name"])
                     log("LINE %s TCP 127.0.0.1:%d" % (line["name"], port))
                 else:
-                    log("LINE %s PTY %s" % (line["name"], server.open_pty(instruments=served, name=line["name"])))
+                    path = server.open_pty(instruments=served, name=line["name"])
+                    log("LINE %s PTY %s" % (line["name"], path))
     log("READY")
     try:
         server.run(args.seconds)

@@ -87,7 +87,8 @@ def from_table(row: dict) -> Instrument:
     """An instrument from one row of a script table (JSON)."""
     faults = [Fault(**f) for f in row.get("faults", [])]
     plain = Instrument(name=row.get("name", "instrument"), kind=row.get("kind", "bus"),
-                       address=int(row.get("address", 1)), answers=dict(row.get("answers", {})), faults=faults)
+                       address=int(row.get("address", 1)), answers=dict(row.get("answers", {})),
+                       faults=faults)
     if "model" in row:
         from .searchmodels import from_row as model_from_row
         return model_from_row(row, plain)

@@ -1,9 +1,10 @@
 """Instruments as the program's device search meets them.
 
-bus_device: answers the look-for poll "V" with its model code ("code") and firmware, and the address change "!nn" with
-the bare acknowledgement from nn, answering at nn from then on.
+bus_device: answers the look-for poll "V" with its model code ("code") and firmware, and the address change
+"!nn" with the bare acknowledgement from nn, answering at nn from then on.
 classic_device: answers the version probe "ver" with its version, CR and LF, only while the line runs at its
-rate (as read on the simulator's side of the pty; a TCP line has no rate and always answers).
+rate (as read on the simulator's side of the pty; a TCP line has no rate and always answers; rate 0 answers
+at every rate).
 A data logger is a scripted bus instrument at address 0 ("V" answered "V88..", "D" with its list), and every
 failure the search must survive is a fault of the table (silence on "D" or "!", wrong_address, bad_crc) or a
 version text of a classic_device ("M2,05", or an empty version with the ending "\n").
@@ -37,7 +38,7 @@ class ClassicDevice(Instrument):
 
     def answer(self, command: str):
         if command == "ver":
-            return self.version if self.line_rate in (0, self.rate) else None
+            return self.version if self.rate == 0 or self.line_rate in (0, self.rate) else None
         return super().answer(command)
 
     def frame(self, body: bytes) -> bytes:
