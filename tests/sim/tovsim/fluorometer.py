@@ -1,0 +1,144 @@
+"""A bus fluorometer as the program's polling meets it, laid out like the device class it answers.
+
+Polls it answers (all hex lower case):
+  "O"        status item: Ft, PAR, temperature (words), state bytes A and B, battery, state byte C, program
+             mode, progress step, "PC" (word, tenths of seconds), clock countdown (word); then "KC" and "KO"
+             blocks when the row asks for them ("status_chart", "ko"), then any "extra" items
+  "KC"       chart samples;  "R" the pulse result with "KR" and, unless "kp_in_result" is false, "KP"
+  "KP"       the pulse trace; "S" the settings item with its "KS" blocks; "T" four 20-byte texts
+  "G", "L", "XS", "XC", "XP"  scripted hex;  "AK" + id  the id and the scripted calibration data
+  "B01"      starts a pulse: A bit 0 for "pulse_items" status replies, then B bit 2 (result ready); the
+             instrument starts one itself after "pulse_after" status replies
+Echoed commands are acknowledged with the bare frame: "F mh vh ml vl" on the flag word (A high, B low),
+"H rr mm vv" on register 5d (state byte C) and any other register, "C", "I", "Z", "AW", "B0x", "KF", "KI".
+The result-ready, settings-changed and light-list bits stay set until their acknowledgement clears them.
+Faults of the table (silence, bad_crc, ...) apply as to every instrument; short items, "ff"/"8000"/"7fff",
+unknown letters and unknown block types are scripted through the hex fields and "extra".
+"""
+from dataclasses import dataclass, field
+
+from .instrument import Instrument
+
+A_PULSE = 0x01
+B_RESULT = 0x04
+C_LIGHTLIST, C_SETTINGS = 0x01, 0x04
+FLAG_REGISTER = 0x5d  # state byte C
+ECHOED = ("F", "H", "C", "I", "Z", "AW", "B0", "KF", "KI")
+
+
+def text_hex(text: str) -> str:
+    """A 20-byte identity text: cp1252 bytes, zero padded; "ff" for a text given as None."""
+    if text is None:
+        return "ff" * 20
+    return text.encode("cp1252")[:20].ljust(20, b"\0").hex()
+
+
+@dataclass
+class Fluorometer(Instrument):
+    state: dict = field(default_factory=dict)   # ft, par, temp, a, b, battery, c, mode, step, pc, clock
+    settings: str = ""
+    ks: str = ""
+    identity: list = field(default_factory=lambda: ["3", "S-0001", "Test TOV", "sim"])
+    result: str = ""
+    kr: str = ""
+    kp: str = ""
+    kp_in_result: bool = True
+    pulse_items: int = 3
+    status_chart: bool = False
+    kc: str = ""
+    ko: str = ""
+    extra: str = ""
+    gain: str = "00"
+    lights: str = ""
+    spectrum: str = ""
+    algae: str = ""
+    porometer: str = ""
+    sensors: dict = field(default_factory=dict)  # sensor id -> calibration data
+    registers: dict = field(default_factory=dict)
+    pulse_after: int = -1                        # status replies before the instrument starts a pulse itself
+    pulsing: int = 0                             # status replies still to report a running pulse
+    polls: int = 0                               # status replies so far
+
+    def __post_init__(self):
+        defaults = dict(ft=0x0123, par=0x0032, temp=0x00fa, a=0, b=0, battery=0x55, c=0x02, mode=0, step=0, pc=0,
+                        clock=0)
+        self.state = {**defaults, **self.state}
+
+    # --- the replies
+    def status(self) -> str:
+        s = self.state
+        if self.polls == self.pulse_after:
+            self.pulsing = self.pulse_items + 1
+        self.polls += 1
+        if self.pulsing > 0:
+            self.pulsing -= 1
+            s["a"] |= A_PULSE
+            if self.pulsing == 0:
+                s["a"] &= ~A_PULSE
+                s["b"] |= B_RESULT
+        body = "O%04x%04x%04x%02x%02x%02x%02x%02x%02x%04x%04x" % (
+            s["ft"], s["par"], s["temp"], s["a"], s["b"], s["battery"], s["c"], s["mode"], s["step"], s["pc"],
+            s["clock"])
+        if self.status_chart:
+            body += "KC" + self.kc
+        if self.ko:
+            body += "KO" + self.ko
+        return body + self.extra
+
+    def answer(self, command: str):
+        if self.knows(command):
+            return super().answer(command)
+        if command == "O":
+            return self.status()
+        if command == "KC":
+            return "KC" + self.kc
+        if command == "R":
+            return "R" + self.result + ("KR" + self.kr if self.kr else "") + ("KP" + self.kp if self.kp_in_result
+                                                                             else "")
+        if command == "KP":
+            return "KP" + self.kp
+        if command == "S":
+            return "S" + self.settings + ("KS" + self.ks if self.ks else "")
+        if command == "T":
+            return "T" + "".join(text_hex(t) for t in self.identity)
+        if command == "G":
+            return "G00" + self.gain
+        if command == "L":
+            return "L" + self.lights
+        if command in ("XS", "XC", "XP"):
+            return command + {"XS": self.spectrum, "XC": self.algae, "XP": self.porometer}[command]
+        if command.startswith("AK") and command[2:] in self.sensors:
+            return "AK" + command[2:] + self.sensors[command[2:]]
+        if command == "B01":
+            self.pulsing = self.pulse_items + 1
+            return ""
+        if command.startswith(ECHOED):
+            self.acknowledge(command)
+            return ""
+        return None
+
+    def acknowledge(self, command: str):
+        """Applies a write to the flag word or a register."""
+        try:
+            if command[0] == "F" and len(command) == 9:
+                mh, vh, ml, vl = (int(command[i:i + 2], 16) for i in (1, 3, 5, 7))
+                self.state["a"] = (self.state["a"] & mh) | vh
+                self.state["b"] = (self.state["b"] & ml) | vl
+            elif command[0] == "H" and len(command) == 7:
+                rr, mm, vv = (int(command[i:i + 2], 16) for i in (1, 3, 5))
+                if rr == FLAG_REGISTER:
+                    self.state["c"] = (self.state["c"] & mm) | vv
+                else:
+                    self.registers[rr] = (self.registers.get(rr, 0) & mm) | vv
+        except ValueError:
+            pass
+
+
+FIELDS = ("pulse_after", "state", "settings", "ks", "identity", "result", "kr", "kp", "kp_in_result", "pulse_items",
+          "status_chart", "kc", "ko", "extra", "gain", "lights", "spectrum", "algae", "porometer", "sensors")
+
+
+def from_row(row: dict, base: Instrument) -> Fluorometer:
+    extra = {k: row[k] for k in FIELDS if k in row}
+    return Fluorometer(name=base.name, kind="bus", address=base.address, answers=base.answers,
+                       faults=base.faults, **extra)
