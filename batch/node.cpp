@@ -5,6 +5,19 @@
 cNodePointer::cNodePointer(const cNodePointer& other, CloneTree)
     : cCountedPtrBI<cNode>(other ? other->Clone() : nullptr) {}
 
+namespace {
+
+// Every node starts with this shared empty value, so that building or cloning a node that carries no value
+// allocates no count of its own; it lives until the process ends, longer than any node.
+const cValuePointer& SharedEmptyValue() {
+  static const cValuePointer* empty = new cValuePointer();
+  return *empty;
+}
+
+}  // namespace
+
+cNode::cNode() : value(SharedEmptyValue()) {}
+
 void cNode::SetDepth() { depth = parent != nullptr ? parent->depth + 1 : 0; }
 
 bool cNode::Step(cBatchRunContext&, cNode*& next) {

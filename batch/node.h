@@ -27,7 +27,7 @@ class cNodePointer : public cCountedPtrBI<cNode> {
 
 class cNode {
  public:
-  cNode() = default;
+  cNode();
   virtual ~cNode() = default;
   cNode(const cNode&) = delete;
   cNode& operator=(const cNode&) = delete;

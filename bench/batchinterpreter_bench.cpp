@@ -1,0 +1,222 @@
+// The batch interpreter as the engine drives it (Run/GetNextLineNr pairs, a null listener): statements per
+// second in a tight loop and in subroutine-heavy programs, the cost of one large call and the worst single line
+// searches, with the same loops in plain python3 as a reference measured in the same run.
+#include "tests/batch/treebuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+using batchtest::Nodes;
+using batchtest::TreeBuilder;
+
+class NullListener : public cBatchEventListener {
+ public:
+  void OnBatchEvent(cBatchEvent&) override {}
+  void OnBatchInteraction(cBatchInteraction&) override {}
+};
+
+struct Program {
+  Program() : build(scope, context) { context.eventListener = &listener; }
+  // Runs from the start to the end; the number of statement lines run.
+  int64_t RunAll() {
+    context.Reset();
+    int64_t runs = 0;
+    for (int32_t line = context.GetNextLineNr(); line != 0; line = context.GetNextLineNr()) {
+      if (!context.Run()) break;
+      ++runs;
+    }
+    return runs;
+  }
+  cVariables scope;
+  cBatchRunContext context;
+  NullListener listener;
+  TreeBuilder build;
+};
+
+// Nanoseconds per loop iteration of a python3 program, measured once per process with time.perf_counter.
+double PythonNsPerIteration(const char* which) {
+  std::string script =
+      "import time,sys\n"
+      "def work(a, b, c):\n"
+      "    l1 = 0\n"
+      "    l2 = 0\n"
+      "    l1 = a + b\n    l2 = l1 * c\n    l1 = l2 - a\n    l2 = l1 / 2\n    l1 = l2 + b * c\n"
+      "    l2 = l1 - 1\n    l1 = l2 * 2\n    l2 = l1 + a\n    l1 = l2 - c\n    l2 = l1 + l2\n"
+      "def loop(n):\n"
+      "    x = 0\n"
+      "    for i in range(1, n + 1):\n"
+      "        x = x + i * 2\n"
+      "def calls(n):\n"
+      "    for i in range(1, n + 1):\n"
+      "        work(i, 2, 3)\n"
+      "n = 200000\n"
+      "f = loop if sys.argv[1] == 'loop' else calls\n"
+      "t = time.perf_counter(); f(n); print((time.perf_counter() - t) * 1e9 / n)\n";
+  std::string command = "/usr/bin/python3 -c \"" + script + "\" " + which;
+  // The script holds no double quotes, so it passes through the shell as one argument.
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  double ns = 0;
+  if (pipe && std::fscanf(pipe.get(), "%lf", &ns) != 1) ns = 0;
+  return ns;
+}
+
+// Seconds per statement and per loop iteration, python3's nanoseconds per iteration of the same loop and the
+// ratio of the two per iteration (batch over python).
+void ReportRates(benchmark::State& state, int64_t statements, int64_t loopIterations, double seconds,
+                 const char* python) {
+  state.counters["statement_s"] = benchmark::Counter(static_cast<double>(statements),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["batch_iteration_s"] = benchmark::Counter(static_cast<double>(loopIterations),
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  static double loopNs = PythonNsPerIteration("loop");
+  static double callNs = PythonNsPerIteration("calls");
+  double pythonNs = std::string(python) == "loop" ? loopNs : callNs;
+  state.counters["python_iteration_ns"] = pythonNs;
+  double batchNs = seconds * 1e9 / static_cast<double>(loopIterations);
+  state.counters["batch_over_python"] = pythonNs > 0 ? batchNs / pythonNs : 0;
+}
+
+// for $i = 1 to N / $x = $x + $i * 2 / next
+void TightLoop(benchmark::State& state) {
+  const int32_t n = 100000;
+  Program p;
+  auto& b = p.build;
+  cNodePointer root = b.Block({b.For("i", b.Num(1), b.Num(n), 1,
+                                     b.Block({b.Line(2, b.Assign("x", b.Bin('+', b.Var("x"), b.Bin('*', b.Var("i"), b.Num(2)))))}))});
+  p.context.Check(root);
+  int64_t statements = 0;
+  int64_t iterations = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    statements += p.RunAll();
+    iterations += n;
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ReportRates(state, statements, iterations, seconds, "loop");
+}
+BENCHMARK(TightLoop)->Unit(benchmark::kMillisecond);
+
+// work: a b c / local l1 l2 / ten assignment lines / return, called as gosub work $i 2 3 in a for-loop.
+cNodePointer WorkSubroutine(TreeBuilder& b) {
+  auto v = [&](const char* name) { return b.Var(name); };
+  Nodes body = {
+      b.Line(12, b.Assign("l1", b.Bin('+', v("a"), v("b")))),
+      b.Line(13, b.Assign("l2", b.Bin('*', v("l1"), v("c")))),
+      b.Line(14, b.Assign("l1", b.Bin('-', v("l2"), v("a")))),
+      b.Line(15, b.Assign("l2", b.Bin('/', v("l1"), b.Num(2)))),
+      b.Line(16, b.Assign("l1", b.Bin('+', v("l2"), b.Bin('*', v("b"), v("c"))))),
+      b.Line(17, b.Assign("l2", b.Bin('-', v("l1"), b.Num(1)))),
+      b.Line(18, b.Assign("l1", b.Bin('*', v("l2"), b.Num(2)))),
+      b.Line(19, b.Assign("l2", b.Bin('+', v("l1"), v("a")))),
+      b.Line(20, b.Assign("l1", b.Bin('-', v("l2"), v("c")))),
+      b.Line(21, b.Assign("l2", b.Bin('+', v("l1"), v("l2")))),
+  };
+  b.Sub("work", {"a", "b", "c"}, {"l1", "l2"}, 10, b.Block(body));
+  return b.Block({});
+}
+
+void SubroutineLoop(benchmark::State& state) {
+  const int32_t n = 2000;
+  Program p;
+  auto& b = p.build;
+  WorkSubroutine(b);
+  cNodePointer root =
+      b.Block({b.For("i", b.Num(1), b.Num(n), 1, b.Block({b.Gosub("work", {b.Var("i"), b.Num(2), b.Num(3)}, 2)}))});
+  p.context.Check(root);
+  int64_t statements = 0;
+  int64_t iterations = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    statements += p.RunAll();
+    iterations += n;
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ReportRates(state, statements, iterations, seconds, "calls");
+}
+BENCHMARK(SubroutineLoop)->Unit(benchmark::kMillisecond);
+
+// down: n / if $n > 0 / gosub down [$n - 1] / endif / return, entered 200 deep.
+void Recursion200(benchmark::State& state) {
+  Program p;
+  auto& b = p.build;
+  b.Sub("down", {"n"}, {}, 10,
+        b.Block({b.If(b.Bin('>', b.Var("n"), b.Num(0)), 11,
+                      b.Block({b.Gosub("down", {b.Bin('-', b.Var("n"), b.Num(1))}, 12)}))}));
+  p.context.Check(b.Block({b.Gosub("down", {b.Num(200)}, 1), b.Line(2, b.Assign("x", b.Num(1)))}));
+  int64_t statements = 0;
+  for (auto _ : state) statements += p.RunAll();
+  state.counters["statement_s"] = benchmark::Counter(static_cast<double>(statements),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(Recursion200)->Unit(benchmark::kMillisecond);
+
+// One gosub into a 500-line subroutine: the line search clones it, the next run binds and starts it.
+void GosubInto500Lines(benchmark::State& state) {
+  Program p;
+  auto& b = p.build;
+  Nodes body;
+  for (int32_t i = 0; i < 500; ++i)
+    body.push_back(b.Line(11 + i, b.Assign("l", b.Bin('+', b.Var("l"), b.Bin('*', b.Var("a"), b.Num(i))))));
+  b.Sub("big", {"a"}, {"l"}, 10, b.Block(body));
+  p.context.Check(b.Block({b.Gosub("big", {b.Num(1)}, 1)}));
+  for (auto _ : state) {
+    p.context.Reset();
+    p.context.GetNextLineNr();
+    p.context.Run();  // the gosub line
+    auto start = std::chrono::steady_clock::now();
+    p.context.GetNextLineNr();  // clone
+    p.context.Run();            // bind the frame, step the header line
+    auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+BENCHMARK(GosubInto500Lines)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// 100 nested blocks around the first line: the first search walks down all of them, the second back up.
+void SearchThrough100NestedBlocks(benchmark::State& state) {
+  Program p;
+  auto& b = p.build;
+  cNodePointer inner = b.Line(1, b.Assign("x", b.Num(1)));
+  for (int i = 0; i < 100; ++i) inner = b.Block({inner});
+  p.context.Check(b.Block({inner, b.Line(2, b.Assign("y", b.Num(1)))}));
+  for (auto _ : state) {
+    p.context.Reset();
+    auto down = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(p.context.GetNextLineNr());
+    auto downEnd = std::chrono::steady_clock::now();
+    p.context.Run();
+    auto up = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(p.context.GetNextLineNr());
+    auto upEnd = std::chrono::steady_clock::now();
+    // The worse of the two single searches.
+    state.SetIterationTime(std::max(std::chrono::duration<double>(downEnd - down).count(),
+                                    std::chrono::duration<double>(upEnd - up).count()));
+  }
+}
+BENCHMARK(SearchThrough100NestedBlocks)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A search that gives up at its node bound: 50,001 leaves without a line end.
+void SearchToTheNodeBound(benchmark::State& state) {
+  Program p;
+  auto& b = p.build;
+  Nodes leaves(cBatchRunContext::maxSearchNodes / 2 + 1);
+  for (auto& leaf : leaves) leaf = b.Empty();
+  p.context.Check(b.Block(leaves));
+  for (auto _ : state) {
+    p.context.Reset();
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(p.context.GetNextLineNr());
+    auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+BENCHMARK(SearchToTheNodeBound)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
