@@ -62,6 +62,8 @@ void cSwitchNode::SetDone(bool flag) {
 
 void cSwitchNode::SetDoneRecursive(bool flag) {
   cInnerNode::SetDoneRecursive(flag);
+  // A program started again must read the clock again, not wait from the time of the stopped pass.
+  if (!flag) evaluationTime = -1;
   for (auto& c : cases)
     if (c) c->SetDoneRecursive(flag);
 }

@@ -1,14 +1,13 @@
 // The batch interpreter as the engine drives it (Run/GetNextLineNr pairs, a null listener): statements per
 // second in a tight loop and in subroutine-heavy programs, the cost of one large call and the worst single line
 // searches, with the same loops in plain python3 as a reference measured in the same run.
+#include "bench/batchpythonreference.h"
 #include "tests/batch/treebuilder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <memory>
 #include <string>
 
 namespace {
@@ -40,33 +39,6 @@ struct Program {
   TreeBuilder build;
 };
 
-// Nanoseconds per loop iteration of a python3 program, measured once per process with time.perf_counter.
-double PythonNsPerIteration(const char* which) {
-  std::string script =
-      "import time,sys\n"
-      "def work(a, b, c):\n"
-      "    l1 = 0\n"
-      "    l2 = 0\n"
-      "    l1 = a + b\n    l2 = l1 * c\n    l1 = l2 - a\n    l2 = l1 / 2\n    l1 = l2 + b * c\n"
-      "    l2 = l1 - 1\n    l1 = l2 * 2\n    l2 = l1 + a\n    l1 = l2 - c\n    l2 = l1 + l2\n"
-      "def loop(n):\n"
-      "    x = 0\n"
-      "    for i in range(1, n + 1):\n"
-      "        x = x + i * 2\n"
-      "def calls(n):\n"
-      "    for i in range(1, n + 1):\n"
-      "        work(i, 2, 3)\n"
-      "n = 200000\n"
-      "f = loop if sys.argv[1] == 'loop' else calls\n"
-      "t = time.perf_counter(); f(n); print((time.perf_counter() - t) * 1e9 / n)\n";
-  std::string command = "/usr/bin/python3 -c \"" + script + "\" " + which;
-  // The script holds no double quotes, so it passes through the shell as one argument.
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  double ns = 0;
-  if (pipe && std::fscanf(pipe.get(), "%lf", &ns) != 1) ns = 0;
-  return ns;
-}
-
 // Seconds per statement and per loop iteration, python3's nanoseconds per iteration of the same loop and the
 // ratio of the two per iteration (batch over python).
 void ReportRates(benchmark::State& state, int64_t statements, int64_t loopIterations, double seconds,
@@ -75,12 +47,25 @@ void ReportRates(benchmark::State& state, int64_t statements, int64_t loopIterat
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["batch_iteration_s"] = benchmark::Counter(static_cast<double>(loopIterations),
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  static double loopNs = PythonNsPerIteration("loop");
-  static double callNs = PythonNsPerIteration("calls");
+  static double loopNs = batchbench::PythonNsPerIteration("loop");
+  static double callNs = batchbench::PythonNsPerIteration("calls");
   double pythonNs = std::string(python) == "loop" ? loopNs : callNs;
   state.counters["python_iteration_ns"] = pythonNs;
   double batchNs = seconds * 1e9 / static_cast<double>(loopIterations);
   state.counters["batch_over_python"] = pythonNs > 0 ? batchNs / pythonNs : 0;
+}
+
+// The whole program once per benchmark iteration, n loop iterations each.
+void RunLoops(benchmark::State& state, Program& p, int32_t n, const char* python) {
+  int64_t statements = 0;
+  int64_t iterations = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    statements += p.RunAll();
+    iterations += n;
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ReportRates(state, statements, iterations, seconds, python);
 }
 
 // for $i = 1 to N / $x = $x + $i * 2 / next
@@ -91,15 +76,7 @@ void TightLoop(benchmark::State& state) {
   cNodePointer root = b.Block({b.For("i", b.Num(1), b.Num(n), 1,
                                      b.Block({b.Line(2, b.Assign("x", b.Bin('+', b.Var("x"), b.Bin('*', b.Var("i"), b.Num(2)))))}))});
   p.context.Check(root);
-  int64_t statements = 0;
-  int64_t iterations = 0;
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    statements += p.RunAll();
-    iterations += n;
-  }
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  ReportRates(state, statements, iterations, seconds, "loop");
+  RunLoops(state, p, n, "loop");
 }
 BENCHMARK(TightLoop)->Unit(benchmark::kMillisecond);
 
@@ -130,15 +107,7 @@ void SubroutineLoop(benchmark::State& state) {
   cNodePointer root =
       b.Block({b.For("i", b.Num(1), b.Num(n), 1, b.Block({b.Gosub("work", {b.Var("i"), b.Num(2), b.Num(3)}, 2)}))});
   p.context.Check(root);
-  int64_t statements = 0;
-  int64_t iterations = 0;
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    statements += p.RunAll();
-    iterations += n;
-  }
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  ReportRates(state, statements, iterations, seconds, "calls");
+  RunLoops(state, p, n, "calls");
 }
 BENCHMARK(SubroutineLoop)->Unit(benchmark::kMillisecond);
 

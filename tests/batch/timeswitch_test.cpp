@@ -149,6 +149,19 @@ TEST_F(TimeSwitch, InsideARecursiveSubroutine) {
             "[10:s] [4:end] 0");
 }
 
+TEST_F(TimeSwitch, AProgramStartedAgainReadsTheClockAgain) {
+  EnterAt(36000);
+  Driver d;
+  auto& b = d.build;
+  ASSERT_TRUE(d.Start(b.Block({CaseSwitch(b, {{b.Time("12:00")}})})));
+  d.RunToEnd(1);  // stopped on the timeswitch line, before the wait
+  EnterAt(39600);
+  d.context.Reset();
+  d.Predict();
+  d.RunToEnd();
+  EXPECT_EQ(d.Trace(), "1 10 1 10 <5:3600000> 11 [4:case 0] 0");
+}
+
 TEST_F(TimeSwitch, DelaysAgainstDatetime) {
   auto rows = qvtest::ReferenceRows("../../batch/timeswitch_reference.py");
   ASSERT_GT(rows.size(), 100u);
