@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "comm/busjobs.h"
 #include "comm/comjob.h"
 #include "comm/comproc.h"
@@ -36,6 +38,7 @@ class FakePort {
   explicit FakePort(std::initializer_list<int> indexes) {
     for (int index : indexes) lines.Add(index);
     proc = std::make_unique<cComProc>();
+    EXPECT_EQ(cComProc::Instance(), proc.get()) << "another scheduler would take the jobs";
     for (int index : indexes) proc->QueueJob(index, std::make_unique<Watcher>(index, jobs));
   }
   ~FakePort() { proc.reset(); }
