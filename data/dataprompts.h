@@ -1,0 +1,40 @@
+// The boxes and dialogs of the data object's file operations, behind one interface so that the logic stays
+// window-free: the window side implements it with message boxes and file dialogs, tests script the answers.
+// parent is the window that parents a box (null for none).
+#pragma once
+#include <memory>
+#include <wx/string.h>
+
+#include "data/loadprogress.h"
+
+class cDataPrompts {
+ public:
+  enum eAnswer { a_Yes, a_No, a_Cancel };
+
+  virtual ~cDataPrompts() = default;
+
+  virtual eAnswer AskYesNoCancel(void* parent, const wxString& caption, const wxString& text) = 0;
+  // True for OK.
+  virtual bool AskOkCancel(void* parent, const wxString& caption, const wxString& text) = 0;
+  virtual void ShowMessage(void* parent, const wxString& caption, const wxString& text) = 0;
+  // wildcard in the "description|pattern|..." form; false when cancelled. filterIndex: the filter chosen.
+  virtual bool ChooseOpenFile(void* parent, const wxString& title, const wxString& wildcard,
+                              const wxString& folder, const wxString& file, wxString& path, int& filterIndex) = 0;
+  // Asks before an existing file is overwritten.
+  virtual bool ChooseSaveFile(void* parent, const wxString& title, const wxString& wildcard,
+                              const wxString& folder, wxString& path) = 0;
+  virtual bool ChooseFolder(void* parent, const wxString& title, wxString& folder) = 0;
+  // The merge dialog: the chosen distance in ms, 0 when cancelled, -1 when no choice could be read.
+  virtual int ChooseMergeDistance(void* parent) = 0;
+  // The modal "Load" bar with message; it closes when the object is destroyed.
+  virtual std::unique_ptr<cLoadProgress> OpenProgress(void* parent, const wxString& message) = 0;
+};
+
+// Stops and restarts the global timer around dialogs and loads.
+class cDataTimer {
+ public:
+  virtual ~cDataTimer() = default;
+  virtual void Stop();
+  // At 10 ms.
+  virtual void Start();
+};

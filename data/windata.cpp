@@ -1,0 +1,264 @@
+#include "data/windata.h"
+
+#include <fstream>
+#include <iterator>
+#include <wx/config.h>
+#include <wx/filename.h>
+
+#include "core/channels.h"
+#include "core/commands.h"
+#include "core/devicetypes.h"
+#include "core/globaltimer.h"
+#include "core/tools/codepage.h"
+#include "core/tools/texttools.h"
+#include "data/loaddevices.h"
+#include "data/olderimport.h"
+
+namespace {
+
+constexpr int kWarningLevel = 3;
+const char* const kOpenWildcard =
+    "TOV Data File (*.tov)|*.tov;*.TOV|"
+    "Quorvantel-2 File (*.csv;*.txt)|*.csv;*.txt;*.CSV;*.TXT|"
+    "Quorvantel-2 Chart File (*.tcf)|*.tcf;*.TCF|"
+    "Quorvantel-2 Karsel-TOV File (*.csv;*.txt)|*.csv;*.txt;*.CSV;*.TXT";
+const char* const kSaveWildcard = "TOV Data File (*.tov)|*.tov;*.TOV";
+constexpr int kKarselFilter = 3;
+const char* const kNotDetermined = "The file type can not be determined, load operation will be aborted.";
+
+bool ReadBytes(const wxString& path, std::string& bytes) {
+  std::ifstream in(path.utf8_string(), std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// Whatever path a load takes, it leaves with the timer running at 10 ms, load mode 0, the bar closed and the
+// main window thawed as often as it was frozen.
+class cLoadScope {
+ public:
+  cLoadScope(cData& data, cDataTimer& timer) : data(data), timer(timer) { timer.Stop(); }
+  ~cLoadScope() {
+    while (frozen > 0) Thaw();
+    progress.reset();
+    data.SetMode(cData::kModeNormal);
+    timer.Start();
+  }
+  void Freeze() {
+    data.PostCommand(std::make_unique<cCommand>(ch_Unknown, "MainWin.Freeze"));
+    ++frozen;
+  }
+  void Thaw() {
+    data.PostCommand(std::make_unique<cCommand>(ch_Unknown, "MainWin.Thaw"));
+    --frozen;
+  }
+  std::unique_ptr<cLoadProgress> progress;
+
+ private:
+  cData& data;
+  cDataTimer& timer;
+  int frozen = 0;
+};
+
+}  // namespace
+
+void cDataTimer::Stop() {
+  if (cGlobalTimerHelper* helper = cGlobalTimerHelper::Instance()) helper->Stop();
+}
+
+void cDataTimer::Start() {
+  if (cGlobalTimerHelper* helper = cGlobalTimerHelper::Instance()) helper->Start(cGlobalTimerHelper::periodMs);
+}
+
+wxArrayString DataFileLines(const std::string& bytes) {
+  std::string body = bytes;
+  if (body.compare(0, 3, "\xEF\xBB\xBF") == 0) body.erase(0, 3);
+  wxString text = wxString::FromUTF8(body.data(), body.size());
+  if (text.empty() && !body.empty()) text = BytesToText(body);
+  wxArrayString lines;
+  wxString line;
+  const size_t n = text.length();
+  for (size_t i = 0; i < n; ++i) {
+    const wxUniChar c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.Add(line);
+      line.clear();
+      if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+    } else {
+      line << c;
+    }
+  }
+  if (!line.empty()) lines.Add(line);
+  return lines;
+}
+
+bool IsNativeDataLine(const wxString& line) {
+  wxArrayString fields = SplitText(line, ";");
+  for (wxString& field : fields) field.Trim(true).Trim(false);
+  return fields.size() > 4 && !fields[0].empty() && !fields[1].empty() && (fields[2] == "D" || fields[2] == "V");
+}
+
+bool IsTextExportHeader(const wxString& line) {
+  return line.Left(18) == "No. ,Mark,   H:M:S" || line.Left(19) == "No. ,Mark,    H:M:S";
+}
+
+cWinData::cWinData(cDataPrompts& prompts, cLoadDevices& devices, cDataTimer& timer, wxConfigBase* config)
+    : prompts(prompts), loadDevices(devices), timer(timer), config(config) {}
+
+wxConfigBase& cWinData::Config() const { return config ? *config : *wxConfigBase::Get(); }
+
+bool cWinData::AskUnsavedData(void* parent, const wxString& caption, const wxString& text) {
+  while (Entries().IsModified()) {
+    switch (prompts.AskYesNoCancel(parent, caption, text)) {
+      case cDataPrompts::a_Cancel:
+        return false;
+      case cDataPrompts::a_No:
+        return true;
+      case cDataPrompts::a_Yes:
+        if (SaveAs(parent)) return true;
+        break;
+    }
+  }
+  return true;
+}
+
+void cWinData::PostLoaded(const wxString& path) {
+  PostCommand(std::make_unique<cCommand>(ch_Unknown, "ProgramNameAffix=" + wxFileName(path).GetFullName()));
+  PostCommand(std::make_unique<cStringVarCommand>("CurrentFilename", path));
+  const size_t dot = path.rfind('.');
+  PostCommand(std::make_unique<cStringVarCommand>("CurrentFilenameWithoutExtension",
+                                                  dot == wxString::npos ? wxString() : path.Left(dot)));
+}
+
+bool cWinData::ReadNative(const wxString&, const wxArrayString& lines, cLoadProgress* progress) {
+  return LoadFromCsvFile(*this, loadDevices, cFieldTable(lines), progress) == eLoadResult::lr_Loaded;
+}
+
+bool cWinData::LoadWithDialog(void* parent) {
+  if (!AskUnsavedData(parent, "Load",
+                      "The current data has not been saved.\nDo you want to save before loading another file?"))
+    return false;
+  cLoadScope scope(*this, timer);
+  wxString path;
+  int filter = 0;
+  if (!prompts.ChooseOpenFile(parent, "Open Data File", kOpenWildcard, Config().Read("LastOpenedDataFileDir", ""),
+                              Config().Read("LastOpenedDataFile", ""), path, filter))
+    return false;
+  const wxFileName chosen(path);
+  Config().Write("LastOpenedDataFileDir", chosen.GetPath());
+  Config().Write("LastOpenedDataFile", chosen.GetFullName());
+  std::string bytes;
+  if (!ReadBytes(path, bytes)) {
+    SendWarning("Error opening the file.", kWarningLevel);
+    return false;
+  }
+  if (path.Upper().EndsWith(".TCF")) {
+    scope.progress = prompts.OpenProgress(parent, "Loading TCF data");
+    SetMode(kModeLoading);
+    ImportChartFile(*this, loadDevices, bytes);
+  } else {
+    const wxArrayString lines = DataFileLines(bytes);
+    if (lines.empty()) {
+      SendWarning("Data file does not contain any data.", kWarningLevel);
+      return false;
+    }
+    scope.progress = prompts.OpenProgress(parent, "Loading TOV data");
+    SetMode(kModeLoading);
+    if (IsTextExportHeader(lines[0])) {
+      ImportTextExport(*this, loadDevices, lines, 1, scope.progress.get(), filter == kKarselFilter);
+    } else if (IsNativeDataLine(lines[0])) {
+      scope.Freeze();
+      const bool read = ReadNative(path, lines, scope.progress.get());
+      scope.Thaw();
+      if (!read) return false;
+    } else {
+      SendWarning(kNotDetermined, kWarningLevel);
+      return false;
+    }
+  }
+  SetMode(kModeNormal);
+  PostLoaded(path);
+  PostCommand(std::make_unique<cCommand>(ch_Unknown, "Update"));
+  PostCommand(std::make_unique<cCommand>(ch_Unknown, "ChartAutoscale"));
+  return true;
+}
+
+bool cWinData::LoadFile(const wxString& path) {
+  std::string bytes;
+  if (!ReadBytes(path, bytes)) {
+    SendWarning("Unable to open the data file.", kWarningLevel);
+    return false;
+  }
+  const wxArrayString lines = DataFileLines(bytes);
+  if (lines.empty()) {
+    SendWarning("Data file does not contain any data.", kWarningLevel);
+    return false;
+  }
+  cLoadScope scope(*this, timer);
+  scope.progress = prompts.OpenProgress(nullptr, "Loading TOV Data");
+  SetMode(kModeLoadingNamed);
+  if (!IsNativeDataLine(lines[0])) {
+    SendWarning(kNotDetermined, kWarningLevel);
+    return false;
+  }
+  scope.Freeze();
+  const bool read = ReadNative(path, lines, scope.progress.get());
+  scope.Thaw();
+  if (!read) return false;
+  PostCommand(std::make_unique<cCommand>(ch_Unknown, "Update"));
+  PostCommand(std::make_unique<cCommand>(ch_Unknown, "ChartAutoscale"));
+  SetMode(kModeNormal);
+  PostLoaded(path);
+  return true;
+}
+
+bool cWinData::SaveAs(void* parent) {
+  timer.Stop();
+  wxString path;
+  bool saved = false;
+  if (prompts.ChooseSaveFile(parent, "Save Data File", kSaveWildcard, Config().Read("LastOpenedDataFileDir", ""),
+                             path))
+    saved = SaveDataFile(path);
+  if (saved) {
+    const wxFileName chosen(path);
+    Config().Write("LastOpenedDataFileDir", chosen.GetPath());
+    Config().Write("LastOpenedDataFile", chosen.GetFullName());
+  }
+  timer.Start();
+  return saved;
+}
+
+bool cWinData::ClearWithQuestion(void* parent, bool force) {
+  if (!force && !AskUnsavedData(parent, "Clear",
+                                "The current data has not been saved.\nDo you want to save before clearing all data?"))
+    return false;
+  ClearAll();
+  PostCommand(std::make_unique<cStringVarCommand>("CurrentFilename", wxString()));
+  PostCommand(std::make_unique<cStringVarCommand>("CurrentFilenameWithoutExtension", wxString()));
+  Entries().ClearModified();
+  return true;
+}
+
+void cWinData::WarnDeviceTypeConflict(int deviceNumber, int fileType, int connectedType) {
+  const wxString number = wxString::Format("%d", deviceNumber);
+  prompts.ShowMessage(nullptr, "Device Type Conflict",
+                      "This data file contains data of\ndevice #" + number + " (" + DeviceTypeName(fileType) +
+                          ") which is not\ncompatible with currently connected\ndevice " +
+                          DeviceTypeName(connectedType) + "(#" + number + ").");
+}
+
+bool cWinData::StartRecordFile(void* parent, const wxString& folder) {
+  if (cData::StartRecordFile(folder)) return true;
+  StopRecordFile();
+  prompts.ShowMessage(parent, "Error", "Error creating record file.\nSaving to record file not enabled");
+  return false;
+}
+
+bool cWinData::SelectRecordFileDirectory(void* parent) {
+  timer.Stop();
+  wxString folder;
+  const bool running = prompts.ChooseFolder(parent, "Select Record File Directory", folder) &&
+                       StartRecordFile(parent, folder);
+  timer.Start();
+  return running;
+}

@@ -1,0 +1,377 @@
+// The user-facing file operations with scripted boxes and dialogs: format detection, the unsaved-data question
+// loop, the configuration keys, the posts and their order, and that every path leaves the timer running, load
+// mode 0, the bar closed and freeze and thaw balanced; the record file; removing a chart; arming a merge.
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <gtest/gtest.h>
+#include <wx/fileconf.h>
+
+#include "data/olderimport.h"
+#include "data/onlinemeasure.h"
+#include "data/satmeasure.h"
+#include "data/sync.h"
+#include "data/windata.h"
+#include "tests/data/loadfakes.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using datatest::cFakeLoadDevices;
+
+class cScriptedPrompts : public cDataPrompts {
+ public:
+  eAnswer AskYesNoCancel(void*, const wxString& caption, const wxString&) override {
+    asked.push_back(caption.utf8_string());
+    const eAnswer answer = answers.empty() ? a_Cancel : answers.front();
+    if (!answers.empty()) answers.pop_front();
+    return answer;
+  }
+  bool AskOkCancel(void*, const wxString& caption, const wxString&) override {
+    asked.push_back(caption.utf8_string());
+    return okCancel;
+  }
+  void ShowMessage(void*, const wxString& caption, const wxString& text) override {
+    shown.push_back((caption + ": " + text).utf8_string());
+  }
+  bool ChooseOpenFile(void*, const wxString&, const wxString& wildcard, const wxString& folder,
+                      const wxString& file, wxString& path, int& filterIndex) override {
+    lastWildcard = wildcard;
+    offered = (folder + "|" + file).utf8_string();
+    if (openPath.empty()) return false;
+    path = openPath;
+    filterIndex = openFilter;
+    return true;
+  }
+  bool ChooseSaveFile(void*, const wxString&, const wxString&, const wxString&, wxString& path) override {
+    asked.push_back("save dialog");
+    if (savePaths.empty()) return false;
+    path = savePaths.front();
+    savePaths.pop_front();
+    return !path.empty();
+  }
+  bool ChooseFolder(void*, const wxString&, wxString& folder) override {
+    folder = chosenFolder;
+    return !folder.empty();
+  }
+  int ChooseMergeDistance(void*) override { return mergeDistance; }
+  std::unique_ptr<cLoadProgress> OpenProgress(void*, const wxString& message) override {
+    opened.push_back(message.utf8_string());
+    return std::make_unique<cCountedProgress>(openBars);
+  }
+
+  struct cCountedProgress : cLoadProgress {
+    explicit cCountedProgress(int& open) : open(open) { ++open; }
+    ~cCountedProgress() override { --open; }
+    void Update(int) override {}
+    int& open;
+  };
+
+  std::deque<eAnswer> answers;
+  bool okCancel = true;
+  std::deque<wxString> savePaths;   // "" cancels one save dialog
+  wxString openPath;
+  int openFilter = 0;
+  wxString chosenFolder;
+  int mergeDistance = 60000;
+  std::vector<std::string> asked, shown, opened;
+  std::string offered;
+  wxString lastWildcard;
+  int openBars = 0;
+};
+
+class cCountingTimer : public cDataTimer {
+ public:
+  void Stop() override {
+    running = false;
+    ++stops;
+  }
+  void Start() override {
+    running = true;
+    ++starts;
+  }
+  bool running = true;
+  int stops = 0, starts = 0;
+};
+
+class WinDataTest : public bustest::BusTest {
+ protected:
+  WinDataTest()
+      : zone("UTC"),
+        config(new wxFileConfig("qvtest", "", qvtest::TestHome() + "/windata.ini", "", wxCONFIG_USE_LOCAL_FILE)),
+        data(prompts, loadDevices, timer, config.get()) {
+    Make("bus", {ch_Info, ch_StringVar});
+    loadDevices.Connect(1, 3);
+  }
+
+  wxString Write(const std::string& name, const std::string& bytes) {
+    const std::string path = qvtest::TestHome() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return wxString::FromUTF8(path);
+  }
+  // The posts of the load that matter to the main window, in order.
+  std::vector<std::string> Posts() const {
+    std::vector<std::string> found;
+    for (const std::string& entry : log)
+      for (const char* what : {"ProgramNameAffix", "CurrentFilename", "Update", "ChartAutoscale", "MainWin."})
+        if (entry.find(what) != std::string::npos && entry.find("Warning") == std::string::npos) {
+          found.push_back(entry.substr(entry.find(' ', entry.find(' ') + 1) + 1));
+          break;
+        }
+    return found;
+  }
+  void ExpectRestored(const std::string& name) {
+    EXPECT_TRUE(timer.running) << name;
+    EXPECT_EQ(timer.starts, timer.stops) << name;
+    EXPECT_EQ(data.Mode(), 0) << name;
+    EXPECT_EQ(prompts.openBars, 0) << name;
+    int frozen = 0;
+    for (const std::string& post : Posts()) frozen += post.find("Freeze") != std::string::npos ? 1
+                                                      : post.find("Thaw") != std::string::npos ? -1 : 0;
+    EXPECT_EQ(frozen, 0) << name;
+  }
+  std::vector<std::string> LogWith(const std::string& part) const {
+    std::vector<std::string> found;
+    for (const std::string& entry : log)
+      if (entry.find(part) != std::string::npos) found.push_back(entry);
+    return found;
+  }
+  void MakeModified() {
+    data.InsertEntry(new cOnlineMeasure(1614861005000, 1, 3, 1, 100, 235), false);
+    ASSERT_TRUE(data.Entries().IsModified());
+  }
+
+  datatest::cZone zone;
+  cScriptedPrompts prompts;
+  cFakeLoadDevices loadDevices;
+  cCountingTimer timer;
+  std::unique_ptr<wxFileConfig> config;
+  cWinData data;
+};
+
+const char* const kNative = "2021-03-04;12:00:00;V;QV1255;Quorvantel (rev 1255) data file\r\n"
+                            "2021-03-04;12:30:05;O;1;1;100;23.5\r\n";
+const std::string kExportRow = "  1,l   ,10:00:00,12.05.98,300,1200,0.500,0.0,0,23.5,3.2,0,18.0,0.1,0.2,0.3\r\n";
+
+TEST_F(WinDataTest, DetectsTheFormatFromTheFirstLine) {
+  const struct {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    int filter;
+    bool loaded;
+    const char* warning;   // part of the warning, or "" for none
+    int createdType;       // the importer's device type, 0 for none
+  } rows[] = {
+      {"native header", "a.tov", kNative, 0, true, "", 0},
+      {"native device line first", "b.tov", "2021-03-04;12:00:00;D;1;0300;Device: x;\"\";\r\n", 0, true, "", 0},
+      {"four fields only", "c.tov", "2021-03-04;12:00:00;V;QV1255\r\n", 0, false, "can not be determined", 0},
+      {"18-character export header", "d.csv", "No. ,Mark,   H:M:S,x\r\n" + kExportRow, 1, true, "", 1},
+      {"19-character export header", "e.csv", "No. ,Mark,    H:M:S,x\r\n" + kExportRow, 1, true, "", 1},
+      {"fourth filter is the Karsel variant", "f.txt", "No. ,Mark,   H:M:S,x\r\n" + kExportRow, 3, true, "", 23},
+      {"chart file by its extension in any case", "g.TcF", std::string("\0\0", 2), 0, true, "", 19},
+      {"empty file", "h.tov", "", 0, false, "does not contain any data", 0},
+  };
+  for (const auto& row : rows) {
+    log.clear();
+    loadDevices = {};
+    loadDevices.Connect(1, DeviceTypeFromCode("03"));
+    prompts.openPath = Write(row.file, row.bytes);
+    prompts.openFilter = row.filter;
+    EXPECT_EQ(data.LoadWithDialog(nullptr), row.loaded) << row.name;
+    const bool warned = !LogWith("AddWarning").empty();
+    EXPECT_EQ(warned, *row.warning != 0) << row.name << (warned ? LogWith("AddWarning")[0] : "");
+    if (*row.warning) {
+      EXPECT_FALSE(LogWith(row.warning).empty()) << row.name;
+    }
+    const int number = ImportDeviceNumber(loadDevices) - 1;
+    EXPECT_EQ(row.createdType ? loadDevices.devices[number].type : 0, row.createdType) << row.name;
+    ExpectRestored(row.name);
+  }
+  EXPECT_NE(prompts.lastWildcard.Find("*.TOV"), wxNOT_FOUND);
+}
+
+TEST_F(WinDataTest, LoadPostsInOrderAndWritesBothKeys) {
+  prompts.openPath = Write("posts.tov", kNative);
+  ASSERT_TRUE(data.LoadWithDialog(nullptr));
+  const std::string path = prompts.openPath.utf8_string();
+  EXPECT_EQ(Posts(), (std::vector<std::string>{"0 MainWin.Freeze", "0 MainWin.Thaw", "0 ProgramNameAffix=posts.tov",
+                                               "18 CurrentFilename", "18 CurrentFilenameWithoutExtension",
+                                               "0 Update", "0 ChartAutoscale"}));
+  EXPECT_EQ(store.GetStringVariable("CurrentFilename"), wxString::FromUTF8(path));
+  EXPECT_EQ(store.GetStringVariable("CurrentFilenameWithoutExtension"), wxString::FromUTF8(path.substr(0, path.size() - 4)));
+  EXPECT_EQ(config->Read("LastOpenedDataFileDir", ""), wxString::FromUTF8(qvtest::TestHome()));
+  EXPECT_EQ(config->Read("LastOpenedDataFile", ""), "posts.tov");
+  prompts.openPath.clear();
+  EXPECT_FALSE(data.LoadWithDialog(nullptr));
+  EXPECT_EQ(prompts.offered, qvtest::TestHome() + "|posts.tov") << "the dialog starts where the last one ended";
+  ExpectRestored("cancelled dialog");
+}
+
+TEST_F(WinDataTest, DeviceTypeConflictLoadsNothingAndPostsNothing) {
+  prompts.openPath = Write("conflict.tov", std::string(kNative) + "2021-03-04;12:00:00;D;1;0500;Device: x;\"\";\r\n");
+  EXPECT_FALSE(data.LoadWithDialog(nullptr));
+  EXPECT_TRUE(Posts().size() == 2) << "only the freeze and the thaw";
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].substr(0, 22), "Device Type Conflict: ");
+  ExpectRestored("conflict");
+}
+
+TEST_F(WinDataTest, UnsavedDataQuestionLoop) {
+  const struct {
+    const char* name;
+    std::vector<cDataPrompts::eAnswer> answers;
+    std::vector<wxString> savePaths;
+    bool force;
+    bool cleared;
+    std::vector<std::string> asked;
+  } rows[] = {
+      {"yes, cancelled save, then no", {cDataPrompts::a_Yes, cDataPrompts::a_No}, {""}, false, true,
+       {"Clear", "save dialog", "Clear"}},
+      {"no", {cDataPrompts::a_No}, {}, false, true, {"Clear"}},
+      {"cancel", {cDataPrompts::a_Cancel}, {}, false, false, {"Clear"}},
+      {"yes and saved", {cDataPrompts::a_Yes}, {"saved.tov"}, false, true, {"Clear", "save dialog"}},
+      {"force asks nothing", {}, {}, true, true, {}},
+  };
+  for (const auto& row : rows) {
+    MakeModified();
+    prompts.asked.clear();
+    prompts.answers.assign(row.answers.begin(), row.answers.end());
+    prompts.savePaths.clear();
+    for (const wxString& p : row.savePaths) prompts.savePaths.push_back(p.empty() ? p : Write(p.utf8_string(), ""));
+    EXPECT_EQ(data.ClearWithQuestion(nullptr, row.force), row.cleared) << row.name;
+    EXPECT_EQ(prompts.asked, row.asked) << row.name;
+    EXPECT_EQ(data.Entries().IsModified(), !row.cleared) << row.name;
+    EXPECT_EQ(timer.starts, timer.stops) << row.name;
+  }
+  prompts.asked.clear();
+  EXPECT_TRUE(data.ClearWithQuestion(nullptr, false));
+  EXPECT_TRUE(prompts.asked.empty()) << "nothing unsaved, nothing asked";
+}
+
+TEST_F(WinDataTest, SaveAsWritesKeysOnlyOnSuccess) {
+  MakeModified();
+  prompts.savePaths = {Write("first.tov", "")};
+  ASSERT_TRUE(data.SaveAs(nullptr));
+  EXPECT_EQ(config->Read("LastOpenedDataFile", ""), "first.tov");
+  prompts.savePaths = {wxString::FromUTF8(qvtest::TestHome() + "/no-such-folder/x.tov")};
+  EXPECT_FALSE(data.SaveAs(nullptr));
+  EXPECT_EQ(config->Read("LastOpenedDataFile", ""), "first.tov");
+  EXPECT_EQ(timer.starts, timer.stops);
+  EXPECT_TRUE(timer.running);
+}
+
+TEST_F(WinDataTest, RecordFileIsTheSavedFileThenTheAppendedLines) {
+  const std::string folder = qvtest::TestHome() + "/records";
+  wxMkdir(wxString::FromUTF8(folder));
+  prompts.chosenFolder = wxString::FromUTF8(folder);
+  ASSERT_TRUE(data.SelectRecordFileDirectory(nullptr));
+  EXPECT_TRUE(timer.running);
+  const wxString path = data.RecordPath();
+  std::ifstream before(path.utf8_string(), std::ios::binary);
+  std::stringstream saved;
+  saved << before.rdbuf();
+  data.InsertEntry(new cOnlineMeasure(1614861005000, 1, 3, 1, 100, 235), false);
+  data.StopRecordFile();
+  std::ifstream after(path.utf8_string(), std::ios::binary);
+  std::stringstream whole;
+  whole << after.rdbuf();
+  // The measure and the chart start that the data object puts before it, each with CR LF.
+  EXPECT_EQ(whole.str(), saved.str() + "2021-03-04;12:30:05;O;1;1;100;23.5\r\n"
+                                       "2021-03-04;12:30:04.999;SCHS;\"Chart start\"\r\n");
+
+  const std::string file = qvtest::TestHome() + "/plainfile";
+  std::ofstream(file) << "x";
+  EXPECT_FALSE(data.StartRecordFile(nullptr, wxString::FromUTF8(file)));
+  ASSERT_FALSE(prompts.shown.empty());
+  EXPECT_EQ(prompts.shown.back(), "Error: Error creating record file.\nSaving to record file not enabled");
+  EXPECT_TRUE(data.RecordPath().empty());
+}
+
+TEST_F(WinDataTest, RemoveChartRecord) {
+  auto sync = [](int64_t t, int kind) -> cRecord* { return new cSync(t, kind, "s", ""); };
+  auto pulse = [](int64_t t, int number) -> cRecord* {
+    return new cSatMeasure(t, 1, 3, number, 500, 1000, 250, 235, 84, NO_VALUE, false, ' ', true);
+  };
+  const struct {
+    const char* name;
+    int chart;
+    bool withCurve;
+    std::vector<int> kinds;   // type codes left, in order
+  } rows[] = {
+      {"first chart with its end", 0, false, {0, 15, 0, 15}},
+      {"middle chart", 1, false, {0, 15, 1, 0, 15}},
+      {"last chart without end", 2, false, {0, 15, 1, 0, 15}},
+      {"a chart with a light curve asks first", 1, true, {0, 15, 1, 0, 15}},
+  };
+  for (const auto& row : rows) {
+    data.ClearWithQuestion(nullptr, true);
+    for (cRecord* record : {sync(1000, 0), pulse(1001, 1), sync(1002, 1), sync(2000, 0), pulse(2001, 2),
+                            sync(3000, 0), pulse(3001, 3)})
+      data.InsertEntry(record, true);
+    if (row.withCurve) data.InsertEntry(sync(2000, 2), true);
+    prompts.asked.clear();
+    data.RemoveChartRecord(nullptr, row.chart, 0);
+    std::vector<int> kinds;
+    for (const cRecord* record : data.Entries().Items()) kinds.push_back(record->GetTypeCode());
+    EXPECT_EQ(kinds, row.kinds) << row.name;
+    EXPECT_EQ(prompts.asked.size(), row.withCurve ? 1u : 0u) << row.name;
+  }
+  data.ClearWithQuestion(nullptr, true);
+  for (cRecord* record : {pulse(500, 1), sync(1000, 0), pulse(1001, 2)}) data.InsertEntry(record, true);
+  data.RemoveChartRecord(nullptr, 0, 0);
+  ASSERT_EQ(data.Entries().GetCount(), 2);
+  EXPECT_EQ(data.Entries().Item(0)->GetTypeCode(), 0) << "measures at the head get a chart start";
+  EXPECT_EQ(data.Entries().Item(0)->GetTime(), 499);
+  log.clear();
+  data.RemoveChartRecord(nullptr, 5, 0);
+  data.RemoveChartRecord(nullptr, 0, 1);
+  EXPECT_EQ(LogWith("AddError").size(), 2u);
+}
+
+TEST_F(WinDataTest, MergeArmsTheChosenDistance) {
+  prompts.mergeDistance = 60000;
+  EXPECT_TRUE(data.MergeMeasures(nullptr));
+  EXPECT_EQ(data.Mode(), 2);
+  EXPECT_EQ(data.MergeDistance(), 60000);
+  data.SetMode(0);
+  prompts.mergeDistance = 0;
+  EXPECT_FALSE(data.MergeMeasures(nullptr));
+  EXPECT_EQ(data.Mode(), 0);
+  prompts.mergeDistance = -1;
+  EXPECT_FALSE(data.MergeMeasures(nullptr));
+  EXPECT_EQ(data.MergeDistance(), 0);
+  EXPECT_FALSE(LogWith("Merge aborted - Could not identify time distance").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WinDataTest, NamedFileLoadReadsOnlyNativeFiles) {
+  const struct {
+    const char* name;
+    std::string bytes;   // "missing" for no file
+    bool loaded;
+    const char* warning;
+  } rows[] = {
+      {"native", kNative, true, ""},
+      {"older export is not tried", "No. ,Mark,   H:M:S,x\r\n" + kExportRow, false, "can not be determined"},
+      {"empty", "", false, "Data file does not contain any data."},
+      {"missing", "missing", false, "Unable to open the data file."},
+  };
+  for (const auto& row : rows) {
+    log.clear();
+    const wxString path = row.bytes == "missing" ? wxString::FromUTF8(qvtest::TestHome() + "/none.tov")
+                                                 : Write("named.tov", row.bytes);
+    EXPECT_EQ(data.LoadFile(path), row.loaded) << row.name;
+    if (*row.warning) {
+      EXPECT_EQ(LogWith(row.warning).size(), 1u) << row.name;
+    } else {
+      EXPECT_TRUE(LogWith("AddWarning").empty()) << row.name;
+    }
+    ExpectRestored(row.name);
+  }
+}
+
+}  // namespace
