@@ -154,6 +154,13 @@ TEST_F(FactoryTest, OutdatedFirmwareIsRefusedLiveOnly) {
   testing::internal::GetCapturedStdout();
 
   notices.clear();
+  SetModelMakerOverride(27, &MakeTestDevice<0>);
+  EXPECT_EQ(Create(29, 27, false, 4, 0x86), nullptr);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("Your Karsel-TOV has an outdated firmware version."), std::string::npos);
+  EXPECT_NE(Create(29, 27, false, 4, 0x87), nullptr);
+
+  notices.clear();
   EXPECT_EQ(Create(28, 28, false, 4, 0x87), nullptr);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_NE(notices[0].find("Your Bramel-TOV has an outdated firmware version."), std::string::npos);
