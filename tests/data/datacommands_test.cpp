@@ -1,0 +1,222 @@
+#include <filesystem>
+
+#include "core/tools/folders.h"
+#include "data/spectrum.h"
+#include "support/datafixture.h"
+#include "support/filecheck.h"
+
+using namespace datatest;
+
+namespace {
+
+class Commands : public DataTest {
+ protected:
+  void Check() { EXPECT_EQ(CheckIndexes(*data), ""); }
+  // Handed to the data object directly: the bus's variable store knows no test device.
+  void Variable(const wxString& name, const wxString& text, int device) {
+    cVarCommand command(ch_OtherVars, name, text, device);
+    recorder->Run([&] { data->OnVariableCommand(&command); });
+  }
+  void Plain(const wxString& text) { recorder->Post(std::make_unique<cCommand>(ch_Unknown, text)); }
+  wxString DescriptionAt(int p) const { return static_cast<const cSync*>(data->Entries().Item(p))->GetDescription(); }
+  wxString TextAt(int p) const { return static_cast<const cSync*>(data->Entries().Item(p))->GetText(); }
+  std::vector<std::string> FilesIn(const std::string& folder) const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    return names;
+  }
+};
+
+TEST_F(Commands, DownloadFinishedOutsideAMergeAnnouncesTheLatestNumber) {
+  const std::string path = qvtest::TestHome() + "/finished.tov";
+  data->EnableAutosave(path);
+  Deliver(Pulse(kBaseTime, 1, 4));
+  Deliver(Online(kBaseTime + 10, 1, 4));
+  recorder->Clear();
+  Variable("DownloadFinished", "1", -1);
+  EXPECT_EQ(Announced(), (std::vector<std::string>{"14 MN=4 @-1", "0 Update"}));
+  EXPECT_TRUE(data->PendingLines().empty());
+  EXPECT_TRUE(data->ChartStartNeeded());
+}
+
+TEST_F(Commands, MergedDownloadIsRenumberedByDistanceAndLosesItsCurveMarks) {
+  Deliver(Sync(kBaseTime, kSyncChartStart));
+  data->SetMergeDistance(10000);
+  data->SetMode(cData::kModeMerging);
+  Deliver(Pulse(kBaseTime + 20000, 1, 9));
+  Deliver(Pulse(kBaseTime + 0, 1, 9));
+  Deliver(Sync(kBaseTime + 1, kSyncLightCurveStart));
+  Deliver(Pulse(kBaseTime + 4000, 2, 9));
+  Deliver(new cSpectrum(kBaseTime + 5, "", "", {}, {}, 1, 1, 1, 0, 0));
+  Deliver(Pulse(kBaseTime + 6000, 2, 9));
+  recorder->Clear();
+  Variable("DownloadFinished", "1", -1);
+  Check();
+  std::vector<int> numbers, codes;
+  for (const cRecord* r : data->Entries().Items()) {
+    codes.push_back(r->GetTypeCode());
+    if (r->GetTypeCode() == kTypeSatMeasure) numbers.push_back(MeasureNumberOf(r));
+  }
+  EXPECT_EQ(numbers, (std::vector<int>{1, 1, 2, 3}));
+  EXPECT_EQ(codes, (std::vector<int>{0, 15, 15, 15, 15}));
+  EXPECT_EQ(Announced(), (std::vector<std::string>{"14 MN=3 @-1", "0 Update"}));
+  EXPECT_EQ(data->Mode(), cData::kModeNormal);
+}
+
+TEST_F(Commands, SerialNumbersGoInsideTheParenthesesOnly) {
+  Deliver(Sync(0, kSyncDeviceLine, "Device Nr: #1, VELL-TOV-II"));
+  Deliver(Sync(0, kSyncDeviceLine, "Device Nr: #13, Other ()"));
+  struct Case {
+    int device;
+    const char* serial;
+    int position;
+    const char* description;
+  };
+  const Case cases[] = {
+      {1, "1", 0, "Device Nr: #1, VELL-TOV-II (1)"},
+      {1, "77", 0, "Device Nr: #1, VELL-TOV-II (77)"},
+      {13, "X9", 1, "Device Nr: #13, Other (X9)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    recorder->Clear();
+    Variable("DeviceSerialNr", c.serial, c.device);
+    EXPECT_EQ(DescriptionAt(c.position).utf8_string(), c.description);
+    EXPECT_EQ(Posted({ch_Comment}), std::vector<std::string>{"5 CommentChanged 12 " + std::to_string(c.position)});
+  }
+}
+
+TEST_F(Commands, DeviceCommentReadsTheNumberUpToTheComma) {
+  Deliver(Sync(0, kSyncDeviceLine, "Device Nr: #3, A"));
+  Deliver(Sync(0, kSyncDeviceLine, "Device Nr: #13, B"));
+  data->Entries().ClearModified();
+  recorder->Clear();
+  Variable("DeviceComment", "left bench", 3);
+  EXPECT_EQ(TextAt(0).utf8_string(), "left bench");
+  EXPECT_EQ(TextAt(1).utf8_string(), "");
+  EXPECT_FALSE(data->Entries().IsModified());
+  EXPECT_EQ(Posted({ch_Comment}), std::vector<std::string>{"5 CommentChanged 12 0"});
+}
+
+TEST_F(Commands, AddChannelInsertsDeviceLinesAndANewDeviceCommentAfterMeasures) {
+  TestDevice device(5, 26, 0x87, "VELL-TOV-II");
+  device.comment = "c";
+  device.isVirtual = true;
+  recorder->Post(std::make_unique<cDeviceCommand>("AddChannel", &device));
+  EXPECT_EQ(data->Entries().GetCount(), 0);
+  device.isVirtual = false;
+  recorder->Post(std::make_unique<cDeviceCommand>("AddChannel", &device));
+  EXPECT_EQ(Announced(), std::vector<std::string>{"5 NewComment 0"});
+  EXPECT_EQ(DescriptionAt(0), "Device Nr: #5, VELL-TOV-II");
+  EXPECT_FALSE(data->Entries().IsModified());
+  Deliver(Pulse(kBaseTime, 5, 1));
+  recorder->Clear();
+  recorder->Post(std::make_unique<cDeviceCommand>("AddChannel", &device));
+  Check();
+  EXPECT_EQ(Announced(), (std::vector<std::string>{"5 NewComment 1", "5 NewComment 4"}));
+  EXPECT_EQ(DescriptionAt(4), "New Device: #5: VELL-TOV-II");
+}
+
+TEST_F(Commands, TemperatureUnitAndDataAmount) {
+  data->SetTemperatureUnit(true);
+  EXPECT_EQ(Posted(), std::vector<std::string>{});
+  data->SetTemperatureUnit(false);
+  data->SetTemperatureUnit(true);
+  EXPECT_EQ(Posted(), (std::vector<std::string>{"0 UnitsChanged", "0 UnitsChanged"}));
+  recorder->Clear();
+  data->SetMode(cData::kModeLoading);
+  for (int i = 0; i < 2048; ++i) data->InsertEntry(Online(kBaseTime + i, 1, 0), true);
+  const std::vector<std::string> lines = Posted({ch_FastMeasure});
+  EXPECT_EQ(lines[998], "7 DataMemoryAmount=0.999");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 999, lines.end()),
+            (std::vector<std::string>{"7 DataMemoryAmount=1", "7 DataMemoryAmount=2"}));
+}
+
+TEST_F(Commands, CommentsGoRightAfterTheirRow) {
+  Deliver(Sync(kBaseTime, kSyncChartStart));
+  Deliver(Pulse(kBaseTime + 10, 1, 1));
+  Deliver(Pulse(kBaseTime + 20, 1, 2));
+  recorder->Clear();
+  data->AddComment(2, "last", "after the last row");
+  Check();
+  data->AddComment(0, "first", "after the chart start");
+  Check();
+  EXPECT_EQ(data->ReportRowCount(), 5);
+  EXPECT_EQ(DescriptionAt(1), "after the chart start");
+  EXPECT_EQ(Announced(), (std::vector<std::string>{"5 NewComment 2", "5 NewComment 0"}));
+}
+
+TEST_F(Commands, SaveWithAutoFilenameWritesOnlyIntoAWritableFolder) {
+  Deliver(Pulse(kBaseTime, 1, 1));
+  const std::string folder = qvtest::TestHome() + "/auto";
+  std::filesystem::create_directories(folder + "/sub");
+  WriteBytes(folder + "/plain", "x");
+  const std::string name = "QuorvantelDataFile-" + std::to_string(kBaseTime) + ".tov";
+  struct Case {
+    const char* name;
+    std::string command;
+    bool written;
+  };
+  const Case cases[] = {
+      {"missing folder", "SaveWithAutoFilename " + folder + "/missing", false},
+      {"regular file", "SaveWithAutoFilename " + folder + "/plain", false},
+      {"empty rest", "SaveWithAutoFilename ", false},
+      {"folder through ..", "SaveWithAutoFilename " + folder + "/sub/..", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder->Clear();
+    Plain(c.command);
+    EXPECT_EQ(std::filesystem::exists(folder + "/" + name), c.written);
+    EXPECT_EQ(Posted({ch_Info}).size(), c.written ? 0u : 1u);
+    EXPECT_EQ(data->Entries().IsModified(), !c.written);
+  }
+  EXPECT_EQ(ReadWithPython(folder + "/" + name).checks, "bom=0 utf8=1 crlf=1");
+  Plain("SaveWithAutoFilename");
+  EXPECT_TRUE(std::filesystem::exists(std::string(GetDocumentsFolder().utf8_str()) + "/" + name));
+}
+
+// Nothing confirms that a receiver took the lines: the data object stays on the bus and keeps its data.
+TEST_F(Commands, InternetTransferPostsTheLinesAndKeepsTheData) {
+  Deliver(Pulse(kBaseTime, 1, 1));
+  Deliver(Online(kBaseTime + 1, 1, 1));
+  int lines = -1;
+  struct Taker : cCommandProcessor {
+    int* count;
+    explicit Taker(int* count) : count(count) { Subscribe({ch_DataStringDelivery}, cc_None, false); }
+    void OnStringDeliveryCommand(cStringDeliveryCommand* c) override { *count = int(c->Lines()->size()); }
+  } taker(&lines);
+  Plain("StartInternetTransfer");
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(data->Entries().GetCount(), 3);
+  EXPECT_TRUE(data->IsSubscribed());
+  Deliver(Pulse(kBaseTime + 2, 1, 2));
+  EXPECT_EQ(data->Entries().GetCount(), 4);
+}
+
+TEST_F(Commands, WarningsFlaggedForTheDataBecomeComments) {
+  recorder->Post(std::make_unique<cWarningCommand>("AddWarning", "kept", 0, true));
+  recorder->Post(std::make_unique<cWarningCommand>("AddWarning", "not kept", 0, false));
+  ASSERT_EQ(data->Entries().GetCount(), 1);
+  EXPECT_EQ(DescriptionAt(0), "kept");
+  EXPECT_EQ(data->Entries().Item(0)->GetTime(), kBaseTime);
+}
+
+TEST_F(Commands, FoFmReferencesReachLaterPulsesAndStoredValuesStay) {
+  data->SetMode(cData::kModeLoading);
+  data->InsertEntry(new cSatMeasure(kBaseTime, 1, 26, 1, 300, 1200, 0, 235, 84, NO_VALUE, true, ' ', true), false);
+  data->InsertEntry(Pulse(kBaseTime + 10, 1, 2), false);
+  auto* stored = new cSatMeasure(kBaseTime + 20, 2, 26, 3, 500, 1000, 250, 235, 84, 280, 310, 1150, false, ' ', true);
+  data->InsertEntry(stored, false);
+  const int32_t qP = stored->GetValue(16);
+  data->Entries().ClearModified();
+  data->ApplyFoFmReferences(true);
+  const auto* second = static_cast<const cSatMeasure*>(data->Entries().Item(2));
+  EXPECT_EQ(second->GetValue(23), 300);
+  EXPECT_EQ(second->GetValue(24), 1200);
+  EXPECT_EQ(stored->GetValue(23), 310);
+  EXPECT_EQ(stored->GetValue(16), qP);
+  EXPECT_FALSE(data->Entries().IsModified());
+}
+
+}  // namespace
