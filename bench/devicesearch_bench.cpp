@@ -73,10 +73,12 @@ class Simulator {
       waitpid(pid, nullptr, 0);
     }
     if (stream) std::fclose(stream);
+    std::filesystem::remove(lines);
   }
   std::string Where(const std::string& name) const { return served.count(name) ? served.at(name) : ""; }
 
  private:
+  std::string lines;  // the simulator's table of lines
   pid_t pid = -1;
   std::FILE* stream = nullptr;
   std::map<std::string, std::string> served;
