@@ -7,8 +7,9 @@
 #include "comm/searchtrace.h"
 #include "comm/startupoptions.h"
 #include "comm/tovsearch.h"
-#include "comm/usbdescriptions.h"
 #include "comm/tovsearchinforeceiver.h"
+#include "comm/usbdescriptions.h"
+#include "core/tools/codepage.h"
 #include "core/tools/hexparse.h"
 
 #include <memory>
@@ -53,7 +54,7 @@ cTovSearchAgent::~cTovSearchAgent() = default;
 
 void cTovSearchAgent::StartUsb(const wxArrayString& usbFilter) {
   const std::string description = GetComProc().Description(port);
-  const wxString shown = wxString::FromUTF8(description);
+  const wxString shown = BytesToText(description);
   if (!usbFilter.empty() && usbFilter.Index(shown, true) == wxNOT_FOUND) {
     status = statusExcluded;
     return;
@@ -74,7 +75,7 @@ void cTovSearchAgent::StartUsb(const wxArrayString& usbFilter) {
 }
 
 void cTovSearchAgent::StartClassicScan() {
-  Report("Scanning for classic devices on " + wxString::FromUTF8(GetComProc().PortName(port)));
+  Report("Scanning for classic devices on " + BytesToText(GetComProc().PortName(port)));
   scanState = searchProbeClassicScan;
   step = 0;
   GetComProc().SetBaudRate(port, kClassicFirstRate);
@@ -88,7 +89,7 @@ void cTovSearchAgent::SendVersionProbe() {
 }
 
 void cTovSearchAgent::StartBusScan() {
-  Report("Scanning for bus devices on " + wxString::FromUTF8(GetComProc().PortName(port)));
+  Report("Scanning for bus devices on " + BytesToText(GetComProc().PortName(port)));
   scanState = searchProbeBusScan;
   step = 0;
   SetSendSlowly(false);

@@ -9,8 +9,10 @@
 #include "core/devicecollection.h"
 #include "core/tools/hexformat.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 namespace {
 
