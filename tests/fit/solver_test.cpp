@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fit/calc.h"
 #include "fit/regression.h"
 #include "tests/fit/raised.h"
 #include "tests/fit/scriptedfunktion.h"
@@ -108,6 +109,17 @@ const SolverCase kCases[] = {
        EXPECT_GT(r.getRho(), 0.75) << name;
        EXPECT_NEAR((r.getScaling() * r.getStep()).norm(), 1000.0, 10.0) << name;
      }},
+    // A coarse σ stops the search while the last Newton correction still counts.
+    {"sigma 0.1: lambda is one correction past the lambda of the step", [] { return Line(1e4); }, 1, 1,
+     "CR: steps: 1, Iter: 1\n", 1, 1,
+     [](const Regression& r, const ScriptedFunktion&, const char* name) {
+       const Matrix J = Rows({{1, 0}, {1, 1}, {1, 2}});
+       const Vektor minusJtr = -(J.transponiere() * Elements({-1e4, -2e4, -2e4}));
+       const Matrix DtD = Rows({{3, 0}, {0, 5}});
+       Vektor atLambda = Calc::gauss(J.transponiere() * J + r.getLambda() * DtD, minusJtr);
+       EXPECT_GT((atLambda - r.getStep()).norm(), 1e-6 * r.getStep().norm()) << name;
+     },
+     0.1},
     {"sigma 0: the lambda search stops after 100 passes", [] { return Line(1e4); }, 1, 1, "CR: steps: 1, Iter: 1\n",
      0, 1,
      [](const Regression& r, const ScriptedFunktion&, const char* name) {
