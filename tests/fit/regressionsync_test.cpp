@@ -246,6 +246,8 @@ TEST_F(RegressionSyncTest, RoundTripAgainstPythonCsv) {
     }
     input += "\n";
   }
+  // The core's scientific form rounds up into the next decade.
+  EXPECT_NE(lines[2].Find("; 1.00000000e1; 1.23456789e-7; "), wxNOT_FOUND) << lines[2];
   qvtest::ProcessResult python = qvtest::RunPython("tests/fit/regressionline_reference.py", {"split"}, input);
   ASSERT_EQ(python.status, 0);
   std::istringstream out(python.out);
