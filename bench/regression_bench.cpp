@@ -1,0 +1,187 @@
+// One complete light-curve fit (job creation to a non-zero status) for both models on the published P-E data
+// and on a 13-point curve, against scipy's least_squares timed in python3 on the same data (ratio and both
+// parameter sets printed after the benchmarks), and the slowest single CalcNextSteps over these curves and
+// curves that hardly saturate, with the calls the slowest fit needs.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "fit/regfunction.h"
+
+namespace {
+
+struct Curve {
+  const char* name;
+  int type;
+  std::vector<double> x, y;
+};
+
+const std::vector<double> kPePar = {5, 10, 20, 50, 100, 150, 250, 400, 800, 1200};
+const std::vector<double> kPeP = {1.02, 1.99, 3.85, 9.2, 15.45, 21.3, 28.8, 34.5, 39.9, 38.6};
+const std::vector<double> kPar13 = {0, 5, 20, 50, 100, 150, 200, 300, 450, 600, 800, 1000, 1200};
+const std::vector<double> kEtr13 = {0.14, 1.91, 6.26, 13.84, 26.21, 35.21, 42.11, 52.88, 61.17, 64.63, 65.40,
+                                    64.52, 62.12};
+const std::vector<double> kFlatPar = {10, 50, 100, 200, 400, 800, 1600};
+
+const Curve kCurves[] = {
+    {"P-E, Platt", 1, kPePar, kPeP},
+    {"P-E, Jassby-Platt", 2, kPePar, kPeP},
+    {"13 points, Platt", 1, kPar13, kEtr13},
+    {"13 points, Jassby-Platt", 2, kPar13, kEtr13},
+};
+
+// Only for the slowest-step search: curves whose optimum lies far out along a flat valley.
+const Curve kHardlySaturating[] = {
+    {"hardly saturating, Jassby-Platt", 2, kFlatPar, {1, 5, 10, 20, 40, 79.9, 159.5}},
+    {"hardly saturating, Platt", 1, kFlatPar, {1, 5, 10, 20, 40, 79, 150}},
+    {"straight line, Jassby-Platt", 2, kFlatPar, {1, 5, 10, 20, 40, 80, 160}},
+};
+
+Vektor FromList(const std::vector<double>& values) {
+  Vektor v(int(values.size()));
+  for (size_t i = 0; i < values.size(); ++i) v.setElem(int(i + 1), values[i]);
+  return v;
+}
+
+// The fit's trace lines would swamp the benchmark's own output.
+class Silence {
+ public:
+  Silence() : saved(std::cout.rdbuf(&sink)) {}
+  ~Silence() { std::cout.rdbuf(saved); }
+
+ private:
+  struct Sink : std::streambuf {
+    int overflow(int c) override { return c; }
+  } sink;
+  std::streambuf* saved;
+};
+
+// Steps the job until it is done; answers the parameters.
+std::vector<double> Fit(const Curve& curve, int* calls = nullptr, double* slowestMs = nullptr) {
+  cRegFunction job(FromList(curve.x), FromList(curve.y), 1, 1, curve.type);
+  int n = 0;
+  double slowest = 0;
+  while (!job.IsDone()) {
+    auto start = std::chrono::steady_clock::now();
+    job.CalcNextSteps();
+    slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    ++n;
+  }
+  if (calls) *calls = n;
+  if (slowestMs) *slowestMs = slowest;
+  Vektor p = job.GetFunktion()->getParameter();
+  std::vector<double> result;
+  for (int i = 1; i <= p.dim(); ++i) result.push_back(p.elem(i));
+  return result;
+}
+
+void FullFit(benchmark::State& state, const Curve& curve) {
+  Silence quiet;
+  for (auto _ : state) benchmark::DoNotOptimize(Fit(curve));
+}
+BENCHMARK_CAPTURE(FullFit, pe_platt, kCurves[0])->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FullFit, pe_jassby_platt, kCurves[1])->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FullFit, points13_platt, kCurves[2])->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FullFit, points13_jassby_platt, kCurves[3])->Unit(benchmark::kMicrosecond);
+
+std::string Join(const std::vector<double>& values) {
+  std::ostringstream out;
+  out.precision(9);
+  for (size_t i = 0; i < values.size(); ++i) out << (i ? " " : "") << values[i];
+  return out.str();
+}
+
+// Our time per fit against scipy's on the same curves, with both parameter sets.
+void CompareWithScipy() {
+  std::string input;
+  for (const auto& curve : kCurves) {
+    std::ostringstream line;
+    line.precision(17);
+    line << curve.type << '|';
+    for (double x : curve.x) line << x << ' ';
+    line << '|';
+    for (double y : curve.y) line << y << ' ';
+    input += line.str() + "\n";
+  }
+  std::string here = __FILE__;
+  const std::string script = here.substr(0, here.rfind('/') + 1) + "regression_scipy.py";
+  const std::string inputFile = "/tmp/regression_bench_curves.txt";
+  if (FILE* f = std::fopen(inputFile.c_str(), "w")) {
+    std::fputs(input.c_str(), f);
+    std::fclose(f);
+  }
+  FILE* pipe = popen(("/usr/bin/python3 " + script + " < " + inputFile).c_str(), "r");
+  if (!pipe) return;
+  std::printf("\n%-26s %12s %12s %8s  %-36s %-36s %s\n", "curve", "ours us", "scipy us", "ratio", "ours", "scipy",
+              "max rel diff");
+  char buffer[4096];
+  for (const auto& curve : kCurves) {
+    if (!std::fgets(buffer, sizeof buffer, pipe)) break;
+    std::string line(buffer);
+    double scipyUs = std::stod(line.substr(0, line.find('|')));
+    std::vector<double> scipyP;
+    std::istringstream rest(line.substr(line.find('|') + 1));
+    for (double v; rest >> v;) scipyP.push_back(v);
+    std::vector<double> ours;
+    const int runs = 200;
+    auto start = std::chrono::steady_clock::now();
+    {
+      Silence quiet;
+      for (int i = 0; i < runs; ++i) ours = Fit(curve);
+    }
+    double oursUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / runs;
+    double diff = 0;
+    for (size_t j = 0; j < ours.size() && j < scipyP.size(); ++j)
+      diff = std::max(diff, std::abs(ours[j] - scipyP[j]) / std::abs(scipyP[j]));
+    std::printf("%-26s %12.1f %12.1f %7.1fx  %-36s %-36s %.2e\n", curve.name, oursUs, scipyUs, scipyUs / oursUs,
+                Join(ours).c_str(), Join(scipyP).c_str(), diff);
+  }
+  pclose(pipe);
+  std::remove(inputFile.c_str());
+}
+
+// The slowest single step on the GUI thread, and how many steps the slowest fit takes.
+void SlowestStep() {
+  std::printf("\n%-34s %8s %14s\n", "curve", "calls", "slowest ms");
+  double worst = 0;
+  int worstCalls = 0;
+  std::string worstName;
+  auto report = [&](const Curve& curve) {
+    int calls = 0;
+    double slowest = 0;
+    {
+      Silence quiet;
+      Fit(curve, &calls, &slowest);
+    }
+    std::printf("%-34s %8d %14.3f\n", curve.name, calls, slowest);
+    worst = std::max(worst, slowest);
+    if (calls > worstCalls) {
+      worstCalls = calls;
+      worstName = curve.name;
+    }
+  };
+  for (const auto& curve : kCurves) report(curve);
+  for (const auto& curve : kHardlySaturating) report(curve);
+  std::printf("slowest CalcNextSteps %.3f ms (goal 5 ms); the longest fit, %s, needs %d calls\n", worst,
+              worstName.c_str(), worstCalls);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  CompareWithScipy();
+  SlowestStep();
+  return 0;
+}
