@@ -3,36 +3,17 @@
 start values, analytic Jacobian) on the curves given on stdin, one per line "<type>|<x ...>|<y ...>".
 Prints per curve "<microseconds per fit>|<parameters ...>".
 """
+import os
 import sys
 import timeit
 
 import numpy as np
 from scipy.optimize import least_squares
 
-START = {1: [100.0, 0.002, 0.0005], 2: [100.0, 0.002]}
-
-
-def platt(p, x):
-    a, b, c = p
-    return a * np.exp(-c * x) * (1 - np.exp(-b * x))
-
-
-def platt_jacobian(p, x):
-    a, b, c = p
-    eb, ec = np.exp(-b * x), np.exp(-c * x)
-    return np.column_stack([ec * (1 - eb), a * x * np.exp(-(b + c) * x), -a * x * ec * (1 - eb)])
-
-
-def tanh(p, x):
-    return p[0] * np.tanh(p[1] * x)
-
-
-def tanh_jacobian(p, x):
-    t = np.tanh(p[1] * x)
-    return np.column_stack([t, p[0] * x * (1 - t * t)])
-
-
-MODELS = {1: (platt, platt_jacobian), 2: (tanh, tanh_jacobian)}
+# The models, their Jacobians and start values are those of the fit tests' reference.
+sys.dont_write_bytecode = True  # nothing is written beside the reference
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fit"))
+from lightcurves_reference import MODELS, START  # noqa: E402
 
 for line in sys.stdin.read().splitlines():
     kind, xs, ys = line.split("|")

@@ -62,4 +62,5 @@ def main():
         print("|".join(fields))
 
 
-main()
+if __name__ == "__main__":
+    main()
