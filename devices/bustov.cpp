@@ -101,6 +101,8 @@ void cBusTov::OnSlowTick() {
   if (pulseDelayTicks > 0 && --pulseDelayTicks == 0) SendSaturationPulse();
 }
 
+void cBusTov::SendSensorPoll(const std::string& idText) { QueuePoll("AK" + idText, "", busIdDecoded); }
+
 void cBusTov::PollStatus() {
   QueuePoll("O", "", busIdDecoded);
   if (!statusItemChart) QueuePoll("KC", "", busIdDecoded);

@@ -80,6 +80,8 @@ class cBusTov : public cTov {
  protected:
   // "Z" and the first 20 characters of the comment as 40 hex digits, missing ones as 0.
   void WriteComment() override;
+  // "AK" and the sensor's id.
+  void SendSensorPoll(const std::string& idText) override;
   // A poll whose answer comes back to OnComAnswer; every "S" poll goes as a secret job, since its reply
   // carries the network and upload passwords.
   void QueuePoll(const std::string& command, const std::string& tag, int requestId, int timeout = 0);

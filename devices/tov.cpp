@@ -3,6 +3,7 @@
 #include "core/tools/durations.h"
 #include "core/varcommand.h"
 #include "data/satmeasure.h"
+#include "devices/sensor.h"
 
 namespace {
 
@@ -73,11 +74,16 @@ void cTov::OnTovTick() {
     chartSamplingCounter = 0;
     if (rop && chartResolution == 10) recordNow = true;
   }
-  if (pollCountdown != 0 && --pollCountdown == 0) PollStatus();
+  if (pollCountdown != 0 && --pollCountdown == 0) {
+    for (const auto& [id, sensor] : sensors.ListById())
+      if (sensor->RequestFlag()) SendSensorPoll(id);
+    PollStatus();
+  }
   if (commentWriteCountdown != 0 && --commentWriteCountdown == 0) WriteComment();
 }
 
 void cTov::WriteComment() {}
+void cTov::SendSensorPoll(const std::string&) {}
 
 void cTov::PostSwitch(const wxString& name, int value) {
   PostCommand(std::make_unique<cVarCommand>(ch_Status, name, value, deviceNumber));

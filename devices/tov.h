@@ -116,6 +116,8 @@ class cTov : public cDevice, public cGlobalTimer {
   void OnTovTick();
   // The comment write: the first 20 characters through the code page, "?" where it has no byte.
   virtual void WriteComment();
+  // Asks a sensor whose poll flag is set for its data, with every status poll.
+  virtual void SendSensorPoll(const std::string& idText);
   // Announces a switch change on the Status channel for the device number.
   void PostSwitch(const wxString& name, int value);
   // Sets a switch directly and announces it; nothing for an unknown name or an unchanged value.

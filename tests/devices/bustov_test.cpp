@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "core/tools/hexformat.h"
+#include "devices/sensor.h"
+#include "devices/sensormaker.h"
 #include "support/testsupport.h"
 #include "tests/devices/bustovfixture.h"
 
@@ -126,6 +128,25 @@ TEST_F(BusTovTest, StartupQueriesThenThePollCycle) {
   EXPECT_TRUE(Jobs().empty()) << "17 ticks after the status reply";
   tov->OnSlowTick();
   EXPECT_EQ(Jobs(), (std::vector<std::string>{"O id=1", "KC id=1"})) << "the 18th tick polls again";
+}
+
+// A probe that asks to be polled, with the id the instrument gives the pyro-pH module.
+class PolledSensor : public cSensor {
+ public:
+  PolledSensor(int kind, cDevice* device) : cSensor(kind, "31", device, wxString()) { requestFlag = kind == 2; }
+  void SetFlag(int) override {}
+};
+
+cSensor* MakePolledSensor(int kind, cDevice* device) { return new PolledSensor(kind, device); }
+
+TEST_F(BusTovTest, SensorsWithTheirPollFlagArePolledBeforeTheStatus) {
+  SetSensorMaker(&MakePolledSensor);
+  cBusTov& device = Make();
+  device.AddSensor(2);
+  device.AddSensor(6);
+  device.OnSlowTick();
+  SetSensorMaker(nullptr);
+  EXPECT_EQ(Jobs(), (std::vector<std::string>{"AK31 id=1", "O id=1", "KC id=1"}));
 }
 
 TEST_F(BusTovTest, SmallCommandsTheirTagsAndIds) {
