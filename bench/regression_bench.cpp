@@ -65,18 +65,22 @@ class Silence {
 };
 
 // Steps the job until it is done; answers the parameters.
-std::vector<double> Fit(const Curve& curve, int* calls = nullptr, double* slowestMs = nullptr) {
+std::vector<double> Fit(const Curve& curve, int* calls = nullptr, double* slowestMs = nullptr,
+                        double* totalMs = nullptr) {
   cRegFunction job(FromList(curve.x), FromList(curve.y), 1, 1, curve.type);
   int n = 0;
-  double slowest = 0;
+  double slowest = 0, total = 0;
   while (!job.IsDone()) {
     auto start = std::chrono::steady_clock::now();
     job.CalcNextSteps();
-    slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    slowest = std::max(slowest, ms);
+    total += ms;
     ++n;
   }
   if (calls) *calls = n;
   if (slowestMs) *slowestMs = slowest;
+  if (totalMs) *totalMs = total;
   Vektor p = job.GetFunktion()->getParameter();
   std::vector<double> result;
   for (int i = 1; i <= p.dim(); ++i) result.push_back(p.elem(i));
@@ -150,18 +154,18 @@ void CompareWithScipy() {
 
 // The slowest single step on the GUI thread, and how many steps the slowest fit takes.
 void SlowestStep() {
-  std::printf("\n%-34s %8s %14s\n", "curve", "calls", "slowest ms");
+  std::printf("\n%-34s %8s %14s %14s\n", "curve", "calls", "slowest ms", "mean ms");
   double worst = 0;
   int worstCalls = 0;
   std::string worstName;
   auto report = [&](const Curve& curve) {
     int calls = 0;
-    double slowest = 0;
+    double slowest = 0, total = 0;
     {
       Silence quiet;
-      Fit(curve, &calls, &slowest);
+      Fit(curve, &calls, &slowest, &total);
     }
-    std::printf("%-34s %8d %14.3f\n", curve.name, calls, slowest);
+    std::printf("%-34s %8d %14.3f %14.3f\n", curve.name, calls, slowest, total / calls);
     worst = std::max(worst, slowest);
     if (calls > worstCalls) {
       worstCalls = calls;

@@ -146,6 +146,11 @@ void Regression::calc_lambda_p() {
     m_SVD.reset();
     m_SVD = std::make_unique<SVDec>(scaled, m_Tol / kSvdDivisor);
     m_UtR = m_SVD->getU().transponiere() * m_r;
+    const Matrix sigma = m_SVD->getSigma();
+    m_SigmaDiag = Vektor(m_NumParams);
+    for (int i = 1; i <= m_NumParams; ++i) m_SigmaDiag.setElem(i, sigma.elem(i, i));
+    m_PDPt = m_QR->getP() * m_D * m_QR->getP().transponiere();
+    m_QtR = m_QR->getQ().transponiere() * m_r;
 
     double upper = (scaled.transponiere() * m_r).norm() / m_Delta;
     double lower = 0.0;
@@ -165,10 +170,9 @@ void Regression::calc_lambda_p() {
 }
 
 double Regression::CalcPhi(double lambda) const {
-  Matrix sigma = m_SVD->getSigma();
   double sum = 0.0;
   for (int i = 1; i <= m_NumParams; ++i) {
-    double s = sigma.elem(i, i);
+    double s = m_SigmaDiag.elem(i);
     if (s == 0.0) continue;
     double t = m_UtR.elem(i);
     sum += std::pow(s * t, 2) / std::pow(s * s + lambda, 2);
@@ -190,16 +194,15 @@ Matrix Regression::Step2() {
     const int n = m_NumPoints, k = m_NumParams;
     const Matrix& P = m_QR->getP();
     const Matrix& R = m_QR->getR();
-    Matrix Dlambda = std::sqrt(m_Lambda) * (P * m_D * P.transponiere());
+    Matrix Dlambda = std::sqrt(m_Lambda) * m_PDPt;
     Matrix A(n + k, k);
     for (int i = 1; i <= k; ++i)
       for (int j = i; j <= k; ++j) A.setElem(i, j, R.elem(i, j));
     for (int j = 1; j <= k; ++j) A.setElem(n + j, j, Dlambda.elem(j, j));
     GivensQRDec G(A);
     Matrix S = topLeft(G.getR(), k, k);
-    Vektor Qtr = m_QR->getQ().transponiere() * m_r;
     Vektor c(n + k);
-    for (int i = 1; i <= n; ++i) c.setElem(i, Qtr.elem(i));
+    for (int i = 1; i <= n; ++i) c.setElem(i, m_QtR.elem(i));
     c = G.getQ().transponiere() * c;
     Vektor c1(k);
     for (int i = 1; i <= k; ++i) c1.setElem(i, c.elem(i));

@@ -74,4 +74,8 @@ class Regression {
   std::unique_ptr<SVDec> m_SVD;
   Vektor m_UtR;
   int m_Passes = 0;
+  // Kept through one iteration, so that the passes of the λ search do not build them again.
+  Vektor m_QtR;       // Qᵀ·r of the latest QR decomposition
+  Matrix m_PDPt;      // P·D·Pᵀ: D in the column order of that decomposition
+  Vektor m_SigmaDiag; // the singular values of the latest λ search
 };
