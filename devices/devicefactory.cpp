@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kFirstProbeTicks = 40;
+
 wxString OutdatedFirmwareText(int type) {
   const char* model = type == 26 ? "Vell-TOV" : type == 27 ? "Karsel-TOV" : "Bramel-TOV";
   return wxString("Your ") + model +
@@ -86,7 +88,7 @@ cDevice* cDevices::CreateDevice(int portIndex, int deviceNumber, int modelType, 
     if (row && (row->steps & ms_OnlyNumberZero) && deviceNumber != 0) row = nullptr;
     cModelMaker maker = row ? ModelMaker(*row) : nullptr;
     if (maker && FirmwareOutdated(*row, firmwareVersion, isVirtual)) {
-      NotifyUser("Outdated Firmware", OutdatedFirmwareText(modelType));
+      NotifyOutdatedFirmware(portIndex, deviceNumber, modelType, firmwareVersion, OutdatedFirmwareText(modelType));
     } else if (maker) {
       // The number is known while the object is built, so that what its constructor posts finds the device.
       numberIndex[deviceNumber] = Count();
@@ -114,6 +116,8 @@ cDevice* cDevices::CreateDevice(int portIndex, int deviceNumber, int modelType, 
   }
   if (!isVirtual) {
     if (std::find(probePorts.begin(), probePorts.end(), portIndex) == probePorts.end()) {
+      // The first port arms the hot-plug probe; from then on every probe answer re-arms it.
+      if (probePorts.empty() && probeCountdown == 0) probeCountdown = kFirstProbeTicks;
       probePorts.push_back(portIndex);
       probePortFlags.push_back(0);
     }

@@ -11,8 +11,9 @@
 
 cDevices* cDevices::Instance = nullptr;
 
-cDevices::cDevices() : cComEventReceiver(false), clockStart(NowMs()) {
+cDevices::cDevices() : cComEventReceiver(false) {
   Instance = this;
+  clockStart = ClockNow();
   SetDeviceCollection(this);
   Subscribe({ch_DevSetting, ch_Status, ch_Devices, ch_ValList, ch_ChannelList, ch_SettingsAdmin, ch_CCRequest,
              ch_Setting, ch_OtherVars},
@@ -143,7 +144,14 @@ void cDevices::OnVariableCommand(cVarCommand* command) {
     measureCount = command->value;
   } else if (command->channel == ch_Status) {
     command->handled = true;
-    if (command->name == "ROP") rop = command->value == 1;
+    if (command->name == "ROP")
+      rop = command->value == 1;
+    else if (command->name == "C")
+      OnClockStatus(command);
+    else
+      OnStatusVariable(command);
+  } else if (command->channel == ch_Setting) {
+    OnCommonSettingVariable(command);
   }
 }
 
@@ -168,8 +176,11 @@ cCommandList cDevices::GetStateCommands() {
 wxString cDevices::GetProcessorName() const { return "cDevices"; }
 
 void cDevices::NotifyUser(const wxString& caption, const wxString& text) {
+  // The box is modal, and its loop keeps the timer and the probe answers running.
+  noticeOpen = true;
   if (userNotifier)
     userNotifier(caption, text);
   else
     SendWarning(text, 3, false);
+  noticeOpen = false;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 #include <wx/arrstr.h>
@@ -23,6 +25,8 @@ class cDevice;
 // How the collection tells the user something that needs a confirmation (caption, text). Without one it
 // posts the text as a warning of level 3, which the main window shows in a message box.
 using cUserNotifier = std::function<void(const wxString& caption, const wxString& text)>;
+// Milliseconds of a monotonic clock; the measurement clock reads it, tests replace it.
+using cClockSource = std::function<int64_t()>;
 
 class cDevices : public cCommandProcessor,
                  public cGlobalTimer,
@@ -69,6 +73,9 @@ class cDevices : public cCommandProcessor,
   void RebuildStatusNames();
   void RebuildCommonSettings();
   void AssignClockControl();
+  // The group value of every status name from the switches of the real devices, with the curve records,
+  // the pulse count and the recovery start that its changes bring.
+  void AggregateStatus();
 
   // --- Channels, groups and virtual channels ---------------------------------------------------------------
   void SelectAdjacentDevice(bool forward) override;
@@ -88,9 +95,38 @@ class cDevices : public cCommandProcessor,
                         const wxString& comment, int spare);
   // The end of the device search: a connected device at the found address; false when none was made.
   bool CreateDeviceFromId(int portIndex, const cFoundDevice& device) override;
+  // A device of a data file; the serial number is set without announcing it.
+  cDevice* CreateVirtualDevice(int portIndex, int deviceNumber, int modelType, int firmwareVersion,
+                               const wxString& comment, const wxString& serial, int spare);
   void SetUserNotifier(cUserNotifier notifier) { userNotifier = std::move(notifier); }
 
+  // --- Measurement clock and hot-plug probe ---------------------------------------------------------------
+  // Sets the status switch that "CI" selects for all devices.
+  void FireClockAction();
+  void OnSlowTick() override;
+  // The answers to the probe jobs.
+  void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
+                   std::int64_t answerTime, int portIndex) override;
+  void SetClockSource(cClockSource source);
+  bool ClockRunning() const { return clockRunning; }
+  int ClockInterval() const { return clockInterval; }
+  int ProbeCountdown() const { return probeCountdown; }
+  int LastProbedAddress() const { return lastProbedAddress; }
+
+  // --- Variable names ---------------------------------------------------------------------------------------
+  // Name classes: 0 free, 1 common setting, 2 device setting, 3 a collection status name, 4 device status,
+  // 5 device-specific variable.
+  int ClassifyVariableName(const wxString& name, int deviceNumber) const;
+  int ClassifyVariableNameAnyDevice(const wxString& name) const;
+  bool IsReservedName(const wxString& name) const;
+  bool AnyDeviceHasVariable(const wxString& name) const;
+  // The current values of the main measurement settings: plain and device-qualified names to value texts.
+  std::map<wxString, wxString> BuildVariableNameMap() const;
+  // The map as comment records, one for the plain names and one per device.
+  void DeliverVariableNames();
+
   // --- Bus ------------------------------------------------------------------------------------------------
+  void OnPlainCommand(cCommand* command) override;
   void OnCurrentChannelCommand(cCurrentChannelCommand* command) override;
   void OnVariableCommand(cVarCommand* command) override;
   void OnDeviceCommand(cDeviceCommand* command) override;
@@ -130,12 +166,26 @@ class cDevices : public cCommandProcessor,
   void VirtualizeChannel(cDevice* device);
   void RemapNumbersFrom(int index);
   void NotifyUser(const wxString& caption, const wxString& text);
+  // The outdated-firmware box of a probe find: once per port, address, model and firmware, never nested.
+  void NotifyOutdatedFirmware(int portIndex, int deviceNumber, int modelType, int firmwareVersion,
+                              const wxString& text);
+  void OnStatusVariable(cVarCommand* command);
+  void OnClockStatus(cVarCommand* command);
+  void OnCommonSettingVariable(cVarCommand* command);
+  // Every device takes the common value; a device that refuses is told the common value, deferred.
+  void ApplyCommonToAll(const cVariableDefinition& common);
+  void StepCommonSetting(const wxString& name, bool up, bool coarse);
+  void PostCurveRecord(int kind, const char* description);
+  void PostCountdown(int seconds);
+  int64_t ClockNow() const;
+  void ProbeNextAddress();
 
   std::vector<cDevice*> devices;  // owned, in creation order
   bool clockByCollection = false;
   bool loggerFirst = false;
   bool clockRunning = false;
-  int64_t clockStart;
+  int64_t clockStart = 0;
+  cClockSource clockSource;
   int clockInterval = 60;
   int lastCountdown = -1;
   int measureCount = 0;
@@ -153,5 +203,8 @@ class cDevices : public cCommandProcessor,
   int lastProbedAddress = 1;
   std::vector<int> probePorts;
   std::vector<int> probePortFlags;  // one per probe port; only ports with 0 are probed
+  bool probeFinding = false;        // the factory runs for a probe answer
+  bool noticeOpen = false;          // a box of the user notifier is showing
+  std::set<std::tuple<int, int, int, int>> outdatedShown;  // port, address, model, firmware of probe finds
   cUserNotifier userNotifier;
 };

@@ -97,6 +97,8 @@ TEST_F(StoreTest, SettersFollowTheValueRule) {
     recorder.reset();
     collection = std::make_unique<TestCollection>();
     recorder = std::make_unique<BusRecorder>();
+    // Made before the common "IT", which the collection's rebuilds would drop: no device defines it.
+    TestDevice& device = Connected(5);
     if (c.common != NONE) {
       cVariableDefinition common;
       common.name = "IT";
@@ -108,7 +110,6 @@ TEST_F(StoreTest, SettersFollowTheValueRule) {
       common.value = common.hasValue ? c.common : NO_VALUE;
       collection->AddCommonSetting(common);
     }
-    TestDevice& device = Connected(5);
     cVariableDefinition definition = RowDefinition(c.kind);
     if (c.initial != NONE) {
       definition.value = c.initial;
