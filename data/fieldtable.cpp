@@ -1,23 +1,30 @@
 #include "data/fieldtable.h"
 
+#include <string>
+
 wxArrayString SplitDataFileLine(const wxString& line) {
   wxArrayString fields;
-  wxString field;
+  const std::wstring& text = line.ToStdWstring();
+  const size_t n = text.size();
+  std::wstring field;
   bool quoted = false;
-  const size_t n = line.length();
-  for (size_t i = 0; i < n; ++i) {
-    const wxUniChar c = line[i];
-    if (c == '"') {
-      if (quoted && i + 1 < n && line[i + 1] == '"') field << '"';
+  size_t i = 0;
+  while (i < n) {
+    // The run up to the next quote or separator is copied in one piece.
+    size_t end = i;
+    while (end < n && text[end] != L'"' && (quoted || text[end] != L';')) ++end;
+    field.append(text, i, end - i);
+    if (end == n) break;
+    if (text[end] == L'"') {
+      if (quoted && end + 1 < n && text[end + 1] == L'"') field += L'"';
       quoted = !quoted;
-    } else if (c == ';' && !quoted) {
-      fields.Add(field);
-      field.clear();
     } else {
-      field << c;
+      fields.Add(wxString(field));
+      field.clear();
     }
+    i = end + 1;
   }
-  if (!field.empty()) fields.Add(field);
+  if (!field.empty()) fields.Add(wxString(field));
   return fields;
 }
 

@@ -76,19 +76,17 @@ wxArrayString DataFileLines(const std::string& bytes) {
   wxString text = wxString::FromUTF8(body.data(), body.size());
   if (text.empty() && !body.empty()) text = BytesToText(body);
   wxArrayString lines;
-  wxString line;
-  const size_t n = text.length();
+  const std::wstring& wide = text.ToStdWstring();
+  const size_t n = wide.size();
+  size_t start = 0;
   for (size_t i = 0; i < n; ++i) {
-    const wxUniChar c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.Add(line);
-      line.clear();
-      if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-    } else {
-      line << c;
-    }
+    const wchar_t c = wide[i];
+    if (c != L'\r' && c != L'\n') continue;
+    lines.Add(wxString(wide.data() + start, i - start));
+    if (c == L'\r' && i + 1 < n && wide[i + 1] == L'\n') ++i;
+    start = i + 1;
   }
-  if (!line.empty()) lines.Add(line);
+  if (start < n) lines.Add(wxString(wide.data() + start, n - start));
   return lines;
 }
 
