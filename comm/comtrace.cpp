@@ -4,20 +4,13 @@
 #include "core/tools/codepage.h"
 #include "core/tools/devicelog.h"
 #include "core/tools/hexformat.h"
-
-#include <cstdio>
+#include "core/tools/traceline.h"
 
 namespace {
 
 // The bytes as the log may show them: in hex, or for a secret job only its tag.
 std::string ShownHex(const cComJob& job, const std::string& bytes) {
   return job.IsSecret() ? BytesToHexRaw(job.Tag()) + "*" : BytesToHexRaw(bytes);
-}
-
-void WriteLine(const std::string& bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
 }
 
 }  // namespace
@@ -36,7 +29,7 @@ void TraceRejected(const cComJob& job, const std::string& received) {
 }
 
 void TraceCommunicationError(const cComJob& job) {
-  WriteLine("Communication error in " + (job.IsSecret() ? BytesToHexRaw(job.Tag()) + "*" : job.Command()));
+  WriteTraceLine("Communication error in " + (job.IsSecret() ? BytesToHexRaw(job.Tag()) + "*" : job.Command()));
 }
 
-void TraceCommunicationRestored() { WriteLine("Communication restored."); }
+void TraceCommunicationRestored() { WriteTraceLine("Communication restored."); }

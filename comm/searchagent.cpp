@@ -4,13 +4,13 @@
 #include "comm/classicjobs.h"
 #include "comm/comproc.h"
 #include "comm/searchreplies.h"
-#include "comm/searchtrace.h"
 #include "comm/startupoptions.h"
 #include "comm/tovsearch.h"
 #include "comm/tovsearchinforeceiver.h"
 #include "comm/usbdescriptions.h"
 #include "core/tools/codepage.h"
 #include "core/tools/hexparse.h"
+#include "core/tools/traceline.h"
 
 #include <memory>
 
@@ -59,7 +59,7 @@ void cTovSearchAgent::StartUsb(const wxArrayString& usbFilter) {
     status = statusExcluded;
     return;
   }
-  WriteSearchTrace("USB descriptor: " + description);
+  WriteTraceLine("USB descriptor: " + description);
   const cUsbDescriptionRow* row = FindUsbDescription(description);
   if (!row) {
     status = statusExcluded;

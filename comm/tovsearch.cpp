@@ -4,10 +4,10 @@
 #include "comm/comeventreceiver.h"
 #include "comm/comproc.h"
 #include "comm/searchagent.h"
-#include "comm/searchtrace.h"
 #include "comm/tovsearchinforeceiver.h"
 #include "core/devicecollection.h"
 #include "core/tools/hexformat.h"
+#include "core/tools/traceline.h"
 
 #include <algorithm>
 #include <array>
@@ -128,7 +128,7 @@ void cTovSearch::Configure() {
   for (const auto& record : records) {
     if (IsBusAddress(record.id.address) && ++counts[std::size_t(record.id.address)] > 1) conflict = true;
   }
-  WriteSearchTrace(std::string("Finished tov search, config mode: ") + (configMode ? "1" : "0"));
+  WriteTraceLine(std::string("Finished tov search, config mode: ") + (configMode ? "1" : "0"));
   if (!(conflict || configMode) || !receiver) return;
   receiver->ConfigureFoundDevices(&records);
   // The user's choices may still put two devices at one address: they would become one device number.

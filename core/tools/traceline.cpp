@@ -1,8 +1,8 @@
-#include "comm/searchtrace.h"
+#include "core/tools/traceline.h"
 
 #include <cstdio>
 
-void WriteSearchTrace(const std::string& line) {
+void WriteTraceLine(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

@@ -1,0 +1,6 @@
+// Trace text on the standard output, one line at a time.
+#pragma once
+#include <string>
+
+// Writes the bytes and a line feed, flushed at once so that the line is seen even if the program stops next.
+void WriteTraceLine(const std::string& line);
