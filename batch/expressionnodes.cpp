@@ -45,16 +45,10 @@ cNodePointer LiteralLeaf(cNumber n) {
 
 }  // namespace
 
-wxString batchop::TokenName(int32_t op) {
-  if (op < 257) return wxString(static_cast<wchar_t>(op));
-  switch (op) {
-    case orOp: return "or";
-    case andOp: return "and";
-    case notEqual: return "!=";
-    case lessOrEqual: return "<=";
-    case greaterOrEqual: return ">=";
-    default: return wxString::Format("%d", op);
-  }
+wxString batchop::OperatorName(int32_t op) {
+  bool character = op >= 0 && op < batchtoken::firstNamed;
+  bool twoCharacters = op >= orOp && op <= greaterOrEqual;
+  return character || twoCharacters ? TokenName(op) : wxString::Format("%d", op);
 }
 
 cNode* cBinOpNode::Clone() const {

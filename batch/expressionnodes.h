@@ -1,6 +1,7 @@
 // Numeric and text expressions: operator nodes compute their value from their children's values after the
 // children are done; constant numeric operations are folded into a literal while the program is parsed.
 #pragma once
+#include "batch/batchtokens.h"
 #include "batch/node.h"
 
 #include <cstdint>
@@ -8,11 +9,11 @@
 
 // Operator codes: the character itself, or the scanner's token number for the two-character operators.
 namespace batchop {
-inline constexpr int32_t orOp = 310;
-inline constexpr int32_t andOp = 311;
-inline constexpr int32_t notEqual = 312;
-inline constexpr int32_t lessOrEqual = 313;
-inline constexpr int32_t greaterOrEqual = 314;
+inline constexpr int32_t orOp = batchtoken::OR;
+inline constexpr int32_t andOp = batchtoken::AND;
+inline constexpr int32_t notEqual = batchtoken::NE;
+inline constexpr int32_t lessOrEqual = batchtoken::LE;
+inline constexpr int32_t greaterOrEqual = batchtoken::GE;
 inline constexpr int32_t equal = '=';
 inline constexpr int32_t less = '<';
 inline constexpr int32_t greater = '>';
@@ -25,15 +26,16 @@ inline constexpr int32_t power = '^';
 inline constexpr int32_t notOp = '!';
 inline constexpr int32_t negate = '-';
 
-// The character itself below 257, else the token's name ("or", "and", "!=", "<=", ">=").
-wxString TokenName(int32_t op);
+// The scanner's name of the operator (the character itself, or "or", "and", "!=", "<=", ">="); a code that
+// is no operator keeps its number.
+wxString OperatorName(int32_t op);
 }  // namespace batchop
 
 class cBinOpNode : public cInnerNode {
  public:
   explicit cBinOpNode(int32_t op) : op(op) {}
 
-  wxString GetDescription() const override { return "Bin op (" + batchop::TokenName(op) + ")"; }
+  wxString GetDescription() const override { return "Bin op (" + batchop::OperatorName(op) + ")"; }
   cNode* Clone() const override;
   void Evaluate(cBatchRunContext& context) override;
 
@@ -47,7 +49,7 @@ class cUnOpNode : public cInnerNode {
  public:
   explicit cUnOpNode(int32_t op) : op(op) {}
 
-  wxString GetDescription() const override { return "Un op (" + batchop::TokenName(op) + ")"; }
+  wxString GetDescription() const override { return "Un op (" + batchop::OperatorName(op) + ")"; }
   cNode* Clone() const override;
   void Evaluate(cBatchRunContext& context) override;
 
