@@ -11,12 +11,8 @@ void cData::EnableAutosave(const wxString& path) {
   CreateAutosaveFile();
 }
 
-bool cData::WriteAutosaveFromScratch(const wxArrayString& recordLines) {
-  wxArrayString lines;
-  lines.Add(HeaderLine(true, false));
-  AddDeviceLines(lines);
-  for (const wxString& line : recordLines) lines.Add(line);
-  const eFileWrite result = files->WriteReplacing(autosavePath, JoinCrLf(lines));
+bool cData::WriteAutosaveFromScratch(const std::string& recordBytes) {
+  const eFileWrite result = files->WriteReplacing(autosavePath, HeadBytes(true) + recordBytes);
   if (result == fw_Ok) {
     autosaveBacklog.clear();
     autosaveWarned = false;
@@ -31,7 +27,7 @@ bool cData::WriteAutosaveFromScratch(const wxArrayString& recordLines) {
 }
 
 void cData::CreateAutosaveFile() {
-  const wxArrayString lines = pendingLines;
+  const std::string lines = JoinCrLf(pendingLines);
   pendingLines.Clear();
   if (autosavePath.empty()) return;
   WriteAutosaveFromScratch(lines);
@@ -65,18 +61,13 @@ void cData::RewriteAutosaveFile() {
   AppendToFiles();
   pendingLines.Clear();
   if (autosavePath.empty()) return;
-  wxArrayString lines;
-  for (const cRecord* record : Entries().Items()) {
-    const wxString line = record->ToFileLine(false);
-    if (!line.empty()) lines.Add(line);
-  }
-  WriteAutosaveFromScratch(lines);
+  WriteAutosaveFromScratch(RecordBytes());
 }
 
 // Merged records were not queued as lines: the record file is written anew as a data file.
 void cData::RewriteRecordFile() {
   if (recordPath.empty()) return;
-  if (files->WriteReplacing(recordPath, JoinCrLf(BuildFileLines())) == fw_Ok) {
+  if (files->WriteReplacing(recordPath, HeadBytes(false) + RecordBytes()) == fw_Ok) {
     recordBacklog.clear();
     recordWarned = false;
   } else {

@@ -185,7 +185,10 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   wxString HeaderLine(bool autosave, bool upload) const;
   void AddDeviceLines(wxArrayString& lines) const;
   std::string JoinCrLf(const wxArrayString& lines) const;
-  bool WriteAutosaveFromScratch(const wxArrayString& recordLines);
+  // The header and device lines, and the record lines, as file bytes with CR LF.
+  std::string HeadBytes(bool autosave) const;
+  std::string RecordBytes() const;
+  bool WriteAutosaveFromScratch(const std::string& recordBytes);
   void AppendBacklog(const wxString& path, std::string& backlog, bool& warned, const wxString& warning);
   void RewriteRecordFile();
   enum eWriteResult { wr_Ok, wr_CannotOpen, wr_CannotCreate, wr_CannotWrite };

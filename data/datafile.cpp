@@ -54,6 +54,25 @@ std::string cData::JoinCrLf(const wxArrayString& lines) const {
   return bytes;
 }
 
+std::string cData::HeadBytes(bool autosave) const {
+  wxArrayString lines;
+  lines.Add(HeaderLine(autosave, false));
+  AddDeviceLines(lines);
+  return JoinCrLf(lines);
+}
+
+// Converted line by line, so that a large data set never stands in memory as texts and bytes at once.
+std::string cData::RecordBytes() const {
+  std::string bytes;
+  for (const cRecord* record : Entries().Items()) {
+    const wxString line = record->ToFileLine(false);
+    if (line.empty()) continue;
+    bytes += ToStrictUtf8(line);
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
 wxArrayString cData::BuildFileLines() const {
   wxArrayString lines;
   lines.Add(HeaderLine(false, false));
@@ -73,7 +92,8 @@ void cData::FillFileLines(wxArrayString& lines) {
 cData::eWriteResult cData::WriteDataFile(const wxString& path) {
   const bool exists = files->Exists(path);
   if (exists && !files->CanRead(path)) return wr_CannotOpen;
-  if (files->WriteReplacing(path, JoinCrLf(BuildFileLines())) != fw_Ok) return exists ? wr_CannotWrite : wr_CannotCreate;
+  if (files->WriteReplacing(path, HeadBytes(false) + RecordBytes()) != fw_Ok)
+    return exists ? wr_CannotWrite : wr_CannotCreate;
   return wr_Ok;
 }
 
