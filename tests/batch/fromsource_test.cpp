@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -177,23 +174,8 @@ TEST_F(FromSource, Actions) {
 // Entered at 10:00 local time, with local time UTC so that the fixed instant is its own time of day.
 class FromSourceTimeSwitch : public bustest::BusTest {
  protected:
-  FromSourceTimeSwitch() {
-    if (const char* tz = std::getenv("TZ")) savedTz = tz;
-    setenv("TZ", "UTC", 1);
-    tzset();
-    SetBatchClock(&clock);
-  }
-  ~FromSourceTimeSwitch() override {
-    SetBatchClock(nullptr);
-    if (savedTz)
-      setenv("TZ", savedTz->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
   batchtest::FixedClock clock{36000 * 1000};
-  std::optional<std::string> savedTz;
+  batchtest::UtcBatchClock utc{clock};
 };
 
 TEST_F(FromSourceTimeSwitch, Courses) {

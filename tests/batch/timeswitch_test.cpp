@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 
 namespace {
 
@@ -22,24 +19,10 @@ using batchtest::TreeBuilder;
 // Local time is UTC for these tests, so that an instant of 1970-01-01 is its own time of day.
 class TimeSwitch : public bustest::BusTest {
  protected:
-  TimeSwitch() {
-    if (const char* tz = std::getenv("TZ")) savedTz = tz;
-    setenv("TZ", "UTC", 1);
-    tzset();
-    SetBatchClock(&clock);
-  }
-  ~TimeSwitch() override {
-    SetBatchClock(nullptr);
-    if (savedTz)
-      setenv("TZ", savedTz->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
   void EnterAt(int32_t secondOfDay) { clock.ms = int64_t{secondOfDay} * 1000; }
 
   batchtest::FixedClock clock{0};
-  std::optional<std::string> savedTz;
+  batchtest::UtcBatchClock utc{clock};
 };
 
 cNodePointer Number(TreeBuilder& b, const std::string& text) {

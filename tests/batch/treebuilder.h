@@ -13,9 +13,12 @@
 #include "batch/switchnodes.h"
 #include "batch/variables.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,6 +232,31 @@ class FixedClock : public cBatchClock {
   explicit FixedClock(int64_t ms) : ms(ms) {}
   int64_t NowMs() const override { return ms; }
   int64_t ms;
+};
+
+// While it lives, local time is UTC (so that an instant of 1970-01-01 is its own time of day) and the clock is
+// the batch clock; afterwards the batch clock is the system's again and TZ what it was.
+class UtcBatchClock {
+ public:
+  explicit UtcBatchClock(const cBatchClock& clock) {
+    if (const char* tz = std::getenv("TZ")) savedTz = tz;
+    setenv("TZ", "UTC", 1);
+    tzset();
+    SetBatchClock(&clock);
+  }
+  ~UtcBatchClock() {
+    SetBatchClock(nullptr);
+    if (savedTz)
+      setenv("TZ", savedTz->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+  UtcBatchClock(const UtcBatchClock&) = delete;
+  UtcBatchClock& operator=(const UtcBatchClock&) = delete;
+
+ private:
+  std::optional<std::string> savedTz;
 };
 
 // One program over the real cVariables, with the recording listener and handler.
