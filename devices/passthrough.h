@@ -1,0 +1,34 @@
+// The raw bus pass-through of the batch programs: "BatchSendBusComJob(#n)(id)=command" for the device n
+// itself and "BatchSendSecondaryBusComJob(#n)(#a)(id)=command" for another address a on its port. Such a
+// text makes a device send any command to any address, so only the user and the batch engine may post it.
+#pragma once
+#include <optional>
+#include <string>
+#include <wx/string.h>
+
+#include "core/commandlinesource.h"
+#include "core/commands.h"
+
+// A plain command that carries where its line came from. A batch program run for an outside client keeps
+// that client's source.
+class cSourcedCommand : public cCommand {
+ public:
+  cSourcedCommand(int channel, const wxString& text, eCommandLineSource source)
+      : cCommand(channel, text), source(source) {}
+
+  eCommandLineSource source;
+};
+
+// True only for a sourced command from the user or the batch engine; a plain text of unknown origin may
+// come from an outside client and is refused.
+bool PassThroughSourceAllowed(const cCommand& command);
+
+struct cPassThroughRequest {
+  int address;          // the device's number, or the secondary address 0 to 255
+  int requestId;        // the request number of the batch program
+  std::string command;  // everything after the first "="
+};
+
+// The request in the text for the device of that number; none when the text is not a pass-through for it,
+// or when its address or request id is not a decimal number (the address also within 0 to 255).
+std::optional<cPassThroughRequest> ParsePassThrough(const wxString& text, int deviceNumber);
