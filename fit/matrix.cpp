@@ -102,8 +102,8 @@ Matrix Matrix::EinheitsMatrix(int n) {
 Matrix Matrix::add(const Matrix& N) const {
   if (N.m != m || N.n != n) throw DimensionException("Matrix::add(const Matrix &N)", "");
   Matrix S(n, m);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= m; ++j) S.setElem(i, j, elem(i, j) + N.elem(i, j));
+  const size_t count = static_cast<size_t>(n) * m;
+  for (size_t i = 0; i < count; ++i) S.elements[i] = elements[i] + N.elements[i];
   return S;
 }
 
@@ -120,27 +120,32 @@ Matrix Matrix::operator-(const Matrix& N) const {
 Matrix Matrix::mult(double x) const {
   if (n == 0) return Matrix();
   Matrix S(n, m);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= m; ++j) S.setElem(i, j, elem(i, j) * x);
+  const size_t count = static_cast<size_t>(n) * m;
+  for (size_t i = 0; i < count; ++i) S.elements[i] = elements[i] * x;
   return S;
 }
 
 Matrix Matrix::transponiere() const {
   Matrix T(m, n);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= m; ++j) T.setElem(j, i, elem(i, j));
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+    for (size_t j = 0; j < static_cast<size_t>(m); ++j) T.elements[j * n + i] = elements[i * m + j];
   return T;
 }
 
 Matrix Matrix::mult(const Matrix& N) const {
   if (N.n != m) throw DimensionException("Matrix::mult(const Matrix& N)", "");
   Matrix P(n, N.m);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= N.m; ++j) {
+  const int columns = N.m;
+  for (int i = 0; i < n; ++i) {
+    const double* row = elements.get() + static_cast<size_t>(i) * m;
+    double* target = P.elements.get() + static_cast<size_t>(i) * columns;
+    for (int j = 0; j < columns; ++j) {
+      const double* column = N.elements.get() + j;
       double sum = 0.0;
-      for (int k = 1; k <= m; ++k) sum += elem(i, k) * N.elem(k, j);
-      P.setElem(i, j, sum);
+      for (int k = 0; k < m; ++k) sum += row[k] * column[static_cast<size_t>(k) * columns];
+      target[j] = sum;
     }
+  }
   return P;
 }
 
@@ -151,10 +156,13 @@ Matrix Matrix::operator*(const Matrix& N) const {
 Vektor Matrix::mult(const Vektor& N) const {
   if (N.dim() != m) throw DimensionException("Matrix::mult(const Vektor& N)", "");
   Vektor P(n);
-  for (int i = 1; i <= n; ++i) {
+  const double* x = N.data();
+  double* target = P.data();
+  for (int i = 0; i < n; ++i) {
+    const double* row = elements.get() + static_cast<size_t>(i) * m;
     double sum = 0.0;
-    for (int k = 1; k <= m; ++k) sum += elem(i, k) * N.elem(k);
-    P.setElem(i, sum);
+    for (int k = 0; k < m; ++k) sum += row[k] * x[k];
+    target[i] = sum;
   }
   return P;
 }

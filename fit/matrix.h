@@ -1,4 +1,5 @@
-// A dense matrix of doubles, 1-based and range-checked on every access, also inside the library's own loops.
+// A dense matrix of doubles, 1-based and range-checked on every public access; the arithmetic kernels run on
+// the storage directly.
 // Arithmetic returns new objects and never changes its operands.
 #pragma once
 #include <functional>
@@ -32,7 +33,7 @@ class Matrix {
 
   static Matrix EinheitsMatrix(int n);
 
-  // The element accessors are inline, so that the checks cost a compare each, also in the library's loops.
+  // The element accessors are inline, so that the checks cost a compare each.
   double elem(int i, int j) const {
     if (i < 1 || i > n || j < 1 || j > m)
       raiseOutside("Matrix::elem(int n,int m)", "Elementindex nicht im Bereich der Matrix");
@@ -46,6 +47,9 @@ class Matrix {
   void print() const;
   int zeilen() const { return n; }
   int spalten() const { return m; }
+  // Row after row, without checks, for the library's own kernels; nullptr when empty.
+  const double* data() const { return elements.get(); }
+  double* data() { return elements.get(); }
 
  private:
   double& at(int i, int j, const char* function) {

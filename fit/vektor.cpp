@@ -68,7 +68,7 @@ void Vektor::vertauscheElte(int i, int j) {
 Vektor Vektor::add(const Vektor& N) const {
   if (N.n != n) throw DimensionException("Vektor::add(const Vektor&)", "");
   Vektor S(n);
-  for (int i = 1; i <= n; ++i) S.setElem(i, elem(i) + N.elem(i));
+  for (int i = 0; i < n; ++i) S.elements[i] = elements[i] + N.elements[i];
   return S;
 }
 
@@ -85,14 +85,14 @@ Vektor Vektor::operator-(const Vektor& N) const {
 Vektor Vektor::mult(double x) const {
   if (n == 0) return Vektor();
   Vektor S(n);
-  for (int i = 1; i <= n; ++i) S.setElem(i, elem(i) * x);
+  for (int i = 0; i < n; ++i) S.elements[i] = elements[i] * x;
   return S;
 }
 
 double Vektor::mult(const Vektor& N) const {
   if (N.n != n) throw DimensionException("Vektor::mult(const Vektor&)", "");
   double sum = 0.0;
-  for (int i = 1; i <= n; ++i) sum += elem(i) * N.elem(i);
+  for (int i = 0; i < n; ++i) sum += elements[i] * N.elements[i];
   return sum;
 }
 
@@ -110,7 +110,7 @@ Vektor::operator Matrix() const {
 
 double Vektor::normSquared() const {
   double sum = 0.0;
-  for (int i = 1; i <= n; ++i) sum += elem(i) * elem(i);
+  for (int i = 0; i < n; ++i) sum += elements[i] * elements[i];
   return sum;
 }
 

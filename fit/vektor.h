@@ -44,6 +44,9 @@ class Vektor {
   double maxNorm() const;
   void print() const;
   int dim() const { return n; }
+  // The elements without checks, for the library's own kernels; nullptr when empty.
+  const double* data() const { return elements.get(); }
+  double* data() { return elements.get(); }
 
  private:
   void checkIndex(int i, const char* function) const {
