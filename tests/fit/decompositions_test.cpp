@@ -9,13 +9,6 @@
 #include "fit/qrdec.h"
 #include "tests/fit/raised.h"
 
-using fittest::Capture;
-using fittest::Distance;
-using fittest::Elements;
-using fittest::Raised;
-using fittest::Rows;
-using fittest::Same;
-
 namespace {
 
 const char* const kDim = "DimensionException";

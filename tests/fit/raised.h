@@ -94,3 +94,11 @@ inline double Distance(const Matrix& A, const Matrix& B) {
 inline double Distance(const Vektor& a, const Vektor& b) { return Distance(Matrix(a), Matrix(b)); }
 
 }  // namespace fittest
+
+// The helpers by their short names in every test of the matrix library.
+using fittest::Capture;
+using fittest::Distance;
+using fittest::Elements;
+using fittest::Raised;
+using fittest::Rows;
+using fittest::Same;

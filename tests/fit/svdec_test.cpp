@@ -8,13 +8,6 @@
 #include "fit/svdec.h"
 #include "tests/fit/raised.h"
 
-using fittest::Capture;
-using fittest::Distance;
-using fittest::Elements;
-using fittest::Raised;
-using fittest::Rows;
-using fittest::Same;
-
 namespace {
 
 std::vector<double> SortedSigma(const SVDec& svd) {
