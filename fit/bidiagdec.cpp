@@ -12,17 +12,16 @@ BidiagDec::BidiagDec(const Matrix& A)
     for (int k = i; k <= n; ++k) v.setElem(k - i + 1, B.elem(k, i));
     if (v.maxNorm() > 0.0) {
       Matrix H = Calc::householder(v);
-      Matrix F = i == 1 ? H : Calc::diag(Matrix::EinheitsMatrix(i - 1), H);
-      B = F * B;
-      m_U = F * m_U;
+      B.multBlockLeft(i, H);
+      m_U.multBlockLeft(i, H);
     }
     if (i <= m - 2) {
       Vektor w(m - i);
       for (int k = i + 1; k <= m; ++k) w.setElem(k - i, B.elem(i, k));
       if (w.maxNorm() > 0.0) {
-        Matrix F = Calc::diag(Matrix::EinheitsMatrix(i), Calc::householder(w));
-        B = B * F;
-        m_V = F * m_V;
+        Matrix H = Calc::householder(w);
+        B.multBlockRight(i + 1, H);
+        m_V.multBlockLeft(i + 1, H);
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <new>
 #include <sstream>
+#include <vector>
 
 #include "fit/absvalue.h"
 #include "fit/calc.h"
@@ -88,6 +89,40 @@ void Matrix::vertauscheSpalten(int i, int j) {
     double t = elem(r, i);
     setElem(r, i, elem(r, j));
     setElem(r, j, t);
+  }
+}
+
+void Matrix::multBlockLeft(int k, const Matrix& B) {
+  const int length = n - k + 1;
+  if (k < 1 || B.n != length || B.m != length)
+    throw DimensionException("Matrix::multBlockLeft(int, const Matrix&)", "");
+  const double* b = B.elements.get();
+  std::vector<double> column(length);
+  for (int j = 0; j < m; ++j) {
+    double* top = elements.get() + static_cast<size_t>(k - 1) * m + j;
+    for (int l = 0; l < length; ++l) column[l] = top[static_cast<size_t>(l) * m];
+    for (int i = 0; i < length; ++i) {
+      double sum = 0.0;
+      for (int l = 0; l < length; ++l) sum += b[static_cast<size_t>(i) * length + l] * column[l];
+      top[static_cast<size_t>(i) * m] = sum;
+    }
+  }
+}
+
+void Matrix::multBlockRight(int k, const Matrix& B) {
+  const int length = m - k + 1;
+  if (k < 1 || B.n != length || B.m != length)
+    throw DimensionException("Matrix::multBlockRight(int, const Matrix&)", "");
+  const double* b = B.elements.get();
+  std::vector<double> row(length);
+  for (int i = 0; i < n; ++i) {
+    double* part = elements.get() + static_cast<size_t>(i) * m + (k - 1);
+    std::copy_n(part, length, row.begin());
+    for (int j = 0; j < length; ++j) {
+      double sum = 0.0;
+      for (int l = 0; l < length; ++l) sum += row[l] * b[static_cast<size_t>(l) * length + j];
+      part[j] = sum;
+    }
   }
 }
 

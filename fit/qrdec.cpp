@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <vector>
 
 #include "fit/absvalue.h"
 #include "fit/calc.h"
@@ -30,34 +29,9 @@ void QRDec::zerlege() {
   if (n < m) throw DimensionException("QRDec::zerlege()", "Zeilenanzahl < Spaltenanzahl");
   for (int k = 1; k <= std::min(n - 1, m); ++k) {
     Matrix H;
-    if (reflection(n, k, H)) reflect(k, H);
-  }
-}
-
-// H·R and Q·H for the reflection H = diag(I(k−1), Hk): rows and columns before k stay as they are, so only
-// the block of Hk is multiplied, in the order the full product would add it.
-void QRDec::reflect(int k, const Matrix& Hk) {
-  const int n = m_R.zeilen(), m = m_R.spalten(), length = n - k + 1;
-  const double* h = Hk.data();
-  std::vector<double> column(length);
-  double* r = m_R.data();
-  for (int j = 0; j < m; ++j) {
-    for (int l = 0; l < length; ++l) column[l] = r[static_cast<size_t>(k - 1 + l) * m + j];
-    for (int i = 0; i < length; ++i) {
-      double sum = 0.0;
-      for (int l = 0; l < length; ++l) sum += h[static_cast<size_t>(i) * length + l] * column[l];
-      r[static_cast<size_t>(k - 1 + i) * m + j] = sum;
-    }
-  }
-  double* q = m_Q.data();
-  for (int i = 0; i < n; ++i) {
-    double* row = q + static_cast<size_t>(i) * n + (k - 1);
-    for (int l = 0; l < length; ++l) column[l] = row[l];
-    for (int j = 0; j < length; ++j) {
-      double sum = 0.0;
-      for (int l = 0; l < length; ++l) sum += column[l] * h[static_cast<size_t>(l) * length + j];
-      row[j] = sum;
-    }
+    if (!reflection(n, k, H)) continue;
+    m_R.multBlockLeft(k, H);
+    m_Q.multBlockRight(k, H);
   }
 }
 

@@ -24,7 +24,6 @@ class QRDec {
  private:
   void zerlege();
   bool reflection(int n, int k, Matrix& H);
-  void reflect(int k, const Matrix& Hk);
 
   int m_Rang;
   bool m_PivotErlaubt;
