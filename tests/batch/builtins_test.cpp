@@ -6,7 +6,7 @@
 #include "batch/suntimes.h"
 #include "batch/variables.h"
 #include "tests/core/busfakes.h"
-#include "tests/core/tools/referencerows.h"
+#include "tests/support/referencerows.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ class BuiltIns : public bustest::BusTest {
 
 TEST_F(BuiltIns, CalendarMatchesZoneinfo) {
   const char* names[] = {"NOW", "YEAR", "MONTH", "DAYOFMONTH", "DATE", "DAYOFWEEK"};
-  auto rows = qvtest::ReferenceRows("../../batch/builtins_reference.py");
+  auto rows = qvtest::ReferenceRows("tests/batch/builtins_reference.py");
   ASSERT_GT(rows.size(), 40u);
   for (const auto& row : rows) {
     ASSERT_EQ(row.size(), 10u);

@@ -1,7 +1,7 @@
 // cNumber against a python3 reference table, the no-value rules and the edge cases, in C and German locales.
 #include "batch/number.h"
 
-#include "tests/core/tools/referencerows.h"
+#include "tests/support/referencerows.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ int32_t Int(const std::string& s) { return static_cast<int32_t>(std::stol(s)); }
 
 // The reference reader looks beside the core tools' tests; the script lives beside this test.
 const std::vector<Fields>& ReferenceRows() {
-  static const std::vector<Fields> rows = qvtest::ReferenceRows("../../batch/number_cases.py");
+  static const std::vector<Fields> rows = qvtest::ReferenceRows("tests/batch/number_cases.py");
   return rows;
 }
 

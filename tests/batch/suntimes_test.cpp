@@ -1,7 +1,7 @@
 // Sun times: the quoted vectors, polar days, a python3 transcription of the almanac and python3-astral.
 #include "batch/suntimes.h"
 
-#include "tests/core/tools/referencerows.h"
+#include "tests/support/referencerows.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ double Double(const std::string& text) {
 
 std::vector<Row> Reference(const std::string& mode) {
   std::vector<Row> rows;
-  for (const auto& f : qvtest::ReferenceRows("../../batch/suntimes_reference.py", {mode}))
+  for (const auto& f : qvtest::ReferenceRows("tests/batch/suntimes_reference.py", {mode}))
     rows.push_back({std::stoi(f.at(0)), Double(f.at(1)), Double(f.at(2)), std::stoi(f.at(3)), f.at(4) == "1",
                     std::stoi(f.at(5))});
   return rows;

@@ -3,7 +3,7 @@
 // cases that cannot be evaluated.
 #include "tests/batch/coursetable.h"
 #include "tests/core/busfakes.h"
-#include "tests/core/tools/referencerows.h"
+#include "tests/support/referencerows.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +146,7 @@ TEST_F(TimeSwitch, AProgramStartedAgainReadsTheClockAgain) {
 }
 
 TEST_F(TimeSwitch, DelaysAgainstDatetime) {
-  auto rows = qvtest::ReferenceRows("../../batch/timeswitch_reference.py");
+  auto rows = qvtest::ReferenceRows("tests/batch/timeswitch_reference.py");
   ASSERT_GT(rows.size(), 100u);
   for (const auto& f : rows) {
     auto equals = std::find(f.begin(), f.end(), "=");

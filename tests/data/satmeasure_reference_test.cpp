@@ -9,7 +9,7 @@
 #include "core/tools/novalue.h"
 #include "data/pulsearithmetic.h"
 #include "data/satmeasure.h"
-#include "tests/core/tools/referencerows.h"
+#include "tests/support/referencerows.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::string Text(int32_t value) { return value == NO_VALUE ? "-" : std::to_strin
 const std::map<std::string, std::vector<Row>>& Rows() {
   static const auto rows = [] {
     std::map<std::string, std::vector<Row>> byKind;
-    for (auto& row : qvtest::ReferenceRows("../../data/satmeasure_reference.py")) byKind[row[0]].push_back(row);
+    for (auto& row : qvtest::ReferenceRows("tests/data/satmeasure_reference.py")) byKind[row[0]].push_back(row);
     return byKind;
   }();
   return rows;

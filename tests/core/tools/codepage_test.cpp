@@ -2,12 +2,12 @@
 #include <string>
 #include <gtest/gtest.h>
 #include "core/tools/codepage.h"
-#include "tests/core/tools/referencerows.h"
+#include "tests/support/referencerows.h"
 
 namespace {
 
 TEST(CodePage, EveryByteMatchesTheCp1252Codec) {
-  const auto rows = qvtest::ReferenceRows("codepage_reference.py");
+  const auto rows = qvtest::ReferenceRows("tests/core/tools/codepage_reference.py");
   ASSERT_EQ(rows.size(), 256u);
   for (int byte = 0; byte < 256; ++byte) {
     const auto& row = rows[size_t(byte)];

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include "core/tools/crc8.h"
 #include "core/tools/hexparse.h"
-#include "tests/core/tools/referencerows.h"
+#include "tests/support/referencerows.h"
 
 namespace {
 
 TEST(Crc8Reference, MatchesCrcmodOnTextsWithAnyCharacter) {
-  const auto rows = qvtest::ReferenceRows("crc8_reference.py");
+  const auto rows = qvtest::ReferenceRows("tests/core/tools/crc8_reference.py");
   for (const auto& row : rows) {
     ASSERT_EQ(row.size(), 2u);
     const std::string utf8 = HexToBytesRaw(row[0]);

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 #include "core/tools/decimaltext.h"
 #include "core/tools/fixedpoint.h"
-#include "tests/core/tools/referencerows.h"
+#include "tests/support/referencerows.h"
 
 namespace {
 
 std::vector<std::vector<std::string>> ReferenceRows(const std::string& mode) {
-  auto rows = qvtest::ReferenceRows("decimal_reference.py", {mode});
+  auto rows = qvtest::ReferenceRows("tests/core/tools/decimal_reference.py", {mode});
   EXPECT_GT(rows.size(), 1000u) << mode;
   return rows;
 }

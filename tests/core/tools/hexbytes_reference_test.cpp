@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 #include "core/tools/bytecodec.h"
 #include "core/tools/hexparse.h"
-#include "tests/core/tools/referencerows.h"
+#include "tests/support/referencerows.h"
 
 namespace {
 
 std::vector<std::vector<std::string>> ReferenceRows(const std::string& mode) {
-  auto rows = qvtest::ReferenceRows("hexbytes_reference.py", {mode});
+  auto rows = qvtest::ReferenceRows("tests/core/tools/hexbytes_reference.py", {mode});
   EXPECT_GT(rows.size(), 1000u) << mode;
   return rows;
 }

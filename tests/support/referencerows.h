@@ -1,4 +1,5 @@
-// The rows that a reference script beside the tests prints: one line each, fields separated by tabs.
+// The rows that a reference script prints (its path relative to the source root): one line each, fields
+// separated by tabs.
 #pragma once
 #include <sstream>
 #include <string>
@@ -10,7 +11,7 @@ namespace qvtest {
 
 inline std::vector<std::vector<std::string>> ReferenceRows(const std::string& script,
                                                            const std::vector<std::string>& args = {}) {
-  const auto result = RunPython("tests/core/tools/" + script, args);
+  const auto result = RunPython(script, args);
   EXPECT_EQ(result.status, 0) << script;
   std::vector<std::vector<std::string>> rows;
   std::istringstream lines(result.out);
