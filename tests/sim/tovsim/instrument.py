@@ -89,6 +89,9 @@ def from_table(row: dict) -> Instrument:
     plain = Instrument(name=row.get("name", "instrument"), kind=row.get("kind", "bus"),
                        address=int(row.get("address", 1)), answers=dict(row.get("answers", {})),
                        faults=faults)
+    if row.get("model") in ("ring_memory", "file_store"):
+        from .memorystore import from_row as memory_from_row
+        return memory_from_row(row, plain)
     if row.get("model") == "fluorometer":
         from .fluorometer import from_row as fluorometer_from_row
         return fluorometer_from_row(row, plain)

@@ -1,0 +1,288 @@
+#include "devices/filedownloadhelper.h"
+
+#include <ctime>
+#include <iostream>
+
+#include "core/tools/codepage.h"
+#include "core/tools/hexparse.h"
+#include "core/tools/texttools.h"
+#include "data/sync.h"
+
+namespace {
+
+constexpr int kFileEntryLength = 36;
+constexpr int kDatasetHeaderLength = 6;
+constexpr uint32_t kNoDeviceTime = 0xffffffffu;
+
+int Hex(const wxString& text, size_t from, size_t count) { return ParseHexUnsigned(text.Mid(from, count)); }
+
+// The local zone's offset from UTC at the instant, daylight saving included.
+int64_t OffsetMs(int64_t ms) {
+  time_t seconds = static_cast<time_t>(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
+  std::tm local{};
+  return localtime_r(&seconds, &local) ? int64_t(local.tm_gmtoff) * 1000 : 0;
+}
+
+wxString LocalDateTime(int64_t ms) {
+  time_t seconds = static_cast<time_t>(ms / 1000);
+  std::tm t{};
+  if (!localtime_r(&seconds, &t)) return "-";
+  return wxString::Format("%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                          t.tm_min, t.tm_sec);
+}
+
+// Hex pairs as characters through the code page; 0x00 and 0xff are dropped, a last single digit is ignored.
+wxString HexPairsToText(const wxString& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.length(); i += 2) {
+    const int byte = ParseHexUnsigned(hex.Mid(i, 2));
+    if (byte != 0x00 && byte != 0xff) bytes += char(byte);
+  }
+  return BytesToText(bytes);
+}
+
+int64_t DeviceTimeField(const wxString& text, size_t from) {
+  return DeviceClockToRecordTime(uint32_t(ParseHexUnsigned(text.Mid(from, 8))));
+}
+
+}  // namespace
+
+// A wall-clock reading inside the repeated autumn hour takes the earlier instant, one inside the skipped
+// spring hour the offset from before the change.
+int64_t DeviceClockToRecordTime(uint32_t deviceSeconds) {
+  if (deviceSeconds == kNoDeviceTime) return 0;
+  const int64_t wall = int64_t(deviceSeconds) * 1000;
+  constexpr int64_t kDay = 86400000;
+  const int64_t before = OffsetMs(wall - kDay), after = OffsetMs(wall + kDay);
+  int64_t best = 0;
+  bool found = false;
+  for (int64_t offset : {before, after}) {
+    const int64_t instant = wall - offset;
+    if (OffsetMs(instant) == offset && (!found || instant < best)) {
+      best = instant;
+      found = true;
+    }
+  }
+  return found ? best : wall - before;
+}
+
+void cFileDownloadHelper::ResetFileList() {
+  memoryInfoValid = false;
+  memorySize = memorySecond = readAddress = 0;
+  headerField1 = headerField2 = page = 0;
+  parserCount1 = parserCount2 = 0;
+  parserFlag = 1;
+}
+
+bool cFileDownloadHelper::ParseMemoryInfo(const wxString& text) {
+  if (text.length() <= 12) return false;
+  const int size = Hex(text, 0, 8);
+  if (size <= 0) {
+    std::cout << "MI: memory size 0 refused" << std::endl;
+    return false;
+  }
+  memorySize = size;
+  memorySecond = Hex(text, 8, 4);
+  memoryInfoValid = true;
+  return true;
+}
+
+void cFileDownloadHelper::ParseFileList(const wxString& text) {
+  if (!memoryInfoValid) return;
+  fileList.clear();
+  headerField1 = headerField2 = 0;
+  int count = 0;
+  if (text.length() > 9) {
+    count = Hex(text, 0, 2);
+    headerField1 = Hex(text, 2, 4);
+    headerField2 = Hex(text, 6, 4);
+  }
+  const int present = text.length() > 10 ? int((text.length() - 10) / kFileEntryLength) : 0;
+  if (count > present) {
+    std::cout << "ML: " << count << " files announced, " << present << " in the reply" << std::endl;
+    count = present;
+  }
+  for (int k = 0; k < count; ++k) {
+    const size_t at = 10 + size_t(k) * kFileEntryLength;
+    cFileListEntry entry;
+    entry.fileNumber = Hex(text, at, 4);
+    entry.firstAddress = Hex(text, at + 4, 8);
+    entry.startTime = DeviceTimeField(text, at + 12);
+    entry.lastAddress = Hex(text, at + 20, 8);
+    entry.endTime = DeviceTimeField(text, at + 28);
+    entry.datasetCount = entry.lastAddress - entry.firstAddress + 1;
+    if (entry.lastAddress < entry.firstAddress) entry.datasetCount += memorySize;
+    fileList.push_back(entry);
+  }
+  if (count == 0 && headerField2 != 0) {
+    page = 0;
+    RequestFileList(0);
+    return;
+  }
+  AnnounceFileCount();
+  PublishFileList();
+}
+
+void cFileDownloadHelper::PublishFileList() {
+  if (!memoryInfoValid) return;
+  wxArrayString lines;
+  for (const cFileListEntry& e : fileList)
+    lines.Add(wxString::Format("%03d: ", e.fileNumber) + LocalDateTime(e.startTime) + " - " +
+              LocalDateTime(e.endTime) + wxString::Format(" | data entries: %d", e.datasetCount));
+  ShowFileList(lines);
+}
+
+void cFileDownloadHelper::QueueFilesForDownload(const std::vector<int>& indices) {
+  if (!memoryInfoValid) return;
+  downloadQueue.clear();
+  for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
+    if (*it < 0 || size_t(*it) >= fileList.size()) {
+      std::cout << "MemDownload: no file at index " << *it << std::endl;
+      continue;
+    }
+    downloadQueue.push_back(fileList[size_t(*it)]);
+  }
+}
+
+int cFileDownloadHelper::SelectedDownloadSize() const {
+  int sum = 0;
+  for (const cFileListEntry& e : downloadQueue) sum += e.datasetCount;
+  return sum;
+}
+
+void cFileDownloadHelper::StartNextFileDownload() {
+  if (!memoryInfoValid) return;
+  if (!downloading) {
+    datasetsReceived = 0;
+    datasetsExpected = SelectedDownloadSize();
+  }
+  downloading = true;
+  parserCount1 = parserCount2 = 0;
+  parserFlag = 1;
+  parserValue1 = parserValue2 = NO_VALUE;
+  if (downloadQueue.empty()) {
+    FinishFileDownload(eDownloadEnd::Complete);
+    return;
+  }
+  readAddress = downloadQueue.front().firstAddress;
+  transferInProgress = true;
+  RequestFileData(readAddress);
+}
+
+void cFileDownloadHelper::FinishFileDownload(eDownloadEnd why) {
+  if (!downloading) return;
+  if (transferInProgress && why != eDownloadEnd::Lost) {
+    finishPending = true;
+    pendingEnd = why;
+    return;
+  }
+  EndDownload(why);
+}
+
+void cFileDownloadHelper::EndDownload(eDownloadEnd why) {
+  downloading = false;
+  transferInProgress = false;
+  finishPending = false;
+  const bool filesLeft = !downloadQueue.empty();
+  downloadQueue.clear();
+  if (why != eDownloadEnd::Complete && filesLeft)
+    WarnIncompleteDownload(
+        IncompleteDownloadText("file download", why, datasetsReceived, datasetsExpected, "datasets"));
+  OnDownloadFinished();
+}
+
+int cFileDownloadHelper::Advance(int address, int by) const {
+  return int((int64_t(address) + by) % memorySize);
+}
+
+void cFileDownloadHelper::ParseFileData(const wxString& text) {
+  if (!memoryInfoValid || !downloading) return;
+  std::cout << "**************** Received MR command ****************\n"
+            << text.utf8_string() << "\n-----------------------------------------------------" << std::endl;
+  const int n = Hex(text, 2, 2);
+  std::cout << "Number of datasets: " << n << std::endl;
+  int address = readAddress;
+  readAddress = Advance(readAddress, n);
+  size_t position = 4;
+  int skip = 0;
+  for (int i = 0; i < n; ++i) {
+    if (position + kDatasetHeaderLength > text.length()) {
+      std::cout << "Reply ends before dataset #" << i << std::endl;
+      break;
+    }
+    const int length = Hex(text, position, 4);
+    std::cout << "******** Parse dataset #" << i << "\nWe're at position " << position
+              << " now, and the length is " << length << std::endl;
+    if (length < kDatasetHeaderLength || position + size_t(length) > text.length()) {
+      std::cout << "Dataset #" << i << " of length " << length << " does not fit the reply: rest dropped"
+                << std::endl;
+      break;
+    }
+    const wxString dataset = text.Mid(position, size_t(length));
+    const wxString typeDigits = dataset.Mid(4, 2);
+    const wxString type = HexToText(typeDigits);
+    std::cout << "This dataset only: " << dataset.utf8_string() << "\nDSDL: TYPE = " << typeDigits.utf8_string()
+              << "\nDSDL: type " << type.utf8_string() << "(" << typeDigits.utf8_string() << ") - "
+              << dataset.utf8_string() << std::endl;
+    position += size_t(length);
+    if (skip > 0) {
+      --skip;
+    } else {
+      ++datasetsReceived;
+      DecodeDataset(type, dataset.Mid(kDatasetHeaderLength));
+      if (!downloadQueue.empty() && address == downloadQueue.front().lastAddress) {
+        downloadQueue.erase(downloadQueue.begin());
+        if (downloadQueue.empty()) {
+          transferInProgress = false;
+          EndDownload(finishPending ? pendingEnd : eDownloadEnd::Complete);
+          return;
+        }
+        OnFileFinished();
+        const int next = downloadQueue.front().firstAddress;
+        const int gap = next - address + (next <= address ? memorySize : 0);
+        if (gap > n - 1 - i) {
+          readAddress = next;
+          RequestFileData(readAddress);
+          return;
+        }
+        if (gap > 0) skip = gap - 1;
+      }
+    }
+    address = Advance(address, 1);
+  }
+  transferInProgress = false;
+  if (finishPending) {
+    EndDownload(pendingEnd);
+  } else if (!downloadQueue.empty()) {
+    transferInProgress = true;
+    RequestFileData(readAddress);
+  }
+}
+
+void cFileDownloadHelper::DecodeDataset(const wxString& type, const wxString& payload) {
+  if (type == "N") return DecodeFileHeader(payload);
+  if (type == "F") return OnFluorescenceDataset(payload);
+  if (type == "T") return DecodeTextRecord(payload);
+  if (type == "S") return OnSpectrumDataset(payload);
+  if (type == "C") return OnAlgaeDataset(payload);
+  if (type == "P") return OnPorometerDataset(payload);
+  std::cout << "Unknown type " << type.utf8_string() << std::endl;
+  StepProgress();
+}
+
+void cFileDownloadHelper::DecodeFileHeader(const wxString& payload) {
+  const int64_t time = DeviceTimeField(payload, 0);
+  const int fileNumber = Hex(payload, 12, 4);
+  const int deviceId = Hex(payload, 16, 2);
+  wxString comment = HexPairsToText(payload.Mid(18, 40));
+  comment.Trim(true);
+  const wxString text = wxString::Format("File Nr. %d | File Dev. ID #%d, ", fileNumber, deviceId) +
+                        GetModelName() + ": " + comment;
+  OnFileStarted(std::make_unique<cSync>(time, 10, wxString(), text));
+}
+
+void cFileDownloadHelper::DecodeTextRecord(const wxString& payload) {
+  const int64_t time = DeviceTimeField(payload, 0);
+  const wxString text = MessageKindPrefix(Hex(payload, 8, 2)) + HexPairsToText(payload.Mid(10));
+  OnTextRecord(time, text);
+}

@@ -1,0 +1,108 @@
+// The stored-file download that the second-generation fluorometers with a file store add beside their bus
+// base: the memory description and file list that the instrument reports, the queue of files to download and
+// the read position. It decodes the replies "MI", "ML" and "MR" (each without address and command letters),
+// splits the data into typed datasets and hands each to a hook of the device class, which builds the records.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "core/tools/novalue.h"
+#include "devices/downloadend.h"
+
+class cSync;
+
+struct cFileListEntry {
+  int fileNumber = 0;
+  int firstAddress = 0;
+  int64_t startTime = 0;  // ms since 1970, 0 without a time
+  int lastAddress = 0;
+  int64_t endTime = 0;
+  int datasetCount = 0;  // last - first + 1, around the end of the dataset memory when last < first
+};
+
+// A device clock reading (seconds since 1970 of the instrument's local wall clock, 0xffffffff for none) as a
+// record time: the reading shows unchanged in local time; 0, the system's "no time", without a reading.
+int64_t DeviceClockToRecordTime(uint32_t deviceSeconds);
+
+class cFileDownloadHelper {
+ public:
+  cFileDownloadHelper() = default;
+  virtual ~cFileDownloadHelper() = default;
+
+  void ResetFileList();
+  // True when the reply gave a usable memory description; a memory size of 0 is refused.
+  bool ParseMemoryInfo(const wxString& text);
+  void ParseFileList(const wxString& text);
+  void ParseFileData(const wxString& text);
+  void PublishFileList();
+  // Indices outside the file list are skipped.
+  void QueueFilesForDownload(const std::vector<int>& indices);
+  int SelectedDownloadSize() const;
+  void StartNextFileDownload();
+  // Complete: the normal end. Aborted: ends with the reply of a pending transfer. Lost: ends at once, since
+  // a pending reply never comes.
+  void FinishFileDownload(eDownloadEnd why = eDownloadEnd::Aborted);
+
+  bool IsMemoryInfoValid() const { return memoryInfoValid; }
+  bool IsDownloading() const { return downloading; }
+  bool IsTransferInProgress() const { return transferInProgress; }
+  int ReadAddress() const { return readAddress; }
+  int MemorySize() const { return memorySize; }
+  int FileListPage() const { return page; }
+  const std::vector<cFileListEntry>& FileList() const { return fileList; }
+  const std::vector<cFileListEntry>& DownloadQueue() const { return downloadQueue; }
+  int DatasetsReceived() const { return datasetsReceived; }
+
+ protected:
+  virtual void AnnounceFileCount() = 0;
+  virtual void ShowFileList(const wxArrayString& lines) = 0;
+  virtual void RequestFileList(int page) = 0;
+  virtual wxString GetModelName() const = 0;
+  virtual void RequestFileData(int address) = 0;
+  virtual void OnFluorescenceDataset(const wxString& payload) = 0;
+  virtual void OnSpectrumDataset(const wxString& payload) = 0;
+  virtual void OnAlgaeDataset(const wxString& payload) = 0;
+  virtual void OnPorometerDataset(const wxString& payload) = 0;
+  virtual void StepProgress() = 0;
+  virtual void OnFileStarted(std::unique_ptr<cSync> header) = 0;
+  virtual void OnTextRecord(int64_t time, const wxString& text) = 0;
+  virtual void OnFileFinished() = 0;
+  virtual void OnDownloadFinished() = 0;
+  // A download ended before its last dataset; the text says so, the device class posts it as its warning.
+  virtual void WarnIncompleteDownload(const wxString& text) = 0;
+
+  // Context for the device class's record parsers; reset when a download starts.
+  int parserCount1 = 0;
+  int parserCount2 = 0;
+  int parserFlag = 1;
+  int32_t parserValue1 = NO_VALUE;
+  int32_t parserValue2 = NO_VALUE;
+
+ private:
+  void DecodeDataset(const wxString& type, const wxString& payload);
+  void DecodeFileHeader(const wxString& payload);
+  void DecodeTextRecord(const wxString& payload);
+  // True when the reply ends here: the download finished or the next file was requested.
+  bool AfterDecodedDataset(int address, int datasetsLeft);
+  void EndDownload(eDownloadEnd why);
+  int Advance(int address, int by) const;
+
+  bool memoryInfoValid = false;
+  bool downloading = false;
+  bool transferInProgress = false;
+  bool finishPending = false;
+  eDownloadEnd pendingEnd = eDownloadEnd::Aborted;
+  int readAddress = 0;
+  int memorySize = 0;
+  int memorySecond = 0;
+  int headerField1 = 0;
+  int headerField2 = 0;
+  int page = 0;
+  std::vector<cFileListEntry> fileList;
+  std::vector<cFileListEntry> downloadQueue;
+  int datasetsReceived = 0;
+  int datasetsExpected = 0;
+};

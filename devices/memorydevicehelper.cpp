@@ -1,0 +1,99 @@
+#include "devices/memorydevicehelper.h"
+
+cMemoryDeviceHelper::cMemoryDeviceHelper(int blocksPerReply, int ringSize)
+    : blocksPerReply(blocksPerReply > 0 ? blocksPerReply : 1), ringSize(ringSize) {}
+
+int cMemoryDeviceHelper::RangeBlockCount(int first, int last) const {
+  if (ringSize <= 0) return 0;
+  return ((last - first) % ringSize + ringSize) % ringSize + 1;
+}
+
+bool cMemoryDeviceHelper::IsInDownloadRange(int block) const {
+  if (rangeFirst <= rangeLast) return block >= rangeFirst && block <= rangeLast;
+  return block >= rangeFirst || block <= rangeLast;
+}
+
+wxString cMemoryDeviceHelper::MemoryBlockText(int block) const {
+  return block >= 0 && size_t(block) < blockTexts.size() ? blockTexts[size_t(block)] : wxString();
+}
+
+// Every reply carries blocksPerReply blocks, so the range is asked for every blocksPerReply-th block from
+// the first, around the ring end; the reply to the last request holds the last block.
+void cMemoryDeviceHelper::StartMemoryDownload(int first, int last) {
+  if (ringSize <= 0) return;
+  first = ((first % ringSize) + ringSize) % ringSize;
+  last = ((last % ringSize) + ringSize) % ringSize;
+  running = true;
+  parserCount1 = parserCount2 = 0;
+  parserValue1 = parserValue2 = NO_VALUE;
+  rangeFirst = first;
+  rangeLast = last;
+  blocksReceived = 0;
+  requestQueue.clear();
+  const int requests = (RangeBlockCount(first, last) + blocksPerReply - 1) / blocksPerReply;
+  for (int k = 1; k < requests; ++k) requestQueue.push_back(int((int64_t(first) + int64_t(k) * blocksPerReply) % ringSize));
+  currentBlock = first;
+  RequestMemoryBlock(first);
+}
+
+void cMemoryDeviceHelper::OnMemoryBlocks(int first, const wxString& text) {
+  const size_t width = text.length() / size_t(blocksPerReply);
+  for (int j = 0; j < blocksPerReply; ++j) {
+    // Numbers run on past the ring end within one reply.
+    const int number = first + j;
+    if (number < 0) continue;
+    if (blockTexts.size() <= size_t(number)) blockTexts.resize(size_t(number) + 1);
+    blockTexts[size_t(number)] = text.Mid(size_t(j) * width, width);
+    if (running && IsInDownloadRange(number)) {
+      ++blocksReceived;
+      ParseMemoryBlock(number, blockTexts[size_t(number)]);
+    }
+  }
+  if (!requestQueue.empty()) {
+    for (auto it = requestQueue.begin(); it != requestQueue.end(); ++it) {
+      if (*it == first) {
+        requestQueue.erase(it);
+        break;
+      }
+    }
+    if (!requestQueue.empty()) {
+      RequestNextQueued();
+      return;
+    }
+  }
+  currentBlock = -1;
+  if (running) {
+    running = false;
+    OnMemoryDownloadFinished();
+  }
+}
+
+void cMemoryDeviceHelper::CancelMemoryDownload(eDownloadEnd why) {
+  if (!running) return;
+  requestQueue.clear();
+  currentBlock = -1;
+  running = false;
+  if (why != eDownloadEnd::Complete)
+    WarnIncompleteDownload(IncompleteDownloadText("memory download", why, blocksReceived, MemoryBlocksExpected(),
+                                                  "blocks"));
+  OnMemoryDownloadFinished();
+}
+
+void cMemoryDeviceHelper::InvalidateMemoryBlock(int block) {
+  if (block == -1) return;
+  if (block >= 0 && size_t(block) < blockTexts.size()) blockTexts[size_t(block)].clear();
+  if (!requestQueue.empty() && currentBlock == -1) RequestNextQueued();
+}
+
+void cMemoryDeviceHelper::ClearMemoryCache() {
+  currentBlock = -1;
+  running = false;
+  blockTexts.clear();
+  requestQueue.clear();
+}
+
+void cMemoryDeviceHelper::RequestNextQueued() {
+  currentBlock = requestQueue.front();
+  requestQueue.pop_front();
+  RequestMemoryBlock(currentBlock);
+}

@@ -1,0 +1,82 @@
+// The ring-buffer memory download that a device class adds beside its device base: the block texts received
+// so far, the download range and the requests still to send. The device class fills the hooks: how a block is
+// requested, how a block becomes a record, what happens at the end.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <vector>
+#include <wx/string.h>
+
+#include "core/tools/novalue.h"
+#include "devices/downloadend.h"
+
+class cMemoryDeviceHelper {
+ public:
+  // blocksPerReply: equal blocks in one reply; ringSize: blocks in the instrument's ring.
+  cMemoryDeviceHelper(int blocksPerReply, int ringSize);
+  virtual ~cMemoryDeviceHelper() = default;
+
+  // Requests the range block by block (a range with last < first wraps around the ring end); the download
+  // finishes after the reply that holds the last block.
+  virtual void StartMemoryDownload(int first, int last);
+  // One reply: its first block number and the texts of its blocks, one after the other.
+  virtual void OnMemoryBlocks(int first, const wxString& text);
+
+  // Ends a running download at once; the end signal still goes out and the warning says how far it came.
+  void CancelMemoryDownload(eDownloadEnd why = eDownloadEnd::Aborted);
+  void InvalidateMemoryBlock(int block);
+  // Forgets every block and ends a download without its end signal (the memory itself is being cleared).
+  void ClearMemoryCache();
+
+  bool IsMemoryDownloadRunning() const { return running; }
+  int CurrentMemoryBlock() const { return currentBlock; }
+  // Blocks of the range parsed in the running or the last download, and how many the range holds.
+  int MemoryBlocksReceived() const { return blocksReceived; }
+  int MemoryBlocksExpected() const { return RangeBlockCount(rangeFirst, rangeLast); }
+  // The number of blocks from first to last, around the ring end when last < first.
+  int RangeBlockCount(int first, int last) const;
+  bool IsInDownloadRange(int block) const;
+  // The stored text of a block, empty when it has not arrived.
+  wxString MemoryBlockText(int block) const;
+  int BlocksPerReply() const { return blocksPerReply; }
+  int RingSize() const { return ringSize; }
+
+  // The ring layout of the device's memory-layout reply and the complete-download flag, kept for the device
+  // class.
+  int layoutFirst = 0;
+  int layoutSecond = 0;
+  int layoutThird = 0;
+  bool completeDownload = false;
+
+ protected:
+  // Sends the request for one block (a virtual device sends nothing).
+  virtual void RequestMemoryBlock(int block) = 0;
+  // Posts "MemContent" for one block; the helper never calls it.
+  virtual void ShowMemoryBlock(int block, const wxString& text) = 0;
+  // Turns one block into a record, delivers it and steps the progress window.
+  virtual void ParseMemoryBlock(int block, const wxString& text) = 0;
+  // The end signal of the download: "DownloadFinished", the progress window closed.
+  virtual void OnMemoryDownloadFinished() = 0;
+  // A download ended before its last block; the text says so, the device class posts it as its warning.
+  virtual void WarnIncompleteDownload(const wxString& text) = 0;
+
+  // Context for the device class's block parser; reset when a download starts.
+  int parserFlag = 1;
+  int parserCount1 = 0;
+  int parserCount2 = 0;
+  int32_t parserValue1 = NO_VALUE;
+  int32_t parserValue2 = NO_VALUE;
+
+ private:
+  void RequestNextQueued();
+
+  std::vector<wxString> blockTexts;
+  std::deque<int> requestQueue;
+  int currentBlock = -1;
+  int blocksPerReply;
+  int rangeFirst = 0;
+  int rangeLast = -1;
+  bool running = false;
+  int ringSize;
+  int blocksReceived = 0;
+};

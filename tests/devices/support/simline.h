@@ -1,0 +1,63 @@
+// One simulator line for device tests: the simulator serves a pty line "dev" with the instruments of a JSON
+// list, port 0 opens it through a transport kept in step with the simulator's SYNC lines, and Run ticks the
+// scheduler by hand until a condition holds, tick for tick as on the 10 ms timer, only without the waiting.
+#pragma once
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comm/comproc.h"
+#include "comm/ports/serialnodes.h"
+#include "comm/ports/uartcomport.h"
+#include "support/simprocess.h"
+#include "support/testsupport.h"
+#include "tests/comm/searchsimports.h"
+
+namespace qvtest {
+
+class SimLine {
+ public:
+  // instruments: the JSON list of the line's instruments; file: a name for the table in the test home.
+  SimLine(const std::string& instruments, const std::string& file) {
+    const std::string path = TestHome() + "/" + file;
+    std::ofstream(path) << R"([{"name": "dev", "kind": "pty", "instruments": )" + instruments + "}]";
+    sim = std::make_unique<SimProcess>(std::vector<std::string>{"--sync", "--lines", path});
+    if (!sim->Ready()) return;
+    lines = std::make_unique<SimLines>(*sim);
+    SetSerialDeviceNodes({lines->Where("dev")});
+    cComPort::SetTransportFactory([this](int index) -> std::unique_ptr<cPhysicalComPort> {
+      if (index != 0) return nullptr;
+      return std::make_unique<SyncedTransport>(std::make_unique<cUartComPort>(0), *lines, "dev", requests);
+    });
+    proc = std::make_unique<cComProc>();
+  }
+  ~SimLine() {
+    proc.reset();
+    cComPort::SetTransportFactory({});
+    SetSerialDeviceNodes({});
+  }
+  SimLine(const SimLine&) = delete;
+  SimLine& operator=(const SimLine&) = delete;
+
+  bool Open() const { return proc && proc->Port(0) != nullptr; }
+  // Ticks until done() holds or maxTicks have passed; false on the latter.
+  bool Run(const std::function<bool()>& done, int maxTicks) {
+    for (int tick = 0; tick < maxTicks; ++tick) {
+      if (done()) return true;
+      proc->OnFastTick();
+    }
+    return done();
+  }
+  // The requests written to the line, each framed, CR included.
+  const std::vector<std::string>& Requests() const { return requests; }
+
+ private:
+  std::unique_ptr<SimProcess> sim;
+  std::unique_ptr<SimLines> lines;
+  std::vector<std::string> requests;
+  std::unique_ptr<cComProc> proc;
+};
+
+}  // namespace qvtest

@@ -1,0 +1,56 @@
+"""The simulator's ring memory and file store: layout, blocks around the ring end, memory info, file pages,
+datasets around the memory end, scripted broken datasets, cut replies."""
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from tovsim.instrument import from_table  # noqa: E402
+
+
+class Ring(unittest.TestCase):
+    def test_layout_and_blocks(self):
+        ring = from_table({"model": "ring_memory", "address": 3, "first": 5, "next": 16383})
+        rows = [("ML", "ML00053fff4000"),
+                ("MR0010", "MR0010" + "0010a5a5a5a5a5a5" + "0011a5a5a5a5a5a5" + "0012a5a5a5a5a5a5"
+                 + "0013a5a5a5a5a5a5"),
+                ("MR3ffe", "MR3ffe" + "3ffea5a5a5a5a5a5" + "3fffa5a5a5a5a5a5" + "0000a5a5a5a5a5a5"
+                 + "0001a5a5a5a5a5a5")]
+        for command, reply in rows:
+            with self.subTest(command=command):
+                self.assertEqual(ring.answer(command), reply)
+        self.assertEqual(from_table({"model": "ring_memory", "first": None}).answer("ML")[2:6], "ffff")
+
+    def test_cut_reply(self):
+        ring = from_table({"model": "ring_memory", "cut_chars": 10, "cut_count": 1})
+        self.assertEqual(len(ring.answer("MR0000")), 6 + 64 - 10)
+        self.assertEqual(len(ring.answer("MR0000")), 6 + 64, "only the first reply is cut")
+
+
+class Store(unittest.TestCase):
+    ROW = {"model": "file_store", "memory_size": 10, "per_reply": 4,
+           "files": [{"number": 7, "first": 8, "start": 0x10, "end": 0x20,
+                      "datasets": [["N", "abcd"], ["F", "01"], ["T", "99"]]},
+                     {"number": 8, "first": 2, "datasets": [["raw", "0000"]]}]}
+
+    def test_info_list_and_data(self):
+        store = from_table(dict(self.ROW))
+        self.assertEqual(store.answer("MI"), "MI0000000a010000")
+        listing = store.answer("ML00")
+        self.assertEqual(listing[:12], "ML0200000000")
+        self.assertEqual(listing[12:48], "0007" "00000008" "00000010" "00000000" "00000020")
+        self.assertEqual(store.answer("ML01"), "ML0000000000")
+        data = store.answer("MR00000008")
+        self.assertEqual(data, "MR0004" + "000a4eabcd" + "000846" "01" + "000854" "99" + "000a46gap0")
+        self.assertEqual(store.answer("MR00000002")[6:10], "0000", "a scripted dataset of length 0")
+        self.assertEqual(store.answer("MR00000003"), "MR0004" + "000a46gap0" * 4)
+
+    def test_faults_of_the_table(self):
+        store = from_table(dict(self.ROW, memory_size=0, count_extra=3))
+        self.assertEqual(store.answer("MI")[2:10], "00000000")
+        self.assertEqual(store.answer("ML00")[2:4], "05")
+
+
+if __name__ == "__main__":
+    unittest.main()
