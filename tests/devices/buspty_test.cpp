@@ -159,6 +159,9 @@ TEST_F(BusPtyTest, StartupPollCyclePulseAndNoPasswordInAnyTrace) {
   std::string out = testing::internal::GetCapturedStdout();
 
   std::vector<std::string> commands = Received(sim);
+  // The collection's common settings may reach the device before its start-up queries; the queries' order is
+  // what this run checks.
+  while (!commands.empty() && commands.front().starts_with("I0c")) commands.erase(commands.begin());
   ASSERT_GE(commands.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + 6),
             (std::vector<std::string>{"Fff00fb00", "T", "S", "L", "O", "KC"}));

@@ -142,7 +142,8 @@ class DeviceFixture : public ::testing::Test {
     recorder->Run(
         [&] { device = collection->CreateDevice(port, number, type, firmware, isVirtual, comment, 0); });
     ExpectCollectionInvariants(*collection);
-    return static_cast<TestDevice*>(device);
+    // Models of other test files share the factory: only a TestDevice comes back as one.
+    return dynamic_cast<TestDevice*>(device);
   }
   // Runs a change of the collection inside a dispatch and checks the collection afterwards.
   void Change(const std::function<void()>& action) {
