@@ -47,7 +47,7 @@ std::string JsonList(const std::vector<std::string>& items) {
   return "[" + all + "]";
 }
 
-struct PortSpec {
+struct PortPlan {
   int index;  // 0-199 serial, kUsb, or kNet
   std::vector<std::string> instruments;
   std::string usbDescription = {};  // for kUsb
@@ -61,7 +61,7 @@ struct Created {
 
 struct Scenario {
   const char* name;
-  std::vector<PortSpec> ports;
+  std::vector<PortPlan> ports;
   std::vector<std::string> texts;  // every status text and result word, in order
   std::vector<Created> created;
   std::vector<int> openAfter;
@@ -401,10 +401,10 @@ TEST_F(SearchAgainstSimulator, EveryScenario) {
   std::vector<std::string> served;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     for (std::size_t p = 0; p < rows[r].ports.size(); ++p) {
-      const PortSpec& spec = rows[r].ports[p];
+      const PortPlan& plan = rows[r].ports[p];
       served.push_back(R"({"name": ")" + lineName(r, p) + R"(", "kind": ")" +
-                       (spec.index == kNet ? "tcp" : "pty") + R"(", "instruments": )" +
-                       JsonList(spec.instruments) + "}");
+                       (plan.index == kNet ? "tcp" : "pty") + R"(", "instruments": )" +
+                       JsonList(plan.instruments) + "}");
     }
   }
   const std::string linesFile = qvtest::TestHome() + "/searchlines.json";
@@ -421,21 +421,21 @@ TEST_F(SearchAgainstSimulator, EveryScenario) {
     std::vector<std::string> nodes;
     std::map<int, int> actual;  // the row's index -> the port index
     for (std::size_t p = 0; p < row.ports.size(); ++p) {
-      const PortSpec& spec = row.ports[p];
+      const PortPlan& plan = row.ports[p];
       const std::string where = lines.Where(lineName(r, p));
       ASSERT_FALSE(where.empty()) << lineName(r, p);
-      int index = spec.index;
-      if (spec.index == kNet) {
+      int index = plan.index;
+      if (plan.index == kNet) {
         index = cComPort::firstNetwork + NetworkPortCount();
         AddNetworkPort("127.0.0.1", std::stoi(where.substr(where.find(':') + 1)));
-      } else if (spec.index == kUsb) {
+      } else if (plan.index == kUsb) {
         setenv("QV_FTDI_SHIM_PTY", where.c_str(), 1);
-        setenv("QV_FTDI_SHIM_DESCRIPTION", spec.usbDescription.c_str(), 1);
+        setenv("QV_FTDI_SHIM_DESCRIPTION", plan.usbDescription.c_str(), 1);
       } else {
         nodes.resize(std::max<std::size_t>(nodes.size(), std::size_t(index) + 1));
         nodes[std::size_t(index)] = where;
       }
-      actual[spec.index] = index;
+      actual[plan.index] = index;
       names[index] = lineName(r, p);
     }
     SetSerialDeviceNodes(nodes);

@@ -40,9 +40,9 @@ std::vector<std::unique_ptr<cRecord>> EveryLineForm(int64_t t) {
   auto* traced = new cSatMeasure(t + 1005, 1, 3, 5, 400, 900, 250, 235, 84, 310, false, ' ', true);
   traced->SetSatGraph(std::make_unique<cMultiOnlineMeasure>(t + 1005, 1, 3, 5, 20, 1, std::vector{1, 2}));
   add(traced);
-  auto* spec = new cSatMeasure(t + 1010, 1, 3, 6, 400, 900, 250, 235, 84, 310, false, ' ', true);
-  spec->AddExtraValues({45}, {77});
-  add(spec);
+  auto* spectral = new cSatMeasure(t + 1010, 1, 3, 6, 400, 900, 250, 235, 84, 310, false, ' ', true);
+  spectral->AddExtraValues({45}, {77});
+  add(spectral);
   add(new cNembSatMeasure(t + 2000, 1, 3, 7, 500, 1000, 250, 235, 84, 300, 125, false, ' '));
   auto* underwater = new cNembSatMeasure(t + 2001, 1, 3, 8, 500, 1000, 250, 235, 84, NO_VALUE, 125, 300, 1200,
                                          true, 'q');
