@@ -75,11 +75,32 @@ void cData::RewriteRecordFile() {
   }
 }
 
+// Two starts within one second would get one name: the later one takes the first free "-2", "-3" ... name,
+// reserved by creating it, so that no earlier record file is ever overwritten.
+wxString cData::ReserveRecordFileName(const wxString& folder) {
+  const wxString stem = "Quorvantel-Record-" + FormatTimestampForFileName(clock());
+  for (int counter = 1; counter <= kRecordNameAttempts; ++counter) {
+    const wxString name = counter == 1 ? stem : stem + wxString::Format("-%d", counter);
+    const wxString path = wxFileName(folder, name + ".tov").GetFullPath();
+    if (files->CreateExclusive(path)) return path;
+    if (!files->Exists(path)) break;
+  }
+  return wxString();
+}
+
 bool cData::StartRecordFile(const wxString& folder) {
   AppendToFiles();
-  const wxString path =
-      wxFileName(folder, "Quorvantel-Record-" + FormatTimestampForFileName(clock()) + ".tov").GetFullPath();
-  if (!SaveDataFile(path)) return false;
+  const wxString path = ReserveRecordFileName(folder);
+  if (path.empty()) {
+    recordPath.clear();
+    SendWarning("Could not create file " + wxFileName(folder, "Quorvantel-Record-*.tov").GetFullPath(), 0);
+    return false;
+  }
+  if (!SaveDataFile(path)) {
+    files->Remove(path);
+    recordPath.clear();
+    return false;
+  }
   recordPath = path;
   recordBacklog.clear();
   recordWarned = false;

@@ -62,6 +62,8 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   // Leaving the merge mode any other way than through "DownloadFinished" still places and indexes the records.
   void SetMode(int newMode);
   void SetMergeDistance(int ms) { mergeDistance = ms; }
+  // The loaders decide whether the next measure gets an automatic chart start.
+  void SetChartStartNeeded(bool needed) { chartStartNeeded = needed; }
 
   // --- Insertion and indexes ----------------------------------------------------------------------------------
   int FindInsertIndex(uint64_t time) const;
@@ -87,6 +89,8 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   void SelectChartRecord(int n, int syncType);
   void UpdateSelection();
   bool GetSelectionRows(int& first, int& last);
+  // Forgets the selection without announcing anything.
+  void ClearSelectionFlags();
   void RemoveEntry(int position, bool announce);
   void RemoveSelectedData();
   void RemoveSelectedMeasures();
@@ -178,7 +182,6 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   void SetSelectionRows(int a, int b);
   int RowForTime(uint64_t time, bool start) const;
   void ComputeSelectionRows();
-  void ClearSelectionFlags();
   void PostSelection();
   void RefillKeeping(std::vector<cRecord*> kept);
   // Files.
@@ -191,6 +194,9 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   bool WriteAutosaveFromScratch(const std::string& recordBytes);
   void AppendBacklog(const wxString& path, std::string& backlog, bool& warned, const wxString& warning);
   void RewriteRecordFile();
+  static constexpr int kRecordNameAttempts = 1000;
+  // A free record-file name in folder, created empty to hold it; empty when none could be made.
+  wxString ReserveRecordFileName(const wxString& folder);
   enum eWriteResult { wr_Ok, wr_CannotOpen, wr_CannotCreate, wr_CannotWrite };
   eWriteResult WriteDataFile(const wxString& path);
   // Commands.

@@ -19,6 +19,8 @@ class cDataFileSystem {
   virtual bool Rename(const wxString& from, const wxString& to);
   virtual bool Remove(const wxString& path);
   virtual bool Exists(const wxString& path);
+  // Creates an empty file at path, failing when anything is there already (the name is then taken).
+  virtual bool CreateExclusive(const wxString& path);
   // The file exists and can be opened for reading.
   virtual bool CanRead(const wxString& path);
   // An existing directory that this process may create files in.

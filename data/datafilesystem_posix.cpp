@@ -63,6 +63,13 @@ bool cDataFileSystem::Exists(const wxString& path) {
   return stat(Native(path).c_str(), &st) == 0;
 }
 
+bool cDataFileSystem::CreateExclusive(const wxString& path) {
+  const int fd = open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
 bool cDataFileSystem::CanRead(const wxString& path) {
   const int fd = open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;

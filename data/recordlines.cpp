@@ -238,6 +238,7 @@ const cDynTagRow kDynTags[] = {
     {"PHO", Make<cPex485pHOnlineMeasure>, kDynKindPex485pHOnline, false, 12},
     {"AA",  Make<cAlgaeAnalysisMeasure>,  kDynKindAlgaeAnalysis,  true,  37},
     {"P",   Make<cPorometerMeasure>,      kDynKindPorometer,      true,  -1},
+    {"US",  Make<cUserDeviceMeasure>,     kDynKindUserDevice,     true,  32},
 };
 
 wxString Trimmed(const wxString& text) { return wxString(text).Trim(true).Trim(false); }

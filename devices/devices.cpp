@@ -31,6 +31,10 @@ cDevices::~cDevices() {
   if (GetDeviceCollection() == this) SetDeviceCollection(nullptr);
 }
 
+const cDeviceBase* cDevices::DeviceAt(int index) const {
+  return index >= 0 && index < Count() ? devices[size_t(index)] : nullptr;
+}
+
 int cDevices::DeviceIndex(int deviceNumber) const {
   auto found = numberIndex.find(deviceNumber);
   return found == numberIndex.end() || found->second < 0 ? -1 : found->second;

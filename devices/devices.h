@@ -136,6 +136,9 @@ class cDevices : public cCommandProcessor,
   // --- State, read by panels and by the collection's own steps ---------------------------------------------
   int Count() const { return static_cast<int>(devices.size()); }
   cDevice* At(int index) const { return devices[index]; }
+  // The same, as the data-file writers see them; null for an index outside the array.
+  int DeviceCount() const override { return Count(); }
+  const cDeviceBase* DeviceAt(int index) const override;
   const std::vector<cDevice*>& Devices() const { return devices; }
   int CurrentIndex() const { return currentIndex; }
   cDevice* CurrentDevice() const { return currentIndex >= 0 ? devices[currentIndex] : nullptr; }

@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "core/tools/timestamps.h"
 #include "support/datafixture.h"
 #include "support/failingfiles.h"
 #include "support/filecheck.h"
@@ -219,6 +220,32 @@ TEST_F(Autosave, UnreadCrashFileIsKeptUnderAnotherName) {
                                                  "was kept as " + std::string(kept.utf8_str()) + " L0"});
   data->EnableAutosave(autosave);
   EXPECT_EQ(ReadBytes(std::string(kept.utf8_str())), "broken");
+}
+
+// Starts within one second never overwrite an earlier record file: the later ones count on.
+TEST_F(Autosave, RecordFilesStartedInOneSecondGetNamesOfTheirOwn) {
+  std::vector<std::string> paths;
+  for (const char* comment : {"first", "second", "third"}) {
+    Deliver(Sync(k17May2024, kSyncComment, comment));
+    ASSERT_TRUE(data->StartRecordFile(folder)) << comment;
+    paths.push_back(std::string(data->RecordPath().utf8_str()));
+  }
+  const std::string stem = folder + "/Quorvantel-Record-" + std::string(FormatTimestampForFileName(now).utf8_str());
+  EXPECT_EQ(paths, (std::vector<std::string>{stem + ".tov", stem + "-2.tov", stem + "-3.tov"}));
+  EXPECT_EQ(ReadBytes(paths[0]).find("\"third\""), std::string::npos) << "the first file was overwritten";
+  EXPECT_NE(ReadBytes(paths[2]).find("\"third\""), std::string::npos);
+
+  // A save that fails gives back the name it had taken, and recording is off.
+  files.replaceResult = fw_CannotWrite;
+  EXPECT_FALSE(data->StartRecordFile(folder));
+  EXPECT_TRUE(data->RecordPath().empty());
+  EXPECT_FALSE(std::filesystem::exists(stem + "-4.tov"));
+  // A folder that is not there: nothing is created anywhere.
+  files.replaceResult = fw_Ok;
+  recorder->Clear();
+  EXPECT_FALSE(data->StartRecordFile(folder + "/missing"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/missing"));
+  EXPECT_EQ(Warnings().size(), 1u);
 }
 
 // Start-up, a record file, measurements, the window's close and the exit, in the application's order.

@@ -128,7 +128,8 @@ TEST_F(RecordLines, DynamicRecordsFromFields) {
                                                    NO_VALUE}, {}, {}},
       {"algae analysis takes model 37", "AA", {"SP", "PAR", "12"}, 37, {}, {8}, {12}},
       {"porometer keeps the file's model", "P", {}, 26, {}, {}, {}},
-      {"other tag", "US", {"1"}, 0, {}, {}, {}},
+      {"user device takes model 32", "US", {"SP", "PAR", "12"}, 32, {}, {8}, {12}},
+      {"other tag", "UO", {"1"}, 0, {}, {}, {}},
   };
   for (const DynCase& c : cases) {
     SCOPED_TRACE(c.name);
