@@ -35,17 +35,18 @@ wxString IdentityText(const wxString& answer, int position) {
 
 void cBusTov::OnComAnswer(int status, int requestId, const wxString&, const wxString& answer,
                           std::int64_t answerTime, int portIndex) {
+  // A pass-through job that fails (an absent address, a command the instrument does not answer) says nothing
+  // about this device's own instrument.
+  if (requestId == busIdBatch) {
+    OnBatchAnswer(status, answer);
+    return;
+  }
   if (status != comStatusAccepted) {
     CancelJobs(portIndex);
     PostCommand(std::make_unique<cDeviceCommand>("VirtualizeChannel", this));
     return;
   }
   if (isVirtual) return;
-  wxString body = answer.length() >= 5 ? answer.Mid(2, answer.length() - 5) : wxString();
-  if (requestId == busIdBatch) {
-    PostPlainCommand(wxString::Format("ReceivedBatchBusComJobResponse(%d)=", batchRequestId) + body, false);
-    return;
-  }
   if (requestId == busIdPulse) {
     if (pulseTime == 0) pulseTime = NowMs() + 500;
     return;

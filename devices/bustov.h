@@ -6,6 +6,7 @@
 //   "S"  settings item "S" (DecodeSettingsItem), sensor configuration "KS" (ParseSensorConfiguration)
 //   "T"  identity; "G" gain of old instruments; "KP", "KC", "L", "XS", "XC", "XP" whole replies; "AK" sensors
 #pragma once
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -44,8 +45,29 @@ class cBusTov : public cTov {
   // "O", and "KC" unless the chart item comes inside the status reply.
   void PollStatus() override;
   void StartupQueries() override;
-  void SendSwitchFOM(bool on);
+  void SendSwitchFOM(bool on) override;
   void RequestLightList();
+  // Also forgets the pass-through jobs: they were cancelled, no answer comes for them.
+  void Virtualize() override;
+
+  // --- Switches, numeric settings and plain commands to the instrument ----------------------------------
+  void SendSwitchM(bool on) override;
+  void SendSwitchMLF(bool on) override;
+  void SendSwitchA(bool on) override;
+  void SendSwitchFR(bool on) override;
+  void SendSwitchEPAR(bool on) override;
+  void SendSwitchAY(bool on) override;
+  void StartLightCurve() override;
+  void StartLightCurveWithRecovery() override;
+  void StartInductionCurve() override;
+  void StartInductionCurveWithRecovery() override;
+  void StopCurve() override;
+  void StartFoFm() override;
+  void SetNumericSetting(const wxString& name, int value) override;
+  void OnPlainCommand(cCommand* command) override;
+  // The answer (or failure) of a pass-through job: the reply goes out with the id of the job it answers; a
+  // failure posts nothing and neither cancels the device's jobs nor virtualizes it.
+  void OnBatchAnswer(int status, const wxString& answer);
 
   // --- Operations that bus models replace ----------------------------------------------------------------
   virtual int ReadLgSetting(const wxString& settingsItem) const;
@@ -75,7 +97,8 @@ class cBusTov : public cTov {
   bool GCapable() const { return gCapable; }
   bool StatusItemChart() const { return statusItemChart; }
   void SetStatusItemChart(bool on) { statusItemChart = on; }
-  void SetBatchRequestId(int id) { batchRequestId = id; }
+  void SetBatchRequestId(int id) { batchRequestIds.assign(1, id); }
+  const std::deque<int>& BatchRequestIds() const { return batchRequestIds; }
 
  protected:
   // "Z" and the first 20 characters of the comment as 40 hex digits, missing ones as 0.
@@ -92,7 +115,9 @@ class cBusTov : public cTov {
 
   bool gCapable;
   bool statusItemChart = false;
-  int batchRequestId = 0;
+  // The request ids of the pass-through jobs still on the port, oldest first: the port sends one job at a
+  // time, so their answers come in this order.
+  std::deque<int> batchRequestIds;
   std::string networkName;
   std::string networkPassword;
   std::string uploadAccount;
@@ -115,4 +140,6 @@ class cBusTov2 : public cBusTov {
   void AddModelCurveVariables() override;
   int ReadLgSetting(const wxString& settingsItem) const override;
   int ReadTgSetting(const wxString& settingsItem) const override;
+  // "LG" and "TG" as words to registers of their own, and "GA"; every other name as on the first generation.
+  void SetNumericSetting(const wxString& name, int value) override;
 };

@@ -2,6 +2,7 @@
 
 #include "core/commandnametable.h"
 #include "core/varcommand.h"
+#include "devices/downloadend.h"
 
 cDevice::cDevice(int modelNumber, int firmwareVersion, bool isVirtual, int portIndex, int deviceNumber,
                  const wxString& comment, int spare, bool cwOmitted)
@@ -25,6 +26,8 @@ void cDevice::Virtualize() {
   definitions.DeleteAll();
   statusValues.clear();
   statusMarks.clear();
+  // The pending reply of a download never comes now.
+  EndDownloadsOfLostDevice(*this);
 }
 
 void cDevice::BuildSettingsList() {

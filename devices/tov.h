@@ -59,6 +59,34 @@ class cTov : public cDevice, public cGlobalTimer {
   virtual void AddModelCurveVariables();
   virtual void AddSwVariable();
 
+  // --- Switch settings to the instrument ----------------------------------------------------------------
+  // The one road by which a requested switch change reaches the instrument: sent, stored, announced and,
+  // for most switches, the next differing status report dropped as a stale echo.
+  void SetSwitchSetting(const wxString& name, int value) override;
+  // The senders of the switches: empty here; the bus and classic devices and the models replace them.
+  virtual void SendSwitchM(bool on);
+  virtual void SendSwitchMLF(bool on);
+  virtual void SendSwitchA(bool on);
+  virtual void SendSwitchFR(bool on);
+  virtual void SendSwitchMLB(bool on);
+  virtual void SendSwitchD(bool on);
+  virtual void SendSwitchEPAR(bool on);
+  virtual void SendSwitchPM(bool on);
+  virtual void SendSwitchMPA(bool on);
+  virtual void SendSwitchAY(bool on);
+  virtual void StartLightCurve();
+  virtual void StartLightCurveWithRecovery();
+  virtual void StartInductionCurve();
+  virtual void StartInductionCurveWithRecovery();
+  virtual void SendSwitchBEEP(bool on);
+  virtual void SendSwitchSPEC_SATHOOK(bool on);
+  virtual void SendSwitchFOM(bool on);
+  virtual void SendSwitchACTHAL(bool on);
+  virtual void SendSwitchSATACTLED(bool on);
+  virtual void StopCurve();
+  virtual void StartFoFm();
+  virtual void SendSwitchAutoFrequency(bool on);
+
   // --- Attached sensors, value lists and online records -------------------------------------------------
   void AddSensorForCode(int code);
   // Kinds 2 and 5-12; any other kind only leaves a trace line.

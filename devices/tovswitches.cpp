@@ -1,0 +1,172 @@
+// SetSwitchSetting: the one road by which a requested switch change reaches a fluorometer. It decides by
+// the name which command carries the change, sends it, stores and announces the new value and, for most
+// switches, marks the next differing status report as a stale echo to be dropped.
+#include "devices/bussettingcommands.h"
+#include "devices/tov.h"
+
+namespace {
+
+// The register bits sent on every request, changed or not; they leave the echo flag alone.
+struct cDirectSwitch {
+  const char* name;
+  int minimumFirmware;
+};
+const cDirectSwitch kDirectSwitches[] = {
+  {"DAY",     65},
+  {"LC_FOFM", 0},
+  {"IC_FOFM", 0},
+  {"PUMP",    70},
+  {"SLO",     66},
+};
+
+// When a setter runs against storing and announcing the new value.
+enum eSetterOrder { soSetterFirst, soStoreFirst, soAnnounceFirst };
+struct cSetterSwitch {
+  const char* name;
+  void (cTov::*send)(bool);
+  eSetterOrder order;
+};
+const cSetterSwitch kSetterSwitches[] = {
+  {"M",            &cTov::SendSwitchM,             soSetterFirst},
+  {"MLF",          &cTov::SendSwitchMLF,           soSetterFirst},
+  {"MLB",          &cTov::SendSwitchMLB,           soSetterFirst},
+  {"AUTO64HZ",     &cTov::SendSwitchAutoFrequency, soSetterFirst},
+  {"AUTO100KHZ",   &cTov::SendSwitchAutoFrequency, soSetterFirst},
+  {"D",            &cTov::SendSwitchD,             soSetterFirst},
+  {"PM",           &cTov::SendSwitchPM,            soSetterFirst},
+  {"MPA",          &cTov::SendSwitchMPA,           soStoreFirst},
+  {"FR",           &cTov::SendSwitchFR,            soSetterFirst},
+  {"A",            &cTov::SendSwitchA,             soSetterFirst},
+  {"AY",           &cTov::SendSwitchAY,            soStoreFirst},
+  {"BEEP",         &cTov::SendSwitchBEEP,          soAnnounceFirst},
+  {"SPEC_SATHOOK", &cTov::SendSwitchSPEC_SATHOOK,  soAnnounceFirst},
+  {"ACTHAL",       &cTov::SendSwitchACTHAL,        soAnnounceFirst},
+  {"SATACTLED",    &cTov::SendSwitchSATACTLED,     soAnnounceFirst},
+  {"FOM",          &cTov::SendSwitchFOM,           soStoreFirst},
+};
+
+bool InStoreIgnoringCase(const wxArrayString& names, const wxString& name) {
+  for (const wxString& stored : names)
+    if (stored.IsSameAs(name, false)) return true;
+  return false;
+}
+
+}  // namespace
+
+void cTov::SetSwitchSetting(const wxString& name, int value) {
+  if (isVirtual || !InStoreIgnoringCase(switchNames, name)) return;
+  bool on = value != 0;
+  auto store = [this](const wxString& n, int v) {
+    int index = IndexOfSetting(n);
+    if (index >= 0) switchValues[index] = v;
+  };
+  if (name == "FOFM") {
+    if (value != 1 || SettingValue("S") != 0) return;
+    store(name, 1);
+    PostSwitch(name, 1);
+    MarkSwitchEchoPending(name);
+    StartFoFm();
+    watchdogCount = 0;
+    return;
+  }
+  if (name == "EPAR") {
+    SendSwitchEPAR(on);
+    store(name, value);
+    PostSwitch(name, SettingValue(name));
+    MarkSwitchEchoPending(name);
+    return;
+  }
+  for (const cDirectSwitch& direct : kDirectSwitches) {
+    if (name != direct.name) continue;
+    if (firmwareVersion < direct.minimumFirmware) return;
+    SendBusCommand(BusSwitchCommand(name, on));
+    store(name, value);
+    PostSwitch(name, SettingValue(name));
+    return;
+  }
+  if (name == "S") {
+    if (value != 1 || SettingValue("S") == 1) return;
+    StartSaturationPulse();
+    store(name, 1);
+    PostSwitch(name, 1);
+    MarkSwitchEchoPending(name);
+    watchdogCount = 0;
+    return;
+  }
+  for (const cSetterSwitch& setter : kSetterSwitches) {
+    if (name != setter.name || (name == "FR" && !farRed)) continue;
+    if (value == SettingValue(name)) return;
+    switch (setter.order) {
+      case soSetterFirst:
+        (this->*setter.send)(on);
+        store(name, value);
+        PostSwitch(name, value);
+        break;
+      case soStoreFirst:
+        store(name, value);
+        (this->*setter.send)(on);
+        PostSwitch(name, value);
+        break;
+      case soAnnounceFirst:
+        store(name, value);
+        PostSwitch(name, value);
+        MarkSwitchEchoPending(name);
+        (this->*setter.send)(on);
+        return;
+    }
+    MarkSwitchEchoPending(name);
+    return;
+  }
+  bool light = name == "LC" || name == "LCR";
+  bool recovery = name == "LCR" || name == "ICR";
+  if (!light && name != "IC" && name != "ICR") return;
+  if (value == SettingValue(name)) return;
+  runningCurve.clear();
+  if (on) {
+    if (name == "LC") StartLightCurve();
+    if (name == "LCR") StartLightCurveWithRecovery();
+    if (name == "IC") StartInductionCurve();
+    if (name == "ICR") StartInductionCurveWithRecovery();
+    if (recovery) {
+      store("MAINCURVERUNN", 1);
+      PostSwitch("MAINCURVERUNN", 1);
+    }
+    store(name, 1);
+    PostSwitch(name, 1);
+    int steps = (light ? LightCurveStepCount() : InductionCurveStepCount()) + (recovery ? RecoveryStepCount() : 0);
+    if (current) PostPlainCommand(wxString::Format("ProgressNumber=%d", steps), false);
+  } else {
+    StopCurve();
+    store(name, 0);
+    PostSwitch(name, 0);
+    if (IndexOfSetting("MAINCURVERUNN") >= 0 && SettingValue("MAINCURVERUNN") != 0) {
+      store("MAINCURVERUNN", 0);
+      PostSwitch("MAINCURVERUNN", 0);
+    }
+    if (current) PostPlainCommand("ProgressNumber=0", false);
+  }
+  MarkSwitchEchoPending(name);
+}
+
+void cTov::SendSwitchM(bool) {}
+void cTov::SendSwitchMLF(bool) {}
+void cTov::SendSwitchA(bool) {}
+void cTov::SendSwitchFR(bool) {}
+void cTov::SendSwitchMLB(bool) {}
+void cTov::SendSwitchD(bool) {}
+void cTov::SendSwitchEPAR(bool) {}
+void cTov::SendSwitchPM(bool) {}
+void cTov::SendSwitchMPA(bool) {}
+void cTov::SendSwitchAY(bool) {}
+void cTov::StartLightCurve() {}
+void cTov::StartLightCurveWithRecovery() {}
+void cTov::StartInductionCurve() {}
+void cTov::StartInductionCurveWithRecovery() {}
+void cTov::SendSwitchBEEP(bool) {}
+void cTov::SendSwitchSPEC_SATHOOK(bool) {}
+void cTov::SendSwitchFOM(bool) {}
+void cTov::SendSwitchACTHAL(bool) {}
+void cTov::SendSwitchSATACTLED(bool) {}
+void cTov::StopCurve() {}
+void cTov::StartFoFm() {}
+void cTov::SendSwitchAutoFrequency(bool) {}
