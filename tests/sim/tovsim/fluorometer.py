@@ -9,7 +9,9 @@ Polls it answers (all hex lower case):
   "G", "L", "XS", "XC", "XP"  scripted hex;  "AK" + id  the id and the scripted calibration data
   "B01"      starts a pulse: A bit 0 for "pulse_items" status replies, then B bit 2 (result ready); the
              instrument starts one itself after "pulse_after" status replies
-Echoed commands are acknowledged with the bare frame: "F mh vh ml vl" on the flag word (A high, B low),
+  "V"        the probe answer: model code and firmware, when the row gives a "code"
+Echoed commands are acknowledged with the bare frame and applied by the register model (registers.py):
+"F mh vh ml vl" on the flag word (A high, B low),
 "H rr mm vv" on register 5d (state byte C) and any other register, "C", "I", "Z", "AW", "B0x", "KF", "KI".
 The result-ready, settings-changed and light-list bits stay set until their acknowledgement clears them.
 Faults of the table (silence, bad_crc, ...) apply as to every instrument; short items, "ff"/"8000"/"7fff",
@@ -18,12 +20,12 @@ unknown letters and unknown block types are scripted through the hex fields and 
 from dataclasses import dataclass, field
 
 from .instrument import Instrument
+from .registers import Registers
 
 A_PULSE = 0x01
 B_RESULT = 0x04
 C_LIGHTLIST, C_SETTINGS = 0x01, 0x04
-FLAG_REGISTER = 0x5d  # state byte C
-ECHOED = ("F", "H", "C", "I", "Z", "AW", "B0", "KF", "KI")
+ECHOED = ("F", "H", "C", "I", "Z", "AW", "B0", "B6", "KF", "KI")
 
 
 def text_hex(text: str) -> str:
@@ -54,7 +56,9 @@ class Fluorometer(Instrument):
     algae: str = ""
     porometer: str = ""
     sensors: dict = field(default_factory=dict)  # sensor id -> calibration data
-    registers: dict = field(default_factory=dict)
+    code: str = ""                               # the model code of the probe answer; none without
+    firmware: int = 0x46
+    program_steps: int = 3                       # status items a program started by "B02".."B06" runs for
     pulse_after: int = -1                        # status replies before the instrument starts a pulse itself
     pulsing: int = 0                             # status replies still to report a running pulse
     polls: int = 0                               # status replies so far
@@ -63,10 +67,12 @@ class Fluorometer(Instrument):
         defaults = dict(ft=0x0123, par=0x0032, temp=0x00fa, a=0, b=0, battery=0x55, c=0x02, mode=0, step=0, pc=0,
                         clock=0)
         self.state = {**defaults, **self.state}
+        self.writes = Registers(self.state, self.address, self.program_steps)
 
     # --- the replies
     def status(self) -> str:
         s = self.state
+        self.writes.advance()
         if self.polls == self.pulse_after:
             self.pulsing = self.pulse_items + 1
         self.polls += 1
@@ -90,6 +96,8 @@ class Fluorometer(Instrument):
             return super().answer(command)
         if command == "O":
             return self.status()
+        if command == "V" and self.code:
+            return "V%s%02x" % (self.code, self.firmware & 0xFF)
         if command == "KC":
             return "KC" + self.kc
         if command == "R":
@@ -118,27 +126,22 @@ class Fluorometer(Instrument):
         return None
 
     def acknowledge(self, command: str):
-        """Applies a write to the flag word or a register."""
-        try:
-            if command[0] == "F" and len(command) == 9:
-                mh, vh, ml, vl = (int(command[i:i + 2], 16) for i in (1, 3, 5, 7))
-                self.state["a"] = (self.state["a"] & mh) | vh
-                self.state["b"] = (self.state["b"] & ml) | vl
-            elif command[0] == "H" and len(command) == 7:
-                rr, mm, vv = (int(command[i:i + 2], 16) for i in (1, 3, 5))
-                if rr == FLAG_REGISTER:
-                    self.state["c"] = (self.state["c"] & mm) | vv
-                else:
-                    self.registers[rr] = (self.registers.get(rr, 0) & mm) | vv
-        except ValueError:
-            pass
+        """Applies a write to the flag word, a register, a sensor module or the running program."""
+        if self.writes.writes(command):
+            self.writes.apply(command)
+
+    def take_notes(self):
+        return self.writes.take_notes()
 
 
 FIELDS = ("pulse_after", "state", "settings", "ks", "identity", "result", "kr", "kp", "kp_in_result", "pulse_items",
-          "status_chart", "kc", "ko", "extra", "gain", "lights", "spectrum", "algae", "porometer", "sensors")
+          "status_chart", "kc", "ko", "extra", "gain", "lights", "spectrum", "algae", "porometer", "sensors", "code",
+          "firmware", "program_steps")
 
 
 def from_row(row: dict, base: Instrument) -> Fluorometer:
     extra = {k: row[k] for k in FIELDS if k in row}
+    if isinstance(extra.get("firmware"), str):
+        extra["firmware"] = int(extra["firmware"], 16)
     return Fluorometer(name=base.name, kind="bus", address=base.address, answers=base.answers,
                        faults=base.faults, **extra)

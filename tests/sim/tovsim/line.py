@@ -73,6 +73,8 @@ class LineHandler:
             self.log("FAULT drop")
             return [("drop", fault.ms, None)]
         reply = target.answer(command)
+        for note in target.take_notes() if hasattr(target, "take_notes") else []:
+            self.log(note)
         if reply is None:
             return []
         if target.kind == "binary":
