@@ -102,16 +102,6 @@ class BusNumericSettingsTest : public BusTovFixture {
     definition.max = 100000;
     device.AddVariable(definition);
   }
-  std::vector<std::string> JobLines() const {
-    std::vector<std::string> lines;
-    for (const QueuedJob& job : port.Jobs()) {
-      EXPECT_EQ(job.address, kTovAddress) << job.text;
-      std::string tag = job.tag.size() > 2 ? job.tag.substr(2) : job.tag;
-      lines.push_back(job.text + (tag.empty() ? "" : " tag=" + tag) + " notify=" + (job.notify ? "1" : "0") +
-                      " id=" + std::to_string(job.requestId));
-    }
-    return lines;
-  }
 };
 
 TEST_F(BusNumericSettingsTest, EachFormAndConditionAsATable) {
@@ -120,7 +110,7 @@ TEST_F(BusNumericSettingsTest, EachFormAndConditionAsATable) {
     cBusTov& device = MakeKind(c.kind);
     Define(device, c.name);
     recorder->Run([&] { device.SetNumericSetting(c.name, c.value); });
-    EXPECT_EQ(JobLines(), *c.job ? std::vector<std::string>{c.job} : std::vector<std::string>{});
+    EXPECT_EQ(JobsWithNotify(), *c.job ? std::vector<std::string>{c.job} : std::vector<std::string>{});
     EXPECT_TRUE(recorder->Lines().empty()) << "the setter stores and announces nothing itself";
   }
 }
@@ -131,14 +121,14 @@ TEST_F(BusNumericSettingsTest, UndefinedNamesAndVirtualDevicesSendNothing) {
   device.SetNumericSetting("GA", 3);
   device.SetNumericSetting("ODUNIT", 1);
   device.SetNumericSetting("ai", 7);
-  EXPECT_TRUE(JobLines().empty()) << "names the device does not define, case included";
+  EXPECT_TRUE(JobsWithNotify().empty()) << "names the device does not define, case included";
 
   cBusTov& second = Make({.secondGeneration = true});
   Define(second, "GA");
   second.Virtualize();
   port.Clear();
   for (const char* name : {"GA", "AI", "TG"}) second.SetNumericSetting(name, 3);
-  EXPECT_TRUE(JobLines().empty()) << "a virtual device";
+  EXPECT_TRUE(JobsWithNotify().empty()) << "a virtual device";
 }
 
 // A requested value is rounded to the variable's step (AW: 5) and stored before it is sent, once.
@@ -146,7 +136,7 @@ TEST_F(BusNumericSettingsTest, RequestedValueIsAdjustedStoredThenSent) {
   cBusTov& device = Make();
   recorder->Run([&] { device.SetVariable("AW", 252, false, true); });
   EXPECT_EQ(device.VariableValue("AW"), 250);
-  EXPECT_EQ(JobLines(), std::vector<std::string>{"C5a32 tag=C5a notify=0 id=-1"});
+  EXPECT_EQ(JobsWithNotify(), std::vector<std::string>{"C5a32 tag=C5a notify=0 id=-1"});
 }
 
 }  // namespace

@@ -35,12 +35,6 @@ struct SwitchCase {
   bool isVirtual = false;
 };
 
-std::string JobLine(const QueuedJob& job) {
-  std::string tag = job.tag.size() > 2 ? job.tag.substr(2) : job.tag;
-  return job.text + (tag.empty() ? "" : " tag=" + tag) + " notify=" + (job.notify ? "1" : "0") +
-         " id=" + std::to_string(job.requestId);
-}
-
 const std::vector<std::string> kNone;
 const std::string kEchoed = " notify=0 id=-1";
 
@@ -141,15 +135,6 @@ class BusSwitchesTest : public BusTovFixture {
     recorder->Clear();
     return device;
   }
-
-  std::vector<std::string> JobLines() const {
-    std::vector<std::string> lines;
-    for (const QueuedJob& job : port.Jobs()) {
-      EXPECT_EQ(job.address, kTovAddress) << job.text;
-      lines.push_back(JobLine(job));
-    }
-    return lines;
-  }
 };
 
 TEST_F(BusSwitchesTest, EverySwitchAsATable) {
@@ -157,7 +142,7 @@ TEST_F(BusSwitchesTest, EverySwitchAsATable) {
     SCOPED_TRACE(c.what);
     cBusTov& device = Prepare(c);
     recorder->Run([&] { device.SetSwitchSetting(c.name, c.value); });
-    EXPECT_EQ(JobLines(), c.jobs);
+    EXPECT_EQ(JobsWithNotify(), c.jobs);
     if (device.IndexOfSetting(c.name) >= 0) {
       EXPECT_EQ(device.SettingValue(c.name), c.storedAfter);
     }

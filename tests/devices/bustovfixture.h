@@ -106,6 +106,18 @@ class BusTovFixture : public DeviceFixture {
     return lines;
   }
 
+  // The queued jobs as "text tag=.. notify=.. id=..", without address, each checked to go to address 2.
+  std::vector<std::string> JobsWithNotify() const {
+    std::vector<std::string> lines;
+    for (const QueuedJob& job : port.Jobs()) {
+      EXPECT_EQ(job.address, kTovAddress) << job.text;
+      std::string tag = job.tag.size() > 2 ? job.tag.substr(2) : job.tag;
+      lines.push_back(job.text + (tag.empty() ? "" : " tag=" + tag) + " notify=" + (job.notify ? "1" : "0") +
+                      " id=" + std::to_string(job.requestId));
+    }
+    return lines;
+  }
+
   // Posts a status variable to the device, as the bus would.
   void PostStatus(const char* name, int value) {
     recorder->Post(std::make_unique<cVarCommand>(ch_Status, name, value, kTovAddress));
