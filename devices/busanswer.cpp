@@ -102,11 +102,11 @@ void cBusTov::DispatchAnswer(const wxString& code, const wxString& answer, int r
     }
   } else if (code == "XC") {
     if (requestId == busIdReference) {
-      AlgaeAnalysisResult(answer.Mid(4), NowMs(), true, nullptr);
+      AlgaeAnalysisResult(inner, NowMs(), true, nullptr);
       return;
     }
     std::vector<int> list;
-    if (auto record = AlgaeAnalysisResult(answer.Mid(4), NowMs(), false, &list)) {
+    if (auto record = AlgaeAnalysisResult(inner, NowMs(), false, &list)) {
       PostCommand(std::make_unique<cVarListCommand>(ch_OtherVars, "AlgaeAnalysisResult", list, -1));
       SendMeasureCommands(*record, false);
       PostCommand(std::make_unique<cDataDeliveryCommand>(std::move(record)));
@@ -120,7 +120,7 @@ void cBusTov::DispatchAnswer(const wxString& code, const wxString& answer, int r
   } else if (code == "KC") {
     DecodeChartItem(inner, answerTime);
   } else if (code == "L") {
-    ParseLightList(answer);
+    ParseLightList(answer.Left(2) + body);
   } else if (code == "T") {
     DecodeIdentity(answer);
   } else if (answer.Mid(2, 2) == "AK") {

@@ -53,23 +53,7 @@ void cBusTov::BuildSettingsList() {
   SetupTovVariables();
 }
 
-void cBusTov::AddLightListVariables() {
-  cVariableDefinition lcl;
-  lcl.name = "LCL";
-  lcl.min = 8;
-  lcl.max = 8;
-  lcl.internal = true;
-  AddVariable(lcl);
-  SetVariable("LCL", 8, true, false);
-}
-
-void cBusTov::ParseLightList(const wxString&) {}
-
 std::unique_ptr<cDataEntry> cBusTov::ParseSpectrumRecord(int64_t, const wxString&) { return nullptr; }
-
-std::unique_ptr<cMeasure> cBusTov::AlgaeAnalysisResult(const wxString&, int64_t, bool, std::vector<int>*) {
-  return nullptr;
-}
 
 cCommandList cBusTov::GetStateCommands() {
   cCommandList list = cDevice::GetStateCommands();

@@ -76,13 +76,16 @@ class cBusTov : public cTov {
   virtual bool SuppressesSettingsPoll() const { return false; }
   virtual bool SupportsCIEightAndNine() const { return false; }
   virtual bool ReportsMeasureNumber() const { return false; }
-  // The light-list reply "L"; the light-list models decode it.
+  // The light-list reply "L" from its address on, without the checksum: 13 entries of 4 hex digits from
+  // position 3 into the light list, posted when the device is current.
   virtual void ParseLightList(const wxString& answer);
   virtual void AddLightListVariables();
   virtual bool ReportsSIIntPar() const { return true; }
-  // The spectrometer record of "XS" and the algae result of "XC": records of the models that have them,
-  // null here.
+  // The spectrometer record of "XS": a record of the models that have one, null here.
   virtual std::unique_ptr<cDataEntry> ParseSpectrumRecord(int64_t time, const wxString& hex);
+  // The algae-analysis text of "XC" (after address and "XC", without the checksum) as a record; the 22
+  // result values go into the list when one is given. Reference mode stores the 18 reference settings and
+  // returns no record.
   virtual std::unique_ptr<cMeasure> AlgaeAnalysisResult(const wxString& text, int64_t time, bool reference,
                                                         std::vector<int>* list);
 

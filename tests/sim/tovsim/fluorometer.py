@@ -6,7 +6,8 @@ Polls it answers (all hex lower case):
              blocks when the row asks for them ("status_chart", "ko"), then any "extra" items
   "KC"       chart samples;  "R" the pulse result with "KR" and, unless "kp_in_result" is false, "KP"
   "KP"       the pulse trace; "S" the settings item with its "KS" blocks; "T" four 20-byte texts
-  "G", "L", "XS", "XC", "XP"  scripted hex;  "AK" + id  the id and the scripted calibration data
+  "G", "XS", "XP"  scripted hex;  "L", "XC"  scripted hex or built from values (lightalgae);  "AK" + id  the
+             id and the scripted calibration data
   "B01"      starts a pulse: A bit 0 for "pulse_items" status replies, then B bit 2 (result ready); the
              instrument starts one itself after "pulse_after" status replies
   "V"        the probe answer: model code and firmware, when the row gives a "code"
@@ -21,6 +22,7 @@ from dataclasses import dataclass, field
 
 from .instrument import Instrument
 from .registers import Registers
+from .lightalgae import algae_text, light_list
 
 A_PULSE = 0x01
 B_RESULT = 0x04
@@ -51,9 +53,9 @@ class Fluorometer(Instrument):
     ko: str = ""
     extra: str = ""
     gain: str = "00"
-    lights: str = ""
+    lights: object = ""                          # hex text, or a list of intensities
     spectrum: str = ""
-    algae: str = ""
+    algae: object = ""                           # hex text, or a dict of fields
     porometer: str = ""
     sensors: dict = field(default_factory=dict)  # sensor id -> calibration data
     code: str = ""                               # the model code of the probe answer; none without
@@ -112,9 +114,9 @@ class Fluorometer(Instrument):
         if command == "G":
             return "G00" + self.gain
         if command == "L":
-            return "L" + self.lights
+            return "L" + light_list(self.lights)
         if command in ("XS", "XC", "XP"):
-            return command + {"XS": self.spectrum, "XC": self.algae, "XP": self.porometer}[command]
+            return command + {"XS": self.spectrum, "XC": algae_text(self.algae), "XP": self.porometer}[command]
         if command.startswith("AK") and command[2:] in self.sensors:
             return "AK" + command[2:] + self.sensors[command[2:]]
         if command == "B01":
