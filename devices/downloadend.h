@@ -4,7 +4,8 @@
 
 class cDevice;
 
-enum class eDownloadEnd { Complete, Aborted, Lost };
+// Damaged: every part was asked for, but a reply broke off and its rest was lost.
+enum class eDownloadEnd { Complete, Aborted, Lost, Damaged };
 
 // "memory download incomplete (aborted): 12 of 40 blocks received"
 wxString IncompleteDownloadText(const wxString& download, eDownloadEnd why, int received, int expected,

@@ -70,8 +70,8 @@ void cFileDownloadHelper::ResetFileList() {
   memoryInfoValid = false;
   memorySize = memorySecond = readAddress = 0;
   headerField1 = headerField2 = page = 0;
-  parserCount1 = parserCount2 = 0;
-  parserFlag = 1;
+  parser.count1 = parser.count2 = 0;
+  parser.flag = 1;
 }
 
 bool cFileDownloadHelper::ParseMemoryInfo(const wxString& text) {
@@ -155,11 +155,10 @@ void cFileDownloadHelper::StartNextFileDownload() {
   if (!downloading) {
     datasetsReceived = 0;
     datasetsExpected = SelectedDownloadSize();
+    datasetsLost = false;
   }
   downloading = true;
-  parserCount1 = parserCount2 = 0;
-  parserFlag = 1;
-  parserValue1 = parserValue2 = NO_VALUE;
+  parser.Reset();
   if (downloadQueue.empty()) {
     FinishFileDownload(eDownloadEnd::Complete);
     return;
@@ -185,7 +184,8 @@ void cFileDownloadHelper::EndDownload(eDownloadEnd why) {
   finishPending = false;
   const bool filesLeft = !downloadQueue.empty();
   downloadQueue.clear();
-  if (why != eDownloadEnd::Complete && filesLeft)
+  if (why == eDownloadEnd::Complete && datasetsLost) why = eDownloadEnd::Damaged;
+  if (why == eDownloadEnd::Damaged || (why != eDownloadEnd::Complete && filesLeft))
     WarnIncompleteDownload(
         IncompleteDownloadText("file download", why, datasetsReceived, datasetsExpected, "datasets"));
   OnDownloadFinished();
@@ -205,9 +205,11 @@ void cFileDownloadHelper::ParseFileData(const wxString& text) {
   readAddress = Advance(readAddress, n);
   size_t position = 4;
   int skip = 0;
+  int lost = 0;  // datasets of the reply from the broken one on
   for (int i = 0; i < n; ++i) {
     if (position + kDatasetHeaderLength > text.length()) {
       std::cout << "Reply ends before dataset #" << i << std::endl;
+      lost = n - i;
       break;
     }
     const int length = Hex(text, position, 4);
@@ -216,6 +218,7 @@ void cFileDownloadHelper::ParseFileData(const wxString& text) {
     if (length < kDatasetHeaderLength || position + size_t(length) > text.length()) {
       std::cout << "Dataset #" << i << " of length " << length << " does not fit the reply: rest dropped"
                 << std::endl;
+      lost = n - i;
       break;
     }
     const wxString dataset = text.Mid(position, size_t(length));
@@ -250,6 +253,7 @@ void cFileDownloadHelper::ParseFileData(const wxString& text) {
     }
     address = Advance(address, 1);
   }
+  if (lost > 0 && DropFilesEndingIn(address, lost)) return;
   transferInProgress = false;
   if (finishPending) {
     EndDownload(pendingEnd);
@@ -257,6 +261,29 @@ void cFileDownloadHelper::ParseFileData(const wxString& text) {
     transferInProgress = true;
     RequestFileData(readAddress);
   }
+}
+
+// The datasets from address on, count of them, are lost. A queued file that ends among them can never be
+// seen to end, so it is over here, or its download would run round the memory for ever; the next file is
+// read from its first address unless that is lost too. True when the download ended.
+bool cFileDownloadHelper::DropFilesEndingIn(int address, int count) {
+  datasetsLost = true;
+  auto lostHere = [&](int at) { return (int64_t(at) - address + memorySize) % memorySize < count; };
+  bool dropped = false;
+  while (!downloadQueue.empty() && lostHere(downloadQueue.front().lastAddress)) {
+    std::cout << "File " << downloadQueue.front().fileNumber << " ends among the lost datasets" << std::endl;
+    downloadQueue.erase(downloadQueue.begin());
+    dropped = true;
+    if (downloadQueue.empty()) {
+      transferInProgress = false;
+      EndDownload(finishPending ? pendingEnd : eDownloadEnd::Complete);
+      return true;
+    }
+    OnFileFinished();
+  }
+  const int next = downloadQueue.front().firstAddress;
+  if (dropped && !lostHere(next)) readAddress = next;
+  return false;
 }
 
 void cFileDownloadHelper::DecodeDataset(const wxString& type, const wxString& payload) {

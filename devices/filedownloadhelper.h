@@ -9,8 +9,8 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include "core/tools/novalue.h"
 #include "devices/downloadend.h"
+#include "devices/downloadparser.h"
 
 class cSync;
 
@@ -74,19 +74,14 @@ class cFileDownloadHelper {
   // A download ended before its last dataset; the text says so, the device class posts it as its warning.
   virtual void WarnIncompleteDownload(const wxString& text) = 0;
 
-  // Context for the device class's record parsers; reset when a download starts.
-  int parserCount1 = 0;
-  int parserCount2 = 0;
-  int parserFlag = 1;
-  int32_t parserValue1 = NO_VALUE;
-  int32_t parserValue2 = NO_VALUE;
+  // For the device class's record parsers; reset when a download starts.
+  cDownloadParserContext parser;
 
  private:
   void DecodeDataset(const wxString& type, const wxString& payload);
   void DecodeFileHeader(const wxString& payload);
   void DecodeTextRecord(const wxString& payload);
-  // True when the reply ends here: the download finished or the next file was requested.
-  bool AfterDecodedDataset(int address, int datasetsLeft);
+  bool DropFilesEndingIn(int address, int count);
   void EndDownload(eDownloadEnd why);
   int Advance(int address, int by) const;
 
@@ -105,4 +100,5 @@ class cFileDownloadHelper {
   std::vector<cFileListEntry> downloadQueue;
   int datasetsReceived = 0;
   int datasetsExpected = 0;
+  bool datasetsLost = false;  // a reply of this download broke off before its last dataset
 };

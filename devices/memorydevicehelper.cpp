@@ -24,8 +24,7 @@ void cMemoryDeviceHelper::StartMemoryDownload(int first, int last) {
   first = ((first % ringSize) + ringSize) % ringSize;
   last = ((last % ringSize) + ringSize) % ringSize;
   running = true;
-  parserCount1 = parserCount2 = 0;
-  parserValue1 = parserValue2 = NO_VALUE;
+  parser.ResetCounts();
   rangeFirst = first;
   rangeLast = last;
   blocksReceived = 0;

@@ -7,8 +7,8 @@
 #include <vector>
 #include <wx/string.h>
 
-#include "core/tools/novalue.h"
 #include "devices/downloadend.h"
+#include "devices/downloadparser.h"
 
 class cMemoryDeviceHelper {
  public:
@@ -60,12 +60,8 @@ class cMemoryDeviceHelper {
   // A download ended before its last block; the text says so, the device class posts it as its warning.
   virtual void WarnIncompleteDownload(const wxString& text) = 0;
 
-  // Context for the device class's block parser; reset when a download starts.
-  int parserFlag = 1;
-  int parserCount1 = 0;
-  int parserCount2 = 0;
-  int32_t parserValue1 = NO_VALUE;
-  int32_t parserValue2 = NO_VALUE;
+  // For the device class's block parser; its counts are reset when a download starts.
+  cDownloadParserContext parser;
 
  private:
   void RequestNextQueued();

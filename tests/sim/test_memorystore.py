@@ -49,6 +49,7 @@ class Store(unittest.TestCase):
     def test_faults_of_the_table(self):
         store = from_table(dict(self.ROW, memory_size=0, count_extra=3))
         self.assertEqual(store.answer("MI")[2:10], "00000000")
+        self.assertEqual(store.answer("MR00000000"), "MR0000", "no datasets in a memory of size 0")
         self.assertEqual(store.answer("ML00")[2:4], "05")
 
 

@@ -105,6 +105,8 @@ class FileStore(Instrument):
                 text += "%04x%08x%08x%08x%08x" % (number, first, start, last, end)
             return text
         if command.startswith("MR") and len(command) == 10:
+            if self.memory_size <= 0:
+                return "MR0000"
             start = int(command[2:], 16)
             sets = [self.memory.get((start + k) % self.memory_size, GAP_DATASET) for k in range(self.per_reply)]
             return self.cuts.cut("MR00%02x" % len(sets) + "".join(sets))
