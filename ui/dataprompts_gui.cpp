@@ -1,0 +1,96 @@
+#include "ui/dataprompts_gui.h"
+
+#include <algorithm>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+
+#include "ui/mergedialog.h"
+
+namespace {
+
+wxWindow* Window(void* parent) { return static_cast<wxWindow*>(parent); }
+
+int ShowBox(void* parent, const wxString& caption, const wxString& text, long buttons) {
+  wxMessageDialog box(Window(parent), text, caption, buttons);
+  return box.ShowModal();
+}
+
+class cProgressBar : public cLoadProgress {
+ public:
+  cProgressBar(wxWindow* parent, const wxString& message)
+      : dialog("Load", message, 100, parent, wxPD_APP_MODAL | wxPD_SMOOTH | wxPD_AUTO_HIDE) {}
+  // The readers' percentages stay inside the bar's range, which the window library insists on.
+  void Update(int percent) override { dialog.Update(std::clamp(percent, 0, 100)); }
+
+ private:
+  wxProgressDialog dialog;
+};
+
+}  // namespace
+
+cDataPrompts::eAnswer cGuiDataPrompts::AskYesNoCancel(void* parent, const wxString& caption, const wxString& text) {
+  switch (ShowBox(parent, caption, text, wxYES_NO | wxCANCEL)) {
+    case wxID_YES:
+      return a_Yes;
+    case wxID_NO:
+      return a_No;
+    default:
+      return a_Cancel;
+  }
+}
+
+bool cGuiDataPrompts::AskOkCancel(void* parent, const wxString& caption, const wxString& text) {
+  return ShowBox(parent, caption, text, wxOK | wxCANCEL) == wxID_OK;
+}
+
+void cGuiDataPrompts::ShowMessage(void* parent, const wxString& caption, const wxString& text) {
+  ShowBox(parent, caption, text, wxOK);
+}
+
+bool cGuiDataPrompts::ChooseOpenFile(void* parent, const wxString& title, const wxString& wildcard,
+                                     const wxString& folder, const wxString& file, wxString& path,
+                                     int& filterIndex) {
+  wxFileDialog dialog(Window(parent), title, folder, file, wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  return RunFileDialog(dialog, path, filterIndex);
+}
+
+bool cGuiDataPrompts::ChooseSaveFile(void* parent, const wxString& title, const wxString& wildcard,
+                                     const wxString& folder, wxString& path) {
+  wxFileDialog dialog(Window(parent), title, folder, wxString(), wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  int filterIndex = 0;
+  return RunFileDialog(dialog, path, filterIndex);
+}
+
+bool cGuiDataPrompts::ChooseFolder(void* parent, const wxString& title, wxString& folder) {
+  wxDirDialog dialog(Window(parent), title, wxString(), wxDD_DEFAULT_STYLE);
+  return RunFolderDialog(dialog, folder);
+}
+
+bool cGuiDataPrompts::RunFileDialog(wxFileDialog& dialog, wxString& path, int& filterIndex) {
+  if (dialog.ShowModal() != wxID_OK) return false;
+  const wxString chosen = dialog.GetPath();
+  if (chosen.empty()) return false;
+  path = chosen;
+  filterIndex = dialog.GetFilterIndex();
+  return true;
+}
+
+bool cGuiDataPrompts::RunFolderDialog(wxDirDialog& dialog, wxString& folder) {
+  if (dialog.ShowModal() != wxID_OK) return false;
+  const wxString chosen = dialog.GetPath();
+  if (chosen.empty()) return false;
+  folder = chosen;
+  return true;
+}
+
+int cGuiDataPrompts::ChooseMergeDistance(void* parent) {
+  cMergeDialog dialog(Window(parent));
+  if (dialog.ShowModal() != wxID_OK) return 0;
+  return dialog.DistanceMs();
+}
+
+std::unique_ptr<cLoadProgress> cGuiDataPrompts::OpenProgress(void* parent, const wxString& message) {
+  return std::make_unique<cProgressBar>(Window(parent), message);
+}
