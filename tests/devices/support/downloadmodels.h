@@ -56,7 +56,8 @@ inline wxString AnswerBody(const wxString& answer) {
   return answer.length() >= 5 ? answer.Mid(2, answer.length() - 5) : wxString();
 }
 
-// Shared by both models: the bus device part, a lost poll turns the device virtual as a bus fluorometer does.
+// Shared by both models: the bus device part, a lost poll turns the device virtual as a bus fluorometer does
+// (and the device base ends the running download).
 class DownloadTestDevice : public cDevice {
  public:
   explicit DownloadTestDevice(const cModelArguments& a)
@@ -65,10 +66,6 @@ class DownloadTestDevice : public cDevice {
   }
   int DeviceCategory() const override { return 0; }
   wxString ModelName() const override { return "MemTest"; }
-  void Virtualize() override {
-    cDevice::Virtualize();
-    EndDownloadsOfLostDevice(*this);
-  }
   void OnComAnswer(int status, int, const wxString&, const wxString& answer, std::int64_t, int port) override {
     if (status != comStatusAccepted) {
       CancelJobs(port);
