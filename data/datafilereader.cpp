@@ -55,28 +55,19 @@ const cSyncTagRow kSyncTags[] = {
     {"SPEC", kSyncSpectrum},
 };
 
-// The parts between separators, empty ones kept.
-wxArrayString Parts(const wxString& text, wxUniChar separator) {
-  wxArrayString parts;
-  wxString part;
-  for (wxUniChar c : text) {
-    if (c == separator) {
-      parts.Add(part);
-      part.clear();
-    } else {
-      part << c;
-    }
+// Exactly three parts between separators, empty ones kept.
+bool ThreeParts(std::string_view text, char separator, std::string_view parts[3]) {
+  for (int i = 0; i < 2; ++i) {
+    const size_t at = text.find(separator);
+    if (at == std::string_view::npos) return false;
+    parts[i] = text.substr(0, at);
+    text.remove_prefix(at + 1);
   }
-  parts.Add(part);
-  return parts;
+  parts[2] = text;
+  return text.find(separator) == std::string_view::npos;
 }
 
-bool ReadInt(const wxString& text, int64_t& value) {
-  const int32_t number = ParseFixedPoint(text, 0);
-  if (number == NO_VALUE) return false;
-  value = number;
-  return true;
-}
+wxString Text(std::string_view bytes) { return FieldText(bytes); }
 
 }  // namespace
 
@@ -93,10 +84,18 @@ cDataFileReader::cDataFileReader(cData& data, cLoadDevices& devices, const cFiel
   models.fill(kOther);
 }
 
-int32_t cDataFileReader::Number(int column, int decimals) const { return ParseFixedPoint(Field(column), decimals); }
+int32_t cDataFileReader::FixedPoint(std::string_view bytes, int decimals) const {
+  return ParseFixedPoint(NumberText(bytes, scratch), decimals);
+}
+
+int32_t cDataFileReader::IntOrNone(std::string_view bytes) const {
+  return ParseIntOrNone(NumberText(bytes, scratch), true);
+}
+
+double cDataFileReader::Double(std::string_view bytes) const { return ParseDouble(NumberText(bytes, scratch)); }
 
 int32_t cDataFileReader::ValueOf(int column, int valueTypeId) const {
-  return ParseFixedPoint(Field(column), cValueTypes::decimals[valueTypeId]);
+  return FixedPoint(View(column), cValueTypes::decimals[valueTypeId]);
 }
 
 void cDataFileReader::Insert(cRecord* record, bool fileRecord) { data.InsertEntry(record, fileRecord); }
@@ -123,7 +122,7 @@ eLoadResult cDataFileReader::Read() {
 
 bool cDataFileReader::FindDeviceTypeConflict() {
   for (line = 0; line < table.LineCount(); ++line) {
-    if (Field(2) != "D") continue;
+    if (View(2) != "D") continue;
     const int32_t number = Number(3, 0);
     if (number == 0 || number == NO_VALUE) continue;
     const wxString typeText = Field(4);
@@ -140,35 +139,40 @@ bool cDataFileReader::FindDeviceTypeConflict() {
 }
 
 bool cDataFileReader::ReadTime(int64_t& result) {
-  const wxString dateText = Field(0), timeText = Field(1);
+  const std::string_view dateText = View(0), timeText = View(1);
   if (dateText.empty() && timeText.empty()) {
     result = 0;
     return true;
   }
-  const wxArrayString date = Parts(dateText, '-'), clock = Parts(timeText, ':');
-  if (date.size() != 3 || clock.size() != 3) return false;
+  std::string_view date[3], clock[3];
+  if (!ThreeParts(dateText, '-', date) || !ThreeParts(timeText, ':', clock)) return false;
+  auto readInt = [this](std::string_view text, int64_t& value) {
+    const int32_t number = FixedPoint(text, 0);
+    value = number;
+    return number != NO_VALUE;
+  };
   int64_t year, month, day, hour, minute, second, ms = 0;
-  if (!ReadInt(date[0], year) || !ReadInt(date[1], month) || !ReadInt(date[2], day)) return false;
-  if (!ReadInt(clock[0], hour) || !ReadInt(clock[1], minute)) return false;
-  const int point = clock[2].Find('.');
-  if (point == wxNOT_FOUND) {
-    if (!ReadInt(clock[2], second)) return false;
+  if (!readInt(date[0], year) || !readInt(date[1], month) || !readInt(date[2], day)) return false;
+  if (!readInt(clock[0], hour) || !readInt(clock[1], minute)) return false;
+  const size_t point = clock[2].find('.');
+  if (point == std::string_view::npos) {
+    if (!readInt(clock[2], second)) return false;
   } else {
     // The digits after the point count milliseconds as they stand: ".5" is 5 ms.
-    const wxString fraction = clock[2].Mid(size_t(point) + 1);
-    if (!ReadInt(clock[2].Left(size_t(point)), second)) return false;
-    if (!fraction.empty() && !ReadInt(fraction, ms)) return false;
+    const std::string_view fraction = clock[2].substr(point + 1);
+    if (!readInt(clock[2].substr(0, point), second)) return false;
+    if (!fraction.empty() && !readInt(fraction, ms)) return false;
   }
   if (year <= 1899) year += year > 79 ? 1900 : 2000;
   if (!IsValidDate(year, month, day) || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
       second > 59 || ms < 0 || ms > 999)
     return false;
-  result = LocalDateTimeToMs(year, month, day, hour, minute, second, ms);
+  result = localTime.ToMs(year, month, day, hour, minute, second, ms);
   return true;
 }
 
 void cDataFileReader::ReadLine() {
-  const wxString tag = Field(2);
+  const std::string_view tag = View(2);
   if (tag == "V") {
     ReadHeader();
     return;
@@ -182,34 +186,34 @@ void cDataFileReader::ReadLine() {
     return;
   }
   AutomaticChartStart(tag);
-  if (tag.StartsWith("C")) {
+  if (tag.starts_with('C')) {
     Insert(new cSync(time, tag == "C" ? kSyncComment : kSyncUserComment, RawField(3), RawField(4)));
-  } else if (tag.StartsWith("REG")) {
+  } else if (tag.starts_with("REG")) {
     ReadRegressionLine(tag);
-  } else if (tag.StartsWith("S")) {
+  } else if (tag.starts_with('S')) {
     ReadSyncLine(tag);
   } else {
     ReadMeasureLine(tag);
   }
 }
 
-void cDataFileReader::AutomaticChartStart(const wxString& tag) {
+void cDataFileReader::AutomaticChartStart(std::string_view tag) {
   if (!chartStartPending || headerSeen) return;
-  if (tag.StartsWith("SCHS")) {
+  if (tag.starts_with("SCHS")) {
     chartStartPending = false;
-  } else if (tag.StartsWith("F") || tag == "*" || tag.EndsWith("O")) {
+  } else if (tag.starts_with('F') || tag == "*" || tag.ends_with('O')) {
     Insert(new cSync(time - 10, kSyncChartStart, "Chart start", ""));
     chartStartPending = false;
   }
 }
 
 void cDataFileReader::ReadHeader() {
-  const wxString format = Field(3);
-  if (format.StartsWith("QV")) {
+  const std::string_view format = View(3);
+  if (format.starts_with("QV")) {
     headerSeen = true;
-    revision = ParseIntOrNone(format.Mid(format.StartsWith("QVAS") ? 4 : 2), true);
-  } else if (format.StartsWith("VOZ")) {
-    olderRevision = ParseIntOrNone(format.Mid(3), true);
+    revision = IntOrNone(format.substr(format.starts_with("QVAS") ? 4 : 2));
+  } else if (format.starts_with("VOZ")) {
+    olderRevision = IntOrNone(format.substr(3));
   }
 }
 
@@ -238,11 +242,11 @@ void cDataFileReader::ReadDeviceLine() {
   Insert(new cSync(0, kSyncDeviceLine, description, comment));
 }
 
-void cDataFileReader::ReadRegressionLine(const wxString& tag) {
+void cDataFileReader::ReadRegressionLine(std::string_view tag) {
   if (FieldCount() <= 4) return;
   cRegressionLine result;
   result.time = time;
-  result.functionType = ParseFixedPoint(tag.Mid(3), 0);
+  result.functionType = FixedPoint(tag.substr(3), 0);
   result.curveNumber = Number(3, 0);
   result.maxPar = ValueOf(4, 8);
   result.status = Number(5, 0);
@@ -252,22 +256,22 @@ void cDataFileReader::ReadRegressionLine(const wxString& tag) {
   } else {
     const int32_t count = Number(6, 0);
     if (count == NO_VALUE || count < 0 || 7 + int64_t(count) > FieldCount()) {
-      warnings.Skip(loadreason::kExtraCount, line, tag);
+      warnings.Skip(loadreason::kExtraCount, line, Text(tag));
       return;
     }
-    for (int i = 0; i < count; ++i) result.parameters.push_back(ParseDouble(Field(7 + i)));
+    for (int i = 0; i < count; ++i) result.parameters.push_back(Double(View(7 + i)));
     // The writer puts a blank before the comment; read as it stands, every save would add one.
     result.comment = Field(7 + count);
   }
   std::unique_ptr<cRecord> record = RegressionBuilder() ? RegressionBuilder()(result) : nullptr;
   if (!record) {
-    warnings.Skip(loadreason::kRegression, line, tag);
+    warnings.Skip(loadreason::kRegression, line, Text(tag));
     return;
   }
   Insert(record.release());
 }
 
-void cDataFileReader::ReadSyncLine(const wxString& tag) {
+void cDataFileReader::ReadSyncLine(std::string_view tag) {
   int kind = -1;
   for (const cSyncTagRow& row : kSyncTags)
     if (tag == row.tag) {
@@ -275,7 +279,7 @@ void cDataFileReader::ReadSyncLine(const wxString& tag) {
       break;
     }
   if (kind < 0) {
-    warnings.Error(loadreason::kSyncTag, line, tag);
+    warnings.Error(loadreason::kSyncTag, line, Text(tag));
     return;
   }
   if (tag == "SLCS") {
@@ -297,18 +301,17 @@ void cDataFileReader::ReadSyncLine(const wxString& tag) {
 
 void cDataFileReader::ReadSpectrum() {
   auto afterEquals = [this](int column) {
-    const wxString field = Field(column);
-    const int equals = field.Find('=');
-    return equals == wxNOT_FOUND ? wxString() : field.Mid(size_t(equals) + 1);
+    const std::string_view field = View(column);
+    const size_t equals = field.find('=');
+    return equals == std::string_view::npos ? std::string_view() : field.substr(equals + 1);
   };
   std::array<double, 6> coefficients{};
-  for (size_t i = 0; i < coefficients.size(); ++i) coefficients[i] = ParseDouble(afterEquals(11 + int(i)));
+  for (size_t i = 0; i < coefficients.size(); ++i) coefficients[i] = Double(afterEquals(11 + int(i)));
   std::vector<int32_t> samples;
-  for (int column = 17; column < FieldCount(); ++column) samples.push_back(ParseIntOrNone(Field(column), true));
+  for (int column = 17; column < FieldCount(); ++column) samples.push_back(IntOrNone(View(column)));
   Insert(new cSpectrum(time, RawField(3), RawField(4), std::move(samples), coefficients,
-                       ParseIntOrNone(afterEquals(8), true), ParseIntOrNone(afterEquals(9), true),
-                       ParseIntOrNone(afterEquals(7), true), Field(6) == "%" ? 1 : 0,
-                       ParseIntOrNone(afterEquals(10), true)));
+                       IntOrNone(afterEquals(8)), IntOrNone(afterEquals(9)), IntOrNone(afterEquals(7)),
+                       View(6) == "%" ? 1 : 0, IntOrNone(afterEquals(10))));
 }
 
 void cDataFileReader::Finish() {

@@ -7,12 +7,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 #include <wx/string.h>
 
 #include "core/commandprocessor.h"
 #include "data/fieldtable.h"
 #include "data/loadwarnings.h"
+#include "data/localtime.h"
 
 class cData;
 class cLoadDevices;
@@ -72,30 +74,36 @@ class cDataFileReader {
 
   wxString Field(int column) const { return table.Field(line, column, true); }
   wxString RawField(int column) const { return table.Field(line, column, false); }
+  // The trimmed field's bytes: tags and numbers are read from them without a text object.
+  std::string_view View(int column) const { return table.View(line, column, true); }
   int FieldCount() const { return table.FieldCount(line); }
-  int32_t Number(int column, int decimals) const;
+  // ParseFixedPoint, ParseIntOrNone and ParseDouble of bytes.
+  int32_t FixedPoint(std::string_view bytes, int decimals) const;
+  int32_t IntOrNone(std::string_view bytes) const;
+  double Double(std::string_view bytes) const;
+  int32_t Number(int column, int decimals) const { return FixedPoint(View(column), decimals); }
   int32_t ValueOf(int column, int valueTypeId) const;
   void Insert(cRecord* record, bool fileRecord = true);
 
   bool FindDeviceTypeConflict();
   void ReadLine();
   bool ReadTime(int64_t& time);
-  void AutomaticChartStart(const wxString& tag);
+  void AutomaticChartStart(std::string_view tag);
   void ReadHeader();
   void ReadDeviceLine();
-  void ReadRegressionLine(const wxString& tag);
-  void ReadSyncLine(const wxString& tag);
+  void ReadRegressionLine(std::string_view tag);
+  void ReadSyncLine(std::string_view tag);
   void ReadSpectrum();
   void Finish();
 
   // Measure lines.
-  void ReadMeasureLine(const wxString& tag);
-  void ReadPulseLine(const wxString& tag, int deviceNumber, int measureNumber, int model);
+  void ReadMeasureLine(std::string_view tag);
+  void ReadPulseLine(std::string_view tag, int deviceNumber, int measureNumber, int model);
   void ReadExtraValues(int start, int count, int deviceNumber, std::vector<int32_t>& ids,
                        std::vector<int32_t>& values);
   void ReadPulseGraph(int start, int deviceNumber, int measureNumber, int model, cSatMeasure& pulse);
   void ReadLightMeterLine(int deviceNumber, int measureNumber);
-  void ReadDynamicLine(const wxString& tag, int deviceNumber, int measureNumber, int model);
+  void ReadDynamicLine(std::string_view tag, int deviceNumber, int measureNumber, int model);
   void ReadUserDeviceLine(int deviceNumber, int measureNumber);
   void ReadOnlineLine(int deviceNumber, int measureNumber, int model);
   void ReadMultiSampleLine(int deviceNumber, int measureNumber, int model);
@@ -110,6 +118,8 @@ class cDataFileReader {
   const cFieldTable& table;
   cLoadProgress* progress;
   cLoadWarnings warnings;
+  cLocalTimeCache localTime;
+  mutable wxString scratch;   // the number parsers' text
 
   int line = 0;
   int64_t time = 0;

@@ -47,8 +47,29 @@ int64_t LocalSecondsToUtc(int64_t local) {
   return early;
 }
 
+namespace {
+
+int64_t LocalSeconds(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second) {
+  return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+}  // namespace
+
 int64_t LocalDateTimeToMs(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
                           int64_t milliseconds) {
-  const int64_t local = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
-  return LocalSecondsToUtc(local) * 1000 + milliseconds;
+  return LocalSecondsToUtc(LocalSeconds(year, month, day, hour, minute, second)) * 1000 + milliseconds;
+}
+
+int64_t cLocalTimeCache::ToMs(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
+                              int64_t second, int64_t milliseconds) {
+  const int64_t local = LocalSeconds(year, month, day, hour, minute, second);
+  const int64_t localDay = local >= 0 ? local / 86400 : -((86399 - local) / 86400);
+  if (localDay != cachedDay) {
+    cachedDay = localDay;
+    offset = OffsetAt(localDay * 86400 - 2 * 86400);
+    steady = OffsetAt(localDay * 86400 + 3 * 86400) == offset;
+  }
+  // With one offset from the day before to the day after, LocalSecondsToUtc finds that offset for every
+  // second of the day.
+  return (steady ? local - offset : LocalSecondsToUtc(local)) * 1000 + milliseconds;
 }

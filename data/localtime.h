@@ -13,3 +13,17 @@ int64_t LocalSecondsToUtc(int64_t localSeconds);
 // The local date and time to ms; hours, minutes and seconds may run over into the next day.
 int64_t LocalDateTimeToMs(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
                           int64_t milliseconds);
+
+// LocalDateTimeToMs for many times in a row, as a file's lines give them: the zone's offset is kept for the
+// last local day while it is the same two days before and three days after it, so that a day without a change
+// costs no zone look-up. The zone must not change while the cache lives.
+class cLocalTimeCache {
+ public:
+  int64_t ToMs(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
+               int64_t milliseconds);
+
+ private:
+  int64_t cachedDay = INT64_MIN;
+  bool steady = false;
+  int64_t offset = 0;
+};

@@ -10,6 +10,7 @@
 #include "core/valuetypes.h"
 #include "data/data.h"
 #include "data/datafilereader.h"
+#include "data/fieldtable.h"
 #include "data/dynmeasure.h"
 #include "data/loaddevices.h"
 #include "data/onlinemeasure.h"
@@ -26,16 +27,16 @@ constexpr int kRecoveryAt = 9;
 
 const char* const kDynamicTags[] = {"LM5", "PH", "PHO", "PEX", "DO", "AA", "P"};
 
-bool IsDynamicTag(const wxString& tag) {
+bool IsDynamicTag(std::string_view tag) {
   for (const char* dynamic : kDynamicTags)
     if (tag == dynamic) return true;
   return false;
 }
 
 // "Spec:" followed by the count; false for any other field.
-bool ExtraValuesCount(const wxString& field, int32_t& count) {
-  if (!field.StartsWith("Spec:")) return false;
-  count = ParseFixedPoint(field.Mid(5), 0);
+bool ExtraValuesCount(std::string_view field, int32_t& count, wxString& scratch) {
+  if (!field.starts_with("Spec:")) return false;
+  count = ParseFixedPoint(NumberText(field.substr(5), scratch), 0);
   return true;
 }
 
@@ -54,7 +55,7 @@ void cDataFileReader::AddDeviceValueType(int deviceNumber, int id) {
   list.push_back(id);
 }
 
-void cDataFileReader::ReadMeasureLine(const wxString& tag) {
+void cDataFileReader::ReadMeasureLine(std::string_view tag) {
   const int32_t measureNumber = Number(3, 0);
   // Lines that are skipped below still count.
   if (measureNumber != NO_VALUE && measureNumber > highestMeasureNumber) highestMeasureNumber = measureNumber;
@@ -69,7 +70,7 @@ void cDataFileReader::ReadMeasureLine(const wxString& tag) {
     return;
   }
   const int model = models[size_t(deviceNumber)];
-  if (tag.StartsWith("F") || tag.StartsWith("AF") || tag == "*") {
+  if (tag.starts_with('F') || tag.starts_with("AF") || tag == "*") {
     ReadPulseLine(tag, deviceNumber, measureNumber, model);
   } else if (tag == "LM") {
     ReadLightMeterLine(deviceNumber, measureNumber);
@@ -98,25 +99,25 @@ void cDataFileReader::CountRecovery(int deviceNumber) {
   }
 }
 
-void cDataFileReader::ReadPulseLine(const wxString& tag, int deviceNumber, int measureNumber, int model) {
+void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int measureNumber, int model) {
   CountRecovery(deviceNumber);
   const bool regular = tag != "*";
-  const bool foFm = tag.Right(2).Upper() == "FO";
-  const bool underwater = tag.StartsWith("A");
+  const size_t n = tag.size();
+  const bool foFm = n >= 2 && (tag[n - 2] == 'F' || tag[n - 2] == 'f') && (tag[n - 1] == 'O' || tag[n - 1] == 'o');
+  const bool underwater = tag.starts_with('A');
   // An empty field is the older files' default mark; blanks are the writer's blank mark.
-  const wxString markField = RawField(5);
-  const wxString markText = wxString(markField).Trim(true).Trim(false);
-  const char mark = markField.empty() ? 'A' : markText.empty() ? ' ' : MarkByte(markText);
-  const int32_t depth = underwater ? ParseIntOrNone(Field(6), true) : 0;
+  const std::string_view markField = table.View(line, 5, false), markText = View(5);
+  const char mark = markField.empty() ? 'A' : markText.empty() ? ' ' : MarkByte(FieldText(markText));
+  const int32_t depth = underwater ? IntOrNone(View(6)) : 0;
   const int k = underwater ? 7 : 6;
   if (FieldCount() < k + 7) {
-    warnings.Skip(loadreason::kShortPulse, line, tag);
+    warnings.Skip(loadreason::kShortPulse, line, FieldText(tag));
     return;
   }
   const int32_t f = ValueOf(k, kF), fmPrime = ValueOf(k + 1, kFmPrime), par = ValueOf(k + 2, kPar);
   const int32_t temperature = ValueOf(k + 5, kTemp), etrFactor = ValueOf(k + 6, kEtrFactor);
   int32_t foPrime = NO_VALUE;
-  if (revision > 360 && !Field(k + 7).StartsWith("~")) foPrime = ValueOf(k + 7, kFoPrime);
+  if (revision > 360 && !View(k + 7).starts_with('~')) foPrime = ValueOf(k + 7, kFoPrime);
   const int j = revision > 360 ? k + 8 : k + 7;
 
   // What follows the fixed fields: the pulse graph, extra values, or the reference pair of a long record.
@@ -126,11 +127,11 @@ void cDataFileReader::ReadPulseLine(const wxString& tag, int deviceNumber, int m
   int32_t extraCount = 0;
   bool shortWithSection = false;
   if (j < FieldCount()) {
-    const wxString next = Field(j);
+    const std::string_view next = View(j);
     if (next == "SG") {
       graphAt = j + 1;
       shortWithSection = true;
-    } else if (ExtraValuesCount(next, extraCount) && extraCount != NO_VALUE && extraCount > 0) {
+    } else if (ExtraValuesCount(next, extraCount, scratch) && extraCount != NO_VALUE && extraCount > 0) {
       extraAt = j;
       shortWithSection = true;
     } else {
@@ -138,13 +139,13 @@ void cDataFileReader::ReadPulseLine(const wxString& tag, int deviceNumber, int m
       fo = ValueOf(j, kFo);
       fm = ValueOf(j + 1, kFm);
       for (int i = j + 2; i < FieldCount(); ++i) {
-        const wxString field = Field(i);
+        const std::string_view field = View(i);
         int32_t count = 0;
         if (field == "SG") {
           graphAt = i + 1;
           break;
         }
-        if (ExtraValuesCount(field, count) && count != 0) {
+        if (ExtraValuesCount(field, count, scratch) && count != 0) {
           extraCount = count;
           extraAt = i;
           break;
@@ -164,7 +165,7 @@ void cDataFileReader::ReadPulseLine(const wxString& tag, int deviceNumber, int m
     }
     const int after = extraAt + 1 + std::max(extraCount, 0);
     if (extraCount > 0) ReadExtraValues(extraAt + 1, extraCount, deviceNumber, extraIds, extraValues);
-    if (Field(after) == "SG") graphAt = after + 1;
+    if (View(after) == "SG") graphAt = after + 1;
   }
 
   cSatMeasure* pulse = nullptr;
@@ -240,12 +241,12 @@ void cDataFileReader::ReadLightMeterLine(int deviceNumber, int measureNumber) {
   Insert(new cLightMeterMeasure(time, deviceNumber, measureNumber, ids, values));
 }
 
-void cDataFileReader::ReadDynamicLine(const wxString& tag, int deviceNumber, int measureNumber, int model) {
+void cDataFileReader::ReadDynamicLine(std::string_view tag, int deviceNumber, int measureNumber, int model) {
   if (tag == "P" && devices.IsTovDevice(deviceNumber)) devices.AddSensor(deviceNumber, kPorometerSensor);
   wxArrayString fields;
   for (int i = 5; i < FieldCount(); ++i) fields.Add(RawField(i));
   std::unique_ptr<cDynMeasure> record =
-      CreateDynMeasureFromFields(time, tag, measureNumber, deviceNumber, model, fields);
+      CreateDynMeasureFromFields(time, FieldText(tag), measureNumber, deviceNumber, model, fields);
   if (record) Insert(record.release());
 }
 
@@ -253,7 +254,7 @@ void cDataFileReader::ReadUserDeviceLine(int deviceNumber, int measureNumber) {
   // The dynamic form: fixed values as written, "SP", then name and value pairs.
   std::vector<int32_t> ids, values;
   int i = 5;
-  for (; i < FieldCount() && Field(i) != "SP"; ++i) values.push_back(ParseIntOrNone(Field(i), true));
+  for (; i < FieldCount() && View(i) != "SP"; ++i) values.push_back(IntOrNone(View(i)));
   for (++i; i + 1 < FieldCount(); i += 2) {
     const int id = GetValueTypes().FindValueTypeByName(Field(i));
     if (id == kNoValueType) continue;

@@ -70,25 +70,7 @@ void cDataTimer::Start() {
   if (cGlobalTimerHelper* helper = cGlobalTimerHelper::Instance()) helper->Start(cGlobalTimerHelper::periodMs);
 }
 
-wxArrayString DataFileLines(const std::string& bytes) {
-  std::string body = bytes;
-  if (body.compare(0, 3, "\xEF\xBB\xBF") == 0) body.erase(0, 3);
-  wxString text = wxString::FromUTF8(body.data(), body.size());
-  if (text.empty() && !body.empty()) text = BytesToText(body);
-  wxArrayString lines;
-  const std::wstring& wide = text.ToStdWstring();
-  const size_t n = wide.size();
-  size_t start = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const wchar_t c = wide[i];
-    if (c != L'\r' && c != L'\n') continue;
-    lines.Add(wxString(wide.data() + start, i - start));
-    if (c == L'\r' && i + 1 < n && wide[i + 1] == L'\n') ++i;
-    start = i + 1;
-  }
-  if (start < n) lines.Add(wxString(wide.data() + start, n - start));
-  return lines;
-}
+wxArrayString DataFileLines(const std::string& bytes) { return cFieldTable::FromFileBytes(bytes).Lines(); }
 
 bool IsNativeDataLine(const wxString& line) {
   wxArrayString fields = SplitText(line, ";");
@@ -128,8 +110,8 @@ void cWinData::PostLoaded(const wxString& path) {
                                                   dot == wxString::npos ? wxString() : path.Left(dot)));
 }
 
-bool cWinData::ReadNative(const wxString&, const wxArrayString& lines, cLoadProgress* progress) {
-  return LoadFromCsvFile(*this, loadDevices, cFieldTable(lines), progress) == eLoadResult::lr_Loaded;
+bool cWinData::ReadNative(const wxString&, const cFieldTable& table, cLoadProgress* progress) {
+  return LoadFromCsvFile(*this, loadDevices, table, progress) == eLoadResult::lr_Loaded;
 }
 
 bool cWinData::LoadWithDialog(void* parent) {
@@ -155,18 +137,19 @@ bool cWinData::LoadWithDialog(void* parent) {
     SetMode(kModeLoading);
     ImportChartFile(*this, loadDevices, bytes);
   } else {
-    const wxArrayString lines = DataFileLines(bytes);
-    if (lines.empty()) {
+    const cFieldTable table = cFieldTable::FromFileBytes(bytes);
+    if (table.LineCount() == 0) {
       SendWarning("Data file does not contain any data.", kWarningLevel);
       return false;
     }
     scope.progress = prompts.OpenProgress(parent, "Loading TOV data");
     SetMode(kModeLoading);
-    if (IsTextExportHeader(lines[0])) {
-      ImportTextExport(*this, loadDevices, lines, 1, scope.progress.get(), filter == kKarselFilter);
-    } else if (IsNativeDataLine(lines[0])) {
+    const wxString first = table.LineText(0);
+    if (IsTextExportHeader(first)) {
+      ImportTextExport(*this, loadDevices, table.Lines(), 1, scope.progress.get(), filter == kKarselFilter);
+    } else if (IsNativeDataLine(first)) {
       scope.Freeze();
-      const bool read = ReadNative(path, lines, scope.progress.get());
+      const bool read = ReadNative(path, table, scope.progress.get());
       scope.Thaw();
       if (!read) return false;
     } else {
@@ -187,20 +170,20 @@ bool cWinData::LoadFile(const wxString& path) {
     SendWarning("Unable to open the data file.", kWarningLevel);
     return false;
   }
-  const wxArrayString lines = DataFileLines(bytes);
-  if (lines.empty()) {
+  const cFieldTable table = cFieldTable::FromFileBytes(bytes);
+  if (table.LineCount() == 0) {
     SendWarning("Data file does not contain any data.", kWarningLevel);
     return false;
   }
   cLoadScope scope(*this, timer);
   scope.progress = prompts.OpenProgress(nullptr, "Loading TOV Data");
   SetMode(kModeLoadingNamed);
-  if (!IsNativeDataLine(lines[0])) {
+  if (!IsNativeDataLine(table.LineText(0))) {
     SendWarning(kNotDetermined, kWarningLevel);
     return false;
   }
   scope.Freeze();
-  const bool read = ReadNative(path, lines, scope.progress.get());
+  const bool read = ReadNative(path, table, scope.progress.get());
   scope.Thaw();
   if (!read) return false;
   PostCommand(std::make_unique<cCommand>(ch_Unknown, "Update"));

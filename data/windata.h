@@ -38,7 +38,7 @@ class cWinData : public cData {
  private:
   // Yes saves (asking again when that fails), No goes on, Cancel ends with false.
   bool AskUnsavedData(void* parent, const wxString& caption, const wxString& text);
-  bool ReadNative(const wxString& path, const wxArrayString& lines, cLoadProgress* progress);
+  bool ReadNative(const wxString& path, const cFieldTable& table, cLoadProgress* progress);
   void PostLoaded(const wxString& path);
   wxConfigBase& Config() const;
 

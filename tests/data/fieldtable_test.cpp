@@ -1,5 +1,7 @@
 // Splitting data-file lines: quotes, doubled quotes, empty fields kept between separators, the empty last
 // field dropped, and the table's out-of-range reads.
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "data/fieldtable.h"
@@ -41,6 +43,37 @@ TEST(FieldTable, ReadsTrimmedAndOutOfRange) {
   EXPECT_EQ(table.Field(0, 0, false), " 2021-03-04 ");
   EXPECT_EQ(table.Field(0, 3, true), "");
   EXPECT_EQ(table.Field(5, 0, true), "");
+}
+
+TEST(FieldTable, ReadsFileBytes) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::vector<std::string>> rows;   // the fields of each line, UTF-8
+  } cases[] = {
+      {"CR LF, LF and CR end lines; a last line without end counts", "a;b\r\nc\nd\re",
+       {{"a", "b"}, {"c"}, {"d"}, {"e"}}},
+      {"an empty line between line ends stays, a last empty one does not", "a\r\n\r\nb\r\n", {{"a"}, {}, {"b"}}},
+      {"byte-order mark dropped", "\xEF\xBB\xBF" "x;\xC3\xA4", {{"x", "\xC3\xA4"}}},
+      {"not UTF-8: Windows-1252", "\xE4;\x80", {{"\xC3\xA4", "\xE2\x82\xAC"}}},
+      {"an overlong form is no UTF-8", "\xC0\xAF", {{"\xC3\x80\xC2\xAF"}}},
+      {"quotes do not join lines", "\"a;\r\nb\"", {{"a;"}, {"b"}}},
+      {"quoted and plain fields side by side", "1;\"x\"\"y\";2;\"\"", {{"1", "x\"y", "2"}}},
+  };
+  for (const auto& c : cases) {
+    const cFieldTable table = cFieldTable::FromFileBytes(c.bytes);
+    ASSERT_EQ(table.LineCount(), int(c.rows.size())) << c.name;
+    for (int row = 0; row < table.LineCount(); ++row) {
+      std::vector<std::string> fields;
+      for (int column = 0; column < table.FieldCount(row); ++column)
+        fields.emplace_back(table.View(row, column, false));
+      EXPECT_EQ(fields, c.rows[size_t(row)]) << c.name << " line " << row;
+    }
+  }
+  const cFieldTable table = cFieldTable::FromFileBytes("a;\"b\";\xC3\xA4\r\nx");
+  EXPECT_EQ(table.LineText(0), wxString::FromUTF8("a;\"b\";\xC3\xA4"));
+  EXPECT_EQ(table.Field(0, 2, false), wxString::FromUTF8("\xC3\xA4"));
+  EXPECT_EQ(table.Lines().size(), 2u);
 }
 
 }  // namespace

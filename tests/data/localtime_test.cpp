@@ -50,6 +50,28 @@ TEST(LocalTime, MatchesZoneinfoFoldZero) {
     ASSERT_TRUE(expected >> reference) << r.name;
     datatest::cZone zone(r.zone);
     EXPECT_EQ(LocalDateTimeToMs(r.year, r.month, r.day, r.hour, r.minute, r.second, r.ms), reference) << r.name;
+    // The cache of a reader that has already read a line of the same day.
+    cLocalTimeCache cache;
+    cache.ToMs(r.year, r.month, r.day, 0, 0, 0, 0);
+    EXPECT_EQ(cache.ToMs(r.year, r.month, r.day, r.hour, r.minute, r.second, r.ms), reference) << r.name << " cached";
+  }
+}
+
+TEST(LocalTime, CacheAgreesAcrossTheChangeDays) {
+  const struct {
+    const char* zone;
+    int year, month, day;
+  } changes[] = {{"Europe/Berlin", 2021, 3, 28},     {"Europe/Berlin", 2021, 10, 31},
+                 {"America/New_York", 2021, 11, 7}, {"Australia/Lord_Howe", 2021, 4, 4}};
+  for (const auto& change : changes) {
+    datatest::cZone zone(change.zone);
+    cLocalTimeCache cache;
+    // Every 10 minutes from three days before the change to three days after, as a file's lines would come.
+    for (int minutes = -3 * 1440; minutes <= 3 * 1440; minutes += 10) {
+      const int64_t expected = LocalDateTimeToMs(change.year, change.month, change.day, 0, minutes, 0, 0);
+      ASSERT_EQ(cache.ToMs(change.year, change.month, change.day, 0, minutes, 0, 0), expected)
+          << change.zone << " minute " << minutes;
+    }
   }
 }
 
