@@ -147,17 +147,28 @@ void Calc::givens(double a, double b, double& c, double& s, double& r) {
   }
 }
 
-Matrix Calc::householder(Vektor& v) {
-  int n = v.dim();
-  Matrix H = Matrix::EinheitsMatrix(n);
+double Calc::householderVektor(Vektor& v) {
   double mu = v.maxNorm();
-  if (mu == 0.0) return H;
-  v = v.mult(1.0 / mu);
+  if (mu == 0.0) return 0.0;
+  const int n = v.dim();
+  double* x = v.data();
+  const double scale = 1.0 / mu;
+  for (int i = 0; i < n; ++i) x[i] *= scale;
   double sigma = v.norm();
-  double beta = 1.0 / (sigma * (absValue(v.elem(1)) + sigma));
-  v.addElem(1, v.elem(1) >= 0.0 ? sigma : -sigma);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) H.addElem(i, j, -beta * v.elem(i) * v.elem(j));
+  double beta = 1.0 / (sigma * (absValue(x[0]) + sigma));
+  x[0] += x[0] >= 0.0 ? sigma : -sigma;
+  return beta;
+}
+
+Matrix Calc::householder(Vektor& v) {
+  const int n = v.dim();
+  Matrix H = Matrix::EinheitsMatrix(n);
+  const double beta = householderVektor(v);
+  if (beta == 0.0) return H;
+  const double* x = v.data();
+  double* h = H.data();
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) h[static_cast<size_t>(i) * n + j] += -beta * x[i] * x[j];
   return H;
 }
 

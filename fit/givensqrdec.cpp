@@ -4,31 +4,44 @@
 
 #include "fit/calc.h"
 
+// The rotations run on the storage directly: every index stays inside the n x n and n x m blocks by the loop
+// bounds, so the checked accessors would only repeat the bounds.
 GivensQRDec::GivensQRDec(const Matrix& A) : m_R(A) {
-  int n = A.zeilen();
-  int m = A.spalten();
+  const int n = A.zeilen();
+  const int m = A.spalten();
   Matrix G = Matrix::EinheitsMatrix(n);  // collects Qᵀ
   if (n < 2) {
     m_Q = G;
     return;
   }
+  // A wider than high: the rotations would reach past G's columns; the first of them fails its range check.
+  if (m > n) static_cast<void>(G.elem(1, m));
+  double* g = G.data();
+  double* r = m_R.data();
+  auto at = [](double* M, int columns, int i, int k) -> double& {
+    return M[static_cast<size_t>(i - 1) * columns + (k - 1)];
+  };
   for (int i = 1; i <= std::min(m, n - 1); ++i) {
     for (int j = i + 1; j <= n; ++j) {
-      double c, s, r;
-      Calc::givens(m_R.elem(i, i), m_R.elem(j, i), c, s, r);
-      m_R.setElem(i, i, r);
-      m_R.setElem(j, i, 0.0);
-      for (int k = 1; k <= m; ++k) {
-        double gi = G.elem(i, k);
-        double gj = G.elem(j, k);
-        G.setElem(i, k, c * gi + s * gj);
-        G.setElem(j, k, c * gj - s * gi);
-        if (k > i) {
-          double ri = m_R.elem(i, k);
-          double rj = m_R.elem(j, k);
-          m_R.setElem(i, k, c * ri + s * rj);
-          m_R.setElem(j, k, c * rj - s * ri);
-        }
+      double c, s, rr;
+      Calc::givens(at(r, m, i, i), at(r, m, j, i), c, s, rr);
+      at(r, m, i, i) = rr;
+      at(r, m, j, i) = 0.0;
+      double* gi = &at(g, n, i, 1);
+      double* gj = &at(g, n, j, 1);
+      double* ri = &at(r, m, i, 1);
+      double* rj = &at(r, m, j, 1);
+      for (int k = 0; k < m; ++k) {
+        const double a = gi[k];
+        const double b = gj[k];
+        gi[k] = c * a + s * b;
+        gj[k] = c * b - s * a;
+      }
+      for (int k = i; k < m; ++k) {
+        const double a = ri[k];
+        const double b = rj[k];
+        ri[k] = c * a + s * b;
+        rj[k] = c * b - s * a;
       }
     }
   }

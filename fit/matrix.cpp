@@ -92,19 +92,23 @@ void Matrix::vertauscheSpalten(int i, int j) {
   }
 }
 
+// Both block products keep every element's sum in the order of l, starting from 0.0, but run the inner loop
+// along a row of the result, which the compiler can vectorise.
 void Matrix::multBlockLeft(int k, const Matrix& B) {
   const int length = n - k + 1;
   if (k < 1 || B.n != length || B.m != length)
     throw DimensionException("Matrix::multBlockLeft(int, const Matrix&)", "");
   const double* b = B.elements.get();
-  std::vector<double> column(length);
-  for (int j = 0; j < m; ++j) {
-    double* top = elements.get() + static_cast<size_t>(k - 1) * m + j;
-    for (int l = 0; l < length; ++l) column[l] = top[static_cast<size_t>(l) * m];
-    for (int i = 0; i < length; ++i) {
-      double sum = 0.0;
-      for (int l = 0; l < length; ++l) sum += b[static_cast<size_t>(i) * length + l] * column[l];
-      top[static_cast<size_t>(i) * m] = sum;
+  double* top = elements.get() + static_cast<size_t>(k - 1) * m;
+  const size_t count = static_cast<size_t>(length) * m;
+  std::vector<double> block(top, top + count);
+  for (int i = 0; i < length; ++i) {
+    double* target = top + static_cast<size_t>(i) * m;
+    std::fill_n(target, m, 0.0);
+    for (int l = 0; l < length; ++l) {
+      const double factor = b[static_cast<size_t>(i) * length + l];
+      const double* source = block.data() + static_cast<size_t>(l) * m;
+      for (int j = 0; j < m; ++j) target[j] += factor * source[j];
     }
   }
 }
@@ -118,10 +122,11 @@ void Matrix::multBlockRight(int k, const Matrix& B) {
   for (int i = 0; i < n; ++i) {
     double* part = elements.get() + static_cast<size_t>(i) * m + (k - 1);
     std::copy_n(part, length, row.begin());
-    for (int j = 0; j < length; ++j) {
-      double sum = 0.0;
-      for (int l = 0; l < length; ++l) sum += row[l] * b[static_cast<size_t>(l) * length + j];
-      part[j] = sum;
+    std::fill_n(part, length, 0.0);
+    for (int l = 0; l < length; ++l) {
+      const double factor = row[l];
+      const double* source = b + static_cast<size_t>(l) * length;
+      for (int j = 0; j < length; ++j) part[j] += factor * source[j];
     }
   }
 }
@@ -171,14 +176,14 @@ Matrix Matrix::mult(const Matrix& N) const {
   if (N.n != m) throw DimensionException("Matrix::mult(const Matrix& N)", "");
   Matrix P(n, N.m);
   const int columns = N.m;
+  // Each element's sum runs over k in order from 0.0 (P starts at 0.0); the inner loop runs along P's row.
   for (int i = 0; i < n; ++i) {
     const double* row = elements.get() + static_cast<size_t>(i) * m;
     double* target = P.elements.get() + static_cast<size_t>(i) * columns;
-    for (int j = 0; j < columns; ++j) {
-      const double* column = N.elements.get() + j;
-      double sum = 0.0;
-      for (int k = 0; k < m; ++k) sum += row[k] * column[static_cast<size_t>(k) * columns];
-      target[j] = sum;
+    for (int k = 0; k < m; ++k) {
+      const double factor = row[k];
+      const double* source = N.elements.get() + static_cast<size_t>(k) * columns;
+      for (int j = 0; j < columns; ++j) target[j] += factor * source[j];
     }
   }
   return P;

@@ -24,9 +24,10 @@ class MException {
 };
 
 // Runs body; an exception of kind Kind on its way out gets name appended to its history and leaves as a copy
-// of kind Kind (so Kind = MException drops a more special kind).
+// of kind Kind (so Kind = MException drops a more special kind). The name stays a plain pointer until an
+// exception needs it, so that the arithmetic on the way through builds no text.
 template <class Kind, class Body>
-auto passOn(const std::string& name, Body&& body) -> decltype(body()) {
+auto passOn(const char* name, Body&& body) -> decltype(body()) {
   try {
     return body();
   } catch (Kind& e) {

@@ -21,6 +21,7 @@ constexpr double kShrinkRho = 0.25;
 constexpr double kShrinkFactor = 0.3;
 constexpr double kGrowRho = 0.75;
 constexpr double kGrowFactor = 2.0;
+constexpr int kMaxInline = 8;  // parameters whose small vectors stay on the stack
 
 // Runs body; an MException on its way out is written to stdout after prefix, gets name appended to its
 // history and leaves as a plain MException.
@@ -43,6 +44,91 @@ double columnNorm(const Matrix& J, int j) {
   double sum = 0.0;
   for (int i = 1; i <= J.zeilen(); ++i) sum += J.elem(i, j) * J.elem(i, j);
   return std::sqrt(sum);
+}
+
+// The small products of one iteration, with the sums of Matrix and Vektor (each element summed in order from
+// 0.0) but without the temporaries. The sizes are the solver's own and agree by construction.
+
+// ‖M·v‖²
+double productNormSquared(const Matrix& M, const Vektor& v) {
+  const int rows = M.zeilen(), columns = M.spalten();
+  const double* a = M.data();
+  const double* x = v.data();
+  double total = 0.0;
+  for (int i = 0; i < rows; ++i) {
+    double sum = 0.0;
+    for (int j = 0; j < columns; ++j) sum += a[static_cast<size_t>(i) * columns + j] * x[j];
+    total += sum * sum;
+  }
+  return total;
+}
+
+// Mᵀ·v without forming Mᵀ.
+Vektor transposedTimes(const Matrix& M, const Vektor& v) {
+  const int rows = M.zeilen(), columns = M.spalten();
+  Vektor result(columns);
+  const double* a = M.data();
+  const double* x = v.data();
+  double* target = result.data();
+  for (int i = 0; i < rows; ++i) {
+    const double factor = x[i];
+    const double* row = a + static_cast<size_t>(i) * columns;
+    for (int j = 0; j < columns; ++j) target[j] += row[j] * factor;
+  }
+  return result;
+}
+
+// A·B into out (rows of A x columns of B), out already sized.
+void multiplyInto(const double* a, const double* b, int rows, int inner, int columns, double* out) {
+  for (int i = 0; i < rows; ++i) {
+    double* target = out + static_cast<size_t>(i) * columns;
+    std::fill_n(target, columns, 0.0);
+    for (int l = 0; l < inner; ++l) {
+      const double factor = a[static_cast<size_t>(i) * inner + l];
+      const double* source = b + static_cast<size_t>(l) * columns;
+      for (int j = 0; j < columns; ++j) target[j] += factor * source[j];
+    }
+  }
+}
+
+// A matrix read through steps, so that a transpose is read in place: element (i, j) at i·row + j·column.
+struct View {
+  const double* p;
+  int row, column;
+  double at(int i, int j) const { return p[static_cast<size_t>(i) * row + static_cast<size_t>(j) * column]; }
+};
+View Plain(const Matrix& M) { return {M.data(), M.spalten(), 1}; }
+View Transposed(const Matrix& M) { return {M.data(), 1, M.spalten()}; }
+
+// out (rows x columns) = A·B over the first `inner` columns of A and rows of B, each sum in order from 0.0.
+void sumProducts(View a, View b, int rows, int inner, int columns, double* out) {
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < columns; ++j) {
+      double sum = 0.0;
+      for (int l = 0; l < inner; ++l) sum += a.at(i, l) * b.at(l, j);
+      out[static_cast<size_t>(i) * columns + j] = sum;
+    }
+}
+
+// The inverse of the upper triangular T as Matrix::invert_Dreiecksmatrix gives it, column by column by back
+// substitution; a zero on the diagonal goes through that function, which raises what the solver reports.
+Matrix invertUpper(const Matrix& T) {
+  const int k = T.spalten();
+  const double* t = T.data();
+  for (int i = 0; i < k; ++i)
+    if (T.zeilen() != k || t[static_cast<size_t>(i) * k + i] == 0.0) return T.invert_Dreiecksmatrix();
+  Matrix inverse(k, k);
+  double* out = inverse.data();
+  for (int column = 0; column < k; ++column) {
+    for (int i = k - 1; i >= 0; --i) {
+      double sum = 0.0;
+      for (int l = i + 1; l < k; ++l)
+        sum += t[static_cast<size_t>(i) * k + l] * out[static_cast<size_t>(l) * k + column];
+      const double unit = i == column ? 1.0 : 0.0;
+      out[static_cast<size_t>(i) * k + column] = (unit - sum) / t[static_cast<size_t>(i) * k + i];
+    }
+  }
+  return inverse;
 }
 
 Matrix topLeft(const Matrix& M, int rows, int columns) {
@@ -90,7 +176,7 @@ void Regression::CalcSteps() {
       int status = fs_Running;
       if (m_Iter > kIterationLimit)
         status = fs_IterationLimit;
-      else if (m_Delta <= m_Tol * (m_D * m_p).norm())
+      else if (m_Delta <= m_Tol * std::sqrt(productNormSquared(m_D, m_p)))
         status = fs_Converged;
       else if (predictedReduction(m_r.normSquared()) <= m_Tol)
         status = fs_Converged;
@@ -106,7 +192,7 @@ void Regression::CalcSteps() {
 }
 
 double Regression::predictedReduction(double sumSq) const {
-  return (m_J * m_s).normSquared() / sumSq + 2.0 * m_Lambda * (m_D * m_s).normSquared() / sumSq;
+  return productNormSquared(m_J, m_s) / sumSq + 2.0 * m_Lambda * productNormSquared(m_D, m_s) / sumSq;
 }
 
 void Regression::CalcOneStep() {
@@ -127,32 +213,55 @@ void Regression::calc_Jminus() {
     m_QR = std::make_unique<QRDec>(m_J, true);
     m_Rank = m_QR->getRang();
     Matrix R1 = topLeft(m_QR->getR(), m_Rank, m_Rank);
-    m_Jminus = m_QR->getP().transponiere() *
-               Calc::auffuellen(R1.invert_Dreiecksmatrix(), m_NumParams, m_NumPoints) *
-               m_QR->getQ().transponiere();
+    const Matrix R1inv = invertUpper(R1);
+    // J⁻ = Pᵀ·[R₁⁻¹ 0]·Qᵀ, each element summed as the full products sum it; the zero padding only adds
+    // zeros, so the sums run over the r columns of R₁⁻¹.
+    const int k = m_NumParams, n = m_NumPoints, r = m_Rank;
+    Matrix PtF(k, r);
+    sumProducts(Transposed(m_QR->getP()), Plain(R1inv), k, r, r, PtF.data());
+    m_Jminus = Matrix(k, n);
+    sumProducts(Plain(PtF), Transposed(m_QR->getQ()), k, r, n, m_Jminus.data());
   });
 }
+
+// ‖D·s‖ with D·s summed as the product sums it.
+double Regression::scaledStepNorm() const { return std::sqrt(productNormSquared(m_D, m_s)); }
 
 void Regression::calc_lambda_p() {
   traced(kCaught, "calc_lambda_p()", [this] {
     m_Lambda = 0.0;
     m_Passes = 0;
-    m_s = (-m_Jminus) * m_r;
-    if (!((m_D * m_s).norm() > (1.0 + m_Sigma) * m_Delta)) return;
+    // s = (−J⁻)·r, summed as that product sums it.
+    const int k = m_NumParams, n = m_NumPoints;
+    m_s = Vektor(k);
+    const double* jm = m_Jminus.data();
+    const double* r = m_r.data();
+    for (int i = 0; i < k; ++i) {
+      double sum = 0.0;
+      for (int c = 0; c < n; ++c) sum += -jm[static_cast<size_t>(i) * n + c] * r[c];
+      m_s.data()[i] = sum;
+    }
+    if (!(scaledStepNorm() > (1.0 + m_Sigma) * m_Delta)) return;
 
-    Matrix scaled(m_NumPoints, m_NumParams);
-    for (int i = 1; i <= m_NumPoints; ++i)
-      for (int j = 1; j <= m_NumParams; ++j) scaled.setElem(i, j, m_J.elem(i, j) / m_D.elem(j, j));
+    Matrix scaled(n, k);
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= k; ++j) scaled.setElem(i, j, m_J.elem(i, j) / m_D.elem(j, j));
     m_SVD.reset();
     m_SVD = std::make_unique<SVDec>(scaled, m_Tol / kSvdDivisor);
-    m_UtR = m_SVD->getU().transponiere() * m_r;
+    m_UtR = transposedTimes(m_SVD->getU(), m_r);
     const Matrix sigma = m_SVD->getSigma();
-    m_SigmaDiag = Vektor(m_NumParams);
-    for (int i = 1; i <= m_NumParams; ++i) m_SigmaDiag.setElem(i, sigma.elem(i, i));
-    m_PDPt = m_QR->getP() * m_D * m_QR->getP().transponiere();
-    m_QtR = m_QR->getQ().transponiere() * m_r;
+    m_SigmaDiag = Vektor(k);
+    for (int i = 1; i <= k; ++i) m_SigmaDiag.setElem(i, sigma.elem(i, i));
+    const Matrix& P = m_QR->getP();
+    Matrix PD(k, k);
+    multiplyInto(P.data(), m_D.data(), k, k, k, PD.data());
+    // P·D·Pᵀ, with Pᵀ(l, j) = P(j, l).
+    m_PDPt = Matrix(k, k);
+    sumProducts(Plain(PD), Transposed(P), k, k, k, m_PDPt.data());
+    m_PD = PD;
+    m_QtR = transposedTimes(m_QR->getQ(), m_r);
 
-    double upper = (scaled.transponiere() * m_r).norm() / m_Delta;
+    double upper = transposedTimes(scaled, m_r).norm() / m_Delta;
     double lower = 0.0;
     double phi = CalcPhi(0.0);
     if (m_Rank == m_NumParams) lower = -phi / CalcPhiDerivative();
@@ -180,33 +289,78 @@ double Regression::CalcPhi(double lambda) const {
   return std::sqrt(sum) - m_Delta;
 }
 
+// T⁻¹ is that of the triangular block of R for λ = 0, else the one Step2 has just inverted for its step.
 double Regression::CalcPhiDerivative() {
-  Matrix T = m_Lambda == 0.0 ? topLeft(m_QR->getR(), m_NumParams, m_NumParams) : Step2();
-  Vektor Ds = m_D * m_s;
-  double q = Ds.norm();
-  Vektor w = (m_QR->getP() * m_D) * Ds * (1.0 / q);
-  w = T.invert_Dreiecksmatrix().transponiere() * w;
-  return -q * w.normSquared();
+  const int k = m_NumParams;
+  const Matrix* Tinv = &m_Sinv;
+  Matrix R0inv;
+  if (m_Lambda == 0.0) {
+    R0inv = invertUpper(topLeft(m_QR->getR(), k, k));
+    Tinv = &R0inv;
+  } else {
+    Step2();
+  }
+  // Ds = D·s, q = ‖Ds‖, w = ((P·D)·Ds)·(1/q), w = (T⁻¹)ᵀ·w: the sums of those products.
+  double Ds[kMaxInline], PDDs[kMaxInline];
+  std::vector<double> heap;
+  double* ds = Ds;
+  double* w = PDDs;
+  if (k > kMaxInline) {
+    heap.resize(2 * static_cast<size_t>(k));
+    ds = heap.data();
+    w = heap.data() + k;
+  }
+  const double* d = m_D.data();
+  const double* s = m_s.data();
+  double qq = 0.0;
+  for (int i = 0; i < k; ++i) {
+    double sum = 0.0;
+    for (int j = 0; j < k; ++j) sum += d[i * k + j] * s[j];
+    ds[i] = sum;
+    qq += sum * sum;
+  }
+  const double q = std::sqrt(qq);
+  const double scale = 1.0 / q;
+  const double* pd = m_PD.data();
+  for (int i = 0; i < k; ++i) {
+    double sum = 0.0;
+    for (int j = 0; j < k; ++j) sum += pd[i * k + j] * ds[j];
+    w[i] = sum * scale;
+  }
+  const double* t = Tinv->data();
+  double ww = 0.0;
+  for (int i = 0; i < k; ++i) {
+    double sum = 0.0;
+    for (int l = 0; l < k; ++l) sum += t[l * k + i] * w[l];
+    ww += sum * sum;
+  }
+  return -q * ww;
 }
 
+// The augmented system has n + k rows, but the rows k + 1 … n of its top part are zero: their rotations are
+// the identity, so the decomposition runs on the 2k rows that carry values, with the same numbers.
 Matrix Regression::Step2() {
   return traced("REG: Exception caught: Iter: Error: ", "Step2", [this] {
-    const int n = m_NumPoints, k = m_NumParams;
+    const int k = m_NumParams;
     const Matrix& P = m_QR->getP();
     const Matrix& R = m_QR->getR();
-    Matrix Dlambda = std::sqrt(m_Lambda) * m_PDPt;
-    Matrix A(n + k, k);
+    const double root = std::sqrt(m_Lambda);
+    Matrix A(2 * k, k);
     for (int i = 1; i <= k; ++i)
       for (int j = i; j <= k; ++j) A.setElem(i, j, R.elem(i, j));
-    for (int j = 1; j <= k; ++j) A.setElem(n + j, j, Dlambda.elem(j, j));
+    for (int j = 1; j <= k; ++j) A.setElem(k + j, j, m_PDPt.elem(j, j) * root);
     GivensQRDec G(A);
     Matrix S = topLeft(G.getR(), k, k);
-    Vektor c(n + k);
-    for (int i = 1; i <= n; ++i) c.setElem(i, m_QtR.elem(i));
-    c = G.getQ().transponiere() * c;
+    // c = (QtR₁ … QtR_k, 0 …), c₁ = the first k elements of (Q of G)ᵀ·c.
+    Vektor c(2 * k);
+    for (int i = 1; i <= k; ++i) c.setElem(i, m_QtR.elem(i));
     Vektor c1(k);
-    for (int i = 1; i <= k; ++i) c1.setElem(i, c.elem(i));
-    m_s = (-P.transponiere()) * S.invert_Dreiecksmatrix() * c1;
+    sumProducts(Transposed(G.getQ()), {c.data(), 1, 1}, k, 2 * k, 1, c1.data());
+    m_Sinv = invertUpper(S);
+    // s = ((−Pᵀ)·S⁻¹)·c₁; negating the sum of Pᵀ·S⁻¹ gives the same numbers as summing the negated terms.
+    Matrix M(k, k);
+    sumProducts(Transposed(P), Plain(m_Sinv), k, k, k, M.data());
+    m_s = (-M) * c1;
     return S;
   });
 }
@@ -233,7 +387,7 @@ void Regression::UpdateDelta() {
   if (m_Rho <= kShrinkRho)
     m_Delta = kShrinkFactor * m_Delta;
   else if (m_Lambda == 0.0 || m_Rho >= kGrowRho)
-    m_Delta = kGrowFactor * (m_D * m_s).norm();
+    m_Delta = kGrowFactor * scaledStepNorm();
 }
 
 void Regression::UpdateScaling() {

@@ -51,6 +51,7 @@ class Regression {
   void UpdateScaling();
   // ‖J·s‖²/S + 2·λ·‖D·s‖²/S: the reduction of the sum of squares S that the linear model predicts, relative.
   double predictedReduction(double sumSq) const;
+  double scaledStepNorm() const;
 
   int m_MaxSteps;
   int m_Iter = 0;
@@ -78,4 +79,6 @@ class Regression {
   Vektor m_QtR;       // Qᵀ·r of the latest QR decomposition
   Matrix m_PDPt;      // P·D·Pᵀ: D in the column order of that decomposition
   Vektor m_SigmaDiag; // the singular values of the latest λ search
+  Matrix m_PD;        // P·D
+  Matrix m_Sinv;      // S⁻¹ of the latest Step2, which φ′ needs as well
 };
