@@ -1,7 +1,9 @@
 #include "devices/device.h"
 
 #include "core/commandnametable.h"
+#include "core/tools/timestamps.h"
 #include "core/varcommand.h"
+#include "data/data.h"
 #include "devices/downloadend.h"
 
 cDevice::cDevice(int modelNumber, int firmwareVersion, bool isVirtual, int portIndex, int deviceNumber,
@@ -58,6 +60,5 @@ bool cDevice::HasAlgaeSettings() const { return false; }
 void cDevice::SendBusCommand(const wxString&) {}
 bool cDevice::UsesFileDownload() const { return false; }
 void cDevice::ScheduleCommentUpload() {}
-// The device line belongs to the data-file writer, which builds it from the fields above.
-wxString cDevice::FormatDeviceRecord() const { return wxString(); }
+wxString cDevice::FormatDeviceRecord() const { return ::FormatDeviceRecord(*this, NowMs()); }
 bool cDevice::HasSensorModules() const { return !sensors.Empty(); }
