@@ -75,8 +75,6 @@ bool cData::AskClearData(void*, bool) { return false; }
 
 void cData::WarnDeviceTypeConflict(int, int, int) {}
 
-int cData::CreateRegressionJobs(int) { return 0; }
-
 void cData::Notify(const wxString& caption, const wxString& text) {
   if (notifier) notifier(caption, text);
 }
@@ -111,15 +109,5 @@ void cData::OnSlowTick() {
   const bool retry = ++flushTicks >= kRetryTicks && (!autosaveBacklog.empty() || !recordBacklog.empty());
   if (flushTicks >= kRetryTicks) flushTicks = 0;
   if (pendingOld || retry) AppendToFiles();
-
-  if (++regressionTicks <= 19) return;
-  regressionTicks = 0;
-  if (regressionJobs.empty()) return;
-  cRegressionJob& job = *regressionJobs.front();
-  if (!job.IsDone()) {
-    job.CalcNextSteps();
-    return;
-  }
-  // Turning a finished fit into its result record belongs to the fit side; without it the job goes.
-  regressionJobs.erase(regressionJobs.begin());
+  StepRegressionJobs();
 }

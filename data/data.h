@@ -165,11 +165,12 @@ class cData : public cCommandProcessor, public cGlobalTimer {
 
  protected:
   void Notify(const wxString& caption, const wxString& text);
-  // Called right after a light-curve end sync was indexed at row; the number of results it inserted in
-  // front of that row. The fit side fills it in.
+  // Called right after a light-curve end sync was indexed at row: queues the fits of its curve, or inserts
+  // error results for them; the number of results it inserted in front of that row.
   virtual int CreateRegressionJobs(int row);
 
  private:
+  void StepRegressionJobs();
   // Insertion.
   void QueueFileLine(const wxString& line);
   int PlaceRecord(cRecord* record);
@@ -246,7 +247,6 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   bool autosaveWarned = false;
   bool recordWarned = false;
   bool subscribed = false;
-  int regressionTicks = 0;
   int flushTicks = 0;
   cDataNotifier notifier;
   std::function<int64_t()> clock;
