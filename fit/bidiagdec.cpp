@@ -11,17 +11,17 @@ BidiagDec::BidiagDec(const Matrix& A)
     Vektor v(n - i + 1);
     for (int k = i; k <= n; ++k) v.setElem(k - i + 1, B.elem(k, i));
     if (v.maxNorm() > 0.0) {
-      Matrix H = Calc::householder(v);
-      B.multBlockLeft(i, H);
-      m_U.multBlockLeft(i, H);
+      const double beta = Calc::householderVektor(v);
+      B.reflectRows(i, v, beta);
+      m_U.reflectRows(i, v, beta);
     }
     if (i <= m - 2) {
       Vektor w(m - i);
       for (int k = i + 1; k <= m; ++k) w.setElem(k - i, B.elem(i, k));
       if (w.maxNorm() > 0.0) {
-        Matrix H = Calc::householder(w);
-        B.multBlockRight(i + 1, H);
-        m_V.multBlockLeft(i + 1, H);
+        const double beta = Calc::householderVektor(w);
+        B.reflectColumns(i + 1, w, beta);
+        m_V.reflectRows(i + 1, w, beta);
       }
     }
   }

@@ -160,10 +160,11 @@ double Calc::householderVektor(Vektor& v) {
   return beta;
 }
 
-Matrix Calc::householder(Vektor& v) {
+Matrix Calc::householder(Vektor& v) { return reflectionMatrix(v, householderVektor(v)); }
+
+Matrix Calc::reflectionMatrix(const Vektor& v, double beta) {
   const int n = v.dim();
   Matrix H = Matrix::EinheitsMatrix(n);
-  const double beta = householderVektor(v);
   if (beta == 0.0) return H;
   const double* x = v.data();
   double* h = H.data();

@@ -92,42 +92,34 @@ void Matrix::vertauscheSpalten(int i, int j) {
   }
 }
 
-// Both block products keep every element's sum in the order of l, starting from 0.0, but run the inner loop
-// along a row of the result, which the compiler can vectorise.
-void Matrix::multBlockLeft(int k, const Matrix& B) {
+void Matrix::reflectRows(int k, const Vektor& v, double beta) {
   const int length = n - k + 1;
-  if (k < 1 || B.n != length || B.m != length)
-    throw DimensionException("Matrix::multBlockLeft(int, const Matrix&)", "");
-  const double* b = B.elements.get();
+  if (k < 1 || v.dim() != length) throw DimensionException("Matrix::reflectRows(int, const Vektor&, double)", "");
   double* top = elements.get() + static_cast<size_t>(k - 1) * m;
-  const size_t count = static_cast<size_t>(length) * m;
-  std::vector<double> block(top, top + count);
-  for (int i = 0; i < length; ++i) {
-    double* target = top + static_cast<size_t>(i) * m;
-    std::fill_n(target, m, 0.0);
-    for (int l = 0; l < length; ++l) {
-      const double factor = b[static_cast<size_t>(i) * length + l];
-      const double* source = block.data() + static_cast<size_t>(l) * m;
-      for (int j = 0; j < m; ++j) target[j] += factor * source[j];
-    }
+  const double* x = v.data();
+  std::vector<double> t(m, 0.0);
+  for (int l = 0; l < length; ++l) {
+    const double* row = top + static_cast<size_t>(l) * m;
+    for (int j = 0; j < m; ++j) t[j] += x[l] * row[j];
+  }
+  for (int j = 0; j < m; ++j) t[j] *= beta;
+  for (int l = 0; l < length; ++l) {
+    double* row = top + static_cast<size_t>(l) * m;
+    for (int j = 0; j < m; ++j) row[j] -= t[j] * x[l];
   }
 }
 
-void Matrix::multBlockRight(int k, const Matrix& B) {
+void Matrix::reflectColumns(int k, const Vektor& v, double beta) {
   const int length = m - k + 1;
-  if (k < 1 || B.n != length || B.m != length)
-    throw DimensionException("Matrix::multBlockRight(int, const Matrix&)", "");
-  const double* b = B.elements.get();
-  std::vector<double> row(length);
+  if (k < 1 || v.dim() != length)
+    throw DimensionException("Matrix::reflectColumns(int, const Vektor&, double)", "");
+  const double* x = v.data();
   for (int i = 0; i < n; ++i) {
     double* part = elements.get() + static_cast<size_t>(i) * m + (k - 1);
-    std::copy_n(part, length, row.begin());
-    std::fill_n(part, length, 0.0);
-    for (int l = 0; l < length; ++l) {
-      const double factor = row[l];
-      const double* source = b + static_cast<size_t>(l) * length;
-      for (int j = 0; j < length; ++j) part[j] += factor * source[j];
-    }
+    double t = 0.0;
+    for (int l = 0; l < length; ++l) t += part[l] * x[l];
+    t *= beta;
+    for (int l = 0; l < length; ++l) part[l] -= t * x[l];
   }
 }
 

@@ -42,10 +42,10 @@ class Matrix {
   void setElem(int i, int j, double x) { at(i, j, "Matrix::setElem(int n,int m,double x)") = x; }
   void addElem(int i, int j, double x) { at(i, j, "Matrix::addElem(int n,int m,double x)") += x; }
   void vertauscheZeilen(int i, int j);
-  // In place, *this = diag(I(k−1), B)·*this and *this = *this·diag(I(k−1), B): only the rows (columns) from k
-  // on change, each sum added in the order the full product would add it. B must fit.
-  void multBlockLeft(int k, const Matrix& B);
-  void multBlockRight(int k, const Matrix& B);
+  // In place, *this = diag(I(k−1), H)·*this and *this = *this·diag(I(k−1), H) for the reflection
+  // H = I − β·v·vᵀ, without forming H: only the rows (columns) from k on change. v must fit.
+  void reflectRows(int k, const Vektor& v, double beta);
+  void reflectColumns(int k, const Vektor& v, double beta);
   void vertauscheSpalten(int i, int j);
 
   void print() const;

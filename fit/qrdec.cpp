@@ -28,17 +28,19 @@ void QRDec::zerlege() {
   int m = m_R.spalten();
   if (n < m) throw DimensionException("QRDec::zerlege()", "Zeilenanzahl < Spaltenanzahl");
   for (int k = 1; k <= std::min(n - 1, m); ++k) {
-    Matrix H;
-    if (!reflection(n, k, H)) continue;
-    m_R.multBlockLeft(k, H);
-    m_Q.multBlockRight(k, H);
+    Vektor v;
+    double beta = 0.0;
+    if (!reflection(n, k, v, beta)) continue;
+    m_R.reflectRows(k, v, beta);
+    m_Q.reflectColumns(k, v, beta);
   }
 }
 
-// The block Hk of step k's reflection into H; false when the column is unusable (the rank then drops by one).
-bool QRDec::reflection(int n, int k, Matrix& H) {
+// Step k's reflection, I − β·v·vᵀ on rows k … n, into v and beta; false when the column is unusable (the
+// rank then drops by one).
+bool QRDec::reflection(int n, int k, Vektor& v, double& beta) {
   int length = n - k + 1;
-  Vektor v(length);
+  v = Vektor(length);
   for (int j = 1; j <= length; ++j) v.setElem(j, m_R.elem(k + j - 1, k));
   if (!(absValue(v.maxNorm()) > kVanished)) {
     if (!m_PivotErlaubt || !pivotiere(k, v)) {
@@ -47,13 +49,15 @@ bool QRDec::reflection(int n, int k, Matrix& H) {
     }
     m_Pivotiert = true;
   }
-  H = Calc::householder(v);
+  beta = Calc::householderVektor(v);
   return true;
 }
 
 Matrix QRDec::householderMatrix(int n, int k) {
-  Matrix H;
-  if (!reflection(n, k, H)) return Matrix::EinheitsMatrix(n);
+  Vektor v;
+  double beta = 0.0;
+  if (!reflection(n, k, v, beta)) return Matrix::EinheitsMatrix(n);
+  Matrix H = Calc::reflectionMatrix(v, beta);
   return k == 1 ? H : Calc::diag(Matrix::EinheitsMatrix(k - 1), H);
 }
 

@@ -23,7 +23,7 @@ class QRDec {
 
  private:
   void zerlege();
-  bool reflection(int n, int k, Matrix& H);
+  bool reflection(int n, int k, Vektor& v, double& beta);
 
   int m_Rang;
   bool m_PivotErlaubt;

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <limits>
 #include "fit/absvalue.h"
+#include "fit/calc.h"
 #include "fit/matrix.h"
 #include "fit/mexception.h"
 #include "tests/fit/raised.h"
 
 using fittest::Capture;
+using fittest::Distance;
 using fittest::Elements;
 using fittest::Raised;
 using fittest::Rows;
@@ -263,3 +265,26 @@ TEST(MatrixPrint, WritesRowsWithBlanksAndTinyValuesAsZero) {
 }
 
 }  // namespace
+
+// The in-place reflections against the explicit products with diag(I(k−1), I − β·v·vᵀ), from the first and a
+// later row or column, and a v that does not fit the block.
+TEST(MatrixReflections, MatchTheExplicitBlockProducts) {
+  const Matrix M = Rows({{1, -2, 3, 0.5}, {4, 5, -6, 2}, {-7, 8, 9, 1}, {0.25, -1, 2, 3}});
+  for (int k = 1; k <= 3; ++k) {
+    Vektor v(5 - k);
+    for (int i = 1; i <= v.dim(); ++i) v.setElem(i, M.elem(k + i - 1, k));
+    double beta = Calc::householderVektor(v);
+    Matrix H = Calc::reflectionMatrix(v, beta);
+    Matrix F = k == 1 ? H : Calc::diag(Matrix::EinheitsMatrix(k - 1), H);
+    Matrix left = M, right = M;
+    left.reflectRows(k, v, beta);
+    right.reflectColumns(k, v, beta);
+    EXPECT_LT(Distance(left, F * M), 1e-14) << "rows from " << k;
+    EXPECT_LT(Distance(right, M * F), 1e-14) << "columns from " << k;
+    for (int i = k + 1; i <= 4; ++i) EXPECT_LT(std::abs(left.elem(i, k)), 1e-14) << "column " << k << " row " << i;
+  }
+  Matrix A = M;
+  EXPECT_EQ(Capture([&] { A.reflectRows(2, Elements({1, 2}), 0.5); }).kind, "DimensionException");
+  EXPECT_EQ(Capture([&] { A.reflectColumns(0, Elements({1, 2, 3, 4, 5}), 0.5); }).kind, "DimensionException");
+  EXPECT_TRUE(Same(A, M));
+}
