@@ -11,8 +11,8 @@ void cData::EnableAutosave(const wxString& path) {
   CreateAutosaveFile();
 }
 
-bool cData::WriteAutosaveFromScratch(const std::string& recordBytes) {
-  const eFileWrite result = files->WriteReplacing(autosavePath, HeadBytes(true) + recordBytes);
+bool cData::WriteAutosaveFromScratch(const cByteSource& source) {
+  const eFileWrite result = files->WriteReplacing(autosavePath, source);
   if (result == fw_Ok) {
     autosaveBacklog.clear();
     autosaveWarned = false;
@@ -27,10 +27,10 @@ bool cData::WriteAutosaveFromScratch(const std::string& recordBytes) {
 }
 
 void cData::CreateAutosaveFile() {
-  const std::string lines = JoinCrLf(pendingLines);
+  std::string lines = JoinCrLf(pendingLines);
   pendingLines.Clear();
   if (autosavePath.empty()) return;
-  WriteAutosaveFromScratch(lines);
+  WriteAutosaveFromScratch(FileBytes(true, false, std::move(lines)));
 }
 
 void cData::AppendBacklog(const wxString& path, std::string& backlog, bool& warned, const wxString& warning) {
@@ -61,13 +61,13 @@ void cData::RewriteAutosaveFile() {
   AppendToFiles();
   pendingLines.Clear();
   if (autosavePath.empty()) return;
-  WriteAutosaveFromScratch(RecordBytes());
+  WriteAutosaveFromScratch(FileBytes(true, true));
 }
 
 // Merged records were not queued as lines: the record file is written anew as a data file.
 void cData::RewriteRecordFile() {
   if (recordPath.empty()) return;
-  if (files->WriteReplacing(recordPath, HeadBytes(false) + RecordBytes()) == fw_Ok) {
+  if (files->WriteReplacing(recordPath, FileBytes(false, true)) == fw_Ok) {
     recordBacklog.clear();
     recordWarned = false;
   } else {

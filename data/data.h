@@ -189,10 +189,12 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   wxString HeaderLine(bool autosave, bool upload) const;
   void AddDeviceLines(wxArrayString& lines) const;
   std::string JoinCrLf(const wxArrayString& lines) const;
-  // The header and device lines, and the record lines, as file bytes with CR LF.
+  // The header and device lines as file bytes with CR LF.
   std::string HeadBytes(bool autosave) const;
-  std::string RecordBytes() const;
-  bool WriteAutosaveFromScratch(const std::string& recordBytes);
+  // The head, then every record's line (withRecords) or the given lines, in pieces with CR LF.
+  cByteSource FileBytes(bool autosave, bool withRecords, std::string lines = std::string()) const;
+  bool WriteRecordLines(const cByteSink& write) const;
+  bool WriteAutosaveFromScratch(const cByteSource& source);
   void AppendBacklog(const wxString& path, std::string& backlog, bool& warned, const wxString& warning);
   void RewriteRecordFile();
   static constexpr int kRecordNameAttempts = 1000;

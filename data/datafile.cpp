@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int64_t kUploadWindowMs = 7'200'000;
+constexpr size_t kFilePieceBytes = 1 << 20;
 
 wxString Quoted(const wxString& text) { return "\"" + DoubleQuotes(text) + "\""; }
 
@@ -61,16 +62,28 @@ std::string cData::HeadBytes(bool autosave) const {
   return JoinCrLf(lines);
 }
 
-// Converted line by line, so that a large data set never stands in memory as texts and bytes at once.
-std::string cData::RecordBytes() const {
-  std::string bytes;
+// Converted line by line and written a piece at a time: a large data set never stands in memory as bytes.
+bool cData::WriteRecordLines(const cByteSink& write) const {
+  std::string piece;
+  piece.reserve(kFilePieceBytes + 4096);
   for (const cRecord* record : Entries().Items()) {
     const wxString line = record->ToFileLine(false);
     if (line.empty()) continue;
-    bytes += ToStrictUtf8(line);
-    bytes += "\r\n";
+    piece += ToStrictUtf8(line);
+    piece += "\r\n";
+    if (piece.size() < kFilePieceBytes) continue;
+    if (!write(piece)) return false;
+    piece.clear();
   }
-  return bytes;
+  return piece.empty() || write(piece);
+}
+
+cByteSource cData::FileBytes(bool autosave, bool withRecords, std::string lines) const {
+  return [this, autosave, withRecords, lines = std::move(lines)](const cByteSink& write) {
+    if (!write(HeadBytes(autosave))) return false;
+    if (withRecords) return WriteRecordLines(write);
+    return lines.empty() || write(lines);
+  };
 }
 
 wxArrayString cData::BuildFileLines() const {
@@ -92,7 +105,7 @@ void cData::FillFileLines(wxArrayString& lines) {
 cData::eWriteResult cData::WriteDataFile(const wxString& path) {
   const bool exists = files->Exists(path);
   if (exists && !files->CanRead(path)) return wr_CannotOpen;
-  if (files->WriteReplacing(path, HeadBytes(false) + RecordBytes()) != fw_Ok)
+  if (files->WriteReplacing(path, FileBytes(false, true)) != fw_Ok)
     return exists ? wr_CannotWrite : wr_CannotCreate;
   return wr_Ok;
 }

@@ -1,10 +1,17 @@
 // The few file operations of the data-file, autosave and record-file writers, behind one interface so that
 // tests can make any of them fail.
 #pragma once
+#include <functional>
 #include <string>
 #include <wx/string.h>
 
 enum eFileWrite { fw_Ok, fw_CannotCreate, fw_CannotWrite };
+
+// Takes the next piece of a file's bytes; false when it could not be written.
+using cByteSink = std::function<bool(const std::string& piece)>;
+// Hands a file's bytes to the sink piece by piece, so that a large file never stands in memory whole; false
+// when the sink refused a piece.
+using cByteSource = std::function<bool(const cByteSink& write)>;
 
 class cDataFileSystem {
  public:
@@ -12,7 +19,7 @@ class cDataFileSystem {
 
   // Replaces (or creates) the file with bytes through a temporary file in the same folder: a failure leaves
   // an existing file as it was. fw_CannotCreate when the temporary file could not be made.
-  virtual eFileWrite WriteReplacing(const wxString& path, const std::string& bytes);
+  virtual eFileWrite WriteReplacing(const wxString& path, const cByteSource& source);
   // Appends bytes, creating the file when missing; opened and closed for this call.
   virtual bool Append(const wxString& path, const std::string& bytes);
   // Replaces to with from.

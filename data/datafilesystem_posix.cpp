@@ -31,14 +31,15 @@ mode_t DefaultMode() {
 
 }  // namespace
 
-eFileWrite cDataFileSystem::WriteReplacing(const wxString& path, const std::string& bytes) {
+eFileWrite cDataFileSystem::WriteReplacing(const wxString& path, const cByteSource& source) {
   const wxFileName name(path);
   std::string temp = Native(wxFileName(name.GetPath(), "." + name.GetFullName() + ".XXXXXX").GetFullPath());
   const int fd = mkstemp(temp.data());
   if (fd < 0) return fw_CannotCreate;
   struct stat old{};
   const mode_t mode = stat(Native(path).c_str(), &old) == 0 ? (old.st_mode & 07777) : DefaultMode();
-  bool written = WriteAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+  bool written = source([fd](const std::string& piece) { return WriteAll(fd, piece); }) && fchmod(fd, mode) == 0 &&
+                 fsync(fd) == 0;
   written = close(fd) == 0 && written;
   if (written) OnTemporaryWritten(path);
   if (!written || std::rename(temp.c_str(), Native(path).c_str()) != 0) {

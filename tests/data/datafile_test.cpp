@@ -89,12 +89,14 @@ TEST_F(DataFile, FailedSavesWarnTellTheNotifierAndKeepTheOldFileAndTheFlag) {
     std::string path;
     eFileWrite replace;
     bool failRead;
+    int refusePiece;
     const char* warning;
   };
   const Case cases[] = {
-      {"folder is a regular file", Path("regular") + "/x.tov", fw_Ok, false, "Could not create file "},
-      {"old file cannot be read", Path("old.tov"), fw_Ok, true, "Could not open file "},
-      {"writing fails", Path("old.tov"), fw_CannotWrite, false, "Could not write to file "},
+      {"folder is a regular file", Path("regular") + "/x.tov", fw_Ok, false, 0, "Could not create file "},
+      {"old file cannot be read", Path("old.tov"), fw_Ok, true, 0, "Could not open file "},
+      {"writing fails", Path("old.tov"), fw_CannotWrite, false, 0, "Could not write to file "},
+      {"the disk refuses the record lines", Path("old.tov"), fw_Ok, false, 2, "Could not write to file "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,6 +104,7 @@ TEST_F(DataFile, FailedSavesWarnTellTheNotifierAndKeepTheOldFileAndTheFlag) {
     notes.clear();
     files.replaceResult = c.replace;
     files.failRead = c.failRead;
+    files.refusePiece = c.refusePiece;
     EXPECT_FALSE(data->SaveDataFile(c.path));
     EXPECT_EQ(Posted({0, 18, 24}), std::vector<std::string>{"24 AddWarning " + std::string(c.warning) + c.path + " L0"});
     EXPECT_EQ(notes, std::vector<std::string>{"Error: Error saving to file " + c.path + ".\n"});
@@ -111,6 +114,7 @@ TEST_F(DataFile, FailedSavesWarnTellTheNotifierAndKeepTheOldFileAndTheFlag) {
   // Nothing is left behind: no temporary file in the folder.
   files.replaceResult = fw_Ok;
   files.failRead = false;
+  files.refusePiece = 0;
   EXPECT_TRUE(data->SaveDataFile(Path("old.tov")));
   std::vector<std::string> names = FolderNames();
   std::sort(names.begin(), names.end());

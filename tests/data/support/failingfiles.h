@@ -8,10 +8,14 @@ namespace datatest {
 
 class FailingFiles : public cDataFileSystem {
  public:
-  eFileWrite WriteReplacing(const wxString& path, const std::string& bytes) override {
+  eFileWrite WriteReplacing(const wxString& path, const cByteSource& source) override {
     ++replaces;
     if (replaceResult != fw_Ok) return replaceResult;
-    return cDataFileSystem::WriteReplacing(path, bytes);
+    if (refusePiece <= 0) return cDataFileSystem::WriteReplacing(path, source);
+    return cDataFileSystem::WriteReplacing(path, [&](const cByteSink& write) {
+      int piece = 0;
+      return source([&](const std::string& bytes) { return ++piece != refusePiece && write(bytes); });
+    });
   }
   bool Append(const wxString& path, const std::string& bytes) override {
     ++appends;
@@ -22,6 +26,7 @@ class FailingFiles : public cDataFileSystem {
   eFileWrite replaceResult = fw_Ok;
   bool failAppend = false;
   bool failRead = false;
+  int refusePiece = 0;   // the number (from 1) of the piece of a replacing write that the disk refuses
   int replaces = 0;
   int appends = 0;
   // Runs once the temporary file is complete, before it replaces the old one.
