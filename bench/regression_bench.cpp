@@ -124,7 +124,8 @@ void CompareWithScipy() {
   }
   FILE* pipe = popen(("/usr/bin/python3 " + script + " < " + inputFile).c_str(), "r");
   if (!pipe) return;
-  std::printf("\n%-26s %12s %12s %8s  %-36s %-36s %s\n", "curve", "ours us", "scipy us", "ratio", "ours", "scipy",
+  std::printf("\nGoal: scipy's time at least 10x ours.\n");
+  std::printf("%-26s %12s %12s %8s  %-36s %-36s %s\n", "curve", "ours us", "scipy us", "ratio", "ours", "scipy",
               "max rel diff");
   char buffer[4096];
   for (const auto& curve : kCurves) {
@@ -134,14 +135,21 @@ void CompareWithScipy() {
     std::vector<double> scipyP;
     std::istringstream rest(line.substr(line.find('|') + 1));
     for (double v; rest >> v;) scipyP.push_back(v);
+    // Timed as the script times scipy: the best of three rounds of 200 fits, so that the load of a busy
+    // machine weighs on both sides alike.
     std::vector<double> ours;
     const int runs = 200;
-    auto start = std::chrono::steady_clock::now();
-    {
-      Silence quiet;
-      for (int i = 0; i < runs; ++i) ours = Fit(curve);
+    double oursUs = 0;
+    for (int round = 0; round < 3; ++round) {
+      auto start = std::chrono::steady_clock::now();
+      {
+        Silence quiet;
+        for (int i = 0; i < runs; ++i) ours = Fit(curve);
+      }
+      auto elapsed = std::chrono::steady_clock::now() - start;
+      double us = std::chrono::duration<double, std::micro>(elapsed).count() / runs;
+      if (round == 0 || us < oursUs) oursUs = us;
     }
-    double oursUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / runs;
     double diff = 0;
     for (size_t j = 0; j < ours.size() && j < scipyP.size(); ++j)
       diff = std::max(diff, std::abs(ours[j] - scipyP[j]) / std::abs(scipyP[j]));
