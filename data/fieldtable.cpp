@@ -204,7 +204,10 @@ wxArrayString SplitDataFileLine(const wxString& line) {
   return fields;
 }
 
-wxString FieldText(std::string_view utf8) { return wxString::FromUTF8Unchecked(utf8.data(), utf8.size()); }
+wxString FieldText(std::string_view utf8) {
+  // An empty view may point at the next field's bytes, which wx would take for a text that failed to decode.
+  return utf8.empty() ? wxString() : wxString::FromUTF8Unchecked(utf8.data(), utf8.size());
+}
 
 const wxString& NumberText(std::string_view bytes, wxString& scratch) {
   wchar_t wide[64];
