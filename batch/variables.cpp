@@ -5,6 +5,7 @@
 #include "core/channels.h"
 #include "core/commandnametable.h"
 #include "core/deviceform.h"
+#include "core/sourcedcommand.h"
 #include "core/tools/fixedpoint.h"
 #include "core/varcommand.h"
 #include "core/variablestore.h"
@@ -149,7 +150,8 @@ void cVariables::StepDeviceVariable(const cVTVarBase& var, bool up) {
                   false);
     }
   } else if (channel == ch_Setting) {
-    PostCommand(std::make_unique<cCommand>(ch_Unknown, (up ? "++" : "--") + var.GetName()), false, false);
+    PostCommand(std::make_unique<cSourcedCommand>(ch_Unknown, (up ? "++" : "--") + var.GetName(), commandSource),
+                false, false);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "core/commandrouter.h"
 #include "core/devicecollection.h"
 #include "core/deviceform.h"
+#include "core/sourcedcommand.h"
 #include "core/tools/decimaltext.h"
 #include "core/tools/fixedpoint.h"
 #include "core/varcommand.h"
@@ -83,7 +84,7 @@ void cCommandProcessor::ParseCommandLine(const wxString& line, eCommandLineSourc
 
   switch (GetCommandRouter()->ChannelKind(channel)) {
     case cc_Plain:
-      PostCommand(std::make_unique<cCommand>(channel, line));
+      PostCommand(std::make_unique<cSourcedCommand>(channel, line, source));
       break;
     case cc_Variable:
       PostCommand(std::make_unique<cVarCommand>(channel, split.name, split.value, split.device));

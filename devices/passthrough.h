@@ -6,21 +6,12 @@
 #include <string>
 #include <wx/string.h>
 
-#include "core/commandlinesource.h"
 #include "core/commands.h"
-
-// A plain command that carries where its line came from. A batch program run for an outside client keeps
-// that client's source.
-class cSourcedCommand : public cCommand {
- public:
-  cSourcedCommand(int channel, const wxString& text, eCommandLineSource source)
-      : cCommand(channel, text), source(source) {}
-
-  eCommandLineSource source;
-};
+#include "core/sourcedcommand.h"
 
 // True only for a sourced command from the user or the batch engine; a plain text of unknown origin may
-// come from an outside client and is refused.
+// come from an outside client and is refused. A batch program run for an outside client keeps that client's
+// source, so it is refused too.
 bool PassThroughSourceAllowed(const cCommand& command);
 
 struct cPassThroughRequest {

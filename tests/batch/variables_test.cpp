@@ -2,6 +2,7 @@
 // reads come from the store, names resolve local, built-in, device, batch.
 #include "batch/variables.h"
 
+#include "core/sourcedcommand.h"
 #include "tests/core/busfakes.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +35,12 @@ class Variables : public bustest::BusTest {
     table->Register("Gain", ch_Setting, true);
     table->RegisterStatus("Flash");
     auto& recorder = Make("rec", {ch_Status, ch_Setting, ch_Info, ch_UserVar, ch_CCRequest});
-    // Variable commands show their device, so that a row says which device it addresses.
+    // Variable commands show their device, so that a row says which device it addresses; plain commands
+    // show the source they carry.
     recorder.action = [this](cBaseCommand* c) {
       if (auto var = dynamic_cast<cVarCommand*>(c)) log.back() += " #" + std::to_string(var->device);
+      if (auto sourced = dynamic_cast<cSourcedCommand*>(c))
+        log.back() += " from " + CommandLineSourceName(sourced->source).utf8_string();
     };
     for (auto source : {eCommandLineSource::Batch, eCommandLineSource::Http})
       SetCommandLineCheck(source, [this](const cCommandLineRequest& r, wxString&) {
@@ -105,11 +109,15 @@ TEST_F(Variables, WritesAndStepsBecomeCommandLinesAndPosts) {
       {"inc on a setting",
        {},
        [](Variables& t) { t.scope.StepValue(Channel("Gain", &t.scope, 3), true); },
-       {"rec Plain 0 ++Gain(#3)"}},
+       {"rec Plain 0 ++Gain(#3) from batch"}},
+      {"a step from outside keeps its own source",
+       [](Variables& t) { t.scope.SetCommandSource(eCommandLineSource::Remote); },
+       [](Variables& t) { t.scope.StepValue(Channel("Gain", &t.scope, 3), true); },
+       {"rec Plain 0 ++Gain(#3) from remote"}},
       {"dec on a plain setting",
        {},
        [](Variables& t) { t.scope.StepValue(cVTVar("Gain", &t.scope), false); },
-       {"rec Plain 0 --Gain"}},
+       {"rec Plain 0 --Gain from batch"}},
       {"inc on a status that is 0",
        [](Variables& t) { t.Store("Flash", "0", 2); },
        [](Variables& t) { t.scope.StepValue(Channel("Flash", &t.scope, 2), true); },

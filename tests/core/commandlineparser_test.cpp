@@ -3,6 +3,7 @@
 
 #include "busfakes.h"
 #include "core/commandlinesource.h"
+#include "core/sourcedcommand.h"
 #include "core/tools/fixedpoint.h"
 #include "core/valuetypes.h"
 
@@ -115,6 +116,31 @@ TEST_F(Parser, CallerDoesNotReceiveItsOwnCommand) {
   self.ParseCommandLine("ROP=1", eCommandLineSource::User);
   EXPECT_THAT(own, IsEmpty());
   EXPECT_THAT(seen, ElementsAre("Var 10 ROP -1 1 <1>"));
+}
+
+// Writes the source of each plain command it receives; "none" for a plain command that carries no source.
+class SourceCatcher : public cCommandProcessor {
+ public:
+  SourceCatcher() { Subscribe({ch_Unknown, ch_SettingsAdmin}, cc_None, false); }
+  void OnPlainCommand(cCommand* c) override {
+    auto* sourced = dynamic_cast<cSourcedCommand*>(c);
+    sources.push_back(sourced ? CommandLineSourceName(sourced->source).utf8_string() : "none");
+  }
+  std::vector<std::string> sources;
+};
+
+// A receiver that lets only some sources do a thing (the raw bus pass-through) reads the source from the
+// plain command itself, so every plain line carries the source its caller named.
+TEST_F(Parser, PlainCommandsCarryTheSourceOfTheirLine) {
+  SourceCatcher receiver;
+  for (eCommandLineSource source : {eCommandLineSource::User, eCommandLineSource::Batch, eCommandLineSource::Ipc,
+                                    eCommandLineSource::Http, eCommandLineSource::Remote}) {
+    std::string name = CommandLineSourceName(source).utf8_string();
+    receiver.sources.clear();
+    EXPECT_THAT(Parse("ChartStart", source), ElementsAre("Plain 0 ChartStart")) << name;
+    EXPECT_THAT(Parse("LoadSettings x.set", source), ElementsAre("Plain 15 LoadSettings x.set")) << name;
+    EXPECT_THAT(receiver.sources, ElementsAre(name, name));
+  }
 }
 
 class SourceCheck : public Parser {
