@@ -1,7 +1,11 @@
 // The data-file reader: every line form written by the record classes reads back to the same line, the
 // reader's own rules (header revisions, automatic chart start, device lines, dates, the measure branch) as
 // tables of file lines, and damaged lines that are skipped with one warning per reason.
+#include <algorithm>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -14,6 +18,7 @@
 #include "data/spectrum.h"
 #include "data/sync.h"
 #include "tests/data/loadfakes.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -82,6 +87,36 @@ TEST_F(LoadTest, EveryLineFormReadsBackToTheSameLine) {
     EXPECT_EQ(RecordLines(), written) << zoneName;
     EXPECT_TRUE(LogWith("Warning").empty()) << zoneName << ": " << (log.empty() ? "" : log.back());
     EXPECT_FALSE(data.Entries().IsModified());
+  }
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST_F(LoadTest, SavedDataSetReadIntoAFreshDataObjectSavesByteIdentical) {
+  for (const char* zoneName : {"UTC", "Europe/Berlin"}) {
+    cZone local(zoneName);
+    loadDevices = {};
+    loadDevices.Connect(1, 3);
+    loadDevices.Connect(2, 13, false);
+    auto fixedClock = [] { return kT + 3'600'000; };
+    const std::string home = qvtest::TestHome() + "/roundtrip-";
+    cData written;
+    written.SetClock(fixedClock);
+    for (auto& record : EveryLineForm(kT)) written.InsertEntry(record.release(), true);
+    ASSERT_TRUE(written.SaveDataFile(home + "1.tov")) << zoneName;
+    const std::string first = ReadBytes(home + "1.tov");
+    cData reread;
+    reread.SetClock(fixedClock);
+    ASSERT_EQ(LoadFromCsvFile(reread, loadDevices, cFieldTable::FromFileBytes(first), nullptr),
+              eLoadResult::lr_Loaded);
+    ASSERT_TRUE(reread.SaveDataFile(home + "2.tov")) << zoneName;
+    EXPECT_EQ(ReadBytes(home + "2.tov"), first) << zoneName;
+    EXPECT_GT(std::count(first.begin(), first.end(), '\n'), 25) << zoneName;
   }
 }
 
