@@ -16,6 +16,7 @@
 #include "devices/bustov.h"
 #include "devices/passthrough.h"
 #include "tests/devices/support/simline.h"
+#include "tests/devices/support/simtov.h"
 #include "tests/devices/support/testdevices.h"
 
 namespace qvtest {
@@ -23,19 +24,6 @@ namespace {
 
 constexpr int kModel = 3;
 constexpr int kFirmware = 0x46;
-
-class SimTov : public cBusTov {
- public:
-  explicit SimTov(const cModelArguments& a)
-      : cBusTov(a.modelNumber, a.firmwareVersion, a.isVirtual, a.portIndex, a.deviceNumber, a.comment, 0, true,
-                true, false, true) {}
-};
-
-cDevice* MakeSimTov(const cModelArguments& a) {
-  auto* device = new SimTov(a);
-  if (!a.isVirtual) device->BuildSettingsList();
-  return device;
-}
 
 // Takes the pulse records delivered on channel 2.
 class PulseRecords : public cCommandProcessor {

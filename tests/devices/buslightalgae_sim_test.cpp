@@ -11,22 +11,12 @@
 #include "devices/bustov.h"
 #include "tests/devices/bustovfixture.h"
 #include "tests/devices/support/simline.h"
+#include "tests/devices/support/simtov.h"
 
 namespace qvtest {
 namespace {
 
 constexpr int kAddress = 6;
-
-// A connected fluorometer on the simulator's line that can ask for the algae result.
-class AlgaeTov : public cBusTov {
- public:
-  explicit AlgaeTov(const cModelArguments& a)
-      : cBusTov(a.modelNumber, a.firmwareVersion, a.isVirtual, a.portIndex, a.deviceNumber, a.comment, 0, true,
-                true, false, false) {}
-  void RequestAlgae(int requestId) { QueuePoll("XC", "", requestId); }
-};
-
-cDevice* MakeAlgaeTov(const cModelArguments& a) { return new AlgaeTov(a); }
 
 const char* const kReferenceSettings[] = {
     "ALGAE_REF_CYANO_F450", "ALGAE_REF_CYANO_F520", "ALGAE_REF_CYANO_F630", "ALGAE_REF_CYANO_F660",
@@ -38,13 +28,12 @@ const char* const kReferenceSettings[] = {
 
 class BusLightAlgaeSim : public DeviceFixture {
  protected:
-  BusLightAlgaeSim() { SetModelMakerOverride(5, &MakeAlgaeTov); }
-  AlgaeTov* Make() {
+  BusLightAlgaeSim() { SetModelMakerOverride(5, &MakeSimTov); }
+  SimTov* Make() {
     cDevice* device = nullptr;
     recorder->Run([&] { device = collection->CreateDevice(0, kAddress, 5, 70, false, "", 0); });
-    auto* tov = dynamic_cast<AlgaeTov*>(device);
+    auto* tov = dynamic_cast<SimTov*>(device);
     if (!tov) return nullptr;
-    tov->BuildSettingsList();
     for (const char* name : kReferenceSettings) {
       cVariableDefinition d;
       d.name = name;
@@ -66,7 +55,7 @@ const std::string kInstrument = R"([{"name": "tov", "model": "fluorometer", "add
 TEST_F(BusLightAlgaeSim, LightListResultAndReferences) {
   SimLine line(kInstrument, "algae.json");
   ASSERT_TRUE(line.Open());
-  AlgaeTov* tov = Make();
+  SimTov* tov = Make();
   ASSERT_NE(tov, nullptr);
   MakeCurrent(kAddress);
   DataCatcher data;

@@ -159,8 +159,8 @@ TEST_F(BusPtyTest, StartupPollCyclePulseAndNoPasswordInAnyTrace) {
   std::string out = testing::internal::GetCapturedStdout();
 
   std::vector<std::string> commands = Received(sim);
-  // The collection's common settings may reach the device before its start-up queries; the queries' order is
-  // what this run checks.
+  // The clock switch-off may reach the device before its start-up queries: the collection takes the clock
+  // from a lone device that cannot drive it. The queries' order is what this run checks.
   while (!commands.empty() && commands.front().starts_with("I0c")) commands.erase(commands.begin());
   ASSERT_GE(commands.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + 6),
