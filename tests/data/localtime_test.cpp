@@ -1,9 +1,14 @@
 // Local calendar times to UTC milliseconds against python3 zoneinfo with fold=0: the gap and the repeated hour
 // in several zones, a leap day, a half-hour daylight saving and a time after 2038.
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <gtest/gtest.h>
 
+#include <wx/filename.h>
+
+#include "data/data.h"
 #include "data/localtime.h"
 #include "tests/data/testzone.h"
 #include "tests/support/testsupport.h"
@@ -54,6 +59,19 @@ TEST(LocalTime, MatchesZoneinfoFoldZero) {
     cLocalTimeCache cache;
     cache.ToMs(r.year, r.month, r.day, 0, 0, 0, 0);
     EXPECT_EQ(cache.ToMs(r.year, r.month, r.day, r.hour, r.minute, r.second, r.ms), reference) << r.name << " cached";
+    // The record file started at that instant is named by the same local date-time; a time in the gap has
+    // no name of its own (it reads as the hour after).
+    if (std::string(r.name).find("gap") != std::string::npos || r.year < 1970) continue;
+    cData data;
+    data.SetClock([reference] { return int64_t(reference); });
+    const std::string folder = qvtest::TestHome() + "/record-" + std::to_string(&r - kRows);
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(data.StartRecordFile(wxString::FromUTF8(folder))) << r.name;
+    char name[64];
+    std::snprintf(name, sizeof name, "Quorvantel-Record-%04d-%02d-%02d-%02d_%02d_%02d.tov", r.year, r.month, r.day,
+                  r.hour, r.minute, r.second);
+    EXPECT_EQ(wxFileName(data.RecordPath()).GetFullName(), name) << r.name;
+    data.StopRecordFile();
   }
 }
 
