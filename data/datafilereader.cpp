@@ -23,6 +23,7 @@ const char* const kDeviceNumber = "Data file: lines with a device number outside
 const char* const kTime = "Data file: lines with an invalid date or time skipped";
 const char* const kSyncTag = "Data: LoadFromCsvFile: Error reading synced dataset of type";
 const char* const kRegression = "Data file: regression results skipped";
+const char* const kRegressionLine = "Data file: regression lines that do not read skipped";
 const char* const kOddLightMeter = "Data, LoadFromCsvFile: Odd number in LightMeterMeasure";
 const char* const kOddUniversal = "Data, LoadFromCsvFile: Ungerade Anzahl bei UniversalOnlineMeasure";
 const char* const kUnknownName = "Data file: lines naming an unknown value type skipped";
@@ -243,29 +244,16 @@ void cDataFileReader::ReadDeviceLine() {
 }
 
 void cDataFileReader::ReadRegressionLine(std::string_view tag) {
-  if (FieldCount() <= 4) return;
-  cRegressionLine result;
-  result.time = time;
-  result.functionType = FixedPoint(tag.substr(3), 0);
-  result.curveNumber = Number(3, 0);
-  result.maxPar = ValueOf(4, 8);
-  result.status = Number(5, 0);
-  if (result.status == 3) {
-    result.errorText = RawField(6);
-    result.comment = Field(7);
-  } else {
-    const int32_t count = Number(6, 0);
-    if (count == NO_VALUE || count < 0 || 7 + int64_t(count) > FieldCount()) {
-      warnings.Skip(loadreason::kExtraCount, line, Text(tag));
-      return;
-    }
-    for (int i = 0; i < count; ++i) result.parameters.push_back(Double(View(7 + i)));
-    // The writer puts a blank before the comment; read as it stands, every save would add one.
-    result.comment = Field(7 + count);
-  }
-  std::unique_ptr<cRecord> record = RegressionBuilder() ? RegressionBuilder()(result) : nullptr;
-  if (!record) {
+  if (!RegressionBuilder()) {
     warnings.Skip(loadreason::kRegression, line, Text(tag));
+    return;
+  }
+  wxArrayString fields;
+  for (int column = 0; column < FieldCount(); ++column) fields.Add(RawField(column));
+  wxString reason;
+  std::unique_ptr<cRecord> record = RegressionBuilder()(fields, time, reason);
+  if (!record) {
+    warnings.Skip(loadreason::kRegressionLine, line, reason);
     return;
   }
   Insert(record.release());

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 #include <vector>
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include "core/commandprocessor.h"
@@ -27,18 +28,11 @@ enum class eLoadResult {
   lr_DeviceTypeConflict,   // refused: a connected device has another type; nothing changed
 };
 
-// A stored regression result as its line gives it. The fit side turns it into its record.
-struct cRegressionLine {
-  int64_t time = 0;
-  int functionType = 0;
-  int curveNumber = 0;
-  int32_t maxPar = 0;
-  int status = 0;
-  wxString errorText;          // status 3 only
-  std::vector<double> parameters;
-  wxString comment;
-};
-using cRegressionRecordBuilder = std::function<std::unique_ptr<cRecord>(const cRegressionLine&)>;
+// Turns a regression line into its record: fields are the line's fields untrimmed, date first and the tag
+// third; time is the line's time. None, with reason set, for a line it cannot take. The fit side provides it
+// (the data files do not depend on the fit), registered by the application.
+using cRegressionRecordBuilder =
+    std::function<std::unique_ptr<cRecord>(const wxArrayString& fields, int64_t time, wxString& reason)>;
 // Without a builder regression lines are skipped with a warning.
 void SetRegressionRecordBuilder(cRegressionRecordBuilder builder);
 
@@ -53,6 +47,7 @@ extern const char* const kDeviceNumber;
 extern const char* const kTime;
 extern const char* const kSyncTag;
 extern const char* const kRegression;
+extern const char* const kRegressionLine;
 extern const char* const kOddLightMeter;
 extern const char* const kOddUniversal;
 extern const char* const kUnknownName;

@@ -281,6 +281,33 @@ TEST_F(LoadTest, OneWarningPerSkipReasonWithCountAndFirstLine) {
   EXPECT_EQ(posted, expected);
 }
 
+TEST_F(LoadTest, RegressionLinesGoToTheRegisteredBuilder) {
+  loadDevices.Connect(1, 3);
+  std::vector<std::string> seen;
+  SetRegressionRecordBuilder([&seen](const wxArrayString& fields, int64_t time, wxString& reason) {
+    std::string joined = std::to_string(time);
+    for (const wxString& field : fields) joined += "|" + field.utf8_string();
+    seen.push_back(joined);
+    if (fields.size() < 8) {
+      reason = "too short";
+      return std::unique_ptr<cRecord>();
+    }
+    return std::unique_ptr<cRecord>(new cSync(time, kSyncUserComment, fields[7], ""));
+  });
+  LoadFromCsvFile(data, loadDevices,
+                  Table({kHeader, "2021-03-04;12:30:05;REG1;1;250;0;1;1.5; \"a;b\"", "2021-03-04;12:30:06;REG2;1",
+                         "2021-03-04;12:30:07;REG2;2"}),
+                  nullptr);
+  SetRegressionRecordBuilder(nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1614861005000|2021-03-04|12:30:05|REG1|1|250|0|1|1.5| a;b",
+                                            "1614861006000|2021-03-04|12:30:06|REG2|1",
+                                            "1614861007000|2021-03-04|12:30:07|REG2|2"}));
+  EXPECT_EQ(RecordLines(), (std::vector<std::string>{"2021-03-04;12:30:05;CO;\"1.5\""}));
+  EXPECT_EQ(LogWith("Warning 24"),
+            (std::vector<std::string>{std::string("bus Warning 24 AddWarning:") + loadreason::kRegressionLine +
+                                      ": 2 lines, first line 3 (too short)"}));
+}
+
 TEST_F(LoadTest, ProgressRisesByWholePercents) {
   loadDevices.Connect(1, 3);
   std::vector<std::string> lines{kHeader};
