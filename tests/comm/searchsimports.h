@@ -44,12 +44,17 @@ class SimLines {
       std::istringstream words(line);
       std::string word, which;
       std::size_t handled = 0, bytes = 0;
-      if (!(words >> word >> which >> handled >> bytes) || word != "SYNC") continue;
+      if (!(words >> word >> which >> handled >> bytes) || word != "SYNC") {
+        others.push_back(line);
+        continue;
+      }
       progress[which] = {handled, bytes};
     }
     p.requests = std::max(p.requests, requests);  // a stalled simulator must not stall every later tick
     return p.bytes;
   }
+  // The non-SYNC log lines that Settle has read past (the instruments' "STATE" notes), in order.
+  const std::vector<std::string>& OtherLines() const { return others; }
 
  private:
   struct Progress {
@@ -59,6 +64,7 @@ class SimLines {
   SimProcess& sim;
   std::map<std::string, std::string> served;
   std::map<std::string, Progress> progress;
+  std::vector<std::string> others;
 };
 
 class SyncedTransport : public cPhysicalComPort {

@@ -133,8 +133,9 @@ class SourceCatcher : public cCommandProcessor {
 // plain command itself, so every plain line carries the source its caller named.
 TEST_F(Parser, PlainCommandsCarryTheSourceOfTheirLine) {
   SourceCatcher receiver;
-  for (eCommandLineSource source : {eCommandLineSource::User, eCommandLineSource::Batch, eCommandLineSource::Ipc,
-                                    eCommandLineSource::Http, eCommandLineSource::Remote}) {
+  for (eCommandLineSource source : {eCommandLineSource::User, eCommandLineSource::Batch,
+                                    eCommandLineSource::Ipc, eCommandLineSource::Http,
+                                    eCommandLineSource::Remote}) {
     std::string name = CommandLineSourceName(source).utf8_string();
     receiver.sources.clear();
     EXPECT_THAT(Parse("ChartStart", source), ElementsAre("Plain 0 ChartStart")) << name;

@@ -142,11 +142,22 @@ TEST_F(BusGroupSimTest, SwitchesAndSettingsReachTheInstrumentWhoseReportsThenAgr
   std::vector<std::string> sent = Sent(line, 1);
   for (const char* command : {"Fff00ff02", "Fff02ff00", "H5dfd00", "H5dff10", "C5507", "I0effec"})
     EXPECT_TRUE(Has(sent, command)) << command;
+  // The switches' flag word and state byte C, then the settings' byte and word registers, as the
+  // instrument now holds them.
+  std::vector<std::string> states = line.States(1);
+  std::vector<std::string> expected = {"flag=0002", "flag=0202", "r5d=00", "r5d=10", "r55=07", "w0e=ffec"};
+  ASSERT_GE(states.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(states.end() - expected.size(), states.end()), expected);
 
   recorder->Clear();
   recorder->Run([&] { tov->SetSwitchSetting("LC", 1); });
   ASSERT_TRUE(Run(line, [&] { return tov->SettingValue("LC") == 0; })) << "the curve ends on the instrument";
   EXPECT_TRUE(Has(Sent(line, 1), "B03"));
+  states = line.States(1);
+  ASSERT_GE(states.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(states.end() - 2, states.end()),
+            (std::vector<std::string>{"mode=3", "mode=0"}))
+      << "the instrument ran the curve's program and ended it";
   std::vector<std::string> status = recorder->Lines({ch_Status});
   EXPECT_TRUE(Has(status, "10 LC=1 @-1") && Has(status, "10 LC=0 @-1")) << "the group curve starts and ends";
 }

@@ -32,16 +32,21 @@ const SourceRow kSources[] = {{eCommandLineSource::User, true},  {eCommandLineSo
                               {eCommandLineSource::Ipc, false},  {eCommandLineSource::Http, false},
                               {eCommandLineSource::Remote, false}};
 
+std::string From(const char* text, eCommandLineSource source) {
+  return std::string(text) + " from " + CommandLineSourceName(source).utf8_string();
+}
+
 // The name table does not list the pass-through names, so no command line reaches the raw bus.
 TEST_F(SourcedPassThroughTest, TheNameTableKeepsThemFromEveryCommandLine) {
   for (const char* text : kTexts) {
     for (const SourceRow& row : kSources) {
       Make();
       Type(text, row.source);
-      std::string from = std::string(text) + " from " + CommandLineSourceName(row.source).utf8_string();
+      std::string from = From(text, row.source);
       EXPECT_TRUE(Jobs().empty()) << from;
       ASSERT_EQ(Warnings().size(), 1u) << from;
-      EXPECT_NE(Warnings()[0].find("is not a valid command"), std::string::npos) << from << ": " << Warnings()[0];
+      EXPECT_NE(Warnings()[0].find("is not a valid command"), std::string::npos)
+          << from << ": " << Warnings()[0];
     }
   }
 }
@@ -54,8 +59,10 @@ TEST_F(SourcedPassThroughTest, OnlyTheUsersAndTheBatchEnginesLinesReachTheBus) {
     for (const SourceRow& row : kSources) {
       cBusTov& device = Make();
       Type(text, row.source);
-      std::string from = std::string(text) + " from " + CommandLineSourceName(row.source).utf8_string();
-      EXPECT_EQ(Jobs(), row.queued ? std::vector<std::string>{"V id=100"} : std::vector<std::string>{}) << from;
+      std::string from = From(text, row.source);
+      std::vector<std::string> queued;
+      if (row.queued) queued = {"V id=100"};
+      EXPECT_EQ(Jobs(), queued) << from;
       EXPECT_EQ(device.BatchRequestIds().size(), row.queued ? 1u : 0u) << from;
       EXPECT_TRUE(Warnings().empty()) << from;
     }

@@ -2,6 +2,8 @@
 // list, port 0 opens it through a transport kept in step with the simulator's SYNC lines, and Run ticks the
 // scheduler by hand until a condition holds, tick for tick as on the 10 ms timer, only without the waiting.
 #pragma once
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -49,6 +51,16 @@ class SimLine {
       proc->OnFastTick();
     }
     return done();
+  }
+  // What the simulator noted of the writes that reached the instrument at that address, as "key=value", in
+  // order; only the requests the scheduler has waited for so far.
+  std::vector<std::string> States(int address) const {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "STATE %02x ", address);
+    std::vector<std::string> states;
+    for (const std::string& line : lines->OtherLines())
+      if (line.starts_with(prefix)) states.push_back(line.substr(std::strlen(prefix)));
+    return states;
   }
   // The requests written to the line, each framed, CR included.
   const std::vector<std::string>& Requests() const { return requests; }
