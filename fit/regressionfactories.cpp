@@ -1,7 +1,9 @@
 #include "fit/regressionfactories.h"
 
+#include "data/datafilereader.h"
 #include "data/regressionqueue.h"
 #include "fit/regfunction.h"
+#include "fit/regressionline.h"
 #include "fit/regressionsync.h"
 
 namespace {
@@ -31,4 +33,7 @@ void RegisterRegressionFactories() {
     return sync ? sync->GetCurveNr() : -1;
   };
   SetRegressionFactories(std::move(factories));
+  SetRegressionRecordBuilder([](const wxArrayString& fields, int64_t time, wxString& reason) {
+    return std::unique_ptr<cRecord>(ReadRegressionLine(fields, time, reason));
+  });
 }
