@@ -5,11 +5,11 @@
 namespace {
 
 constexpr char kLf = '\n';
-constexpr char kCr = '\r';
+constexpr char kClassicCr = '\r';
 
 std::string WithReturnPrefix(const std::string& command) {
-  if (!command.empty() && command.front() == kCr) return command;
-  return kCr + command;
+  if (!command.empty() && command.front() == kClassicCr) return command;
+  return kClassicCr + command;
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ constexpr std::uint32_t kClassicFirstRate = 9600;
 constexpr std::uint32_t kClassicSecondRate = 19200;
 constexpr int kVersionProbeAttempts = 4;
 constexpr std::size_t kBusIdLength = 7;
-constexpr std::size_t kClassicIdLength = 5;
+constexpr std::size_t kFoundIdLength = 5;
 const char kVersionProbe[] = "\r\r\r\r\r\r\r\r\r\rver\r";
 const char kLoggerReply[] = "00V88";
 
@@ -178,7 +178,7 @@ void cTovSearchAgent::OnBusScanAnswer(bool ok, int polled, const wxString& answe
 
 void cTovSearchAgent::OnClassicAnswer(bool ok, const wxString& answer) {
   if (ok && IsClassicVersionReply(answer)) {
-    foundIds.Add(answer.Left(kClassicIdLength));
+    foundIds.Add(answer.Left(kFoundIdLength));
     Finish();
   } else if (step != 0) {
     StartBusScan();

@@ -94,14 +94,14 @@ wxString cCommandNameTable::MaskSecretAssignment(const wxString& text) {
 
 namespace {
 
-cCommandNameTable* theOverride = nullptr;
+cCommandNameTable* theTableOverride = nullptr;
 
 }  // namespace
 
 cCommandNameTable* GetCommandNameTable() {
-  if (theOverride) return theOverride;
+  if (theTableOverride) return theTableOverride;
   static std::unique_ptr<cCommandNameTable> table = std::make_unique<cCommandNameTable>();
   return table.get();
 }
 
-void SetCommandNameTableOverride(cCommandNameTable* table) { theOverride = table; }
+void SetCommandNameTableOverride(cCommandNameTable* table) { theTableOverride = table; }

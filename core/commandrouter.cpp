@@ -164,7 +164,7 @@ void cCommandRouter::ReportWarning(const wxString& text) { SendOwnMessage("AddWa
 namespace {
 
 cCommandRouter* theRouter = nullptr;
-cCommandRouter* theOverride = nullptr;
+cCommandRouter* theRouterOverride = nullptr;
 
 // Deletes the process's router at exit and leaves no dangling pointer for processors destroyed later.
 struct RouterOwner {
@@ -177,11 +177,11 @@ struct RouterOwner {
 }  // namespace
 
 cCommandRouter* GetCommandRouter() {
-  if (theOverride) return theOverride;
+  if (theRouterOverride) return theRouterOverride;
   if (!theRouter) theRouter = new cCommandRouter;
   return theRouter;
 }
 
-cCommandRouter* ExistingCommandRouter() { return theOverride ? theOverride : theRouter; }
+cCommandRouter* ExistingCommandRouter() { return theRouterOverride ? theRouterOverride : theRouter; }
 
-void SetCommandRouterOverride(cCommandRouter* router) { theOverride = router; }
+void SetCommandRouterOverride(cCommandRouter* router) { theRouterOverride = router; }

@@ -4,7 +4,7 @@
 
 namespace {
 
-const cDeviceTypeRow kRows[kDeviceTypeRowCount] = {
+const cDeviceTypeRow kDeviceTypeRows[kDeviceTypeRowCount] = {
   // type code  codes read                    model name
   {  0, "00", {"00"},                       "BRAMEL-TOV"},
   {  1, "01", {"01", "0d", "41"},           "SARN-HEAD"},
@@ -52,4 +52,4 @@ const cDeviceTypeRow kRows[kDeviceTypeRowCount] = {
 
 }  // namespace
 
-const cDeviceTypeRow* DeviceTypeRows() { return kRows; }
+const cDeviceTypeRow* DeviceTypeRows() { return kDeviceTypeRows; }

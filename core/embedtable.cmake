@@ -6,7 +6,9 @@ get_filename_component(name "${INPUT}" NAME)
 file(WRITE "${OUTPUT}.tmp"
   "// Generated from ${name} at build time; edit that file instead.\n"
   "#include <string_view>\n"
-  "namespace { const unsigned char kData[] = {${bytes}0x00}; }\n"
-  "std::string_view ${SYMBOL}() { return {reinterpret_cast<const char*>(kData), sizeof kData - 1}; }\n")
+  "namespace { const unsigned char k${SYMBOL}Bytes[] = {${bytes}0x00}; }\n"
+  "std::string_view ${SYMBOL}() {\n"
+  "  return {reinterpret_cast<const char*>(k${SYMBOL}Bytes), sizeof k${SYMBOL}Bytes - 1};\n"
+  "}\n")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.tmp")

@@ -4,7 +4,7 @@
 
 namespace {
 
-const cGuiTextRow kRows[kGuiTextCount] = {
+const cGuiTextRow kGuiTextRows[kGuiTextCount] = {
   {  0, L"Chart"},
   {  1, L"Induct. Curve"},
   {  2, L"Light Curve"},
@@ -113,4 +113,4 @@ const cGuiTextRow kRows[kGuiTextCount] = {
 
 }  // namespace
 
-const cGuiTextRow* GuiTextRows() { return kRows; }
+const cGuiTextRow* GuiTextRows() { return kGuiTextRows; }

@@ -113,12 +113,12 @@ wxArrayString cVariableStore::ListVariableNames() const { return ListNames(false
 wxArrayString cVariableStore::ListCommonVariableNames() const { return ListNames(true); }
 
 namespace {
-cVariableStore* theOverride = nullptr;
+cVariableStore* theStoreOverride = nullptr;
 }
 
 cVariableStore* GetVariableStore() {
   static cVariableStore store;
-  return theOverride ? theOverride : &store;
+  return theStoreOverride ? theStoreOverride : &store;
 }
 
-void SetVariableStoreOverride(cVariableStore* store) { theOverride = store; }
+void SetVariableStoreOverride(cVariableStore* store) { theStoreOverride = store; }

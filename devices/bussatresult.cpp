@@ -14,8 +14,6 @@ enum : int {
   srMark = 22, srFoPrime = 24, srAge = 28,
 };
 
-int SignedWordOrNone(const wxString& item, int at) { return ParseHexSignedOrNone(item.Mid(at, 4)); }
-
 }  // namespace
 
 void cBusTov::ParseSatResult(const wxString& item, int64_t answerTime) {

@@ -11,6 +11,7 @@
 #include "core/varcommand.h"
 #include "data/onlinemeasure.h"
 #include "devices/bustov.h"
+#include "devices/replyfields.h"
 
 namespace {
 
@@ -49,7 +50,6 @@ int AlgaeLed(int code) {
 }
 
 // A signed word; "8000" is no value.
-int SignedWordOrNone(const wxString& data, int at) { return ParseHexSignedOrNone(data.Mid(at, 4)); }
 
 // Flow out in percent of flow in, at most 100.
 int FlowPercent(int flowIn, int flowOut) {

@@ -11,14 +11,13 @@ namespace {
 // Whole seconds towards minus infinity, so that instants before 1970 fall in the right second.
 int64_t FloorSeconds(int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
 
-// The local zone's offset from UTC at the instant, daylight saving included.
-int64_t OffsetMs(int64_t ms) {
+}  // namespace
+
+int64_t LocalOffsetMs(int64_t ms) {
   time_t seconds = static_cast<time_t>(FloorSeconds(ms));
   std::tm local{};
   return localtime_r(&seconds, &local) ? int64_t(local.tm_gmtoff) * 1000 : 0;
 }
-
-}  // namespace
 
 wxString DeviceTimeHex(const cDevice& device) {
   return DeviceTimeHexAt(NowMs(), device.ClockUsesLocalTime());
@@ -26,7 +25,7 @@ wxString DeviceTimeHex(const cDevice& device) {
 
 wxString DeviceTimeHexAt(int64_t ms, bool localClock) {
   // The offset already holds the daylight-saving hour: it is added once.
-  if (localClock) ms += OffsetMs(ms);
+  if (localClock) ms += LocalOffsetMs(ms);
   if (ms < 0) return "ffffffff";
   int64_t s = ms / 1000;
   if (s > 2147483646) return "ffffffff";
@@ -38,6 +37,6 @@ wxString DeviceTimeHexAt(int64_t ms, bool localClock) {
 int64_t LocalClockToUtc(int64_t ms) {
   // The offset at the wall time read as an instant may be the one of the other side of a change; the offset
   // at the first guess is the right one everywhere but in the repeated hour.
-  int64_t guess = ms - OffsetMs(ms);
-  return ms - OffsetMs(guess);
+  int64_t guess = ms - LocalOffsetMs(ms);
+  return ms - LocalOffsetMs(guess);
 }

@@ -10,6 +10,8 @@ class cDevice;
 wxString DeviceTimeHex(const cDevice& device);
 // The same for the instant ms (milliseconds since 1970, UTC).
 wxString DeviceTimeHexAt(int64_t ms, bool localClock);
+// The local zone's offset from UTC at the instant ms, daylight saving included.
+int64_t LocalOffsetMs(int64_t ms);
 // A local wall-clock reading (ms) as a true time: the zone's offset, daylight saving included, taken off.
 // Inside the repeated autumn hour either instant may come back.
 int64_t LocalClockToUtc(int64_t ms);

@@ -7,6 +7,7 @@
 #include "core/tools/hexparse.h"
 #include "core/tools/texttools.h"
 #include "data/sync.h"
+#include "devices/devicetime.h"
 
 namespace {
 
@@ -15,13 +16,6 @@ constexpr int kDatasetHeaderLength = 6;
 constexpr uint32_t kNoDeviceTime = 0xffffffffu;
 
 int Hex(const wxString& text, size_t from, size_t count) { return ParseHexUnsigned(text.Mid(from, count)); }
-
-// The local zone's offset from UTC at the instant, daylight saving included.
-int64_t OffsetMs(int64_t ms) {
-  time_t seconds = static_cast<time_t>(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
-  std::tm local{};
-  return localtime_r(&seconds, &local) ? int64_t(local.tm_gmtoff) * 1000 : 0;
-}
 
 wxString LocalDateTime(int64_t ms) {
   time_t seconds = static_cast<time_t>(ms / 1000);
@@ -53,12 +47,12 @@ int64_t DeviceClockToRecordTime(uint32_t deviceSeconds) {
   if (deviceSeconds == kNoDeviceTime) return 0;
   const int64_t wall = int64_t(deviceSeconds) * 1000;
   constexpr int64_t kDay = 86400000;
-  const int64_t before = OffsetMs(wall - kDay), after = OffsetMs(wall + kDay);
+  const int64_t before = LocalOffsetMs(wall - kDay), after = LocalOffsetMs(wall + kDay);
   int64_t best = 0;
   bool found = false;
   for (int64_t offset : {before, after}) {
     const int64_t instant = wall - offset;
-    if (OffsetMs(instant) == offset && (!found || instant < best)) {
+    if (LocalOffsetMs(instant) == offset && (!found || instant < best)) {
       best = instant;
       found = true;
     }

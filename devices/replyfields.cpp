@@ -15,6 +15,8 @@ bool IsLowerHex(wxUniChar c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <
 
 }  // namespace
 
+int SignedWordOrNone(const wxString& text, int at) { return ParseHexSignedOrNone(text.Mid(at, 4)); }
+
 int HexByteValue(const wxString& text, int mode, int factor) {
   if (text.length() < 2 || text.Left(2) == "ff") return NO_VALUE;
   return Scale(ParseHex(text.Left(2), false) & 0xff, mode, factor);

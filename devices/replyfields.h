@@ -12,6 +12,9 @@ int HexByteValue(const wxString& text, int mode, int factor);
 // The first 4 characters as a signed 16-bit value; NO_VALUE for fewer characters or exactly "8000".
 int HexWordValue(const wxString& text, int mode, int factor);
 
+// The 4 characters from at as a signed 16-bit value; "8000" gives NO_VALUE.
+int SignedWordOrNone(const wxString& text, int at);
+
 // Each item is a run of characters that are not lower-case hex digits followed by its hex digits; a body
 // that begins with hex digits puts them into the first item. Never empty.
 wxArrayString SplitReplyItems(const wxString& text);
