@@ -1,5 +1,7 @@
 // Householder bidiagonalisation, B = U·A·Vᵀ with B upper bidiagonal; the first stage of SVDec.
 #pragma once
+#include <vector>
+
 #include "fit/matrix.h"
 
 class BidiagDec {
@@ -7,12 +9,22 @@ class BidiagDec {
   // A needs at least as many rows as columns; otherwise a range check of the library raises.
   explicit BidiagDec(const Matrix& A);
 
-  const Matrix& getU() const { return m_U; }
+  // The full n x n U is formed on the first call only: the SVD needs just leftColumns().
+  const Matrix& getU() const;
   const Matrix& getV() const { return m_V; }
   const Matrix& getB() const { return m_Bidiagonale; }
+  // The first m columns of Uᵀ (n x m), formed from the stored reflections without the n x n U.
+  Matrix leftColumns() const;
 
  private:
-  Matrix m_U;            // n x n, the accumulated left reflections
+  struct Reflection {
+    int first;  // the rows first .. n change
+    Vektor v;
+    double beta;
+  };
+
+  mutable Matrix m_U;    // n x n, the accumulated left reflections; empty until getU()
   Matrix m_V;            // m x m, the accumulated right reflections
   Matrix m_Bidiagonale;  // n x m
+  std::vector<Reflection> m_Left;  // in the order applied
 };

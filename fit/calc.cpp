@@ -174,8 +174,12 @@ Matrix Calc::reflectionMatrix(const Vektor& v, double beta) {
 }
 
 bool Calc::eigenwerte2x2(const Matrix& M, double& l1, double& l2) {
-  double t = M.elem(1, 1) + M.elem(2, 2);
-  double D = t * t - 4.0 * (M.elem(1, 1) * M.elem(2, 2) - M.elem(2, 1) * M.elem(1, 2));
+  return eigenwerte2x2(M.elem(1, 1), M.elem(1, 2), M.elem(2, 1), M.elem(2, 2), l1, l2);
+}
+
+bool Calc::eigenwerte2x2(double a11, double a12, double a21, double a22, double& l1, double& l2) {
+  double t = a11 + a22;
+  double D = t * t - 4.0 * (a11 * a22 - a21 * a12);
   if (D < 0.0) return false;
   l1 = (t + std::sqrt(D)) / 2.0;
   l2 = (t - std::sqrt(D)) / 2.0;

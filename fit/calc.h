@@ -42,4 +42,6 @@ class Calc {
   static Matrix reflectionMatrix(const Vektor& v, double beta);
   // The real eigenvalues of a 2 x 2 matrix, l1 ≥ l2; false, with the outputs untouched, for a complex pair.
   static bool eigenwerte2x2(const Matrix& M, double& l1, double& l2);
+  // The same for [[a11, a12], [a21, a22]] given by its elements.
+  static bool eigenwerte2x2(double a11, double a12, double a21, double a22, double& l1, double& l2);
 };

@@ -97,7 +97,15 @@ void Matrix::reflectRows(int k, const Vektor& v, double beta) {
   if (k < 1 || v.dim() != length) throw DimensionException("Matrix::reflectRows(int, const Vektor&, double)", "");
   double* top = elements.get() + static_cast<size_t>(k - 1) * m;
   const double* x = v.data();
-  std::vector<double> t(m, 0.0);
+  // The sums vᵀ·rows; a fit's matrices have a few columns, so they stay off the heap.
+  constexpr int kOnStack = 16;
+  double onStack[kOnStack] = {};
+  std::vector<double> onHeap;
+  double* t = onStack;
+  if (m > kOnStack) {
+    onHeap.assign(static_cast<size_t>(m), 0.0);
+    t = onHeap.data();
+  }
   for (int l = 0; l < length; ++l) {
     const double* row = top + static_cast<size_t>(l) * m;
     for (int j = 0; j < m; ++j) t[j] += x[l] * row[j];

@@ -233,7 +233,7 @@ void Regression::calc_lambda_p() {
     m_Passes = 0;
     // s = (−J⁻)·r, summed as that product sums it.
     const int k = m_NumParams, n = m_NumPoints;
-    m_s = Vektor(k);
+    if (m_s.dim() != k) m_s = Vektor(k);
     const double* jm = m_Jminus.data();
     const double* r = m_r.data();
     for (int i = 0; i < k; ++i) {
@@ -360,7 +360,13 @@ Matrix Regression::Step2() {
     // s = ((−Pᵀ)·S⁻¹)·c₁; negating the sum of Pᵀ·S⁻¹ gives the same numbers as summing the negated terms.
     Matrix M(k, k);
     sumProducts(Transposed(P), Plain(m_Sinv), k, k, k, M.data());
-    m_s = (-M) * c1;
+    if (m_s.dim() != k) m_s = Vektor(k);
+    const double* mk = M.data();
+    for (int i = 0; i < k; ++i) {
+      double sum = 0.0;
+      for (int j = 0; j < k; ++j) sum += -mk[i * k + j] * c1.data()[j];
+      m_s.data()[i] = sum;
+    }
     return S;
   });
 }

@@ -22,6 +22,10 @@ class SVDec {
   static void bidiagMatrix(const Vektor& d, const Vektor& e, Matrix& M);
 
  private:
+  void iteriereBlock(Vektor& d, Vektor& e, int lo, int hi, Matrix& U, Matrix& V);
+  void gkSchrittBlock(Vektor& d, Vektor& e, int lo, int hi, Matrix& U, Matrix& V);
+  void nullDiagonaleBlock(int k, Vektor& d, Vektor& e, int hi, Matrix& U);
+
   double m_Toleranz;
   BidiagDec m_Bidiag;
   Matrix m_Singulaerwerte;  // m x m

@@ -152,3 +152,23 @@ TEST(SVDecSplitAndRightFactor, KnownSingularValuesAndReconstruction) {
 }
 
 }  // namespace
+
+namespace {
+
+// The full left factor is formed only on request, from the same reflections as the SVD's n x m part.
+TEST(BidiagDecFactors, FullLeftFactorIsOrthogonalAndAgreesWithTheSvdPart) {
+  Matrix A = Rows({{4, 1, -2}, {2, 3, 0}, {-1, 2, 5}, {3, -2, 1}, {0, 1, 1}});
+  BidiagDec bidiag(A);
+  const Matrix& U = bidiag.getU();
+  ASSERT_EQ(U.zeilen(), 5);
+  ASSERT_EQ(U.spalten(), 5);
+  EXPECT_LT(Distance(U * U.transponiere(), Matrix::EinheitsMatrix(5)), 1e-12);
+  EXPECT_LT(Distance(U * A * bidiag.getV().transponiere(), bidiag.getB()), 1e-12);
+  Matrix left = bidiag.leftColumns();
+  ASSERT_EQ(left.zeilen(), 5);
+  ASSERT_EQ(left.spalten(), 3);
+  for (int r = 1; r <= 5; ++r)
+    for (int c = 1; c <= 3; ++c) EXPECT_NEAR(left.elem(r, c), U.elem(c, r), 1e-14) << r << "," << c;
+}
+
+}  // namespace
