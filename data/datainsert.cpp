@@ -8,8 +8,6 @@
 
 namespace {
 
-uint64_t TimeOf(const cRecord* record) { return uint64_t(record->GetTime()); }
-
 // Lines wait in memory until more than this many are pending, or until a flush by age.
 constexpr int kFlushLineCount = 100;
 constexpr uint32_t kFlushAgeSeconds = 120;
@@ -29,18 +27,18 @@ int StartCode(int code) {
 
 int cData::FindInsertIndex(uint64_t time) const {
   const auto& items = entries.Items();
-  if (time >= TimeOf(items.back())) return -1;
-  if (time < TimeOf(items.front())) return 0;
+  if (time >= items.back()->TimeKey()) return -1;
+  if (time < items.front()->TimeKey()) return 0;
   const auto found = std::upper_bound(items.begin(), items.end(), time,
-                                      [](uint64_t t, const cRecord* r) { return t < TimeOf(r); });
+                                      [](uint64_t t, const cRecord* r) { return t < r->TimeKey(); });
   return int(found - items.begin());
 }
 
 int cData::FindFirstIndexAtTime(uint64_t time) const {
   const auto& items = entries.Items();
-  if (TimeOf(items.back()) < time) return -1;
+  if (items.back()->TimeKey() < time) return -1;
   const auto found = std::lower_bound(items.begin(), items.end(), time,
-                                      [](const cRecord* r, uint64_t t) { return TimeOf(r) < t; });
+                                      [](const cRecord* r, uint64_t t) { return r->TimeKey() < t; });
   return int(found - items.begin());
 }
 
@@ -82,9 +80,9 @@ void cData::QueueFileLine(const wxString& line) {
 // Appends, or places the record after every record of its time; -1 while merging when it is held back.
 int cData::PlaceRecord(cRecord* record) {
   auto& items = entries.Items();
-  const uint64_t t = TimeOf(record);
+  const uint64_t t = record->TimeKey();
   int position;
-  if (items.empty() || t >= TimeOf(items.back())) {
+  if (items.empty() || t >= items.back()->TimeKey()) {
     items.push_back(record);
     position = int(items.size()) - 1;
   } else if (mode == kModeMerging) {
@@ -92,8 +90,8 @@ int cData::PlaceRecord(cRecord* record) {
     position = -1;
   } else {
     const size_t next = size_t(lastInsertPosition) + 1;
-    const bool shortcut = t >= lastInsertTime && next < items.size() && TimeOf(items[next]) > t &&
-                          TimeOf(items[next - 1]) <= t;
+    const bool shortcut = t >= lastInsertTime && next < items.size() && items[next]->TimeKey() > t &&
+                          items[next - 1]->TimeKey() <= t;
     position = shortcut ? int(next) : FindInsertIndex(t);
     items.insert(items.begin() + position, record);
   }
@@ -106,7 +104,7 @@ int cData::PlaceRecord(cRecord* record) {
 // Places every held record in one pass: equal times keep the stored records first, then arrival order.
 void cData::MergeHeldRecords() const {
   if (heldRecords.empty()) return;
-  auto earlier = [](const cRecord* a, const cRecord* b) { return TimeOf(a) < TimeOf(b); };
+  auto earlier = [](const cRecord* a, const cRecord* b) { return a->TimeKey() < b->TimeKey(); };
   std::stable_sort(heldRecords.begin(), heldRecords.end(), earlier);
   auto& items = entries.Items();
   std::vector<cRecord*> merged;
@@ -148,7 +146,7 @@ int cData::InsertEntry(cRecord* record, bool noFileLine) {
     }
   }
 
-  const bool appended = entries.GetCount() == 0 || TimeOf(record) >= TimeOf(entries.Last());
+  const bool appended = entries.GetCount() == 0 || record->TimeKey() >= entries.Last()->TimeKey();
   const int position = PlaceRecord(record);
 
   int result = -1;
@@ -166,7 +164,7 @@ int cData::InsertEntry(cRecord* record, bool noFileLine) {
       if (code == kSyncLightCurveEnd && result >= 0) result += CreateRegressionJobs(result);
     }
   }
-  if (selectionActive && code <= 17 && TimeOf(record) < selectionEnd) selectionStale = true;
+  if (selectionActive && code <= 17 && record->TimeKey() < selectionEnd) selectionStale = true;
   UpdateKiloDataAmount();
   return result;
 }

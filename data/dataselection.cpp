@@ -9,8 +9,6 @@
 
 namespace {
 
-uint64_t TimeOf(const cRecord* record) { return uint64_t(record->GetTime()); }
-
 int MeasureNumberOf(const cRecord* record) {
   const auto* measure = dynamic_cast<const cMeasure*>(record);
   return measure ? measure->GetMeasureNumber() : 0;
@@ -124,8 +122,8 @@ void cData::SelectChartRecord(int n, int syncType) {
   }
   if (startPosition < 0) return;
   if (endPosition < 0) endPosition = entries.GetCount() - 1;
-  selectionStart = TimeOf(entries.Item(startPosition));
-  selectionEnd = TimeOf(entries.Item(endPosition));
+  selectionStart = entries.Item(startPosition)->TimeKey();
+  selectionEnd = entries.Item(endPosition)->TimeKey();
   selectionActive = selectionRowsValid = true;
   selectionStale = selectionByRows = false;
   if (reportRows.empty()) {
@@ -209,7 +207,7 @@ void cData::RemoveSelectedData() {
   MergeHeldRecords();
   std::vector<cRecord*> kept;
   for (cRecord* record : entries.Items()) {
-    const uint64_t t = TimeOf(record);
+    const uint64_t t = record->TimeKey();
     if (t < selectionStart || t > selectionEnd || record->GetTypeCode() == kSyncDeviceLine)
       kept.push_back(record);
     else

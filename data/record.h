@@ -24,6 +24,8 @@ class cRecord : public cDataEntry {
   int32_t GetTypeCode() const { return typeCode; }
   int64_t GetTime() const { return time; }
   bool HasTime() const { return time != 0; }
+  // The time as the data set orders it: unsigned, so that a record without time (0) comes first.
+  uint64_t TimeKey() const { return uint64_t(time); }
 
  private:
   int32_t typeCode;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kDepth = 14;
+constexpr int kDepthValueId = 14;
 const int kPulseIds[] = {6, 7, 8, 10, 11, 9, 13, 12};
 const int kExtendedIds[] = {23, 24, 25, 16, 18, 17, 19, 21, 20};
 const int kUnderwaterExtendedIds[] = {23, 24, 25, 12, 16, 18, 17, 19, 21, 20};
@@ -165,7 +165,7 @@ wxString cNembSatMeasure::ToFileLine(bool utc) const {
   FormatDateTime(date, time, true, utc);
   cLine line;
   line.Add(date).Add(" " + time).Add(GetTypeTag()).Number(GetMeasureNumber()).Number(GetDeviceNumber());
-  line.Add(" " + MarkText(mark)).Value(*this, kDepth);
+  line.Add(" " + MarkText(mark)).Value(*this, kDepthValueId);
   for (int id : kPulseIds) line.Value(*this, id);
   if (IsExtended())
     for (int id : kUnderwaterExtendedIds) line.Value(*this, id);

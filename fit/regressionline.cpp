@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kParValueType = 8;
 constexpr int kMaxParams = 3;
 
 bool IsDigit(wxUniChar c) { return c >= '0' && c <= '9'; }

@@ -10,7 +10,6 @@
 #include "fit/regfunction.h"
 
 namespace {
-constexpr int kParValueType = 8;
 const char* const kSolverError = "Beim Berechnen der Regression ist ein Fehler aufgetreten";
 const char* const kNoConvergence = "Keine Konvergenz beim Berechnen der Regression";
 const char* const kUnknownType = "Unknown Type of Function";

@@ -12,6 +12,9 @@
 class cRegFunction;
 class cRegressionJob;
 
+// The value type whose decimals the maximum PAR of a result is written and read with.
+constexpr int kParValueType = 8;
+
 // m_Status of a record.
 enum eRegressionStatus : int {
   rs_OutOfRange = 0,  // parameters outside their valid range
