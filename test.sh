@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds (Debug, AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test through ctest.
+# Sets up, builds (Debug, AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test through ctest,
+# then fuzzes the file readers.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/setup.sh"
@@ -12,8 +13,16 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -
 cmake --build "$build"
 jobs=$(nproc)
 run=(ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@")
+status=0
 if [[ -z "${DISPLAY:-}" ]]; then
   # Window tests need a display: one Xvfb for the whole run.
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
+  xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}" || status=$?
+else
+  "${run[@]}" || status=$?
 fi
-exec "${run[@]}"
+# The whole suite also fuzzes the file readers for a minute (clang's libFuzzer, built apart); a run narrowed
+# by ctest arguments does not.
+if [[ $# -eq 0 ]]; then
+  "$top/scripts/fuzz.sh" "$top/build/fuzz" || status=$?
+fi
+exit $status
