@@ -219,7 +219,7 @@ void Regression::calc_Jminus() {
     const int k = m_NumParams, n = m_NumPoints, r = m_Rank;
     Matrix PtF(k, r);
     sumProducts(Transposed(m_QR->getP()), Plain(R1inv), k, r, r, PtF.data());
-    m_Jminus = Matrix(k, n);
+    if (m_Jminus.zeilen() != k || m_Jminus.spalten() != n) m_Jminus = Matrix(k, n);
     sumProducts(Plain(PtF), Transposed(m_QR->getQ()), k, r, n, m_Jminus.data());
   });
 }
@@ -250,15 +250,14 @@ void Regression::calc_lambda_p() {
     m_SVD = std::make_unique<SVDec>(scaled, m_Tol / kSvdDivisor);
     m_UtR = transposedTimes(m_SVD->getU(), m_r);
     const Matrix sigma = m_SVD->getSigma();
-    m_SigmaDiag = Vektor(k);
+    if (m_SigmaDiag.dim() != k) m_SigmaDiag = Vektor(k);
     for (int i = 1; i <= k; ++i) m_SigmaDiag.setElem(i, sigma.elem(i, i));
     const Matrix& P = m_QR->getP();
-    Matrix PD(k, k);
-    multiplyInto(P.data(), m_D.data(), k, k, k, PD.data());
+    if (m_PD.zeilen() != k || m_PD.spalten() != k) m_PD = Matrix(k, k);
+    multiplyInto(P.data(), m_D.data(), k, k, k, m_PD.data());
     // P·D·Pᵀ, with Pᵀ(l, j) = P(j, l).
-    m_PDPt = Matrix(k, k);
-    sumProducts(Plain(PD), Transposed(P), k, k, k, m_PDPt.data());
-    m_PD = PD;
+    if (m_PDPt.zeilen() != k || m_PDPt.spalten() != k) m_PDPt = Matrix(k, k);
+    sumProducts(Plain(m_PD), Transposed(P), k, k, k, m_PDPt.data());
     m_QtR = transposedTimes(m_QR->getQ(), m_r);
 
     double upper = transposedTimes(scaled, m_r).norm() / m_Delta;
