@@ -7,7 +7,7 @@
 #include "fit/calc.h"
 
 namespace {
-constexpr int kMaxPasses = 100;
+constexpr int kMaxSweeps = 100;
 
 // Columns p and q become c·p + s·q and c·q − s·p.
 void rotateColumns(Matrix& M, int p, int q, double c, double s) {
@@ -68,7 +68,7 @@ void SVDec::iteriereBlock(Vektor& d, Vektor& e, int lo, int hi, Matrix& U, Matri
     for (int i = lo; i <= hi; ++i) largest = std::max(largest, absValue(v.elem(i)));
     return largest;
   };
-  for (int pass = 0; maxNorm(e) > maxNorm(d) * m_Toleranz && pass < kMaxPasses; ++pass) {
+  for (int pass = 0; maxNorm(e) > maxNorm(d) * m_Toleranz && pass < kMaxSweeps; ++pass) {
     for (int l = lo; l <= hi - 1; ++l)
       if (d.elem(l) == 0.0 && e.elem(l + 1) != 0.0) nullDiagonaleBlock(l, d, e, hi, U);
     int q = 0;
