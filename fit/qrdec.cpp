@@ -13,7 +13,6 @@ constexpr double kVanished = 1e-12;  // a column whose entries stay at or below 
 
 QRDec::QRDec(const Matrix& A, bool pivotErlaubt) : m_Rang(A.spalten()), m_PivotErlaubt(pivotErlaubt), m_R(A) {
   try {
-    m_Q = Matrix::EinheitsMatrix(A.zeilen());
     m_P = Matrix::EinheitsMatrix(A.spalten());
     zerlege();
   } catch (MException& e) {
@@ -32,8 +31,33 @@ void QRDec::zerlege() {
     double beta = 0.0;
     if (!reflection(n, k, v, beta)) continue;
     m_R.reflectRows(k, v, beta);
-    m_Q.reflectColumns(k, v, beta);
+    m_Reflections.push_back({k, std::move(v), beta});
   }
+}
+
+const Matrix& QRDec::getQ() const {
+  if (m_Q.zeilen() == 0 && m_R.zeilen() > 0) {
+    m_Q = Matrix::EinheitsMatrix(m_R.zeilen());
+    for (const Reflection& h : m_Reflections) m_Q.reflectColumns(h.k, h.v, h.beta);
+  }
+  return m_Q;
+}
+
+// Each reflection is symmetric, so Q·[I; 0] is the reflections applied to the unit columns, the last first.
+Matrix QRDec::leadingColumns(int c) const {
+  Matrix L(m_R.zeilen(), c);
+  for (int i = 1; i <= c && i <= m_R.zeilen(); ++i) L.setElem(i, i, 1.0);
+  for (auto h = m_Reflections.rbegin(); h != m_Reflections.rend(); ++h) L.reflectRows(h->k, h->v, h->beta);
+  return L;
+}
+
+Vektor QRDec::transposedTimes(const Vektor& y) const {
+  Matrix column(y.dim(), 1);
+  for (int i = 1; i <= y.dim(); ++i) column.setElem(i, 1, y.elem(i));
+  for (const Reflection& h : m_Reflections) column.reflectRows(h.k, h.v, h.beta);
+  Vektor result(y.dim());
+  for (int i = 1; i <= y.dim(); ++i) result.setElem(i, column.elem(i, 1));
+  return result;
 }
 
 // Step k's reflection, I − β·v·vᵀ on rows k … n, into v and beta; false when the column is unusable (the

@@ -1,6 +1,8 @@
 // QR decomposition by Householder reflections, A = Q·R·P, with a numerical rank and an optional column swap
 // for a column that has vanished.
 #pragma once
+#include <vector>
+
 #include "fit/matrix.h"
 
 class QRDec {
@@ -8,7 +10,12 @@ class QRDec {
   // Decomposes at once. Any failure leaves as a plain MException, its error text also written to stdout.
   QRDec(const Matrix& A, bool pivotErlaubt);
 
-  const Matrix& getQ() const { return m_Q; }
+  // The full n x n Q is formed on the first call only; the solver takes what it needs from the two below.
+  const Matrix& getQ() const;
+  // The first c columns of Q (n x c), from the stored reflections.
+  Matrix leadingColumns(int c) const;
+  // Qᵀ·y without forming Q.
+  Vektor transposedTimes(const Vektor& y) const;
   const Matrix& getR() const { return m_R; }
   const Matrix& getP() const { return m_P; }
   int getRang() const { return m_Rang; }
@@ -28,7 +35,14 @@ class QRDec {
   int m_Rang;
   bool m_PivotErlaubt;
   bool m_Pivotiert = false;
-  Matrix m_Q;  // n x n, orthogonal
+  struct Reflection {
+    int k;  // rows k .. n
+    Vektor v;
+    double beta;
+  };
+
+  mutable Matrix m_Q;  // n x n, orthogonal; empty until getQ()
   Matrix m_R;  // n x m, upper trapezoidal except for the tiny entries of a skipped column
   Matrix m_P;  // m x m permutation; a column swap of R is the same row swap here
+  std::vector<Reflection> m_Reflections;  // Q = H₁·H₂·…, in this order
 };

@@ -220,7 +220,8 @@ void Regression::calc_Jminus() {
     Matrix PtF(k, r);
     sumProducts(Transposed(m_QR->getP()), Plain(R1inv), k, r, r, PtF.data());
     if (m_Jminus.zeilen() != k || m_Jminus.spalten() != n) m_Jminus = Matrix(k, n);
-    sumProducts(Plain(PtF), Transposed(m_QR->getQ()), k, r, n, m_Jminus.data());
+    const Matrix Qr = m_QR->leadingColumns(r);
+    sumProducts(Plain(PtF), Transposed(Qr), k, r, n, m_Jminus.data());
   });
 }
 
@@ -258,7 +259,7 @@ void Regression::calc_lambda_p() {
     // P·D·Pᵀ, with Pᵀ(l, j) = P(j, l).
     if (m_PDPt.zeilen() != k || m_PDPt.spalten() != k) m_PDPt = Matrix(k, k);
     sumProducts(Plain(m_PD), Transposed(P), k, k, k, m_PDPt.data());
-    m_QtR = transposedTimes(m_QR->getQ(), m_r);
+    m_QtR = m_QR->transposedTimes(m_r);
 
     double upper = transposedTimes(scaled, m_r).norm() / m_Delta;
     double lower = 0.0;
