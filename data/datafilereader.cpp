@@ -86,7 +86,7 @@ cDataFileReader::cDataFileReader(cData& data, cLoadDevices& devices, const cFiel
 }
 
 int32_t cDataFileReader::FixedPoint(std::string_view bytes, int decimals) const {
-  return ParseFixedPoint(NumberText(bytes, scratch), decimals);
+  return ParseFixedPointBytes(bytes, decimals);
 }
 
 int32_t cDataFileReader::IntOrNone(std::string_view bytes) const {
@@ -153,7 +153,15 @@ bool cDataFileReader::ReadTime(int64_t& result) {
     return number != NO_VALUE;
   };
   int64_t year, month, day, hour, minute, second, ms = 0;
-  if (!readInt(date[0], year) || !readInt(date[1], month) || !readInt(date[2], day)) return false;
+  // Lines come in runs of one date: its parts are read once per run.
+  if (dateText == lastDate.text) {
+    year = lastDate.year;
+    month = lastDate.month;
+    day = lastDate.day;
+  } else {
+    if (!readInt(date[0], year) || !readInt(date[1], month) || !readInt(date[2], day)) return false;
+    lastDate = {std::string(dateText), year, month, day};
+  }
   if (!readInt(clock[0], hour) || !readInt(clock[1], minute)) return false;
   const size_t point = clock[2].find('.');
   if (point == std::string_view::npos) {

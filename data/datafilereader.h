@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 #include <wx/arrstr.h>
@@ -116,6 +117,11 @@ class cDataFileReader {
   cLocalTimeCache localTime;
   mutable wxString scratch;   // the number parsers' text
 
+  struct cDateParts {
+    std::string text;
+    int64_t year = 0, month = 0, day = 0;
+  };
+  cDateParts lastDate;   // the last date that read as numbers
   int line = 0;
   int64_t time = 0;
   bool headerSeen = false;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/tools/codepage.h"
+#include "core/tools/novalue.h"
 #include "core/tools/utf8text.h"
 
 namespace {
@@ -72,13 +73,15 @@ bool IsValidUtf8(std::string_view bytes) {
 
 }  // namespace
 
-cFieldTable cFieldTable::FromFileBytes(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+cFieldTable cFieldTable::FromFileBytes(std::string_view bytes) { return TakeFileBytes(std::string(bytes)); }
+
+cFieldTable cFieldTable::TakeFileBytes(std::string&& bytes) {
+  if (std::string_view(bytes).substr(0, 3) == "\xEF\xBB\xBF") bytes.erase(0, 3);
   cFieldTable table;
   if (IsValidUtf8(bytes))
-    table.text.assign(bytes);
+    table.text = std::move(bytes);
   else
-    table.text = BytesToText(std::string(bytes)).utf8_string();
+    table.text = BytesToText(bytes).utf8_string();
   if (table.text.size() > kMaxBytes) table.text.resize(kMaxBytes);
   // Generous: pages of the reserve that are never written cost nothing.
   table.fields.reserve(table.text.size() / 2 + 1);
@@ -220,4 +223,37 @@ const wxString& NumberText(std::string_view bytes, wxString& scratch) {
     scratch = longer;
   }
   return scratch;
+}
+
+int32_t ParseFixedPointBytes(std::string_view bytes, int decimals) {
+  constexpr int64_t kLargest = std::numeric_limits<int32_t>::max();
+  if (bytes.empty() || bytes == "-") return NO_VALUE;
+  int64_t value = 0;
+  bool negative = false, separatorSeen = false, digitSeen = false;
+  int wanted = decimals;
+  for (const char c : bytes) {
+    if (c >= '0' && c <= '9') {
+      if (separatorSeen) {
+        if (wanted <= 0) break;
+        --wanted;
+      }
+      value = value * 10 + (c - '0');
+      if (value > kLargest) return NO_VALUE;
+      digitSeen = true;
+    } else if (c == '-') {
+      if (digitSeen || negative) return NO_VALUE;
+      negative = true;
+    } else if (c == '.' || c == ',') {
+      if (separatorSeen) return NO_VALUE;
+      separatorSeen = true;
+    } else if (c != ' ') {
+      return NO_VALUE;
+    }
+  }
+  if (!digitSeen) return NO_VALUE;
+  for (; wanted > 0 && value != 0; --wanted) {
+    value *= 10;
+    if (value > kLargest) return NO_VALUE;
+  }
+  return int32_t(negative ? -value : value);
 }

@@ -17,6 +17,8 @@ class cFieldTable {
   // The bytes of a data file: UTF-8 (a byte-order mark dropped) when they are valid UTF-8, else Windows-1252;
   // cut into lines at CR LF, LF or CR. A last line without line end counts, an empty one does not.
   static cFieldTable FromFileBytes(std::string_view bytes);
+  // FromFileBytes without a copy of bytes that are UTF-8 already.
+  static cFieldTable TakeFileBytes(std::string&& bytes);
 
   // Appends one more line, for readers that split as they go.
   void AddLine(const wxString& line);
@@ -52,6 +54,8 @@ class cFieldTable {
 wxArrayString SplitDataFileLine(const wxString& line);
 // Text from UTF-8 bytes that the table has checked.
 wxString FieldText(std::string_view utf8);
+// ParseFixedPoint of the bytes, by the same rules, without a text object: the reader's numbers are ASCII.
+int32_t ParseFixedPointBytes(std::string_view bytes, int decimals);
 // The bytes widened one to one into scratch: the number parsers act on ASCII characters only, so they read the
 // same from it as from the decoded text, without a text object per number.
 const wxString& NumberText(std::string_view bytes, wxString& scratch);

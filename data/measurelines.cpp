@@ -6,7 +6,6 @@
 #include "core/tools/codepage.h"
 #include "core/tools/decimaltext.h"
 #include "core/tools/fixedpoint.h"
-#include "core/tools/texttools.h"
 #include "core/valuetypes.h"
 #include "data/data.h"
 #include "data/datafilereader.h"
@@ -34,10 +33,29 @@ bool IsDynamicTag(std::string_view tag) {
 }
 
 // "Spec:" followed by the count; false for any other field.
-bool ExtraValuesCount(std::string_view field, int32_t& count, wxString& scratch) {
+bool ExtraValuesCount(std::string_view field, int32_t& count) {
   if (!field.starts_with("Spec:")) return false;
-  count = ParseFixedPoint(NumberText(field.substr(5), scratch), 0);
+  count = ParseFixedPointBytes(field.substr(5), 0);
   return true;
+}
+
+// The pieces of text between colons, empty ones dropped; false unless there are exactly two.
+bool NameAndValue(std::string_view text, std::string_view& name, std::string_view& value) {
+  std::string_view pieces[2];
+  int count = 0;
+  while (!text.empty()) {
+    const size_t colon = text.find(':');
+    const std::string_view piece = text.substr(0, colon);
+    if (!piece.empty()) {
+      if (count == 2) return false;
+      pieces[count++] = piece;
+    }
+    if (colon == std::string_view::npos) break;
+    text.remove_prefix(colon + 1);
+  }
+  name = pieces[0];
+  value = pieces[1];
+  return count == 2;
 }
 
 char MarkByte(const wxString& text) {
@@ -131,7 +149,7 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
     if (next == "SG") {
       graphAt = j + 1;
       shortWithSection = true;
-    } else if (ExtraValuesCount(next, extraCount, scratch) && extraCount != NO_VALUE && extraCount > 0) {
+    } else if (ExtraValuesCount(next, extraCount) && extraCount != NO_VALUE && extraCount > 0) {
       extraAt = j;
       shortWithSection = true;
     } else {
@@ -145,7 +163,7 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
           graphAt = i + 1;
           break;
         }
-        if (ExtraValuesCount(field, count, scratch) && count != 0) {
+        if (ExtraValuesCount(field, count) && count != 0) {
           extraCount = count;
           extraAt = i;
           break;
@@ -194,13 +212,13 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
 void cDataFileReader::ReadExtraValues(int start, int count, int deviceNumber, std::vector<int32_t>& ids,
                                       std::vector<int32_t>& values) {
   for (int i = start; i < start + count; ++i) {
-    const wxArrayString parts = SplitText(Field(i), ":");
-    if (parts.size() != 2) continue;
-    const int id = GetValueTypes().FindValueTypeByName(parts[0]);
+    std::string_view name, value;
+    if (!NameAndValue(View(i), name, value)) continue;
+    const int id = GetValueTypes().FindValueTypeByName(FieldText(name));
     if (id == kNoValueType) continue;
     AddDeviceValueType(deviceNumber, id);
     ids.push_back(id);
-    values.push_back(ParseFixedPoint(parts[1], cValueTypes::decimals[id]));
+    values.push_back(FixedPoint(value, cValueTypes::decimals[id]));
   }
 }
 
@@ -212,6 +230,7 @@ void cDataFileReader::ReadPulseGraph(int start, int deviceNumber, int measureNum
     ++first;
   }
   std::vector<int32_t> samples;
+  samples.reserve(size_t(std::max(FieldCount() - first, 0)));
   for (int i = first; i < FieldCount(); ++i) samples.push_back(ValueOf(i, kFt));
   pulse.SetSatGraph(std::make_unique<cMultiOnlineMeasure>(time, deviceNumber, model, measureNumber, interval, kFt,
                                                           std::move(samples)));

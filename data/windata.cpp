@@ -26,10 +26,25 @@ const char* const kSaveWildcard = "TOV Data File (*.tov)|*.tov;*.TOV";
 constexpr int kKarselFilter = 3;
 const char* const kNotDetermined = "The file type can not be determined, load operation will be aborted.";
 
+// In one read when the size is known; a stream without one (a pipe) byte by byte.
 bool ReadBytes(const wxString& path, std::string& bytes) {
-  std::ifstream in(path.utf8_string(), std::ios::binary);
+  std::ifstream in(path.utf8_string(), std::ios::binary | std::ios::ate);
   if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::streamoff size = in.tellg();
+  if (size > 0 && in.seekg(0)) {
+    bytes.resize(size_t(size));
+    in.read(bytes.data(), size);
+    bytes.resize(size_t(in.gcount()));
+    if (in.bad()) return false;
+    // A file that grew since: the rest too.
+    in.clear();
+  } else {
+    in.clear();
+    in.seekg(0);
+    in.clear();
+    bytes.clear();
+  }
+  bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
 }
 
@@ -137,7 +152,7 @@ bool cWinData::LoadWithDialog(void* parent) {
     SetMode(kModeLoading);
     ImportChartFile(*this, loadDevices, bytes);
   } else {
-    const cFieldTable table = cFieldTable::FromFileBytes(bytes);
+    const cFieldTable table = cFieldTable::TakeFileBytes(std::move(bytes));
     if (table.LineCount() == 0) {
       SendWarning("Data file does not contain any data.", kWarningLevel);
       return false;
@@ -170,7 +185,7 @@ bool cWinData::LoadFile(const wxString& path) {
     SendWarning("Unable to open the data file.", kWarningLevel);
     return false;
   }
-  const cFieldTable table = cFieldTable::FromFileBytes(bytes);
+  const cFieldTable table = cFieldTable::TakeFileBytes(std::move(bytes));
   if (table.LineCount() == 0) {
     SendWarning("Data file does not contain any data.", kWarningLevel);
     return false;

@@ -208,6 +208,21 @@ TEST_F(LoadTest, PulseFlagsModelAndHighestMeasureNumber) {
   EXPECT_EQ(LogWith("Variable 14 MN=").back(), "bus Variable 14 MN=90") << "skipped lines count too";
 }
 
+TEST_F(LoadTest, EveryLineReadsItsOwnDate) {
+  loadDevices.Connect(1, 3);
+  LoadFromCsvFile(data, loadDevices,
+                  Table({kHeader, "2021-03-04;12:30:05;O;1;1;100;23.5", "2021-03-05;12:30:05;O;2;1;100;23.5",
+                         "2021-03-5x;12:30:05;O;3;1;100;23.5", "2021-03-05;12:30:06;O;4;1;100;23.5",
+                         "21-03-04;12:30:07;O;5;1;100;23.5", "2021-03-32;12:30:08;O;6;1;100;23.5",
+                         "2021-03-04;12:30:09;O;7;1;100;23.5"}),
+                  nullptr);
+  std::vector<int64_t> times;
+  for (const cRecord* record : data.Entries().Items())
+    if (record->GetTypeCode() != kSyncChartStart) times.push_back(record->GetTime());
+  constexpr int64_t kDay = 86'400'000;
+  EXPECT_EQ(times, (std::vector<int64_t>{kT, kT + 2000, kT + 4000, kT + kDay, kT + kDay + 1000}));
+}
+
 TEST_F(LoadTest, DeviceLines) {
   loadDevices.Connect(5, DeviceTypeFromCode("03"));
   LoadFromCsvFile(data, loadDevices,

@@ -4,6 +4,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+#include "core/tools/fixedpoint.h"
 #include "data/fieldtable.h"
 
 namespace {
@@ -74,6 +75,23 @@ TEST(FieldTable, ReadsFileBytes) {
   EXPECT_EQ(table.LineText(0), wxString::FromUTF8("a;\"b\";\xC3\xA4"));
   EXPECT_EQ(table.Field(0, 2, false), wxString::FromUTF8("\xC3\xA4"));
   EXPECT_EQ(table.Lines().size(), 2u);
+}
+
+// The reader parses numbers from bytes; they must read as the text parser reads them.
+TEST(FieldTable, FixedPointFromBytesReadsAsFromText) {
+  const struct {
+    const char* text;
+    int decimals;
+  } rows[] = {
+      {"12.5", 1},  {"12,5", 2},     {"- 5", 0},         {"1 000", 0},       {"-", 0},       {"", 2},
+      {"1.2.3", 1}, {"abc", 0},      {"2147483647", 0},  {"2147483648", 0},  {"-2147483647", 0},
+      {"0.0005", 3}, {"12.56", 1},   {"5-", 0},          {" 7 ", 1},         {"21474836.48", 2},
+      {"2147483.648", 4}, {"1e3", 0}, {"\xC3\xA4", 0},   {".5", 2},          {"-0", 1},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(ParseFixedPointBytes(row.text, row.decimals),
+              ParseFixedPoint(wxString::FromUTF8(row.text), row.decimals))
+        << row.text << " with " << row.decimals << " decimals";
 }
 
 }  // namespace
