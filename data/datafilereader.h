@@ -107,6 +107,8 @@ class cDataFileReader {
   // Name and value pairs from start; false (line skipped) for a name the catalogue lacks.
   bool ReadNamedPairs(int start, const char* oddReason, std::vector<int32_t>& ids, std::vector<int32_t>& values);
   void AddDeviceValueType(int deviceNumber, int id);
+  // FindValueTypeByName, looked up once per name and load.
+  int ValueTypeByName(std::string_view name);
   void CountRecovery(int deviceNumber);
 
   cData& data;
@@ -131,6 +133,7 @@ class cDataFileReader {
   std::array<int, kModelCount> models;
   std::map<int, std::vector<int>> deviceValueTypes;
   std::map<int, int> lightCurveCounters;
+  std::map<std::string, int, std::less<>> valueTypeNames;
   bool recovery = false;
   bool recalculateFoFm = false;
   int32_t highestMeasureNumber = 0;

@@ -73,6 +73,14 @@ void cDataFileReader::AddDeviceValueType(int deviceNumber, int id) {
   list.push_back(id);
 }
 
+int cDataFileReader::ValueTypeByName(std::string_view name) {
+  const auto known = valueTypeNames.find(name);
+  if (known != valueTypeNames.end()) return known->second;
+  const int id = GetValueTypes().FindValueTypeByName(FieldText(name));
+  valueTypeNames.emplace(std::string(name), id);
+  return id;
+}
+
 void cDataFileReader::ReadMeasureLine(std::string_view tag) {
   const int32_t measureNumber = Number(3, 0);
   // Lines that are skipped below still count.
@@ -214,7 +222,7 @@ void cDataFileReader::ReadExtraValues(int start, int count, int deviceNumber, st
   for (int i = start; i < start + count; ++i) {
     std::string_view name, value;
     if (!NameAndValue(View(i), name, value)) continue;
-    const int id = GetValueTypes().FindValueTypeByName(FieldText(name));
+    const int id = ValueTypeByName(name);
     if (id == kNoValueType) continue;
     AddDeviceValueType(deviceNumber, id);
     ids.push_back(id);
@@ -239,7 +247,7 @@ void cDataFileReader::ReadPulseGraph(int start, int deviceNumber, int measureNum
 bool cDataFileReader::ReadNamedPairs(int start, const char* oddReason, std::vector<int32_t>& ids,
                                      std::vector<int32_t>& values) {
   for (int i = start; i < FieldCount(); i += 2) {
-    const int id = GetValueTypes().FindValueTypeByName(Field(i));
+    const int id = ValueTypeByName(View(i));
     if (id == kNoValueType) {
       warnings.Skip(loadreason::kUnknownName, line, Field(i));
       return false;
@@ -275,7 +283,7 @@ void cDataFileReader::ReadUserDeviceLine(int deviceNumber, int measureNumber) {
   int i = 5;
   for (; i < FieldCount() && View(i) != "SP"; ++i) values.push_back(IntOrNone(View(i)));
   for (++i; i + 1 < FieldCount(); i += 2) {
-    const int id = GetValueTypes().FindValueTypeByName(Field(i));
+    const int id = ValueTypeByName(View(i));
     if (id == kNoValueType) continue;
     ids.push_back(id);
     values.push_back(ValueOf(i + 1, id));
