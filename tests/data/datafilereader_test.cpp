@@ -120,6 +120,34 @@ TEST_F(LoadTest, SavedDataSetReadIntoAFreshDataObjectSavesByteIdentical) {
   }
 }
 
+// Files of every line form as the writer made them, kept in the tree so that a change of the writer or the
+// reader that alters a single byte of a stored file shows here.
+TEST_F(LoadTest, CheckedInFilesRewriteToThemselves) {
+  const struct {
+    const char* zone;
+    const char* file;
+  } fixtures[] = {
+      {"UTC", "everyline-utc.tov"},
+      {"Europe/Berlin", "everyline-berlin.tov"},
+  };
+  for (const auto& fixture : fixtures) {
+    cZone local(fixture.zone);
+    loadDevices = {};
+    loadDevices.Connect(1, 3);
+    loadDevices.Connect(2, 13, false);
+    const std::string stored = ReadBytes(std::string(QV_TEST_SOURCE_DIR) + "/fixtures/" + fixture.file);
+    ASSERT_FALSE(stored.empty()) << fixture.file;
+    cData reread;
+    reread.SetClock([] { return kT + 3'600'000; });
+    ASSERT_EQ(LoadFromCsvFile(reread, loadDevices, cFieldTable::FromFileBytes(stored), nullptr),
+              eLoadResult::lr_Loaded)
+        << fixture.file;
+    const std::string path = qvtest::TestHome() + "/" + fixture.file;
+    ASSERT_TRUE(reread.SaveDataFile(path)) << fixture.file;
+    EXPECT_EQ(ReadBytes(path), stored) << fixture.file;
+  }
+}
+
 // A file of header (when given) and lines, read with device 1 connected as a fluorometer of type 3.
 struct cCase {
   const char* name;
