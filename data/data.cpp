@@ -60,6 +60,7 @@ cData::~cData() {
 
 // Jobs first: a running fit never sees its records go.
 void cData::DropAllRecords() {
+  SettleRun();
   regressionJobs.clear();
   for (cRecord* held : heldRecords) delete held;
   heldRecords.clear();
@@ -97,6 +98,7 @@ cDataEntryList& cData::Entries() {
 }
 
 uint64_t cData::RowTime(int row) const {
+  SettleRun();
   return uint64_t(entries.Item(reportLines[size_t(reportRows[size_t(row)]->reportLine)])->GetTime());
 }
 
@@ -105,6 +107,7 @@ int cData::DeviceCount() const { return devices ? devices->DeviceCount() : 0; }
 const cDeviceBase* cData::DeviceAtIndex(int index) const { return devices ? devices->DeviceAt(index) : nullptr; }
 
 void cData::OnSlowTick() {
+  SettleRun();
   const bool pendingOld = !pendingLines.empty() && clock() - firstPendingMs >= kPendingLineMaxAgeMs;
   const bool retry = ++flushTicks >= kRetryTicks && (!autosaveBacklog.empty() || !recordBacklog.empty());
   if (flushTicks >= kRetryTicks) flushTicks = 0;

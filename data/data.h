@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -135,11 +136,26 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   // --- Read access --------------------------------------------------------------------------------------------
   const cDataEntryList& Entries() const;
   cDataEntryList& Entries();
-  const std::vector<int>& SyncIndex() const { return syncIndex; }
-  const std::vector<int>& ReportLines() const { return reportLines; }
-  const std::vector<int>& MeasureNumbers() const { return measureNumbers; }
-  const std::vector<std::unique_ptr<cReportRow>>& ReportRows() const { return reportRows; }
-  int ReportRowCount() const { return int(reportRows.size()); }
+  const std::vector<int>& SyncIndex() const {
+    SettleRun();
+    return syncIndex;
+  }
+  const std::vector<int>& ReportLines() const {
+    SettleRun();
+    return reportLines;
+  }
+  const std::vector<int>& MeasureNumbers() const {
+    SettleRun();
+    return measureNumbers;
+  }
+  const std::vector<std::unique_ptr<cReportRow>>& ReportRows() const {
+    SettleRun();
+    return reportRows;
+  }
+  int ReportRowCount() const {
+    SettleRun();
+    return int(reportRows.size());
+  }
   const std::vector<std::unique_ptr<cRegressionJob>>& RegressionJobs() const { return regressionJobs; }
   // For the fit side: queues a job behind the others.
   void AddRegressionJob(std::unique_ptr<cRegressionJob> job) { regressionJobs.push_back(std::move(job)); }
@@ -174,7 +190,16 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   // Insertion.
   void QueueFileLine(const wxString& line);
   int PlaceRecord(cRecord* record);
+  // Places the held records and settles a run; every reader of the indexes calls it first.
   void MergeHeldRecords() const;
+  // A run: mode-0 deliveries that go in ascending order into the middle of the data set.
+  bool RunTakes(uint64_t time) const;
+  void StartRun(uint64_t time);
+  int InsertIntoRun(cRecord* record);
+  int UpdateReportIndexInRun(int line, const cRecord* record);
+  int MoveMeasureRowUp(int m, int k, int line, int device, const wxString& tag);
+  // Puts the run's tails back behind their heads with the offsets added; the indexes are whole again.
+  void SettleRun() const;
   void PostPlain(int channel, const wxString& text);
   void PostRowAnnouncement(int code, int row);
   void DeleteReportRows();
@@ -217,6 +242,20 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   mutable cDataEntryList entries;
   // Records delivered out of order while merging: placed in one pass when the merge ends or a reader asks.
   mutable std::vector<cRecord*> heldRecords;
+  // During a run the records, index values and report rows from the place of the run on wait in these
+  // tails, last first, so that each delivery only moves the few that it passes. A tail's positions are
+  // short by the records placed since the run began, its rows' report lines by the lines placed.
+  mutable bool runActive = false;
+  mutable std::vector<cRecord*> entryTail;
+  mutable std::vector<int> syncTail;
+  mutable std::vector<int> lineTail;
+  mutable std::vector<std::unique_ptr<cReportRow>> rowTail;
+  mutable int runPositionShift = 0;
+  mutable int runLineShift = 0;
+  // The first row of each measure number in the head, built when a delivery first needs it; rows in the
+  // head do not move during a run.
+  mutable std::unordered_map<int, int> runFirstRowOfMeasure;
+  mutable bool runRowMapBuilt = false;
   std::vector<int> syncIndex;
   std::vector<int> reportLines;
   std::vector<int> measureNumbers;

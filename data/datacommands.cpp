@@ -134,6 +134,7 @@ int cData::DeviceOfDeviceLine(const cRecord* record) const {
 }
 
 void cData::OnDeviceComment(cVarCommand* command) {
+  SettleRun();
   if (command->device < 0) return;
   for (size_t row = 0; row < reportRows.size(); ++row) {
     cRecord* record = entries.Item(reportLines[size_t(reportRows[row]->reportLine)]);
@@ -145,6 +146,7 @@ void cData::OnDeviceComment(cVarCommand* command) {
 }
 
 void cData::OnDeviceSerialNumber(cVarCommand* command) {
+  SettleRun();
   const wxString& serial = command->text;
   for (size_t row = 0; row < reportRows.size(); ++row) {
     cRecord* record = entries.Item(reportLines[size_t(reportRows[row]->reportLine)]);
@@ -245,6 +247,7 @@ wxString cData::GetSyncText(int n, int type) const {
 }
 
 void cData::SetTemperatureUnit(bool newCelsius) {
+  SettleRun();
   if (newCelsius == celsius) return;
   GetValueTypes().SetCelsius(newCelsius);
   celsius = newCelsius;
@@ -252,7 +255,7 @@ void cData::SetTemperatureUnit(bool newCelsius) {
 }
 
 void cData::UpdateKiloDataAmount() {
-  const int n = entries.GetCount() + int(heldRecords.size());
+  const int n = entries.GetCount() + int(heldRecords.size() + entryTail.size());
   if (n < 1000) {
     PostPlain(ch_FastMeasure, wxString::Format("DataMemoryAmount=0.%03d", n));
   } else if (n < 1024) {
@@ -266,6 +269,7 @@ void cData::UpdateKiloDataAmount() {
 }
 
 void cData::SendMaxMeasNrCommand() {
+  SettleRun();
   int value = 0;
   for (auto it = reportLines.rbegin(); it != reportLines.rend(); ++it) {
     const cRecord* record = entries.Item(*it);

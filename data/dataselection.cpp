@@ -25,6 +25,7 @@ void cData::PostSelection() {
 }
 
 void cData::SetSelectionRows(int a, int b) {
+  SettleRun();
   selectionByRows = selectionActive = selectionRowsValid = true;
   selectionStale = false;
   firstSelectedRow = std::max(0, std::min(a, b));
@@ -35,6 +36,7 @@ void cData::SetSelectionRows(int a, int b) {
 
 // start: the first row not earlier than time; otherwise the last row not later than time.
 int cData::RowForTime(uint64_t time, bool start) const {
+  SettleRun();
   const int rowCount = ReportRowCount();
   const int c = FindFirstIndexAtTime(time);
   if (c < 0) return rowCount - 1;
@@ -52,6 +54,7 @@ int cData::RowForTime(uint64_t time, bool start) const {
 }
 
 void cData::ComputeSelectionRows() {
+  SettleRun();
   if (selectionStart > selectionEnd) std::swap(selectionStart, selectionEnd);
   const int lastRow = ReportRowCount() - 1;
   if (RowTime(0) > selectionStart) {
@@ -79,6 +82,7 @@ void cData::ComputeSelectionRows() {
 }
 
 void cData::UpdateSelection() {
+  SettleRun();
   selectionByRows = selectionStale = false;
   selectionRowsValid = true;
   if (reportRows.empty())
@@ -88,6 +92,7 @@ void cData::UpdateSelection() {
 }
 
 bool cData::GetSelectionRows(int& first, int& last) {
+  SettleRun();
   if (selectionStale) UpdateSelection();
   first = firstSelectedRow;
   last = lastSelectedRow;
@@ -102,6 +107,7 @@ void cData::SetSelection(int a, int b) {
 }
 
 void cData::SelectChartRecord(int n, int syncType) {
+  SettleRun();
   int endType;
   switch (syncType) {
     case kSyncChartStart: endType = kSyncChartEnd; break;

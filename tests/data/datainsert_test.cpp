@@ -186,4 +186,69 @@ TEST_F(Insertion, RandomDeliveriesKeepEveryIndexAndMergeModeEndsInOrder) {
   EXPECT_TRUE(order == wanted);
 }
 
+// The indexes of a whole data set and everything posted, to compare two ways of building it.
+std::string Snapshot(const cData& data, const std::vector<std::string>& posted) {
+  std::string out;
+  for (const cRecord* r : data.Entries().Items())
+    out += std::to_string(r->GetTime() - kBaseTime) + ":" + std::to_string(r->GetTypeCode()) + " ";
+  auto list = [&](const char* name, const std::vector<int>& values) {
+    out += std::string("\n") + name;
+    for (int v : values) out += " " + std::to_string(v);
+  };
+  list("sync", data.SyncIndex());
+  list("lines", data.ReportLines());
+  list("numbers", data.MeasureNumbers());
+  for (const auto& row : data.ReportRows()) {
+    list("row", {row->reportLine, row->measureNumber, row->count, row->measureRow, row->hasPulseTrace});
+    list(" devices", row->deviceNumbers);
+    out += " " + row->tag.utf8_string();
+  }
+  for (const std::string& line : posted) out += "\n" + line;
+  return out;
+}
+
+// Deliveries that go ascending into the middle wait in the run's tails until something reads; reading after
+// each one or only at the end must give the same rows, announcements and indexes.
+TEST_F(Insertion, ARunIntoTheMiddleEndsAsIfEachDeliveryWereReadAtOnce) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    std::string snapshots[2];
+    for (int readEach = 0; readEach < 2; ++readEach) {
+      data = std::make_unique<cData>();
+      data->SetDevices(&devices);
+      data->SetClock([this] { return now; });
+      std::mt19937 random(seed);
+      for (int i = 0; i < 120; ++i) {
+        const int64_t t = kBaseTime + i * 100;
+        if (i % 3 == 2) Deliver(Online(t, 1, 1 + i / 3));
+        else if (i % 17 == 0) Deliver(Sync(t, i % 2 ? kSyncComment : kSyncLightCurveStart));
+        else Deliver(Pulse(t, 1 + i % 2, 1 + i / 3));
+      }
+      recorder->Clear();
+      int64_t t = kBaseTime + 2000;
+      for (int i = 0; i < 150; ++i) {
+        const int step = int(random() % 10);
+        // Mostly forward in small steps, at times on a stored time, now and then back or past the end.
+        t = step == 0 ? t - 900 : step == 1 ? kBaseTime + 20000 + i : t + int64_t(random() % 3) * 50;
+        // Half of them take the number of a stored pulse near their time.
+        const int number = random() % 2 ? int(random() % 50) : 1 + int((t - kBaseTime) / 300 + random() % 2);
+        switch (random() % 8) {
+          case 0: Deliver(Sync(t, int(random() % 9))); break;
+          case 1: Deliver(Sync(t, 10 + int(random() % 2))); break;
+          case 2: Deliver(Online(t, 2, number)); break;
+          case 3: Deliver(new TestRecord(18, t)); break;
+          default: Deliver(Pulse(t, 1 + int(random() % 3), number)); break;
+        }
+        if (readEach) {
+          ASSERT_EQ(CheckIndexes(*data), "") << "delivery " << i;
+        }
+      }
+      ASSERT_EQ(CheckIndexes(*data), "");
+      snapshots[readEach] = Snapshot(*data, recorder->Lines());
+      recorder->Clear();
+    }
+    EXPECT_EQ(snapshots[0], snapshots[1]);
+  }
+}
+
 }  // namespace
