@@ -225,35 +225,3 @@ const wxString& NumberText(std::string_view bytes, wxString& scratch) {
   return scratch;
 }
 
-int32_t ParseFixedPointBytes(std::string_view bytes, int decimals) {
-  constexpr int64_t kLargest = std::numeric_limits<int32_t>::max();
-  if (bytes.empty() || bytes == "-") return NO_VALUE;
-  int64_t value = 0;
-  bool negative = false, separatorSeen = false, digitSeen = false;
-  int wanted = decimals;
-  for (const char c : bytes) {
-    if (c >= '0' && c <= '9') {
-      if (separatorSeen) {
-        if (wanted <= 0) break;
-        --wanted;
-      }
-      value = value * 10 + (c - '0');
-      if (value > kLargest) return NO_VALUE;
-      digitSeen = true;
-    } else if (c == '-') {
-      if (digitSeen || negative) return NO_VALUE;
-      negative = true;
-    } else if (c == '.' || c == ',') {
-      if (separatorSeen) return NO_VALUE;
-      separatorSeen = true;
-    } else if (c != ' ') {
-      return NO_VALUE;
-    }
-  }
-  if (!digitSeen) return NO_VALUE;
-  for (; wanted > 0 && value != 0; --wanted) {
-    value *= 10;
-    if (value > kLargest) return NO_VALUE;
-  }
-  return int32_t(negative ? -value : value);
-}

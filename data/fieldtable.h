@@ -54,8 +54,6 @@ class cFieldTable {
 wxArrayString SplitDataFileLine(const wxString& line);
 // Text from UTF-8 bytes that the table has checked.
 wxString FieldText(std::string_view utf8);
-// ParseFixedPoint of the bytes, by the same rules, without a text object: the reader's numbers are ASCII.
-int32_t ParseFixedPointBytes(std::string_view bytes, int decimals);
 // The bytes widened one to one into scratch: the number parsers act on ASCII characters only, so they read the
 // same from it as from the decoded text, without a text object per number.
 const wxString& NumberText(std::string_view bytes, wxString& scratch);

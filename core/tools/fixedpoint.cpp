@@ -29,33 +29,31 @@ std::string FormatDigits(int64_t value, int decimals, bool blankAfterMinus) {
   return text;
 }
 
-}  // namespace
-
-int32_t ParseFixedPoint(const wxString& text, int decimals) {
-  const size_t length = text.length();
+// One reading for wide text and for bytes: only ASCII digits, signs, separators and blanks count.
+template <class Char>
+int32_t ParseFixedPointChars(const Char* chars, size_t length, int decimals) {
   if (length == 0) return NO_VALUE;
-  const wchar_t* chars = text.wx_str();
-  if (length == 1 && chars[0] == L'-') return NO_VALUE;
+  if (length == 1 && chars[0] == Char('-')) return NO_VALUE;
   int64_t value = 0;
   bool negative = false, separatorSeen = false, digitSeen = false;
   int wanted = decimals;
   for (size_t i = 0; i < length; ++i) {
-    const wchar_t c = chars[i];
-    if (c >= L'0' && c <= L'9') {
+    const Char c = chars[i];
+    if (c >= Char('0') && c <= Char('9')) {
       if (separatorSeen) {
         if (wanted <= 0) break;
         --wanted;
       }
-      value = value * 10 + (c - L'0');
+      value = value * 10 + (c - Char('0'));
       if (value > kLargest) return NO_VALUE;
       digitSeen = true;
-    } else if (c == L'-') {
+    } else if (c == Char('-')) {
       if (digitSeen || negative) return NO_VALUE;
       negative = true;
-    } else if (c == L'.' || c == L',') {
+    } else if (c == Char('.') || c == Char(',')) {
       if (separatorSeen) return NO_VALUE;
       separatorSeen = true;
-    } else if (c != L' ') {
+    } else if (c != Char(' ')) {
       return NO_VALUE;
     }
   }
@@ -65,6 +63,16 @@ int32_t ParseFixedPoint(const wxString& text, int decimals) {
     if (value > kLargest) return NO_VALUE;
   }
   return int32_t(negative ? -value : value);
+}
+
+}  // namespace
+
+int32_t ParseFixedPoint(const wxString& text, int decimals) {
+  return ParseFixedPointChars(text.wx_str(), text.length(), decimals);
+}
+
+int32_t ParseFixedPointBytes(std::string_view bytes, int decimals) {
+  return ParseFixedPointChars(bytes.data(), bytes.size(), decimals);
 }
 
 wxString FormatFixedPoint(int32_t value, int decimals, bool blankAfterMinus) {
