@@ -55,17 +55,19 @@ TEST_F(Autosave, CreationWritesHeaderDevicesAndPendingLines) {
   EXPECT_EQ(data->AutosavePath(), wxString(autosave));
 }
 
+// The two ways an autosave file can fail and the warning each one posts.
+struct cWriteFailure {
+  const char* name;
+  eFileWrite result;
+  const char* warning;
+};
+const cWriteFailure kAutosaveWriteFailures[] = {
+    {"cannot create", fw_CannotCreate, "24 AddWarning Error creating the autosave-file - autosave disabled L3"},
+    {"cannot write", fw_CannotWrite, "24 AddWarning Error writing to autosave-file - autosave disabled L3"},
+};
+
 TEST_F(Autosave, CreationFailuresSwitchAutosaveOff) {
-  struct Case {
-    const char* name;
-    eFileWrite result;
-    const char* warning;
-  };
-  const Case cases[] = {
-      {"cannot create", fw_CannotCreate, "24 AddWarning Error creating the autosave-file - autosave disabled L3"},
-      {"cannot write", fw_CannotWrite, "24 AddWarning Error writing to autosave-file - autosave disabled L3"},
-  };
-  for (const Case& c : cases) {
+  for (const cWriteFailure& c : kAutosaveWriteFailures) {
     SCOPED_TRACE(c.name);
     recorder->Clear();
     data->SetAutosavePath("");
@@ -141,16 +143,7 @@ TEST_F(Autosave, RewriteReplacesTheFileOrLeavesTheOldOneAndSwitchesOff) {
   Deliver(Pulse(k17May2024, 1, 1));
   data->AppendToFiles();
   const std::string old = ReadBytes(autosave);
-  struct Case {
-    const char* name;
-    eFileWrite result;
-    const char* warning;
-  };
-  const Case cases[] = {
-      {"cannot create", fw_CannotCreate, "24 AddWarning Error creating the autosave-file - autosave disabled L3"},
-      {"cannot write", fw_CannotWrite, "24 AddWarning Error writing to autosave-file - autosave disabled L3"},
-  };
-  for (const Case& c : cases) {
+  for (const cWriteFailure& c : kAutosaveWriteFailures) {
     SCOPED_TRACE(c.name);
     data->SetAutosavePath(autosave);
     recorder->Clear();
