@@ -39,23 +39,6 @@ cRegressionRecordBuilder& RegressionBuilder() {
   return builder;
 }
 
-struct cSyncTagRow {
-  const char* tag;
-  int kind;
-};
-// Tags are compared whole; the bare "S" comes only from older files.
-const cSyncTagRow kSyncTags[] = {
-    {"SCHS", kSyncChartStart},
-    {"S",    kSyncChartStart},
-    {"SCHE", kSyncChartEnd},
-    {"SLCS", kSyncLightCurveStart},
-    {"SLCE", kSyncLightCurveEnd},
-    {"SICS", kSyncInductionCurveStart},
-    {"SICE", kSyncInductionCurveEnd},
-    {"SRES", kSyncRecoveryStart},
-    {"SPEC", kSyncSpectrum},
-};
-
 // Exactly three parts between separators, empty ones kept.
 bool ThreeParts(std::string_view text, char separator, std::string_view parts[3]) {
   for (int i = 0; i < 2; ++i) {
@@ -268,12 +251,7 @@ void cDataFileReader::ReadRegressionLine(std::string_view tag) {
 }
 
 void cDataFileReader::ReadSyncLine(std::string_view tag) {
-  int kind = -1;
-  for (const cSyncTagRow& row : kSyncTags)
-    if (tag == row.tag) {
-      kind = row.kind;
-      break;
-    }
+  const int kind = SyncTypeOfTag(tag);
   if (kind < 0) {
     warnings.Error(loadreason::kSyncTag, line, Text(tag));
     return;

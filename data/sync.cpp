@@ -30,6 +30,14 @@ wxString SyncTypeTag(int32_t typeCode) {
   return typeCode > kSyncSpectrum ? "CO" : "";
 }
 
+int32_t SyncTypeOfTag(std::string_view tag) {
+  if (tag == "S") return kSyncChartStart;
+  for (const auto& row : kSyncTags) {
+    if (row.typeCode <= kSyncSpectrum && tag == row.tag) return row.typeCode;
+  }
+  return -1;
+}
+
 cSync::cSync(int64_t time, int32_t typeCode, const wxString& description, const wxString& text)
     : cRecord(typeCode, time), text(text), description(description) {}
 

@@ -1,5 +1,7 @@
 // Marks in time, comments and device lines: records that carry texts instead of values.
 #pragma once
+#include <string_view>
+
 #include "data/record.h"
 
 // Type codes of the marks and comments.
@@ -39,3 +41,6 @@ class cSync : public cRecord {
 
 // The data-file tag of a mark or comment of this type code; empty for 6 and negative codes.
 wxString SyncTypeTag(int32_t typeCode);
+// The kind (chart, curve, recovery or spectrum sync) that a sync line's tag names, the bare "S" of older files
+// included; -1 for any other tag.
+int32_t SyncTypeOfTag(std::string_view tag);
