@@ -97,26 +97,49 @@ std::string ReadBytes(const std::string& path) {
   return bytes.str();
 }
 
+// The writer's clock, an hour after the records.
+int64_t FixedClock() { return kT + 3'600'000; }
+
+// The devices of the every-line-form data set as the writer's collection holds them: comment and serial
+// number with the characters that the "D" line must quote.
+void ConnectWrittenDevices(datatest::cFakeDeviceSet& devices) {
+  devices.Connect(1, 3, 0x87, "say \"hi\"; now", "SN;\"9\"");
+  devices.Connect(2, 13, 0x0A, "", "");
+}
+
+// The data set goes out with its "D" lines and comes back into a fresh data object whose collection holds
+// nothing but the virtual devices that the reader makes from them.
 TEST_F(LoadTest, SavedDataSetReadIntoAFreshDataObjectSavesByteIdentical) {
   for (const char* zoneName : {"UTC", "Europe/Berlin"}) {
     cZone local(zoneName);
-    loadDevices = {};
-    loadDevices.Connect(1, 3);
-    loadDevices.Connect(2, 13, false);
-    auto fixedClock = [] { return kT + 3'600'000; };
     const std::string home = qvtest::TestHome() + "/roundtrip-";
+    datatest::cFakeDeviceSet writtenDevices;
+    ConnectWrittenDevices(writtenDevices);
     cData written;
-    written.SetClock(fixedClock);
+    written.SetDevices(&writtenDevices);
+    written.SetClock(FixedClock);
     for (auto& record : EveryLineForm(kT)) written.InsertEntry(record.release(), true);
     ASSERT_TRUE(written.SaveDataFile(home + "1.tov")) << zoneName;
     const std::string first = ReadBytes(home + "1.tov");
+    const std::string deviceLine = ";D;1;" + DeviceTypeCode(3).utf8_string() + "87;Device: " +
+                                   DeviceTypeName(3).utf8_string() + ";\"say \"\"hi\"\"; now\";\"SN;\"\"9\"\"\"\r\n";
+    EXPECT_NE(first.find(deviceLine), std::string::npos) << zoneName << ":\n" << first.substr(0, 300);
+    datatest::cFakeDeviceSet freshDevices;
     cData reread;
-    reread.SetClock(fixedClock);
-    ASSERT_EQ(LoadFromCsvFile(reread, loadDevices, cFieldTable::FromFileBytes(first), nullptr),
+    reread.SetDevices(&freshDevices);
+    reread.SetClock(FixedClock);
+    ASSERT_EQ(LoadFromCsvFile(reread, freshDevices, cFieldTable::FromFileBytes(first), nullptr),
               eLoadResult::lr_Loaded);
+    ASSERT_EQ(freshDevices.order, (std::vector<int>{1, 2})) << zoneName;
+    EXPECT_TRUE(freshDevices.devices[1].isVirtual) << zoneName;
+    EXPECT_EQ(freshDevices.devices[1].type, 3) << zoneName;
+    EXPECT_EQ(freshDevices.devices[1].variant, 0x87) << zoneName;
+    EXPECT_EQ(freshDevices.devices[1].comment, "say \"hi\"; now") << zoneName;
+    EXPECT_EQ(freshDevices.devices[1].serial, "SN;\"9\"") << zoneName;
     ASSERT_TRUE(reread.SaveDataFile(home + "2.tov")) << zoneName;
     EXPECT_EQ(ReadBytes(home + "2.tov"), first) << zoneName;
     EXPECT_GT(std::count(first.begin(), first.end(), '\n'), 25) << zoneName;
+    EXPECT_TRUE(LogWith("Warning").empty()) << zoneName << ": " << (log.empty() ? "" : log.back());
   }
 }
 
@@ -132,14 +155,14 @@ TEST_F(LoadTest, CheckedInFilesRewriteToThemselves) {
   };
   for (const auto& fixture : fixtures) {
     cZone local(fixture.zone);
-    loadDevices = {};
-    loadDevices.Connect(1, 3);
-    loadDevices.Connect(2, 13, false);
     const std::string stored = ReadBytes(std::string(QV_TEST_SOURCE_DIR) + "/fixtures/" + fixture.file);
     ASSERT_FALSE(stored.empty()) << fixture.file;
+    ASSERT_NE(stored.find(";D;1;"), std::string::npos) << fixture.file << " carries its device lines";
+    datatest::cFakeDeviceSet freshDevices;
     cData reread;
-    reread.SetClock([] { return kT + 3'600'000; });
-    ASSERT_EQ(LoadFromCsvFile(reread, loadDevices, cFieldTable::FromFileBytes(stored), nullptr),
+    reread.SetDevices(&freshDevices);
+    reread.SetClock(FixedClock);
+    ASSERT_EQ(LoadFromCsvFile(reread, freshDevices, cFieldTable::FromFileBytes(stored), nullptr),
               eLoadResult::lr_Loaded)
         << fixture.file;
     const std::string path = qvtest::TestHome() + "/" + fixture.file;

@@ -1,16 +1,20 @@
 // The device collection as the data-file readers see it, kept in a map, and a fixture with a fresh bus, a
 // data object and UTC as the local zone.
 #pragma once
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/devicecollection.h"
 #include "core/devicetypes.h"
 #include "data/data.h"
 #include "data/fieldtable.h"
 #include "data/loaddevices.h"
 #include "data/loadprogress.h"
 #include "tests/core/busfakes.h"
+#include "tests/data/support/testdevice.h"
 #include "tests/data/testzone.h"
 
 namespace datatest {
@@ -55,6 +59,44 @@ class cFakeLoadDevices : public cLoadDevices {
   std::vector<int> order;
   std::map<int, std::vector<int>> attached;
   std::vector<std::string> sensors;
+};
+
+// The collection as a load and the save after it see it: the reader's devices, connected or made virtual
+// from the file's "D" lines, are the devices whose "D" lines the data object writes, in collection order.
+class cFakeDeviceSet : public cFakeLoadDevices, public cDeviceCollection {
+ public:
+  using cFakeLoadDevices::Connect;
+  // A connected device with what its "D" line shows besides number and type.
+  void Connect(int number, int type, int variant, const wxString& comment, const wxString& serial) {
+    Connect(number, type);
+    cFakeDevice& device = devices[number];
+    device.variant = variant;
+    device.comment = comment;
+    device.serial = serial;
+  }
+  int DeviceIndex(int number) const override {
+    const auto at = std::find(order.begin(), order.end(), number);
+    return at == order.end() ? -1 : int(at - order.begin());
+  }
+  bool IsVirtualDevice(int number) const override { return IsVirtual(number); }
+  void SelectAdjacentDevice(bool) override {}
+  int DeviceCount() const override { return int(order.size()); }
+  const cDeviceBase* DeviceAt(int index) const override {
+    const int number = order[size_t(index)];
+    const cFakeDevice& device = devices.at(number);
+    auto& shown = written[number];
+    if (!shown) shown = std::make_unique<TestDevice>(number, 0, 0, wxString());
+    shown->modelNumber = device.type;
+    shown->firmwareVersion = device.variant;
+    shown->name = DeviceTypeName(device.type);
+    shown->isVirtual = device.isVirtual;
+    shown->comment = device.comment;
+    shown->serialNumber = device.serial;
+    return shown.get();
+  }
+
+ private:
+  mutable std::map<int, std::unique_ptr<TestDevice>> written;
 };
 
 class cCountingProgress : public cLoadProgress {

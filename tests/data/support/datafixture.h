@@ -22,25 +22,9 @@
 #include "data/satmeasure.h"
 #include "data/sync.h"
 #include "devices/support/busrecorder.h"
+#include "tests/data/support/testdevice.h"
 
 namespace datatest {
-
-class TestDevice : public cDeviceBase {
- public:
-  TestDevice(int number, int model, int firmware, const wxString& name) : name(name) {
-    deviceNumber = number;
-    modelNumber = model;
-    firmwareVersion = firmware;
-  }
-  int DeviceCategory() const override { return 0; }
-  wxString ModelName() const override { return name; }
-  bool HasMemory() const override { return false; }
-  int MemoryKind() const override { return 0; }
-  wxString FormatDeviceRecord() const override { return ::FormatDeviceRecord(*this, 0); }
-  bool HasSensorModules() const override { return false; }
-
-  wxString name;
-};
 
 class TestDevices : public cDeviceCollection {
  public:
