@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 
@@ -27,6 +29,18 @@ class cProgressBar : public cLoadProgress {
  private:
   wxProgressDialog dialog;
 };
+
+// The extension of the filter's first pattern when it names one ("*.tov" gives "tov"), else empty.
+wxString FilterExtension(const wxString& wildcard, int filterIndex) {
+  wxArrayString descriptions, filters;
+  const int count = wxParseCommonDialogsFilter(wildcard, descriptions, filters);
+  if (filterIndex < 0 || filterIndex >= count) return wxString();
+  const wxString first = filters[size_t(filterIndex)].BeforeFirst(';').Strip(wxString::both);
+  if (!first.StartsWith("*.")) return wxString();
+  const wxString extension = first.Mid(2);
+  if (extension.empty() || extension.find_first_of("*?.") != wxString::npos) return wxString();
+  return extension;
+}
 
 }  // namespace
 
@@ -59,8 +73,26 @@ bool cGuiDataPrompts::ChooseOpenFile(void* parent, const wxString& title, const 
 bool cGuiDataPrompts::ChooseSaveFile(void* parent, const wxString& title, const wxString& wildcard,
                                      const wxString& folder, wxString& path) {
   wxFileDialog dialog(Window(parent), title, folder, wxString(), wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  int filterIndex = 0;
-  return RunFileDialog(dialog, path, filterIndex);
+  // The chooser leaves a name typed without extension as it stands: the chosen filter's extension is added
+  // here, and since the chooser asked about the name without it, replacing a file of the longer name is asked
+  // here too; No goes back to the chooser.
+  for (;;) {
+    int filterIndex = 0;
+    wxString chosen;
+    if (!RunFileDialog(dialog, chosen, filterIndex)) return false;
+    wxFileName name(chosen);
+    const wxString extension = FilterExtension(wildcard, filterIndex);
+    if (!extension.empty() && !name.HasExt()) {
+      name.SetExt(extension);
+      chosen = name.GetFullPath();
+      if (name.FileExists() &&
+          ShowBox(parent, title, name.GetFullName() + " already exists.\nDo you want to replace it?",
+                  wxYES_NO) != wxID_YES)
+        continue;
+    }
+    path = chosen;
+    return true;
+  }
 }
 
 bool cGuiDataPrompts::ChooseFolder(void* parent, const wxString& title, wxString& folder) {

@@ -3,6 +3,8 @@
 #include "ui/dataprompts_gui.h"
 
 #include <gtest/gtest-spi.h>
+#include <wx/file.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/progdlg.h>
 #include <wx/radiobut.h>
@@ -114,6 +116,82 @@ TEST_F(DataPromptsTest, SaveChooserAsksBeforeOverwritingAndStartsWithoutName) {
   EXPECT_EQ(save.file, "");
   EXPECT_EQ(save.style & (wxFD_OPEN | wxFD_SAVE | wxFD_OVERWRITE_PROMPT), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   EXPECT_EQ(save.parent, frame);
+}
+
+// The chooser hands back a typed name as it stands; the chosen filter's extension is added to a bare name.
+TEST_F(DataPromptsTest, SaveChooserAddsTheFilterExtensionToABareName) {
+  const wxString wildcard = "T (*.tov)|*.tov;*.TOV|Any (*.*)|*.*|All|*|Text (*.txt)|*.txt";
+  const std::string folder = qvtest::TestHome() + "/save.d";
+  wxFileName::Mkdir(wxString::FromUTF8(folder), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  const auto in = [&](const std::string& name) { return wxString::FromUTF8(folder + "/" + name); };
+  const struct {
+    const char* name;
+    const char* typed;
+    int filter;
+    const char* expected;
+  } rows[] = {
+      {"bare name in a dotted folder, .tov filter", "new", 0, "new.tov"},
+      {"name with the extension", "new.tov", 0, "new.tov"},
+      {"upper-case extension kept", "NEW.TOV", 0, "NEW.TOV"},
+      {"another extension kept", "new.csv", 0, "new.csv"},
+      {"bare name, other filter with an extension", "new", 3, "new.txt"},
+      {"filter *.* adds nothing", "new", 1, "new"},
+      {"filter * adds nothing", "new", 2, "new"},
+      {"filter beyond the list adds nothing", "new", 7, "new"},
+      {"a dotted name of a hidden file is no extension", ".notes", 0, ".notes.tov"},
+  };
+  for (const auto& row : rows) {
+    prompts.choices = {{in(row.typed), row.filter}};
+    wxString path;
+    EXPECT_TRUE(prompts.ChooseSaveFile(Parent(), "Save Data File", wildcard, "", path)) << row.name;
+    EXPECT_EQ(path, in(row.expected)) << row.name;
+  }
+}
+
+// The chooser asked about the bare name only: replacing the file of the longer name is asked before it is
+// chosen, and No goes back to the chooser.
+TEST_F(DataPromptsTest, SaveChooserAsksBeforeTheAddedExtensionReplacesAFile) {
+  const wxString existing = TempPath("kept.tov");
+  {
+    wxFile file(existing, wxFile::write);
+    ASSERT_TRUE(file.IsOpened());
+  }
+  const struct {
+    const char* name;
+    int answer;   // to the box
+    std::vector<std::string> expectedPaths;   // in the order the chooser's answers were taken
+    const char* expected;
+  } rows[] = {
+      {"yes replaces it", wxID_YES, {"kept"}, "kept.tov"},
+      {"no asks for another name", wxID_NO, {"kept", "other"}, "other.tov"},
+  };
+  for (const auto& row : rows) {
+    prompts.choosers.clear();
+    prompts.choices.clear();
+    for (const std::string& typed : row.expectedPaths) prompts.choices.push_back({TempPath(typed), 0});
+    cModalScript script;
+    script.Then([&](wxDialog& dialog) -> int {
+      auto* box = dynamic_cast<wxMessageDialog*>(&dialog);
+      EXPECT_NE(box, nullptr) << row.name;
+      if (!box) return wxID_CANCEL;
+      EXPECT_EQ(box->GetCaption(), "Save Data File") << row.name;
+      EXPECT_EQ(box->GetMessage(), "kept.tov already exists.\nDo you want to replace it?") << row.name;
+      EXPECT_EQ(box->GetParent(), frame) << row.name;
+      return row.answer;
+    });
+    wxString path;
+    EXPECT_TRUE(prompts.ChooseSaveFile(Parent(), "Save Data File", "T (*.tov)|*.tov;*.TOV", "", path)) << row.name;
+    EXPECT_EQ(path, TempPath(row.expected)) << row.name;
+    EXPECT_EQ(prompts.choosers.size(), row.expectedPaths.size()) << row.name;
+    EXPECT_TRUE(prompts.choices.empty()) << row.name;
+  }
+  // Cancelled after a No: nothing is chosen.
+  prompts.choices = {{TempPath("kept"), 0}, {"", 0}};
+  cModalScript script;
+  script.Answer(wxID_NO);
+  wxString path = "unchanged";
+  EXPECT_FALSE(prompts.ChooseSaveFile(Parent(), "Save Data File", "T (*.tov)|*.tov;*.TOV", "", path));
+  EXPECT_EQ(path, "unchanged");
 }
 
 TEST_F(DataPromptsTest, FolderChooserHasNoDefaultFolder) {
