@@ -166,11 +166,15 @@ void cTextExportImport::ReadRow(const wxString& row, int index) {
     referenceFm = fmPrime;
     haveReference = true;
   }
-  auto* pulse = new cSatMeasure(time, deviceNumber, kSarnHead, measureNumber, f, fmPrime, par, temperature,
-                                EtrFactorFromEtr(par, f, fmPrime, etr), NO_VALUE, foFm, mark, true);
+  const int32_t etrFactor = EtrFactorFromEtr(par, f, fmPrime, etr);
+  // Rows before the first Fo measurement have no reference pair: they stay short. The file has no Fo': the
+  // record with a reference estimates it and marks it as estimated.
+  auto* pulse = haveReference ? new cSatMeasure(time, deviceNumber, kSarnHead, measureNumber, f, fmPrime, par,
+                                                temperature, etrFactor, NO_VALUE, referenceFo, referenceFm, foFm,
+                                                mark, true)
+                              : new cSatMeasure(time, deviceNumber, kSarnHead, measureNumber, f, fmPrime, par,
+                                                temperature, etrFactor, NO_VALUE, foFm, mark, true);
   std::unique_ptr<cSatMeasure> owned(pulse);
-  // Rows before the first Fo measurement have no reference pair: they stay short.
-  if (haveReference) pulse->SetFoFm(referenceFo, referenceFm);
   if (karsel) pulse->AddExtraValues({14}, {depth});
   if (firstRow) Add(new cSync(time - 1000, kSyncChartStart, "Chart start", ""));
 

@@ -3,7 +3,8 @@
 usage: olderfiles_fixture.py OUTDIR ZONE
 Writes textexport.csv, karsel.csv and chart.tcf (cp1252, struct big-endian words) and, for each, a .tsv of the
 expected entries in data-set order:
-  P time number F Fm' PAR temperature etr-factor depth mark fo-measure extended
+  P time number F Fm' PAR temperature etr-factor depth mark fo-measure extended Fo'
+(neither file holds Fo': '~' when the record estimates it from its reference pair, else '-')
   S time kind description text
   M time number interval value
 Times are milliseconds since 1970 of the local date-times in ZONE with fold=0; '-' is a missing value.
@@ -53,7 +54,7 @@ class Entries:
         self.rows.append((time, f"S\t{time}\t{kind}\t{description}\t{text}"))
 
     def pulse(self, time, number, f, fm, par, temp, etrf, depth, mark, fo, extended):
-        cells = [time, number, f, fm, par, temp, etrf, depth, mark, int(fo), int(extended)]
+        cells = [time, number, f, fm, par, temp, etrf, depth, mark, int(fo), int(extended), "~" if extended and not fo else "-"]
         self.rows.append((time, "P\t" + "\t".join(str(c) for c in cells)))
 
     def sample(self, time, number, interval, value):
@@ -72,6 +73,7 @@ HEADER19 = "No. ,Mark,    H:M:S,  D.M.Y,F,Fm',Y(II),ETR,PAR,Depth,Ubat,n.u.,Temp
 # (number, mark, (h, m, s), (d, mo, y), F, Fm', ETR tenths, PAR, column 9 tenths, column 12 tenths), or a text
 # line as it stands.
 ROWS = [
+    (21, "", (9, 59, 0), (12, 5, 98), 350, 1100, 100, 50, 234, 179),
     "'LC dark adapted",
     "'first remark",
     (1, "l", (10, 0, 0), (12, 5, 98), 300, 1200, 0, 0, 235, 180),

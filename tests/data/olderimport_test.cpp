@@ -50,7 +50,8 @@ std::vector<std::string> Dump(const cData& data) {
                      Value(pulse->GetValue(6)) + "\t" + Value(pulse->GetValue(7)) + "\t" + Value(pulse->GetValue(8)) +
                      "\t" + Value(pulse->GetValue(9)) + "\t" + Value(pulse->GetValue(13)) + "\t" +
                      Value(pulse->GetValue(14)) + "\t" + std::string(1, pulse->GetMark()) + "\t" +
-                     (pulse->IsFoFm() ? "1" : "0") + "\t" + (pulse->IsExtended() ? "1" : "0"));
+                     (pulse->IsFoFm() ? "1" : "0") + "\t" + (pulse->IsExtended() ? "1" : "0") + "\t" +
+                     (pulse->IsValueCalculated(12) ? "~" : Value(pulse->GetValue(12))));
     } else if (const auto* series = dynamic_cast<const cMultiOnlineMeasure*>(record)) {
       rows.push_back("M\t" + time + "\t" + std::to_string(series->GetMeasureNumber()) + "\t" +
                      std::to_string(series->GetInterval()) + "\t" + Value(series->GetValue(1)));
