@@ -225,6 +225,12 @@ TEST_F(LoadTest, ReaderRulesAsFileLines) {
       {"a short pulse line is skipped and the lines after it still load",
        {kHeader, "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5", "2021-03-04;12:30:06;O;7;1;100;23.5"},
        {"2021-03-04;12:30:06;O;7;1;100;23.5"}},
+      {"underwater short form: the trace directly after the fixed fields",
+       {kHeader, "2021-03-04;12:30:05;AF;1;1; ;12.5;500;1000;250;0;0;23.5;0.84;-;SG;10;3;4"},
+       {"2021-03-04; 12:30:05;AF;1;1;  ;12.5;500;1000;250;0.500;52.5;23.5;0.84;-;SG;10;3;4"}},
+      {"underwater short form: extra values directly after the fixed fields keep the standard layout",
+       {kHeader, "2021-03-04;12:30:05;AFO;1;1;q;12.5;500;1000;250;0;0;23.5;0.84;310;Spec:1;uPar1:7.7;SG;10;3"},
+       {"2021-03-04; 12:30:05;AFO;1;1; q;12.5;500;1000;250;0.500;52.5;23.5;0.84;310;SG;10;3"}},
       {"user-device lines are read", {kHeader, "2021-03-04;12:30:05;US;3;1;SP;uPar1;12.5"},
        {"2021-03-04;12:30:05;US;3;1;SP;uPar1;12.5"}},
       {"a comment line keeps a leading quote of its own",
@@ -327,21 +333,27 @@ TEST_F(LoadTest, OneWarningPerSkipReasonWithCountAndFirstLine) {
       "2021-03-04;12:30:10;REG1;1;250;3;failed;c",                          // no regression builder
       "2021-03-04;12:30:11;LM;1;1;PAR;1500;Temp",                           // odd pairs, record kept
       "2021-03-04;12:30:12;O;2;1;100;23.5",                                 // readable
+      "2021-03-04;12:30:13;F;1;1; ;500;1000;250;0;0;23.5;0.84;-;300;1200;Spec:x;uPar1:1",  // count no number
+      "2021-03-04;12:30:14;UO;3;1;uPar1;1.5;uTemp",                         // odd pairs, record kept
+      "2021-03-04;12:30:15;MO;4;1;50;nothing;1;2",                          // unknown label, again
   };
   LoadFromCsvFile(data, loadDevices, Table(lines), nullptr);
   EXPECT_EQ(RecordLines(), (std::vector<std::string>{"2021-03-04;12:30:11;LM;1;1;PAR;1500",
-                                                     "2021-03-04;12:30:12;O;2;1;100;23.5"}));
+                                                     "2021-03-04;12:30:12;O;2;1;100;23.5",
+                                                     "2021-03-04;12:30:14;UO;3;1;uPar1;1.5"}));
   const std::vector<std::string> expected = {
       std::string("bus Warning 24 AddWarning:") + loadreason::kShortPulse + ": 2 lines, first line 2 (F)",
       std::string("bus Warning 24 AddWarning:") + loadreason::kUnknownDevice + ": 1 line, first line 4 (8)",
       std::string("bus Warning 24 AddWarning:") + loadreason::kDeviceNumber + ": 1 line, first line 5 (300)",
       std::string("bus Warning 24 AddWarning:") + loadreason::kTime + ": 1 line, first line 6 (2021-13-04 12:30:05)",
       std::string("bus Warning 24 AddError:") + loadreason::kSyncTag + ": 1 line, first line 7 (SX)",
-      std::string("bus Warning 24 AddWarning:") + loadreason::kUnknownName + ": 1 line, first line 8 (nothing)",
+      std::string("bus Warning 24 AddWarning:") + loadreason::kUnknownName + ": 2 lines, first line 8 (nothing)",
       std::string("bus Warning 24 AddWarning:") + loadreason::kMultiSample + ": 1 line, first line 9",
       std::string("bus Warning 24 AddWarning:") + loadreason::kExtraCount + ": 1 line, first line 10 (Spec:5)",
       std::string("bus Warning 24 AddWarning:") + loadreason::kRegression + ": 1 line, first line 11 (REG1)",
       std::string("bus Warning 24 AddError:") + loadreason::kOddLightMeter + ": 1 line, first line 12",
+      std::string("bus Warning 24 AddWarning:") + loadreason::kNumber + ": 1 line, first line 14 (Spec:x)",
+      std::string("bus Warning 24 AddError:") + loadreason::kOddUniversal + ": 1 line, first line 15",
   };
   const std::vector<std::string> posted = LogWith("Warning 24");
   EXPECT_EQ(posted, expected);
