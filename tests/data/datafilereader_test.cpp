@@ -212,6 +212,18 @@ TEST_F(LoadTest, ReaderRulesAsFileLines) {
       {"Spec: item of an unknown name is passed over",
        {kHeader, "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:2;uPar1:12.5;nothing:3"},
        {"2021-03-04;12:30:05;F;1;1; ;500;1000;250;0.500;52.5;23.5;0.84;-;Spec:1;uPar1:12.5"}},
+      {"QVAS header: revision 1255 and header seen (no chart start, Fo' field, trace interval read)",
+       {"21-03-04; 12:00:00; V; QVAS1255; Quorvantel (rev 1255) data file",
+        "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84;-;SG;10;1;2"},
+       {"2021-03-04;12:30:05;F;1;1; ;500;1000;250;0.500;52.5;23.5;0.84;-;SG;10;1;2"}},
+      {"older header VOZ17: no header seen, no Fo' field, the trace's interval is read",
+       {"2021-03-04;12:00:00;V;VOZ17", "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84;SG;10;1;2"},
+       {"2021-03-04;12:30:04.990;SCHS;\"Chart start\"",
+        "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0.500;52.5;23.5;0.84;-;SG;10;1;2"}},
+      {"older header VOZ16: the trace has the default interval",
+       {"2021-03-04;12:00:00;V;VOZ16", "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84;SG;10;1;2"},
+       {"2021-03-04;12:30:04.990;SCHS;\"Chart start\"",
+        "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0.500;52.5;23.5;0.84;-;SG;50;10;1;2"}},
       {"online lines of 7 and 8 fields",
        {kHeader, "2021-03-04;12:30:05;O;1;1;100;23.5", "2021-03-04;12:30:06;O;1;1;100;23.5;400"},
        {"2021-03-04;12:30:05;O;1;1;100;23.5", "2021-03-04;12:30:06;O;1;1;100;23.5;400"}},
@@ -303,18 +315,61 @@ TEST_F(LoadTest, DeviceLines) {
   EXPECT_TRUE(loadDevices.attached.count(3) && loadDevices.attached.count(4) && loadDevices.attached.count(5));
 }
 
+// The data object that the window side builds on: it reports the conflict with the file's type and the
+// connected type each in its place.
+class cConflictData : public cData {
+ public:
+  void WarnDeviceTypeConflict(int number, int fileType, int connectedType) override {
+    reported.push_back({number, fileType, connectedType});
+  }
+  std::vector<std::vector<int>> reported;
+};
+
 TEST_F(LoadTest, DeviceTypeConflictChangesNothing) {
   loadDevices.Connect(1, 3);
-  LoadFromCsvFile(data, loadDevices, Table({kHeader, "2021-03-04;12:30:05;O;1;1;100;23.5"}), nullptr);
-  ASSERT_EQ(data.Entries().GetCount(), 1);
+  cConflictData conflicted;
+  LoadFromCsvFile(conflicted, loadDevices, Table({kHeader, "2021-03-04;12:30:05;O;1;1;100;23.5"}), nullptr);
+  ASSERT_EQ(conflicted.Entries().GetCount(), 1);
   log.clear();
-  EXPECT_EQ(LoadFromCsvFile(data, loadDevices,
+  EXPECT_EQ(LoadFromCsvFile(conflicted, loadDevices,
                             Table({kHeader, "2021-03-04;12:00:00;D;1;0500;Device: x;\"\";",
                                    "2021-03-04;12:30:06;O;1;1;100;23.5"}),
                             nullptr),
             eLoadResult::lr_DeviceTypeConflict);
-  EXPECT_EQ(data.Entries().GetCount(), 1);
+  EXPECT_EQ(conflicted.Entries().GetCount(), 1);
   EXPECT_TRUE(LogWith("MN").empty());
+  EXPECT_EQ(conflicted.reported, (std::vector<std::vector<int>>{{1, DeviceTypeFromCode("05"), 3}}));
+}
+
+// A file of nothing but its header empties the data set: what stays are the device syncs that clearing
+// makes for the connected devices; the virtual devices of the file before are gone.
+TEST_F(LoadTest, HeaderOnlyFileLeavesTheConnectedDevicesSyncs) {
+  datatest::cFakeDeviceSet connected;
+  connected.Connect(1, 3, 0x10, "bench", "SN-1");
+  data.SetDevices(&connected);
+  LoadFromCsvFile(data, connected,
+                  Table({kHeader, "2021-03-04;12:00:00;D;4;0500;Device: x;\"\";", "2021-03-04;12:30:05;O;7;4;100;23.5"}),
+                  nullptr);
+  ASSERT_EQ(connected.order, (std::vector<int>{1, 4}));
+  log.clear();
+  EXPECT_EQ(LoadFromCsvFile(data, connected, Table({kHeader}), nullptr), eLoadResult::lr_Loaded);
+  EXPECT_EQ(connected.order, std::vector<int>{1});
+  std::vector<std::string> entries;
+  for (const cRecord* record : data.Entries().Items())
+    entries.push_back(std::to_string(record->GetTypeCode()) + " " +
+                      static_cast<const cSync*>(record)->GetDescription().utf8_string());
+  EXPECT_EQ(entries, std::vector<std::string>{"12 Device Nr: #1, " + DeviceTypeName(3).utf8_string() + " (SN-1)"});
+  EXPECT_EQ(LogWith("MN=").back(), "bus Variable 14 MN=0");
+  data.SetDevices(nullptr);
+}
+
+TEST_F(LoadTest, ExtraValueNamesJoinTheDeviceValueTypes) {
+  loadDevices.Connect(1, 3);
+  LoadFromCsvFile(data, loadDevices,
+                  Table({kHeader, "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:2;uPar1:12.5;nothing:3",
+                         "2021-03-04;12:30:06;F;2;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:1;uPar1:11"}),
+                  nullptr);
+  EXPECT_EQ(loadDevices.attached[1], std::vector<int>{GetValueTypes().FindValueTypeByName("uPar1")});
 }
 
 TEST_F(LoadTest, OneWarningPerSkipReasonWithCountAndFirstLine) {

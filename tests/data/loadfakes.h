@@ -80,6 +80,11 @@ class cFakeDeviceSet : public cFakeLoadDevices, public cDeviceCollection {
   }
   bool IsVirtualDevice(int number) const override { return IsVirtual(number); }
   void SelectAdjacentDevice(bool) override {}
+  void RemoveVirtualChannels() override {
+    std::erase_if(order, [this](int number) { return devices.at(number).isVirtual; });
+    std::erase_if(devices, [](const auto& device) { return device.second.isVirtual; });
+    std::erase_if(written, [this](const auto& device) { return !devices.count(device.first); });
+  }
   int DeviceCount() const override { return int(order.size()); }
   const cDeviceBase* DeviceAt(int index) const override {
     const int number = order[size_t(index)];

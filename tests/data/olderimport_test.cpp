@@ -138,7 +138,8 @@ TEST_F(OlderImportTest, ChartFileCutAnywhereKeepsWhatWasRead) {
   }
 }
 
-TEST_F(OlderImportTest, EmptyChartFileStillMakesTheDevice) {
+TEST_F(OlderImportTest, EmptyChartFileClearsAndStillMakesTheDevice) {
+  data.InsertEntry(new cSync(1000, kSyncComment, "before", ""), true);
   const std::string none("\0\0", 2);
   ImportChartFile(data, loadDevices, none);
   EXPECT_EQ(Dump(data), std::vector<std::string>{"S\t0\t12\tDevice Nr: #1, Quorvantel-2 TOV\t"});
