@@ -38,8 +38,18 @@ class Funktion {
  protected:
   // Σ r_i², the residuals added in index order.
   static double sumOfSquares(const Vektor& r);
+  // The residuals of the latest evaluation when it was at exactly these k parameters, else null. The solver
+  // asks for the sum at a trial point and, once it takes the step, for the residuals and the sum there again.
+  const Vektor* rememberedResiduals(const double* p, int k) const;
+  void rememberResiduals(const double* p, int k, const Vektor& r) const;
 
   Vektor m_X;
   Vektor m_Y;
   int m_Status = fs_Running;
+
+ private:
+  static constexpr int kMaxRemembered = 3;
+  mutable int m_RememberedCount = 0;  // 0: nothing remembered
+  mutable double m_RememberedP[kMaxRemembered] = {};
+  mutable Vektor m_RememberedR;
 };

@@ -28,11 +28,14 @@ Vektor Funktion1::residuen() const { return residuen(getParameter()); }
 
 Vektor Funktion1::residuen(const Vektor& p) const {
   const double a = p.elem(1), b = p.elem(2), c = p.elem(3);
+  const double key[] = {a, b, c};
+  if (const Vektor* known = rememberedResiduals(key, 3)) return *known;
   Vektor r(m_X.dim());
   for (int i = 1; i <= m_X.dim(); ++i) {
     const double x = m_X.elem(i);
     r.setElem(i, (1.0 - std::exp(-b * x)) * (a * std::exp(-c * x)) - m_Y.elem(i));
   }
+  rememberResiduals(key, 3, r);
   return r;
 }
 

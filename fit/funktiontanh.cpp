@@ -26,8 +26,11 @@ Vektor Funktiontanh::residuen() const { return residuen(getParameter()); }
 
 Vektor Funktiontanh::residuen(const Vektor& p) const {
   const double a = p.elem(1), b = p.elem(2);
+  const double key[] = {a, b};
+  if (const Vektor* known = rememberedResiduals(key, 2)) return *known;
   Vektor r(m_X.dim());
   for (int i = 1; i <= m_X.dim(); ++i) r.setElem(i, a * std::tanh(b * m_X.elem(i)) - m_Y.elem(i));
+  rememberResiduals(key, 2, r);
   return r;
 }
 

@@ -5,15 +5,13 @@
 #include "fit/calc.h"
 
 // The rotations run on the storage directly: every index stays inside the n x n and n x m blocks by the loop
-// bounds, so the checked accessors would only repeat the bounds.
-GivensQRDec::GivensQRDec(const Matrix& A) : m_R(A) {
+// bounds, so the checked accessors would only repeat the bounds. An element that is 0 already needs no
+// rotation: c = 1 and s = 0 would leave both rows as they are.
+GivensQRDec::GivensQRDec(const Matrix& A) : m_Qt(Matrix::EinheitsMatrix(A.zeilen())), m_R(A) {
   const int n = A.zeilen();
   const int m = A.spalten();
-  Matrix G = Matrix::EinheitsMatrix(n);  // collects Qᵀ
-  if (n < 2) {
-    m_Q = G;
-    return;
-  }
+  Matrix& G = m_Qt;
+  if (n < 2) return;
   // A wider than high: the rotations would reach past G's columns; the first of them fails its range check.
   if (m > n) static_cast<void>(G.elem(1, m));
   double* g = G.data();
@@ -23,6 +21,7 @@ GivensQRDec::GivensQRDec(const Matrix& A) : m_R(A) {
   };
   for (int i = 1; i <= std::min(m, n - 1); ++i) {
     for (int j = i + 1; j <= n; ++j) {
+      if (at(r, m, j, i) == 0.0) continue;
       double c, s, rr;
       Calc::givens(at(r, m, i, i), at(r, m, j, i), c, s, rr);
       at(r, m, i, i) = rr;
@@ -45,5 +44,9 @@ GivensQRDec::GivensQRDec(const Matrix& A) : m_R(A) {
       }
     }
   }
-  m_Q = G.transponiere();
+}
+
+const Matrix& GivensQRDec::getQ() const {
+  if (m_Q.zeilen() == 0 && m_Qt.zeilen() > 0) m_Q = m_Qt.transponiere();
+  return m_Q;
 }

@@ -9,10 +9,13 @@ class GivensQRDec {
   // does.
   explicit GivensQRDec(const Matrix& A);
 
-  const Matrix& getQ() const { return m_Q; }
+  // Q is formed from Qᵀ on the first call; the solver reads Qᵀ.
+  const Matrix& getQ() const;
+  const Matrix& getQt() const { return m_Qt; }
   const Matrix& getR() const { return m_R; }
 
  private:
-  Matrix m_Q;  // n x n
-  Matrix m_R;  // n x m, upper trapezoidal
+  Matrix m_Qt;         // n x n, the rotations collected
+  mutable Matrix m_Q;  // n x n, empty until getQ()
+  Matrix m_R;          // n x m, upper trapezoidal
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <new>
 #include <sstream>
 #include <vector>
 
@@ -17,20 +16,23 @@ const char* const kMatrixCtor = "Matrix::Matrix(int n,int m)";
 
 // Lack of memory is reported on the trace stream and leaves the matrix empty, so that the next checked access
 // raises inside the library instead of touching missing storage.
-bool Matrix::allocate(int rows, int columns, const char* failureText) {
-  elements.reset();
+bool Matrix::allocate(int rows, int columns, const char* failureText, bool zeroed) {
+  elements.release();
   n = 0;
   m = 0;
   if (rows < 1 || columns < 1) return true;
-  double* storage = new (std::nothrow) double[static_cast<size_t>(rows) * static_cast<size_t>(columns)]();
-  if (storage == nullptr) {
+  if (!elements.allocate(static_cast<size_t>(rows) * static_cast<size_t>(columns), zeroed)) {
     std::cout << failureText;
     return false;
   }
-  elements.reset(storage);
   n = rows;
   m = columns;
   return true;
+}
+
+void Matrix::copyFrom(const Matrix& other, const char* failureText) {
+  if (allocate(other.n, other.m, failureText, false) && other.elements)
+    std::copy_n(other.elements.get(), static_cast<size_t>(n) * m, elements.get());
 }
 
 Matrix::Matrix() = default;
@@ -40,28 +42,21 @@ Matrix::Matrix(int n, int m) {
   allocate(n, m, "Konstruktor von Matrix: bad_alloc!\n");
 }
 
-Matrix::Matrix(const Matrix& other) {
-  if (allocate(other.n, other.m, "Fehler:Kopierkonstruktor") && other.elements)
-    std::copy_n(other.elements.get(), static_cast<size_t>(n) * m, elements.get());
-}
+Matrix::Matrix(const Matrix& other) { copyFrom(other, "Fehler:Kopierkonstruktor"); }
 
-Matrix::Matrix(Matrix&& other) noexcept : elements(std::move(other.elements)), m(other.m), n(other.n) {
-  other.m = 0;
-  other.n = 0;
-}
+Matrix::Matrix(Matrix&& other) noexcept { *this = std::move(other); }
 
 Matrix::~Matrix() = default;
 
 Matrix& Matrix::operator=(const Matrix& other) {
   if (this == &other) return *this;
-  if (allocate(other.n, other.m, "Fehler in operator=") && other.elements)
-    std::copy_n(other.elements.get(), static_cast<size_t>(n) * m, elements.get());
+  copyFrom(other, "Fehler in operator=");
   return *this;
 }
 
 Matrix& Matrix::operator=(Matrix&& other) noexcept {
   if (this == &other) return *this;
-  elements = std::move(other.elements);
+  elements.takeFrom(other.elements, static_cast<size_t>(other.n) * other.m);
   m = other.m;
   n = other.n;
   other.m = 0;
@@ -92,13 +87,13 @@ void Matrix::vertauscheSpalten(int i, int j) {
   }
 }
 
-void Matrix::reflectRows(int k, const Vektor& v, double beta) {
-  const int length = n - k + 1;
-  if (k < 1 || v.dim() != length) throw DimensionException("Matrix::reflectRows(int, const Vektor&, double)", "");
-  double* top = elements.get() + static_cast<size_t>(k - 1) * m;
-  const double* x = v.data();
-  // The sums vᵀ·rows; a fit's matrices have a few columns, so they stay off the heap.
-  constexpr int kOnStack = 16;
+namespace {
+// The sums vᵀ·rows, then each row less its share; every sum in order from 0.0. For a fit's few columns the
+// count is a constant, so that the loops unroll.
+template <int Columns>
+void reflectRowsOf(double* top, int length, int columns, const double* x, double beta) {
+  constexpr int kOnStack = Columns > 0 ? Columns : 16;
+  const int m = Columns > 0 ? Columns : columns;
   double onStack[kOnStack] = {};
   std::vector<double> onHeap;
   double* t = onStack;
@@ -114,6 +109,21 @@ void Matrix::reflectRows(int k, const Vektor& v, double beta) {
   for (int l = 0; l < length; ++l) {
     double* row = top + static_cast<size_t>(l) * m;
     for (int j = 0; j < m; ++j) row[j] -= t[j] * x[l];
+  }
+}
+}  // namespace
+
+void Matrix::reflectRows(int k, const Vektor& v, double beta) {
+  const int length = n - k + 1;
+  if (k < 1 || v.dim() != length) throw DimensionException("Matrix::reflectRows(int, const Vektor&, double)", "");
+  double* top = elements.get() + static_cast<size_t>(k - 1) * m;
+  const double* x = v.data();
+  switch (m) {
+    case 1: return reflectRowsOf<1>(top, length, m, x, beta);
+    case 2: return reflectRowsOf<2>(top, length, m, x, beta);
+    case 3: return reflectRowsOf<3>(top, length, m, x, beta);
+    case 4: return reflectRowsOf<4>(top, length, m, x, beta);
+    default: return reflectRowsOf<0>(top, length, m, x, beta);
   }
 }
 

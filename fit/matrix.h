@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "fit/elementstorage.h"
 #include "fit/vektor.h"
 
 class Matrix {
@@ -63,11 +64,14 @@ class Matrix {
   }
   [[noreturn]] static void raiseOutside(const char* function, const char* error);
   Matrix inverseBy(const std::function<Vektor(const Vektor&)>& solve) const;
-  bool allocate(int rows, int columns, const char* failureText);
+  // Storage for rows x columns, all 0.0 when zeroed; false (and empty) when the heap has none left.
+  bool allocate(int rows, int columns, const char* failureText, bool zeroed = true);
+  void copyFrom(const Matrix& other, const char* failureText);
 
-  std::unique_ptr<double[]> elements;  // row after row, one buffer for the whole matrix
-  int m = 0;                           // columns
-  int n = 0;                           // rows
+  // Row after row. 13 points by 3 parameters, and the 6 x 6 of the solver's augmented system, fit inside.
+  ElementStorage<48> elements;
+  int m = 0;  // columns
+  int n = 0;  // rows
 };
 
 Vektor operator*(const Matrix& M, const Vektor& v);

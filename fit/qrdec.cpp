@@ -26,6 +26,7 @@ void QRDec::zerlege() {
   int n = m_R.zeilen();
   int m = m_R.spalten();
   if (n < m) throw DimensionException("QRDec::zerlege()", "Zeilenanzahl < Spaltenanzahl");
+  m_Reflections.reserve(static_cast<size_t>(m));
   for (int k = 1; k <= std::min(n - 1, m); ++k) {
     Vektor v;
     double beta = 0.0;

@@ -250,7 +250,7 @@ void Regression::calc_lambda_p() {
     m_SVD.reset();
     m_SVD = std::make_unique<SVDec>(scaled, m_Tol / kSvdDivisor);
     m_UtR = transposedTimes(m_SVD->getU(), m_r);
-    const Matrix sigma = m_SVD->getSigma();
+    const Matrix& sigma = m_SVD->getSigma();
     if (m_SigmaDiag.dim() != k) m_SigmaDiag = Vektor(k);
     for (int i = 1; i <= k; ++i) m_SigmaDiag.setElem(i, sigma.elem(i, i));
     const Matrix& P = m_QR->getP();
@@ -355,7 +355,7 @@ Matrix Regression::Step2() {
     Vektor c(2 * k);
     for (int i = 1; i <= k; ++i) c.setElem(i, m_QtR.elem(i));
     Vektor c1(k);
-    sumProducts(Transposed(G.getQ()), {c.data(), 1, 1}, k, 2 * k, 1, c1.data());
+    sumProducts(Plain(G.getQt()), {c.data(), 1, 1}, k, 2 * k, 1, c1.data());
     m_Sinv = invertUpper(S);
     // s = ((−Pᵀ)·S⁻¹)·c₁; negating the sum of Pᵀ·S⁻¹ gives the same numbers as summing the negated terms.
     Matrix M(k, k);

@@ -9,9 +9,9 @@ class SVDec {
   // Decomposes at once. Running out of passes is quiet: the object keeps what the iteration reached.
   SVDec(const Matrix& A, double toleranz);
 
-  Matrix getSigma() const { return m_Singulaerwerte; }
-  Matrix getU() const { return m_U; }
-  Matrix getV() const { return m_V; }
+  const Matrix& getSigma() const { return m_Singulaerwerte; }
+  const Matrix& getU() const { return m_U; }
+  const Matrix& getV() const { return m_V; }
 
   // Diagonal d and superdiagonal e (e₁ unused, 0) of one block; U and V collect the rotations.
   void iteriere(Vektor& d, Vektor& e, Matrix& U, Matrix& V);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <new>
 #include <sstream>
 
 #include "fit/absvalue.h"
@@ -11,18 +10,21 @@
 #include "fit/mexception.h"
 
 // Lack of memory is reported on the trace stream and leaves the vector empty.
-bool Vektor::allocate(int count, const char* failureText) {
-  elements.reset();
+bool Vektor::allocate(int count, const char* failureText, bool zeroed) {
+  elements.release();
   n = 0;
   if (count < 1) return true;
-  double* storage = new (std::nothrow) double[static_cast<size_t>(count)]();
-  if (storage == nullptr) {
+  if (!elements.allocate(static_cast<size_t>(count), zeroed)) {
     std::cout << failureText;
     return false;
   }
-  elements.reset(storage);
   n = count;
   return true;
+}
+
+void Vektor::copyFrom(const Vektor& other, const char* failureText) {
+  if (allocate(other.n, failureText, false) && other.elements)
+    std::copy_n(other.elements.get(), n, elements.get());
 }
 
 Vektor::Vektor() = default;
@@ -32,25 +34,21 @@ Vektor::Vektor(int n) {
   allocate(n, "Vektor-Kontr : bad_alloc\n");
 }
 
-Vektor::Vektor(const Vektor& other) {
-  if (allocate(other.n, "Fehler Copy-Konstr, Vektor\n") && other.elements)
-    std::copy_n(other.elements.get(), n, elements.get());
-}
+Vektor::Vektor(const Vektor& other) { copyFrom(other, "Fehler Copy-Konstr, Vektor\n"); }
 
-Vektor::Vektor(Vektor&& other) noexcept : n(other.n), elements(std::move(other.elements)) { other.n = 0; }
+Vektor::Vektor(Vektor&& other) noexcept { *this = std::move(other); }
 
 Vektor::~Vektor() = default;
 
 Vektor& Vektor::operator=(const Vektor& other) {
   if (this == &other) return *this;
-  if (allocate(other.n, "Fehler: Vektor::operator= \n") && other.elements)
-    std::copy_n(other.elements.get(), n, elements.get());
+  copyFrom(other, "Fehler: Vektor::operator= \n");
   return *this;
 }
 
 Vektor& Vektor::operator=(Vektor&& other) noexcept {
   if (this == &other) return *this;
-  elements = std::move(other.elements);
+  elements.takeFrom(other.elements, static_cast<size_t>(other.n));
   n = other.n;
   other.n = 0;
   return *this;

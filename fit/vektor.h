@@ -1,6 +1,6 @@
 // A dense vector of doubles, 1-based and range-checked on every access.
 #pragma once
-#include <memory>
+#include "fit/elementstorage.h"
 
 class Matrix;
 
@@ -53,10 +53,12 @@ class Vektor {
     if (i < 1 || i > n) raiseOutside(function);
   }
   [[noreturn]] static void raiseOutside(const char* function);
-  bool allocate(int count, const char* failureText);
+  // Storage for count elements, all 0.0 when zeroed; false (and empty) when the heap has none left.
+  bool allocate(int count, const char* failureText, bool zeroed = true);
+  void copyFrom(const Vektor& other, const char* failureText);
 
   int n = 0;
-  std::unique_ptr<double[]> elements;
+  ElementStorage<16> elements;
 };
 
 Vektor operator*(double x, const Vektor& v);

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
+
 #include "fit/absvalue.h"
 #include "fit/calc.h"
 #include "fit/matrix.h"
@@ -287,4 +290,84 @@ TEST(MatrixReflections, MatchTheExplicitBlockProducts) {
   EXPECT_EQ(Capture([&] { A.reflectRows(2, Elements({1, 2}), 0.5); }).kind, "DimensionException");
   EXPECT_EQ(Capture([&] { A.reflectColumns(0, Elements({1, 2, 3, 4, 5}), 0.5); }).kind, "DimensionException");
   EXPECT_TRUE(Same(A, M));
+}
+
+namespace {
+
+// Distinct values, so that a lost or shifted element shows.
+Matrix Numbered(int rows, int columns) {
+  Matrix M(rows, columns);
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= columns; ++j) M.setElem(i, j, i * 100.0 + j + 0.5);
+  return M;
+}
+
+Vektor NumberedVektor(int n) {
+  Vektor v(n);
+  for (int i = 1; i <= n; ++i) v.setElem(i, i + 0.25);
+  return v;
+}
+
+}  // namespace
+
+// Small objects keep their elements inside, large ones on the heap: copies and moves of either kind, also
+// into an object of the other kind, keep every element, and a moved-from object is empty.
+TEST(MatrixStorage, CopiesAndMovesKeepEveryElementWhereverItLives) {
+  struct Size {
+    int rows, columns;
+  };
+  const Size sizes[] = {{1, 1}, {13, 3}, {6, 8}, {7, 7}, {13, 13}};
+  for (const Size& size : sizes) {
+    for (const Size& other : sizes) {
+      const std::string name = std::to_string(size.rows) + "x" + std::to_string(size.columns) + " over " +
+                               std::to_string(other.rows) + "x" + std::to_string(other.columns);
+      const Matrix original = Numbered(size.rows, size.columns);
+      Matrix source = original;
+      Matrix target = Numbered(other.rows, other.columns);
+      target = std::move(source);
+      EXPECT_TRUE(Same(target, original)) << name;
+      EXPECT_EQ(source.zeilen(), 0) << name;
+      EXPECT_EQ(source.data(), nullptr) << name;
+      Matrix constructed(std::move(target));
+      EXPECT_TRUE(Same(constructed, original)) << name;
+      EXPECT_EQ(target.data(), nullptr) << name;
+      Matrix assigned = Numbered(other.rows, other.columns);
+      assigned = constructed;
+      constructed.setElem(1, 1, -1.0);
+      EXPECT_TRUE(Same(assigned, original)) << name;
+    }
+  }
+  for (int n : {1, 16, 17, 40}) {
+    const Vektor original = NumberedVektor(n);
+    for (int m : {3, 16, 17, 40}) {
+      Vektor source = original;
+      Vektor target = NumberedVektor(m);
+      target = std::move(source);
+      EXPECT_EQ(target.dim(), n) << n << " over " << m;
+      EXPECT_EQ(source.data(), nullptr) << n << " over " << m;
+      Vektor constructed(std::move(target));
+      Vektor assigned = NumberedVektor(m);
+      assigned = constructed;
+      constructed.setElem(1, -1.0);
+      for (int i = 1; i <= n; ++i) EXPECT_EQ(assigned.elem(i), original.elem(i)) << n << " over " << m;
+    }
+  }
+}
+
+// The row reflection has kernels of its own for the few columns of a fit; every width against H·M.
+TEST(MatrixReflections, RowReflectionOfEveryWidthMatchesTheExplicitProduct) {
+  for (int columns = 1; columns <= 6; ++columns) {
+    Matrix M(7, columns);
+    for (int i = 1; i <= 7; ++i)
+      for (int j = 1; j <= columns; ++j) M.setElem(i, j, std::sin(i * 1.7 + j * 0.3) * (i + j));
+    const int k = columns == 1 ? 1 : 2;
+    Vektor v(8 - k);
+    for (int i = 1; i <= v.dim(); ++i) v.setElem(i, M.elem(k + i - 1, k));
+    const double beta = Calc::householderVektor(v);
+    const Matrix H = Calc::reflectionMatrix(v, beta);
+    const Matrix F = k == 1 ? H : Calc::diag(Matrix::EinheitsMatrix(k - 1), H);
+    Matrix left = M;
+    left.reflectRows(k, v, beta);
+    EXPECT_LT(Distance(left, F * M), 1e-13) << columns << " columns";
+  }
 }

@@ -136,6 +136,30 @@ TEST(Models, StoredFormsFollowSetParameter) {
   }
 }
 
+// A model answers a repeated evaluation from its latest one: a parameter one unit in the last place apart is
+// another point, and every answer is what a fresh model computes there.
+TEST(Models, RepeatedEvaluationsAnswerForTheirOwnParameters) {
+  const Vektor x = FromList(kPoints);
+  const Vektor y = Elements({0, 1, 2.5, 9, 20, 31, 35, 33, 30});
+  for (const auto& row : kModelCases) {
+    const Vektor p = FromList(row.p);
+    const Vektor q = [&p] {
+      Vektor nudged = p;
+      nudged.setElem(p.dim(), std::nextafter(p.elem(p.dim()), 1e300));
+      return nudged;
+    }();
+    auto model = Make(row.type, x, y);
+    for (const Vektor* point : {&p, &q, &p, &q}) {
+      auto fresh = Make(row.type, x, y);
+      EXPECT_TRUE(Same(model->residuen(*point), fresh->residuen(*point))) << row.name;
+      EXPECT_EQ(model->quadratSumme(*point), fresh->quadratSumme(*point)) << row.name;
+    }
+    model->setParameter(q);
+    auto fresh = Make(row.type, x, y);
+    EXPECT_TRUE(Same(model->residuen(), fresh->residuen(q))) << row.name;
+  }
+}
+
 TEST(Models, LongerParameterVectorIsReadUpToK) {
   auto model = Make(2, Elements({0, 10, 100}), Elements({0, 1, 5}));
   EXPECT_EQ(model->quadratSumme(Elements({30, 0.01, 99})), model->quadratSumme(Elements({30, 0.01})));
