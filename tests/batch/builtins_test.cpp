@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace builtins_test {
 
 class FixedClock : public cBatchClock {
  public:
@@ -212,4 +212,4 @@ TEST_F(BuiltIns, SunTimesFromProgramVariables) {
   EXPECT_EQ(Text("CALCSUNSET"), "70496");
 }
 
-}  // namespace
+}  // namespace builtins_test

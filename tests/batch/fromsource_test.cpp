@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace fromsource_test {
 
 using batchtest::SourceDriver;
 
@@ -199,4 +199,4 @@ TEST_F(FromSourceTimeSwitch, Courses) {
   });
 }
 
-}  // namespace
+}  // namespace fromsource_test

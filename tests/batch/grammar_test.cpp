@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace grammar_test {
 
 std::string Report() {
   std::ifstream in(qvtest::BinaryDir() + "/generated/batch/batchgrammar.output");
@@ -47,4 +47,4 @@ TEST(Grammar, ProductionNumbers) {
   for (const auto& c : cases) EXPECT_NE(report.find(c.production), std::string::npos) << c.production;
 }
 
-}  // namespace
+}  // namespace grammar_test

@@ -9,7 +9,7 @@
 #include <functional>
 #include <sstream>
 
-namespace {
+namespace interpreter_test {
 
 using batchtest::Course;
 using batchtest::Driver;
@@ -273,4 +273,4 @@ TEST_F(Interpreter, DumpStateWithARunningSubroutine) {
             "Subroutine stack:\n");
 }
 
-}  // namespace
+}  // namespace interpreter_test

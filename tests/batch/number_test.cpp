@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace number_test {
 
 using Fields = std::vector<std::string>;
 
@@ -277,4 +277,4 @@ TEST(NumberRules, RoundingFromDouble) {
   }
 }
 
-}  // namespace
+}  // namespace number_test

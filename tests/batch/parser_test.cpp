@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace parser_test {
 
 using batchtest::Compile;
 using batchtest::Compiled;
@@ -170,4 +170,4 @@ TEST_F(Parser, ParseRunsOnce) {
   EXPECT_EQ(compiled.program->errorLine, -1);
 }
 
-}  // namespace
+}  // namespace parser_test

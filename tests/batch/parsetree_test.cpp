@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace parsetree_test {
 
 class ParseTree : public bustest::BusTest {};
 
@@ -297,4 +297,4 @@ TEST_F(ParseTree, TimeSwitchCaseList) {
 )");
 }
 
-}  // namespace
+}  // namespace parsetree_test

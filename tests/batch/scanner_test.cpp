@@ -17,7 +17,7 @@
 
 using namespace batchtoken;
 
-namespace {
+namespace scanner_test {
 
 std::string SymbolName(int32_t id) {
 #define QV_TOKEN_CASE(symbol, number, name) \
@@ -321,4 +321,4 @@ TEST(TokenName, TableMatchesFixture) {
   EXPECT_EQ(actual, expected);
 }
 
-}  // namespace
+}  // namespace scanner_test

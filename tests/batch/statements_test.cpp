@@ -8,7 +8,7 @@
 #include <iostream>
 #include <sstream>
 
-namespace {
+namespace statements_test {
 
 using batchtest::Course;
 using batchtest::Driver;
@@ -374,4 +374,4 @@ TEST_F(Statements, NothingWaitsInsideARun) {
     unsetenv("TZ");
 }
 
-}  // namespace
+}  // namespace statements_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace subroutines_test {
 
 using batchtest::Course;
 using batchtest::Driver;
@@ -171,4 +171,4 @@ TEST_F(Subroutines, RunawayRecursionStopsAtTheDepthBound) {
   EXPECT_TRUE(d.context.subroutineStack.empty());
 }
 
-}  // namespace
+}  // namespace subroutines_test

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace suntimes_test {
 
 struct Row {
   int day;
@@ -74,4 +74,4 @@ TEST(SunTimes, AgreesWithAstralWithinThreeMinutes) {
   }
 }
 
-}  // namespace
+}  // namespace suntimes_test

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 
-namespace {
+namespace timeswitch_test {
 
 using batchtest::Course;
 using batchtest::Driver;
@@ -211,4 +211,4 @@ TEST_F(TimeSwitch, ChecksOfTheStructure) {
   }
 }
 
-}  // namespace
+}  // namespace timeswitch_test

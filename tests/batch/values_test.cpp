@@ -10,7 +10,7 @@
 #include <array>
 #include <sstream>
 
-namespace {
+namespace values_test {
 
 // Counts constructions and destructions, so that a double or a missing delete shows.
 class cCountingValue : public cVTBase {
@@ -229,4 +229,4 @@ TEST(NumberLiterals, DecimalAndTimeOfDay) {
   }
 }
 
-}  // namespace
+}  // namespace values_test

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace variables_test {
 
 using Log = std::vector<std::string>;
 
@@ -340,4 +340,4 @@ TEST_F(Variables, StringVariables) {
   EXPECT_FALSE(scope.StringVariableExists("date")) << "case-sensitive";
 }
 
-}  // namespace
+}  // namespace variables_test

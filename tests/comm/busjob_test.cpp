@@ -12,7 +12,7 @@
 #include <memory>
 #include <sstream>
 
-namespace {
+namespace busjob_test {
 
 // A frame carrying exactly the given head, with the checksum over that head.
 std::string WithChecksum(const std::string& head) { return head + ByteToHexRaw(Crc8Bytes(head)) + "\r"; }
@@ -151,4 +151,4 @@ TEST(BusJob, Construction) {
   EXPECT_EQ(write.ExpectedFrame(), "01cd\r");
 }
 
-}  // namespace
+}  // namespace busjob_test

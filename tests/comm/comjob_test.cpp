@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-namespace {
+namespace comjob_test {
 
 using JobFactory = std::function<std::unique_ptr<cComJob>()>;
 
@@ -184,4 +184,4 @@ TEST(ComJob, FallbackLengthServesEveryRetry) {
   }
 }
 
-}  // namespace
+}  // namespace comjob_test

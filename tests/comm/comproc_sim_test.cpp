@@ -23,7 +23,7 @@
 #include <functional>
 #include <memory>
 
-namespace {
+namespace comproc_sim_test {
 
 constexpr int kShortTimeout = 3;  // ticks per attempt for the rows that must end by time-out
 
@@ -190,4 +190,4 @@ TEST(SchedulerWithSimulator, EveryFaultEndsAsTheChecksSayOnPtyAndTcp) {
   SetSerialDeviceNodes({});
 }
 
-}  // namespace
+}  // namespace comproc_sim_test

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-namespace {
+namespace comproc_test {
 
 using qvtest::FakeLine;
 using qvtest::RecordingReceiver;
@@ -690,4 +690,4 @@ TEST_F(Scheduler, SendTimeIsWhenTheCommandWentOut) {
   EXPECT_LE(r.outcomes[0].sendTime, after);
 }
 
-}  // namespace
+}  // namespace comproc_test

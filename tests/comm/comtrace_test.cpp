@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace comtrace_test {
 
 TEST(ComTrace, SecretJobShowsItsTagAndNeverItsBytes) {
   const std::string secret = "s3cr3tPass";
@@ -46,4 +46,4 @@ TEST(ComTrace, SecretJobShowsItsTagAndNeverItsBytes) {
   EXPECT_EQ(line.writes[0], BusFrame(1, "PW" + secret));
 }
 
-}  // namespace
+}  // namespace comtrace_test

@@ -11,7 +11,7 @@
 #include "tests/comm/fakeports.h"
 #include "tests/comm/searchfakes.h"
 
-namespace {
+namespace searchagent_test {
 
 // A fake line that presents itself as an FTDI adapter with a description, recording every rate set on it.
 class FakeUsbTransport : public qvtest::FakeTransport {
@@ -168,4 +168,4 @@ TEST(SearchAgentProbe, EachKindOfPortGetsItsProbeAndRates) {
   StartupOptions::defaultBaudRate = 19200;
 }
 
-}  // namespace
+}  // namespace searchagent_test

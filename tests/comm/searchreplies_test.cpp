@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+namespace searchreplies_test {
 
 struct ClassicRow {
   const char* name;
@@ -80,4 +80,4 @@ TEST(UsbDescriptions, TableMatchesTheFixtureRowByRow) {
   EXPECT_EQ(FindUsbDescription(""), nullptr);
 }
 
-}  // namespace
+}  // namespace searchreplies_test

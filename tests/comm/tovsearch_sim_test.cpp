@@ -20,7 +20,7 @@
 #include "tests/comm/searchfakes.h"
 #include "tests/comm/searchsimports.h"
 
-namespace {
+namespace tovsearch_sim_test {
 
 constexpr int kUsb = 200;
 constexpr int kNet = 300;  // stands for the row's network entry, whatever its index in the process's table
@@ -478,4 +478,4 @@ TEST_F(SearchAgainstSimulator, EveryScenario) {
   }
 }
 
-}  // namespace
+}  // namespace tovsearch_sim_test

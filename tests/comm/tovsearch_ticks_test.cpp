@@ -11,7 +11,7 @@
 #include "tests/comm/fakeports.h"
 #include "tests/comm/searchfakes.h"
 
-namespace {
+namespace tovsearch_ticks_test {
 
 constexpr int kClassicAttempt = 14 * 6 + 100;  // fourteen characters one per 6 ticks, then the time-out
 constexpr int kLookForAttempt = 5;
@@ -135,4 +135,4 @@ TEST_F(SilentSearch, TeachingFilterExcludesSerialAndNetworkPortsWithoutAJob) {
   EXPECT_TRUE(fakes[300].writes.empty());
 }
 
-}  // namespace
+}  // namespace tovsearch_ticks_test

@@ -7,7 +7,7 @@
 #include "core/tools/fixedpoint.h"
 #include "core/valuetypes.h"
 
-namespace {
+namespace commandlineparser_test {
 
 using bustest::BusTest;
 using ::testing::ElementsAre;
@@ -173,4 +173,4 @@ TEST_F(SourceCheck, RefusalWithoutTextStillWarns) {
               ElementsAre("Warning 24 AddWarning:ROP is not allowed from HTTP"));
 }
 
-}  // namespace
+}  // namespace commandlineparser_test

@@ -8,7 +8,7 @@
 #include "core/builtinnames.h"
 #include "core/valuetypes.h"
 
-namespace {
+namespace commandnametable_test {
 
 using bustest::BusTest;
 
@@ -165,4 +165,4 @@ TEST_F(NameTable, SecretNamesInEveryForm) {
   EXPECT_EQ(table->GetChannel("GPRSPassword"), ch_Unknown) << "the built-in registration stays on channel 0";
 }
 
-}  // namespace
+}  // namespace commandnametable_test

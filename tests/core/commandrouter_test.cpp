@@ -3,7 +3,7 @@
 
 #include "busfakes.h"
 
-namespace {
+namespace commandrouter_test {
 
 using bustest::BusTest;
 using bustest::CountingEntry;
@@ -275,4 +275,4 @@ TEST_F(Router, MaskTakesKindChannelZeroAndCodes) {
   EXPECT_THAT(set, ElementsAre(0, 24, 25, 26, 27));
 }
 
-}  // namespace
+}  // namespace commandrouter_test

@@ -9,7 +9,7 @@
 #include "core/tools/novalue.h"
 #include "core/varcommand.h"
 
-namespace {
+namespace commands_test {
 
 using bustest::CountingEntry;
 using bustest::FakeDevice;
@@ -207,4 +207,4 @@ TEST(SidebarCommand, ConstructorsSetModeAndType) {
   }
 }
 
-}  // namespace
+}  // namespace commands_test

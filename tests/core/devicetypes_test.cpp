@@ -4,7 +4,7 @@
 #include "core/deviceid.h"
 #include "tests/core/tablefixture.h"
 
-namespace {
+namespace devicetypes_test {
 
 qvtest::TableRows DumpDeviceTypes() {
   qvtest::TableRows rows;
@@ -144,4 +144,4 @@ TEST(DeviceId, SetStoresTheFieldsInOrder) {
   EXPECT_EQ(id.firmware, 412);
 }
 
-}  // namespace
+}  // namespace devicetypes_test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace globaltimer_test {
 
 std::int64_t fakeNowUs = 0;
 std::int64_t FakeClock() { return fakeNowUs; }
@@ -194,4 +194,4 @@ TEST(GlobalTimerLoop, RealTimerTicksClientsInAnEventLoop) {
   EXPECT_GE(counter.slow, 1);
 }
 
-}  // namespace
+}  // namespace globaltimer_test

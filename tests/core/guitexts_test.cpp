@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include "tests/core/tablefixture.h"
 
-namespace {
+namespace guitexts_test {
 
 // The process-wide table is filled once; this one test sees it before and after, in that order.
 TEST(GuiTextTable, GivesThePlaceholderUntilFilledThenTheTexts) {
@@ -38,4 +38,4 @@ TEST(GuiTextTable, MatchesTheExpectedRowsCellByCell) {
   qvtest::ExpectSameRows(dump, qvtest::ReadFixture("guitexts_expected.tsv"), {"id", "text"});
 }
 
-}  // namespace
+}  // namespace guitexts_test

@@ -3,7 +3,7 @@
 
 #include "core/valuetypes.h"
 
-namespace {
+namespace valuetypedecimals_test {
 
 TEST(ValueTypeDecimals, ZerosUntilTheCatalogueIsFirstBuilt) {
   for (int id = 0; id < kValueTypeCount; ++id) ASSERT_EQ(cValueTypes::decimals[id], 0) << id;
@@ -19,4 +19,4 @@ TEST(ValueTypeDecimals, ZerosUntilTheCatalogueIsFirstBuilt) {
   EXPECT_EQ(&GetValueTypes(), &types) << "one catalogue per process";
 }
 
-}  // namespace
+}  // namespace valuetypedecimals_test

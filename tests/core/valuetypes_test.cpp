@@ -11,7 +11,7 @@
 #include "support/testsupport.h"
 #include "tests/core/tablefixture.h"
 
-namespace {
+namespace valuetypes_test {
 
 wxString Colour(cRgb c) { return wxString::Format("%d,%d,%d", c.red, c.green, c.blue); }
 
@@ -250,4 +250,4 @@ TEST(ValueTypes, FahrenheitMatchesTheReferenceStepsForEveryTenth) {
   EXPECT_EQ(count, 15001);
 }
 
-}  // namespace
+}  // namespace valuetypes_test

@@ -5,7 +5,7 @@
 #include "core/varcommand.h"
 #include "core/variabledefinition.h"
 
-namespace {
+namespace varcommand_test {
 
 TEST(VarCommandFromDefinition, CarriesValueTextAndFormat) {
   cVariableDefinition d;
@@ -69,4 +69,4 @@ TEST_F(VarCommandFromValueType, FormatsByTypeAndUnit) {
   }
 }
 
-}  // namespace
+}  // namespace varcommand_test

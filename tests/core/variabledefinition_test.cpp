@@ -3,7 +3,7 @@
 #include "core/tools/novalue.h"
 #include "core/variabledefinition.h"
 
-namespace {
+namespace variabledefinition_test {
 
 cVariableDefinition Plain(int min, int max, int step, int decimals) {
   cVariableDefinition d;
@@ -139,4 +139,4 @@ TEST(AddUniqueInt, AppendsOnlyNewValues) {
   EXPECT_EQ(values, (std::vector<int>{3, 1, 2}));
 }
 
-}  // namespace
+}  // namespace variabledefinition_test

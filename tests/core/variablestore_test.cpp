@@ -4,7 +4,7 @@
 #include "busfakes.h"
 #include "core/tools/novalue.h"
 
-namespace {
+namespace variablestore_test {
 
 using bustest::BusTest;
 using ::testing::UnorderedElementsAre;
@@ -108,4 +108,4 @@ TEST_F(Store, ListsNamesTheTableKnows) {
                                                 "Gain", "Gain(#2)"));
 }
 
-}  // namespace
+}  // namespace variablestore_test

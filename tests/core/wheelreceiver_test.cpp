@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace {
+namespace wheelreceiver_test {
 
 struct cReceiver : cMouseWheelEventReceiver {
   void OnMouseWheel(wxMouseEvent&) override {}
@@ -43,4 +43,4 @@ TEST_F(WheelReceiver, DestroyedReceiverLeavesNoPointerBehind) {
   EXPECT_EQ(Current(), &b);
 }
 
-}  // namespace
+}  // namespace wheelreceiver_test

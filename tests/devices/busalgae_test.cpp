@@ -11,7 +11,7 @@
 #include "tests/devices/bustovfixture.h"
 
 namespace qvtest {
-namespace {
+namespace busalgae_test {
 
 constexpr int N = NO_VALUE;
 
@@ -203,5 +203,5 @@ TEST_F(BusAlgaeTest, AnswerCutShort) {
   }
 }
 
-}  // namespace
+}  // namespace busalgae_test
 }  // namespace qvtest

@@ -12,7 +12,7 @@
 #include "tests/devices/bustovfixture.h"
 
 namespace qvtest {
-namespace {
+namespace bussatresult_test {
 
 class BusSatResultTest : public BusTovFixture {};
 
@@ -250,5 +250,5 @@ TEST_F(BusSatResultTest, ChartStreamAndReplyItems) {
   }
 }
 
-}  // namespace
+}  // namespace bussatresult_test
 }  // namespace qvtest

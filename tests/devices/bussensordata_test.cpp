@@ -8,7 +8,7 @@
 #include "tests/devices/bustovfixture.h"
 
 namespace qvtest {
-namespace {
+namespace bussensordata_test {
 
 class BusSensorDataTest : public BusTovFixture {};
 
@@ -96,5 +96,5 @@ TEST_F(BusSensorDataTest, RecordsWithRopAndStatusesAndTheAlgaeList) {
   EXPECT_TRUE(Jobs().empty()) << "no result flag, no fetch";
 }
 
-}  // namespace
+}  // namespace bussensordata_test
 }  // namespace qvtest

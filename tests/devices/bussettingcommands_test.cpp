@@ -6,7 +6,7 @@
 #include "devices/bussettingcommands.h"
 #include "devices/passthrough.h"
 
-namespace {
+namespace bussettingcommands_test {
 
 // Targets of the rows: a plain bus fluorometer, one with far red, G and firmware 68, the second generation.
 enum Target { Plain, Rich, Old, Second, CwOff, Ci89 };
@@ -182,4 +182,4 @@ TEST(PassThrough, OnlyTheUserAndTheBatchEngineMayPostIt) {
   }
 }
 
-}  // namespace
+}  // namespace bussettingcommands_test

@@ -9,7 +9,7 @@
 #include "tests/devices/bustovfixture.h"
 
 namespace qvtest {
-namespace {
+namespace busstatus_test {
 
 class BusStatusTest : public BusTovFixture {};
 
@@ -165,5 +165,5 @@ TEST_F(BusStatusTest, SequentialPulsesWaitThirtyTicksPerAddressStep) {
   EXPECT_EQ(Jobs(), std::vector<std::string>{"B01 id=2"}) << "without sequential measurements at once";
 }
 
-}  // namespace
+}  // namespace busstatus_test
 }  // namespace qvtest

@@ -12,7 +12,7 @@
 #include "tests/devices/bustovfixture.h"
 
 namespace qvtest {
-namespace {
+namespace bustov_test {
 
 class BusTovTest : public BusTovFixture {};
 
@@ -201,5 +201,5 @@ TEST_F(BusTovTest, CommentWriteMatchesTheCodePageReference) {
   }
 }
 
-}  // namespace
+}  // namespace bustov_test
 }  // namespace qvtest

@@ -12,7 +12,7 @@
 #include "tests/devices/support/testdevices.h"
 
 namespace qvtest {
-namespace {
+namespace device_test {
 
 class DeviceTest : public DeviceFixture {};
 
@@ -403,5 +403,5 @@ TEST_F(DeviceTest, MeasureValuesAreAnnouncedForTheDeviceAndGlobally) {
           "12 cFt=500 @5", "12 cFt=500 @-1"}));
 }
 
-}  // namespace
+}  // namespace device_test
 }  // namespace qvtest

@@ -7,7 +7,7 @@
 #include "tests/devices/support/fakeport.h"
 
 namespace qvtest {
-namespace {
+namespace deviceclock_test {
 
 using Lines = std::vector<std::string>;
 
@@ -248,5 +248,5 @@ TEST_F(ProbeTest, OutdatedFirmwareOfAProbeFindIsShownOncePerInstrument) {
   EXPECT_EQ(notices.size(), 4u);
 }
 
-}  // namespace
+}  // namespace deviceclock_test
 }  // namespace qvtest

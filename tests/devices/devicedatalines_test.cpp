@@ -6,7 +6,7 @@
 #include "tests/devices/support/testdevices.h"
 
 namespace qvtest {
-namespace {
+namespace devicedatalines_test {
 
 // The fields after the date and time of writing, which the line takes from the clock.
 wxString WithoutDateAndTime(const wxString& line) { return line.AfterFirst(';').AfterFirst(';'); }
@@ -38,5 +38,5 @@ TEST_F(DeviceDataLines, TheWritersSeeEveryDeviceWithItsLine) {
   EXPECT_EQ(WithoutDateAndTime(lines[2]), WithoutDateAndTime(second->FormatDeviceRecord()));
 }
 
-}  // namespace
+}  // namespace devicedatalines_test
 }  // namespace qvtest

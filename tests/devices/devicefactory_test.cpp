@@ -10,7 +10,7 @@
 #include "tests/devices/support/testdevices.h"
 
 namespace qvtest {
-namespace {
+namespace devicefactory_test {
 
 wxString ArgumentsName(eModelArgs args) {
   switch (args) {
@@ -280,5 +280,5 @@ TEST_F(FactoryTest, ClockFlagFollowsTheRows) {
   }
 }
 
-}  // namespace
+}  // namespace devicefactory_test
 }  // namespace qvtest

@@ -5,7 +5,7 @@
 #include "tests/devices/groupdevices.h"
 
 namespace qvtest {
-namespace {
+namespace devicegroups_test {
 
 using Lines = std::vector<std::string>;
 
@@ -223,5 +223,5 @@ TEST_F(CommonSettingsTest, ResetSettingsClearsCommonValuesAndAsksRealDevices) {
   EXPECT_EQ(a.calls, Lines{"RequestSettingsAgain"});
 }
 
-}  // namespace
+}  // namespace devicegroups_test
 }  // namespace qvtest

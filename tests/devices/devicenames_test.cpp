@@ -6,7 +6,7 @@
 #include "tests/devices/groupdevices.h"
 
 namespace qvtest {
-namespace {
+namespace devicenames_test {
 
 using Lines = std::vector<std::string>;
 
@@ -69,5 +69,5 @@ TEST_F(NamesTest, CommentRecordsGoPlainNamesFirstThenOnePerDeviceIntoTheData) {
   EXPECT_EQ(stored, (Lines{"EF=37; ", "AI(#2)=5; SI(#2)=3; ", "AI(#10)=6; SI(#10)=4; "}));
 }
 
-}  // namespace
+}  // namespace devicenames_test
 }  // namespace qvtest

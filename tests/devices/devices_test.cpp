@@ -13,7 +13,7 @@
 #include "tests/devices/support/testdevices.h"
 
 namespace qvtest {
-namespace {
+namespace devices_test {
 
 class CollectionTest : public DeviceFixture {
  protected:
@@ -263,5 +263,5 @@ TEST_F(CollectionTest, RemovingVirtualChannelsKeepsTheRealOnesFound) {
   EXPECT_EQ(collection->GroupState(0), 2);
 }
 
-}  // namespace
+}  // namespace devices_test
 }  // namespace qvtest

@@ -11,7 +11,7 @@
 #include "tests/devices/support/testdevices.h"
 
 namespace qvtest {
-namespace {
+namespace devicestores_test {
 
 constexpr int NONE = NO_VALUE;
 
@@ -270,5 +270,5 @@ TEST_F(StoreTest, ValueTypesAndDeviceValues) {
   EXPECT_EQ(recorder->log[0].name, GetValueTypes().GetName(206));
 }
 
-}  // namespace
+}  // namespace devicestores_test
 }  // namespace qvtest

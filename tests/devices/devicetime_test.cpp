@@ -14,7 +14,7 @@
 #include "tests/devices/support/testdevices.h"
 
 namespace qvtest {
-namespace {
+namespace devicetime_test {
 
 std::vector<int64_t> Instants() {
   constexpr int64_t kHour = 3600 * 1000;
@@ -95,5 +95,5 @@ TEST_F(DeviceTimeTest, DeviceClockKind) {
   EXPECT_TRUE(text == DeviceTimeHexAt(now, false) || text == DeviceTimeHexAt(now + 1000, false)) << text;
 }
 
-}  // namespace
+}  // namespace devicetime_test
 }  // namespace qvtest

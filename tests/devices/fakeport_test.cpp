@@ -6,7 +6,7 @@
 #include "tests/devices/support/fakeport.h"
 
 namespace qvtest {
-namespace {
+namespace fakeport_test {
 
 TEST(FakePort, LogsEveryQueuedJob) {
   FakePort port({7});
@@ -23,5 +23,5 @@ TEST(FakePort, LogsEveryQueuedJob) {
   EXPECT_EQ(port.Proc().Port(7)->QueueLength(), 3u) << "the second C job took the first one's place";
 }
 
-}  // namespace
+}  // namespace fakeport_test
 }  // namespace qvtest

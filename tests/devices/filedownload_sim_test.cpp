@@ -12,7 +12,7 @@
 #include "tests/devices/support/testdevices.h"
 
 namespace qvtest {
-namespace {
+namespace filedownload_sim_test {
 
 // Header: no device time, model code, file number, device id 3, comment "Lab" with 0xe9, 0x00 and blanks.
 const std::string kHeader = "ffffffff" "4c00" "0005" "03" "4c6162e900202020" + std::string(24, '0');
@@ -189,5 +189,5 @@ TEST_F(FileDownloadSim, MemorySizeZeroIsRefused) {
   EXPECT_NE(out.find("MI: memory size 0 refused\n"), std::string::npos) << out;
 }
 
-}  // namespace
+}  // namespace filedownload_sim_test
 }  // namespace qvtest

@@ -9,7 +9,7 @@
 #include "tests/devices/support/testdevices.h"
 
 namespace qvtest {
-namespace {
+namespace filedownload_test {
 
 std::string Entry(int number, int first, int last) {
   return WordToHexRaw(number) + LongToHexRaw(first) + "00000000" + LongToHexRaw(last) + "00000000";
@@ -72,5 +72,5 @@ TEST_F(FileDownload, PagesCountsQueueOrderAndSkippedDatasets) {
   EXPECT_EQ(device->sent, (std::vector<std::string>{"MR00000064", "MR0000006c"}));
 }
 
-}  // namespace
+}  // namespace filedownload_test
 }  // namespace qvtest

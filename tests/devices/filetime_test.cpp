@@ -13,7 +13,7 @@
 #include "support/testsupport.h"
 
 namespace qvtest {
-namespace {
+namespace filetime_test {
 
 // Wall-clock readings as seconds since 1970: 2026-03-29 and 2026-10-25, 00:30 to 04:30 in half hours.
 std::vector<uint32_t> Readings() {
@@ -47,5 +47,5 @@ TEST(FileTimes, ClockReadingsGiveTheInstantsOfZoneinfo) {
   EXPECT_EQ(DeviceClockToRecordTime(0xffffffffu), 0) << "no time is the system's no time";
 }
 
-}  // namespace
+}  // namespace filetime_test
 }  // namespace qvtest

@@ -13,7 +13,7 @@
 #include "tests/devices/support/testdevices.h"
 
 namespace qvtest {
-namespace {
+namespace memorydownload_sim_test {
 
 constexpr int kAddress = 3;
 constexpr int kRing = 16384;
@@ -146,5 +146,5 @@ TEST_F(RingDownload, HelperEdges) {
   EXPECT_TRUE(ring->MemoryBlockText(20).empty()) << "shorter than one character per block";
 }
 
-}  // namespace
+}  // namespace memorydownload_sim_test
 }  // namespace qvtest

@@ -10,7 +10,7 @@
 #include "tests/devices/support/testdevices.h"
 
 namespace qvtest {
-namespace {
+namespace sensorlist_test {
 
 class TestSensor : public cSensor {
  public:
@@ -103,5 +103,5 @@ TEST_F(SensorListTest, DeviceDeletesItsSensors) {
   EXPECT_EQ(TestSensor::alive, 0);
 }
 
-}  // namespace
+}  // namespace sensorlist_test
 }  // namespace qvtest

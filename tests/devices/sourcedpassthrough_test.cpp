@@ -9,7 +9,7 @@
 #include "tests/devices/bustovfixture.h"
 
 namespace qvtest {
-namespace {
+namespace sourcedpassthrough_test {
 
 class SourcedPassThroughTest : public BusTovFixture {
  protected:
@@ -69,5 +69,5 @@ TEST_F(SourcedPassThroughTest, OnlyTheUsersAndTheBatchEnginesLinesReachTheBus) {
   }
 }
 
-}  // namespace
+}  // namespace sourcedpassthrough_test
 }  // namespace qvtest

@@ -9,7 +9,7 @@
 #include "tests/devices/bustovfixture.h"
 
 namespace qvtest {
-namespace {
+namespace tov_test {
 
 class TovTest : public BusTovFixture {};
 
@@ -90,5 +90,5 @@ TEST_F(TovTest, OnlineRecordWithTheModelsValues) {
   EXPECT_EQ(tov->ExtraOnlineIds(), std::vector<int>{197}) << "Ft is taken off the model's list again";
 }
 
-}  // namespace
+}  // namespace tov_test
 }  // namespace qvtest

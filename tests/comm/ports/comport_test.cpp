@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace comport_test {
 
 // A transport that records what the port asks of it.
 class cFakeTransport : public cPhysicalComPort {
@@ -108,4 +108,4 @@ TEST(ComPortReal, RealKindsFollowTheIndexRanges) {
   EXPECT_EQ(cComPort::MakeTransport(10)->TimeoutFactor(), 1);
 }
 
-}  // namespace
+}  // namespace comport_test

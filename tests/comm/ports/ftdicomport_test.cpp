@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace {
+namespace ftdicomport_test {
 
 // The probe's report: the first word of each line and the rest; a repeated key keeps every value.
 using Report = std::multimap<std::string, std::string>;
@@ -150,4 +150,4 @@ TEST_F(FtdiPort, LibraryLackingAnEntryPointOrAbsentLeavesEveryUsbIndexClosedSile
   }
 }
 
-}  // namespace
+}  // namespace ftdicomport_test

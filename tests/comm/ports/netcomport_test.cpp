@@ -15,7 +15,7 @@
 #include <chrono>
 #include <thread>
 
-namespace {
+namespace netcomport_test {
 
 using Clock = std::chrono::steady_clock;
 
@@ -201,4 +201,4 @@ TEST(NetworkPortTable, KeepsTheLow16BitsOfTheTcpPort) {
   EXPECT_FALSE(NetworkPortEntry(n + 1));
 }
 
-}  // namespace
+}  // namespace netcomport_test

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace nonblockingio_test {
 
 TEST(DrainChunks, ReadsUntilAShortChunk) {
   const struct {
@@ -94,4 +94,4 @@ TEST_F(WriteBacklog, DeadStreamDropsWhatIsKept) {
   EXPECT_EQ(stream.arrived, "new");
 }
 
-}  // namespace
+}  // namespace nonblockingio_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace serialline_test {
 
 // What Linux gives a freshly opened terminal: echo, line editing, CR translation and XON/XOFF.
 termios Cooked() {
@@ -62,4 +62,4 @@ TEST(SerialLine, EvenParityKeepsTheRestAndALaterRateResetsIt) {
   EXPECT_EQ(DescribeTermios(t), Raw8N1(9600));
 }
 
-}  // namespace
+}  // namespace serialline_test

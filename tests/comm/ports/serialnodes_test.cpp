@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+namespace serialnodes_test {
 
 namespace fs = std::filesystem;
 
@@ -58,4 +58,4 @@ TEST_F(SerialNodes, GivenListNamesTheIndexes) {
   EXPECT_EQ(SerialDeviceNode(-1), "");
 }
 
-}  // namespace
+}  // namespace serialnodes_test

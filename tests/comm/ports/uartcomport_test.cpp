@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace uartcomport_test {
 
 // Serial index 0 is a pty whose master side the test holds, as an instrument would.
 class UartOnPty : public testing::Test {
@@ -200,9 +200,9 @@ TEST_F(UartOnPty, IndexBeyondTheNodeListStaysClosed) {
   EXPECT_EQ(port.Name(), "");
 }
 
-}  // namespace
+}  // namespace uartcomport_test
 
-namespace {
+namespace uartcomport_test {
 
 // The device simulator, on the far side of the pty, sees the rate the port sets (tcgetattr on its side).
 TEST(UartWithSimulator, SimulatorSeesTheRateAfterOpenAndAfterEachChange) {
@@ -222,4 +222,4 @@ TEST(UartWithSimulator, SimulatorSeesTheRateAfterOpenAndAfterEachChange) {
   }
 }
 
-}  // namespace
+}  // namespace uartcomport_test

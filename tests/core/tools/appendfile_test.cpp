@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace appendfile_test {
 
 std::string Contents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -83,4 +83,4 @@ TEST_F(AppendFileTest, DebugLogGoesToTheWorkingFolder) {
   EXPECT_EQ(Contents(folder_ / "debuglog.txt"), "one\r\nzw\xc3\xb6lf\r\n");
 }
 
-}  // namespace
+}  // namespace appendfile_test

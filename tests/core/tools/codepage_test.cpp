@@ -4,7 +4,7 @@
 #include "core/tools/codepage.h"
 #include "tests/support/referencerows.h"
 
-namespace {
+namespace codepage_test {
 
 TEST(CodePage, EveryByteMatchesTheCp1252Codec) {
   const auto rows = qvtest::ReferenceRows("tests/core/tools/codepage_reference.py");
@@ -38,4 +38,4 @@ TEST(CodePage, CharactersOutsideItBecomeQuestionMarks) {
   EXPECT_EQ(TextToBytes(L"a\u03a9\u20ac\u4e2d"), std::string("a?\x80?"));
 }
 
-}  // namespace
+}  // namespace codepage_test

@@ -6,7 +6,7 @@
 #include "core/tools/hexparse.h"
 #include "tests/support/referencerows.h"
 
-namespace {
+namespace crc8_test {
 
 TEST(Crc8Reference, MatchesCrcmodOnTextsWithAnyCharacter) {
   const auto rows = qvtest::ReferenceRows("tests/core/tools/crc8_reference.py");
@@ -20,4 +20,4 @@ TEST(Crc8Reference, MatchesCrcmodOnTextsWithAnyCharacter) {
   EXPECT_GT(rows.size(), 1000u);
 }
 
-}  // namespace
+}  // namespace crc8_test

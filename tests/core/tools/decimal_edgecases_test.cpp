@@ -8,7 +8,7 @@
 #include "core/tools/decimaltext.h"
 #include "core/tools/fixedpoint.h"
 
-namespace {
+namespace decimal_edgecases_test {
 
 std::string Number(int64_t n) { return n == NO_VALUE ? "NO_VALUE" : std::to_string(n); }
 
@@ -147,4 +147,4 @@ TEST(DecimalEdgeCases, EveryRowGivesItsText) {
   for (const EdgeCase& row : kEdgeCases) EXPECT_EQ(row.actual(), row.expected) << row.name;
 }
 
-}  // namespace
+}  // namespace decimal_edgecases_test

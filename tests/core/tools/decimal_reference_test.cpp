@@ -7,7 +7,7 @@
 #include "core/tools/fixedpoint.h"
 #include "tests/support/referencerows.h"
 
-namespace {
+namespace decimal_reference_test {
 
 std::vector<std::vector<std::string>> ReferenceRows(const std::string& mode) {
   auto rows = qvtest::ReferenceRows("tests/core/tools/decimal_reference.py", {mode});
@@ -51,4 +51,4 @@ TEST(DecimalReference, RoundDecimalTextRoundsHalfAwayFromZeroExactly) {
   }
 }
 
-}  // namespace
+}  // namespace decimal_reference_test

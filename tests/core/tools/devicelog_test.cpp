@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace devicelog_test {
 
 std::vector<fs::path> LogFiles() {
   std::vector<fs::path> files;
@@ -82,4 +82,4 @@ TEST(DeviceLog, ExistingFileKeepsItsModeAndIsAppended) {
   EXPECT_GT(fs::file_size(newest), sizeBefore);
 }
 
-}  // namespace
+}  // namespace devicelog_test

@@ -9,7 +9,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace folders_test {
 
 class FoldersTest : public testing::Test {
 protected:
@@ -83,4 +83,4 @@ TEST_F(FoldersTest, DocumentsFromUserDirsWithoutTrailingSeparator) {
 
 TEST(PathSeparator, IsThePlatformsSeparator) { EXPECT_EQ(PathSeparator(), "/"); }
 
-}  // namespace
+}  // namespace folders_test

@@ -9,7 +9,7 @@
 #include "core/tools/hexparse.h"
 #include "core/tools/hexreader.h"
 
-namespace {
+namespace hexbytes_edgecases_test {
 
 std::string Number(int64_t n) { return n == NO_VALUE ? "NO_VALUE" : std::to_string(n); }
 std::string Text(const wxString& text) { return text.ToStdString(); }
@@ -131,4 +131,4 @@ TEST(HexBytesEdgeCases, EveryRowGivesItsText) {
   for (const EdgeCase& row : kEdgeCases) EXPECT_EQ(row.actual(), row.expected) << row.name;
 }
 
-}  // namespace
+}  // namespace hexbytes_edgecases_test

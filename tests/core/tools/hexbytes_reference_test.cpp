@@ -9,7 +9,7 @@
 #include "core/tools/hexparse.h"
 #include "tests/support/referencerows.h"
 
-namespace {
+namespace hexbytes_reference_test {
 
 std::vector<std::vector<std::string>> ReferenceRows(const std::string& mode) {
   auto rows = qvtest::ReferenceRows("tests/core/tools/hexbytes_reference.py", {mode});
@@ -57,4 +57,4 @@ TEST(HexBytesReference, HexToFloatMatchesStructUnpack) {
   }
 }
 
-}  // namespace
+}  // namespace hexbytes_reference_test

@@ -4,7 +4,7 @@
 #include "core/tools/linetokens.h"
 #include "support/testsupport.h"
 
-namespace {
+namespace splitquotedline_test {
 
 wxString FromHex(const wxString& token) {
   std::string bytes;
@@ -39,4 +39,4 @@ TEST(SplitQuotedLine, AppendsToFieldsAlreadyThere) {
   EXPECT_EQ(fields[2], "b");
 }
 
-}  // namespace
+}  // namespace splitquotedline_test

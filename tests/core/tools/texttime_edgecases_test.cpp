@@ -11,7 +11,7 @@
 #include "core/tools/timestamps.h"
 #include "core/tools/varnames.h"
 
-namespace {
+namespace texttime_edgecases_test {
 
 wxString Joined(const wxArrayString& pieces) {
   wxString text = wxString::Format("%zu:", pieces.size());
@@ -141,4 +141,4 @@ TEST(LineTokens, HandsOutFieldsInOrder) {
   EXPECT_EQ(Joined(tokens.GetRemainingTokens()), "0:");
 }
 
-}  // namespace
+}  // namespace texttime_edgecases_test

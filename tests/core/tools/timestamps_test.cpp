@@ -8,7 +8,7 @@
 #include "core/tools/timestamps.h"
 #include "support/testsupport.h"
 
-namespace {
+namespace timestamps_test {
 
 std::vector<int64_t> Instants() {
   constexpr int64_t kHour = 3600 * 1000;
@@ -80,4 +80,4 @@ TEST(NowMs, IsTheSystemClockInMilliseconds) {
   EXPECT_LE(now, int64_t(after.tv_sec) * 1000 + after.tv_nsec / 1000000);
 }
 
-}  // namespace
+}  // namespace timestamps_test

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include "core/tools/utf8text.h"
 
-namespace {
+namespace utf8text_test {
 
 TEST(ToStrictUtf8, EncodesEveryRangeOfCodePoints) {
   struct Row {
@@ -28,4 +28,4 @@ TEST(ToStrictUtf8, EncodesEveryRangeOfCodePoints) {
   }
 }
 
-}  // namespace
+}  // namespace utf8text_test
