@@ -391,6 +391,7 @@ TEST_F(LoadTest, OneWarningPerSkipReasonWithCountAndFirstLine) {
       "2021-03-04;12:30:13;F;1;1; ;500;1000;250;0;0;23.5;0.84;-;300;1200;Spec:x;uPar1:1",  // count no number
       "2021-03-04;12:30:14;UO;3;1;uPar1;1.5;uTemp",                         // odd pairs, record kept
       "2021-03-04;12:30:15;MO;4;1;50;nothing;1;2",                          // unknown label, again
+      "2021-03-04;12:00:00;D;255;0500;Device: x;\"\";",                       // device line out of range
   };
   LoadFromCsvFile(data, loadDevices, Table(lines), nullptr);
   EXPECT_EQ(RecordLines(), (std::vector<std::string>{"2021-03-04;12:30:11;LM;1;1;PAR;1500",
@@ -399,7 +400,7 @@ TEST_F(LoadTest, OneWarningPerSkipReasonWithCountAndFirstLine) {
   const std::vector<std::string> expected = {
       std::string("bus Warning 24 AddWarning:") + loadreason::kShortPulse + ": 2 lines, first line 2 (F)",
       std::string("bus Warning 24 AddWarning:") + loadreason::kUnknownDevice + ": 1 line, first line 4 (8)",
-      std::string("bus Warning 24 AddWarning:") + loadreason::kDeviceNumber + ": 1 line, first line 5 (300)",
+      std::string("bus Warning 24 AddWarning:") + loadreason::kDeviceNumber + ": 2 lines, first line 5 (300)",
       std::string("bus Warning 24 AddWarning:") + loadreason::kTime + ": 1 line, first line 6 (2021-13-04 12:30:05)",
       std::string("bus Warning 24 AddError:") + loadreason::kSyncTag + ": 1 line, first line 7 (SX)",
       std::string("bus Warning 24 AddWarning:") + loadreason::kUnknownName + ": 2 lines, first line 8 (nothing)",

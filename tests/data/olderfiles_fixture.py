@@ -195,6 +195,9 @@ CHARTS = [
     ("gap 29.03.98 02:30:00", [(500, 1000, 100, 0, 100)], 1, []),
 ] + [(f"record {k}", [], 1, []) for k in range(6, 25)] + [
     ("late", [(500, 1000, 100, 0, 100)], 1, []),
+    # No calendar time: the record index's default date, and one warning for both.
+    ("bad date 31.02.98 10:00:00", [(500, 1000, 100, 0, 100)], 1, []),
+    ("bad hour 12.05.98 24:10:00", [], 1, []),
 ]
 
 
@@ -211,14 +214,23 @@ def chart_file():
         for f, fm, etr, tw, par in pulses:
             data += struct.pack(">9H", f, fm, 0, etr, 0, 0, 0, tw, par)
         data += struct.pack(">BH", spacing, len(trace)) + b"".join(struct.pack(">H", w) for w in trace)
-        day, month, year, hour, minute, second = 1, k % 12 + 1, 2000 + k // 12, k, 0, 0
+        default = 1, k % 12 + 1, 2000 + k // 12, k, 0, 0
+        day, month, year, hour, minute, second = default
+        valid = True
         m = date_re.search(title)
         if m:
             d, mo, y = (int(p) for p in m.group().strip().split("."))
             day, month, year = d, mo, y + (1900 if y > 50 else 2000)
+            try:
+                datetime(year, month, day)
+            except ValueError:
+                valid = False
         m = time_re.search(title)
         if m:
             hour, minute, second = (int(p) for p in m.group().strip().split(":"))
+            valid = valid and hour < 24
+        if not valid:
+            day, month, year, hour, minute, second = default
         start = local_ms(year, month, day, hour, minute, second)
         e.sync(start, 0, "Chart start", "Imported Quorvantel-2 Chart: " + title)
         base = start + 1
