@@ -27,8 +27,7 @@ bool cData::WriteAutosaveFromScratch(const cByteSource& source) {
 }
 
 void cData::CreateAutosaveFile() {
-  std::string lines = JoinCrLf(pendingLines);
-  pendingLines.Clear();
+  std::string lines = TakePendingBytes();
   if (autosavePath.empty()) return;
   WriteAutosaveFromScratch(FileBytes(true, false, std::move(lines)));
 }
@@ -44,8 +43,7 @@ void cData::AppendBacklog(const wxString& path, std::string& backlog, bool& warn
 }
 
 void cData::AppendToFiles() {
-  const std::string text = JoinCrLf(pendingLines);
-  pendingLines.Clear();
+  const std::string text = TakePendingBytes();
   if (!autosavePath.empty()) {
     autosaveBacklog += text;
     AppendBacklog(autosavePath, autosaveBacklog, autosaveWarned, "Error writing to autosave-file");
@@ -59,7 +57,6 @@ void cData::AppendToFiles() {
 
 void cData::RewriteAutosaveFile() {
   AppendToFiles();
-  pendingLines.Clear();
   if (autosavePath.empty()) return;
   WriteAutosaveFromScratch(FileBytes(true, true));
 }

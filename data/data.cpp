@@ -108,7 +108,7 @@ const cDeviceBase* cData::DeviceAtIndex(int index) const { return devices ? devi
 
 void cData::OnSlowTick() {
   SettleRun();
-  const bool pendingOld = !pendingLines.empty() && clock() - firstPendingMs >= kPendingLineMaxAgeMs;
+  const bool pendingOld = pendingLineCount > 0 && clock() - firstPendingMs >= kPendingLineMaxAgeMs;
   const bool retry = ++flushTicks >= kRetryTicks && (!autosaveBacklog.empty() || !recordBacklog.empty());
   if (flushTicks >= kRetryTicks) flushTicks = 0;
   if (pendingOld || retry) AppendToFiles();

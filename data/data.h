@@ -163,7 +163,8 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   int MergeDistance() const { return mergeDistance; }
   bool IsCelsius() const { return celsius; }
   bool ChartStartNeeded() const { return chartStartNeeded; }
-  const wxArrayString& PendingLines() const { return pendingLines; }
+  // The lines queued for the autosave and record files since the last flush.
+  int PendingLineCount() const { return pendingLineCount; }
   const wxString& AutosavePath() const { return autosavePath; }
   const wxString& RecordPath() const { return recordPath; }
   uint32_t LastFlushTime() const { return lastFlushTime; }
@@ -189,6 +190,8 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   void StepRegressionJobs();
   // Insertion.
   void QueueFileLine(const wxString& line);
+  // Empties the pending lines; their bytes.
+  std::string TakePendingBytes();
   int PlaceRecord(cRecord* record);
   // Places the held records and settles a run; every reader of the indexes calls it first.
   void MergeHeldRecords() const;
@@ -275,7 +278,9 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   cDeviceCollection* devices = nullptr;
   uint64_t lastInsertTime = 0;
   int lastInsertPosition = 0;
-  wxArrayString pendingLines;
+  // The pending lines as the files take them: UTF-8, each ended by CR LF.
+  std::string pendingBytes;
+  int pendingLineCount = 0;
   int64_t firstPendingMs = 0;          // when the oldest pending line was queued
   wxString autosavePath;
   uint32_t lastFlushTime = 0;

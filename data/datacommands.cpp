@@ -184,7 +184,7 @@ void cData::OnDeviceCommand(cDeviceCommand* command) {
   if (command->action != "AddChannel" || command->IsVirtual()) return;
   if (!autosavePath.empty() || !recordPath.empty()) {
     QueueFileLine(FormatDeviceRecord(*command->device, clock()));
-    if (pendingLines.size() > 100) AppendToFiles();
+    if (pendingLineCount > 100) AppendToFiles();
   }
   InsertAndAnnounceComment(
       new cSync(0, kSyncDeviceLine, "Device Nr: " + command->GetLongLabel(), command->GetDeviceComment()));

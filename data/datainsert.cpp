@@ -1,6 +1,8 @@
 // Insertion by time, the sync index, the report lines and the report rows, and the look-ups over them.
 #include <algorithm>
+#include <utility>
 
+#include "core/tools/utf8text.h"
 #include "core/varcommand.h"
 #include "data/data.h"
 #include "data/satmeasure.h"
@@ -96,8 +98,15 @@ void cData::ShiftIndexesFrom(int position) {
 
 void cData::QueueFileLine(const wxString& line) {
   if (line.empty()) return;
-  if (pendingLines.empty()) firstPendingMs = clock();
-  pendingLines.Add(line);
+  if (pendingLineCount == 0) firstPendingMs = clock();
+  pendingBytes += ToStrictUtf8(line);
+  pendingBytes += "\r\n";
+  ++pendingLineCount;
+}
+
+std::string cData::TakePendingBytes() {
+  pendingLineCount = 0;
+  return std::exchange(pendingBytes, std::string());
 }
 
 // Appends, or places the record after every record of its time; -1 while merging when it is held back.
@@ -156,7 +165,7 @@ int cData::InsertEntry(cRecord* record, bool noFileLine) {
       (mode == kModeLoadingNamed ||
        (!noFileLine && mode != kModeMerging && (!autosavePath.empty() || !recordPath.empty())))) {
     QueueFileLine(record->ToFileLine(false));
-    if (int(pendingLines.size()) > kFlushLineCount && mode != kModeLoadingNamed) AppendToFiles();
+    if (pendingLineCount > kFlushLineCount && mode != kModeLoadingNamed) AppendToFiles();
   }
   if ((!autosavePath.empty() || !recordPath.empty()) && lastFlushTime + kFlushAgeSeconds < uint32_t(clock() / 1000))
     AppendToFiles();

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <wx/string.h>
 
 #include "core/dataentry.h"
@@ -35,6 +36,19 @@ class cRecord : public cDataEntry {
 // "%Y-%m-%d" and "%H:%M:%S", the time followed by "." and three digits when withMilliseconds is set and the
 // millisecond part is above 0; local time unless utc.
 void FormatDateTimeFields(int64_t ms, wxString& date, wxString& timeText, bool withMilliseconds, bool utc);
+
+// The same two fields as ASCII in place, for writers that build lines as bytes; both empty for time 0.
+struct cDateTimeChars {
+  cDateTimeChars(int64_t ms, bool withMilliseconds, bool utc);
+  std::string_view Date() const { return {date, dateLength}; }
+  std::string_view Time() const { return {time, timeLength}; }
+
+ private:
+  char date[32];
+  char time[24];
+  size_t dateLength = 0;
+  size_t timeLength = 0;
+};
 
 // The record that travelled as a cDataEntry; none when the entry is no record.
 inline const cRecord* AsRecord(const cDataEntry* entry) { return dynamic_cast<const cRecord*>(entry); }

@@ -2,12 +2,14 @@
 // the reader's step that rebuilds dynamic records from a line.
 #include <charconv>
 #include <ctime>
+#include <initializer_list>
 
 #include "core/tools/bytecodec.h"
 #include "core/tools/codepage.h"
 #include "core/tools/decimaltext.h"
 #include "core/tools/fixedpoint.h"
 #include "core/tools/texttools.h"
+#include "core/tools/utf8text.h"
 #include "core/valuetypes.h"
 #include "data/dynmeasure.h"
 #include "data/satmeasure.h"
@@ -20,40 +22,88 @@ const int kPulseIds[] = {6, 7, 8, 10, 11, 9, 13, 12};
 const int kExtendedIds[] = {23, 24, 25, 16, 18, 17, 19, 21, 20};
 const int kUnderwaterExtendedIds[] = {23, 24, 25, 12, 16, 18, 17, 19, 21, 20};
 const int kBinaryIds[] = {6, 7, 8, 9, 13, 12};
+constexpr size_t kTypicalLineBytes = 192;
 
-// Builds one line field by field, ';' between the fields.
+// Builds one line as UTF-8 bytes, field by field with ';' between the fields. Numbers, times and tags go
+// straight into the bytes: a loaded data set is written line by line, so a line must cost no text object
+// per field.
 class cLine {
  public:
-  cLine& Add(const wxString& field) {
-    if (!first) text << ';';
-    first = false;
-    text << field;
+  cLine() { bytes.reserve(kTypicalLineBytes); }
+  cLine& Add(std::string_view field) {
+    Separate();
+    bytes += field;
     return *this;
   }
-  cLine& Number(int32_t value) { return Add(FormatFixedPoint(value, 0, true)); }
-  cLine& Quoted(const wxString& value) { return Add("\"" + DoubleQuotes(value) + "\""); }
-  cLine& Value(const cMeasure& m, int id) {
-    return Add(GetValueTypes().FormatTypedValue(m.GetValue(id), id, true, m.IsValueCalculated(id)));
+  cLine& Add(const char* field) { return Add(std::string_view(field)); }
+  cLine& Add(const std::string& field) { return Add(std::string_view(field)); }
+  // One field made of several pieces.
+  cLine& Add(std::initializer_list<std::string_view> pieces) {
+    Separate();
+    for (std::string_view piece : pieces) bytes += piece;
+    return *this;
   }
-  cLine& TypedValue(int32_t value, int id) { return Add(GetValueTypes().FormatTypedValue(value, id, true, false)); }
+  cLine& Add(const wxString& field) {
+    Separate();
+    bytes += ToStrictUtf8(field);
+    return *this;
+  }
+  cLine& Number(int32_t value) { return Add(FormatFixedPointRaw(value, 0, true)); }
+  cLine& Quoted(const wxString& value) {
+    Separate();
+    bytes += '"';
+    bytes += ToStrictUtf8(DoubleQuotes(value));
+    bytes += '"';
+    return *this;
+  }
+  // A value in its stored unit, "~" in front of a calculated one: what the value catalogue gives with the
+  // stored unit kept.
+  cLine& TypedValue(int32_t value, int id, bool calculated = false) {
+    Separate();
+    if (calculated) bytes += '~';
+    bytes += FormatFixedPointRaw(value, GetValueTypes().GetDecimals(id), true);
+    return *this;
+  }
+  cLine& Value(const cMeasure& m, int id) { return TypedValue(m.GetValue(id), id, m.IsValueCalculated(id)); }
   cLine& Name(int id) { return Add(GetValueTypes().GetName(id)); }
-  const wxString& Text() const { return text; }
+  // "name:value" in one field.
+  cLine& NamedValue(int32_t value, int id) {
+    Add(GetValueTypes().GetName(id));
+    bytes += ':';
+    bytes += FormatFixedPointRaw(value, GetValueTypes().GetDecimals(id), true);
+    return *this;
+  }
+  // The date and time fields of the record, the time with its milliseconds; timePrefix goes before the time.
+  cLine& DateTime(const cRecord& record, bool utc, std::string_view timePrefix = {}) {
+    const cDateTimeChars chars(record.GetTime(), true, utc);
+    Add(chars.Date());
+    Add(timePrefix);
+    bytes += chars.Time();
+    return *this;
+  }
+  // A mark: one character of the code page, timePrefix-like text before it.
+  cLine& Mark(char mark, std::string_view prefix = {}) {
+    Add(prefix);
+    bytes += ToStrictUtf8(wxString(CodePageChar(uint8_t(mark))));
+    return *this;
+  }
+  wxString Text() const { return wxString::FromUTF8Unchecked(bytes.data(), bytes.size()); }
 
  private:
-  wxString text;
+  void Separate() {
+    if (!first) bytes += ';';
+    first = false;
+  }
+  std::string bytes;
   bool first = true;
 };
 
 // Date, time, tag, measure number and device number: the head of every measure line.
 cLine MeasureHead(const cMeasure& m, bool utc, const wxString& tag) {
-  wxString date, time;
-  m.FormatDateTime(date, time, true, utc);
   cLine line;
-  line.Add(date).Add(time).Add(tag).Number(m.GetMeasureNumber()).Number(m.GetDeviceNumber());
+  line.DateTime(m, utc).Add(tag).Number(m.GetMeasureNumber()).Number(m.GetDeviceNumber());
   return line;
 }
-
-wxString MarkText(char mark) { return wxString(CodePageChar(uint8_t(mark))); }
 
 void AddTrace(cLine& line, const cSatMeasure& pulse) {
   const cMultiOnlineMeasure* trace = pulse.GetSatGraph();
@@ -64,19 +114,40 @@ void AddTrace(cLine& line, const cSatMeasure& pulse) {
 }
 
 // "%g" with '.' whatever the locale.
-wxString FormatG(double value) {
+std::string FormatG(double value) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-  return wxString::FromAscii(buffer, size_t(result.ptr - buffer));
+  return std::string(buffer, size_t(result.ptr - buffer));
 }
 
 void AppendBytes(std::string& out, int32_t value, int n) { out += IntToBytesRaw(value, n); }
 
+// printf's "%0*d": value zero-padded to width, a minus sign counting in the width; returns the end.
+char* PutPadded(char* out, int value, int width) {
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const char* first = digits;
+  if (*first == '-') {
+    *out++ = *first++;
+    --width;
+  }
+  for (int n = int(end - first); n < width; ++n) *out++ = '0';
+  while (first != end) *out++ = *first++;
+  return out;
+}
+
+// The sync's line up to its text: date, time, tag, the quoted description and, when there is one or the
+// sync is a spectrum, the quoted text.
+cLine SyncHead(const cSync& sync, bool utc) {
+  cLine line;
+  line.DateTime(sync, utc).Add(sync.GetTypeTag()).Quoted(sync.GetDescription());
+  if (!sync.GetText().empty() || sync.IsSpectrum()) line.Quoted(sync.GetText());
+  return line;
+}
+
 }  // namespace
 
-void FormatDateTimeFields(int64_t ms, wxString& date, wxString& timeText, bool withMilliseconds, bool utc) {
-  date.clear();
-  timeText.clear();
+cDateTimeChars::cDateTimeChars(int64_t ms, bool withMilliseconds, bool utc) {
   if (ms == 0) return;
   int64_t seconds = ms / 1000;
   int64_t rest = ms % 1000;
@@ -85,14 +156,34 @@ void FormatDateTimeFields(int64_t ms, wxString& date, wxString& timeText, bool w
     --seconds;
   }
   const std::time_t t = std::time_t(seconds);
+  // A time the zone functions cannot break down keeps the zeroed fields, as it always did.
   std::tm tm{};
   if (utc)
     gmtime_r(&t, &tm);
   else
     localtime_r(&t, &tm);
-  date.Printf("%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-  timeText.Printf("%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-  if (withMilliseconds && rest > 0) timeText << wxString::Format(".%03d", int(rest));
+  char* d = PutPadded(date, tm.tm_year + 1900, 4);
+  *d++ = '-';
+  d = PutPadded(d, tm.tm_mon + 1, 2);
+  *d++ = '-';
+  d = PutPadded(d, tm.tm_mday, 2);
+  dateLength = size_t(d - date);
+  char* c = PutPadded(time, tm.tm_hour, 2);
+  *c++ = ':';
+  c = PutPadded(c, tm.tm_min, 2);
+  *c++ = ':';
+  c = PutPadded(c, tm.tm_sec, 2);
+  if (withMilliseconds && rest > 0) {
+    *c++ = '.';
+    c = PutPadded(c, int(rest), 3);
+  }
+  timeLength = size_t(c - time);
+}
+
+void FormatDateTimeFields(int64_t ms, wxString& date, wxString& timeText, bool withMilliseconds, bool utc) {
+  const cDateTimeChars chars(ms, withMilliseconds, utc);
+  date = wxString::FromAscii(chars.Date().data(), chars.Date().size());
+  timeText = wxString::FromAscii(chars.Time().data(), chars.Time().size());
 }
 
 void cRecord::FormatDateTime(wxString& date, wxString& timeText, bool withMilliseconds, bool utc) const {
@@ -101,35 +192,31 @@ void cRecord::FormatDateTime(wxString& date, wxString& timeText, bool withMillis
 
 wxString cSync::ToFileLine(bool utc) const {
   if (GetTypeCode() == kSyncDeviceLine) return wxString();
-  wxString date, time;
-  FormatDateTime(date, time, true, utc);
-  cLine line;
-  line.Add(date).Add(time).Add(GetTypeTag()).Quoted(GetDescription());
-  if (!text.empty() || IsSpectrum()) line.Quoted(text);
-  return line.Text();
+  return SyncHead(*this, utc).Text();
 }
 
 wxString cSpectrum::ToFileLine(bool utc) const {
-  cLine line;
-  line.Add(cSync::ToFileLine(utc)).Add("A").Add(unitFlag == 1 ? "%" : "nm");
-  line.Add("Avg=" + FormatFixedPoint(averaging, 0, true)).Add("Int=" + FormatFixedPoint(integrationTime, 0, true));
-  line.Add("IntC=" + FormatFixedPoint(calibrationIntegrationTime, 0, true));
-  line.Add("Offs=" + FormatFixedPoint(offset, 0, true));
-  for (size_t i = 0; i < coefficients.size(); ++i) line.Add(wxString::Format("C%d=", int(i)) + FormatG(coefficients[i]));
+  cLine line = SyncHead(*this, utc);
+  line.Add("A").Add(unitFlag == 1 ? "%" : "nm");
+  line.Add({"Avg=", FormatFixedPointRaw(averaging, 0, true)});
+  line.Add({"Int=", FormatFixedPointRaw(integrationTime, 0, true)});
+  line.Add({"IntC=", FormatFixedPointRaw(calibrationIntegrationTime, 0, true)});
+  line.Add({"Offs=", FormatFixedPointRaw(offset, 0, true)});
+  for (size_t i = 0; i < coefficients.size(); ++i)
+    line.Add({"C", std::to_string(i), "=", FormatG(coefficients[i])});
   for (int32_t sample : samples) line.Number(sample);
   return line.Text();
 }
 
 wxString cSatMeasure::ToFileLine(bool utc) const {
   cLine line = MeasureHead(*this, utc, GetTypeTag());
-  line.Add(MarkText(mark));
+  line.Mark(mark);
   for (int id : kPulseIds) line.Value(*this, id);
   if (extended)
     for (int id : kExtendedIds) line.Value(*this, id);
   if (extraAttached) {
-    line.Add("Spec:" + FormatFixedPoint(int32_t(GetExtraIds().size()), 0, true));
-    for (int32_t id : GetExtraIds())
-      line.Add(GetValueTypes().GetName(id) + ":" + GetValueTypes().FormatTypedValue(GetValue(id), id, true, false));
+    line.Add({"Spec:", FormatFixedPointRaw(int32_t(GetExtraIds().size()), 0, true)});
+    for (int32_t id : GetExtraIds()) line.NamedValue(GetValue(id), id);
   }
   AddTrace(line, *this);
   return line.Text();
@@ -161,11 +248,9 @@ std::string cSatMeasure::ToBinaryRecord() const {
 }
 
 wxString cNembSatMeasure::ToFileLine(bool utc) const {
-  wxString date, time;
-  FormatDateTime(date, time, true, utc);
   cLine line;
-  line.Add(date).Add(" " + time).Add(GetTypeTag()).Number(GetMeasureNumber()).Number(GetDeviceNumber());
-  line.Add(" " + MarkText(mark)).Value(*this, kDepthValueId);
+  line.DateTime(*this, utc, " ").Add(GetTypeTag()).Number(GetMeasureNumber()).Number(GetDeviceNumber());
+  line.Mark(mark, " ").Value(*this, kDepthValueId);
   for (int id : kPulseIds) line.Value(*this, id);
   if (IsExtended())
     for (int id : kUnderwaterExtendedIds) line.Value(*this, id);

@@ -39,13 +39,13 @@ TEST_F(Autosave, CreationWritesHeaderDevicesAndPendingLines) {
   data->SetMode(cData::kModeLoadingNamed);
   Deliver(Pulse(k17May2024, 1, 1));
   data->SetMode(cData::kModeNormal);
-  ASSERT_EQ(data->PendingLines().size(), 2u);
+  ASSERT_EQ(data->PendingLineCount(), 2);
   data->EnableAutosave(autosave);
   EXPECT_EQ(ReadBytes(autosave), kAutosaveHeader +
                                      "2024-05-17;12:15:30;D;1;0587;Device: VELL-TOV-II;\"\";\r\n"
                                      "2024-05-17;12:15:30;F;1;1; ;500;1000;100;0.500;21.0;23.5;0.84;-\r\n"
                                      "2024-05-17;12:15:29.999;SCHS;\"Chart start\"\r\n");
-  EXPECT_TRUE(data->PendingLines().empty());
+  EXPECT_EQ(data->PendingLineCount(), 0);
   const FileAsRead file = ReadWithPython(autosave);
   EXPECT_EQ(file.checks, "bom=0 utf8=1 crlf=1");
   // A second call while the path is set writes nothing.
@@ -78,7 +78,7 @@ TEST_F(Autosave, CreationFailuresSwitchAutosaveOff) {
     data->EnableAutosave(autosave);
     EXPECT_EQ(Warnings(), std::vector<std::string>{c.warning});
     EXPECT_TRUE(data->AutosavePath().empty());
-    EXPECT_TRUE(data->PendingLines().empty());
+    EXPECT_EQ(data->PendingLineCount(), 0);
   }
 }
 
@@ -174,11 +174,11 @@ TEST_F(Autosave, QueuedDeviceLineKeepsTheTimeItJoined) {
 TEST_F(Autosave, TheSlowTickFlushesWithinASecond) {
   data->EnableAutosave(autosave);
   Deliver(Sync(k17May2024, kSyncComment, "quiet"));
-  for (int tick = 0; tick < 20 && !data->PendingLines().empty(); ++tick) {
+  for (int tick = 0; tick < 20 && data->PendingLineCount() > 0; ++tick) {
     now += 50;
     data->OnSlowTick();
   }
-  EXPECT_TRUE(data->PendingLines().empty());
+  EXPECT_EQ(data->PendingLineCount(), 0);
   EXPECT_LE(now - k17May2024, 1000);
   EXPECT_NE(ReadBytes(autosave).find("\"quiet\""), std::string::npos);
 }

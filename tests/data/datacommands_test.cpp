@@ -35,7 +35,7 @@ TEST_F(Commands, DownloadFinishedOutsideAMergeAnnouncesTheLatestNumber) {
   recorder->Clear();
   Variable("DownloadFinished", "1", -1);
   EXPECT_EQ(Announced(), (std::vector<std::string>{"14 MN=4 @-1", "0 Update"}));
-  EXPECT_TRUE(data->PendingLines().empty());
+  EXPECT_EQ(data->PendingLineCount(), 0);
   EXPECT_TRUE(data->ChartStartNeeded());
 }
 

@@ -100,11 +100,11 @@ TEST_F(Insertion, ModesDecideAnnouncementsIndexesAndFileLines) {
   data->SetMode(cData::kModeLoading);
   DeliverChecked(Pulse(kBaseTime, 1, 1));
   EXPECT_EQ(Announced(), std::vector<std::string>{});
-  EXPECT_EQ(data->PendingLines().size(), 2u);
+  EXPECT_EQ(data->PendingLineCount(), 2);
   data->SetMode(cData::kModeMerging);
   Deliver(Pulse(kBaseTime - 100, 1, 2));
   Deliver(Pulse(kBaseTime + 100, 1, 3));
-  EXPECT_EQ(data->PendingLines().size(), 2u);
+  EXPECT_EQ(data->PendingLineCount(), 2);
   EXPECT_EQ(data->ReportRowCount(), 2);
   EXPECT_EQ(Announced(), std::vector<std::string>{});
   data->SetMode(cData::kModeNormal);
@@ -115,10 +115,10 @@ TEST_F(Insertion, ModesDecideAnnouncementsIndexesAndFileLines) {
 
 TEST_F(Insertion, FileLinesQueueOnlyWithAPathOrWhileLoadingANamedFile) {
   Deliver(Pulse(kBaseTime, 1, 1));
-  EXPECT_EQ(data->PendingLines().size(), 0u);
+  EXPECT_EQ(data->PendingLineCount(), 0);
   data->SetMode(cData::kModeLoadingNamed);
   Deliver(Pulse(kBaseTime + 1, 1, 2));
-  EXPECT_EQ(data->PendingLines().size(), 1u);
+  EXPECT_EQ(data->PendingLineCount(), 1);
 }
 
 TEST_F(Insertion, TheHundredAndFirstPendingLineFlushes) {
@@ -126,9 +126,9 @@ TEST_F(Insertion, TheHundredAndFirstPendingLineFlushes) {
   data->SetAutosavePath(path);
   Deliver(Sync(kBaseTime, kSyncChartStart));
   for (int i = 1; i < 100; ++i) Deliver(Online(kBaseTime + i, 1, 0));
-  EXPECT_EQ(data->PendingLines().size(), 100u);
+  EXPECT_EQ(data->PendingLineCount(), 100);
   Deliver(Online(kBaseTime + 100, 1, 0));
-  EXPECT_EQ(data->PendingLines().size(), 0u);
+  EXPECT_EQ(data->PendingLineCount(), 0);
   EXPECT_TRUE(DefaultDataFileSystem().Exists(path));
 }
 

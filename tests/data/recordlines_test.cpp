@@ -68,6 +68,12 @@ TEST_F(RecordLines, EveryLineForm) {
        "2021-03-04;12:30:05;SLCS;\"Light Curve start\""},
       {"comment with quote and text", [] { return new cSync(kT, 11, "say \"hi\";", "t"); },
        "2021-03-04;12:30:05;CO;\"say \"\"hi\"\";\";\"t\""},
+      {"comment beyond ASCII",
+       [] { return new cSync(kT, 11, wxString::FromUTF8("5 \xc2\xb5mol \xe2\x82\xac"), wxString::FromUTF8("\xc3\xbc")); },
+       "2021-03-04;12:30:05;CO;\"5 \xc2\xb5mol \xe2\x82\xac\";\"\xc3\xbc\""},
+      {"code-page mark",
+       [] { return new cSatMeasure(kT, 1, 26, 2, 500, 1000, 250, 235, 84, 300, false, '\xb5', true); },
+       "2021-03-04;12:30:05;F;2;1;\xc2\xb5;500;1000;250;0.500;52.5;23.5;0.84;300"},
       {"device line writes none", [] { return new cSync(0, 12, "Device Nr: #1", "c"); }, ""},
       {"record without time", [] { return new cSync(0, 10, "x", ""); }, ";;C;\"x\""},
       {"spectrum", [&] { return new cSpectrum(kT, "PAR: 5", "", {10, NO_VALUE, -3}, coefficients, 100, 200, 3, 1, 7); },
@@ -89,6 +95,41 @@ TEST_F(RecordLines, EveryLineForm) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<cRecord> record(c.make());
     EXPECT_EQ(record->ToFileLine(true).utf8_string(), c.line);
+  }
+}
+
+// The writer's date and time fields are printf's "%04d-%02d-%02d" and "%02d:%02d:%02d" with ".%03d" for the
+// milliseconds: the files written before must stay byte for byte what they were.
+TEST_F(RecordLines, DateAndTimeFields) {
+  const struct {
+    const char* name;
+    int64_t ms;
+    bool withMilliseconds;
+    const char* date;
+    const char* time;
+  } rows[] = {
+      {"no time", 0, true, "", ""},
+      {"first millisecond", 1, true, "1970-01-01", "00:00:00.001"},
+      {"milliseconds left out", 1, false, "1970-01-01", "00:00:00"},
+      {"one millisecond before 1970", -1, true, "1969-12-31", "23:59:59.999"},
+      {"leap day", 1709251199000 + 10, true, "2024-02-29", "23:59:59.010"},
+      {"after 2038", 2147483648000, true, "2038-01-19", "03:14:08"},
+      {"three-digit year padded", -30610224001000, true, "0999-12-31", "23:59:59"},
+      {"first year", -62135596800000 + 500, true, "0001-01-01", "00:00:00.500"},
+      {"year 0", -62167219200000, true, "0000-01-01", "00:00:00"},
+      {"a year before 0: the minus counts in the width", -62198755200000, true, "-001-01-01", "00:00:00"},
+      {"last four-digit year", 253402300799999, true, "9999-12-31", "23:59:59.999"},
+      {"five-digit year", 253402300800000, true, "10000-01-01", "00:00:00"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    wxString date, time;
+    FormatDateTimeFields(row.ms, date, time, row.withMilliseconds, true);
+    EXPECT_EQ(date.utf8_string(), row.date);
+    EXPECT_EQ(time.utf8_string(), row.time);
+    const cDateTimeChars chars(row.ms, row.withMilliseconds, true);
+    EXPECT_EQ(chars.Date(), row.date);
+    EXPECT_EQ(chars.Time(), row.time);
   }
 }
 
