@@ -37,11 +37,16 @@ void cWinData::RemoveChartRecord(void* parent, int chartNumber, int chartType) {
                            "Deleting this record will also delete data belonging to\nlightcurves or inductioncurves "
                            "and may corrupt this data.\nDo you want to proceed?"))
     return;
-  if (end < 0) end = int(items.size());
+  // A chart still open when it goes: the next measure that arrives opens a new one.
+  if (end < 0) {
+    end = int(items.size());
+    SetChartStartNeeded(true);
+  }
   std::vector<cRecord*> kept(items.begin(), items.begin() + begin);
   for (int i = begin; i < end; ++i) delete items[size_t(i)];
   kept.insert(kept.end(), items.begin() + end, items.end());
   items.clear();
+  ClearSelectionFlags();
   // Measures left in front of every chart start get a chart of their own.
   bool chartStarted = false;
   for (cRecord* record : kept) {
@@ -67,5 +72,7 @@ bool cWinData::MergeMeasures(void* parent) {
   }
   SetMergeDistance(distance);
   SetMode(kModeMerging);
+  // The first downloaded measure opens a chart of its own.
+  SetChartStartNeeded(true);
   return true;
 }

@@ -297,12 +297,15 @@ TEST_F(WinDataTest, RemoveChartRecord) {
     const char* name;
     int chart;
     bool withCurve;
+    bool refused;             // the light-curve question answered with Cancel
     std::vector<int> kinds;   // type codes left, in order
+    bool openChartRemoved;    // the next measure gets a chart start of its own
   } rows[] = {
-      {"first chart with its end", 0, false, {0, 15, 0, 15}},
-      {"middle chart", 1, false, {0, 15, 1, 0, 15}},
-      {"last chart without end", 2, false, {0, 15, 1, 0, 15}},
-      {"a chart with a light curve asks first", 1, true, {0, 15, 1, 0, 15}},
+      {"first chart with its end", 0, false, false, {0, 15, 0, 15}, false},
+      {"middle chart", 1, false, false, {0, 15, 1, 0, 15}, false},
+      {"last chart without end", 2, false, false, {0, 15, 1, 0, 15}, true},
+      {"a chart with a light curve asks first", 1, true, false, {0, 15, 1, 0, 15}, false},
+      {"refused question changes nothing", 1, true, true, {0, 15, 1, 0, 2, 15, 0, 15}, false},
   };
   for (const auto& row : rows) {
     data.ClearWithQuestion(nullptr, true);
@@ -310,13 +313,22 @@ TEST_F(WinDataTest, RemoveChartRecord) {
                             sync(3000, 0), pulse(3001, 3)})
       data.InsertEntry(record, true);
     if (row.withCurve) data.InsertEntry(sync(2000, 2), true);
+    data.SetChartStartNeeded(false);
+    data.SetSelection(0, 1);
+    ASSERT_TRUE(data.SelectionActive()) << row.name;
     prompts.asked.clear();
+    prompts.okCancel = !row.refused;
     data.RemoveChartRecord(nullptr, row.chart, 0);
     std::vector<int> kinds;
     for (const cRecord* record : data.Entries().Items()) kinds.push_back(record->GetTypeCode());
     EXPECT_EQ(kinds, row.kinds) << row.name;
     EXPECT_EQ(prompts.asked.size(), row.withCurve ? 1u : 0u) << row.name;
+    EXPECT_EQ(data.SelectionActive(), row.refused) << row.name << ": the removal forgets the selection";
+    const int starts = data.CountSyncs(kSyncChartStart);
+    data.InsertEntry(pulse(4000, 9), false);
+    EXPECT_EQ(data.CountSyncs(kSyncChartStart) - starts, row.openChartRemoved ? 1 : 0) << row.name;
   }
+  prompts.okCancel = true;
   data.ClearWithQuestion(nullptr, true);
   for (cRecord* record : {pulse(500, 1), sync(1000, 0), pulse(1001, 2)}) data.InsertEntry(record, true);
   data.RemoveChartRecord(nullptr, 0, 0);
@@ -331,13 +343,17 @@ TEST_F(WinDataTest, RemoveChartRecord) {
 
 TEST_F(WinDataTest, MergeArmsTheChosenDistance) {
   prompts.mergeDistance = 60000;
+  data.SetChartStartNeeded(false);
   EXPECT_TRUE(data.MergeMeasures(nullptr));
   EXPECT_EQ(data.Mode(), 2);
   EXPECT_EQ(data.MergeDistance(), 60000);
+  EXPECT_TRUE(data.ChartStartNeeded()) << "the first downloaded measure opens a chart";
   data.SetMode(0);
+  data.SetChartStartNeeded(false);
   prompts.mergeDistance = 0;
   EXPECT_FALSE(data.MergeMeasures(nullptr));
   EXPECT_EQ(data.Mode(), 0);
+  EXPECT_FALSE(data.ChartStartNeeded()) << "a cancelled merge arms nothing";
   prompts.mergeDistance = -1;
   EXPECT_FALSE(data.MergeMeasures(nullptr));
   EXPECT_EQ(data.MergeDistance(), 0);
