@@ -3,19 +3,25 @@
 #include <algorithm>
 
 #include "fit/calc.h"
+#include "fit/mexception.h"
+
+GivensQRDec::GivensQRDec(const Matrix& A) : m_Qt(Matrix::EinheitsMatrix(A.zeilen())), m_R(A) {
+  decompose(m_R, m_Qt);
+}
 
 // The rotations run on the storage directly: every index stays inside the n x n and n x m blocks by the loop
 // bounds, so the checked accessors would only repeat the bounds. An element that is 0 already needs no
 // rotation: c = 1 and s = 0 would leave both rows as they are.
-GivensQRDec::GivensQRDec(const Matrix& A) : m_Qt(Matrix::EinheitsMatrix(A.zeilen())), m_R(A) {
-  const int n = A.zeilen();
-  const int m = A.spalten();
-  Matrix& G = m_Qt;
+void GivensQRDec::decompose(Matrix& R, Matrix& G) {
+  const int n = R.zeilen();
+  const int m = R.spalten();
+  if (G.zeilen() != n || G.spalten() != n)
+    throw DimensionException("GivensQRDec::decompose(Matrix&, Matrix&)", "");
   if (n < 2) return;
   // A wider than high: the rotations would reach past G's columns; the first of them fails its range check.
   if (m > n) static_cast<void>(G.elem(1, m));
   double* g = G.data();
-  double* r = m_R.data();
+  double* r = R.data();
   auto at = [](double* M, int columns, int i, int k) -> double& {
     return M[static_cast<size_t>(i - 1) * columns + (k - 1)];
   };

@@ -14,6 +14,10 @@ class GivensQRDec {
   const Matrix& getQt() const { return m_Qt; }
   const Matrix& getR() const { return m_R; }
 
+  // The decomposition in place, for a caller that keeps its own storage: R becomes the R factor and Qt, which
+  // must hold I(n) for the n rows of R, collects Qᵀ.
+  static void decompose(Matrix& R, Matrix& Qt);
+
  private:
   Matrix m_Qt;         // n x n, the rotations collected
   mutable Matrix m_Q;  // n x n, empty until getQ()

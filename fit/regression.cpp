@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "fit/calc.h"
 #include "fit/givensqrdec.h"
@@ -102,22 +103,30 @@ View Transposed(const Matrix& M) { return {M.data(), 1, M.spalten()}; }
 
 // out (rows x columns) = A·B over the first `inner` columns of A and rows of B, each sum in order from 0.0.
 void sumProducts(View a, View b, int rows, int inner, int columns, double* out) {
-  for (int i = 0; i < rows; ++i)
+  for (int i = 0; i < rows; ++i) {
+    const double* ai = a.p + static_cast<size_t>(i) * a.row;
     for (int j = 0; j < columns; ++j) {
+      const double* bj = b.p + static_cast<size_t>(j) * b.column;
       double sum = 0.0;
-      for (int l = 0; l < inner; ++l) sum += a.at(i, l) * b.at(l, j);
+      for (int l = 0; l < inner; ++l)
+        sum += ai[static_cast<size_t>(l) * a.column] * bj[static_cast<size_t>(l) * b.row];
       out[static_cast<size_t>(i) * columns + j] = sum;
     }
+  }
 }
 
-// The inverse of the upper triangular T as Matrix::invert_Dreiecksmatrix gives it, column by column by back
-// substitution; a zero on the diagonal goes through that function, which raises what the solver reports.
-Matrix invertUpper(const Matrix& T) {
+// The inverse of the upper triangular T into inverse (sized to fit), as Matrix::invert_Dreiecksmatrix gives
+// it, column by column by back substitution; a zero on the diagonal goes through that function, which raises
+// what the solver reports.
+void invertUpper(const Matrix& T, Matrix& inverse) {
   const int k = T.spalten();
   const double* t = T.data();
   for (int i = 0; i < k; ++i)
-    if (T.zeilen() != k || t[static_cast<size_t>(i) * k + i] == 0.0) return T.invert_Dreiecksmatrix();
-  Matrix inverse(k, k);
+    if (T.zeilen() != k || t[static_cast<size_t>(i) * k + i] == 0.0) {
+      inverse = T.invert_Dreiecksmatrix();
+      return;
+    }
+  if (inverse.zeilen() != k || inverse.spalten() != k) inverse = Matrix(k, k);
   double* out = inverse.data();
   for (int column = 0; column < k; ++column) {
     for (int i = k - 1; i >= 0; --i) {
@@ -128,13 +137,21 @@ Matrix invertUpper(const Matrix& T) {
       out[static_cast<size_t>(i) * k + column] = (unit - sum) / t[static_cast<size_t>(i) * k + i];
     }
   }
+}
+
+Matrix invertUpper(const Matrix& T) {
+  Matrix inverse;
+  invertUpper(T, inverse);
   return inverse;
 }
 
+// The top-left block; an empty one raises as the Matrix constructor does.
 Matrix topLeft(const Matrix& M, int rows, int columns) {
   Matrix T(rows, columns);
-  for (int i = 1; i <= rows; ++i)
-    for (int j = 1; j <= columns; ++j) T.setElem(i, j, M.elem(i, j));
+  if (rows > M.zeilen() || columns > M.spalten()) static_cast<void>(M.elem(rows, columns));
+  for (int i = 0; i < rows; ++i)
+    std::copy_n(M.data() + static_cast<size_t>(i) * M.spalten(), columns,
+                T.data() + static_cast<size_t>(i) * columns);
   return T;
 }
 
@@ -212,8 +229,9 @@ void Regression::calc_Jminus() {
     m_QR.reset();
     m_QR = std::make_unique<QRDec>(m_J, true);
     m_Rank = m_QR->getRang();
-    Matrix R1 = topLeft(m_QR->getR(), m_Rank, m_Rank);
-    const Matrix R1inv = invertUpper(R1);
+    const Matrix R1 = topLeft(m_QR->getR(), m_Rank, m_Rank);
+    invertUpper(R1, m_R1inv);
+    const Matrix& R1inv = m_R1inv;
     // J⁻ = Pᵀ·[R₁⁻¹ 0]·Qᵀ, each element summed as the full products sum it; the zero padding only adds
     // zeros, so the sums run over the r columns of R₁⁻¹.
     const int k = m_NumParams, n = m_NumPoints, r = m_Rank;
@@ -338,36 +356,53 @@ double Regression::CalcPhiDerivative() {
 }
 
 // The augmented system has n + k rows, but the rows k + 1 … n of its top part are zero: their rotations are
-// the identity, so the decomposition runs on the 2k rows that carry values, with the same numbers.
-Matrix Regression::Step2() {
-  return traced("REG: Exception caught: Iter: Error: ", "Step2", [this] {
+// the identity, so the decomposition runs on the 2k rows that carry values, with the same numbers. Its
+// storage is the solver's own, sized once per fit.
+const Matrix& Regression::Step2() {
+  return traced("REG: Exception caught: Iter: Error: ", "Step2", [this]() -> const Matrix& {
     const int k = m_NumParams;
-    const Matrix& P = m_QR->getP();
-    const Matrix& R = m_QR->getR();
+    const double* R = m_QR->getR().data();
+    const double* pdpt = m_PDPt.data();
     const double root = std::sqrt(m_Lambda);
-    Matrix A(2 * k, k);
-    for (int i = 1; i <= k; ++i)
-      for (int j = i; j <= k; ++j) A.setElem(i, j, R.elem(i, j));
-    for (int j = 1; j <= k; ++j) A.setElem(k + j, j, m_PDPt.elem(j, j) * root);
-    GivensQRDec G(A);
-    Matrix S = topLeft(G.getR(), k, k);
+    if (m_Aug.zeilen() != 2 * k || m_Aug.spalten() != k) {
+      m_Aug = Matrix(2 * k, k);
+      m_AugQt = Matrix(2 * k, 2 * k);
+      m_S = Matrix(k, k);
+    }
+    double* a = m_Aug.data();
+    std::fill_n(a, 2 * k * k, 0.0);
+    for (int i = 0; i < k; ++i)
+      for (int j = i; j < k; ++j) a[i * k + j] = R[i * k + j];
+    for (int j = 0; j < k; ++j) a[(k + j) * k + j] = pdpt[j * k + j] * root;
+    double* qt = m_AugQt.data();
+    std::fill_n(qt, 4 * k * k, 0.0);
+    for (int i = 0; i < 2 * k; ++i) qt[i * 2 * k + i] = 1.0;
+    GivensQRDec::decompose(m_Aug, m_AugQt);
+    std::copy_n(a, k * k, m_S.data());
     // c = (QtR₁ … QtR_k, 0 …), c₁ = the first k elements of (Q of G)ᵀ·c.
-    Vektor c(2 * k);
-    for (int i = 1; i <= k; ++i) c.setElem(i, m_QtR.elem(i));
-    Vektor c1(k);
-    sumProducts(Plain(G.getQt()), {c.data(), 1, 1}, k, 2 * k, 1, c1.data());
-    m_Sinv = invertUpper(S);
+    double c[2 * kMaxInline] = {}, c1[kMaxInline], M[kMaxInline * kMaxInline];
+    std::vector<double> heap;
+    double* cv = c;
+    double* c1v = c1;
+    double* Mv = M;
+    if (k > kMaxInline) {
+      heap.assign(3 * static_cast<size_t>(k) + static_cast<size_t>(k) * k, 0.0);
+      cv = heap.data();
+      c1v = cv + 2 * k;
+      Mv = c1v + k;
+    }
+    std::copy_n(m_QtR.data(), k, cv);
+    sumProducts(Plain(m_AugQt), {cv, 1, 1}, k, 2 * k, 1, c1v);
+    invertUpper(m_S, m_Sinv);
     // s = ((−Pᵀ)·S⁻¹)·c₁; negating the sum of Pᵀ·S⁻¹ gives the same numbers as summing the negated terms.
-    Matrix M(k, k);
-    sumProducts(Transposed(P), Plain(m_Sinv), k, k, k, M.data());
+    sumProducts(Transposed(m_QR->getP()), Plain(m_Sinv), k, k, k, Mv);
     if (m_s.dim() != k) m_s = Vektor(k);
-    const double* mk = M.data();
     for (int i = 0; i < k; ++i) {
       double sum = 0.0;
-      for (int j = 0; j < k; ++j) sum += -mk[i * k + j] * c1.data()[j];
+      for (int j = 0; j < k; ++j) sum += -Mv[i * k + j] * c1v[j];
       m_s.data()[i] = sum;
     }
-    return S;
+    return m_S;
   });
 }
 

@@ -44,7 +44,8 @@ class Regression {
   void calc_lambda_p();
   double CalcPhi(double lambda) const;
   double CalcPhiDerivative();
-  Matrix Step2();
+  // S lives in the solver until the next Step2.
+  const Matrix& Step2();
   void CalcRatio();
   void AcceptStep();
   void UpdateDelta();
@@ -81,4 +82,8 @@ class Regression {
   Vektor m_SigmaDiag; // the singular values of the latest λ search
   Matrix m_PD;        // P·D
   Matrix m_Sinv;      // S⁻¹ of the latest Step2, which φ′ needs as well
+  Matrix m_R1inv;     // R₁⁻¹ of the latest QR decomposition
+  Matrix m_Aug;       // the augmented system of Step2, 2k x k, turned into its R in place
+  Matrix m_AugQt;     // the Qᵀ of that decomposition, 2k x 2k
+  Matrix m_S;         // the triangular S of the latest Step2
 };
