@@ -4,12 +4,15 @@
 
 #include <gtest/gtest-spi.h>
 #include <wx/file.h>
+#include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/progdlg.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
+#include "data/windata.h"
+#include "tests/data/loadfakes.h"
 #include "tests/support/testsupport.h"
 #include "tests/ui/support/modaltest.h"
 #include "tests/ui/support/testprompts.h"
@@ -314,6 +317,26 @@ TEST_F(DataPromptsTest, MergeDialogGivesTheChosenDistanceFromItsModalLoop) {
     });
     EXPECT_EQ(prompts.ChooseMergeDistance(Parent()), row.expected) << row.name;
   }
+}
+
+// The whole road of a merge: the data object asks through the real dialog, which runs modally and is
+// confirmed as it opens; the merge is armed with one minute.
+TEST_F(DataPromptsTest, MergeConfirmedAtOnceArmsOneMinute) {
+  cGuiDataPrompts real;
+  datatest::cFakeLoadDevices devices;
+  cDataTimer timer;
+  wxFileConfig config("", "", qvtest::TestHome() + "/merge.ini", "", wxCONFIG_USE_LOCAL_FILE);
+  cWinData data(real, devices, timer, &config);
+  cModalScript script;
+  script.Then([&](wxDialog& dialog) -> int {
+    EXPECT_EQ(dialog.GetTitle(), "Max. time distance");
+    qvtest::WhenModal(dialog, [](wxDialog& running) { qvtest::Click(running, wxID_OK); });
+    return cModalScript::kShowIt;
+  });
+  ASSERT_TRUE(data.MergeMeasures(Parent()));
+  EXPECT_EQ(data.Mode(), 2);
+  EXPECT_EQ(data.MergeDistance(), 60000);
+  EXPECT_TRUE(data.ChartStartNeeded());
 }
 
 // A dialog that nobody ends must fail the test, not hang it.
