@@ -62,6 +62,15 @@ std::vector<std::unique_ptr<cRecord>> EveryLineForm(int64_t t) {
   for (const char* field : {"21", "SP", "uPar1", "12.5"}) pex.Add(field);
   add(CreateDynMeasureFromFields(t + 3005, "PEX", 10, 2, 13, pex).release());
   add(new cUserDeviceMeasure(t + 3006, 32, 2, 11, std::vector{45}, std::vector{-5}, kDynKindUserDevice, true));
+  // The other dynamic tags, each with a fixed value, a missing one and a named value.
+  int64_t dynamicAt = t + 3100;
+  for (const char* tag : {"LM5", "PH", "PHO", "DO", "AA", "P"}) {
+    wxArrayString fields;
+    for (const char* field : {"-4", "-", "SP", "uPar1", "1.5"}) fields.Add(field);
+    auto record = CreateDynMeasureFromFields(dynamicAt++, tag, 10, 2, 13, fields);
+    EXPECT_NE(record, nullptr) << tag;
+    if (record) add(record.release());
+  }
   add(new cSync(t + 4000, kSyncLightCurveEnd, "Light Curve end", ""));
   add(new cSync(t + 4001, kSyncInductionCurveStart, "Induction Curve start", ""));
   add(new cSync(t + 4002, kSyncInductionCurveEnd, "Induction Curve end", ""));
