@@ -239,6 +239,34 @@ TEST_F(Autosave, RecordFilesStartedInOneSecondGetNamesOfTheirOwn) {
   EXPECT_FALSE(data->StartRecordFile(folder + "/missing"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/missing"));
   EXPECT_EQ(Warnings().size(), 1u);
+  // A file of that name that some other program made is never taken over either.
+  WriteBytes(stem + "-4.tov", "foreign");
+  ASSERT_TRUE(data->StartRecordFile(folder));
+  EXPECT_EQ(std::string(data->RecordPath().utf8_str()), stem + "-5.tov");
+  EXPECT_EQ(ReadBytes(stem + "-4.tov"), "foreign");
+}
+
+// Both files keep every line of the run, like the lines flushed before a clear: lines still queued when the
+// data set is cleared reach them at the next flush, in the order they were queued.
+TEST_F(Autosave, LinesQueuedBeforeAClearStillReachTheFiles) {
+  data->EnableAutosave(autosave);
+  ASSERT_TRUE(data->StartRecordFile(folder));
+  const std::string recordFile(data->RecordPath().utf8_str());
+  Deliver(Sync(k17May2024, kSyncComment, "flushed"));
+  data->AppendToFiles();
+  Deliver(Sync(k17May2024 + 1000, kSyncComment, "queued"));
+  data->ClearAll();
+  Deliver(Sync(k17May2024 + 2000, kSyncComment, "after"));
+  data->AppendToFiles();
+  for (const std::string& path : {autosave, recordFile}) {
+    SCOPED_TRACE(path);
+    const std::string text = ReadBytes(path);
+    const size_t flushed = text.find("\"flushed\""), queued = text.find("\"queued\""), after = text.find("\"after\"");
+    ASSERT_NE(queued, std::string::npos);
+    ASSERT_NE(after, std::string::npos);
+    EXPECT_LT(flushed, queued);
+    EXPECT_LT(queued, after);
+  }
 }
 
 // Start-up, a record file, measurements, the window's close and the exit, in the application's order.

@@ -130,6 +130,13 @@ class WinDataTest : public bustest::BusTest {
                                                       : post.find("Thaw") != std::string::npos ? -1 : 0;
     EXPECT_EQ(frozen, 0) << name;
   }
+  // The posts of a load other than the freeze and the thaw: none after a failed load.
+  std::vector<std::string> LoadedPosts() const {
+    std::vector<std::string> found;
+    for (const std::string& post : Posts())
+      if (post.find("MainWin.") == std::string::npos) found.push_back(post);
+    return found;
+  }
   std::vector<std::string> LogWith(const std::string& part) const {
     std::vector<std::string> found;
     for (const std::string& entry : log)
@@ -171,14 +178,20 @@ TEST_F(WinDataTest, DetectsTheFormatFromTheFirstLine) {
       {"fourth filter is the Karsel variant", "f.txt", "No. ,Mark,   H:M:S,x\r\n" + kExportRow, 3, true, "", 23},
       {"chart file by its extension in any case", "g.TcF", std::string("\0\0", 2), 0, true, "", 19},
       {"empty file", "h.tov", "", 0, false, "does not contain any data", 0},
+      {"data file that cannot be opened", "gone.tov", "missing", 0, false, "Error opening the file.", 0},
+      {"chart file that cannot be opened", "gone.tcf", "missing", 2, false, "Error opening the file.", 0},
   };
   for (const auto& row : rows) {
     log.clear();
     loadDevices = {};
     loadDevices.Connect(1, DeviceTypeFromCode("03"));
-    prompts.openPath = Write(row.file, row.bytes);
+    prompts.openPath = row.bytes == "missing" ? wxString::FromUTF8(qvtest::TestHome() + "/absent/" + row.file)
+                                              : Write(row.file, row.bytes);
     prompts.openFilter = row.filter;
     EXPECT_EQ(data.LoadWithDialog(nullptr), row.loaded) << row.name;
+    if (!row.loaded) {
+      EXPECT_EQ(LoadedPosts(), std::vector<std::string>{}) << row.name;
+    }
     const bool warned = !LogWith("AddWarning").empty();
     EXPECT_EQ(warned, *row.warning != 0) << row.name << (warned ? LogWith("AddWarning")[0] : "");
     if (*row.warning) {
@@ -375,12 +388,16 @@ TEST_F(WinDataTest, NamedFileLoadReadsOnlyNativeFiles) {
       {"older export is not tried", "No. ,Mark,   H:M:S,x\r\n" + kExportRow, false, "can not be determined"},
       {"empty", "", false, "Data file does not contain any data."},
       {"missing", "missing", false, "Unable to open the data file."},
+      {"device-type conflict", std::string(kNative) + "2021-03-04;12:00:00;D;1;0500;Device: x;\"\";\r\n", false, ""},
   };
   for (const auto& row : rows) {
     log.clear();
     const wxString path = row.bytes == "missing" ? wxString::FromUTF8(qvtest::TestHome() + "/none.tov")
                                                  : Write("named.tov", row.bytes);
     EXPECT_EQ(data.LoadFile(path), row.loaded) << row.name;
+    if (!row.loaded) {
+      EXPECT_EQ(LoadedPosts(), std::vector<std::string>{}) << row.name;
+    }
     if (*row.warning) {
       EXPECT_EQ(LogWith(row.warning).size(), 1u) << row.name;
     } else {
@@ -388,6 +405,82 @@ TEST_F(WinDataTest, NamedFileLoadReadsOnlyNativeFiles) {
     }
     ExpectRestored(row.name);
   }
+}
+
+TEST_F(WinDataTest, NamedLoadPostsInOrder) {
+  const wxString path = Write("named.tov", kNative);
+  const wxString keyBefore = config->Read("LastOpenedDataFile", "none");
+  ASSERT_TRUE(data.LoadFile(path));
+  const std::string file = path.utf8_string();
+  EXPECT_EQ(Posts(), (std::vector<std::string>{"0 MainWin.Freeze", "0 MainWin.Thaw", "0 Update", "0 ChartAutoscale",
+                                               "0 ProgramNameAffix=named.tov", "18 CurrentFilename",
+                                               "18 CurrentFilenameWithoutExtension"}));
+  EXPECT_EQ(store.GetStringVariable("CurrentFilename"), path);
+  EXPECT_EQ(store.GetStringVariable("CurrentFilenameWithoutExtension"),
+            wxString::FromUTF8(file.substr(0, file.size() - 4)));
+  EXPECT_EQ(prompts.opened, std::vector<std::string>{"Loading TOV Data"});
+  EXPECT_EQ(config->Read("LastOpenedDataFile", "none"), keyBefore) << "the named load writes no key";
+}
+
+// The dialog load asks about unsaved data before it opens its dialog; the question loop is the clear's.
+TEST_F(WinDataTest, LoadAsksAboutUnsavedDataFirst) {
+  const struct {
+    const char* name;
+    std::vector<cDataPrompts::eAnswer> answers;
+    std::vector<wxString> savePaths;
+    bool loaded;
+    std::vector<std::string> asked;
+  } rows[] = {
+      {"cancel loads nothing", {cDataPrompts::a_Cancel}, {}, false, {"Load"}},
+      {"no loads", {cDataPrompts::a_No}, {}, true, {"Load"}},
+      {"yes, cancelled save, then no", {cDataPrompts::a_Yes, cDataPrompts::a_No}, {""}, true,
+       {"Load", "save dialog", "Load"}},
+  };
+  const wxString source = Write("asked.tov", kNative);
+  for (const auto& row : rows) {
+    data.ClearWithQuestion(nullptr, true);
+    MakeModified();
+    log.clear();
+    prompts.asked.clear();
+    prompts.offered.clear();
+    prompts.answers.assign(row.answers.begin(), row.answers.end());
+    prompts.savePaths.assign(row.savePaths.begin(), row.savePaths.end());
+    prompts.openPath = source;
+    EXPECT_EQ(data.LoadWithDialog(nullptr), row.loaded) << row.name;
+    EXPECT_EQ(prompts.asked, row.asked) << row.name;
+    EXPECT_EQ(prompts.offered.empty(), !row.loaded) << row.name << ": the open dialog comes after the question";
+    EXPECT_EQ(data.Entries().IsModified(), !row.loaded) << row.name;
+    ExpectRestored(row.name);
+  }
+}
+
+TEST_F(WinDataTest, ClearPostsTheClearAndEmptiesTheFileName) {
+  ASSERT_TRUE(data.LoadFile(Write("old.tov", kNative)));
+  ASSERT_NE(store.GetStringVariable("CurrentFilename"), "");
+  MakeModified();
+  log.clear();
+  ASSERT_TRUE(data.ClearWithQuestion(nullptr, true));
+  std::vector<std::string> posts;
+  for (const std::string& entry : log)
+    if (entry.find("DataCleared") != std::string::npos || entry.find("CurrentFilename") != std::string::npos)
+      posts.push_back(entry.substr(entry.find(' ', entry.find(' ') + 1) + 1));
+  EXPECT_EQ(posts, (std::vector<std::string>{"0 DataCleared", "18 CurrentFilename",
+                                             "18 CurrentFilenameWithoutExtension"}));
+  EXPECT_EQ(store.GetStringVariable("CurrentFilename"), "");
+  EXPECT_FALSE(data.Entries().IsModified());
+}
+
+// The timer that the window side gets: the process's global timer, started again at 10 ms.
+TEST_F(WinDataTest, DataTimerRestartsTheGlobalTimerAtTenMilliseconds) {
+  cGlobalTimerHelper* helper = cGlobalTimerHelper::Instance();
+  ASSERT_NE(helper, nullptr) << "the data object is a timer client";
+  cDataTimer global;
+  global.Stop();
+  EXPECT_FALSE(helper->IsRunning());
+  global.Start();
+  EXPECT_TRUE(helper->IsRunning());
+  EXPECT_EQ(helper->GetInterval(), 10);
+  EXPECT_FALSE(helper->IsOneShot());
 }
 
 }  // namespace
