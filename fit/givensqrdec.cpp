@@ -9,21 +9,14 @@ GivensQRDec::GivensQRDec(const Matrix& A) : m_Qt(Matrix::EinheitsMatrix(A.zeilen
   decompose(m_R, m_Qt);
 }
 
-// The rotations run on the storage directly: every index stays inside the n x n and n x m blocks by the loop
-// bounds, so the checked accessors would only repeat the bounds. An element that is 0 already needs no
-// rotation: c = 1 and s = 0 would leave both rows as they are.
-void GivensQRDec::decompose(Matrix& R, Matrix& G) {
-  const int n = R.zeilen();
-  const int m = R.spalten();
-  if (G.zeilen() != n || G.spalten() != n)
-    throw DimensionException("GivensQRDec::decompose(Matrix&, Matrix&)", "");
-  if (n < 2) return;
-  // A wider than high: the rotations would reach past G's columns; the first of them fails its range check.
-  if (m > n) static_cast<void>(G.elem(1, m));
-  double* g = G.data();
-  double* r = R.data();
-  auto at = [](double* M, int columns, int i, int k) -> double& {
-    return M[static_cast<size_t>(i - 1) * columns + (k - 1)];
+namespace {
+// The sweep over the columns of R (n x m) with Qᵀ collected in g (n x n). For a fit's few columns the count
+// is a constant, so that the row loops unroll.
+template <int Columns>
+void givensSweep(double* r, double* g, int n, int columns) {
+  const int m = Columns > 0 ? Columns : columns;
+  auto at = [](double* M, int width, int i, int k) -> double& {
+    return M[static_cast<size_t>(i - 1) * width + (k - 1)];
   };
   for (int i = 1; i <= std::min(m, n - 1); ++i) {
     for (int j = i + 1; j <= n; ++j) {
@@ -49,6 +42,26 @@ void GivensQRDec::decompose(Matrix& R, Matrix& G) {
         rj[k] = c * b - s * a;
       }
     }
+  }
+}
+}  // namespace
+
+// The rotations run on the storage directly: every index stays inside the n x n and n x m blocks by the loop
+// bounds, so the checked accessors would only repeat the bounds. An element that is 0 already needs no
+// rotation: c = 1 and s = 0 would leave both rows as they are.
+void GivensQRDec::decompose(Matrix& R, Matrix& G) {
+  const int n = R.zeilen();
+  const int m = R.spalten();
+  if (G.zeilen() != n || G.spalten() != n)
+    throw DimensionException("GivensQRDec::decompose(Matrix&, Matrix&)", "");
+  if (n < 2) return;
+  // A wider than high: the rotations would reach past G's columns; the first of them fails its range check.
+  if (m > n) static_cast<void>(G.elem(1, m));
+  switch (m) {
+    case 1: return givensSweep<1>(R.data(), G.data(), n, m);
+    case 2: return givensSweep<2>(R.data(), G.data(), n, m);
+    case 3: return givensSweep<3>(R.data(), G.data(), n, m);
+    default: return givensSweep<0>(R.data(), G.data(), n, m);
   }
 }
 

@@ -66,7 +66,11 @@ Vektor QRDec::transposedTimes(const Vektor& y) const {
 bool QRDec::reflection(int n, int k, Vektor& v, double& beta) {
   int length = n - k + 1;
   v = Vektor(length);
-  for (int j = 1; j <= length; ++j) v.setElem(j, m_R.elem(k + j - 1, k));
+  // Outside R this raises as the element-wise copy would.
+  if (k < 1 || k > m_R.spalten() || n > m_R.zeilen()) static_cast<void>(m_R.elem(n, k));
+  const int columns = m_R.spalten();
+  const double* column = m_R.data() + static_cast<size_t>(k - 1) * columns + (k - 1);
+  for (int j = 0; j < length; ++j) v.data()[j] = column[static_cast<size_t>(j) * columns];
   if (!(absValue(v.maxNorm()) > kVanished)) {
     if (!m_PivotErlaubt || !pivotiere(k, v)) {
       --m_Rang;

@@ -12,11 +12,12 @@ namespace {
 constexpr double kTolerance = 0.00001;
 constexpr int kStepsPerCall = 30;
 
-const char* TypeInfix(int type) {
+// Wide literals, so that building the status text converts no bytes.
+const wchar_t* TypeInfix(int type) {
   switch (type) {
-    case kRegPlatt: return ", REG1: ";
-    case kRegJassbyPlatt: return ", REG2: ";
-    default: return ": ";
+    case kRegPlatt: return wxS(", REG1: ");
+    case kRegJassbyPlatt: return wxS(", REG2: ");
+    default: return wxS(": ");
   }
 }
 }  // namespace
@@ -40,7 +41,7 @@ void cRegFunction::CalcNextSteps() {
       std::cout << "REG Reg nicht def\n";
       return;
     }
-    PostStatusInfo("Calculating Regression");
+    PostStatusInfo(wxS("Calculating Regression"));
     std::cout << "REG: Reg begonnen \n";
     StartSolver();
     return;
@@ -71,11 +72,14 @@ void cRegFunction::StartSolver() {
 
 void cRegFunction::Finish() {
   MarkDone();
-  PostStatusInfo("Regression calculated");
+  PostStatusInfo(wxS("Regression calculated"));
   m_Regression.reset();
 }
 
-void cRegFunction::PostStatusInfo(const char* what) {
-  wxString text = "#" + FormatFixedPoint(m_CurveNr, 0, false) + TypeInfix(m_Type) + what;
-  PostCommand(std::make_unique<cWarningCommand>("AddStatusInfo", text, 0, false), false, false);
+void cRegFunction::PostStatusInfo(const wchar_t* what) {
+  wxString text(wxS("#"));
+  text += FormatFixedPoint(m_CurveNr, 0, false);
+  text += TypeInfix(m_Type);
+  text += what;
+  PostCommand(std::make_unique<cWarningCommand>(wxS("AddStatusInfo"), text, 0, false), false, false);
 }

@@ -37,7 +37,7 @@ class cRegFunction : public cCommandProcessor, public cRegressionJob {
 
  private:
   void StartSolver();
-  void PostStatusInfo(const char* what);
+  void PostStatusInfo(const wchar_t* what);
   void Finish();
 
   std::unique_ptr<Funktion> m_Funktion;

@@ -116,8 +116,8 @@ double Vektor::norm() const { return std::sqrt(normSquared()); }
 
 double Vektor::maxNorm() const {
   double largest = 0.0;
-  for (int i = 1; i <= n; ++i) {
-    double a = absValue(elem(i));
+  for (int i = 0; i < n; ++i) {
+    double a = absValue(elements[i]);
     if (a > largest) largest = a;
   }
   return largest;
