@@ -165,6 +165,8 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   bool ChartStartNeeded() const { return chartStartNeeded; }
   // The lines queued for the autosave and record files since the last flush.
   int PendingLineCount() const { return pendingLineCount; }
+  // A named load queues the lines of its whole file: room for about that many bytes in one piece.
+  void ReservePendingBytes(size_t bytes) { pendingBytes.reserve(pendingBytes.size() + bytes); }
   const wxString& AutosavePath() const { return autosavePath; }
   const wxString& RecordPath() const { return recordPath; }
   uint32_t LastFlushTime() const { return lastFlushTime; }

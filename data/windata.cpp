@@ -185,6 +185,7 @@ bool cWinData::LoadFile(const wxString& path) {
     SendWarning("Unable to open the data file.", kWarningLevel);
     return false;
   }
+  const size_t fileBytes = bytes.size();
   const cFieldTable table = cFieldTable::TakeFileBytes(std::move(bytes));
   if (table.LineCount() == 0) {
     SendWarning("Data file does not contain any data.", kWarningLevel);
@@ -197,6 +198,7 @@ bool cWinData::LoadFile(const wxString& path) {
     SendWarning(kNotDetermined, kWarningLevel);
     return false;
   }
+  ReservePendingBytes(fileBytes);
   scope.Freeze();
   const bool read = ReadNative(path, table, scope.progress.get());
   scope.Thaw();
