@@ -64,23 +64,15 @@ class Silence {
   std::streambuf* saved;
 };
 
-// Steps the job until it is done; answers the parameters.
-std::vector<double> Fit(const Curve& curve, int* calls = nullptr, double* slowestMs = nullptr,
-                        double* totalMs = nullptr) {
+// Steps the job until it is done; answers the parameters, and the time of every call when asked.
+std::vector<double> Fit(const Curve& curve, std::vector<double>* callMs = nullptr) {
   cRegFunction job(FromList(curve.x), FromList(curve.y), 1, 1, curve.type);
-  int n = 0;
-  double slowest = 0, total = 0;
   while (!job.IsDone()) {
     auto start = std::chrono::steady_clock::now();
     job.CalcNextSteps();
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    slowest = std::max(slowest, ms);
-    total += ms;
-    ++n;
+    if (callMs) callMs->push_back(ms);
   }
-  if (calls) *calls = n;
-  if (slowestMs) *slowestMs = slowest;
-  if (totalMs) *totalMs = total;
   Vektor p = job.GetFunktion()->getParameter();
   std::vector<double> result;
   for (int i = 1; i <= p.dim(); ++i) result.push_back(p.elem(i));
@@ -135,12 +127,12 @@ void CompareWithScipy() {
     std::vector<double> scipyP;
     std::istringstream rest(line.substr(line.find('|') + 1));
     for (double v; rest >> v;) scipyP.push_back(v);
-    // Timed as the script times scipy: the best of three rounds of 200 fits, so that the load of a busy
+    // Timed as the script times scipy: the best of five rounds of 200 fits, so that the load of a busy
     // machine weighs on both sides alike.
     std::vector<double> ours;
     const int runs = 200;
     double oursUs = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
       auto start = std::chrono::steady_clock::now();
       {
         Silence quiet;
@@ -160,18 +152,31 @@ void CompareWithScipy() {
   std::remove(inputFile.c_str());
 }
 
-// The slowest single step on the GUI thread, and how many steps the slowest fit takes.
+// The slowest single step on the GUI thread, and how many steps the slowest fit takes. Every fit runs five
+// times and each call counts with its quickest run, so that a call the loaded machine happened to preempt
+// does not pass for the work of the step.
 void SlowestStep() {
   std::printf("\n%-34s %8s %14s %14s\n", "curve", "calls", "slowest ms", "mean ms");
   double worst = 0;
   int worstCalls = 0;
   std::string worstName;
   auto report = [&](const Curve& curve) {
-    int calls = 0;
-    double slowest = 0, total = 0;
+    std::vector<double> quickest;
     {
       Silence quiet;
-      Fit(curve, &calls, &slowest, &total);
+      for (int run = 0; run < 5; ++run) {
+        std::vector<double> callMs;
+        Fit(curve, &callMs);
+        if (run == 0) quickest = callMs;
+        for (size_t i = 0; i < callMs.size() && i < quickest.size(); ++i)
+          quickest[i] = std::min(quickest[i], callMs[i]);
+      }
+    }
+    const int calls = static_cast<int>(quickest.size());
+    double slowest = 0, total = 0;
+    for (double ms : quickest) {
+      slowest = std::max(slowest, ms);
+      total += ms;
     }
     std::printf("%-34s %8d %14.3f %14.3f\n", curve.name, calls, slowest, total / calls);
     worst = std::max(worst, slowest);

@@ -22,5 +22,5 @@ for line in sys.stdin.read().splitlines():
     y = np.array(ys.split(), dtype=float)
     fit = lambda: least_squares(lambda p: f(p, x) - y, START[int(kind)], jac=lambda p: jac(p, x), method="lm")
     runs = 200
-    seconds = min(timeit.repeat(fit, number=runs, repeat=3)) / runs
+    seconds = min(timeit.repeat(fit, number=runs, repeat=5)) / runs
     print("%.3f|%s" % (seconds * 1e6, " ".join(repr(v) for v in fit().x.tolist())))
