@@ -17,15 +17,17 @@ double Funktion::sumOfSquares(const Vektor& r) {
 
 // Compared bit for bit, so that a remembered result is the one a new evaluation would give.
 const Vektor* Funktion::rememberedResiduals(const double* p, int k) const {
-  if (k != m_RememberedCount || std::memcmp(p, m_RememberedP, sizeof(double) * static_cast<size_t>(k)) != 0)
-    return nullptr;
-  return &m_RememberedR;
+  for (const Remembered& slot : m_Remembered)
+    if (k == slot.count && std::memcmp(p, slot.p, sizeof(double) * static_cast<size_t>(k)) == 0) return &slot.r;
+  return nullptr;
 }
 
+// The new evaluation takes the place of the older one.
 void Funktion::rememberResiduals(const double* p, int k, const Vektor& r) const {
-  m_RememberedCount = 0;
   if (k < 1 || k > kMaxRemembered) return;
-  std::memcpy(m_RememberedP, p, sizeof(double) * static_cast<size_t>(k));
-  m_RememberedR = r;
-  m_RememberedCount = k;
+  m_RememberedLatest = 1 - m_RememberedLatest;
+  Remembered& slot = m_Remembered[m_RememberedLatest];
+  std::memcpy(slot.p, p, sizeof(double) * static_cast<size_t>(k));
+  slot.r = r;
+  slot.count = k;
 }

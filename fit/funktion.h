@@ -38,8 +38,9 @@ class Funktion {
  protected:
   // Σ r_i², the residuals added in index order.
   static double sumOfSquares(const Vektor& r);
-  // The residuals of the latest evaluation when it was at exactly these k parameters, else null. The solver
-  // asks for the sum at a trial point and, once it takes the step, for the residuals and the sum there again.
+  // The residuals of one of the two latest evaluations when it was at exactly these k parameters, else null.
+  // The solver asks for the sum at a trial point and, once it takes the step, for the residuals and the sum
+  // there again; after a rejected step it asks for the sum at the parameters it kept.
   const Vektor* rememberedResiduals(const double* p, int k) const;
   void rememberResiduals(const double* p, int k, const Vektor& r) const;
 
@@ -49,7 +50,11 @@ class Funktion {
 
  private:
   static constexpr int kMaxRemembered = 3;
-  mutable int m_RememberedCount = 0;  // 0: nothing remembered
-  mutable double m_RememberedP[kMaxRemembered] = {};
-  mutable Vektor m_RememberedR;
+  struct Remembered {
+    int count = 0;  // 0: nothing remembered
+    double p[kMaxRemembered] = {};
+    Vektor r;
+  };
+  mutable Remembered m_Remembered[2];
+  mutable int m_RememberedLatest = 0;
 };
