@@ -112,9 +112,12 @@ void cSatMeasure::StoreQuenching(int32_t fo, int32_t fm) {
   Pulse(kFoPrime) = q.foPrime;
 }
 
+// An estimate made here is marked as one, or the next save would write it as a measured Fo'.
 void cSatMeasure::SetFoFm(int32_t fo, int32_t fm) {
   ConvertToExtended();
+  const bool foPrimeMissing = Pulse(kFoPrime) == NO_VALUE;
   StoreQuenching(fo, fm);
+  if (foPrimeMissing && Pulse(kFoPrime) != NO_VALUE) foPrimeCalculated = true;
 }
 
 void cSatMeasure::AddExtraValues(const std::vector<int32_t>& ids, const std::vector<int32_t>& extraValues) {

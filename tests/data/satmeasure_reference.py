@@ -105,7 +105,7 @@ def pulse_rows(name, f, fmp, par, temp, etrf, fop, fo=None, fm=None, fofm=False)
     q = quenching(f, fmp, y, fop, fo, fm, fofm)
     calculated = int(fop == NONE and q[7] != NONE)
     emit("extended", name, f, fmp, par, temp, etrf, fop, fo, fm, int(fofm), y, etr, stored, *q, calculated)
-    emit("setfofm", name, f, fmp, par, temp, etrf, fop, fo, fm, int(fofm), y, etr, stored, *q, 0)
+    emit("setfofm", name, f, fmp, par, temp, etrf, fop, fo, fm, int(fofm), y, etr, stored, *q, calculated)
 
 
 def threshold_cases():

@@ -89,7 +89,7 @@ TEST(SatMeasureReference, SetFoFmOnShortRecords) {
     ASSERT_TRUE(record.IsExtended());
     ExpectInputs(record, row);
     ExpectValues(record, row, 11, kExtendedOutputs, std::size(kExtendedOutputs));
-    EXPECT_FALSE(record.IsValueCalculated(12)) << row[1];
+    EXPECT_EQ(record.IsValueCalculated(12), row[22] == "1") << row[1];
   }
 }
 

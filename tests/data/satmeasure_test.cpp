@@ -60,11 +60,17 @@ TEST(SatMeasure, EstimatedFoPrimeIsMarkedCalculated) {
   EXPECT_FALSE(estimated.IsValueCalculated(10));
   const cSatMeasure measured(1000, 1, 3, 17, 500, 1000, 250, 235, 84, 400, 300, 1500, false, ' ', true);
   EXPECT_FALSE(measured.IsValueCalculated(12));
-  // SetFoFm stores the estimate but leaves the flag as it was.
+  // A reference given later marks the estimate it makes; a measured Fo' stays measured.
   cSatMeasure later = ShortPulse(500, 1000);
   later.SetFoFm(300, 1500);
   EXPECT_EQ(later.GetValue(12), 273);
-  EXPECT_FALSE(later.IsValueCalculated(12));
+  EXPECT_TRUE(later.IsValueCalculated(12));
+  later.SetFoFm(310, 1500);
+  EXPECT_EQ(later.GetValue(12), 273);
+  EXPECT_TRUE(later.IsValueCalculated(12));
+  cSatMeasure measuredLater(1000, 1, 3, 17, 500, 1000, 250, 235, 84, 400, 300, 1500, false, ' ', true);
+  measuredLater.SetFoFm(310, 1500);
+  EXPECT_FALSE(measuredLater.IsValueCalculated(12));
 }
 
 TEST(SatMeasure, TagsFollowTheFlags) {
