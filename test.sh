@@ -5,10 +5,12 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/setup.sh"
 build="$top/build/test"
-# Line tables are enough for sanitizer reports and halve the objects; lld links the ~100 test programs in a
-# fraction of the default linker's time. Together they keep a clean build on two cores well inside CI's budget.
+# One test program per folder and kind, compiled as combined units, generates the framework's code once per
+# unit instead of once per test file; line tables are enough for sanitizer reports and halve the objects; lld
+# links in a fraction of the default linker's time. Together they keep a clean build on two cores well inside
+# CI's budget.
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON \
-  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DQV_TEST_UNITY=ON -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld >/dev/null
 cmake --build "$build"
 jobs=$(nproc)

@@ -18,7 +18,7 @@
 #include "tests/ui/support/modaltest.h"
 #include "tests/ui/support/testprompts.h"
 
-namespace {
+namespace appdata_guitest {
 
 using qvtest::cModalScript;
 
@@ -225,4 +225,4 @@ TEST_F(AppDataTest, DeviceTypeConflictShowsItsBox) {
   EXPECT_FALSE(AnyDeviceOfType(5));
 }
 
-}  // namespace
+}  // namespace appdata_guitest

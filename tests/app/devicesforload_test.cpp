@@ -12,7 +12,7 @@
 #include "devices/bustov.h"
 #include "tests/devices/support/testdevices.h"
 
-namespace {
+namespace devicesforload_test {
 
 using qvtest::TestDevice;
 
@@ -156,4 +156,4 @@ TEST_F(DevicesForLoadTest, NativeFileReadThroughTheCollection) {
   }
 }
 
-}  // namespace
+}  // namespace devicesforload_test

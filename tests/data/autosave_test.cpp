@@ -7,7 +7,7 @@
 
 using namespace datatest;
 
-namespace {
+namespace autosave_test {
 
 constexpr int64_t k17May2024 = 1715948130000;   // 2024-05-17 12:15:30 UTC
 const std::string kAutosaveHeader = "24-05-17; 12:15:30; V; QVAS1255; Quorvantel (rev 1255) data file\r\n";
@@ -289,4 +289,4 @@ TEST_F(Autosave, ApplicationOrderLeavesOnlyTheRecordFile) {
   EXPECT_EQ(file.rows[3][2], "O");
 }
 
-}  // namespace
+}  // namespace autosave_test

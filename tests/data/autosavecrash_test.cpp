@@ -22,7 +22,7 @@
 
 using namespace datatest;
 
-namespace {
+namespace autosavecrash_test {
 
 void Print(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
@@ -191,4 +191,4 @@ TEST(AutosaveCrash, EveryLineButTheLastIsWholeAndOldRecordsSurvive) {
   }
 }
 
-}  // namespace
+}  // namespace autosavecrash_test

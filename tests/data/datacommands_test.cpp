@@ -7,7 +7,7 @@
 
 using namespace datatest;
 
-namespace {
+namespace datacommands_test {
 
 class Commands : public DataTest {
  protected:
@@ -219,4 +219,4 @@ TEST_F(Commands, FoFmReferencesReachLaterPulsesAndStoredValuesStay) {
   EXPECT_FALSE(data->Entries().IsModified());
 }
 
-}  // namespace
+}  // namespace datacommands_test

@@ -10,7 +10,7 @@
 
 using namespace datatest;
 
-namespace {
+namespace datafile_test {
 
 const char* const kHeader = "2023-11-14;22:13:20;V;QV1255;Quorvantel (rev 1255) data file";
 
@@ -135,4 +135,4 @@ TEST_F(DataFile, UploadTextHoldsTheLastTwoHoursWithoutOnlineRecords) {
             "2023-11-14;22:12:20;C;\"recent\"\n");
 }
 
-}  // namespace
+}  // namespace datafile_test

@@ -20,7 +20,7 @@
 #include "tests/data/loadfakes.h"
 #include "tests/support/testsupport.h"
 
-namespace {
+namespace datafilereader_test {
 
 using datatest::cZone;
 using datatest::LoadTest;
@@ -495,4 +495,4 @@ TEST_F(LoadTest, CutAtEveryByteOfTheLastLinesKeepsEveryWholeLineBefore) {
   }
 }
 
-}  // namespace
+}  // namespace datafilereader_test

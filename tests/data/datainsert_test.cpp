@@ -6,7 +6,7 @@
 
 using namespace datatest;
 
-namespace {
+namespace datainsert_test {
 
 class Insertion : public DataTest {
  protected:
@@ -251,4 +251,4 @@ TEST_F(Insertion, ARunIntoTheMiddleEndsAsIfEachDeliveryWereReadAtOnce) {
   }
 }
 
-}  // namespace
+}  // namespace datainsert_test

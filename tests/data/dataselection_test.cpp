@@ -2,7 +2,7 @@
 
 using namespace datatest;
 
-namespace {
+namespace dataselection_test {
 
 class Selection : public DataTest {
  protected:
@@ -139,4 +139,4 @@ TEST_F(Selection, RemovingOneRecordAnnouncesItsRow) {
                                                    "6 RemovedSlowMeasure 1"}));
 }
 
-}  // namespace
+}  // namespace dataselection_test

@@ -7,7 +7,7 @@
 #include "core/tools/fixedpoint.h"
 #include "data/fieldtable.h"
 
-namespace {
+namespace fieldtable_test {
 
 TEST(FieldTable, SplitsLines) {
   const struct {
@@ -94,4 +94,4 @@ TEST(FieldTable, FixedPointFromBytesReadsAsFromText) {
         << row.text << " with " << row.decimals << " decimals";
 }
 
-}  // namespace
+}  // namespace fieldtable_test

@@ -12,7 +12,7 @@
 #include "tests/data/testzone.h"
 #include "tests/support/testsupport.h"
 
-namespace {
+namespace fuzzcorpus_test {
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -47,4 +47,4 @@ TEST(FuzzCorpus, EveryInputReadsWithoutFault) {
   EXPECT_GE(qvfuzz::Data().Entries().GetCount(), 20) << "the seed of every line form loads";
 }
 
-}  // namespace
+}  // namespace fuzzcorpus_test

@@ -19,7 +19,7 @@
 #include "tests/data/loadfakes.h"
 #include "tests/support/testsupport.h"
 
-namespace {
+namespace localtime_test {
 
 struct cTimeRow {
   const char* name;
@@ -190,4 +190,4 @@ TEST(LocalTime, CalendarArithmetic) {
   EXPECT_FALSE(IsValidDate(2021, 0, 1));
 }
 
-}  // namespace
+}  // namespace localtime_test

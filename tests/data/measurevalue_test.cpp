@@ -8,7 +8,7 @@
 #include "data/onlinemeasure.h"
 #include "data/satmeasure.h"
 
-namespace {
+namespace measurevalue_test {
 
 TEST(MeasureFormatValue, FieldTextsByIdAndUnit) {
   // Extended pulse without Fo': the record estimates it from the reference pair and marks it.
@@ -39,4 +39,4 @@ TEST(MeasureFormatValue, FieldTextsByIdAndUnit) {
   EXPECT_TRUE(pulse.FormatValue(12, true).StartsWith("~")) << pulse.FormatValue(12, true);
 }
 
-}  // namespace
+}  // namespace measurevalue_test

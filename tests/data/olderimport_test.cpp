@@ -16,7 +16,7 @@
 #include "tests/data/loadfakes.h"
 #include "tests/support/testsupport.h"
 
-namespace {
+namespace olderimport_test {
 
 using datatest::cZone;
 using datatest::LoadTest;
@@ -167,4 +167,4 @@ TEST_F(OlderImportTest, DeviceNumberIsOneAboveTheHighestUpTo254) {
   }
 }
 
-}  // namespace
+}  // namespace olderimport_test

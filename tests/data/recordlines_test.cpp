@@ -13,7 +13,7 @@
 #include "data/satmeasure.h"
 #include "data/spectrum.h"
 
-namespace {
+namespace recordlines_test {
 
 constexpr int64_t kT = 1614861005000;   // 2021-03-04 12:30:05 UTC
 
@@ -190,4 +190,4 @@ TEST_F(RecordLines, DynamicRecordsFromFields) {
   }
 }
 
-}  // namespace
+}  // namespace recordlines_test

@@ -11,7 +11,7 @@
 #include "data/spectrum.h"
 #include "tests/core/tablefixture.h"
 
-namespace {
+namespace records_test {
 
 std::vector<int32_t> Ids(const cMeasure& record) {
   return {record.GetValueTypeIds(), record.GetValueTypeIds() + record.GetValueCount()};
@@ -238,4 +238,4 @@ TEST(Spectrum, ScalesSamplesToTheCalibrationIntegrationTime) {
   EXPECT_EQ(spectrum.GetDescription(), "PAR: 12");
 }
 
-}  // namespace
+}  // namespace records_test

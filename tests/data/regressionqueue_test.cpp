@@ -10,7 +10,7 @@
 
 using namespace datatest;
 
-namespace {
+namespace regressionqueue_test {
 
 struct JobLog {
   std::vector<std::string> made;    // "d<device> t<type> x=... y=..."
@@ -264,4 +264,4 @@ TEST_F(RegressionQueue, AJobWhoseCurveIsGoneEndsWithoutAResult) {
   }
 }
 
-}  // namespace
+}  // namespace regressionqueue_test

@@ -7,7 +7,7 @@
 
 #include "data/ringarray.h"
 
-namespace {
+namespace ringarray_test {
 
 struct cCounted {
   cCounted(int value, std::vector<int>& deleted) : value(value), deleted(deleted) {}
@@ -87,4 +87,4 @@ TEST(RingArray, FollowsAReferenceQueueOverSeededPushesAndClears) {
   }
 }
 
-}  // namespace
+}  // namespace ringarray_test

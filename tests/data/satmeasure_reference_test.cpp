@@ -11,7 +11,7 @@
 #include "data/satmeasure.h"
 #include "tests/support/referencerows.h"
 
-namespace {
+namespace satmeasure_reference_test {
 
 using Row = std::vector<std::string>;
 
@@ -103,4 +103,4 @@ TEST(SatMeasureReference, EtrFactorFromEtr) {
   EXPECT_GT(rows.size(), 300u);
 }
 
-}  // namespace
+}  // namespace satmeasure_reference_test

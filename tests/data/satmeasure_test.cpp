@@ -6,7 +6,7 @@
 #include "data/pulsearithmetic.h"
 #include "data/satmeasure.h"
 
-namespace {
+namespace satmeasure_test {
 
 cSatMeasure ShortPulse(int32_t f, int32_t fmPrime, int32_t etrFactor = 84, int32_t foPrime = NO_VALUE) {
   return cSatMeasure(1000, 1, 3, 17, f, fmPrime, 250, 235, etrFactor, foPrime, false, ' ', true);
@@ -202,4 +202,4 @@ TEST(EtrFactorFromEtr, ReproducesTheStoredEtr) {
   EXPECT_EQ(EtrFactorFromEtr(0, 500, 1000, 525), 0);
 }
 
-}  // namespace
+}  // namespace satmeasure_test

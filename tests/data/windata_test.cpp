@@ -15,7 +15,7 @@
 #include "tests/data/loadfakes.h"
 #include "tests/support/testsupport.h"
 
-namespace {
+namespace windata_test {
 
 using datatest::cFakeLoadDevices;
 
@@ -373,9 +373,9 @@ TEST_F(WinDataTest, MergeArmsTheChosenDistance) {
   EXPECT_FALSE(LogWith("Merge aborted - Could not identify time distance").empty());
 }
 
-}  // namespace
+}  // namespace windata_test
 
-namespace {
+namespace windata_test {
 
 TEST_F(WinDataTest, NamedFileLoadReadsOnlyNativeFiles) {
   const struct {
@@ -483,4 +483,4 @@ TEST_F(WinDataTest, DataTimerRestartsTheGlobalTimerAtTenMilliseconds) {
   EXPECT_FALSE(helper->IsOneShot());
 }
 
-}  // namespace
+}  // namespace windata_test

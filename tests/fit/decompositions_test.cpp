@@ -9,7 +9,7 @@
 #include "fit/qrdec.h"
 #include "tests/fit/raised.h"
 
-namespace {
+namespace decompositions_test {
 
 const char* const kDim = "DimensionException";
 const char* const kSingular = "MatrixSingularException";
@@ -212,4 +212,4 @@ TEST(EigenvalueEdgeCases, ComplexPairLeavesTheOutputsUntouched) {
   EXPECT_EQ(l2, 2);
 }
 
-}  // namespace
+}  // namespace decompositions_test

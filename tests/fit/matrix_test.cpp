@@ -20,7 +20,7 @@ using fittest::Raised;
 using fittest::Rows;
 using fittest::Same;
 
-namespace {
+namespace matrix_test {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -267,7 +267,7 @@ TEST(MatrixPrint, WritesRowsWithBlanksAndTinyValuesAsZero) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "1 0 \n-2.5 0.125 \n\n< 1 2.5 >\n");
 }
 
-}  // namespace
+}  // namespace matrix_test
 
 // The in-place reflections against the explicit products with diag(I(k−1), I − β·v·vᵀ), from the first and a
 // later row or column, and a v that does not fit the block.
@@ -292,7 +292,7 @@ TEST(MatrixReflections, MatchTheExplicitBlockProducts) {
   EXPECT_TRUE(Same(A, M));
 }
 
-namespace {
+namespace matrix_test {
 
 // Distinct values, so that a lost or shifted element shows.
 Matrix Numbered(int rows, int columns) {
@@ -308,7 +308,6 @@ Vektor NumberedVektor(int n) {
   return v;
 }
 
-}  // namespace
 
 // Small objects keep their elements inside, large ones on the heap: copies and moves of either kind, also
 // into an object of the other kind, keep every element, and a moved-from object is empty.
@@ -371,3 +370,5 @@ TEST(MatrixReflections, RowReflectionOfEveryWidthMatchesTheExplicitProduct) {
     EXPECT_LT(Distance(left, F * M), 1e-13) << columns << " columns";
   }
 }
+
+}  // namespace matrix_test

@@ -18,7 +18,7 @@ using fittest::Capture;
 using fittest::Elements;
 using fittest::Same;
 
-namespace {
+namespace models_test {
 
 std::unique_ptr<Funktion> Make(int type, const Vektor& x, const Vektor& y) {
   if (type == 1) return std::make_unique<Funktion1>(x, y);
@@ -207,4 +207,4 @@ TEST(Models, SetStatusWritesItsTextOnly) {
   EXPECT_EQ(model.getStatus(), 3);
 }
 
-}  // namespace
+}  // namespace models_test

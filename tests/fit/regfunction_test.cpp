@@ -18,7 +18,7 @@ using fittest::kPeP;
 using fittest::Near;
 using fittest::StepUntilDone;
 
-namespace {
+namespace regfunction_test {
 
 class RegFunctionTest : public bustest::BusTest {
  protected:
@@ -159,4 +159,4 @@ TEST_F(RegFunctionTest, ModelThatThrowsAtOnceEndsOnTheFirstCall) {
                                            "recorder Warning 24 AddStatusInfo:#3, REG1: Regression calculated"}));
 }
 
-}  // namespace
+}  // namespace regfunction_test

@@ -10,7 +10,7 @@
 #include "fit/regressionsync.h"
 #include "tests/data/loadfakes.h"
 
-namespace {
+namespace regressionload_test {
 
 using datatest::LoadTest;
 
@@ -38,4 +38,4 @@ TEST_F(LoadTest, RegressionLinesReadThroughTheFitSide) {
   SetRegressionRecordBuilder(nullptr);
 }
 
-}  // namespace
+}  // namespace regressionload_test

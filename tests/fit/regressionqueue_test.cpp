@@ -11,7 +11,7 @@
 #include "fit/regressionsync.h"
 #include "lightcurvefit.h"
 
-namespace {
+namespace regressionqueue_test {
 
 class QueueWithFitLibrary : public datatest::DataTest {
  protected:
@@ -78,4 +78,4 @@ TEST_F(QueueWithFitLibrary, ThirteenPulsesSteppedToTheirResultsAgreeWithScipy) {
   EXPECT_EQ(datatest::CheckIndexes(*data), "");
 }
 
-}  // namespace
+}  // namespace regressionqueue_test

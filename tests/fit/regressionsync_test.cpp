@@ -24,7 +24,7 @@
 using fittest::FromList;
 using fittest::StepUntilDone;
 
-namespace {
+namespace regressionsync_test {
 
 constexpr int64_t kTime = 1700000000089;  // 2023-11-14 22:13:20.089 UTC
 const char* const kStamp = "2023-11-14; 22:13:20.089; ";
@@ -360,4 +360,4 @@ TEST_F(RegressionSyncTest, RandomlyMutatedLinesNeverCrash) {
   EXPECT_GT(taken, 0);
 }
 
-}  // namespace
+}  // namespace regressionsync_test

@@ -18,7 +18,7 @@ using fittest::Elements;
 using fittest::Rows;
 using fittest::ScriptedFunktion;
 
-namespace {
+namespace solver_test {
 
 constexpr double kTol = 0.00001;
 
@@ -219,4 +219,4 @@ TEST(Solver, ConstructorFailures) {
   EXPECT_EQ(Capture([&] { Regression(raising.get(), kTol, 30); }).kind, "DimensionException");
 }
 
-}  // namespace
+}  // namespace solver_test

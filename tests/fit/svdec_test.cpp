@@ -8,7 +8,7 @@
 #include "fit/svdec.h"
 #include "tests/fit/raised.h"
 
-namespace {
+namespace svdec_test {
 
 std::vector<double> SortedSigma(const SVDec& svd) {
   Matrix S = svd.getSigma();
@@ -151,9 +151,9 @@ TEST(SVDecSplitAndRightFactor, KnownSingularValuesAndReconstruction) {
   }
 }
 
-}  // namespace
+}  // namespace svdec_test
 
-namespace {
+namespace svdec_test {
 
 // The full left factor is formed only on request, from the same reflections as the SVD's n x m part.
 TEST(BidiagDecFactors, FullLeftFactorIsOrthogonalAndAgreesWithTheSvdPart) {
@@ -171,4 +171,4 @@ TEST(BidiagDecFactors, FullLeftFactorIsOrthogonalAndAgreesWithTheSvdPart) {
     for (int c = 1; c <= 3; ++c) EXPECT_NEAR(left.elem(r, c), U.elem(c, r), 1e-14) << r << "," << c;
 }
 
-}  // namespace
+}  // namespace svdec_test

@@ -13,7 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace {
+namespace simprocess_test {
 
 std::string WriteTable(const std::string& json) {
   std::string path = qvtest::TestHome() + "/table.json";
@@ -72,4 +72,4 @@ TEST(SimProcess, AnswersAFrameOnAPseudoTerminal) {
   close(fd);
 }
 
-}  // namespace
+}  // namespace simprocess_test

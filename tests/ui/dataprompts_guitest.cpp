@@ -18,7 +18,7 @@
 #include "tests/ui/support/testprompts.h"
 #include "ui/mergedialog.h"
 
-namespace {
+namespace dataprompts_guitest {
 
 using qvtest::cModalScript;
 
@@ -351,4 +351,4 @@ TEST_F(DataPromptsTest, UnattendedModalDialogFailsInsteadOfHanging) {
   EXPECT_EQ(result, wxID_CANCEL);
 }
 
-}  // namespace
+}  // namespace dataprompts_guitest

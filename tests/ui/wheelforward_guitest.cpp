@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace wheelforward_guitest {
 
 struct cReceiver : cMouseWheelEventReceiver {
   int wheels = 0;
@@ -32,4 +32,4 @@ TEST(WheelForward, EventReachesOnlyTheCurrentReceiver) {
   EXPECT_EQ(a.wheels + b.wheels, 1);
 }
 
-}  // namespace
+}  // namespace wheelforward_guitest
