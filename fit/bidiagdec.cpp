@@ -2,6 +2,18 @@
 
 #include "fit/calc.h"
 
+namespace {
+// count elements of M from (row, column) on, stride apart, into v; the first goes through the checked
+// accessors, so that a vector the heap could not fill raises as the element-wise copy would.
+void gather(const Matrix& M, int row, int column, int count, size_t stride, Vektor& v) {
+  v.setElem(1, M.elem(row, column));
+  const double* source = M.data() + static_cast<size_t>(row - 1) * M.spalten() + (column - 1);
+  double* target = v.data();
+  for (int k = 1; k < count; ++k) target[k] = source[k * stride];
+}
+}  // namespace
+
+// A zero vector gives β = 0 and is left as it is: that column or row needs no reflection.
 BidiagDec::BidiagDec(const Matrix& A) : m_V(Matrix::EinheitsMatrix(A.spalten())), m_Bidiagonale(A) {
   int n = A.zeilen();
   int m = A.spalten();
@@ -9,24 +21,23 @@ BidiagDec::BidiagDec(const Matrix& A) : m_V(Matrix::EinheitsMatrix(A.spalten()))
   m_Left.reserve(static_cast<size_t>(m));
   for (int i = 1; i <= m; ++i) {
     Vektor v(n - i + 1);
-    for (int k = i; k <= n; ++k) v.setElem(k - i + 1, B.elem(k, i));
-    if (v.maxNorm() > 0.0) {
-      const double beta = Calc::householderVektor(v);
+    gather(B, i, i, n - i + 1, static_cast<size_t>(m), v);
+    const double beta = Calc::householderVektor(v);
+    if (beta != 0.0) {
       B.reflectRows(i, v, beta);
       m_Left.push_back({i, std::move(v), beta});
     }
     if (i <= m - 2) {
       Vektor w(m - i);
-      for (int k = i + 1; k <= m; ++k) w.setElem(k - i, B.elem(i, k));
-      if (w.maxNorm() > 0.0) {
-        const double beta = Calc::householderVektor(w);
+      gather(B, i, i + 1, m - i, 1, w);
+      const double beta = Calc::householderVektor(w);
+      if (beta != 0.0) {
         B.reflectColumns(i + 1, w, beta);
         m_V.reflectRows(i + 1, w, beta);
       }
     }
   }
 }
-
 const Matrix& BidiagDec::getU() const {
   if (m_U.zeilen() == 0 && m_Bidiagonale.zeilen() > 0) {
     m_U = Matrix::EinheitsMatrix(m_Bidiagonale.zeilen());

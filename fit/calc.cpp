@@ -147,8 +147,9 @@ void Calc::givens(double a, double b, double& c, double& s, double& r) {
   }
 }
 
-double Calc::householderVektor(Vektor& v) {
-  double mu = v.maxNorm();
+double Calc::householderVektor(Vektor& v) { return householderVektor(v, v.maxNorm()); }
+
+double Calc::householderVektor(Vektor& v, double mu) {
   if (mu == 0.0) return 0.0;
   const int n = v.dim();
   double* x = v.data();

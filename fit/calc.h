@@ -38,6 +38,8 @@ class Calc {
   static Matrix householder(Vektor& v);
   // householder's scaling and shift of v, and the β of H = I − β·v·vᵀ; 0.0 for a zero vector, left as it is.
   static double householderVektor(Vektor& v);
+  // The same for a caller that has v's maxNorm already.
+  static double householderVektor(Vektor& v, double maxNorm);
   // I − β·v·vᵀ, as householder builds it.
   static Matrix reflectionMatrix(const Vektor& v, double beta);
   // The real eigenvalues of a 2 x 2 matrix, l1 ≥ l2; false, with the outputs untouched, for a complex pair.

@@ -54,10 +54,10 @@ Matrix QRDec::leadingColumns(int c) const {
 
 Vektor QRDec::transposedTimes(const Vektor& y) const {
   Matrix column(y.dim(), 1);
-  for (int i = 1; i <= y.dim(); ++i) column.setElem(i, 1, y.elem(i));
+  std::copy_n(y.data(), column.zeilen(), column.data());  // 0 rows only when the heap had none left
   for (const Reflection& h : m_Reflections) column.reflectRows(h.k, h.v, h.beta);
   Vektor result(y.dim());
-  for (int i = 1; i <= y.dim(); ++i) result.setElem(i, column.elem(i, 1));
+  std::copy_n(column.data(), std::min(result.dim(), column.zeilen()), result.data());
   return result;
 }
 
@@ -71,14 +71,16 @@ bool QRDec::reflection(int n, int k, Vektor& v, double& beta) {
   const int columns = m_R.spalten();
   const double* column = m_R.data() + static_cast<size_t>(k - 1) * columns + (k - 1);
   for (int j = 0; j < length; ++j) v.data()[j] = column[static_cast<size_t>(j) * columns];
-  if (!(absValue(v.maxNorm()) > kVanished)) {
+  double largest = v.maxNorm();
+  if (!(absValue(largest) > kVanished)) {
     if (!m_PivotErlaubt || !pivotiere(k, v)) {
       --m_Rang;
       return false;
     }
     m_Pivotiert = true;
+    largest = v.maxNorm();
   }
-  beta = Calc::householderVektor(v);
+  beta = Calc::householderVektor(v, largest);
   return true;
 }
 

@@ -263,8 +263,13 @@ void Regression::calc_lambda_p() {
     if (!(scaledStepNorm() > (1.0 + m_Sigma) * m_Delta)) return;
 
     Matrix scaled(n, k);
-    for (int i = 1; i <= n; ++i)
-      for (int j = 1; j <= k; ++j) scaled.setElem(i, j, m_J.elem(i, j) / m_D.elem(j, j));
+    // A model whose Jacobian has shrunk raises as the element-wise read would.
+    const int stride = m_J.spalten();
+    if (m_J.zeilen() < n || stride < k) static_cast<void>(m_J.elem(n, k));
+    const double* J = m_J.data();
+    const double* D = m_D.data();
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < k; ++j) scaled.data()[i * k + j] = J[i * stride + j] / D[j * k + j];
     m_SVD.reset();
     m_SVD = std::make_unique<SVDec>(scaled, m_Tol / kSvdDivisor);
     m_UtR = transposedTimes(m_SVD->getU(), m_r);

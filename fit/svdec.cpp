@@ -30,15 +30,16 @@ SVDec::SVDec(const Matrix& A, double toleranz) : m_Toleranz(toleranz), m_Bidiag(
   int m = A.spalten();
   const Matrix& B = m_Bidiag.getB();
   m_Singulaerwerte = Matrix(m, m);
-  for (int r = 1; r <= m; ++r)
-    for (int c = 1; c <= m; ++c) m_Singulaerwerte.setElem(r, c, B.elem(r, c));
+  // B has at least m rows of m elements, so its top m x m block is the start of its storage.
+  std::copy_n(B.data(), static_cast<size_t>(m) * m, m_Singulaerwerte.data());
   // B = Ub·A·Vbᵀ, so A = (first m columns of Ubᵀ)·Σ·Vb: the right factor is Vbᵀ.
   m_V = m_Bidiag.getV().transponiere();
   m_U = m_Bidiag.leftColumns();
   Vektor d(m);
   Vektor e(m);
-  for (int k = 1; k <= m; ++k) d.setElem(k, m_Singulaerwerte.elem(k, k));
-  for (int k = 2; k <= m; ++k) e.setElem(k, m_Singulaerwerte.elem(k - 1, k));
+  const double* b = B.data();
+  for (int k = 0; k < m; ++k) d.data()[k] = b[k * m + k];
+  for (int k = 1; k < m; ++k) e.data()[k] = b[(k - 1) * m + k];
   iteriere(d, e, m_U, m_V);
 }
 
