@@ -32,7 +32,7 @@ bool IsDynamicTag(std::string_view tag) {
   return false;
 }
 
-// "Spec:" followed by the count; false for any other field.
+// The field that counts a pulse's extra values: its tag and the count; false for any other field.
 bool ExtraValuesCount(std::string_view field, int32_t& count) {
   if (!field.starts_with("Spec:")) return false;
   count = ParseFixedPointBytes(field.substr(5), 0);
