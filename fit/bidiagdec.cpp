@@ -47,12 +47,13 @@ const Matrix& BidiagDec::getU() const {
 }
 
 // Uᵀ = H₁·H₂·…·H_m as each reflection is symmetric, so its first m columns are that product applied to the
-// first m unit vectors, the last reflection first.
+// first m unit vectors, the last reflection first. Until a reflection has run, the unit vectors before its
+// first row are 0 in the rows it changes.
 Matrix BidiagDec::leftColumns() const {
   const int n = m_Bidiagonale.zeilen();
   const int m = m_Bidiagonale.spalten();
   Matrix L(n, m);
   for (int k = 1; k <= m; ++k) L.setElem(k, k, 1.0);
-  for (auto h = m_Left.rbegin(); h != m_Left.rend(); ++h) L.reflectRows(h->first, h->v, h->beta);
+  for (auto h = m_Left.rbegin(); h != m_Left.rend(); ++h) L.reflectRows(h->first, h->v, h->beta, h->first);
   return L;
 }

@@ -16,6 +16,11 @@ class Funktion1 : public Funktion {
   Vektor getParameter() const override;
 
  private:
+  // e^(−b·x) and e^(−c·x) at every x of the latest residuals computed: the solver asks for the Jacobian at
+  // the trial point whose residuals it has just had, and these are the same exponentials.
+  mutable Vektor m_ExpB, m_ExpC;
+  mutable double m_ExpAtB = 0.0, m_ExpAtC = 0.0;
+  mutable bool m_ExpKnown = false;
   double m_A = 100.0;
   double m_B = 0.002;
   double m_C = 0.0005;

@@ -88,12 +88,12 @@ void Matrix::vertauscheSpalten(int i, int j) {
 }
 
 namespace {
-// The sums vᵀ·rows, then each row less its share; every sum in order from 0.0. For a fit's few columns the
-// count is a constant, so that the loops unroll.
-template <int Columns>
-void reflectRowsOf(double* top, int length, int columns, const double* x, double beta) {
-  constexpr int kOnStack = Columns > 0 ? Columns : 16;
-  const int m = Columns > 0 ? Columns : columns;
+// The sums vᵀ·rows, then each row less its share; every sum in order from 0.0. The rows are stride apart and
+// count elements long; for a fit's few columns the count is a constant, so that the loops unroll.
+template <int Count>
+void reflectRowsOf(double* top, int length, int stride, int count, const double* x, double beta) {
+  constexpr int kOnStack = Count > 0 ? Count : 16;
+  const int m = Count > 0 ? Count : count;
   double onStack[kOnStack] = {};
   std::vector<double> onHeap;
   double* t = onStack;
@@ -102,28 +102,33 @@ void reflectRowsOf(double* top, int length, int columns, const double* x, double
     t = onHeap.data();
   }
   for (int l = 0; l < length; ++l) {
-    const double* row = top + static_cast<size_t>(l) * m;
+    const double* row = top + static_cast<size_t>(l) * stride;
     for (int j = 0; j < m; ++j) t[j] += x[l] * row[j];
   }
   for (int j = 0; j < m; ++j) t[j] *= beta;
   for (int l = 0; l < length; ++l) {
-    double* row = top + static_cast<size_t>(l) * m;
+    double* row = top + static_cast<size_t>(l) * stride;
     for (int j = 0; j < m; ++j) row[j] -= t[j] * x[l];
   }
 }
 }  // namespace
 
-void Matrix::reflectRows(int k, const Vektor& v, double beta) {
+void Matrix::reflectRows(int k, const Vektor& v, double beta) { reflectRows(k, v, beta, 1); }
+
+void Matrix::reflectRows(int k, const Vektor& v, double beta, int firstColumn) {
   const int length = n - k + 1;
-  if (k < 1 || v.dim() != length) throw DimensionException("Matrix::reflectRows(int, const Vektor&, double)", "");
-  double* top = elements.get() + static_cast<size_t>(k - 1) * m;
+  if (k < 1 || v.dim() != length || firstColumn < 1)
+    throw DimensionException("Matrix::reflectRows(int, const Vektor&, double)", "");
+  if (firstColumn > m) return;
+  double* top = elements.get() + static_cast<size_t>(k - 1) * m + (firstColumn - 1);
   const double* x = v.data();
-  switch (m) {
-    case 1: return reflectRowsOf<1>(top, length, m, x, beta);
-    case 2: return reflectRowsOf<2>(top, length, m, x, beta);
-    case 3: return reflectRowsOf<3>(top, length, m, x, beta);
-    case 4: return reflectRowsOf<4>(top, length, m, x, beta);
-    default: return reflectRowsOf<0>(top, length, m, x, beta);
+  const int count = m - firstColumn + 1;
+  switch (count) {
+    case 1: return reflectRowsOf<1>(top, length, m, count, x, beta);
+    case 2: return reflectRowsOf<2>(top, length, m, count, x, beta);
+    case 3: return reflectRowsOf<3>(top, length, m, count, x, beta);
+    case 4: return reflectRowsOf<4>(top, length, m, count, x, beta);
+    default: return reflectRowsOf<0>(top, length, m, count, x, beta);
   }
 }
 

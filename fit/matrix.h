@@ -46,6 +46,9 @@ class Matrix {
   // In place, *this = diag(I(k−1), H)·*this and *this = *this·diag(I(k−1), H) for the reflection
   // H = I − β·v·vᵀ, without forming H: only the rows (columns) from k on change. v must fit.
   void reflectRows(int k, const Vektor& v, double beta);
+  // The same on the columns firstColumn … m only, for a caller that knows the others to be 0 in rows k … n:
+  // the reflection would leave them as they are.
+  void reflectRows(int k, const Vektor& v, double beta, int firstColumn);
   void reflectColumns(int k, const Vektor& v, double beta);
   void vertauscheSpalten(int i, int j);
 

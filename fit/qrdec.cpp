@@ -45,10 +45,12 @@ const Matrix& QRDec::getQ() const {
 }
 
 // Each reflection is symmetric, so Q·[I; 0] is the reflections applied to the unit columns, the last first.
+// Until the reflection of step k has run, the unit columns before k are 0 in the rows it changes.
 Matrix QRDec::leadingColumns(int c) const {
   Matrix L(m_R.zeilen(), c);
   for (int i = 1; i <= c && i <= m_R.zeilen(); ++i) L.setElem(i, i, 1.0);
-  for (auto h = m_Reflections.rbegin(); h != m_Reflections.rend(); ++h) L.reflectRows(h->k, h->v, h->beta);
+  for (auto h = m_Reflections.rbegin(); h != m_Reflections.rend(); ++h)
+    L.reflectRows(h->k, h->v, h->beta, h->k);
   return L;
 }
 

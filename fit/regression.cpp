@@ -115,6 +115,22 @@ void sumProducts(View a, View b, int rows, int inner, int columns, double* out) 
   }
 }
 
+// The columns of the inverse of the upper triangular t (k x k, no zero on the diagonal) into out. For a fit's
+// few parameters the count is a constant, so that the loops unroll.
+template <int K>
+void backSubstitute(const double* t, double* out, int size) {
+  const int k = K > 0 ? K : size;
+  for (int column = 0; column < k; ++column) {
+    for (int i = k - 1; i >= 0; --i) {
+      double sum = 0.0;
+      for (int l = i + 1; l < k; ++l)
+        sum += t[static_cast<size_t>(i) * k + l] * out[static_cast<size_t>(l) * k + column];
+      const double unit = i == column ? 1.0 : 0.0;
+      out[static_cast<size_t>(i) * k + column] = (unit - sum) / t[static_cast<size_t>(i) * k + i];
+    }
+  }
+}
+
 // The inverse of the upper triangular T into inverse (sized to fit), as Matrix::invert_Dreiecksmatrix gives
 // it, column by column by back substitution; a zero on the diagonal goes through that function, which raises
 // what the solver reports.
@@ -127,15 +143,10 @@ void invertUpper(const Matrix& T, Matrix& inverse) {
       return;
     }
   if (inverse.zeilen() != k || inverse.spalten() != k) inverse = Matrix(k, k);
-  double* out = inverse.data();
-  for (int column = 0; column < k; ++column) {
-    for (int i = k - 1; i >= 0; --i) {
-      double sum = 0.0;
-      for (int l = i + 1; l < k; ++l)
-        sum += t[static_cast<size_t>(i) * k + l] * out[static_cast<size_t>(l) * k + column];
-      const double unit = i == column ? 1.0 : 0.0;
-      out[static_cast<size_t>(i) * k + column] = (unit - sum) / t[static_cast<size_t>(i) * k + i];
-    }
+  switch (k) {
+    case 2: return backSubstitute<2>(t, inverse.data(), k);
+    case 3: return backSubstitute<3>(t, inverse.data(), k);
+    default: return backSubstitute<0>(t, inverse.data(), k);
   }
 }
 

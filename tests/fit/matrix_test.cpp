@@ -2,6 +2,7 @@
 // unchanged, and the edge cases of empty operands, NaN and −0.0, swaps and self-assignment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -289,6 +290,26 @@ TEST(MatrixReflections, MatchTheExplicitBlockProducts) {
   Matrix A = M;
   EXPECT_EQ(Capture([&] { A.reflectRows(2, Elements({1, 2}), 0.5); }).kind, "DimensionException");
   EXPECT_EQ(Capture([&] { A.reflectColumns(0, Elements({1, 2, 3, 4, 5}), 0.5); }).kind, "DimensionException");
+  EXPECT_TRUE(Same(A, M));
+}
+
+// Reflecting only the columns from k on, where the columns before are 0 from row k down, gives the full
+// reflection's numbers bit for bit; a first column past the last changes nothing, one before the first raises.
+TEST(MatrixReflections, FromALaterColumnMatchTheFullReflection) {
+  const Matrix M = Rows({{1, -2, 3, 0.5}, {0, 5, -6, 2}, {0, 0, 9, 1}, {0, 0, 2, 3}, {0, 0, -4, 0.75}});
+  for (int k = 1; k <= 3; ++k) {
+    Vektor v(6 - k);
+    for (int i = 1; i <= v.dim(); ++i) v.setElem(i, M.elem(k + i - 1, std::max(k, 3)));
+    const double beta = Calc::householderVektor(v);
+    Matrix full = M, part = M;
+    full.reflectRows(k, v, beta);
+    part.reflectRows(k, v, beta, k);
+    EXPECT_TRUE(Same(part, full)) << "from " << k;
+  }
+  Matrix A = M;
+  A.reflectRows(3, Elements({1, 2, 3}), 0.5, 5);
+  EXPECT_TRUE(Same(A, M));
+  EXPECT_EQ(Capture([&] { A.reflectRows(3, Elements({1, 2, 3}), 0.5, 0); }).kind, "DimensionException");
   EXPECT_TRUE(Same(A, M));
 }
 
