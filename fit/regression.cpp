@@ -243,14 +243,12 @@ void Regression::calc_Jminus() {
     const Matrix R1 = topLeft(m_QR->getR(), m_Rank, m_Rank);
     invertUpper(R1, m_R1inv);
     const Matrix& R1inv = m_R1inv;
-    // J⁻ = Pᵀ·[R₁⁻¹ 0]·Qᵀ, each element summed as the full products sum it; the zero padding only adds
-    // zeros, so the sums run over the r columns of R₁⁻¹.
-    const int k = m_NumParams, n = m_NumPoints, r = m_Rank;
-    Matrix PtF(k, r);
-    sumProducts(Transposed(m_QR->getP()), Plain(R1inv), k, r, r, PtF.data());
-    if (m_Jminus.zeilen() != k || m_Jminus.spalten() != n) m_Jminus = Matrix(k, n);
-    const Matrix Qr = m_QR->leadingColumns(r);
-    sumProducts(Plain(PtF), Transposed(Qr), k, r, n, m_Jminus.data());
+    // J⁻ = Pᵀ·[R₁⁻¹ 0]·Qᵀ is only ever applied to r: its factors Pᵀ·R₁⁻¹ (the zero padding only adds zeros,
+    // so the sums run over the r columns of R₁⁻¹) and Qᵀ·r are kept instead of the k x n product.
+    const int k = m_NumParams, r = m_Rank;
+    if (m_PtF.zeilen() != k || m_PtF.spalten() != r) m_PtF = Matrix(k, r);
+    sumProducts(Transposed(m_QR->getP()), Plain(R1inv), k, r, r, m_PtF.data());
+    m_QtR = m_QR->transposedTimes(m_r);
   });
 }
 
@@ -261,14 +259,14 @@ void Regression::calc_lambda_p() {
   traced(kCaught, "calc_lambda_p()", [this] {
     m_Lambda = 0.0;
     m_Passes = 0;
-    // s = (−J⁻)·r, summed as that product sums it.
-    const int k = m_NumParams, n = m_NumPoints;
+    // s = (−J⁻)·r = −(Pᵀ·R₁⁻¹)·(the first r elements of Qᵀ·r).
+    const int k = m_NumParams, n = m_NumPoints, rank = m_Rank;
     if (m_s.dim() != k) m_s = Vektor(k);
-    const double* jm = m_Jminus.data();
-    const double* r = m_r.data();
+    const double* ptf = m_PtF.data();
+    const double* qtr = m_QtR.data();
     for (int i = 0; i < k; ++i) {
       double sum = 0.0;
-      for (int c = 0; c < n; ++c) sum += -jm[static_cast<size_t>(i) * n + c] * r[c];
+      for (int c = 0; c < rank; ++c) sum += -ptf[static_cast<size_t>(i) * rank + c] * qtr[c];
       m_s.data()[i] = sum;
     }
     if (!(scaledStepNorm() > (1.0 + m_Sigma) * m_Delta)) return;
@@ -293,7 +291,6 @@ void Regression::calc_lambda_p() {
     // P·D·Pᵀ, with Pᵀ(l, j) = P(j, l).
     if (m_PDPt.zeilen() != k || m_PDPt.spalten() != k) m_PDPt = Matrix(k, k);
     sumProducts(Plain(m_PD), Transposed(P), k, k, k, m_PDPt.data());
-    m_QtR = m_QR->transposedTimes(m_r);
 
     double upper = transposedTimes(scaled, m_r).norm() / m_Delta;
     double lower = 0.0;

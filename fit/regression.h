@@ -71,13 +71,13 @@ class Regression {
   Vektor m_r;
   Matrix m_J;
   Matrix m_D;
-  Matrix m_Jminus;
   std::unique_ptr<QRDec> m_QR;
   std::unique_ptr<SVDec> m_SVD;
   Vektor m_UtR;
   int m_Passes = 0;
   // Kept through one iteration, so that the passes of the λ search do not build them again.
   Vektor m_QtR;       // Qᵀ·r of the latest QR decomposition
+  Matrix m_PtF;       // Pᵀ·R₁⁻¹ of that decomposition, k x rank: J⁻·r = m_PtF·(m_QtR₁ … m_QtR_rank)
   Matrix m_PDPt;      // P·D·Pᵀ: D in the column order of that decomposition
   Vektor m_SigmaDiag; // the singular values of the latest λ search
   Matrix m_PD;        // P·D
