@@ -1,6 +1,9 @@
 #include "fit/bidiagdec.h"
 
+#include <algorithm>
+
 #include "fit/calc.h"
+#include "fit/mexception.h"
 
 namespace {
 // count elements of M from (row, column) on, stride apart, into v; the first goes through the checked
@@ -56,4 +59,16 @@ Matrix BidiagDec::leftColumns() const {
   for (int k = 1; k <= m; ++k) L.setElem(k, k, 1.0);
   for (auto h = m_Left.rbegin(); h != m_Left.rend(); ++h) L.reflectRows(h->first, h->v, h->beta, h->first);
   return L;
+}
+
+Vektor BidiagDec::leftTransposedTimes(const Vektor& y) const {
+  const int n = m_Bidiagonale.zeilen();
+  const int m = m_Bidiagonale.spalten();
+  if (y.dim() != n) throw DimensionException("BidiagDec::leftTransposedTimes(const Vektor&)", "");
+  Matrix column(n, 1);
+  std::copy_n(y.data(), column.zeilen(), column.data());  // 0 rows only when the heap had none left
+  for (const Reflection& h : m_Left) column.reflectRows(h.first, h.v, h.beta);
+  Vektor result(m);
+  std::copy_n(column.data(), std::min(result.dim(), column.zeilen()), result.data());
+  return result;
 }

@@ -15,6 +15,8 @@ class BidiagDec {
   const Matrix& getB() const { return m_Bidiagonale; }
   // The first m columns of Uᵀ (n x m), formed from the stored reflections without the n x n U.
   Matrix leftColumns() const;
+  // The first m elements of Ub·y, that is (first m columns of Uᵀ)ᵀ·y, without forming them; y needs n elements.
+  Vektor leftTransposedTimes(const Vektor& y) const;
 
  private:
   struct Reflection {

@@ -280,8 +280,9 @@ void Regression::calc_lambda_p() {
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < k; ++j) scaled.data()[i * k + j] = J[i * stride + j] / D[j * k + j];
     m_SVD.reset();
-    m_SVD = std::make_unique<SVDec>(scaled, m_Tol / kSvdDivisor);
-    m_UtR = transposedTimes(m_SVD->getU(), m_r);
+    m_SVD = std::make_unique<SVDec>(scaled, m_Tol / kSvdDivisor, m_r);
+    if (m_UtR.dim() != k) m_UtR = Vektor(k);
+    std::copy_n(m_SVD->getU().data(), k, m_UtR.data());  // the row rᵀ·U
     const Matrix& sigma = m_SVD->getSigma();
     if (m_SigmaDiag.dim() != k) m_SigmaDiag = Vektor(k);
     for (int i = 1; i <= k; ++i) m_SigmaDiag.setElem(i, sigma.elem(i, i));

@@ -27,14 +27,27 @@ void rotateColumns(Matrix& M, int p, int q, double c, double s) {
 }  // namespace
 
 SVDec::SVDec(const Matrix& A, double toleranz) : m_Toleranz(toleranz), m_Bidiag(A) {
-  int m = A.spalten();
+  m_U = m_Bidiag.leftColumns();
+  decompose();
+}
+
+SVDec::SVDec(const Matrix& A, double toleranz, const Vektor& y) : m_Toleranz(toleranz), m_Bidiag(A) {
+  // yᵀ·(the left columns) = (the first m elements of H_m·…·H₁·y)ᵀ.
+  const Vektor left = m_Bidiag.leftTransposedTimes(y);
+  const int m = A.spalten();
+  m_U = Matrix(1, m);
+  std::copy_n(left.data(), m, m_U.data());
+  decompose();
+}
+
+void SVDec::decompose() {
   const Matrix& B = m_Bidiag.getB();
+  const int m = B.spalten();
   m_Singulaerwerte = Matrix(m, m);
   // B has at least m rows of m elements, so its top m x m block is the start of its storage.
   std::copy_n(B.data(), static_cast<size_t>(m) * m, m_Singulaerwerte.data());
   // B = Ub·A·Vbᵀ, so A = (first m columns of Ubᵀ)·Σ·Vb: the right factor is Vbᵀ.
   m_V = m_Bidiag.getV().transponiere();
-  m_U = m_Bidiag.leftColumns();
   Vektor d(m);
   Vektor e(m);
   const double* b = B.data();

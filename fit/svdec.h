@@ -8,6 +8,9 @@ class SVDec {
  public:
   // Decomposes at once. Running out of passes is quiet: the object keeps what the iteration reached.
   SVDec(const Matrix& A, double toleranz);
+  // The same for a caller that needs U only to form Uᵀ·y: U's rotations then act on the one row yᵀ·U, and
+  // getU() answers that 1 x m row.
+  SVDec(const Matrix& A, double toleranz, const Vektor& y);
 
   const Matrix& getSigma() const { return m_Singulaerwerte; }
   const Matrix& getU() const { return m_U; }
@@ -25,10 +28,12 @@ class SVDec {
   void iteriereBlock(Vektor& d, Vektor& e, int lo, int hi, Matrix& U, Matrix& V);
   void gkSchrittBlock(Vektor& d, Vektor& e, int lo, int hi, Matrix& U, Matrix& V);
   void nullDiagonaleBlock(int k, Vektor& d, Vektor& e, int hi, Matrix& U);
+  // Σ, V and d, e from the bidiagonal; U must hold its start already.
+  void decompose();
 
   double m_Toleranz;
   BidiagDec m_Bidiag;
   Matrix m_Singulaerwerte;  // m x m
-  Matrix m_U;               // n x m
+  Matrix m_U;               // n x m, or the row yᵀ·U
   Matrix m_V;               // m x m
 };

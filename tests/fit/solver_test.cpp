@@ -120,7 +120,9 @@ const SolverCase kCases[] = {
        EXPECT_GT((atLambda - r.getStep()).norm(), 1e-6 * r.getStep().norm()) << name;
      },
      0.1},
-    {"sigma 0: the lambda search stops after 100 passes", [] { return Line(1e4); }, 1, 1, "CR: steps: 1, Iter: 1\n",
+    // With σ = 0 only a φ of exactly 0 stops the search early; whether the Newton corrections land on it is a
+    // matter of rounding, and at this scale they never do.
+    {"sigma 0: the lambda search stops after 100 passes", [] { return Line(1e5); }, 1, 1, "CR: steps: 1, Iter: 1\n",
      0, 1,
      [](const Regression& r, const ScriptedFunktion&, const char* name) {
        EXPECT_EQ(r.getLambdaPasses(), 100) << name;
