@@ -65,10 +65,9 @@ Vektor BidiagDec::leftTransposedTimes(const Vektor& y) const {
   const int n = m_Bidiagonale.zeilen();
   const int m = m_Bidiagonale.spalten();
   if (y.dim() != n) throw DimensionException("BidiagDec::leftTransposedTimes(const Vektor&)", "");
-  Matrix column(n, 1);
-  std::copy_n(y.data(), column.zeilen(), column.data());  // 0 rows only when the heap had none left
-  for (const Reflection& h : m_Left) column.reflectRows(h.first, h.v, h.beta);
+  Vektor reflected(y);
+  for (const Reflection& h : m_Left) reflected.reflect(h.first, h.v, h.beta);
   Vektor result(m);
-  std::copy_n(column.data(), std::min(result.dim(), column.zeilen()), result.data());
+  std::copy_n(reflected.data(), std::min(result.dim(), reflected.dim()), result.data());
   return result;
 }

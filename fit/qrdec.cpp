@@ -55,11 +55,8 @@ Matrix QRDec::leadingColumns(int c) const {
 }
 
 Vektor QRDec::transposedTimes(const Vektor& y) const {
-  Matrix column(y.dim(), 1);
-  std::copy_n(y.data(), column.zeilen(), column.data());  // 0 rows only when the heap had none left
-  for (const Reflection& h : m_Reflections) column.reflectRows(h.k, h.v, h.beta);
-  Vektor result(y.dim());
-  std::copy_n(column.data(), std::min(result.dim(), column.zeilen()), result.data());
+  Vektor result(y);
+  for (const Reflection& h : m_Reflections) result.reflect(h.k, h.v, h.beta);
   return result;
 }
 

@@ -106,6 +106,17 @@ Vektor::operator Matrix() const {
   });
 }
 
+void Vektor::reflect(int k, const Vektor& v, double beta) {
+  const int length = n - k + 1;
+  if (k < 1 || v.dim() != length) throw DimensionException("Vektor::reflect(int, const Vektor&, double)", "");
+  double* top = elements.get() + (k - 1);
+  const double* x = v.data();
+  double t = 0.0;
+  for (int l = 0; l < length; ++l) t += x[l] * top[l];
+  t *= beta;
+  for (int l = 0; l < length; ++l) top[l] -= t * x[l];
+}
+
 double Vektor::normSquared() const {
   double sum = 0.0;
   for (int i = 0; i < n; ++i) sum += elements[i] * elements[i];

@@ -37,6 +37,9 @@ class Vektor {
     elements[i - 1] += x;
   }
   void vertauscheElte(int i, int j);
+  // In place, *this = diag(I(k−1), H)·*this for H = I − β·v·vᵀ, with the sums of Matrix::reflectRows on a
+  // column. v must fit.
+  void reflect(int k, const Vektor& v, double beta);
 
   double norm() const;
   double normSquared() const;

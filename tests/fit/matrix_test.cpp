@@ -313,6 +313,25 @@ TEST(MatrixReflections, FromALaterColumnMatchTheFullReflection) {
   EXPECT_TRUE(Same(A, M));
 }
 
+// A vector reflected in place has the numbers of the same reflection of it as a one-column matrix.
+TEST(MatrixReflections, OfAVectorMatchTheOneColumnMatrix) {
+  const Vektor y = Elements({0.3, -2, 7, 1e-3, 5});
+  for (int k = 1; k <= 5; ++k) {
+    Vektor v(6 - k);
+    for (int i = 1; i <= v.dim(); ++i) v.setElem(i, std::cos(i + k) + 0.1 * k);
+    const double beta = Calc::householderVektor(v);
+    Matrix column = y;
+    column.reflectRows(k, v, beta);
+    Vektor reflected = y;
+    reflected.reflect(k, v, beta);
+    EXPECT_TRUE(Same(Matrix(reflected), column)) << "from " << k;
+  }
+  Vektor z = y;
+  EXPECT_EQ(Capture([&] { z.reflect(2, Elements({1, 2}), 0.5); }).kind, "DimensionException");
+  EXPECT_EQ(Capture([&] { z.reflect(0, Elements({1, 2, 3, 4, 5, 6}), 0.5); }).kind, "DimensionException");
+  EXPECT_TRUE(Same(z, y));
+}
+
 namespace matrix_test {
 
 // Distinct values, so that a lost or shifted element shows.
