@@ -10,10 +10,10 @@ GivensQRDec::GivensQRDec(const Matrix& A) : m_Qt(Matrix::EinheitsMatrix(A.zeilen
 }
 
 namespace {
-// The sweep over the columns of R (n x m) with Qᵀ collected in g (n x n). For a fit's few columns the count
-// is a constant, so that the row loops unroll.
-template <int Columns>
-void givensSweep(double* r, double* g, int n, int columns) {
+// The sweep over the columns of R (n x m), each rotation of rows i and j (from 0) handed on to rotate. For a
+// fit's few columns the count is a constant, so that the row loops unroll.
+template <int Columns, class Rotate>
+void givensSweep(double* r, int n, int columns, Rotate&& rotate) {
   const int m = Columns > 0 ? Columns : columns;
   auto at = [](double* M, int width, int i, int k) -> double& {
     return M[static_cast<size_t>(i - 1) * width + (k - 1)];
@@ -25,16 +25,9 @@ void givensSweep(double* r, double* g, int n, int columns) {
       Calc::givens(at(r, m, i, i), at(r, m, j, i), c, s, rr);
       at(r, m, i, i) = rr;
       at(r, m, j, i) = 0.0;
-      double* gi = &at(g, n, i, 1);
-      double* gj = &at(g, n, j, 1);
+      rotate(i - 1, j - 1, c, s);
       double* ri = &at(r, m, i, 1);
       double* rj = &at(r, m, j, 1);
-      for (int k = 0; k < m; ++k) {
-        const double a = gi[k];
-        const double b = gj[k];
-        gi[k] = c * a + s * b;
-        gj[k] = c * b - s * a;
-      }
       for (int k = i; k < m; ++k) {
         const double a = ri[k];
         const double b = rj[k];
@@ -42,6 +35,17 @@ void givensSweep(double* r, double* g, int n, int columns) {
         rj[k] = c * b - s * a;
       }
     }
+  }
+}
+
+template <class Rotate>
+void sweepAnyWidth(Matrix& R, Rotate&& rotate) {
+  const int n = R.zeilen(), m = R.spalten();
+  switch (m) {
+    case 1: return givensSweep<1>(R.data(), n, m, rotate);
+    case 2: return givensSweep<2>(R.data(), n, m, rotate);
+    case 3: return givensSweep<3>(R.data(), n, m, rotate);
+    default: return givensSweep<0>(R.data(), n, m, rotate);
   }
 }
 }  // namespace
@@ -57,12 +61,27 @@ void GivensQRDec::decompose(Matrix& R, Matrix& G) {
   if (n < 2) return;
   // A wider than high: the rotations would reach past G's columns; the first of them fails its range check.
   if (m > n) static_cast<void>(G.elem(1, m));
-  switch (m) {
-    case 1: return givensSweep<1>(R.data(), G.data(), n, m);
-    case 2: return givensSweep<2>(R.data(), G.data(), n, m);
-    case 3: return givensSweep<3>(R.data(), G.data(), n, m);
-    default: return givensSweep<0>(R.data(), G.data(), n, m);
-  }
+  double* g = G.data();
+  sweepAnyWidth(R, [g, n, m](int i, int j, double c, double s) {
+    double* gi = g + static_cast<size_t>(i) * n;
+    double* gj = g + static_cast<size_t>(j) * n;
+    for (int k = 0; k < m; ++k) {
+      const double a = gi[k];
+      const double b = gj[k];
+      gi[k] = c * a + s * b;
+      gj[k] = c * b - s * a;
+    }
+  });
+}
+
+void GivensQRDec::decomposeTimes(Matrix& R, double* c) {
+  if (R.zeilen() < 2) return;
+  sweepAnyWidth(R, [c](int i, int j, double cosine, double sine) {
+    const double a = c[i];
+    const double b = c[j];
+    c[i] = cosine * a + sine * b;
+    c[j] = cosine * b - sine * a;
+  });
 }
 
 const Matrix& GivensQRDec::getQ() const {

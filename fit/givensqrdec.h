@@ -17,6 +17,8 @@ class GivensQRDec {
   // The decomposition in place, for a caller that keeps its own storage: R becomes the R factor and Qt, which
   // must hold I(n) for the n rows of R, collects Qᵀ.
   static void decompose(Matrix& R, Matrix& Qt);
+  // The same rotations of R applied to c (one element per row of R) instead of collected: c becomes Qᵀ·c.
+  static void decomposeTimes(Matrix& R, double* c);
 
  private:
   Matrix m_Qt;         // n x n, the rotations collected

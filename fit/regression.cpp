@@ -115,6 +115,41 @@ void sumProducts(View a, View b, int rows, int inner, int columns, double* out) 
   }
 }
 
+// perm[i] = l for the 1 in column i of P when P is a k x k permutation (0 elsewhere); false otherwise.
+bool permutationOf(const Matrix& P, std::vector<int>& perm) {
+  const int k = P.spalten();
+  perm.assign(static_cast<size_t>(k), -1);
+  if (P.zeilen() != k) return false;
+  const double* p = P.data();
+  for (int l = 0; l < k; ++l)
+    for (int i = 0; i < k; ++i) {
+      const double e = p[static_cast<size_t>(l) * k + i];
+      if (e == 1.0 && perm[i] < 0)
+        perm[i] = l;
+      else if (e != 0.0)
+        return false;
+    }
+  return std::find(perm.begin(), perm.end(), -1) == perm.end();
+}
+
+// Pᵀ·X (X k x columns) into out, each sum in order from 0.0 as sumProducts forms it. For a permutation P and a
+// finite X each sum holds one product 1·x among zeros, which is x + 0.0, so the rows are copied.
+void transposedPermutationTimes(const Matrix& P, const std::vector<int>& perm, bool permutation,
+                                const Matrix& X, int columns, double* out) {
+  const int k = P.spalten();
+  const double* x = X.data();
+  const size_t count = static_cast<size_t>(k) * columns;
+  if (permutation && std::all_of(x, x + count, [](double e) { return std::isfinite(e); })) {
+    for (int i = 0; i < k; ++i) {
+      const double* row = x + static_cast<size_t>(perm[i]) * columns;
+      double* target = out + static_cast<size_t>(i) * columns;
+      for (int j = 0; j < columns; ++j) target[j] = row[j] + 0.0;
+    }
+    return;
+  }
+  sumProducts(Transposed(P), Plain(X), k, k, columns, out);
+}
+
 // The columns of the inverse of the upper triangular t (k x k, no zero on the diagonal) into out. For a fit's
 // few parameters the count is a constant, so that the loops unroll.
 template <int K>
@@ -247,7 +282,11 @@ void Regression::calc_Jminus() {
     // so the sums run over the r columns of R₁⁻¹) and Qᵀ·r are kept instead of the k x n product.
     const int k = m_NumParams, r = m_Rank;
     if (m_PtF.zeilen() != k || m_PtF.spalten() != r) m_PtF = Matrix(k, r);
-    sumProducts(Transposed(m_QR->getP()), Plain(R1inv), k, r, r, m_PtF.data());
+    m_PIsPermutation = permutationOf(m_QR->getP(), m_Permutation);
+    if (r == k)
+      transposedPermutationTimes(m_QR->getP(), m_Permutation, m_PIsPermutation, R1inv, r, m_PtF.data());
+    else
+      sumProducts(Transposed(m_QR->getP()), Plain(R1inv), k, r, r, m_PtF.data());
     m_QtR = m_QR->transposedTimes(m_r);
   });
 }
@@ -380,7 +419,6 @@ const Matrix& Regression::Step2() {
     const double root = std::sqrt(m_Lambda);
     if (m_Aug.zeilen() != 2 * k || m_Aug.spalten() != k) {
       m_Aug = Matrix(2 * k, k);
-      m_AugQt = Matrix(2 * k, 2 * k);
       m_S = Matrix(k, k);
     }
     double* a = m_Aug.data();
@@ -388,28 +426,22 @@ const Matrix& Regression::Step2() {
     for (int i = 0; i < k; ++i)
       for (int j = i; j < k; ++j) a[i * k + j] = R[i * k + j];
     for (int j = 0; j < k; ++j) a[(k + j) * k + j] = pdpt[j * k + j] * root;
-    double* qt = m_AugQt.data();
-    std::fill_n(qt, 4 * k * k, 0.0);
-    for (int i = 0; i < 2 * k; ++i) qt[i * 2 * k + i] = 1.0;
-    GivensQRDec::decompose(m_Aug, m_AugQt);
-    std::copy_n(a, k * k, m_S.data());
-    // c = (QtR₁ … QtR_k, 0 …), c₁ = the first k elements of (Q of G)ᵀ·c.
-    double c[2 * kMaxInline] = {}, c1[kMaxInline], M[kMaxInline * kMaxInline];
+    // c = (QtR₁ … QtR_k, 0 …) goes through the rotations themselves: c₁ = its first k elements afterwards.
+    double c[2 * kMaxInline] = {}, M[kMaxInline * kMaxInline];
     std::vector<double> heap;
-    double* cv = c;
-    double* c1v = c1;
+    double* c1v = c;
     double* Mv = M;
     if (k > kMaxInline) {
-      heap.assign(3 * static_cast<size_t>(k) + static_cast<size_t>(k) * k, 0.0);
-      cv = heap.data();
-      c1v = cv + 2 * k;
-      Mv = c1v + k;
+      heap.assign(2 * static_cast<size_t>(k) + static_cast<size_t>(k) * k, 0.0);
+      c1v = heap.data();
+      Mv = c1v + 2 * k;
     }
-    std::copy_n(m_QtR.data(), k, cv);
-    sumProducts(Plain(m_AugQt), {cv, 1, 1}, k, 2 * k, 1, c1v);
+    std::copy_n(m_QtR.data(), k, c1v);
+    GivensQRDec::decomposeTimes(m_Aug, c1v);
+    std::copy_n(a, k * k, m_S.data());
     invertUpper(m_S, m_Sinv);
     // s = ((−Pᵀ)·S⁻¹)·c₁; negating the sum of Pᵀ·S⁻¹ gives the same numbers as summing the negated terms.
-    sumProducts(Transposed(m_QR->getP()), Plain(m_Sinv), k, k, k, Mv);
+    transposedPermutationTimes(m_QR->getP(), m_Permutation, m_PIsPermutation, m_Sinv, k, Mv);
     if (m_s.dim() != k) m_s = Vektor(k);
     for (int i = 0; i < k; ++i) {
       double sum = 0.0;
