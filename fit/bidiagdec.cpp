@@ -26,8 +26,9 @@ BidiagDec::BidiagDec(const Matrix& A) : m_V(Matrix::EinheitsMatrix(A.spalten()))
     Vektor v(n - i + 1);
     gather(B, i, i, n - i + 1, static_cast<size_t>(m), v);
     const double beta = Calc::householderVektor(v);
+    // The columns before i hold only rounding noise below the diagonal, which nothing reads.
     if (beta != 0.0) {
-      B.reflectRows(i, v, beta);
+      B.reflectRows(i, v, beta, i);
       m_Left.push_back({i, std::move(v), beta});
     }
     if (i <= m - 2) {

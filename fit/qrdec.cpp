@@ -27,12 +27,18 @@ void QRDec::zerlege() {
   int m = m_R.spalten();
   if (n < m) throw DimensionException("QRDec::zerlege()", "Zeilenanzahl < Spaltenanzahl");
   m_Reflections.reserve(static_cast<size_t>(m));
+  // Below the diagonal a reflected column holds only rounding noise, which no later step reads: reflections
+  // spare those columns. A skipped column keeps its tiny entries and is reflected on with the rest.
+  int firstSkipped = 0;
   for (int k = 1; k <= std::min(n - 1, m); ++k) {
-    Vektor v;
-    double beta = 0.0;
-    if (!reflection(n, k, v, beta)) continue;
-    m_R.reflectRows(k, v, beta);
-    m_Reflections.push_back({k, std::move(v), beta});
+    m_Reflections.push_back({k, Vektor(), 0.0});
+    Reflection& h = m_Reflections.back();
+    if (!reflection(n, k, h.v, h.beta)) {
+      m_Reflections.pop_back();
+      if (firstSkipped == 0) firstSkipped = k;
+      continue;
+    }
+    m_R.reflectRows(k, h.v, h.beta, firstSkipped > 0 ? firstSkipped : k);
   }
 }
 

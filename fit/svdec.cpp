@@ -24,6 +24,75 @@ void rotateColumns(Matrix& M, int p, int q, double c, double s) {
     row[q - 1] = c * mq - s * mp;
   }
 }
+
+template <bool Checked>
+double at(const Vektor& v, int i) {
+  if constexpr (Checked)
+    return v.elem(i);
+  else
+    return v.data()[i - 1];
+}
+
+template <bool Checked>
+void put(Vektor& v, int i, double x) {
+  if constexpr (Checked)
+    v.setElem(i, x);
+  else
+    v.data()[i - 1] = x;
+}
+
+// One shifted step on the block lo .. hi, its elements read through the checked accessors or, where the
+// caller has checked the range, directly.
+template <bool Checked>
+void gkStep(Vektor& d, Vektor& e, int lo, int hi, Matrix& U, Matrix& V) {
+  auto D = [&d](int i) { return at<Checked>(d, i); };
+  auto E = [&e](int i) { return at<Checked>(e, i); };
+  auto setD = [&d](int i, double x) { put<Checked>(d, i, x); };
+  auto setE = [&e](int i, double x) { put<Checked>(e, i, x); };
+  // The trailing 2 x 2 block of BᵀB gives the shift.
+  const double t11 = D(hi - 1) * D(hi - 1) + E(hi - 1) * E(hi - 1);
+  const double t12 = D(hi - 1) * E(hi);
+  const double t22 = D(hi) * D(hi) + E(hi) * E(hi);
+  double l1, l2;
+  if (!Calc::eigenwerte2x2(t11, t12, t12, t22, l1, l2)) return;
+  double mu = absValue(l2 - t22) < absValue(l1 - t22) ? l2 : l1;
+
+  double c, s, r;
+  Calc::givens(D(lo) * D(lo) - mu, D(lo) * E(lo + 1), c, s, r);
+  double bulge = s * D(lo + 1);
+  double d1 = D(lo);
+  double e2 = E(lo + 1);
+  setD(lo, c * d1 + s * e2);
+  setE(lo + 1, c * e2 - s * d1);
+  setD(lo + 1, c * D(lo + 1));
+  rotateColumns(V, lo, lo + 1, c, s);
+
+  for (int j = lo; j <= hi - 1; ++j) {
+    Calc::givens(D(j), bulge, c, s, r);
+    setD(j, r);
+    double ej = E(j + 1);
+    double dj = D(j + 1);
+    setE(j + 1, c * ej + s * dj);
+    setD(j + 1, c * dj - s * ej);
+    if (j < hi - 1) {
+      bulge = s * E(j + 2);
+      setE(j + 2, c * E(j + 2));
+    }
+    rotateColumns(U, j, j + 1, c, s);
+    if (j < hi - 1) {
+      Calc::givens(E(j + 1), bulge, c, s, r);
+      setE(j + 1, r);
+      double dn = D(j + 1);
+      double en = E(j + 2);
+      setD(j + 1, c * dn + s * en);
+      setE(j + 2, c * en - s * dn);
+      bulge = s * D(j + 2);
+      setD(j + 2, c * D(j + 2));
+      rotateColumns(V, j + 1, j + 2, c, s);
+    }
+  }
+}
+
 }  // namespace
 
 SVDec::SVDec(const Matrix& A, double toleranz) : m_Toleranz(toleranz), m_Bidiag(A) {
@@ -77,18 +146,21 @@ void SVDec::iteriereBlock(Vektor& d, Vektor& e, int lo, int hi, Matrix& U, Matri
   // The shifted step converges e_N first, so the trailing 1 x 1 block must be able to split off; a 2 x 2
   // block never splits.
   const int lastSplit = N >= 3 ? N - 1 : N - 2;
-  auto maxNorm = [lo, hi](const Vektor& v) {
+  // Inside both vectors no index of lo .. hi could fail its check.
+  const bool direct = lo >= 1 && hi <= d.dim() && hi <= e.dim();
+  auto get = [direct](const Vektor& v, int i) { return direct ? v.data()[i - 1] : v.elem(i); };
+  auto maxNorm = [lo, hi, &get](const Vektor& v) {
     double largest = 0.0;
-    for (int i = lo; i <= hi; ++i) largest = std::max(largest, absValue(v.elem(i)));
+    for (int i = lo; i <= hi; ++i) largest = std::max(largest, absValue(get(v, i)));
     return largest;
   };
   for (int pass = 0; maxNorm(e) > maxNorm(d) * m_Toleranz && pass < kMaxSweeps; ++pass) {
     for (int l = lo; l <= hi - 1; ++l)
-      if (d.elem(l) == 0.0 && e.elem(l + 1) != 0.0) nullDiagonaleBlock(l, d, e, hi, U);
+      if (get(d, l) == 0.0 && get(e, l + 1) != 0.0) nullDiagonaleBlock(l, d, e, hi, U);
     int q = 0;
     for (int c = 1; c <= lastSplit && q == 0; ++c) {
       const int i = lo + c - 1;
-      if ((absValue(d.elem(i)) + absValue(d.elem(i + 1))) * m_Toleranz >= absValue(e.elem(i + 1))) q = c;
+      if ((absValue(get(d, i)) + absValue(get(d, i + 1))) * m_Toleranz >= absValue(get(e, i + 1))) q = c;
     }
     if (q == 0) {
       gkSchrittBlock(d, e, lo, hi, U, V);
@@ -103,48 +175,11 @@ void SVDec::iteriereBlock(Vektor& d, Vektor& e, int lo, int hi, Matrix& U, Matri
 void SVDec::gkSchritt(Vektor& d, Vektor& e, Matrix& U, Matrix& V) { gkSchrittBlock(d, e, 1, d.dim(), U, V); }
 
 void SVDec::gkSchrittBlock(Vektor& d, Vektor& e, int lo, int hi, Matrix& U, Matrix& V) {
-  // The trailing 2 x 2 block of BᵀB gives the shift.
-  const double t11 = d.elem(hi - 1) * d.elem(hi - 1) + e.elem(hi - 1) * e.elem(hi - 1);
-  const double t12 = d.elem(hi - 1) * e.elem(hi);
-  const double t22 = d.elem(hi) * d.elem(hi) + e.elem(hi) * e.elem(hi);
-  double l1, l2;
-  if (!Calc::eigenwerte2x2(t11, t12, t12, t22, l1, l2)) return;
-  double mu = absValue(l2 - t22) < absValue(l1 - t22) ? l2 : l1;
-
-  double c, s, r;
-  Calc::givens(d.elem(lo) * d.elem(lo) - mu, d.elem(lo) * e.elem(lo + 1), c, s, r);
-  double bulge = s * d.elem(lo + 1);
-  double d1 = d.elem(lo);
-  double e2 = e.elem(lo + 1);
-  d.setElem(lo, c * d1 + s * e2);
-  e.setElem(lo + 1, c * e2 - s * d1);
-  d.setElem(lo + 1, c * d.elem(lo + 1));
-  rotateColumns(V, lo, lo + 1, c, s);
-
-  for (int j = lo; j <= hi - 1; ++j) {
-    Calc::givens(d.elem(j), bulge, c, s, r);
-    d.setElem(j, r);
-    double ej = e.elem(j + 1);
-    double dj = d.elem(j + 1);
-    e.setElem(j + 1, c * ej + s * dj);
-    d.setElem(j + 1, c * dj - s * ej);
-    if (j < hi - 1) {
-      bulge = s * e.elem(j + 2);
-      e.setElem(j + 2, c * e.elem(j + 2));
-    }
-    rotateColumns(U, j, j + 1, c, s);
-    if (j < hi - 1) {
-      Calc::givens(e.elem(j + 1), bulge, c, s, r);
-      e.setElem(j + 1, r);
-      double dn = d.elem(j + 1);
-      double en = e.elem(j + 2);
-      d.setElem(j + 1, c * dn + s * en);
-      e.setElem(j + 2, c * en - s * dn);
-      bulge = s * d.elem(j + 2);
-      d.setElem(j + 2, c * d.elem(j + 2));
-      rotateColumns(V, j + 1, j + 2, c, s);
-    }
-  }
+  // Every index of the step lies in lo .. hi: inside both vectors the checks could not fail.
+  if (lo >= 1 && hi - 1 >= lo && hi <= d.dim() && hi <= e.dim())
+    gkStep<false>(d, e, lo, hi, U, V);
+  else
+    gkStep<true>(d, e, lo, hi, U, V);
 }
 
 void SVDec::nullDiagonale(int k, Vektor& d, Vektor& e, Matrix& U) { nullDiagonaleBlock(k, d, e, d.dim(), U); }
