@@ -365,7 +365,9 @@ double Regression::CalcPhiDerivative() {
   const int k = m_NumParams;
   const Matrix* Tinv = &m_Sinv;
   Matrix R0inv;
-  if (m_Lambda == 0.0) {
+  if (m_Lambda == 0.0 && m_Rank == k) {
+    Tinv = &m_R1inv;  // the inverse of that same block, from this iteration's decomposition
+  } else if (m_Lambda == 0.0) {
     R0inv = invertUpper(topLeft(m_QR->getR(), k, k));
     Tinv = &R0inv;
   } else {
