@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "fit/calc.h"
@@ -41,9 +42,29 @@ auto traced(const char* prefix, const char* name, Body&& body) -> decltype(body(
 
 const char* const kCaught = "REG: Exception caught: Error: ";
 
+// f with the count as a constant for a fit's few parameters (0: only known at run time), so that its loops
+// unroll.
+template <class F>
+decltype(auto) withCount(int count, F&& f) {
+  switch (count) {
+    case 2: return f(std::integral_constant<int, 2>{});
+    case 3: return f(std::integral_constant<int, 3>{});
+    default: return f(std::integral_constant<int, 0>{});
+  }
+}
+
 double columnNorm(const Matrix& J, int j) {
   double sum = 0.0;
-  for (int i = 1; i <= J.zeilen(); ++i) sum += J.elem(i, j) * J.elem(i, j);
+  if (j < 1 || j > J.spalten()) {
+    for (int i = 1; i <= J.zeilen(); ++i) sum += J.elem(i, j) * J.elem(i, j);  // raises for a row
+  } else {
+    const int columns = J.spalten();
+    const double* e = J.data() + (j - 1);
+    for (int i = 0; i < J.zeilen(); ++i) {
+      const double x = e[static_cast<size_t>(i) * columns];
+      sum += x * x;
+    }
+  }
   return std::sqrt(sum);
 }
 
@@ -52,16 +73,18 @@ double columnNorm(const Matrix& J, int j) {
 
 // ‖M·v‖²
 double productNormSquared(const Matrix& M, const Vektor& v) {
-  const int rows = M.zeilen(), columns = M.spalten();
-  const double* a = M.data();
-  const double* x = v.data();
-  double total = 0.0;
-  for (int i = 0; i < rows; ++i) {
-    double sum = 0.0;
-    for (int j = 0; j < columns; ++j) sum += a[static_cast<size_t>(i) * columns + j] * x[j];
-    total += sum * sum;
-  }
-  return total;
+  return withCount(M.spalten(), [&M, &v](auto count) {
+    const int rows = M.zeilen(), columns = count() > 0 ? count() : M.spalten();
+    const double* a = M.data();
+    const double* x = v.data();
+    double total = 0.0;
+    for (int i = 0; i < rows; ++i) {
+      double sum = 0.0;
+      for (int j = 0; j < columns; ++j) sum += a[static_cast<size_t>(i) * columns + j] * x[j];
+      total += sum * sum;
+    }
+    return total;
+  });
 }
 
 // Mᵀ·v without forming Mᵀ.
@@ -316,8 +339,12 @@ void Regression::calc_lambda_p() {
     if (m_J.zeilen() < n || stride < k) static_cast<void>(m_J.elem(n, k));
     const double* J = m_J.data();
     const double* D = m_D.data();
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < k; ++j) scaled.data()[i * k + j] = J[i * stride + j] / D[j * k + j];
+    double* out = scaled.data();
+    withCount(k, [=](auto count) {
+      const int K = count() > 0 ? count() : k;
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < K; ++j) out[i * K + j] = J[i * stride + j] / D[j * K + j];
+    });
     m_SVD.reset();
     m_SVD = std::make_unique<SVDec>(scaled, m_Tol / kSvdDivisor, m_r);
     if (m_UtR.dim() != k) m_UtR = Vektor(k);
@@ -385,29 +412,32 @@ double Regression::CalcPhiDerivative() {
   }
   const double* d = m_D.data();
   const double* s = m_s.data();
-  double qq = 0.0;
-  for (int i = 0; i < k; ++i) {
-    double sum = 0.0;
-    for (int j = 0; j < k; ++j) sum += d[i * k + j] * s[j];
-    ds[i] = sum;
-    qq += sum * sum;
-  }
-  const double q = std::sqrt(qq);
-  const double scale = 1.0 / q;
   const double* pd = m_PD.data();
-  for (int i = 0; i < k; ++i) {
-    double sum = 0.0;
-    for (int j = 0; j < k; ++j) sum += pd[i * k + j] * ds[j];
-    w[i] = sum * scale;
-  }
   const double* t = Tinv->data();
-  double ww = 0.0;
-  for (int i = 0; i < k; ++i) {
-    double sum = 0.0;
-    for (int l = 0; l < k; ++l) sum += t[l * k + i] * w[l];
-    ww += sum * sum;
-  }
-  return -q * ww;
+  return withCount(k, [=](auto count) {
+    const int K = count() > 0 ? count() : k;
+    double qq = 0.0;
+    for (int i = 0; i < K; ++i) {
+      double sum = 0.0;
+      for (int j = 0; j < K; ++j) sum += d[i * K + j] * s[j];
+      ds[i] = sum;
+      qq += sum * sum;
+    }
+    const double q = std::sqrt(qq);
+    const double scale = 1.0 / q;
+    for (int i = 0; i < K; ++i) {
+      double sum = 0.0;
+      for (int j = 0; j < K; ++j) sum += pd[i * K + j] * ds[j];
+      w[i] = sum * scale;
+    }
+    double ww = 0.0;
+    for (int i = 0; i < K; ++i) {
+      double sum = 0.0;
+      for (int l = 0; l < K; ++l) sum += t[l * K + i] * w[l];
+      ww += sum * sum;
+    }
+    return -q * ww;
+  });
 }
 
 // The augmented system has n + k rows, but the rows k + 1 … n of its top part are zero: their rotations are
