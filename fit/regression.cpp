@@ -455,9 +455,12 @@ const Matrix& Regression::Step2() {
     }
     double* a = m_Aug.data();
     std::fill_n(a, 2 * k * k, 0.0);
-    for (int i = 0; i < k; ++i)
-      for (int j = i; j < k; ++j) a[i * k + j] = R[i * k + j];
-    for (int j = 0; j < k; ++j) a[(k + j) * k + j] = pdpt[j * k + j] * root;
+    withCount(k, [=](auto count) {
+      const int K = count() > 0 ? count() : k;
+      for (int i = 0; i < K; ++i)
+        for (int j = i; j < K; ++j) a[i * K + j] = R[i * K + j];
+      for (int j = 0; j < K; ++j) a[(K + j) * K + j] = pdpt[j * K + j] * root;
+    });
     // c = (QtR₁ … QtR_k, 0 …) goes through the rotations themselves: c₁ = its first k elements afterwards.
     double c[2 * kMaxInline] = {}, M[kMaxInline * kMaxInline];
     std::vector<double> heap;
@@ -475,11 +478,15 @@ const Matrix& Regression::Step2() {
     // s = ((−Pᵀ)·S⁻¹)·c₁; negating the sum of Pᵀ·S⁻¹ gives the same numbers as summing the negated terms.
     transposedPermutationTimes(m_QR->getP(), m_Permutation, m_PIsPermutation, m_Sinv, k, Mv);
     if (m_s.dim() != k) m_s = Vektor(k);
-    for (int i = 0; i < k; ++i) {
-      double sum = 0.0;
-      for (int j = 0; j < k; ++j) sum += -Mv[i * k + j] * c1v[j];
-      m_s.data()[i] = sum;
-    }
+    double* step = m_s.data();
+    withCount(k, [=](auto count) {
+      const int K = count() > 0 ? count() : k;
+      for (int i = 0; i < K; ++i) {
+        double sum = 0.0;
+        for (int j = 0; j < K; ++j) sum += -Mv[i * K + j] * c1v[j];
+        step[i] = sum;
+      }
+    });
     return m_S;
   });
 }
