@@ -127,26 +127,6 @@ Matrix Calc::auffuellen(const Matrix& A, int rows, int columns) {
   return F;
 }
 
-void Calc::givens(double a, double b, double& c, double& s, double& r) {
-  if (b == 0.0) {
-    c = 1.0;
-    s = 0.0;
-    r = a;
-  } else if (absValue(a) > absValue(b)) {
-    double t = b / a;
-    double root = std::sqrt(1.0 + t * t);
-    c = 1.0 / root;
-    s = t * c;
-    r = a * root;
-  } else {
-    double t = a / b;
-    double root = std::sqrt(1.0 + t * t);
-    s = 1.0 / root;
-    c = t * s;
-    r = b * root;
-  }
-}
-
 double Calc::householderVektor(Vektor& v) { return householderVektor(v, v.maxNorm()); }
 
 double Calc::householderVektor(Vektor& v, double mu) {

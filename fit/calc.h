@@ -1,5 +1,8 @@
 // The linear solvers, matrix builders and small kernels of the fitting library; Calc keeps no state.
 #pragma once
+#include <cmath>
+
+#include "fit/absvalue.h"
 #include "fit/matrix.h"
 
 class QRDec;
@@ -33,7 +36,26 @@ class Calc {
   // A in the top-left corner of a zero matrix of rows x columns.
   static Matrix auffuellen(const Matrix& A, int rows, int columns);
   // A rotation with c·a + s·b = r and c·b − s·a = 0.
-  static void givens(double a, double b, double& c, double& s, double& r);
+  // Inline: the decompositions call it once per rotation.
+  static void givens(double a, double b, double& c, double& s, double& r) {
+    if (b == 0.0) {
+      c = 1.0;
+      s = 0.0;
+      r = a;
+    } else if (absValue(a) > absValue(b)) {
+      double t = b / a;
+      double root = std::sqrt(1.0 + t * t);
+      c = 1.0 / root;
+      s = t * c;
+      r = a * root;
+    } else {
+      double t = a / b;
+      double root = std::sqrt(1.0 + t * t);
+      s = 1.0 / root;
+      c = t * s;
+      r = b * root;
+    }
+  }
   // The reflection that maps v to a multiple of the first unit vector; v ends scaled and with v₁ shifted.
   static Matrix householder(Vektor& v);
   // householder's scaling and shift of v, and the β of H = I − β·v·vᵀ; 0.0 for a zero vector, left as it is.
