@@ -296,7 +296,7 @@ void Regression::CalcOneStep() {
 void Regression::calc_Jminus() {
   traced(kCaught, "calc_Jminus()", [this] {
     m_QR.reset();
-    m_QR = std::make_unique<QRDec>(m_J, true);
+    m_QR.emplace(m_J, true);
     m_Rank = m_QR->getRang();
     const Matrix R1 = topLeft(m_QR->getR(), m_Rank, m_Rank);
     invertUpper(R1, m_R1inv);
@@ -346,7 +346,7 @@ void Regression::calc_lambda_p() {
         for (int j = 0; j < K; ++j) out[i * K + j] = J[i * stride + j] / D[j * K + j];
     });
     m_SVD.reset();
-    m_SVD = std::make_unique<SVDec>(scaled, m_Tol / kSvdDivisor, m_r);
+    m_SVD.emplace(scaled, m_Tol / kSvdDivisor, m_r);
     if (m_UtR.dim() != k) m_UtR = Vektor(k);
     std::copy_n(m_SVD->getU().data(), k, m_UtR.data());  // the row rᵀ·U
     const Matrix& sigma = m_SVD->getSigma();

@@ -2,7 +2,7 @@
 // It never runs to the end by itself: every CalcSteps call makes at most maxSteps iterations, and the result
 // lies in the model (parameters of the last accepted step, status word). Trace lines go to stdout.
 #pragma once
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "fit/funktion.h"
@@ -34,7 +34,7 @@ class Regression {
   const Vektor& getStep() const { return m_s; }
   const Matrix& getScaling() const { return m_D; }
   // Whether a λ search has needed a singular value decomposition so far.
-  bool hasSVD() const { return m_SVD != nullptr; }
+  bool hasSVD() const { return m_SVD.has_value(); }
   // The passes of the latest λ search; 0 when the Gauss–Newton step was short enough.
   int getLambdaPasses() const { return m_Passes; }
 
@@ -72,8 +72,9 @@ class Regression {
   Vektor m_r;
   Matrix m_J;
   Matrix m_D;
-  std::unique_ptr<QRDec> m_QR;
-  std::unique_ptr<SVDec> m_SVD;
+  // In the solver itself, so that an iteration's decompositions do not reach the heap.
+  std::optional<QRDec> m_QR;
+  std::optional<SVDec> m_SVD;
   Vektor m_UtR;
   int m_Passes = 0;
   // Kept through one iteration, so that the passes of the λ search do not build them again.
