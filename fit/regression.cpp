@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -161,15 +162,20 @@ void transposedPermutationTimes(const Matrix& P, const std::vector<int>& perm, b
                                 const Matrix& X, int columns, double* out) {
   const int k = P.spalten();
   const double* x = X.data();
-  const size_t count = static_cast<size_t>(k) * columns;
-  if (permutation && std::all_of(x, x + count, [](double e) { return std::isfinite(e); })) {
+  const bool copied = permutation && withCount(columns, [=, &perm](auto count) {
+    const int C = count() > 0 ? count() : columns;
+    bool finite = true;
     for (int i = 0; i < k; ++i) {
-      const double* row = x + static_cast<size_t>(perm[i]) * columns;
-      double* target = out + static_cast<size_t>(i) * columns;
-      for (int j = 0; j < columns; ++j) target[j] = row[j] + 0.0;
+      const double* row = x + static_cast<size_t>(perm[i]) * C;
+      double* target = out + static_cast<size_t>(i) * C;
+      for (int j = 0; j < C; ++j) {
+        finite &= std::abs(row[j]) <= std::numeric_limits<double>::max();  // false for NaN and ±∞
+        target[j] = row[j] + 0.0;
+      }
     }
-    return;
-  }
+    return finite;
+  });
+  if (copied) return;
   sumProducts(Transposed(P), Plain(X), k, k, columns, out);
 }
 
