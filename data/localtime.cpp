@@ -28,8 +28,13 @@ int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
   return era * 146097 + doe - 719468 + (day - 1);
 }
 
+// Years are bounded well inside what 64-bit milliseconds hold (about 292 million years either side of 1970),
+// so that no date a file gives overflows on its way to a time.
+constexpr int64_t kMaxYearMagnitude = 100'000'000;
+
 bool IsValidDate(int64_t year, int64_t month, int64_t day) {
   static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < -kMaxYearMagnitude || year > kMaxYearMagnitude) return false;
   if (month < 1 || month > 12 || day < 1) return false;
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   return day <= lengths[month - 1] + (month == 2 && leap ? 1 : 0);

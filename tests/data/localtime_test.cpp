@@ -188,6 +188,10 @@ TEST(LocalTime, CalendarArithmetic) {
   EXPECT_TRUE(IsValidDate(2000, 2, 29));
   EXPECT_FALSE(IsValidDate(2021, 4, 31));
   EXPECT_FALSE(IsValidDate(2021, 0, 1));
+  EXPECT_TRUE(IsValidDate(10000, 1, 1));
+  EXPECT_TRUE(IsValidDate(-100000000, 1, 1));
+  EXPECT_FALSE(IsValidDate(840302021, 3, 4));
+  EXPECT_FALSE(IsValidDate(-100000001, 1, 1));
 }
 
 }  // namespace localtime_test
