@@ -34,8 +34,8 @@ bool IsDynamicTag(std::string_view tag) {
 
 // The field that counts a pulse's extra values: its tag and the count; false for any other field.
 bool ExtraValuesCount(std::string_view field, int32_t& count) {
-  if (!field.starts_with("Spec:")) return false;
-  count = ParseFixedPointBytes(field.substr(5), 0);
+  if (!field.starts_with(kExtraValuesTag)) return false;
+  count = ParseFixedPointBytes(field.substr(kExtraValuesTag.size()), 0);
   return true;
 }
 

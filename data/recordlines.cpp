@@ -215,7 +215,7 @@ wxString cSatMeasure::ToFileLine(bool utc) const {
   if (extended)
     for (int id : kExtendedIds) line.Value(*this, id);
   if (extraAttached) {
-    line.Add({"Spec:", FormatFixedPointRaw(int32_t(GetExtraIds().size()), 0, true)});
+    line.Add({kExtraValuesTag, FormatFixedPointRaw(int32_t(GetExtraIds().size()), 0, true)});
     for (int32_t id : GetExtraIds()) line.NamedValue(GetValue(id), id);
   }
   AddTrace(line, *this);

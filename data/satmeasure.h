@@ -3,9 +3,13 @@
 // values. A record holds the 8 short values or the 17 extended ones, optionally followed by extra values.
 #pragma once
 #include <memory>
+#include <string_view>
 
 #include "data/onlinemeasure.h"
 #include "data/valuelayout.h"
+
+// The data-file field that counts a pulse's extra values: this tag, then the count. Reader and writer share it.
+inline constexpr std::string_view kExtraValuesTag = "Spec:";
 
 class cSatMeasure : public cMeasure {
  public:
