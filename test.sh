@@ -14,7 +14,8 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld >/dev/null
 cmake --build "$build"
 jobs=$(nproc)
-run=(ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@")
+# A narrowed run (-R, -L) that selects no test fails instead of passing with nothing run.
+run=(ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" "$@")
 status=0
 if [[ -z "${DISPLAY:-}" ]]; then
   # Window tests need a display: one Xvfb for the whole run.

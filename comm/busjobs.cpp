@@ -61,3 +61,5 @@ cBusAddressChangeComJob::cBusAddressChangeComJob(int address, const std::string&
 int cBusAddressChangeComJob::CheckResponse(const std::string& received, bool) const {
   return CheckBusReply(received, newAddress);
 }
+
+int cBusAddressChangeComJob::MaxAttempts() const { return changeAttempts; }

@@ -43,11 +43,15 @@ class cBusLookForTovJob : public cBusPollComJob {
   int attemptCount;
 };
 
-// The device answers an address change under its new address.
+// The device answers an address change under its new address. A device that does not answer within a few
+// tries will not: the search waits that long, not the fifteen tries of a poll.
 class cBusAddressChangeComJob : public cBusPollComJob {
  public:
+  static constexpr int changeAttempts = 3;
+
   cBusAddressChangeComJob(int address, const std::string& commandText, int requestId);
   int CheckResponse(const std::string& received, bool arrivedThisTick) const override;
+  int MaxAttempts() const override;
 
   int NewAddress() const { return newAddress; }
   void SetNewAddress(int address) { newAddress = address; }

@@ -1,6 +1,9 @@
 #include "comm/comtrace.h"
 
 #include "comm/comjob.h"
+
+#include <string>
+
 #include "core/tools/codepage.h"
 #include "core/tools/devicelog.h"
 #include "core/tools/hexformat.h"
@@ -24,12 +27,15 @@ void TraceReceived(const cComJob& job, int portIndex, const std::string& bytes) 
   WriteDeviceLog("CR8" + ByteToHex(portIndex) + BytesToText(ShownHex(job, bytes)));
 }
 
-void TraceRejected(const cComJob& job, const std::string& received) {
-  WriteDeviceLog("CE8" + BytesToText(ShownHex(job, received)));
+void TraceRejected(const cComJob& job, int portIndex, const std::string& received) {
+  WriteDeviceLog("CE8" + ByteToHex(portIndex) + BytesToText(ShownHex(job, received)));
 }
 
-void TraceCommunicationError(const cComJob& job) {
-  WriteTraceLine("Communication error in " + (job.IsSecret() ? BytesToHexRaw(job.Tag()) + "*" : job.Command()));
+void TraceCommunicationError(const cComJob& job, int portIndex) {
+  WriteTraceLine("Communication error in " + (job.IsSecret() ? BytesToHexRaw(job.Tag()) + "*" : job.Command()) +
+                 " on port " + std::to_string(portIndex));
 }
 
-void TraceCommunicationRestored() { WriteTraceLine("Communication restored."); }
+void TraceCommunicationRestored(int portIndex) {
+  WriteTraceLine("Communication restored on port " + std::to_string(portIndex) + ".");
+}

@@ -144,7 +144,7 @@ void cIntelliComPort::CollectAnswer(const std::string& arrived) {
     return;
   }
   if (errorReported) {
-    TraceCommunicationRestored();
+    TraceCommunicationRestored(PortNumber());
     errorReported = false;
   }
   EndJob(r, rxBuffer);
@@ -154,10 +154,10 @@ void cIntelliComPort::CollectAnswer(const std::string& arrived) {
 void cIntelliComPort::FailAttempt(bool rejected) {
   cComJob& job = *queue.front();
   if (!errorReported) {
-    TraceCommunicationError(job);
+    TraceCommunicationError(job, PortNumber());
     errorReported = true;
   }
-  if (job.ReportFailures() && rejected) TraceRejected(job, rxBuffer);
+  if (job.ReportFailures() && rejected) TraceRejected(job, PortNumber(), rxBuffer);
   ++attempts;
   if (attempts < job.MaxAttempts() || (timeoutsDisabled && *timeoutsDisabled)) {
     job.BeforeRetry();

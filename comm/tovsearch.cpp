@@ -3,6 +3,7 @@
 #include "comm/busjobs.h"
 #include "comm/comeventreceiver.h"
 #include "comm/comproc.h"
+#include "comm/intellicomport.h"
 #include "comm/searchagent.h"
 #include "comm/tovsearchinforeceiver.h"
 #include "core/devicecollection.h"
@@ -17,10 +18,15 @@
 namespace {
 
 constexpr int kAddressCount = 256;
+constexpr int kTicksPerChangeTry = 100;  // one try per second on every kind of port
 
 bool IsBusAddress(int address) { return address >= 0 && address < kAddressCount; }
 
 wxString Decimal(int value) { return wxString(std::to_string(value)); }
+
+wxString ChangeText(const cFoundDevice& record) {
+  return "Changing bus address " + Decimal(record.id.address) + " to " + Decimal(record.newAddress);
+}
 
 }  // namespace
 
@@ -153,13 +159,17 @@ void cTovSearch::QueueAddressChanges() {
     for (std::size_t i = 0; i < records.size(); ++i) {
       const cFoundDevice& record = records[i];
       if (!record.changeAddress || record.ignore || record.newAddress != n) continue;
-      if (!GetComProc().Port(foundPorts[i])) {
+      const cIntelliComPort* port = GetComProc().Port(foundPorts[i]);
+      if (!port) {
         changeStatus[i] = comStatusTimedOut;
         continue;
       }
       if (!changeReceiver) changeReceiver = std::make_unique<AddressChangeReceiver>(*this);
       auto job = std::make_unique<cBusAddressChangeComJob>(record.id.address, "!" + ByteToHexRaw(n), int(i));
       job->SetNewAddress(n);
+      job->SetTimeout(kTicksPerChangeTry / std::max(1, port->TimeoutFactor()));
+      // The user sees what the search waits for: up to a few seconds per change.
+      Report(ChangeText(record) + wxString::FromUTF8(" \xe2\x80\xa6"));
       ++changesOpen;
       changeReceiver->SendJob(foundPorts[i], std::move(job));
     }
@@ -193,8 +203,7 @@ void cTovSearch::HandOver() {
   }
   for (std::size_t i : failed) {
     cFoundDevice& record = records[i];
-    Report("Changing bus address " + Decimal(record.id.address) + " to " + Decimal(record.newAddress) +
-           " failed");
+    Report(ChangeText(record) + " failed");
     record.changeAddress = false;
     if (std::find(finalAddress.begin(), finalAddress.end(), record.id.address) == finalAddress.end())
       finalAddress[i] = record.id.address;

@@ -1,6 +1,13 @@
 #include "data/loadwarnings.h"
 
 #include "core/commandprocessor.h"
+#include "core/tools/texttools.h"
+
+namespace {
+
+constexpr size_t kDetailLength = 60;
+
+}  // namespace
 
 void cLoadWarnings::Skip(const wxString& reason, int lineIndex, const wxString& detail) {
   Add(reason, lineIndex, detail, false);
@@ -16,7 +23,8 @@ void cLoadWarnings::Add(const wxString& reason, int lineIndex, const wxString& d
       ++entry.count;
       return;
     }
-  entries.push_back({reason, detail, lineIndex + 1, 1, error});
+  // A damaged line's field can be megabytes long and hold any byte: the warning quotes a short piece of it.
+  entries.push_back({reason, BoundedQuote(detail, kDetailLength), lineIndex + 1, 1, error});
 }
 
 int cLoadWarnings::Count(const wxString& reason) const {

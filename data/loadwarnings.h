@@ -9,7 +9,7 @@ class cCommandProcessor;
 class cLoadWarnings {
  public:
   // reason: the user's text for the kind of line; lineIndex counts from 0 and is shown from 1. detail names
-  // the first line's case (a tag, a name) and is kept from the first line only.
+  // the first line's case (a tag, a name) and is kept from the first line only, cut short and escaped.
   void Skip(const wxString& reason, int lineIndex, const wxString& detail = wxString());
   // As Skip, for a line that was read all the same; posted as an error instead of a warning.
   void Error(const wxString& reason, int lineIndex, const wxString& detail = wxString());

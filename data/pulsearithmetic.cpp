@@ -44,6 +44,8 @@ int32_t EffectiveYield(int32_t f, int32_t fmPrime) {
 
 int32_t ElectronTransportRate(int32_t yield, int32_t par, int32_t etrFactor) {
   if (Missing(yield) || par < 0) return NO_VALUE;
+  // A missing factor is no number to multiply by; only a zero product stays a result.
+  if (Missing(etrFactor)) return int64_t(yield) * par == 0 ? 0 : NO_VALUE;
   return NearestOrNone(double(yield) * par * 0.5 * etrFactor / 10000);
 }
 
@@ -51,6 +53,7 @@ int32_t EtrFactorFromEtr(int32_t par, int32_t f, int32_t fmPrime, int32_t etr) {
   if (fmPrime == 0) return 0;
   const int32_t yield = NearestOrNone(1000 - double(f) * 1000 / fmPrime);
   if (yield == 0 || par == 0) return 0;
+  if (Missing(etr)) return NO_VALUE;
   return NearestOrNone(double(etr) * 20000 / double(int64_t(yield) * par));
 }
 

@@ -11,9 +11,9 @@ int32_t NearestOrNone(double x);
 int32_t StoredEtrFactor(int32_t etrFactor);
 // Y(II) from F and Fm'.
 int32_t EffectiveYield(int32_t f, int32_t fmPrime);
-// ETR from Y(II), PAR and the stored ETR factor.
+// ETR from Y(II), PAR and the stored ETR factor; NO_VALUE without a factor unless Y(II) × PAR is 0.
 int32_t ElectronTransportRate(int32_t yield, int32_t par, int32_t etrFactor);
-// The ETR factor that reproduces a stored ETR; 0 when Fm', Y(II) or PAR is 0.
+// The ETR factor that reproduces a stored ETR; 0 when Fm', Y(II) or PAR is 0, else NO_VALUE without an ETR.
 int32_t EtrFactorFromEtr(int32_t par, int32_t f, int32_t fmPrime, int32_t etr);
 
 struct cPulseReading {

@@ -1,7 +1,5 @@
 #include "data/windata.h"
 
-#include <fstream>
-#include <iterator>
 #include <wx/config.h>
 #include <wx/filename.h>
 
@@ -10,6 +8,7 @@
 #include "core/devicetypes.h"
 #include "core/globaltimer.h"
 #include "core/tools/codepage.h"
+#include "core/tools/regularfile.h"
 #include "core/tools/texttools.h"
 #include "data/loaddevices.h"
 #include "data/olderimport.h"
@@ -26,27 +25,9 @@ const char* const kSaveWildcard = "TOV Data File (*.tov)|*.tov;*.TOV";
 constexpr int kKarselFilter = 3;
 const char* const kNotDetermined = "The file type can not be determined, load operation will be aborted.";
 
-// In one read when the size is known; a stream without one (a pipe) byte by byte.
-bool ReadBytes(const wxString& path, std::string& bytes) {
-  std::ifstream in(path.utf8_string(), std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size > 0 && in.seekg(0)) {
-    bytes.resize(size_t(size));
-    in.read(bytes.data(), size);
-    bytes.resize(size_t(in.gcount()));
-    if (in.bad()) return false;
-    // A file that grew since: the rest too.
-    in.clear();
-  } else {
-    in.clear();
-    in.seekg(0);
-    in.clear();
-    bytes.clear();
-  }
-  bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
+// A path that is no regular file (a directory, a FIFO, a dangling link) reads nothing, as one that does not
+// open.
+bool ReadBytes(const wxString& path, std::string& bytes) { return ReadRegularFile(path.utf8_string(), bytes); }
 
 // Whatever path a load takes, it leaves with the timer running at 10 ms, load mode 0, the bar closed and the
 // main window thawed as often as it was frozen.

@@ -4,6 +4,7 @@
 
 #include "core/tools/hexformat.h"
 #include "core/tools/timestamps.h"
+#include "data/localtime.h"
 #include "devices/device.h"
 
 namespace {
@@ -35,8 +36,7 @@ wxString DeviceTimeHexAt(int64_t ms, bool localClock) {
 }
 
 int64_t LocalClockToUtc(int64_t ms) {
-  // The offset at the wall time read as an instant may be the one of the other side of a change; the offset
-  // at the first guess is the right one everywhere but in the repeated hour.
-  int64_t guess = ms - LocalOffsetMs(ms);
-  return ms - LocalOffsetMs(guess);
+  // The data-file reader's rule, so that one wall-clock reading becomes one instant wherever it is read.
+  const int64_t seconds = FloorSeconds(ms);
+  return LocalSecondsToUtc(seconds) * 1000 + (ms - seconds * 1000);
 }

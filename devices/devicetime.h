@@ -13,5 +13,6 @@ wxString DeviceTimeHexAt(int64_t ms, bool localClock);
 // The local zone's offset from UTC at the instant ms, daylight saving included.
 int64_t LocalOffsetMs(int64_t ms);
 // A local wall-clock reading (ms) as a true time: the zone's offset, daylight saving included, taken off.
-// Inside the repeated autumn hour either instant may come back.
+// Inside the repeated autumn hour the earlier instant, inside the skipped spring hour the offset from before
+// the change, as the data-file reader reads a file's times.
 int64_t LocalClockToUtc(int64_t ms);

@@ -41,23 +41,9 @@ int64_t DeviceTimeField(const wxString& text, size_t from) {
 
 }  // namespace
 
-// A wall-clock reading inside the repeated autumn hour takes the earlier instant, one inside the skipped
-// spring hour the offset from before the change.
 int64_t DeviceClockToRecordTime(uint32_t deviceSeconds) {
   if (deviceSeconds == kNoDeviceTime) return 0;
-  const int64_t wall = int64_t(deviceSeconds) * 1000;
-  constexpr int64_t kDay = 86400000;
-  const int64_t before = LocalOffsetMs(wall - kDay), after = LocalOffsetMs(wall + kDay);
-  int64_t best = 0;
-  bool found = false;
-  for (int64_t offset : {before, after}) {
-    const int64_t instant = wall - offset;
-    if (LocalOffsetMs(instant) == offset && (!found || instant < best)) {
-      best = instant;
-      found = true;
-    }
-  }
-  return found ? best : wall - before;
+  return LocalClockToUtc(int64_t(deviceSeconds) * 1000);
 }
 
 void cFileDownloadHelper::ResetFileList() {

@@ -33,7 +33,7 @@ bool IsDecimalNumber(const wxString& text) {
   if (digits == 0) return false;
   if (i < text.length() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
-    if (i < text.length() && text[i] == '-') ++i;
+    if (i < text.length() && (text[i] == '-' || text[i] == '+')) ++i;
     size_t exponentDigits = 0;
     while (i < text.length() && IsDigit(text[i])) ++i, ++exponentDigits;
     if (exponentDigits == 0 || exponentDigits > 3) return false;

@@ -84,6 +84,13 @@ void cRegressionSync::CalcDerivedValues() {
 
 // ETRm is the maximum of a·(1 − e^(−b·x))·e^(−c·x); it and Ik = ETRm/alpha are undefined for b = 0.
 void cRegressionSync::CalcPlatt() {
+  // The model is the same curve at (−a, −b, c + b): a fit may end on that mirror, which has a < 0 and b < 0
+  // and would leave the record without alpha, ETRm and Ik.
+  if (m_Params[0] < 0 && m_Params[1] < 0) {
+    m_Params[2] += m_Params[1];
+    m_Params[0] = -m_Params[0];
+    m_Params[1] = -m_Params[1];
+  }
   const double a = m_Params[0], b = m_Params[1], c = m_Params[2];
   m_Beta = RoundToField(1000 * a * c);
   m_ETRmPot = RoundToField(1000 * a);

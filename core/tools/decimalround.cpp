@@ -54,9 +54,7 @@ bool ParseExact(const wxString& text, ExactDecimal& number) {
     } else if (c == L'-') {
       number.negative = true;
     } else if (c == L'e' || c == L'E') {
-      const size_t last = text.find_last_of(L"eE");
-      const wxString exponentText = last > i ? text.Mid(i + 1, last - i - 1) : text.Mid(i + 1);
-      const double exponent = ParseDouble(exponentText);
+      const double exponent = ParseDouble(ExponentText(text, i));
       if (exponent != std::floor(exponent) || std::fabs(exponent) > 1000)
         return ExactFromShortestDouble(ParseDouble(text), number);
       number.point = int64_t(integer.size()) + int64_t(exponent);
@@ -105,6 +103,8 @@ wxString FormatRounded(const ExactDecimal& number, int decimals) {
   const size_t firstNonZero = kept.find_first_not_of('0');
   kept = firstNonZero == std::string::npos ? std::string() : kept.substr(firstNonZero);
   const bool negative = number.negative && !kept.empty();
+  // A rounded value that is the program's "no value" in fixed point shows as FormatFixedPoint shows it.
+  if (negative && kept == std::to_string(-int64_t(NO_VALUE))) return "-";
   if (kept.size() < size_t(decimals) + 1) kept.insert(0, size_t(decimals) + 1 - kept.size(), '0');
   if (decimals > 0) kept.insert(kept.size() - size_t(decimals), 1, '.');
   if (negative) kept.insert(0, "- ");

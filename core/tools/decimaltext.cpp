@@ -83,15 +83,21 @@ double ParseDouble(const wxString& text) {
     } else if (c == L'-') {
       negative = true;
     } else if (c == L'e' || c == L'E') {
-      const size_t last = text.find_last_of(L"eE");
-      const wxString exponentText = last > i ? text.Mid(i + 1, last - i - 1) : text.Mid(i + 1);
-      value = ScaleByPowerOfTen(value, ParseDouble(exponentText));
+      value = ScaleByPowerOfTen(value, ParseDouble(ExponentText(text, i)));
       break;
     } else if (c != L' ') {
       break;
     }
   }
   return negative ? -value : value;
+}
+
+wxString ExponentText(const wxString& text, size_t marker) {
+  const size_t last = text.find_last_of(L"eE");
+  size_t first = marker + 1;
+  if (first < text.length() && text[first] == L'+') ++first;
+  const size_t end = last > marker ? last : text.length();
+  return first < end ? text.Mid(first, end - first) : wxString();
 }
 
 int CountDecimals(const wxString& text) {
@@ -118,10 +124,11 @@ wxString FormatScientific(double value) {
     exponent = -1;
     while (x / std::pow(10.0, exponent) < 1) --exponent;
   }
-  // x / 10^(exponent - 8), in two steps where 10^(8 - exponent) alone would leave the double range.
+  // x / 10^(exponent - 8): multiplying by 10^(8 - exponent) instead rounds twice and can land on a half that
+  // the true value does not reach (7833.430775). Only where 10^(exponent - 8) is no longer a normal double the
+  // product form, in two steps, takes over.
   const int shift = 8 - exponent;
-  double mantissa = shift <= 0 ? x / std::pow(10.0, -shift)
-                    : shift > 300 ? x * 1e300 * std::pow(10.0, shift - 300) : x * std::pow(10.0, shift);
+  double mantissa = shift <= 307 ? x / std::pow(10.0, -shift) : x * 1e300 * std::pow(10.0, shift - 300);
   mantissa = std::round(mantissa);
   if (mantissa >= 1e9) {
     mantissa = std::round(mantissa / 10);

@@ -15,8 +15,12 @@ int32_t ParseDecimal(const wxString& text);
 // Every decimal digit of the text in order, all other characters skipped; "" gives 0. Wraps in 64 bits.
 uint64_t ParseUInt64(const wxString& text);
 
-// "1.25", "-2.5e-3", " 7 "; stops at the first character it does not know; "" gives 0.
+// "1.25", "-2.5e-3", "1.5e+06", " 7 "; stops at the first character it does not know; "" gives 0.
 double ParseDouble(const wxString& text);
+
+// The exponent of a number whose "E" or "e" stands at marker: the text up to the last "E"/"e" further on,
+// else to the end, without a "+" in front, so that "1.5e+06" and "1E+3" read as they were written.
+wxString ExponentText(const wxString& text, size_t marker);
 
 // The number of characters after the first "."; 0 when there is none.
 int CountDecimals(const wxString& text);

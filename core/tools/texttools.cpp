@@ -57,3 +57,22 @@ wxString ShowLineBreaks(const wxString& text) {
   if (inGroup > 0) shown << ' ';
   return shown;
 }
+
+wxString EscapeControlCharacters(const wxString& text) {
+  wxString shown;
+  shown.reserve(text.length());
+  for (wxUniChar c : text) {
+    const unsigned code = unsigned(c.GetValue());
+    if (code == '\r') shown << "\\r";
+    else if (code == '\n') shown << "\\n";
+    else if (code == '\t') shown << "\\t";
+    else if (code < 0x20 || (code >= 0x7f && code <= 0x9f)) shown << wxString::Format("\\x%02x", code);
+    else shown << c;
+  }
+  return shown;
+}
+
+wxString BoundedQuote(const wxString& text, size_t maxLength) {
+  if (text.length() <= maxLength) return EscapeControlCharacters(text);
+  return EscapeControlCharacters(text.Left(maxLength)) + wxString::FromUTF8("\xe2\x80\xa6");
+}

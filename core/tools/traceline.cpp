@@ -2,8 +2,12 @@
 
 #include <cstdio>
 
+#include "core/tools/codepage.h"
+#include "core/tools/texttools.h"
+
 void WriteTraceLine(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  const std::string shown = TextToBytes(EscapeControlCharacters(BytesToText(line)));
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }

@@ -160,7 +160,8 @@ TEST_P(SchedulerTimeout, SilentDeviceTimesOutAfterFifteenAttempts) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   testing::internal::CaptureStdout();
   Tick();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Communication error in 01O30\r\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Communication error in 01O30\\r on port " + std::to_string(c.index) + "\n");
   testing::internal::CaptureStdout();
   Tick(14 * c.ticksPerAttempt - 1);
   EXPECT_TRUE(r.outcomes.empty());
@@ -190,7 +191,7 @@ TEST_F(Scheduler, ReplyOnTheLastWaitingTickAndOneTickLater) {
   const std::string reply = BusFrame(1, "O12");
   const LateReplyCase cases[] = {
       {"on the 100th tick", 100, 1, ""},
-      {"on the 101st tick", 101, 2, "Communication error in 01O30\r\nCommunication restored.\n"},
+      {"on the 101st tick", 101, 2, "Communication error in 01O30\\r on port 11\nCommunication restored on port 11.\n"},
   };
   int index = 10;
   for (const auto& c : cases) {
@@ -234,7 +235,7 @@ TEST_F(Scheduler, RestoredIsPrintedOnceForTheFirstAcceptedAnswer) {
   line.incoming = BusFrame(1, "O");
   Tick();
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Communication error in 01V31\r\nCommunication restored.\n");
+            "Communication error in 01V31\\r on port 2\nCommunication restored on port 2.\n");
   ASSERT_EQ(r.outcomes.size(), 4u);
   EXPECT_EQ(r.outcomes[0].status, comStatusTimedOut);
   EXPECT_EQ(r.outcomes[1].status, comStatusTimedOut);
@@ -277,7 +278,7 @@ TEST_F(Scheduler, RejectionsRetryAtOnceAndEndWithStatusThree) {
     EXPECT_EQ(int(line.writes.size()), c.attempts) << c.name;
     auto ce8 = log.Lines("CE8");
     EXPECT_EQ(int(ce8.size()), c.ce8Lines) << c.name;
-    for (const auto& l : ce8) EXPECT_EQ(l, "CE8" + BytesToHexRaw(bad)) << c.name;
+    for (const auto& l : ce8) EXPECT_EQ(l, "CE8" + ByteToHexRaw(index) + BytesToHexRaw(bad)) << c.name;
     beforeTick = nullptr;
     ++index;
   }
@@ -309,7 +310,7 @@ TEST_F(Scheduler, DeviceLogTracesEveryPieceChunkAndRejection) {
       "CS8" "00" "05" + BytesToHexRaw(BusFrame(1, "O")),
       "CR8" "05" + BytesToHexRaw("01c"),
       "CR8" "05" + BytesToHexRaw("e\r"),
-      "CE8" + BytesToHexRaw("01ce\r"),
+      "CE8" "05" + BytesToHexRaw("01ce\r"),
       "CS8" "01" "05" + BytesToHexRaw(BusFrame(1, "O")),
       "CR8" "05" + BytesToHexRaw(frame),
       "CS8" "00" "2c" "41",
@@ -332,7 +333,7 @@ TEST_F(Scheduler, WithTimeoutsDisabledAJobIsRetriedWithoutEnd) {
   testing::internal::CaptureStdout();
   r.SendJob(1, std::move(job));
   Tick(200);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Communication error in 01O30\r\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Communication error in 01O30\\r on port 1\n");
   EXPECT_TRUE(r.outcomes.empty());
   EXPECT_EQ(line.writes.size(), 101u);
   EXPECT_EQ(proc->Port(1)->Attempts(), 100);

@@ -1,7 +1,10 @@
-// The traffic traces of a secret job carry its tag and "*", never its bytes, in the device log and on stdout.
+// The traffic traces of a secret job carry its tag and "*", never its bytes, in the device log and on stdout;
+// the outage lines name their port and show the command's control characters escaped.
 #include "comm/busframe.h"
 #include "comm/busjobs.h"
+#include "comm/classicjobs.h"
 #include "comm/comproc.h"
+#include "comm/comtrace.h"
 #include "core/tools/hexformat.h"
 #include "tests/comm/comtestsupport.h"
 #include "tests/comm/fakeports.h"
@@ -31,9 +34,9 @@ TEST(ComTrace, SecretJobShowsItsTagAndNeverItsBytes) {
   const std::string out = testing::internal::GetCapturedStdout();
 
   const std::string shown = BytesToHexRaw("01PW") + "*";
-  EXPECT_EQ(out, "Communication error in " + shown + "\nCommunication restored.\n");
+  EXPECT_EQ(out, "Communication error in " + shown + " on port 3\nCommunication restored on port 3.\n");
   const std::vector<std::string> expected = {
-      "CS8" "00" "03" + shown, "CR8" "03" + shown, "CE8" + shown, "CS8" "01" "03" + shown, "CR8" "03" + shown,
+      "CS8" "00" "03" + shown, "CR8" "03" + shown, "CE8" "03" + shown, "CS8" "01" "03" + shown, "CR8" "03" + shown,
   };
   EXPECT_EQ(log.Lines(), expected);
   for (const std::string& needle : {secret, BytesToHexRaw(secret), BytesToHexRaw(secret.substr(0, 4))}) {
@@ -44,6 +47,30 @@ TEST(ComTrace, SecretJobShowsItsTagAndNeverItsBytes) {
   EXPECT_EQ(r.outcomes[0].answer, BusFrame(1, "PW" + secret));  // the receiver still gets the real bytes
   ASSERT_EQ(line.writes.size(), 2u);
   EXPECT_EQ(line.writes[0], BusFrame(1, "PW" + secret));
+}
+
+TEST(ComTrace, OutageLinesShowTheirBytesAndNameTheirPort) {
+  const struct {
+    const char* name;
+    std::string command;
+    int port;
+    const char* line;
+  } kRows[] = {
+      {"the classic probe's ten CRs", "\r\r\r\r\r\r\r\r\r\rver\r", 0,
+       "Communication error in \\r\\r\\r\\r\\r\\r\\r\\r\\r\\rver\\r on port 0\n"},
+      {"LF, tab, NUL, ESC and DEL", std::string("A\n\t\0\x1b\x7f", 6), 300,
+       "Communication error in A\\n\\t\\x00\\x1b\\x7f on port 300\n"},
+      {"a byte above 127 stays as it is", "\xb5V\r", 201, "Communication error in \xb5V\\r on port 201\n"},
+  };
+  for (const auto& row : kRows) {
+    const cPollComJob job(0, row.command, "", true, 1);
+    testing::internal::CaptureStdout();
+    TraceCommunicationError(job, row.port);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), row.line) << row.name;
+  }
+  testing::internal::CaptureStdout();
+  TraceCommunicationRestored(7);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Communication restored on port 7.\n");
 }
 
 }  // namespace comtrace_test

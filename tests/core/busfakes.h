@@ -75,7 +75,7 @@ class RecordingProcessor : public cCommandProcessor {
  public:
   RecordingProcessor(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
 
-  void OnPlainCommand(cCommand* c) override { Note("Plain", c->channel, c->text); Act(c); }
+  void OnPlainCommand(cCommand* c) override { Note("Plain", c->channel, c->text.utf8_string()); Act(c); }
   void OnDataDeliveryCommand(cDataDeliveryCommand* c) override { Note("DataDelivery", c->channel, ""); Act(c); }
   void OnStringDeliveryCommand(cStringDeliveryCommand* c) override {
     Note("StringDelivery", c->channel, "");
@@ -107,9 +107,9 @@ class RecordingProcessor : public cCommandProcessor {
   std::function<void(cCommandList&)> state;   // fills the state commands
 
  private:
-  void Note(const char* handler, int channel, const wxString& what) {
-    log.push_back(name + " " + handler + " " + std::to_string(channel) + (what.empty() ? "" : " ") +
-                  what.utf8_string());
+  // what in UTF-8, so that a text beyond ASCII is logged as it is, not lost to the locale's conversion.
+  void Note(const char* handler, int channel, const std::string& what) {
+    log.push_back(name + " " + handler + " " + std::to_string(channel) + (what.empty() ? "" : " ") + what);
   }
   void Act(cBaseCommand* c) {
     if (action) action(c);

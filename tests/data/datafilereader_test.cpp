@@ -76,8 +76,10 @@ std::vector<std::unique_ptr<cRecord>> EveryLineForm(int64_t t) {
   add(new cSync(t + 4002, kSyncInductionCurveEnd, "Induction Curve end", ""));
   add(new cSync(t + 4003, kSyncRecoveryStart, "Recovery start", ""));
   add(new cSpectrum(t + 4004, "PAR: 12", "", {1, NO_VALUE, -3}, {1.5, -2.25e-05, 0, 1, 2, 3}, 100, 200, 3, 1, 7));
-  add(new cSync(t + 4005, kSyncComment, "device said \"hi\"", "a;b"));
-  add(new cSync(t + 4006, kSyncChartEnd, "Chart end", ""));
+  // Coefficients whose "%g" form has an exponent with its sign, at both ends of what they hold.
+  add(new cSpectrum(t + 4005, "", "", {5}, {1e-30, -1e30, 1.5e6, -3.25e-7, 123456e20, -9.87654e-21}, 1, 1, 1, 0, 0));
+  add(new cSync(t + 4006, kSyncComment, "device said \"hi\"", "a;b"));
+  add(new cSync(t + 4007, kSyncChartEnd, "Chart end", ""));
   return records;
 }
 
@@ -261,6 +263,11 @@ TEST_F(LoadTest, ReaderRulesAsFileLines) {
        {"2021-03-04; 12:30:05;AFO;1;1; q;12.5;500;1000;250;0.500;52.5;23.5;0.84;310;SG;10;3"}},
       {"user-device lines are read", {kHeader, "2021-03-04;12:30:05;US;3;1;SP;uPar1;12.5"},
        {"2021-03-04;12:30:05;US;3;1;SP;uPar1;12.5"}},
+      {"spectrum coefficients in every form the writer writes, 'e' or 'E', exponent signed or not",
+       {kHeader, "2021-03-04;12:30:05;SPEC;\"\";\"\";A;nm;Avg=1;Int=10;IntC=20;Offs=0;C0=1.5e+06;C1=2e+10;C2=1e-05;"
+                 "C3=1E+3;C4=1e6;C5=-3.25e+07;7"},
+       {"2021-03-04;12:30:05;SPEC;\"\";\"\";A;nm;Avg=1;Int=10;IntC=20;Offs=0;C0=1.5e+06;C1=2e+10;C2=1e-05;"
+        "C3=1000;C4=1e+06;C5=-3.25e+07;7"}},
       {"a comment line keeps a leading quote of its own",
        {kHeader, "2021-03-04;12:30:05;CO;\"\"\"quoted\"\" start\""},
        {"2021-03-04;12:30:05;CO;\"\"\"quoted\"\" start\""}},
@@ -396,7 +403,7 @@ TEST_F(LoadTest, OneWarningPerSkipReasonWithCountAndFirstLine) {
       "2021-03-04;12:30:02;F;1;1; ;500",                                    // short again
       "2021-03-04;12:30:03;O;1;8;100;23.5",                                 // unknown device
       "2021-03-04;12:30:04;O;1;300;100;23.5",                               // device number out of range
-      "2021-13-04;12:30:05;O;1;1;100;23.5",                                 // invalid date
+      "2021-13-04\x01\x1b\x7f" + std::string(1 << 20, '7') + ";12:30:05;O;1;1;100;23.5",  // invalid date, a megabyte
       "2021-03-04;12:30:06;SX;\"a\"",                                       // unknown sync tag
       "2021-03-04;12:30:07;LM;1;1;nothing;3",                               // unknown name
       "2021-03-04;12:30:08;MO;1;1;50",                                      // short sample series
@@ -417,7 +424,8 @@ TEST_F(LoadTest, OneWarningPerSkipReasonWithCountAndFirstLine) {
       std::string("bus Warning 24 AddWarning:") + loadreason::kShortPulse + ": 2 lines, first line 2 (F)",
       std::string("bus Warning 24 AddWarning:") + loadreason::kUnknownDevice + ": 1 line, first line 4 (8)",
       std::string("bus Warning 24 AddWarning:") + loadreason::kDeviceNumber + ": 2 lines, first line 5 (300)",
-      std::string("bus Warning 24 AddWarning:") + loadreason::kTime + ": 1 line, first line 6 (2021-13-04 12:30:05)",
+      std::string("bus Warning 24 AddWarning:") + loadreason::kTime + ": 1 line, first line 6 (2021-13-04\\x01\\x1b\\x7f" +
+          std::string(47, '7') + "\u2026)",
       std::string("bus Warning 24 AddError:") + loadreason::kSyncTag + ": 1 line, first line 7 (SX)",
       std::string("bus Warning 24 AddWarning:") + loadreason::kUnknownName + ": 2 lines, first line 8 (nothing)",
       std::string("bus Warning 24 AddWarning:") + loadreason::kMultiSample + ": 1 line, first line 9",

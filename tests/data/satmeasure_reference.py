@@ -8,7 +8,8 @@ Each row is tab-separated: the case kind, a case name, the inputs, then the expe
   etrfactor name par f fm' etr                              -> factor
 "No value" is written as "-". Every rounding is to the nearest integer with halves away from zero, taken
 exactly on the float (decimal.Decimal), and a result beyond the 32-bit range is no value. An ETR factor of 0
-stands for 0.84 and ETR is computed with the factor as stored; a missing Fo gives no Fv/Fm and no qN.
+stands for 0.84 and ETR is computed with the factor as stored, none without a factor unless Y(II) x PAR is 0;
+a missing ETR gives no factor; a missing Fo gives no Fv/Fm and no qN.
 """
 import decimal
 import random
@@ -40,6 +41,8 @@ def short_values(f, fmp, par, etrf):
         y = nearest(1000 - float(f) * 1000 / fmp)
     if y == NONE:
         etr = NONE
+    elif stored == NONE:
+        etr = 0 if y * par == 0 else NONE
     else:
         etr = nearest(float(y) * par * 0.5 * stored / 10000)
     if par < 0:
@@ -86,6 +89,8 @@ def etr_factor(par, f, fmp, etr):
     y = nearest(1000 - float(f) * 1000 / fmp)
     if y == 0 or par == 0:
         return 0
+    if etr == NONE:
+        return NONE
     return nearest(float(etr) * 20000 / (y * par))
 
 
@@ -114,7 +119,7 @@ def threshold_cases():
         for fmp in (49, 50, 51, 1000):
             pulse_rows(f"yield f={f} fm'={fmp}", f, fmp, 250, 235, 84, NONE, 300, 1500)
     for etrf in (0, 84, 100, NONE):
-        for par in (-1, 0, 250, NONE):
+        for par in (-1, 0, 10, 39, 40, 250, NONE):
             pulse_rows(f"etr factor={text(etrf)} par={text(par)}", 500, 1000, par, 235, etrf, NONE, 300, 1500)
     # Fv/Fm around its thresholds.
     for fo in (NONE, 0, 9, 10):

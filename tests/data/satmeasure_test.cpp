@@ -43,6 +43,9 @@ TEST(SatMeasure, WorkedCases) {
       {"ETR factor 0 stored as 0.84",        500, 1000, 250, 0,  NO_VALUE, 300, 1500, false, 13, 84},
       {"ETR factor 0 computes with 0.84",    500, 1000, 250, 0,  NO_VALUE, 300, 1500, false, 11, 525},
       {"negative PAR: no ETR",               500, 1000, -1,  84, NO_VALUE, 300, 1500, false, 11, NO_VALUE},
+      {"no ETR factor, PAR 10: no ETR",      500, 1000, 10,  NO_VALUE, NO_VALUE, 300, 1500, false, 11, NO_VALUE},
+      {"no ETR factor, PAR 39: no ETR",      500, 1000, 39,  NO_VALUE, NO_VALUE, 300, 1500, false, 11, NO_VALUE},
+      {"no ETR factor, PAR 0: ETR 0",        500, 1000, 0,   NO_VALUE, NO_VALUE, 300, 1500, false, 11, 0},
       {"missing Fo: no Fv/Fm",               500, 1000, 250, 84, 400, NO_VALUE, 1500, false, 25, NO_VALUE},
       {"missing Fo: no qN",                  500, 1000, 250, 84, 400, NO_VALUE, 1500, false, 17, NO_VALUE},
       {"Fm 0: no Y(NO) instead of 1/0",      500, 1000, 250, 84, 400, 300, 0,     false, 20, NO_VALUE},
@@ -200,6 +203,7 @@ TEST(EtrFactorFromEtr, ReproducesTheStoredEtr) {
   EXPECT_EQ(pulse.GetValue(11), 525);
   EXPECT_EQ(EtrFactorFromEtr(250, 500, 0, 525), 0);
   EXPECT_EQ(EtrFactorFromEtr(0, 500, 1000, 525), 0);
+  EXPECT_EQ(EtrFactorFromEtr(250, 500, 1000, NO_VALUE), NO_VALUE) << "no ETR is no factor";
 }
 
 }  // namespace satmeasure_test

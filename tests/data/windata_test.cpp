@@ -2,8 +2,11 @@
 // loop, the configuration keys, the posts and their order, and that every path leaves the timer running, load
 // mode 0, the bar closed and freeze and thaw balanced; the record file; removing a chart; arming a merge.
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
 
@@ -109,6 +112,25 @@ class WinDataTest : public bustest::BusTest {
     std::ofstream(path, std::ios::binary) << bytes;
     return wxString::FromUTF8(path);
   }
+  // The path a row names: a file with the bytes, or for the bytes "missing", "directory", "fifo" (no writer),
+  // "unreadable" and "dangling" (a link to nothing) what they say. Empty where the process cannot make it:
+  // a file without read permission is readable all the same to root.
+  wxString Place(const std::string& name, const std::string& bytes) {
+    const std::string path = qvtest::TestHome() + "/special-" + name;
+    std::filesystem::remove_all(path);
+    if (bytes == "missing") return wxString::FromUTF8(qvtest::TestHome() + "/absent/" + name);
+    if (bytes == "directory") std::filesystem::create_directory(path);
+    else if (bytes == "fifo") EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    else if (bytes == "dangling") std::filesystem::create_symlink(qvtest::TestHome() + "/absent/" + name, path);
+    else if (bytes == "unreadable") {
+      if (geteuid() == 0) return wxString();
+      std::ofstream(path) << "2021-03-04;12:00:00;V;QV1255\r\n";
+      chmod(path.c_str(), 0200);
+    } else {
+      return Write(name, bytes);
+    }
+    return wxString::FromUTF8(path);
+  }
   // The posts of the load that matter to the main window, in order.
   std::vector<std::string> Posts() const {
     std::vector<std::string> found;
@@ -180,13 +202,18 @@ TEST_F(WinDataTest, DetectsTheFormatFromTheFirstLine) {
       {"empty file", "h.tov", "", 0, false, "does not contain any data", 0},
       {"data file that cannot be opened", "gone.tov", "missing", 0, false, "Error opening the file.", 0},
       {"chart file that cannot be opened", "gone.tcf", "missing", 2, false, "Error opening the file.", 0},
+      {"a directory", "folder.tov", "directory", 0, false, "Error opening the file.", 0},
+      {"a directory named as a chart file", "folder.tcf", "directory", 2, false, "Error opening the file.", 0},
+      {"a FIFO without a writer", "fifo.tov", "fifo", 0, false, "Error opening the file.", 0},
+      {"a file without read permission", "locked.tov", "unreadable", 0, false, "Error opening the file.", 0},
+      {"a dangling link", "link.tov", "dangling", 0, false, "Error opening the file.", 0},
   };
   for (const auto& row : rows) {
     log.clear();
     loadDevices = {};
     loadDevices.Connect(1, DeviceTypeFromCode("03"));
-    prompts.openPath = row.bytes == "missing" ? wxString::FromUTF8(qvtest::TestHome() + "/absent/" + row.file)
-                                              : Write(row.file, row.bytes);
+    prompts.openPath = Place(row.file, row.bytes);
+    if (prompts.openPath.empty()) continue;
     prompts.openFilter = row.filter;
     EXPECT_EQ(data.LoadWithDialog(nullptr), row.loaded) << row.name;
     if (!row.loaded) {
@@ -380,7 +407,7 @@ namespace windata_test {
 TEST_F(WinDataTest, NamedFileLoadReadsOnlyNativeFiles) {
   const struct {
     const char* name;
-    std::string bytes;   // "missing" for no file
+    std::string bytes;   // or a path that is no file, as Place names them
     bool loaded;
     const char* warning;
   } rows[] = {
@@ -389,14 +416,20 @@ TEST_F(WinDataTest, NamedFileLoadReadsOnlyNativeFiles) {
       {"empty", "", false, "Data file does not contain any data."},
       {"missing", "missing", false, "Unable to open the data file."},
       {"device-type conflict", std::string(kNative) + "2021-03-04;12:00:00;D;1;0500;Device: x;\"\";\r\n", false, ""},
+      {"a directory", "directory", false, "Unable to open the data file."},
+      {"a FIFO without a writer", "fifo", false, "Unable to open the data file."},
+      {"a file without read permission", "unreadable", false, "Unable to open the data file."},
+      {"a dangling link", "dangling", false, "Unable to open the data file."},
   };
   for (const auto& row : rows) {
     log.clear();
-    const wxString path = row.bytes == "missing" ? wxString::FromUTF8(qvtest::TestHome() + "/none.tov")
-                                                 : Write("named.tov", row.bytes);
+    const wxString path = Place("named.tov", row.bytes);
+    if (path.empty()) continue;
+    const int entries = data.Entries().GetCount();
     EXPECT_EQ(data.LoadFile(path), row.loaded) << row.name;
     if (!row.loaded) {
       EXPECT_EQ(LoadedPosts(), std::vector<std::string>{}) << row.name;
+      EXPECT_EQ(data.Entries().GetCount(), entries) << row.name;
     }
     if (*row.warning) {
       EXPECT_EQ(LogWith(row.warning).size(), 1u) << row.name;

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Instrument clock texts for instants read from stdin (ms since 1970, one per line), in the zone argv[1].
 
-Prints per instant: the UTC clock text, the local clock text, the local wall-clock ms, and 1 when that wall
-time occurs twice in the zone (the repeated autumn hour), else 0. A clock text is the whole seconds as four
+Prints per instant: the UTC clock text, the local clock text, the local wall-clock ms, and the instant (ms)
+that wall time stands for with fold=0: in the repeated autumn hour the earlier of the two. A clock text is the whole seconds as four
 bytes, least significant first, in lower-case hex; "ffffffff" below 0 or above 2147483646.
 """
 import sys
@@ -31,9 +31,9 @@ def main():
         offset = instant.astimezone(zone).utcoffset()
         local_ms = ms + (offset.days * 86400 + offset.seconds) * 1000
         wall = instant.astimezone(zone).replace(tzinfo=None)
-        first, second = (wall.replace(tzinfo=zone, fold=fold).utcoffset() for fold in (0, 1))
-        repeated = int(first != second)
-        print(f"{clock_text(ms)}\t{clock_text(local_ms)}\t{local_ms}\t{repeated}")
+        first = wall.replace(tzinfo=zone, fold=0).utcoffset()
+        earlier_ms = local_ms - (first.days * 86400 + first.seconds) * 1000
+        print(f"{clock_text(ms)}\t{clock_text(local_ms)}\t{local_ms}\t{earlier_ms}")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 // The clock text set into instruments and the way back from local clocks, against python3 zoneinfo in UTC
-// and in Berlin, around both daylight-saving changes of 2025.
+// and in Berlin, around both daylight-saving changes of 2025; one rule for the repeated hour on every way.
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "core/tools/timestamps.h"
+#include "data/localtime.h"
 #include "devices/devicetime.h"
+#include "devices/filedownloadhelper.h"
 #include "support/testsupport.h"
+#include "tests/data/testzone.h"
 #include "tests/devices/support/testdevices.h"
 
 namespace qvtest {
@@ -59,15 +62,31 @@ TEST_P(DeviceTimeReference, MatchesZoneinfo) {
   for (int64_t ms : instants) {
     SCOPED_TRACE(testing::Message() << "instant " << ms);
     std::string utcText, localText;
-    int64_t localMs = 0;
-    int repeated = 0;
-    ASSERT_TRUE(lines >> utcText >> localText >> localMs >> repeated);
+    int64_t localMs = 0, earlierMs = 0;
+    ASSERT_TRUE(lines >> utcText >> localText >> localMs >> earlierMs);
     EXPECT_EQ(DeviceTimeHexAt(ms, false).utf8_string(), utcText);
     EXPECT_EQ(DeviceTimeHexAt(ms, true).utf8_string(), localText);
-    if (!repeated) {
-      EXPECT_EQ(LocalClockToUtc(localMs), ms);
-    }
+    EXPECT_EQ(LocalClockToUtc(localMs), earlierMs);
   }
+}
+
+// Every way from a local wall-clock reading to a record time takes the same instant, the earlier one, for a
+// reading inside the repeated autumn hour: 2025-10-26 02:30 in Berlin is first 00:30 UTC, then 01:30 UTC.
+TEST(LocalClockReadings, OneRuleForTheRepeatedHour) {
+  constexpr int64_t kEarlier = 1761438600000;  // 2025-10-26 00:30 UTC
+  constexpr int64_t kWall = 1761445800;        // 02:30 as if the zone were UTC, in seconds
+  const struct {
+    const char* name;
+    int64_t (*instant)();
+    int64_t expected;
+  } kRows[] = {
+      {"instrument clock to UTC",       [] { return LocalClockToUtc(kWall * 1000 + 250); },   kEarlier + 250},
+      {"stored file's clock reading",   [] { return DeviceClockToRecordTime(uint32_t(kWall)); }, kEarlier},
+      {"data file's local date and time", [] { return LocalDateTimeToMs(2025, 10, 26, 2, 30, 0, 0); }, kEarlier},
+      {"an hour before: no repeat",     [] { return LocalClockToUtc((kWall - 3600) * 1000); }, kEarlier - 3600000},
+  };
+  datatest::cZone berlin("Europe/Berlin");
+  for (const auto& row : kRows) EXPECT_EQ(row.instant(), row.expected) << row.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, DeviceTimeReference, testing::Values("UTC", "Europe/Berlin"),

@@ -102,6 +102,12 @@ TEST_F(RegressionSyncTest, StatusRules) {
       {"type 1 beyond 32 bits", 1, {3e6, 1e-7, 1e-9}, 1,
        "#3: alpha: 0.300, ETRm: -, Ik: -   ( beta: 0.003, ETRmPot: - )   (Platt et al. 1980)",
        "3; 3.00000000e6; 1.00000000e-7; 1.00000000e-9"},
+      {"type 1, a < 0 and b < 0: the mirror (-a, -b, c + b) of the same curve", 1, {-4.1254, -0.028592, 0.028946},
+       1, "#3: alpha: 0.118, ETRm: 3.859, Ik: 32.714   ( beta: 0.001, ETRmPot: 4.125 )   (Platt et al. 1980)",
+       "3; 4.12540000e0; 2.85920000e-2; 3.54000000e-4"},
+      {"type 1, a < 0 < b stays", 1, {-50, 0.01, 0.001}, 0,
+       "#3: alpha: - , ETRm: - , Ik: -   ( beta: - 0.050, ETRmPot: - 50.000 )   (Platt et al. 1980)",
+       "3; -5.00000000e1; 1.00000000e-2; 1.00000000e-3"},
       {"type 1 with 2 parameters", 1, {40, 0.005}, 3, "#3: Error: Unknown Type of Function",
        "Unknown Type of Function"},
       {"type 2 with 3 parameters", 2, {40, 0.005, 0.001}, 3, "#3: Error: Unknown Type of Function",
@@ -145,19 +151,27 @@ TEST_F(RegressionSyncTest, ErrorRecordsOfTheDataObject) {
 
 TEST_F(RegressionSyncTest, ResultsOfFinishedJobs) {
   // The published P-E fits and their derived values.
+  // A scattered curve whose type-1 fit ends on the mirror (-4.1254, -0.028592, 0.028946) of the model.
+  const std::vector<double> kScatteredPar = {0, 40, 90, 160, 250, 370, 530, 760, 1080, 1500, 2000};
+  const std::vector<double> kScatteredP = {1.8, 2.4, 4.2, 4.7, 3.3, 4.2, 1.3, 3.6, 2.4, 4.2, 1.2};
   const struct {
     int type;
+    const std::vector<double>& x;
+    const std::vector<double>& y;
+    int32_t maxPar;
     double alpha, beta, etrm, ik;  // NAN where the type has none
   } kRows[] = {
-      {1, 0.196280, 0.00400741, 39.3981, 200.724},
-      {2, 0.157136, NAN, 38.7106, 246.351},
+      {1, fittest::kPePar, fittest::kPeP, 1200, 0.196280, 0.00400741, 39.3981, 200.724},
+      {2, fittest::kPePar, fittest::kPeP, 1200, 0.157136, NAN, 38.7106, 246.351},
+      {1, kScatteredPar, kScatteredP, 2000, 0.118, 0.00146, 3.859, 32.716},
   };
   for (const auto& row : kRows) {
-    cRegressionSync record(Finished(fittest::kPePar, fittest::kPeP, row.type));
+    SCOPED_TRACE(testing::Message() << "type " << row.type << ", " << row.x.size() << " points");
+    cRegressionSync record(Finished(row.x, row.y, row.type));
     EXPECT_EQ(record.GetStatus(), 1) << row.type;
     EXPECT_EQ(record.GetSolverStatus(), 1) << row.type;
     EXPECT_GT(record.GetIterations(), 0) << row.type;
-    EXPECT_EQ(record.GetMaxPar(), 1200) << row.type;
+    EXPECT_EQ(record.GetMaxPar(), row.maxPar) << row.type;
     EXPECT_EQ(record.GetTime(), kTime) << row.type;
     EXPECT_EQ(record.GetCurveNr(), 3) << row.type;
     const auto near = [](int32_t stored, double expected) {
@@ -321,6 +335,10 @@ TEST_F(RegressionSyncTest, MalformedLinesAreSkipped) {
   ASSERT_TRUE(noComment) << reason;
   EXPECT_EQ(noComment->GetStatus(), 1);
   EXPECT_EQ(noComment->GetComment(), "");
+  // Parameters in printf's "%e" form, the exponent with its sign, read as written.
+  auto signedExponents = ReadBack("2023-11-14; 22:13:20; REG2; 3; 800; 1; 2; 4.000000e+01; 5.0E-03; \"\"", reason);
+  ASSERT_TRUE(signedExponents) << reason;
+  EXPECT_EQ(signedExponents->GetParams(), (std::vector<double>{40, 0.005}));
   auto mismatch = ReadBack("2023-11-14; 22:13:20; REG1; 3; 800; 1; 2; 4e1; 5e-3; \"x\"", reason);
   ASSERT_TRUE(mismatch) << reason;
   EXPECT_EQ(mismatch->GetStatus(), 3);
