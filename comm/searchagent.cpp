@@ -37,7 +37,9 @@ bool IsNetworkPort(int port) { return port >= cComPort::firstNetwork; }
 
 cTovSearchAgent::cTovSearchAgent(cTovSearch* search, int port, wxArrayString usbFilter)
     : cComEventReceiver(false), port(port), search(search) {
-  if (GetComProc().IsUsb(port)) {
+  // An adapter on the kernel's driver is a serial port with the adapter's description: the table applies to it
+  // as to one on the vendor's library; a serial port that the table does not know is scanned as before.
+  if (GetComProc().IsUsb(port) || FindUsbDescription(GetComProc().Description(port))) {
     StartUsb(usbFilter);
   } else if (!usbFilter.empty()) {
     status = statusExcluded;

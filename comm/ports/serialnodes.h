@@ -15,3 +15,14 @@ void SetSerialDeviceNodes(std::vector<std::string> nodes);
 // (as in /sys/class/tty) is not 0, or, without that file, TIOCGSERIAL reports a type other than 0.
 std::vector<std::string> FindSerialDeviceNodes(const std::string& devDir = "/dev",
                                                const std::string& sysDir = "/sys/class/tty");
+
+// The USB facts of a serial node that a kernel driver serves (ttyUSB, ttyACM), the same that /dev/serial/by-id
+// shows: vendor and product id as sysfs writes them ("0403", "6001") and the product string, which for an
+// adapter is the description its vendor's library reports. All empty for a node that is no USB device.
+struct cUsbSerialFacts {
+  std::string vendorId;
+  std::string productId;
+  std::string product;
+};
+// Looks in sysDir/<name of the node>/device and the folders above it for the USB device.
+cUsbSerialFacts ReadUsbSerialFacts(const std::string& node, const std::string& sysDir = "/sys/class/tty");

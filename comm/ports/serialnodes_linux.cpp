@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -61,6 +62,19 @@ bool HasUart(const std::string& devDir, const std::string& sysDir, const std::st
   return IoctlReportsUart(devDir + "/" + name);
 }
 
+// The first line of a sysfs attribute, without the line end; empty when it cannot be read.
+std::string SysfsLine(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+// The tty's device is the USB interface (ttyACM) or a port below it (ttyUSB); the USB device with its ids
+// sits one or two folders further up.
+constexpr int usbDeviceLevels = 3;
+
 void Rescan(NodeList& list) {
   const auto now = std::chrono::steady_clock::now();
   if (list.lastScan && now - *list.lastScan < rescanInterval) return;
@@ -106,4 +120,16 @@ void SetSerialDeviceNodes(std::vector<std::string> nodes) {
   NodeList& list = List();
   list.nodes = std::move(nodes);
   list.fixed = true;
+}
+
+cUsbSerialFacts ReadUsbSerialFacts(const std::string& node, const std::string& sysDir) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path dir = fs::canonical(fs::path(sysDir) / fs::path(node).filename() / "device", error);
+  if (error) return {};
+  for (int level = 0; level <= usbDeviceLevels && !dir.empty(); ++level, dir = dir.parent_path()) {
+    if (!fs::is_regular_file(dir / "idVendor", error)) continue;
+    return {SysfsLine(dir / "idVendor"), SysfsLine(dir / "idProduct"), SysfsLine(dir / "product")};
+  }
+  return {};
 }

@@ -21,6 +21,9 @@ class cUartComPort : public cPhysicalComPort {
   void Flush() override;
   std::size_t PendingWrite() const override;
   std::string Location() const override;
+  // The USB product string of an adapter on a kernel driver, so that the search knows it as it knows one on
+  // the vendor's library; empty for any other line.
+  std::string Description() const override;
 
   // Whether the line is still usable (false after a refused setting).
   bool HasLine() const;

@@ -14,6 +14,7 @@
 struct cUartComPort::Line {
   int fd = -1;
   std::string node;
+  std::string usbProduct;
   termios applied{};
   cWriteBacklog backlog;
 
@@ -45,6 +46,7 @@ cUartComPort::cUartComPort(int index) : cPhysicalComPort(index), line(std::make_
   if (index < 0 || index > 199) return;
   line->node = SerialDeviceNode(index);
   if (line->node.empty()) return;
+  line->usbProduct = ReadUsbSerialFacts(line->node).product;
   line->fd = ::open(line->node.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (line->fd < 0) return;
   termios t{};
@@ -92,6 +94,8 @@ void cUartComPort::Flush() {
 std::size_t cUartComPort::PendingWrite() const { return line->backlog.Size(); }
 
 std::string cUartComPort::Location() const { return line->node; }
+
+std::string cUartComPort::Description() const { return line->usbProduct; }
 
 bool cUartComPort::HasLine() const { return line->fd >= 0; }
 

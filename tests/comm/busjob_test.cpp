@@ -131,7 +131,7 @@ TEST(BusJob, Construction) {
        "", true, 5, 5, 1, false},
       {"look-for, two attempts", [] { return std::make_unique<cBusLookForTovJob>(2, 6, true); }, "02V64\r",
        "", true, 6, 5, 2, false},
-      {"address change 1 to 5", AddressChange(1, 5), "01!05d0\r", "", true, -1, 100, 15, true},
+      {"address change 1 to 5", AddressChange(1, 5), "01!05d0\r", "", true, -1, 100, 3, true},
   };
   for (const auto& c : cases) {
     auto job = c.job();

@@ -30,23 +30,26 @@ class FakeUsbTransport : public qvtest::FakeTransport {
   std::vector<int>& rates;
 };
 
+// A serial or network line; a serial line with a description stands for an adapter on the kernel's driver.
 class RecordingTransport : public qvtest::FakeTransport {
  public:
-  RecordingTransport(int index, qvtest::FakeLine& line, std::vector<int>& rates)
-      : FakeTransport(index, line), rates(rates) {}
+  RecordingTransport(int index, qvtest::FakeLine& line, std::string description, std::vector<int>& rates)
+      : FakeTransport(index, line), description(std::move(description)), rates(rates) {}
+  std::string Description() const override { return description; }
   void SetBaudRate(std::uint32_t baud) override {
     FakeTransport::SetBaudRate(baud);
     rates.push_back(int(baud));
   }
 
  private:
+  std::string description;
   std::vector<int>& rates;
 };
 
 struct ProbeRow {
   const char* name;
   int port;
-  const char* description;  // for a USB port
+  const char* description;  // for a USB port, or a serial port on the kernel's USB driver
   bool quick;
   std::vector<int> rates;  // set by the agent, in order
   std::vector<std::string> texts;
@@ -125,6 +128,22 @@ std::vector<ProbeRow> Rows() {
        {"USB Sarn-Interface found", "Scanning for bus devices on USB"},
        "\r"},
       {"unknown description: excluded, nothing sent", 200, "Tov-Unknown", false, {}, {"FAILED"}, ""},
+      {"Vell-TOV/II on the kernel's driver: the same row as on the library",
+       3,
+       "Vell-TOV/II",
+       false,
+       {230400},
+       {"VELL-TOV-II found, loading device information"},
+       broadcast},
+      {"Light-Meter on the kernel's driver in quick search: its row still", 3, "Light-Meter", true, {115200},
+       {"Light Meter found, loading device information"}, broadcast},
+      {"a kernel-driven adapter the table lacks is a serial port: the classic scan",
+       3,
+       "FT232R USB UART",
+       false,
+       {9600},
+       {"Scanning for classic devices on COM4"},
+       ""},
   };
 }
 
@@ -139,7 +158,7 @@ TEST(SearchAgentProbe, EachKindOfPortGetsItsProbeAndRates) {
       if (index != row.port) return nullptr;
       if (index >= cComPort::firstUsb && index < cComPort::firstNetwork)
         return std::make_unique<FakeUsbTransport>(index, line, row.description, rates);
-      return std::make_unique<RecordingTransport>(index, line, rates);
+      return std::make_unique<RecordingTransport>(index, line, row.description, rates);
     });
     testing::internal::CaptureStdout();
     {
@@ -158,8 +177,11 @@ TEST(SearchAgentProbe, EachKindOfPortGetsItsProbeAndRates) {
         ASSERT_FALSE(line.writes.empty());
         EXPECT_EQ(line.writes[0], row.firstWrite);
       }
+      // A serial port is an adapter to the search only when the table took it, which sets the row's rate.
+      const bool byDescription = row.port >= cComPort::firstUsb || row.rates != std::vector<int>{9600};
       if (*row.description) {
-        EXPECT_NE(out.find("USB descriptor: " + std::string(row.description) + "\n"), std::string::npos);
+        EXPECT_EQ(out.find("USB descriptor: " + std::string(row.description) + "\n") != std::string::npos,
+                  byDescription);
       }
     }
     cComPort::SetTransportFactory({});

@@ -16,7 +16,7 @@ namespace qvtest {
 class FakeSearchReceiver : public cTovSearchInfoReceiver {
  public:
   bool OnSearchFinished(const wxString& text) override {
-    texts.push_back(text.ToStdString());
+    texts.push_back(text.utf8_string());
     if (onText) onText(texts.back());
     if (text != "FAILED" || failedAnswers.empty()) return false;
     const bool again = failedAnswers.front();

@@ -1,9 +1,10 @@
-// How long the search spends on silent ports, counted in hand-driven fast ticks on fake transports, and what
-// it leaves behind when it gives up or is aborted.
+// How long the search spends on silent ports and on an address change that is never acknowledged, counted in
+// hand-driven fast ticks on fake transports, and what it leaves behind when it gives up or is aborted.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "comm/busframe.h"
 #include "comm/comproc.h"
 #include "comm/searchagent.h"
 #include "comm/startupoptions.h"
@@ -133,6 +134,64 @@ TEST_F(SilentSearch, TeachingFilterExcludesSerialAndNetworkPortsWithoutAJob) {
   EXPECT_EQ(search->RunningAgents(), 0u);
   EXPECT_TRUE(fakes[0].writes.empty());
   EXPECT_TRUE(fakes[300].writes.empty());
+}
+
+// A device at 9 that the user moves to 12 and that never acknowledges the move: the search says what it waits
+// for, tries once a second a few times, and then reports the failure.
+struct ChangeRow {
+  const char* name;
+  int port;
+  int factor;
+};
+
+const ChangeRow kChangeRows[] = {
+    {"serial port", 0, 1},
+    {"network port: the same second per try at twice the time-out", 300, 2},
+};
+
+TEST_F(SilentSearch, AnAddressChangeNeverAcknowledgedIsShownAndGivenUpSoon) {
+  constexpr int kTicksPerSecond = 100;
+  const std::string waiting = "Changing bus address 9 to 12 \u2026";
+  const std::string failed = "Changing bus address 9 to 12 failed";
+  for (const auto& row : kChangeRows) {
+    SCOPED_TRACE(row.name);
+    StartupOptions::quickSearch = true;
+    qvtest::FakePorts fakes;
+    qvtest::FakeLine& line = fakes.Add(row.port, row.factor);
+    line.respond = [](const std::string& piece) {
+      return piece == BusFrame(9, "V") ? BusFrame(9, "V0b23") : std::string();
+    };
+    cComProc proc;
+    qvtest::FakeSearchReceiver receiver;
+    qvtest::FakeDeviceCollection devices;
+    receiver.configure = [](std::vector<cFoundDevice>& records, int) {
+      records[0].changeAddress = true;
+      records[0].newAddress = 12;
+    };
+    int waitingAt = -1, failedAt = -1;
+    receiver.onText = [&](const std::string& text) {
+      if (text == waiting) waitingAt = fakes.tick;
+      if (text == failed) failedAt = fakes.tick;
+    };
+    testing::internal::CaptureStdout();
+    new cTovSearch(&devices, &receiver, wxArrayInt(), true);  // deletes itself after "COMPLETED"
+    while (receiver.Result().empty() && fakes.tick < 20000) {
+      ++fakes.tick;
+      proc.OnFastTick();
+    }
+    testing::internal::GetCapturedStdout();
+    std::vector<int> tries;
+    for (std::size_t i = 0; i < line.writes.size(); ++i)
+      if (line.writes[i] == BusFrame(9, "!0c")) tries.push_back(line.writeTicks[i]);
+    ASSERT_EQ(tries.size(), 3u);
+    EXPECT_EQ(waitingAt, tries[0]) << "the status text comes as the first try goes out";
+    EXPECT_EQ(tries[1] - tries[0], kTicksPerSecond);
+    EXPECT_EQ(tries[2] - tries[1], kTicksPerSecond);
+    EXPECT_EQ(failedAt, tries[2] + kTicksPerSecond);
+    EXPECT_EQ(receiver.Result(), "COMPLETED");
+    ASSERT_EQ(devices.created.size(), 1u);
+    EXPECT_EQ(devices.created[0].address, 9) << "a move that never happened leaves the device where it was";
+  }
 }
 
 }  // namespace tovsearch_ticks_test

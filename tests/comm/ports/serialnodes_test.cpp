@@ -58,4 +58,47 @@ TEST_F(SerialNodes, GivenListNamesTheIndexes) {
   EXPECT_EQ(SerialDeviceNode(-1), "");
 }
 
+// A fake sysfs as the kernel lays it out: the tty's device link points at the USB interface (ttyACM) or at a
+// port below it (ttyUSB); the USB device with idVendor, idProduct and product sits above.
+TEST_F(SerialNodes, UsbFactsOfKernelDrivenAdaptersFromSysfs) {
+  const fs::path devices = root / "devices";
+  auto usbDevice = [&](const std::string& name, const char* vendor, const char* product, const char* text) {
+    const fs::path dir = devices / "usb1" / name;
+    fs::create_directories(dir);
+    std::ofstream(dir / "idVendor") << vendor << "\n";
+    std::ofstream(dir / "idProduct") << product << "\n";
+    if (text) std::ofstream(dir / "product") << text << "\n";
+    return dir;
+  };
+  auto tty = [&](const std::string& name, const fs::path& device) {
+    fs::create_directories(device);
+    fs::create_directories(root / "sys" / name);
+    fs::create_directory_symlink(device, root / "sys" / name / "device");
+  };
+  tty("ttyUSB0", usbDevice("1-1", "0403", "6001", "Vell-TOV/II") / "1-1:1.0" / "ttyUSB0");
+  tty("ttyACM0", usbDevice("1-2", "2341", "0043", "Light-Meter") / "1-2:1.0");
+  tty("ttyUSB1", usbDevice("1-3", "0403", "6015", nullptr) / "1-3:1.0" / "ttyUSB1");
+  tty("ttyS0", devices / "platform" / "serial8250");
+  UartType("ttyS1", 4);
+
+  const struct {
+    const char* name;
+    const char* node;
+    cUsbSerialFacts facts;
+  } kRows[] = {
+      {"FTDI adapter on ftdi_sio",             "/dev/ttyUSB0", {"0403", "6001", "Vell-TOV/II"}},
+      {"CDC-ACM device",                       "/dev/ttyACM0", {"2341", "0043", "Light-Meter"}},
+      {"adapter without a product string",     "/dev/ttyUSB1", {"0403", "6015", ""}},
+      {"a UART on the board is no USB device", "/dev/ttyS0",   {}},
+      {"no device link",                       "/dev/ttyS1",   {}},
+      {"no sysfs entry at all",                "/dev/pts/7",   {}},
+  };
+  for (const auto& row : kRows) {
+    const cUsbSerialFacts got = ReadUsbSerialFacts(row.node, (root / "sys").string());
+    EXPECT_EQ(got.vendorId, row.facts.vendorId) << row.name;
+    EXPECT_EQ(got.productId, row.facts.productId) << row.name;
+    EXPECT_EQ(got.product, row.facts.product) << row.name;
+  }
+}
+
 }  // namespace serialnodes_test
