@@ -66,7 +66,7 @@ wxString EscapeControlCharacters(const wxString& text) {
     if (code == '\r') shown << "\\r";
     else if (code == '\n') shown << "\\n";
     else if (code == '\t') shown << "\\t";
-    else if (code < 0x20 || (code >= 0x7f && code <= 0x9f)) shown << wxString::Format("\\x%02x", code);
+    else if (code < 0x20 || code == 0x7f) shown << wxString::Format("\\x%02x", code);
     else shown << c;
   }
   return shown;

@@ -24,8 +24,9 @@ wxString MessageKindPrefix(int kind);
 // Groups of 8 characters, each followed by a blank, with LF shown as "<\n>" and CR as "<\r>".
 wxString ShowLineBreaks(const wxString& text);
 
-// Control characters (C0, DEL and C1) shown as "\r", "\n", "\t" or "\xNN", so that a text quoted in a message
-// or a trace cannot move the cursor or end the line; everything else unchanged.
+// Control characters (below 32, and DEL) shown as "\r", "\n", "\t" or "\xNN", so that a text quoted in a
+// message or a trace cannot move the cursor or end the line; everything else unchanged, so that bytes above
+// 127 pass through a trace as they are.
 wxString EscapeControlCharacters(const wxString& text);
 // A field quoted in a message: its first maxLength characters, escaped as above, with "…" when it was longer.
 wxString BoundedQuote(const wxString& text, size_t maxLength = 40);

@@ -60,7 +60,8 @@ TEST(ComTrace, OutageLinesShowTheirBytesAndNameTheirPort) {
        "Communication error in \\r\\r\\r\\r\\r\\r\\r\\r\\r\\rver\\r on port 0\n"},
       {"LF, tab, NUL, ESC and DEL", std::string("A\n\t\0\x1b\x7f", 6), 300,
        "Communication error in A\\n\\t\\x00\\x1b\\x7f on port 300\n"},
-      {"a byte above 127 stays as it is", "\xb5V\r", 201, "Communication error in \xb5V\\r on port 201\n"},
+      {"bytes above 127 stay as they are", "\xb5\x81\xc3\xa4V\r", 201,
+       "Communication error in \xb5\x81\xc3\xa4V\\r on port 201\n"},
   };
   for (const auto& row : kRows) {
     const cPollComJob job(0, row.command, "", true, 1);

@@ -424,8 +424,8 @@ TEST_F(LoadTest, OneWarningPerSkipReasonWithCountAndFirstLine) {
       std::string("bus Warning 24 AddWarning:") + loadreason::kShortPulse + ": 2 lines, first line 2 (F)",
       std::string("bus Warning 24 AddWarning:") + loadreason::kUnknownDevice + ": 1 line, first line 4 (8)",
       std::string("bus Warning 24 AddWarning:") + loadreason::kDeviceNumber + ": 2 lines, first line 5 (300)",
-      std::string("bus Warning 24 AddWarning:") + loadreason::kTime + ": 1 line, first line 6 (2021-13-04\\x01\\x1b\\x7f" +
-          std::string(47, '7') + "\u2026)",
+      std::string("bus Warning 24 AddWarning:") + loadreason::kTime +
+          ": 1 line, first line 6 (2021-13-04\\x01\\x1b\\x7f" + std::string(47, '7') + "\u2026)",
       std::string("bus Warning 24 AddError:") + loadreason::kSyncTag + ": 1 line, first line 7 (SX)",
       std::string("bus Warning 24 AddWarning:") + loadreason::kUnknownName + ": 2 lines, first line 8 (nothing)",
       std::string("bus Warning 24 AddWarning:") + loadreason::kMultiSample + ": 1 line, first line 9",

@@ -2,8 +2,9 @@
 """Instrument clock texts for instants read from stdin (ms since 1970, one per line), in the zone argv[1].
 
 Prints per instant: the UTC clock text, the local clock text, the local wall-clock ms, and the instant (ms)
-that wall time stands for with fold=0: in the repeated autumn hour the earlier of the two. A clock text is the whole seconds as four
-bytes, least significant first, in lower-case hex; "ffffffff" below 0 or above 2147483646.
+that wall time stands for with fold=0: in the repeated autumn hour the earlier of the two. A clock text is
+the whole seconds as four bytes, least significant first, in lower-case hex; "ffffffff" below 0 or above
+2147483646.
 """
 import sys
 from datetime import datetime, timedelta, timezone
