@@ -25,7 +25,13 @@ namespace {
 
 constexpr int kSubscribers = 1000;
 
-class cIdle : public cCommandProcessor {};
+// Its variable handler returns at once: what the bus costs to reach a subscriber.
+class cIdle : public cCommandProcessor {
+ public:
+  void OnVariableCommand(cVarCommand*) override {}
+};
+// Keeps the base's empty handler, which the bus may skip without calling it.
+class cBare : public cCommandProcessor {};
 
 class cBenchApp : public wxApp {
  public:
@@ -51,35 +57,39 @@ double SecondsOfPost(cCommandProcessor& sender, int channel, const wxString& nam
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The fields listen on channel 12, the idle subscribers on channel 13 of the same kind, so that both posts
-// update the store alike. The reported time is the fields' delivery; "ratio" is fields over idle.
+// The fields listen on channel 12, the idle subscribers on channel 13 and the bare ones on channel 14, all of
+// the same kind, so that every post updates the store alike. The reported time is the fields' delivery;
+// "ratio" is fields over idle, "ratio_bare" fields over bare.
 void ValueCommandTo1000Fields(benchmark::State& state) {
   Bus bus;
   wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "bench");
   frame->Show();
   for (int i = 0; i < kSubscribers; ++i)
     new cValueViewField(wxString::Format("Value%d", i), ch_ValueVar, frame);
-  std::vector<std::unique_ptr<cIdle>> idle;
+  std::vector<std::unique_ptr<cCommandProcessor>> others;
   for (int i = 0; i < kSubscribers; ++i) {
-    idle.push_back(std::make_unique<cIdle>());
-    idle.back()->Subscribe({ch_VarRequest}, cc_None, true);
+    others.push_back(std::make_unique<cIdle>());
+    others.back()->Subscribe({ch_VarRequest}, cc_None, true);
+    others.push_back(std::make_unique<cBare>());
+    others.back()->Subscribe({ch_Devices}, cc_None, true);
   }
   cIdle sender;
   const wxString matching = wxString::Format("Value%d", kSubscribers / 2);
-  double fieldSeconds = 0, idleSeconds = 0;
+  double fieldSeconds = 0, idleSeconds = 0, bareSeconds = 0;
   int value = 0;
   for (auto _ : state) {
     ++value;
     const double fields = SecondsOfPost(sender, ch_ValueVar, matching, value);
     idleSeconds += SecondsOfPost(sender, ch_VarRequest, matching, value);
+    bareSeconds += SecondsOfPost(sender, ch_Devices, matching, value);
     fieldSeconds += fields;
     state.SetIterationTime(fields);
   }
   state.counters["idle_us"] = benchmark::Counter(idleSeconds * 1e6 / static_cast<double>(state.iterations()));
   state.counters["ratio"] = fieldSeconds / idleSeconds;
+  state.counters["ratio_bare"] = fieldSeconds / bareSeconds;
+  frame->DestroyChildren();
   frame->Destroy();
-  wxTheApp->ProcessPendingEvents();
-  wxTheApp->DeletePendingObjects();
 }
 BENCHMARK(ValueCommandTo1000Fields)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

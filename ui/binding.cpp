@@ -2,12 +2,6 @@
 
 #include <iterator>
 
-#include "core/varcommand.h"
-
-bool MatchesBinding(const cVarCommand& command, const wxString& name, int device) {
-  return !name.empty() && command.device == device && command.name == name;
-}
-
 bool PlainBindingValue(const wxString& text, const wxString& name, wxString& value) {
   if (name.empty()) return false;
   const size_t length = name.length();

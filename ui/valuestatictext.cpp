@@ -1,7 +1,6 @@
 #include "ui/valuestatictext.h"
 
 #include "core/varcommand.h"
-#include "ui/binding.h"
 
 cValueStaticText::cValueStaticText(const wxString& name, const wxString& prefix, const wxString& suffix,
                                    wxWindow* parent, const wxPoint& pos, const wxSize& size)

@@ -1,6 +1,7 @@
 // A label that shows a global variable's text between a fixed prefix and suffix and follows it on the bus.
 #pragma once
 #include "core/commandprocessor.h"
+#include "ui/binding.h"
 #include "ui/widgets/statictext.h"
 
 class cValueStaticText : public cStaticText, public cCommandProcessor {
@@ -10,10 +11,10 @@ class cValueStaticText : public cStaticText, public cCommandProcessor {
                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
 
   void OnVariableCommand(cVarCommand* command) override;
-  wxString GetProcessorName() const override { return "cValueStaticText " + name; }
+  wxString GetProcessorName() const override { return "cValueStaticText " + name.Text(); }
 
  private:
-  wxString name;
+  cBoundName name;
   wxString prefix;
   wxString suffix;
 };

@@ -80,20 +80,23 @@ void cValueViewField::SetValueType(int valueType) {
 }
 
 void cValueViewField::ShowStoredValue() {
-  SetText(name.empty() ? wxString() : GetVariableStore()->GetVariableText(name, -1));
+  SetText(name.IsEmpty() ? wxString() : GetVariableStore()->GetVariableText(name.Text(), -1));
 }
 
 void cValueViewField::OnPlainCommand(cCommand* command) {
   wxString value;
-  if (!PlainBindingValue(command->text, name, value)) return;
+  if (!PlainBindingValue(command->text, name.Text(), value)) return;
   SetText(value);
   command->handled = true;
 }
 
 void cValueViewField::OnVariableCommand(cVarCommand* command) {
-  if (!MatchesBinding(*command, name, -1)) return;
-  command->handled = true;
-  SetText(command->text);
+  if (MatchesBinding(*command, name, -1)) ShowCommand(*command);
+}
+
+void cValueViewField::ShowCommand(cVarCommand& command) {
+  command.handled = true;
+  SetText(command.text);
 }
 
 cDeviceValueViewField::cDeviceValueViewField(const wxString& name, int channel, wxWindow* parent, int device,
@@ -114,15 +117,13 @@ void cDeviceValueViewField::SetDevice(int number) {
 }
 
 void cDeviceValueViewField::ShowStoredValue() {
-  SetText(name.empty() ? wxString() : GetVariableStore()->GetVariableText(name, device));
+  SetText(name.IsEmpty() ? wxString() : GetVariableStore()->GetVariableText(name.Text(), device));
 }
 
 void cDeviceValueViewField::OnPlainCommand(cCommand*) {}
 
 void cDeviceValueViewField::OnVariableCommand(cVarCommand* command) {
-  if (!MatchesBinding(*command, name, device)) return;
-  command->handled = true;
-  SetText(command->text);
+  if (MatchesBinding(*command, name, device)) ShowCommand(*command);
 }
 
 cValueViewFieldWithStatusColourChange::cValueViewFieldWithStatusColourChange(wxWindow* parent, int valueType,
@@ -174,7 +175,8 @@ cBramelParViewField::cBramelParViewField(wxWindow* parent, int device)
 }
 
 void cBramelParViewField::OnVariableCommand(cVarCommand* command) {
-  if (!MatchesBinding(*command, "SI", device)) return;
+  static const cBoundName lightLevel("SI");
+  if (!MatchesBinding(*command, lightLevel, device)) return;
   command->handled = true;
   const wxString par = BramelParText(command->value);
   if (!par.empty()) SetText(par);

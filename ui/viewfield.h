@@ -6,6 +6,7 @@
 
 #include "core/commandprocessor.h"
 #include "core/globaltimer.h"
+#include "ui/binding.h"
 
 class cViewField : public wxPanel {
  public:
@@ -39,17 +40,19 @@ class cValueViewField : public cViewField, public cCommandProcessor {
 
   // Binds the field to another value type and shows the store's text for it at once; the colour stays.
   void SetValueType(int valueType);
-  const wxString& GetVariableName() const { return name; }
+  const wxString& GetVariableName() const { return name.Text(); }
   virtual void ShowStoredValue();
 
   void OnPlainCommand(cCommand* command) override;
   void OnVariableCommand(cVarCommand* command) override;
-  wxString GetProcessorName() const override { return "cValueViewField " + name; }
+  wxString GetProcessorName() const override { return "cValueViewField " + name.Text(); }
 
  protected:
   void SubscribeTo(std::initializer_list<int> channels);
+  // Marks the command handled and shows its text.
+  void ShowCommand(cVarCommand& command);
 
-  wxString name;
+  cBoundName name;
 };
 
 // Shows one device's variable; ignores global and plain commands.
@@ -81,7 +84,7 @@ class cValueViewFieldWithStatusColourChange : public cValueViewField {
   void OnVariableCommand(cVarCommand* command) override;
 
  private:
-  wxString statusName;
+  cBoundName statusName;
   wxColour statusColour;
   wxColour normalColour;
 };

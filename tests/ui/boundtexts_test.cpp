@@ -23,10 +23,12 @@ TEST(BoundTexts, VariableCommandMatchesNameAndDeviceExactly) {
       {"Ft", 3, "Ft", -1, false},   {"Ft", 3, "Ft", 2, false},   {"Ft", -1, "ft", -1, false},
       {"Ft", -1, "Ftx", -1, false}, {"Ft", -1, "F", -1, false},  {"Ft", -1, " Ft", -1, false},
       {"Ft", -1, "Ft ", -1, false}, {"", -1, "", -1, false},     {"", -1, "Ft", -1, false},
+      {"Ft", -1, "Et", -1, false},  {"PAR1", -1, "PAR2", -1, false}, {"PAR1", -1, "QAR1", -1, false},
+      {"S", -1, "S", -1, true},     {"S", -1, "C", -1, false},   {"S", -1, "SS", -1, false},
   };
   for (const auto& row : rows) {
     const cVarCommand command(ch_ValueVar, row.name, 1, row.device);
-    EXPECT_EQ(MatchesBinding(command, row.bound, row.boundDevice), row.matches)
+    EXPECT_EQ(MatchesBinding(command, cBoundName(row.bound), row.boundDevice), row.matches)
         << "bound \"" << row.bound << "\" @" << row.boundDevice << ", command \"" << row.name << "\" @"
         << row.device;
   }
