@@ -70,6 +70,8 @@ void ValueCommandTo1000Fields(benchmark::State& state) {
   for (int i = 0; i < kSubscribers; ++i) {
     others.push_back(std::make_unique<cIdle>());
     others.back()->Subscribe({ch_VarRequest}, cc_None, true);
+  }
+  for (int i = 0; i < kSubscribers; ++i) {
     others.push_back(std::make_unique<cBare>());
     others.back()->Subscribe({ch_Devices}, cc_None, true);
   }
