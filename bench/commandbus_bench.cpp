@@ -1,32 +1,16 @@
 // The command bus under load: one variable command to 100 subscribers (store update included), and the
 // start-up replay of 20 processors' state to 500 new subscribers. Allocations per post are counted so that a
 // delivery that starts allocating shows up next to its time.
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/allocationcount.h"
 #include "core/commandprocessor.h"
 #include "core/commandrouter.h"
 #include "core/varcommand.h"
 #include "core/variablestore.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -76,9 +60,9 @@ void PostVariableTo100Subscribers(benchmark::State& state) {
   long inPost = 0;
   for (auto _ : state) {
     auto command = std::make_unique<cVarCommand>(ch_Status, "ROP", ++value % 7, -1);
-    long before = allocations.load(std::memory_order_relaxed);
+    long before = HeapAllocations();
     sender.PostCommand(std::move(command));
-    inPost += allocations.load(std::memory_order_relaxed) - before;
+    inPost += HeapAllocations() - before;
   }
   // The store's new entry is the one allocation a post may make.
   state.counters["allocs/post"] = benchmark::Counter(static_cast<double>(inPost), benchmark::Counter::kAvgIterations);

@@ -3,39 +3,12 @@
 // call. No target of their own: they add up to the full-fit target of the regression solver.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 
+#include "bench/allocationcount.h"
 #include "fit/givensqrdec.h"
 #include "fit/qrdec.h"
 #include "fit/svdec.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Every heap allocation of the program passes here, so a benchmark can count its own. The replaced operators
-// are malloc and free underneath, which GCC takes for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -61,13 +34,13 @@ Matrix Augmented() {
 
 template <class Build>
 void PerCall(benchmark::State& state, const Build& build) {
-  long before = allocations.load();
+  long before = HeapAllocations();
   for (auto _ : state) {
     auto result = build();
     benchmark::DoNotOptimize(result);
   }
   state.counters["allocs/call"] =
-      benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+      benchmark::Counter(double(HeapAllocations() - before) / double(state.iterations()));
 }
 
 void QRDec13x3(benchmark::State& state) {

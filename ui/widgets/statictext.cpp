@@ -1,0 +1,90 @@
+#include "ui/widgets/statictext.h"
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+
+namespace {
+
+wxSize TextExtent(const wxControl& control) {
+  wxClientDC dc(const_cast<wxControl*>(&control));
+  dc.SetFont(control.GetFont());
+  return dc.GetMultiLineTextExtent(control.GetLabelText());
+}
+
+}  // namespace
+
+// A native control may report the best size of its old font until it is next laid out (GTK applies a new
+// font lazily), so the margin that the control puts around its text is taken before the change and put
+// around the new text.
+wxSize MakeBoldAndFit(wxControl& control) {
+  const wxSize margin = control.GetBestSize() - TextExtent(control);
+  control.SetFont(control.GetFont().Bold());
+  FitToText(control, margin);
+  return margin;
+}
+
+void FitToText(wxControl& control, const wxSize& margin) {
+  control.InvalidateBestSize();
+  wxSize fitted = TextExtent(control) + margin;
+  fitted.IncTo(control.GetBestSize());
+  control.CacheBestSize(fitted);
+  control.SetSize(fitted);
+}
+
+cStaticText::cStaticText(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
+                         const wxSize& size, long style)
+    : wxStaticText(parent, id, label, pos, size, style, "staticText"), margin(MakeBoldAndFit(*this)) {}
+
+// The library fits the label to a new text too, but may measure it in the font it had before.
+void cStaticText::SetLabel(const wxString& label) {
+  wxStaticText::SetLabel(label);
+  if (!HasFlag(wxST_NO_AUTORESIZE)) FitToText(*this, margin);
+}
+
+wxBEGIN_EVENT_TABLE(cTransparentStaticText, wxGenericStaticText)
+  EVT_ERASE_BACKGROUND(cTransparentStaticText::OnEraseBackground)
+  EVT_PAINT(cTransparentStaticText::OnPaint)
+wxEND_EVENT_TABLE()
+
+cTransparentStaticText::cTransparentStaticText(wxWindow* parent, wxWindowID id, const wxString& label,
+                                               const wxBitmap* background)
+    : wxGenericStaticText(parent, id, label, wxDefaultPosition, wxDefaultSize, 0, "staticText"),
+      background(background) {
+  MakeBoldAndFit(*this);
+}
+
+// The top-level window's own position is not part of the offset.
+wxPoint cTransparentStaticText::OffsetInTopLevel() const {
+  wxPoint offset = GetPosition();
+  for (const wxWindow* window = GetParent(); window && window->GetParent(); window = window->GetParent())
+    offset += window->GetPosition();
+  return offset;
+}
+
+wxRect cTransparentStaticText::BackgroundSource() const {
+  return ClipToPicture(wxRect(OffsetInTopLevel(), GetSize()), background);
+}
+
+wxRect ClipToPicture(const wxRect& wanted, const wxBitmap* picture) {
+  if (!picture || !picture->IsOk()) return wxRect();
+  return wxRect(wanted).Intersect(wxRect(picture->GetSize()));
+}
+
+void CopyPictureRect(wxDC& dc, const wxBitmap& picture, const wxRect& source, const wxPoint& target) {
+  if (source.IsEmpty() || !picture.IsOk()) return;
+  wxMemoryDC memory;
+  memory.SelectObjectAsSource(picture);
+  dc.Blit(target.x, target.y, source.width, source.height, &memory, source.x, source.y, wxCOPY, false);
+  memory.SelectObject(wxNullBitmap);
+}
+
+void cTransparentStaticText::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  if (background) {
+    const wxRect source = BackgroundSource();
+    CopyPictureRect(dc, *background, source, source.GetPosition() - OffsetInTopLevel());
+  }
+  dc.SetFont(GetFont());
+  dc.SetTextForeground(GetForegroundColour());
+  dc.DrawText(GetLabel(), 0, 0);
+}
