@@ -43,19 +43,21 @@ class cQuietDevices : public cLoadDevices {
 class cOpenPrompts : public cDataPrompts {
  public:
   explicit cOpenPrompts(wxString path) : path(std::move(path)) {}
-  eAnswer AskYesNoCancel(void*, const wxString&, const wxString&) override { return a_No; }
-  bool AskOkCancel(void*, const wxString&, const wxString&) override { return true; }
-  void ShowMessage(void*, const wxString&, const wxString&) override {}
-  bool ChooseOpenFile(void*, const wxString&, const wxString&, const wxString&, const wxString&, wxString& chosen,
+  eAnswer AskYesNoCancel(wxWindow*, const wxString&, const wxString&) override { return a_No; }
+  bool AskOkCancel(wxWindow*, const wxString&, const wxString&) override { return true; }
+  void ShowMessage(wxWindow*, const wxString&, const wxString&) override {}
+  bool ChooseOpenFile(wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&, wxString& chosen,
                       int& filter) override {
     chosen = path;
     filter = 0;
     return true;
   }
-  bool ChooseSaveFile(void*, const wxString&, const wxString&, const wxString&, wxString&) override { return false; }
-  bool ChooseFolder(void*, const wxString&, wxString&) override { return false; }
-  int ChooseMergeDistance(void*) override { return 0; }
-  std::unique_ptr<cLoadProgress> OpenProgress(void*, const wxString&) override { return nullptr; }
+  bool ChooseSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&, wxString&) override {
+    return false;
+  }
+  bool ChooseFolder(wxWindow*, const wxString&, wxString&) override { return false; }
+  int ChooseMergeDistance(wxWindow*) override { return 0; }
+  std::unique_ptr<cLoadProgress> OpenProgress(wxWindow*, const wxString&) override { return nullptr; }
 
  private:
   wxString path;
