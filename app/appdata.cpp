@@ -26,19 +26,19 @@ bool cAppData::OnRecordFileMenu(wxWindow* frame, bool checked) {
     data.StopRecordFile();
     return false;
   }
-  return data.SelectRecordFileDirectory(PromptParent(frame));
+  return data.SelectRecordFileDirectory(frame);
 }
 
 bool cAppData::OnRecordFileCommand(wxWindow* frame, const wxString& text) {
   wxString folder;
   if (!text.StartsWith(kRecordFileCommand, &folder)) return false;
-  return data.StartRecordFile(PromptParent(frame), folder);
+  return data.StartRecordFile(frame, folder);
 }
 
 bool cAppData::ResumeRecording(wxWindow* frame) {
   wxString folder;
   if (!Config().Read(kRecordFolderKey, &folder)) return false;
-  return data.StartRecordFile(PromptParent(frame), folder);
+  return data.StartRecordFile(frame, folder);
 }
 
 void cAppData::KeepRecordingForNextStart() {

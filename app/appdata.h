@@ -21,10 +21,10 @@ class cAppData {
   cWinData& Data() { return data; }
 
   // "File" > "Load Data", "File" > "Save Data", the report's "Clear" and a download that joins the data set.
-  bool Load(wxWindow* parent) { return data.LoadWithDialog(PromptParent(parent)); }
-  bool SaveAs(wxWindow* parent) { return data.SaveAs(PromptParent(parent)); }
-  bool Clear(wxWindow* parent) { return data.ClearWithQuestion(PromptParent(parent), false); }
-  bool ArmMerge(wxWindow* parent) { return data.MergeMeasures(PromptParent(parent)); }
+  bool Load(wxWindow* parent) { return data.LoadWithDialog(parent); }
+  bool SaveAs(wxWindow* parent) { return data.SaveAs(parent); }
+  bool Clear(wxWindow* parent) { return data.ClearWithQuestion(parent, false); }
+  bool ArmMerge(wxWindow* parent) { return data.MergeMeasures(parent); }
 
   // The "Record File" check item after the user changed it; the state the item must show.
   bool OnRecordFileMenu(wxWindow* frame, bool checked);

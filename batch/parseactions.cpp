@@ -1,7 +1,5 @@
 #include "batch/parseactions.h"
 
-#include <iostream>
-
 #include "batch/actionnode.h"
 #include "batch/assignnodes.h"
 #include "batch/batchparser.h"
@@ -11,6 +9,7 @@
 #include "batch/expressionnodes.h"
 #include "batch/subroutinenodes.h"
 #include "batch/switchnodes.h"
+#include "core/tools/traceline.h"
 
 namespace {
 
@@ -137,7 +136,7 @@ void cParseActions::AttachElse(cCondNode& last, const cNodePointer& elsePart) {
   if (index == static_cast<int32_t>(last.children.size()))
     last.AddChild(elsePart);
   else
-    std::cout << "error set false tree" << std::endl;
+    WriteTraceLine("error set false tree");
 }
 
 cNodePointer cParseActions::If(const cNodePointer& condition, const cNodePointer& lineEnd,

@@ -1,8 +1,9 @@
 #include "batch/runcontext.h"
 
 #include "batch/subroutinenodes.h"
+#include "core/tools/traceline.h"
 
-#include <iostream>
+#include <ostream>
 
 bool cBatchRunContext::Check(const cNodePointer& mainTree) {
   root = mainTree;
@@ -96,7 +97,7 @@ int32_t cBatchRunContext::GetNextLineNr() {
   return 0;
 }
 
-void cBatchRunContext::DumpState() const { DumpState(std::cout); }
+void cBatchRunContext::DumpState() const { DumpState(TraceStream()); }
 
 void cBatchRunContext::DumpState(std::ostream& out) const {
   for (const auto& [name, subroutine] : subroutines) {

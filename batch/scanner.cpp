@@ -3,7 +3,6 @@
 #include <FlexLexer.h>
 
 #include <algorithm>
-#include <iostream>
 
 #include "batch/actionnode.h"
 #include "batch/batchtokens.h"
@@ -11,6 +10,7 @@
 #include "batch/expressionnodes.h"
 #include "batch/iso885915.h"
 #include "core/tools/fixedpoint.h"
+#include "core/tools/traceline.h"
 
 using namespace batchtoken;
 
@@ -69,7 +69,7 @@ void Scanner::SetSource(const wxString& programText) {
   }
   lexer.reset();
   input = std::make_unique<std::istringstream>(text);
-  lexer = std::make_unique<yyFlexLexer>(input.get(), &std::cout);
+  lexer = std::make_unique<yyFlexLexer>(input.get(), &TraceStream());
 }
 
 int32_t Scanner::NextGrammarToken() {

@@ -3,8 +3,9 @@
 #include "batch/literals.h"
 #include "batch/variables.h"
 #include "core/tools/fixedpoint.h"
+#include "core/tools/traceline.h"
 
-#include <iostream>
+#include <ostream>
 
 std::ostream& cValuePointer::Print(std::ostream& out) const { return Get()->Print(out); }
 
@@ -25,7 +26,7 @@ cNumber cVTVarBase::GetNumber() const { return scope->GetNumericValue(*this); }
 void cVTVarBase::SetValue(const cValuePointer& value) const {
   auto number = dynamic_cast<const cVTNumberBase*>(value.Get());
   if (number == nullptr) {
-    std::cout << "Error in cVTVarBase::SetValue" << std::endl;
+    WriteTraceLine("Error in cVTVarBase::SetValue");
     return;
   }
   scope->SetNumericValue(*this, number->GetNumber());
@@ -71,7 +72,7 @@ wxString cVTStringVar::GetText() const { return scope->GetStringValue(name); }
 void cVTStringVar::SetValue(const cValuePointer& value) const {
   auto text = dynamic_cast<const cVTText*>(value.Get());
   if (text == nullptr) {
-    std::cout << "Error in cVTStringVar::SetValue" << std::endl;
+    WriteTraceLine("Error in cVTStringVar::SetValue");
     return;
   }
   scope->SetStringValue(*this, text->GetText());

@@ -1,7 +1,7 @@
 // Loading a data file of 100,000 records that the project's writer made (pulses with extra values and traces,
 // online lines, marks) without windows: through the open dialog (mode 1) and as a named file (mode 4). The
-// target is mode 1 at most the time of python3's csv.reader over the same rows; the main prints both, the
-// ratio and the peak memory.
+// target is mode 1 at most the time of python3's csv.reader over the same rows; after the benchmarks it prints
+// both, the ratio and the peak memory.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -13,8 +13,8 @@
 #include <string>
 #include <benchmark/benchmark.h>
 #include <wx/fileconf.h>
-#include <wx/init.h>
 
+#include "bench/benchmain.h"
 #include "core/tools/novalue.h"
 #include "data/loaddevices.h"
 #include "data/onlinemeasure.h"
@@ -43,19 +43,21 @@ class cQuietDevices : public cLoadDevices {
 class cOpenPrompts : public cDataPrompts {
  public:
   explicit cOpenPrompts(wxString path) : path(std::move(path)) {}
-  eAnswer AskYesNoCancel(void*, const wxString&, const wxString&) override { return a_No; }
-  bool AskOkCancel(void*, const wxString&, const wxString&) override { return true; }
-  void ShowMessage(void*, const wxString&, const wxString&) override {}
-  bool ChooseOpenFile(void*, const wxString&, const wxString&, const wxString&, const wxString&, wxString& chosen,
+  eAnswer AskYesNoCancel(wxWindow*, const wxString&, const wxString&) override { return a_No; }
+  bool AskOkCancel(wxWindow*, const wxString&, const wxString&) override { return true; }
+  void ShowMessage(wxWindow*, const wxString&, const wxString&) override {}
+  bool ChooseOpenFile(wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&, wxString& chosen,
                       int& filter) override {
     chosen = path;
     filter = 0;
     return true;
   }
-  bool ChooseSaveFile(void*, const wxString&, const wxString&, const wxString&, wxString&) override { return false; }
-  bool ChooseFolder(void*, const wxString&, wxString&) override { return false; }
-  int ChooseMergeDistance(void*) override { return 0; }
-  std::unique_ptr<cLoadProgress> OpenProgress(void*, const wxString&) override { return nullptr; }
+  bool ChooseSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&, wxString&) override {
+    return false;
+  }
+  bool ChooseFolder(wxWindow*, const wxString&, wxString&) override { return false; }
+  int ChooseMergeDistance(wxWindow*) override { return 0; }
+  std::unique_ptr<cLoadProgress> OpenProgress(wxWindow*, const wxString&) override { return nullptr; }
 
  private:
   wxString path;
@@ -139,13 +141,8 @@ double BestDialogLoadSeconds() {
   return best;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  wxInitializer wx;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+// Mode 1 against python3's csv.reader over the same rows, with the peak memory.
+void CompareWithPython() {
   const double mode1 = BestDialogLoadSeconds();
   const std::string script = (std::filesystem::path(__FILE__).parent_path() / "datareader_csv.py").string();
   const std::string command = "/usr/bin/python3 " + script + " " + FilePath();
@@ -161,5 +158,8 @@ int main(int argc, char** argv) {
               "(target at most 1); peak RSS %ld MiB\n",
               mode1, python, rows, python > 0 ? mode1 / python : 0.0, usage.ru_maxrss / 1024);
   if (python <= 0 || mode1 > python) std::printf("target missed\n");
-  return 0;
 }
+
+[[maybe_unused]] const bool kComparedAfterwards = RunAfterBenchmarks(CompareWithPython);
+
+}  // namespace

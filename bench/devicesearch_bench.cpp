@@ -9,7 +9,6 @@
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
-#include <wx/init.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/quietstdout.h"
 #include "comm/comproc.h"
 #include "comm/founddevice.h"
 #include "comm/ports/networkporttable.h"
@@ -129,9 +129,7 @@ void BM_WholeSearchOnTheRealTimer(benchmark::State& state) {
   AddNetworkPort("127.0.0.1", std::stoi(net.substr(net.find(':') + 1)));
   std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
   cGlobalTimerHelper::SetClock(nullptr);
-  std::fflush(stdout);
-  const int savedOut = dup(1);
-  std::freopen("/dev/null", "w", stdout);  // the search's outage lines
+  auto quiet = std::make_unique<cQuietStdout>();  // the search's outage lines
   long ticks = 0;
   double seconds = 0;
   std::string result;
@@ -152,9 +150,7 @@ void BM_WholeSearchOnTheRealTimer(benchmark::State& state) {
     result = receiver.result;
     created = devices.created;
   }
-  std::fflush(stdout);
-  dup2(savedOut, 1);
-  close(savedOut);
+  quiet.reset();
   SetSerialDeviceNodes({});
   if (result != "COMPLETED" || created != 2) state.SkipWithError(("search ended " + result).c_str());
   state.counters["ticks"] = double(ticks);
@@ -163,11 +159,3 @@ void BM_WholeSearchOnTheRealTimer(benchmark::State& state) {
 BENCHMARK(BM_WholeSearchOnTheRealTimer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  wxInitializer wx;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

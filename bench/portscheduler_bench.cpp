@@ -4,7 +4,6 @@
 #include "comm/ports/serialnodes.h"
 
 #include <benchmark/benchmark.h>
-#include <wx/init.h>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -87,11 +86,3 @@ void BM_FastTickOverIdlePorts(benchmark::State& state) {
 BENCHMARK(BM_FastTickOverIdlePorts)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  wxInitializer wx;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -8,12 +8,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
+#include "bench/quietstdout.h"
 #include "fit/regfunction.h"
 
 namespace {
@@ -51,19 +50,6 @@ Vektor FromList(const std::vector<double>& values) {
   return v;
 }
 
-// The fit's trace lines would swamp the benchmark's own output.
-class Silence {
- public:
-  Silence() : saved(std::cout.rdbuf(&sink)) {}
-  ~Silence() { std::cout.rdbuf(saved); }
-
- private:
-  struct Sink : std::streambuf {
-    int overflow(int c) override { return c; }
-  } sink;
-  std::streambuf* saved;
-};
-
 // Steps the job until it is done; answers the parameters, and the time of every call when asked.
 std::vector<double> Fit(const Curve& curve, std::vector<double>* callMs = nullptr) {
   cRegFunction job(FromList(curve.x), FromList(curve.y), 1, 1, curve.type);
@@ -80,7 +66,7 @@ std::vector<double> Fit(const Curve& curve, std::vector<double>* callMs = nullpt
 }
 
 void FullFit(benchmark::State& state, const Curve& curve) {
-  Silence quiet;
+  cQuietStdout quiet;
   for (auto _ : state) benchmark::DoNotOptimize(Fit(curve));
 }
 BENCHMARK_CAPTURE(FullFit, pe_platt, kCurves[0])->Unit(benchmark::kMicrosecond);
@@ -135,7 +121,7 @@ void CompareWithScipy() {
     for (int round = 0; round < 5; ++round) {
       auto start = std::chrono::steady_clock::now();
       {
-        Silence quiet;
+        cQuietStdout quiet;
         for (int i = 0; i < runs; ++i) ours = Fit(curve);
       }
       auto elapsed = std::chrono::steady_clock::now() - start;
@@ -163,7 +149,7 @@ void SlowestStep() {
   auto report = [&](const Curve& curve) {
     std::vector<double> quickest;
     {
-      Silence quiet;
+      cQuietStdout quiet;
       for (int run = 0; run < 5; ++run) {
         std::vector<double> callMs;
         Fit(curve, &callMs);

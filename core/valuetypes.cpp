@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "core/embeddedtables.h"
 #include "core/tools/arithmetic.h"
 #include "core/tools/fixedpoint.h"
+#include "core/tools/traceline.h"
 #include "core/valuetypetable.h"
 
 int cValueTypes::decimals[kValueTypeCount] = {};
@@ -30,7 +30,7 @@ cValueTypes::cValueTypes() {
     m_groups[row.group].name = row.name;
   }
   // The tables are compiled in and checked by the tests; a broken row here is a build of a broken table.
-  for (const wxString& problem : problems) std::cout << "Value-type table, " << problem.utf8_str() << '\n';
+  for (const wxString& problem : problems) WriteTraceLine("Value-type table, " + problem.utf8_string());
   for (int id = 0; id < kValueTypeCount; ++id) decimals[id] = m_entries[id].decimals;
 }
 

@@ -4,7 +4,7 @@
 #include "data/sync.h"
 #include "data/windata.h"
 
-void cWinData::RemoveChartRecord(void* parent, int chartNumber, int chartType) {
+void cWinData::RemoveChartRecord(wxWindow* parent, int chartNumber, int chartType) {
   if (chartType != 0) {
     SendError(wxString::Format("RemoveChartRecord called with ChartType %d", chartType));
     return;
@@ -62,7 +62,7 @@ void cWinData::RemoveChartRecord(void* parent, int chartNumber, int chartType) {
   UpdateKiloDataAmount();
 }
 
-bool cWinData::MergeMeasures(void* parent) {
+bool cWinData::MergeMeasures(wxWindow* parent) {
   const int distance = prompts.ChooseMergeDistance(parent);
   if (distance == 0) return false;
   if (distance < 0) {

@@ -72,7 +72,7 @@ void cData::DropAllRecords() {
 
 cData* cData::First() { return firstDataObject; }
 
-bool cData::AskClearData(void*, bool) { return false; }
+bool cData::AskClearData(wxWindow*, bool) { return false; }
 
 void cData::WarnDeviceTypeConflict(int, int, int) {}
 

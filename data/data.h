@@ -20,6 +20,7 @@
 
 class cDeviceBase;
 class cDeviceCollection;
+class wxWindow;
 
 // Shows a message that the user must confirm (caption, text); the window side puts up a message box.
 using cDataNotifier = std::function<void(const wxString& caption, const wxString& text)>;
@@ -50,7 +51,7 @@ class cData : public cCommandProcessor, public cGlobalTimer {
 
   // --- Dialog seams of the window side ----------------------------------------------------------------------
   // Clears the data set, asking about unsaved data unless told not to; false when nothing was cleared.
-  virtual bool AskClearData(void* window, bool withoutQuestion);
+  virtual bool AskClearData(wxWindow* window, bool withoutQuestion);
   virtual void WarnDeviceTypeConflict(int deviceNumber, int fileType, int connectedType);
 
   // --- Set-up -------------------------------------------------------------------------------------------------

@@ -7,27 +7,29 @@
 
 #include "data/loadprogress.h"
 
+class wxWindow;
+
 class cDataPrompts {
  public:
   enum eAnswer { a_Yes, a_No, a_Cancel };
 
   virtual ~cDataPrompts() = default;
 
-  virtual eAnswer AskYesNoCancel(void* parent, const wxString& caption, const wxString& text) = 0;
+  virtual eAnswer AskYesNoCancel(wxWindow* parent, const wxString& caption, const wxString& text) = 0;
   // True for OK.
-  virtual bool AskOkCancel(void* parent, const wxString& caption, const wxString& text) = 0;
-  virtual void ShowMessage(void* parent, const wxString& caption, const wxString& text) = 0;
+  virtual bool AskOkCancel(wxWindow* parent, const wxString& caption, const wxString& text) = 0;
+  virtual void ShowMessage(wxWindow* parent, const wxString& caption, const wxString& text) = 0;
   // wildcard in the "description|pattern|..." form; false when cancelled. filterIndex: the filter chosen.
-  virtual bool ChooseOpenFile(void* parent, const wxString& title, const wxString& wildcard,
+  virtual bool ChooseOpenFile(wxWindow* parent, const wxString& title, const wxString& wildcard,
                               const wxString& folder, const wxString& file, wxString& path, int& filterIndex) = 0;
   // Asks before an existing file is overwritten.
-  virtual bool ChooseSaveFile(void* parent, const wxString& title, const wxString& wildcard,
+  virtual bool ChooseSaveFile(wxWindow* parent, const wxString& title, const wxString& wildcard,
                               const wxString& folder, wxString& path) = 0;
-  virtual bool ChooseFolder(void* parent, const wxString& title, wxString& folder) = 0;
+  virtual bool ChooseFolder(wxWindow* parent, const wxString& title, wxString& folder) = 0;
   // The merge dialog: the chosen distance in ms, 0 when cancelled, -1 when no choice could be read.
-  virtual int ChooseMergeDistance(void* parent) = 0;
+  virtual int ChooseMergeDistance(wxWindow* parent) = 0;
   // The modal "Load" bar with message; it closes when the object is destroyed.
-  virtual std::unique_ptr<cLoadProgress> OpenProgress(void* parent, const wxString& message) = 0;
+  virtual std::unique_ptr<cLoadProgress> OpenProgress(wxWindow* parent, const wxString& message) = 0;
 };
 
 // Stops and restarts the global timer around dialogs and loads.

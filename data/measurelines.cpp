@@ -1,11 +1,11 @@
 // The measure branch of the data-file reader: saturation pulses, light-meter, dynamic, online, sample-series
 // and universal lines.
 #include <algorithm>
-#include <iostream>
 
 #include "core/tools/codepage.h"
 #include "core/tools/decimaltext.h"
 #include "core/tools/fixedpoint.h"
+#include "core/tools/traceline.h"
 #include "core/valuetypes.h"
 #include "data/data.h"
 #include "data/datafilereader.h"
@@ -91,7 +91,7 @@ void cDataFileReader::ReadMeasureLine(std::string_view tag) {
     return;
   }
   if (!devices.Exists(deviceNumber)) {
-    std::cout << "Unknown device id in data file: " << deviceNumber << std::endl;
+    WriteTraceLine("Unknown device id in data file: " + std::to_string(deviceNumber));
     warnings.Skip(loadreason::kUnknownDevice, line, Field(4));
     return;
   }

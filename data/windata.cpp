@@ -83,7 +83,7 @@ cWinData::cWinData(cDataPrompts& prompts, cLoadDevices& devices, cDataTimer& tim
 
 wxConfigBase& cWinData::Config() const { return config ? *config : *wxConfigBase::Get(); }
 
-bool cWinData::AskUnsavedData(void* parent, const wxString& caption, const wxString& text) {
+bool cWinData::AskUnsavedData(wxWindow* parent, const wxString& caption, const wxString& text) {
   while (Entries().IsModified()) {
     switch (prompts.AskYesNoCancel(parent, caption, text)) {
       case cDataPrompts::a_Cancel:
@@ -110,7 +110,7 @@ bool cWinData::ReadNative(const wxString&, const cFieldTable& table, cLoadProgre
   return LoadFromCsvFile(*this, loadDevices, table, progress) == eLoadResult::lr_Loaded;
 }
 
-bool cWinData::LoadWithDialog(void* parent) {
+bool cWinData::LoadWithDialog(wxWindow* parent) {
   if (!AskUnsavedData(parent, "Load",
                       "The current data has not been saved.\nDo you want to save before loading another file?"))
     return false;
@@ -191,7 +191,7 @@ bool cWinData::LoadFile(const wxString& path) {
   return true;
 }
 
-bool cWinData::SaveAs(void* parent) {
+bool cWinData::SaveAs(wxWindow* parent) {
   timer.Stop();
   wxString path;
   bool saved = false;
@@ -207,7 +207,7 @@ bool cWinData::SaveAs(void* parent) {
   return saved;
 }
 
-bool cWinData::ClearWithQuestion(void* parent, bool force) {
+bool cWinData::ClearWithQuestion(wxWindow* parent, bool force) {
   if (!force && !AskUnsavedData(parent, "Clear",
                                 "The current data has not been saved.\nDo you want to save before clearing all data?"))
     return false;
@@ -226,14 +226,14 @@ void cWinData::WarnDeviceTypeConflict(int deviceNumber, int fileType, int connec
                           DeviceTypeName(connectedType) + "(#" + number + ").");
 }
 
-bool cWinData::StartRecordFile(void* parent, const wxString& folder) {
+bool cWinData::StartRecordFile(wxWindow* parent, const wxString& folder) {
   if (cData::StartRecordFile(folder)) return true;
   StopRecordFile();
   prompts.ShowMessage(parent, "Error", "Error creating record file.\nSaving to record file not enabled");
   return false;
 }
 
-bool cWinData::SelectRecordFileDirectory(void* parent) {
+bool cWinData::SelectRecordFileDirectory(wxWindow* parent) {
   timer.Stop();
   wxString folder;
   const bool running = prompts.ChooseFolder(parent, "Select Record File Directory", folder) &&

@@ -18,26 +18,28 @@ class cWinData : public cData {
   cWinData(cDataPrompts& prompts, cLoadDevices& devices, cDataTimer& timer, wxConfigBase* config = nullptr);
 
   // True when a file was read.
-  bool LoadWithDialog(void* parent);
+  bool LoadWithDialog(wxWindow* parent);
   bool LoadFile(const wxString& path);
   // True when the data set was saved.
-  bool SaveAs(void* parent);
+  bool SaveAs(wxWindow* parent);
   // False when nothing was cleared (cancelled).
-  bool ClearWithQuestion(void* parent, bool force);
-  bool AskClearData(void* window, bool withoutQuestion) override { return ClearWithQuestion(window, withoutQuestion); }
+  bool ClearWithQuestion(wxWindow* parent, bool force);
+  bool AskClearData(wxWindow* window, bool withoutQuestion) override {
+    return ClearWithQuestion(window, withoutQuestion);
+  }
   void WarnDeviceTypeConflict(int deviceNumber, int fileType, int connectedType) override;
 
-  bool StartRecordFile(void* parent, const wxString& folder);
-  bool SelectRecordFileDirectory(void* parent);
+  bool StartRecordFile(wxWindow* parent, const wxString& folder);
+  bool SelectRecordFileDirectory(wxWindow* parent);
 
   // chartType 0 (the saturation-pulse chart) only; chartNumber counts the chart starts from 0.
-  void RemoveChartRecord(void* parent, int chartNumber, int chartType);
+  void RemoveChartRecord(wxWindow* parent, int chartNumber, int chartType);
   // True when the merge is armed.
-  bool MergeMeasures(void* parent);
+  bool MergeMeasures(wxWindow* parent);
 
  private:
   // Yes saves (asking again when that fails), No goes on, Cancel ends with false.
-  bool AskUnsavedData(void* parent, const wxString& caption, const wxString& text);
+  bool AskUnsavedData(wxWindow* parent, const wxString& caption, const wxString& text);
   bool ReadNative(const wxString& path, const cFieldTable& table, cLoadProgress* progress);
   void PostLoaded(const wxString& path);
   wxConfigBase& Config() const;

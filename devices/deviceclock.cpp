@@ -1,9 +1,9 @@
 // The measurement clock: who drives it, the status "C" that starts and stops it, the clock action that
 // "CI" selects and the countdown "CC" on the slow tick.
 #include <chrono>
-#include <iostream>
 
 #include "core/tools/durations.h"
+#include "core/tools/traceline.h"
 #include "core/varcommand.h"
 #include "devices/device.h"
 #include "devices/devices.h"
@@ -70,23 +70,23 @@ void cDevices::PostCountdown(int seconds) {
 }
 
 void cDevices::OnClockStatus(cVarCommand* command) {
-  std::cout << "***** Receive clock status update" << std::endl;
+  WriteTraceLine("***** Receive clock status update");
   bool running = command->value == 1;
   if (!clockByCollection) {
-    std::cout << "Clock control mode is false" << std::endl;
+    WriteTraceLine("Clock control mode is false");
     clockRunning = running;
     return;
   }
-  std::cout << "Clock control mode is true" << std::endl;
+  WriteTraceLine("Clock control mode is true");
   if (running == clockRunning) return;
   clockRunning = running;
-  std::cout << "Clock status change to " << (running ? 1 : 0) << std::endl;
+  WriteTraceLine(std::string("Clock status change to ") + (running ? "1" : "0"));
   if (running) {
-    std::cout << "Starting clock" << std::endl;
+    WriteTraceLine("Starting clock");
     clockStart = ClockNow();
     if (clockInterval > 0) FireClockAction();
   } else {
-    std::cout << "Stopping clock" << std::endl;
+    WriteTraceLine("Stopping clock");
     PostCountdown(0);
     lastCountdown = 0;
   }

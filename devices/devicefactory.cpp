@@ -1,7 +1,6 @@
 // CreateDevice: builds the object of a model type, enters it into the collection, announces it and makes it
 // current when there is none; brings a virtual channel of the same model back instead of making a second.
-#include <iostream>
-
+#include "core/tools/traceline.h"
 #include "devices/device.h"
 #include "devices/devicemodels.h"
 #include "devices/devices.h"
@@ -92,7 +91,7 @@ cDevice* cDevices::CreateDevice(int portIndex, int deviceNumber, int modelType, 
     } else if (maker) {
       // The number is known while the object is built, so that what its constructor posts finds the device.
       numberIndex[deviceNumber] = Count();
-      if (row->steps & ms_TraceBuild) std::cout << "CREATING MIRDO TOV DEVICE INSTANCE" << std::endl;
+      if (row->steps & ms_TraceBuild) WriteTraceLine("CREATING MIRDO TOV DEVICE INSTANCE");
       created = maker(ArgumentsFor(*row, portIndex, deviceNumber, firmwareVersion, isVirtual, comment, spare,
                                    loggerFirst));
       if (!created) {
@@ -104,7 +103,7 @@ cDevice* cDevices::CreateDevice(int portIndex, int deviceNumber, int modelType, 
         if ((row->steps & ms_Eparsel) && row->eparsel) row->eparsel(created);
         RebuildAll();
         if (row->clearsClock && (row->steps & ms_ClockBeforeAnnounce)) clockByCollection = false;
-        if (row->steps & ms_TraceAnnounce) std::cout << "***Send Vell2Tov addchannel command" << std::endl;
+        if (row->steps & ms_TraceAnnounce) WriteTraceLine("***Send Vell2Tov addchannel command");
         PostDeviceCommand("AddChannel", created);
         UpdateGroupOnAdd(created);
         if (!(row->steps & ms_NoCurrentStep) && !isVirtual && currentIndex < 0) MakeCurrent(Count() - 1);

@@ -4,12 +4,12 @@
 #include "devices/devices.h"
 
 #include <algorithm>
-#include <iostream>
 #include <numeric>
 
 #include "core/varcommand.h"
 #include "data/sync.h"
 #include "core/tools/timestamps.h"
+#include "core/tools/traceline.h"
 #include "devices/device.h"
 #include "devices/valuerule.h"
 
@@ -130,7 +130,7 @@ void cDevices::OnStatusVariable(cVarCommand* command) {
   int value = command->value;
   // A device that a switch command loses stays in the array, so walking by index is safe.
   for (size_t i = 0; i < devices.size(); ++i) {
-    std::cout << "Set status " << name << " to " << value << std::endl;
+    WriteTraceLine("Set status " + name.utf8_string() + " to " + std::to_string(value));
     devices[i]->SetSwitchSetting(name, value);
   }
 }

@@ -1,11 +1,11 @@
 #include "devices/filedownloadhelper.h"
 
 #include <ctime>
-#include <iostream>
 
 #include "core/tools/codepage.h"
 #include "core/tools/hexparse.h"
 #include "core/tools/texttools.h"
+#include "core/tools/traceline.h"
 #include "data/sync.h"
 #include "devices/devicetime.h"
 
@@ -58,7 +58,7 @@ bool cFileDownloadHelper::ParseMemoryInfo(const wxString& text) {
   if (text.length() <= 12) return false;
   const int size = Hex(text, 0, 8);
   if (size <= 0) {
-    std::cout << "MI: memory size 0 refused" << std::endl;
+    WriteTraceLine("MI: memory size 0 refused");
     return false;
   }
   memorySize = size;
@@ -79,7 +79,7 @@ void cFileDownloadHelper::ParseFileList(const wxString& text) {
   }
   const int present = text.length() > 10 ? int((text.length() - 10) / kFileEntryLength) : 0;
   if (count > present) {
-    std::cout << "ML: " << count << " files announced, " << present << " in the reply" << std::endl;
+    WriteTraceLine("ML: " + std::to_string(count) + " files announced, " + std::to_string(present) + " in the reply");
     count = present;
   }
   for (int k = 0; k < count; ++k) {
@@ -117,7 +117,7 @@ void cFileDownloadHelper::QueueFilesForDownload(const std::vector<int>& indices)
   downloadQueue.clear();
   for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
     if (*it < 0 || size_t(*it) >= fileList.size()) {
-      std::cout << "MemDownload: no file at index " << *it << std::endl;
+      WriteTraceLine("MemDownload: no file at index " + std::to_string(*it));
       continue;
     }
     downloadQueue.push_back(fileList[size_t(*it)]);
@@ -177,10 +177,10 @@ int cFileDownloadHelper::Advance(int address, int by) const {
 
 void cFileDownloadHelper::ParseFileData(const wxString& text) {
   if (!memoryInfoValid || !downloading) return;
-  std::cout << "**************** Received MR command ****************\n"
-            << text.utf8_string() << "\n-----------------------------------------------------" << std::endl;
+  WriteTraceLine("**************** Received MR command ****************\n" + text.utf8_string() +
+                 "\n-----------------------------------------------------");
   const int n = Hex(text, 2, 2);
-  std::cout << "Number of datasets: " << n << std::endl;
+  WriteTraceLine("Number of datasets: " + std::to_string(n));
   int address = readAddress;
   readAddress = Advance(readAddress, n);
   size_t position = 4;
@@ -188,25 +188,25 @@ void cFileDownloadHelper::ParseFileData(const wxString& text) {
   int lost = 0;  // datasets of the reply from the broken one on
   for (int i = 0; i < n; ++i) {
     if (position + kDatasetHeaderLength > text.length()) {
-      std::cout << "Reply ends before dataset #" << i << std::endl;
+      WriteTraceLine("Reply ends before dataset #" + std::to_string(i));
       lost = n - i;
       break;
     }
     const int length = Hex(text, position, 4);
-    std::cout << "******** Parse dataset #" << i << "\nWe're at position " << position
-              << " now, and the length is " << length << std::endl;
+    WriteTraceLine("******** Parse dataset #" + std::to_string(i) + "\nWe're at position " + std::to_string(position) +
+                   " now, and the length is " + std::to_string(length));
     if (length < kDatasetHeaderLength || position + size_t(length) > text.length()) {
-      std::cout << "Dataset #" << i << " of length " << length << " does not fit the reply: rest dropped"
-                << std::endl;
+      WriteTraceLine("Dataset #" + std::to_string(i) + " of length " + std::to_string(length) +
+                     " does not fit the reply: rest dropped");
       lost = n - i;
       break;
     }
     const wxString dataset = text.Mid(position, size_t(length));
     const wxString typeDigits = dataset.Mid(4, 2);
     const wxString type = HexToText(typeDigits);
-    std::cout << "This dataset only: " << dataset.utf8_string() << "\nDSDL: TYPE = " << typeDigits.utf8_string()
-              << "\nDSDL: type " << type.utf8_string() << "(" << typeDigits.utf8_string() << ") - "
-              << dataset.utf8_string() << std::endl;
+    WriteTraceLine("This dataset only: " + dataset.utf8_string() + "\nDSDL: TYPE = " + typeDigits.utf8_string() +
+                   "\nDSDL: type " + type.utf8_string() + "(" + typeDigits.utf8_string() + ") - " +
+                   dataset.utf8_string());
     position += size_t(length);
     if (skip > 0) {
       --skip;
@@ -251,7 +251,7 @@ bool cFileDownloadHelper::DropFilesEndingIn(int address, int count) {
   auto lostHere = [&](int at) { return (int64_t(at) - address + memorySize) % memorySize < count; };
   bool dropped = false;
   while (!downloadQueue.empty() && lostHere(downloadQueue.front().lastAddress)) {
-    std::cout << "File " << downloadQueue.front().fileNumber << " ends among the lost datasets" << std::endl;
+    WriteTraceLine("File " + std::to_string(downloadQueue.front().fileNumber) + " ends among the lost datasets");
     downloadQueue.erase(downloadQueue.begin());
     dropped = true;
     if (downloadQueue.empty()) {
@@ -273,7 +273,7 @@ void cFileDownloadHelper::DecodeDataset(const wxString& type, const wxString& pa
   if (type == "S") return OnSpectrumDataset(payload);
   if (type == "C") return OnAlgaeDataset(payload);
   if (type == "P") return OnPorometerDataset(payload);
-  std::cout << "Unknown type " << type.utf8_string() << std::endl;
+  WriteTraceLine("Unknown type " + type.utf8_string());
   StepProgress();
 }
 

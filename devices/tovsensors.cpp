@@ -1,7 +1,6 @@
 // Sensor modules of a fluorometer: attaching them by kind or by sensor code, the sensor item of a pulse
 // result, a sensor's own answers, and the online records built from the status item, the chart stream and
 // the porometer result.
-#include <iostream>
 #include <iterator>
 
 #include "core/commands.h"
@@ -9,6 +8,7 @@
 #include "core/tools/hexparse.h"
 #include "core/tools/hexreader.h"
 #include "core/tools/timestamps.h"
+#include "core/tools/traceline.h"
 #include "data/dynmeasure.h"
 #include "data/onlinemeasure.h"
 #include "devices/sensor.h"
@@ -108,7 +108,7 @@ void cTov::AddSensorForCode(int code) {
 void cTov::AddSensor(int kind) {
   const SensorKindRow* row = FindKind(kind);
   if (!row) {
-    std::cout << "UNKNOWN SENSOR TYPE " << kind << std::endl;
+    WriteTraceLine("UNKNOWN SENSOR TYPE " + std::to_string(kind));
     return;
   }
   if (sensors.FindByKind(kind)) return;
@@ -157,7 +157,7 @@ void cTov::DispatchSensorAnswer(const wxString& text) {
   std::string bytes = TextToBytes(text);
   cSensor* sensor = sensors.FindById(bytes.substr(0, 2));
   if (!sensor) {
-    std::cout << "Sensor ID not found" << std::endl;
+    WriteTraceLine("Sensor ID not found");
     return;
   }
   if (bytes.size() > 1) sensor->ParseCalibrationReply(bytes.substr(2));

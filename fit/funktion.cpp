@@ -2,11 +2,12 @@
 
 #include <cmath>
 #include <cstring>
-#include <iostream>
+
+#include "core/tools/traceline.h"
 
 void Funktion::setStatus(int status, const std::string& text) {
   m_Status = status;
-  if (!text.empty()) std::cout << "CR " << text << '\n';
+  if (!text.empty()) WriteTraceLineUnflushed("CR " + text);
 }
 
 double Funktion::sumOfSquares(const Vektor& r) {

@@ -2,13 +2,7 @@
 
 #include <cmath>
 
-Funktion1::Funktion1(const Vektor& x, const Vektor& y) : Funktion(x, y) {}
-
-double Funktion1::quadratSumme() const { return quadratSumme(getParameter()); }
-
-double Funktion1::quadratSumme(const Vektor& p) const { return sumOfSquares(residuen(p)); }
-
-Matrix Funktion1::jacobiMatrix() const { return jacobiMatrix(getParameter()); }
+Funktion1::Funktion1(const Vektor& x, const Vektor& y) : ParameterFunktion(x, y, {100.0, 0.002, 0.0005}) {}
 
 Matrix Funktion1::jacobiMatrix(const Vektor& p) const {
   const double a = p.elem(1), b = p.elem(2), c = p.elem(3);
@@ -24,8 +18,6 @@ Matrix Funktion1::jacobiMatrix(const Vektor& p) const {
   }
   return J;
 }
-
-Vektor Funktion1::residuen() const { return residuen(getParameter()); }
 
 Vektor Funktion1::residuen(const Vektor& p) const {
   const double a = p.elem(1), b = p.elem(2), c = p.elem(3);
@@ -50,19 +42,4 @@ Vektor Funktion1::residuen(const Vektor& p) const {
   m_ExpKnown = true;
   rememberResiduals(key, 3, r);
   return r;
-}
-
-void Funktion1::setParameter(const Vektor& p) {
-  const double a = p.elem(1), b = p.elem(2), c = p.elem(3);
-  m_A = a;
-  m_B = b;
-  m_C = c;
-}
-
-Vektor Funktion1::getParameter() const {
-  Vektor p(3);
-  p.setElem(1, m_A);
-  p.setElem(2, m_B);
-  p.setElem(3, m_C);
-  return p;
 }

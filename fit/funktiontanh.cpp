@@ -2,13 +2,7 @@
 
 #include <cmath>
 
-Funktiontanh::Funktiontanh(const Vektor& x, const Vektor& y) : Funktion(x, y) {}
-
-double Funktiontanh::quadratSumme() const { return quadratSumme(getParameter()); }
-
-double Funktiontanh::quadratSumme(const Vektor& p) const { return sumOfSquares(residuen(p)); }
-
-Matrix Funktiontanh::jacobiMatrix() const { return jacobiMatrix(getParameter()); }
+Funktiontanh::Funktiontanh(const Vektor& x, const Vektor& y) : ParameterFunktion(x, y, {100.0, 0.002}) {}
 
 Matrix Funktiontanh::jacobiMatrix(const Vektor& p) const {
   const double a = p.elem(1), b = p.elem(2);
@@ -22,8 +16,6 @@ Matrix Funktiontanh::jacobiMatrix(const Vektor& p) const {
   return J;
 }
 
-Vektor Funktiontanh::residuen() const { return residuen(getParameter()); }
-
 Vektor Funktiontanh::residuen(const Vektor& p) const {
   const double a = p.elem(1), b = p.elem(2);
   const double key[] = {a, b};
@@ -32,17 +24,4 @@ Vektor Funktiontanh::residuen(const Vektor& p) const {
   for (int i = 1; i <= m_X.dim(); ++i) r.setElem(i, a * std::tanh(b * m_X.elem(i)) - m_Y.elem(i));
   rememberResiduals(key, 2, r);
   return r;
-}
-
-void Funktiontanh::setParameter(const Vektor& p) {
-  const double a = p.elem(1), b = p.elem(2);
-  m_A = a;
-  m_B = b;
-}
-
-Vektor Funktiontanh::getParameter() const {
-  Vektor p(2);
-  p.setElem(1, m_A);
-  p.setElem(2, m_B);
-  return p;
 }

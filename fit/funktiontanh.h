@@ -1,21 +1,13 @@
 // The Jassby–Platt model, f(x) = a·tanh(b·x), started at (100, 0.002).
 #pragma once
-#include "fit/funktion.h"
+#include "fit/parameterfunktion.h"
 
-class Funktiontanh : public Funktion {
+class Funktiontanh : public ParameterFunktion<2> {
  public:
   Funktiontanh(const Vektor& x, const Vektor& y);
 
-  double quadratSumme() const override;
-  double quadratSumme(const Vektor& p) const override;
-  Matrix jacobiMatrix() const override;
+  using ParameterFunktion::jacobiMatrix;
+  using ParameterFunktion::residuen;
   Matrix jacobiMatrix(const Vektor& p) const override;
-  Vektor residuen() const override;
   Vektor residuen(const Vektor& p) const override;
-  void setParameter(const Vektor& p) override;
-  Vektor getParameter() const override;
-
- private:
-  double m_A = 100.0;
-  double m_B = 0.002;
 };

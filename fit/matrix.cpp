@@ -1,10 +1,10 @@
 #include "fit/matrix.h"
 
 #include <algorithm>
-#include <iostream>
 #include <sstream>
 #include <vector>
 
+#include "core/tools/traceline.h"
 #include "fit/absvalue.h"
 #include "fit/calc.h"
 #include "fit/lrdec.h"
@@ -22,7 +22,7 @@ bool Matrix::allocate(int rows, int columns, const char* failureText, bool zeroe
   m = 0;
   if (rows < 1 || columns < 1) return true;
   if (!elements.allocate(static_cast<size_t>(rows) * static_cast<size_t>(columns), zeroed)) {
-    std::cout << failureText;
+    TraceStream() << failureText;
     return false;
   }
   n = rows;
@@ -268,7 +268,7 @@ void Matrix::print() const {
     out << '\n';
   }
   out << '\n';
-  std::cout << out.str();
+  TraceStream() << out.str();
 }
 
 Vektor operator*(const Matrix& M, const Vektor& v) {

@@ -1,8 +1,8 @@
 #include "fit/qrdec.h"
 
 #include <algorithm>
-#include <iostream>
 
+#include "core/tools/traceline.h"
 #include "fit/absvalue.h"
 #include "fit/calc.h"
 #include "fit/mexception.h"
@@ -16,7 +16,7 @@ QRDec::QRDec(const Matrix& A, bool pivotErlaubt) : m_Rang(A.spalten()), m_PivotE
     m_P = Matrix::EinheitsMatrix(A.spalten());
     zerlege();
   } catch (MException& e) {
-    std::cout << e.getError() << '\n';
+    WriteTraceLineUnflushed(e.getError());
     e.addHistory("QRDec::QRDec(const Matrix&, bool)");
     throw MException(e);
   }

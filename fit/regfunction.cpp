@@ -1,9 +1,8 @@
 #include "fit/regfunction.h"
 
-#include <iostream>
-
 #include "core/commands.h"
 #include "core/tools/fixedpoint.h"
+#include "core/tools/traceline.h"
 #include "fit/funktion1.h"
 #include "fit/funktiontanh.h"
 #include "fit/mexception.h"
@@ -24,7 +23,7 @@ const wchar_t* TypeInfix(int type) {
 
 cRegFunction::cRegFunction(const Vektor& x, const Vektor& y, int64_t time, int curveNr, int type)
     : m_Time(time), m_CurveNr(curveNr), m_Type(type) {
-  std::cout << "REG cRegFunction konstr. called\n";
+  WriteTraceLineUnflushed("REG cRegFunction konstr. called");
   if (type == kRegPlatt)
     m_Funktion = std::make_unique<Funktion1>(x, y);
   else if (type == kRegJassbyPlatt)
@@ -35,18 +34,18 @@ cRegFunction::~cRegFunction() = default;
 
 void cRegFunction::CalcNextSteps() {
   if (!m_Funktion) return;
-  std::cout << "REG calcnextsteps\n";
+  WriteTraceLineUnflushed("REG calcnextsteps");
   if (!m_Regression) {
     if (m_Funktion->getStatus() != fs_Running) {
-      std::cout << "REG Reg nicht def\n";
+      WriteTraceLineUnflushed("REG Reg nicht def");
       return;
     }
     PostStatusInfo(wxS("Calculating Regression"));
-    std::cout << "REG: Reg begonnen \n";
+    WriteTraceLineUnflushed("REG: Reg begonnen ");
     StartSolver();
     return;
   }
-  std::cout << "REG Reg wird ber\n";
+  WriteTraceLineUnflushed("REG Reg wird ber");
   m_Regression->CalcSteps();
   if (m_Funktion->getStatus() == fs_Running) return;
   m_Iterations = m_Regression->getIter();
@@ -60,11 +59,11 @@ void cRegFunction::StartSolver() {
     m_Regression = std::make_unique<Regression>(m_Funktion.get(), kTolerance, kStepsPerCall);
     return;
   } catch (MException& e) {
-    std::cout << "REG: Exception caught: Error: " << e.getError() << ", Funktion: " << e.getFunction()
-              << ", Hist: " << e.getHistory() << '\n';
+    WriteTraceLineUnflushed("REG: Exception caught: Error: " + e.getError() + ", Funktion: " + e.getFunction() +
+                   ", Hist: " + e.getHistory());
     m_Funktion->setStatus(fs_Failed, e.getHistory() + "Regression(Funktion*, double, int)...");
   } catch (...) {
-    std::cout << "REG: Caught unknown Exception in Regression(Funktion*, double, int)\n";
+    WriteTraceLineUnflushed("REG: Caught unknown Exception in Regression(Funktion*, double, int)");
     m_Funktion->setStatus(fs_Failed, "Unknown Exception");
   }
   Finish();

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "core/tools/traceline.h"
 #include "fit/calc.h"
 #include "fit/givensqrdec.h"
 #include "fit/mexception.h"
@@ -33,8 +33,7 @@ auto traced(const char* prefix, const char* name, Body&& body) -> decltype(body(
   try {
     return body();
   } catch (MException& e) {
-    std::cout << prefix << e.getError() << ", Funktion: " << e.getFunction() << ", Hist: " << e.getHistory()
-              << '\n';
+    WriteTraceLineUnflushed(prefix + e.getError() + ", Funktion: " + e.getFunction() + ", Hist: " + e.getHistory());
     MException copy(e);
     copy.addHistory(name);
     throw copy;
@@ -274,11 +273,11 @@ void Regression::CalcSteps() {
         status = fs_Converged;
       if (status != fs_Running) m_Funktion->setStatus(status, "");
     } while (steps < m_MaxSteps && m_Funktion->getStatus() == fs_Running);
-    std::cout << "CR: steps: " + std::to_string(steps) + ", Iter: " + std::to_string(m_Iter) << '\n';
+    WriteTraceLineUnflushed("CR: steps: " + std::to_string(steps) + ", Iter: " + std::to_string(m_Iter));
   } catch (MException& e) {
     m_Funktion->setStatus(fs_Failed, e.getHistory());
   } catch (...) {
-    std::cout << "REG: Caught unknown Exception in Calc one step\n";
+    WriteTraceLineUnflushed("REG: Caught unknown Exception in Calc one step");
     m_Funktion->setStatus(fs_Failed, "Unknown Exception");
   }
 }

@@ -1,11 +1,11 @@
 #include "fit/regressionsync.h"
 
 #include <cmath>
-#include <iostream>
 
 #include "core/tools/decimaltext.h"
 #include "core/tools/fixedpoint.h"
 #include "core/tools/texttools.h"
+#include "core/tools/traceline.h"
 #include "core/valuetypes.h"
 #include "fit/regfunction.h"
 
@@ -157,7 +157,7 @@ wxString cRegressionSync::ToFileLine(bool utc) const {
     for (double p : m_Params) line << "; " << FormatScientific(p);
   }
   line << "; \"" << DoubleQuotes(GetText()) << "\"";
-  std::cout << "Regression sync serialized: " << line.utf8_string() << '\n';
+  WriteTraceLineUnflushed("Regression sync serialized: " + line.utf8_string());
   return line;
 }
 

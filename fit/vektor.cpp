@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <sstream>
 
+#include "core/tools/traceline.h"
 #include "fit/absvalue.h"
 #include "fit/matrix.h"
 #include "fit/mexception.h"
@@ -15,7 +15,7 @@ bool Vektor::allocate(int count, const char* failureText, bool zeroed) {
   n = 0;
   if (count < 1) return true;
   if (!elements.allocate(static_cast<size_t>(count), zeroed)) {
-    std::cout << failureText;
+    TraceStream() << failureText;
     return false;
   }
   n = count;
@@ -140,7 +140,7 @@ void Vektor::print() const {
   out << "< ";
   for (int i = 1; i <= n; ++i) out << elem(i) << ' ';
   out << ">\n";
-  std::cout << out.str();
+  TraceStream() << out.str();
 }
 
 Vektor operator*(double x, const Vektor& v) { return v.mult(x); }

@@ -12,10 +12,8 @@
 
 namespace {
 
-wxWindow* Window(void* parent) { return static_cast<wxWindow*>(parent); }
-
-int ShowBox(void* parent, const wxString& caption, const wxString& text, long buttons) {
-  wxMessageDialog box(Window(parent), text, caption, buttons);
+int ShowBox(wxWindow* parent, const wxString& caption, const wxString& text, long buttons) {
+  wxMessageDialog box(parent, text, caption, buttons);
   return box.ShowModal();
 }
 
@@ -44,7 +42,7 @@ wxString FilterExtension(const wxString& wildcard, int filterIndex) {
 
 }  // namespace
 
-cDataPrompts::eAnswer cGuiDataPrompts::AskYesNoCancel(void* parent, const wxString& caption, const wxString& text) {
+cDataPrompts::eAnswer cGuiDataPrompts::AskYesNoCancel(wxWindow* parent, const wxString& caption, const wxString& text) {
   switch (ShowBox(parent, caption, text, wxYES_NO | wxCANCEL)) {
     case wxID_YES:
       return a_Yes;
@@ -55,24 +53,24 @@ cDataPrompts::eAnswer cGuiDataPrompts::AskYesNoCancel(void* parent, const wxStri
   }
 }
 
-bool cGuiDataPrompts::AskOkCancel(void* parent, const wxString& caption, const wxString& text) {
+bool cGuiDataPrompts::AskOkCancel(wxWindow* parent, const wxString& caption, const wxString& text) {
   return ShowBox(parent, caption, text, wxOK | wxCANCEL) == wxID_OK;
 }
 
-void cGuiDataPrompts::ShowMessage(void* parent, const wxString& caption, const wxString& text) {
+void cGuiDataPrompts::ShowMessage(wxWindow* parent, const wxString& caption, const wxString& text) {
   ShowBox(parent, caption, text, wxOK);
 }
 
-bool cGuiDataPrompts::ChooseOpenFile(void* parent, const wxString& title, const wxString& wildcard,
+bool cGuiDataPrompts::ChooseOpenFile(wxWindow* parent, const wxString& title, const wxString& wildcard,
                                      const wxString& folder, const wxString& file, wxString& path,
                                      int& filterIndex) {
-  wxFileDialog dialog(Window(parent), title, folder, file, wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  wxFileDialog dialog(parent, title, folder, file, wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   return RunFileDialog(dialog, path, filterIndex);
 }
 
-bool cGuiDataPrompts::ChooseSaveFile(void* parent, const wxString& title, const wxString& wildcard,
+bool cGuiDataPrompts::ChooseSaveFile(wxWindow* parent, const wxString& title, const wxString& wildcard,
                                      const wxString& folder, wxString& path) {
-  wxFileDialog dialog(Window(parent), title, folder, wxString(), wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  wxFileDialog dialog(parent, title, folder, wxString(), wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   // The chooser leaves a name typed without extension as it stands: the chosen filter's extension is added
   // here, and since the chooser asked about the name without it, replacing a file of the longer name is asked
   // here too; No goes back to the chooser.
@@ -95,8 +93,8 @@ bool cGuiDataPrompts::ChooseSaveFile(void* parent, const wxString& title, const 
   }
 }
 
-bool cGuiDataPrompts::ChooseFolder(void* parent, const wxString& title, wxString& folder) {
-  wxDirDialog dialog(Window(parent), title, wxString(), wxDD_DEFAULT_STYLE);
+bool cGuiDataPrompts::ChooseFolder(wxWindow* parent, const wxString& title, wxString& folder) {
+  wxDirDialog dialog(parent, title, wxString(), wxDD_DEFAULT_STYLE);
   return RunFolderDialog(dialog, folder);
 }
 
@@ -117,12 +115,12 @@ bool cGuiDataPrompts::RunFolderDialog(wxDirDialog& dialog, wxString& folder) {
   return true;
 }
 
-int cGuiDataPrompts::ChooseMergeDistance(void* parent) {
-  cMergeDialog dialog(Window(parent));
+int cGuiDataPrompts::ChooseMergeDistance(wxWindow* parent) {
+  cMergeDialog dialog(parent);
   if (dialog.ShowModal() != wxID_OK) return 0;
   return dialog.DistanceMs();
 }
 
-std::unique_ptr<cLoadProgress> cGuiDataPrompts::OpenProgress(void* parent, const wxString& message) {
-  return std::make_unique<cProgressBar>(Window(parent), message);
+std::unique_ptr<cLoadProgress> cGuiDataPrompts::OpenProgress(wxWindow* parent, const wxString& message) {
+  return std::make_unique<cProgressBar>(parent, message);
 }

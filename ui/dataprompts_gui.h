@@ -1,29 +1,25 @@
 // The data object's boxes and dialogs as message boxes and the window library's file, folder and progress
-// dialogs, with the merge dialog. The data object hands parents on as void*: each is a wxWindow* or null.
+// dialogs, with the merge dialog.
 #pragma once
 #include "data/dataprompts.h"
 
 class wxDirDialog;
 class wxFileDialog;
-class wxWindow;
-
-// The form in which a window goes to the data object as a parent; it comes back as the same wxWindow*.
-inline void* PromptParent(wxWindow* window) { return window; }
 
 class cGuiDataPrompts : public cDataPrompts {
  public:
   // Yes, No or Cancel; closing the box counts as Cancel.
-  eAnswer AskYesNoCancel(void* parent, const wxString& caption, const wxString& text) override;
-  bool AskOkCancel(void* parent, const wxString& caption, const wxString& text) override;
-  void ShowMessage(void* parent, const wxString& caption, const wxString& text) override;
-  bool ChooseOpenFile(void* parent, const wxString& title, const wxString& wildcard, const wxString& folder,
+  eAnswer AskYesNoCancel(wxWindow* parent, const wxString& caption, const wxString& text) override;
+  bool AskOkCancel(wxWindow* parent, const wxString& caption, const wxString& text) override;
+  void ShowMessage(wxWindow* parent, const wxString& caption, const wxString& text) override;
+  bool ChooseOpenFile(wxWindow* parent, const wxString& title, const wxString& wildcard, const wxString& folder,
                       const wxString& file, wxString& path, int& filterIndex) override;
-  bool ChooseSaveFile(void* parent, const wxString& title, const wxString& wildcard, const wxString& folder,
+  bool ChooseSaveFile(wxWindow* parent, const wxString& title, const wxString& wildcard, const wxString& folder,
                       wxString& path) override;
-  bool ChooseFolder(void* parent, const wxString& title, wxString& folder) override;
-  int ChooseMergeDistance(void* parent) override;
+  bool ChooseFolder(wxWindow* parent, const wxString& title, wxString& folder) override;
+  int ChooseMergeDistance(wxWindow* parent) override;
   // The "Load" bar: application-modal, smooth, no abort button, hidden once it reaches 100.
-  std::unique_ptr<cLoadProgress> OpenProgress(void* parent, const wxString& message) override;
+  std::unique_ptr<cLoadProgress> OpenProgress(wxWindow* parent, const wxString& message) override;
 
  protected:
   // Show a built file or folder dialog and read the choice; false when cancelled. A native chooser takes a

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <sstream>
 
 namespace statements_test {
@@ -162,13 +161,12 @@ TEST_F(Statements, TextsAndAssignments) {
 TEST_F(Statements, AFailedAssignmentSaysSoOnStandardOutput) {
   Driver d;
   auto& b = d.build;
-  std::ostringstream captured;
-  auto* previous = std::cout.rdbuf(captured.rdbuf());
+  testing::internal::CaptureStdout();
   bool started = d.Start(b.Block({b.Line(1, b.Assign("x", b.Bin('+', b.Str("a"), b.Num(1))))}));
   d.RunToEnd();
-  std::cout.rdbuf(previous);
+  const std::string captured = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(started);
-  EXPECT_EQ(captured.str(), "Error in cVTVarBase::SetValue\n");
+  EXPECT_EQ(captured, "Error in cVTVarBase::SetValue\n");
 }
 
 TEST_F(Statements, ObjectCommands) {

@@ -24,20 +24,20 @@ using datatest::cFakeLoadDevices;
 
 class cScriptedPrompts : public cDataPrompts {
  public:
-  eAnswer AskYesNoCancel(void*, const wxString& caption, const wxString&) override {
+  eAnswer AskYesNoCancel(wxWindow*, const wxString& caption, const wxString&) override {
     asked.push_back(caption.utf8_string());
     const eAnswer answer = answers.empty() ? a_Cancel : answers.front();
     if (!answers.empty()) answers.pop_front();
     return answer;
   }
-  bool AskOkCancel(void*, const wxString& caption, const wxString&) override {
+  bool AskOkCancel(wxWindow*, const wxString& caption, const wxString&) override {
     asked.push_back(caption.utf8_string());
     return okCancel;
   }
-  void ShowMessage(void*, const wxString& caption, const wxString& text) override {
+  void ShowMessage(wxWindow*, const wxString& caption, const wxString& text) override {
     shown.push_back((caption + ": " + text).utf8_string());
   }
-  bool ChooseOpenFile(void*, const wxString&, const wxString& wildcard, const wxString& folder,
+  bool ChooseOpenFile(wxWindow*, const wxString&, const wxString& wildcard, const wxString& folder,
                       const wxString& file, wxString& path, int& filterIndex) override {
     lastWildcard = wildcard;
     offered = (folder + "|" + file).utf8_string();
@@ -46,19 +46,19 @@ class cScriptedPrompts : public cDataPrompts {
     filterIndex = openFilter;
     return true;
   }
-  bool ChooseSaveFile(void*, const wxString&, const wxString&, const wxString&, wxString& path) override {
+  bool ChooseSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&, wxString& path) override {
     asked.push_back("save dialog");
     if (savePaths.empty()) return false;
     path = savePaths.front();
     savePaths.pop_front();
     return !path.empty();
   }
-  bool ChooseFolder(void*, const wxString&, wxString& folder) override {
+  bool ChooseFolder(wxWindow*, const wxString&, wxString& folder) override {
     folder = chosenFolder;
     return !folder.empty();
   }
-  int ChooseMergeDistance(void*) override { return mergeDistance; }
-  std::unique_ptr<cLoadProgress> OpenProgress(void*, const wxString& message) override {
+  int ChooseMergeDistance(wxWindow*) override { return mergeDistance; }
+  std::unique_ptr<cLoadProgress> OpenProgress(wxWindow*, const wxString& message) override {
     opened.push_back(message.utf8_string());
     return std::make_unique<cCountedProgress>(openBars);
   }

@@ -2,7 +2,7 @@
 // their own, a clock capability to choose, and a log of the switch, clock and settings requests they get;
 // a listener that notes the records of channel 2.
 #pragma once
-#include <iostream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -86,21 +86,27 @@ class GroupFixture : public DeviceFixture {
   std::unique_ptr<RecordListener> listener;
 };
 
-// Collects what the code under test writes to the standard output while it lives.
+// Collects what the code under test writes to the standard output while it lives, or until Lines() is asked.
 class StdoutCapture {
  public:
-  StdoutCapture() : old(std::cout.rdbuf(buffer.rdbuf())) {}
-  ~StdoutCapture() { std::cout.rdbuf(old); }
-  std::vector<std::string> Lines() const {
+  StdoutCapture() { testing::internal::CaptureStdout(); }
+  ~StdoutCapture() { Text(); }
+  std::vector<std::string> Lines() {
     std::vector<std::string> lines;
-    std::istringstream in(buffer.str());
+    std::istringstream in(Text());
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
 
  private:
-  std::ostringstream buffer;
-  std::streambuf* old;
+  const std::string& Text() {
+    if (capturing) text = testing::internal::GetCapturedStdout();
+    capturing = false;
+    return text;
+  }
+
+  bool capturing = true;
+  std::string text;
 };
 
 }  // namespace qvtest

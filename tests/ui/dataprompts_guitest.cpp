@@ -28,7 +28,7 @@ class DataPromptsTest : public ::testing::Test {
   ~DataPromptsTest() override { frame->Destroy(); }
 
   static wxString TempPath(const std::string& name) { return wxString::FromUTF8(qvtest::TestHome() + "/" + name); }
-  void* Parent() const { return PromptParent(frame); }
+  wxWindow* Parent() const { return frame; }
 
   qvtest::cModalGuard guard;
   wxFrame* frame;
