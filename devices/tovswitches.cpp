@@ -1,7 +1,7 @@
 // SetSwitchSetting: the one road by which a requested switch change reaches a fluorometer. It decides by
 // the name which command carries the change, sends it, stores and announces the new value and, for most
 // switches, marks the next differing status report as a stale echo to be dropped.
-#include "devices/bussettingcommands.h"
+#include "devices/bustov/settingcommands.h"
 #include "devices/tov.h"
 
 namespace {
