@@ -86,6 +86,8 @@ class cTov : public cDevice, public cGlobalTimer {
   virtual void StopCurve();
   virtual void StartFoFm();
   virtual void SendSwitchAutoFrequency(bool on);
+  // A register bit that goes out on every request, changed or not ("DAY", "SLO", "PUMP", ...).
+  virtual void SendDirectSwitch(const wxString& name, bool on);
 
   // --- Attached sensors, value lists and online records -------------------------------------------------
   void AddSensorForCode(int code);

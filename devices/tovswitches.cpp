@@ -1,7 +1,6 @@
 // SetSwitchSetting: the one road by which a requested switch change reaches a fluorometer. It decides by
 // the name which command carries the change, sends it, stores and announces the new value and, for most
 // switches, marks the next differing status report as a stale echo to be dropped.
-#include "devices/bustov/settingcommands.h"
 #include "devices/tov.h"
 
 namespace {
@@ -79,7 +78,7 @@ void cTov::SetSwitchSetting(const wxString& name, int value) {
   for (const cDirectSwitch& direct : kDirectSwitches) {
     if (name != direct.name) continue;
     if (firmwareVersion < direct.minimumFirmware) return;
-    SendBusCommand(BusSwitchCommand(name, on));
+    SendDirectSwitch(name, on);
     store(name, value);
     PostSwitch(name, SettingValue(name));
     return;
@@ -170,3 +169,4 @@ void cTov::SendSwitchSATACTLED(bool) {}
 void cTov::StopCurve() {}
 void cTov::StartFoFm() {}
 void cTov::SendSwitchAutoFrequency(bool) {}
+void cTov::SendDirectSwitch(const wxString&, bool) {}

@@ -57,6 +57,7 @@ class cBusTov : public cTov {
   void SendSwitchFR(bool on) override;
   void SendSwitchEPAR(bool on) override;
   void SendSwitchAY(bool on) override;
+  void SendDirectSwitch(const wxString& name, bool on) override;
   void StartLightCurve() override;
   void StartLightCurveWithRecovery() override;
   void StartInductionCurve() override;

@@ -19,6 +19,7 @@ void cBusTov::SendSwitchA(bool on) { QueueEchoed(BusSwitchCommand("A", on), "");
 void cBusTov::SendSwitchFR(bool on) { QueueEchoed(BusSwitchCommand("FR", on), ""); }
 void cBusTov::SendSwitchEPAR(bool on) { QueueEchoed(BusSwitchCommand("EPAR", on), ""); }
 void cBusTov::SendSwitchAY(bool on) { QueueEchoed(BusSwitchCommand("AY", on), ""); }
+void cBusTov::SendDirectSwitch(const wxString& name, bool on) { SendBusCommand(BusSwitchCommand(name, on)); }
 void cBusTov::StartLightCurve() { SendCurveAction(*this, "B03"); }
 void cBusTov::StartLightCurveWithRecovery() { SendCurveAction(*this, "B04"); }
 void cBusTov::StartInductionCurve() { SendCurveAction(*this, "B05"); }

@@ -11,7 +11,7 @@
 #include "tests/devices/bustov/bustovfixture.h"
 
 namespace qvtest {
-namespace busalgae_test {
+namespace algae_test {
 
 constexpr int N = NO_VALUE;
 
@@ -203,5 +203,5 @@ TEST_F(BusAlgaeTest, AnswerCutShort) {
   }
 }
 
-}  // namespace busalgae_test
+}  // namespace algae_test
 }  // namespace qvtest

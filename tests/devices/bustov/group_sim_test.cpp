@@ -20,7 +20,7 @@
 #include "tests/devices/support/testdevices.h"
 
 namespace qvtest {
-namespace busgroup_sim_test {
+namespace group_sim_test {
 
 constexpr int kModel = 3;
 constexpr int kFirmware = 0x46;
@@ -218,5 +218,5 @@ TEST_F(BusGroupSimTest, PassThroughToTheDeviceAndToAnotherAddress) {
   ASSERT_TRUE(Run(line, [&] { return Count(Sent(line, 2), "O") > int(polls); })) << "polling goes on";
 }
 
-}  // namespace busgroup_sim_test
+}  // namespace group_sim_test
 }  // namespace qvtest

@@ -14,7 +14,7 @@
 #include "tests/devices/bustov/simtov.h"
 
 namespace qvtest {
-namespace buslightalgae_sim_test {
+namespace lightalgae_sim_test {
 
 constexpr int kAddress = 6;
 
@@ -105,5 +105,5 @@ TEST_F(BusLightAlgaeSim, LightListResultAndReferences) {
   EXPECT_EQ(data.records.size(), 1u) << "no record from the read-back";
 }
 
-}  // namespace buslightalgae_sim_test
+}  // namespace lightalgae_sim_test
 }  // namespace qvtest

@@ -9,7 +9,7 @@
 #include "tests/devices/bustov/bustovfixture.h"
 
 namespace qvtest {
-namespace buslightlist_test {
+namespace lightlist_test {
 
 class BusLightListTest : public BusTovFixture {
  protected:
@@ -72,5 +72,5 @@ TEST_F(BusLightListTest, NotCurrentKeepsTheListUntilItBecomesCurrent) {
             std::vector<std::string>{"16 LightList=0 5 12 25 50 100 200 350 500 800 1200 2000 65535 @-1"});
 }
 
-}  // namespace buslightlist_test
+}  // namespace lightlist_test
 }  // namespace qvtest

@@ -10,7 +10,7 @@
 #include "tests/devices/bustov/bustovfixture.h"
 
 namespace qvtest {
-namespace busnumericsettings_test {
+namespace numericsettings_test {
 
 // A model that sends the CI values 8 and 9 as they are.
 class CiEightAndNineTov : public cBusTov {
@@ -139,5 +139,5 @@ TEST_F(BusNumericSettingsTest, RequestedValueIsAdjustedStoredThenSent) {
   EXPECT_EQ(JobsWithNotify(), std::vector<std::string>{"C5a32 tag=C5a notify=0 id=-1"});
 }
 
-}  // namespace busnumericsettings_test
+}  // namespace numericsettings_test
 }  // namespace qvtest

@@ -11,7 +11,7 @@
 #include "tests/devices/bustov/bustovfixture.h"
 
 namespace qvtest {
-namespace busplain_test {
+namespace plain_test {
 
 // A bus fluorometer at another address on the same port.
 class OtherTov : public cBusTov {
@@ -161,5 +161,5 @@ TEST_F(BusPlainTest, BaseCommandsStillWork) {
   EXPECT_EQ(JobLines(), std::vector<std::string>{"2 C6707 tag=02C67 id=-1 notify=0"});
 }
 
-}  // namespace busplain_test
+}  // namespace plain_test
 }  // namespace qvtest

@@ -28,7 +28,7 @@
 #include "tests/devices/support/testdevices.h"
 
 namespace qvtest {
-namespace buspty_test {
+namespace pty_test {
 
 constexpr int kAddress = 2;
 const std::string kWifiPassword = "pty-Wifi-s3cret";
@@ -210,5 +210,5 @@ TEST_F(BusPtyTest, SilentInstrumentBecomesAVirtualChannel) {
   PtyTov::shortTimeouts = false;
 }
 
-}  // namespace buspty_test
+}  // namespace pty_test
 }  // namespace qvtest

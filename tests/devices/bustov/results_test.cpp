@@ -12,7 +12,7 @@
 #include "tests/devices/bustov/bustovfixture.h"
 
 namespace qvtest {
-namespace bussatresult_test {
+namespace results_test {
 
 class BusSatResultTest : public BusTovFixture {};
 
@@ -250,5 +250,5 @@ TEST_F(BusSatResultTest, ChartStreamAndReplyItems) {
   }
 }
 
-}  // namespace bussatresult_test
+}  // namespace results_test
 }  // namespace qvtest

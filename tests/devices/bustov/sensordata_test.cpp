@@ -8,7 +8,7 @@
 #include "tests/devices/bustov/bustovfixture.h"
 
 namespace qvtest {
-namespace bussensordata_test {
+namespace sensordata_test {
 
 class BusSensorDataTest : public BusTovFixture {};
 
@@ -96,5 +96,5 @@ TEST_F(BusSensorDataTest, RecordsWithRopAndStatusesAndTheAlgaeList) {
   EXPECT_TRUE(Jobs().empty()) << "no result flag, no fetch";
 }
 
-}  // namespace bussensordata_test
+}  // namespace sensordata_test
 }  // namespace qvtest

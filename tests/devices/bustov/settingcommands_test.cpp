@@ -6,7 +6,7 @@
 #include "devices/bustov/settingcommands.h"
 #include "devices/passthrough.h"
 
-namespace bussettingcommands_test {
+namespace settingcommands_test {
 
 // Targets of the rows: a plain bus fluorometer, one with far red, G and firmware 68, the second generation.
 enum Target { Plain, Rich, Old, Second, CwOff, Ci89 };
@@ -182,4 +182,4 @@ TEST(PassThrough, OnlyTheUserAndTheBatchEngineMayPostIt) {
   }
 }
 
-}  // namespace bussettingcommands_test
+}  // namespace settingcommands_test

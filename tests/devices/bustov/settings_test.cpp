@@ -10,7 +10,7 @@
 #include "tests/devices/bustov/bustovfixture.h"
 
 namespace qvtest {
-namespace bussettings_test {
+namespace settings_test {
 
 class BusSettingsTest : public BusTovFixture {};
 
@@ -216,5 +216,5 @@ TEST_F(BusSettingsTest, FailedPollVirtualizesAndAnswersToAVirtualDeviceAreIgnore
   EXPECT_EQ(recorder->Lines({ch_Unknown}), std::vector<std::string>{"0 ReceivedBatchBusComJobResponse(7)=Xyz12"});
 }
 
-}  // namespace bussettings_test
+}  // namespace settings_test
 }  // namespace qvtest

@@ -9,7 +9,7 @@
 #include "tests/devices/bustov/bustovfixture.h"
 
 namespace qvtest {
-namespace busstatus_test {
+namespace status_test {
 
 class BusStatusTest : public BusTovFixture {};
 
@@ -165,5 +165,5 @@ TEST_F(BusStatusTest, SequentialPulsesWaitThirtyTicksPerAddressStep) {
   EXPECT_EQ(Jobs(), std::vector<std::string>{"B01 id=2"}) << "without sequential measurements at once";
 }
 
-}  // namespace busstatus_test
+}  // namespace status_test
 }  // namespace qvtest

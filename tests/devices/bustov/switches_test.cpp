@@ -13,7 +13,7 @@
 #include "tests/devices/bustov/bustovfixture.h"
 
 namespace qvtest {
-namespace busswitches_test {
+namespace switches_test {
 
 // The switches of the models that the plain bus fluorometer lacks; every case has them in its store.
 const char* const kModelSwitches[] = {"LC_FOFM", "IC_FOFM", "PUMP", "MLB", "AUTO64HZ", "AUTO100KHZ", "D", "PM",
@@ -266,5 +266,5 @@ TEST_F(BusSwitchesTest, AReportThatAgreesKeepsTheEchoForTheNextDifferingOne) {
   EXPECT_EQ(device.SettingValue("M"), 0);
 }
 
-}  // namespace busswitches_test
+}  // namespace switches_test
 }  // namespace qvtest
