@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/tools/utf8text.h"
+#include "core/valuetypeids.h"
 #include "core/varcommand.h"
 #include "data/data.h"
 #include "data/satmeasure.h"
@@ -543,7 +544,7 @@ cRecord* cData::NextLightCurveMeasure(int n) {
   for (int line = curveFirstLine; line < curveEndLine; ++line) {
     if (codeAt(line) != kTypeSatMeasure) continue;
     auto* pulse = dynamic_cast<cMeasure*>(entries.Item(reportLines[size_t(line)]));
-    const int par = pulse->GetValue(8);
+    const int par = pulse->GetValue(vt_PAR);
     if (par == NO_VALUE) continue;
     if (par == curveLastPar) {
       if (seenWithLastPar++ == curveReturnedWithLastPar) {

@@ -3,6 +3,7 @@
 #include "devices/device.h"
 
 #include "core/commandnametable.h"
+#include "core/valuetypeids.h"
 #include "core/varcommand.h"
 #include "devices/devices.h"
 #include "devices/sensor.h"
@@ -183,7 +184,7 @@ void cDevice::AnnounceStatusGlobal() {
 }
 
 void cDevice::PostDeviceValue(int valueType, int value) {
-  if (valueType != 206 && valueType != 208) return;
+  if (valueType != vt_cPhaseshift && valueType != vt_cPyPHPhaseshift) return;
   PostCommand(std::make_unique<cVarCommand>(false, valueType, value, deviceNumber));
   if (current) PostCommand(std::make_unique<cVarCommand>(false, valueType, value, -1));
 }

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include "core/globaltimer.h"
+#include "core/valuetypeids.h"
 #include "devices/device.h"
 
 class cMeasure;
@@ -28,7 +29,7 @@ class cTov : public cDevice, public cGlobalTimer {
   // Also stops the 50 ms work.
   void Virtualize() override;
   void BuildSettingsList() override;
-  std::vector<int> GetValueIds() const override { return {1, 2, 3, 197}; }
+  std::vector<int> GetValueIds() const override { return {vt_cFt, vt_cPar, vt_cTemp, vt_cUbat}; }
   void AnnounceIdentity() override;
   void AttachSensors(const std::vector<int>& sensorCodes) override;
   wxString ModelName() const override { return "Unknown TOV"; }

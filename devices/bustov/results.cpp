@@ -2,6 +2,7 @@
 // (completed by its trace) and the last record (kept for display).
 #include "core/tools/hexparse.h"
 #include "core/tools/timestamps.h"
+#include "core/valuetypeids.h"
 #include "data/satmeasure.h"
 #include "devices/bustov/bustov.h"
 #include "devices/replyfields.h"
@@ -55,6 +56,6 @@ void cBusTov::ParseSatResult(const wxString& item, int64_t answerTime) {
   };
   pendingSat = make();
   lastSat = make();
-  if (foFm) referenceFvFm = pendingSat->GetValue(25);
+  if (foFm) referenceFvFm = pendingSat->GetValue(vt_Fv);
   pulseTime = 0;
 }

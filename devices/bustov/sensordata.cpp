@@ -8,6 +8,7 @@
 #include "core/commands.h"
 #include "core/tools/hexparse.h"
 #include "core/tools/timestamps.h"
+#include "core/valuetypeids.h"
 #include "core/varcommand.h"
 #include "data/onlinemeasure.h"
 #include "devices/bustov/bustov.h"
@@ -24,18 +25,21 @@ struct PoroValue {
 
 // clang-format off
 const PoroValue kPorometerBlock[] = {
-  { 4, 8, true,   98},  // H2O in
-  {12, 4, true,   96},  // dH2O
-  {16, 4, true,  100},  // flow in
-  {20, 4, true,  101},  // flow out
-  {28, 8, true,   93},  // gt
-  {36, 4, true,   94},  // E
-  {40, 4, true,   95},  // VPD
-  {48, 8, false,  99},  // H2O out
-  {56, 8, true,   92},  // gs
-  {72, 4, true,   97},  // CO2
+  { 4, 8, true,  vt_cPoroH2OIn},
+  {12, 4, true,  vt_cPorodH2O},
+  {16, 4, true,  vt_cPoroFlowIn},
+  {20, 4, true,  vt_cPoroFlowOut},
+  {28, 8, true,  vt_cPoroGT},
+  {36, 4, true,  vt_cPoroE},
+  {40, 4, true,  vt_cPoroVPD},
+  {48, 8, false, vt_cPoroH2OOut},
+  {56, 8, true,  vt_cPoroGS},
+  {72, 4, true,  vt_cPoroCO2},
 };
-const int kPorometerPostOrder[] = {96, 98, 100, 101, 102, 93, 94, 95, 99, 92, 97};
+const int kPorometerPostOrder[] = {
+  vt_cPorodH2O, vt_cPoroH2OIn, vt_cPoroFlowIn, vt_cPoroFlowOut, vt_cPoroFlowOutPercent, vt_cPoroGT, vt_cPoroE,
+  vt_cPoroVPD, vt_cPoroH2OOut, vt_cPoroGS, vt_cPoroCO2,
+};
 // clang-format on
 
 // The LED code of the algae block as the panels number the LEDs.
@@ -86,8 +90,8 @@ void cBusTov::DecodeSensorDataItem(const wxString& item) {
       case 0x61: {
         AddSensor(type == 0x10 ? 6 : 2);
         int ph = ParseHexUnsignedOrNone(data.Mid(0, 4));
-        PostValue(66, ph, true);
-        if (type == 0x61) deliver({66}, {ph});
+        PostValue(vt_cpH, ph, true);
+        if (type == 0x61) deliver({vt_cpH}, {ph});
         break;
       }
       case 0x23: {
@@ -106,9 +110,9 @@ void cBusTov::DecodeSensorDataItem(const wxString& item) {
         for (int i = 0; i < 3; ++i) {
           int v = ParseHexSigned(data.Mid(4 * i, 4));
           values.push_back(v == -32768 ? NO_VALUE : v);
-          PostValue(71 + i, values.back());
+          PostValue(vt_cOD1 + i, values.back());
         }
-        if (rop) deliver({71, 72, 73}, values);
+        if (rop) deliver({vt_cOD1, vt_cOD2, vt_cOD3}, values);
         break;
       }
       case 0x30: {
@@ -122,11 +126,11 @@ void cBusTov::DecodeSensorDataItem(const wxString& item) {
           wxString digits = data.Mid(field.position, field.width);
           values[field.valueType] = field.isSigned ? ParseHexSignedOrNone(digits) : ParseHexUnsignedOrNone(digits);
         }
-        values[102] = FlowPercent(values[100], values[101]);
+        values[vt_cPoroFlowOutPercent] = FlowPercent(values[vt_cPoroFlowIn], values[vt_cPoroFlowOut]);
         for (int id : kPorometerPostOrder) PostValue(id, values[id]);
         if (rop) {
           std::vector<int32_t> ids, list;
-          for (int id = 92; id <= 102; ++id) {
+          for (int id = vt_cPoroGS; id <= vt_cPoroFlowOutPercent; ++id) {
             ids.push_back(id);
             list.push_back(values[id]);
           }
@@ -141,14 +145,14 @@ void cBusTov::DecodeSensorDataItem(const wxString& item) {
       case 0x21: {
         AddSensor(8);
         int v = ParseHexSigned(data.Mid(0, 4));
-        PostCommand(std::make_unique<cVarCommand>(false, 199, v == -32768 ? NO_VALUE : v, deviceNumber));
+        PostCommand(std::make_unique<cVarCommand>(false, vt_cPMI, v == -32768 ? NO_VALUE : v, deviceNumber));
         break;
       }
       case 0xf0:
       case 0xf1: {
         bool four = type == 0xf0;
         AddSensor(four ? 10 : 12);
-        int first = four ? 117 : 121;
+        int first = four ? vt_ciAx1 : vt_ciAxB1;
         std::vector<int32_t> ids, values;
         for (int i = 0; i < (four ? 4 : 12); ++i) {
           ids.push_back(first + i);

@@ -7,6 +7,7 @@
 #include "core/tools/durations.h"
 #include "core/tools/hexparse.h"
 #include "core/tools/timestamps.h"
+#include "core/valuetypeids.h"
 #include "core/varcommand.h"
 #include "data/measure.h"
 #include "devices/bustov/bustov.h"
@@ -154,8 +155,8 @@ void cBusTov::DecodeStatusItem(const wxString& item) {
       recordNow = false;
     }
   }
-  PostValue(197, onlineBattery);
-  if (chartResolution == 500) PostValue(1, onlineFt);
+  PostValue(vt_cUbat, onlineBattery);
+  if (chartResolution == 500) PostValue(vt_cFt, onlineFt);
   ++onlineValueCount;
   PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "OVCount", onlineValueCount, deviceNumber));
   if (current) PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "OVCount", onlineValueCount, -1));
