@@ -2,6 +2,7 @@
 // the name which command carries the change, sends it, stores and announces the new value and, for most
 // switches, marks the next differing status report as a stale echo to be dropped.
 #include "devices/tov.h"
+#include "devices/tovfirmware.h"
 
 namespace {
 
@@ -11,11 +12,11 @@ struct cDirectSwitch {
   int minimumFirmware;
 };
 const cDirectSwitch kDirectSwitches[] = {
-  {"DAY",     65},
+  {"DAY",     fwSettingsExtension},
   {"LC_FOFM", 0},
   {"IC_FOFM", 0},
-  {"PUMP",    70},
-  {"SLO",     66},
+  {"PUMP",    fwPump},
+  {"SLO",     fwSlowSwitch},
 };
 
 // When a setter runs against storing and announcing the new value.

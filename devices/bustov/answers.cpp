@@ -91,7 +91,7 @@ void cBusTov::DispatchAnswer(const wxString& code, const wxString& answer, int r
     if (auto spectrum = ParseSpectrumRecord(NowMs(), inner))
       PostCommand(std::make_unique<cDataDeliveryCommand>(std::move(spectrum)));
   } else if (code == "G") {
-    if (firmwareVersion <= 64 && gCapable)
+    if (!HasFeature(fwGainRegister) && gCapable)
       SetVariable("G", (ParseHexUnsigned(answer.Mid(5, 2)) & 0x40) ? 2 : 1, true, false);
   } else if (code == "S") {
     for (const wxString& item : SplitReplyItems(body)) {

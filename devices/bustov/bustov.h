@@ -11,6 +11,7 @@
 #include <string>
 
 #include "devices/tov.h"
+#include "devices/tovfirmware.h"
 
 class cDataEntry;
 
@@ -99,6 +100,7 @@ class cBusTov : public cTov {
   void DecodeIdentity(const wxString& answer);
 
   bool GCapable() const { return gCapable; }
+  bool HasFeature(eTovFirmwareFeature feature) const { return FirmwareHas(firmwareVersion, feature); }
   bool StatusItemChart() const { return statusItemChart; }
   void SetStatusItemChart(bool on) { statusItemChart = on; }
   void SetBatchRequestId(int id) { batchRequestIds.assign(1, id); }

@@ -92,7 +92,7 @@ void cBusTov::ParseSensorConfiguration(const wxString& item) {
                                  "PORO_STABILITY_DELTA", "PORO_STABILITY_TIMEOUT"})
           SetVariable(name, static_cast<int16_t>(reader.ReadWord()), true, false);
         reader.ReadWord();
-        if (firmwareVersion > 168)
+        if (HasFeature(fwPorometerInterval))
           SetVariable("PORO_YIELDPLUSPORO_INTERVAL", static_cast<int16_t>(reader.ReadWord()), true, false);
         if (!porometerMadeCurrent) {
           porometerMadeCurrent = true;

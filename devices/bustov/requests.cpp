@@ -34,18 +34,17 @@ cBusTov::cBusTov(int modelNumber, int firmwareVersion, bool isVirtual, int portI
 cBusTov::~cBusTov() = default;
 
 void cBusTov::BuildSettingsList() {
-  int fw = firmwareVersion;
   if (farRed) Define(*this, "FRI");
   for (const char* name : {"TRM", "TRA", "MLC"}) Define(*this, name);
   if (gCapable) Define(*this, "G");
   Define(*this, "MI");
-  if (fw > 64) Define(*this, "ICL");
+  if (HasFeature(fwSettingsExtension)) Define(*this, "ICL");
   AddLightListVariables();
-  if (farRed && fw > 67) Define(*this, "FRW");
-  if (fw > 64) {
+  if (farRed && HasFeature(fwFarRedWidth)) Define(*this, "FRW");
+  if (HasFeature(fwSettingsExtension)) {
     if (IndexOfSetting("DAY") < 0) AddSwitchSetting("DAY");
-    if (fw > 65 && IndexOfSetting("SLO") < 0) AddSwitchSetting("SLO");
-    if (fw > 69) {
+    if (HasFeature(fwSlowSwitch) && IndexOfSetting("SLO") < 0) AddSwitchSetting("SLO");
+    if (HasFeature(fwInductionTiming)) {
       Define(*this, "ITO");
       Define(*this, "ITG");
     }
@@ -75,7 +74,7 @@ void cBusTov::QueueEchoed(const std::string& command, const std::string& tag) {
 
 void cBusTov::QueueSettingsPolls(const std::string& tag) {
   QueuePoll("S", tag, busIdDecoded);
-  if (firmwareVersion <= 64 && gCapable) QueuePoll("G", "", busIdDecoded);
+  if (!HasFeature(fwGainRegister) && gCapable) QueuePoll("G", "", busIdDecoded);
 }
 
 void cBusTov::SendBusCommand(const wxString& command) { QueueEchoed(TextToBytes(command), ""); }
@@ -96,7 +95,7 @@ void cBusTov::StartupQueries() {
   QueueEchoed("Fff00fb00", "");
   QueuePoll("T", "T", busIdDecoded);
   if (!SuppressesSettingsPoll()) QueuePoll("S", "S", busIdDecoded);
-  if (firmwareVersion <= 64 && gCapable) QueuePoll("G", "", busIdDecoded);
+  if (!HasFeature(fwGainRegister) && gCapable) QueuePoll("G", "", busIdDecoded);
   RequestLightList();
 }
 

@@ -34,11 +34,11 @@ void cBusTov::ParseSatResult(const wxString& item, int64_t answerTime) {
   }
   auto mark = static_cast<char>(ParseHexUnsigned(item.Mid(srMark, 2)));
   int foPrime = ParseHexUnsigned(item.Mid(srFoPrime, 4));
-  if (foPrime == 0x7fff || foFm || firmwareVersion <= 64) foPrime = NO_VALUE;
+  if (foPrime == 0x7fff || foFm || !HasFeature(fwFoPrime)) foPrime = NO_VALUE;
   lastSat.reset();
   if (timedNow)
     pulseTime = NowMs();
-  else if (firmwareVersion > 63)
+  else if (HasFeature(fwPulseAge))
     pulseTime = answerTime - 10 * static_cast<int64_t>(ParseHexUnsigned(item.Mid(srAge, 4))) + 400;
   // A pulse shorter than the poll cycle was never seen by a status poll: it is timed by its answer.
   if (pulseTime == 0) pulseTime = answerTime;

@@ -3,10 +3,11 @@
 #include <cstdint>
 
 #include "core/tools/hexformat.h"
+#include "devices/tovfirmware.h"
 
 namespace {
 
-enum eCondition { cdNone, cdFarRed, cdFzRegister, cdFarRedFirmware68 };
+enum eCondition { cdNone, cdFarRed, cdFzRegister, cdFarRedWidth };
 // The byte (2 digits) or word (4 digits) form of the register command.
 enum eForm { fmByte, fmWord };
 
@@ -56,7 +57,7 @@ const cRegisterRow kRegisterRows[] = {
   {"PARGAIN_BLUE",     fmWord, "ee", 1, 1, cdNone},
   {"PARGAIN_WHITE",    fmWord, "ef", 1, 1, cdNone},
   {"PARGAIN_CUSTOM",   fmWord, "f0", 1, 1, cdNone},
-  {"FRW",              fmByte, "52", 1, 1, cdFarRedFirmware68},
+  {"FRW",              fmByte, "52", 1, 1, cdFarRedWidth},
 };
 
 // Words written into an attached sensor module: name, module type code, index.
@@ -127,8 +128,8 @@ bool ConditionHolds(eCondition condition, const cBusSettingTarget& t) {
       return t.farRed;
     case cdFzRegister:
       return t.hasFzRegister;
-    case cdFarRedFirmware68:
-      return t.farRed && t.firmware >= 68;
+    case cdFarRedWidth:
+      return t.farRed && FirmwareHas(t.firmware, fwFarRedWidth);
   }
   return false;
 }
@@ -165,7 +166,8 @@ cBusSettingCommand BusNumericSettingCommand(const wxString& name, int value, con
   if (name == "G") {
     if (!target.gCapable) return {};
     bool high = value >= 2;
-    std::string text = target.firmware <= 64 ? (high ? "Fff00ff40" : "Fff00bf00") : (high ? "H73ff04" : "H73fb00");
+    bool byRegister = FirmwareHas(target.firmware, fwGainRegister);
+    std::string text = byRegister ? (high ? "H73ff04" : "H73fb00") : (high ? "Fff00ff40" : "Fff00bf00");
     return {text, std::string(), true};
   }
   if (name == "CW") return target.cwOmitted ? cBusSettingCommand{} : Tagged("I0b" + Digits(fmWord, int64_t(value) * 10));

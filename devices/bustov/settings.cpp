@@ -82,17 +82,17 @@ void cBusTov::DecodeSettingsItem(const wxString& item) {
   for (const char* name : {"TRM", "TRA", "MLC"}) store(name);
   if (!cwOmitted) SetVariable("CW", ReadField(item, AllowsLongCw() ? "CWL" : "CW"), true, false);
   if (farRed) store("FRI");
-  if (firmwareVersion <= 64) return;
+  if (!HasFeature(fwSettingsExtension)) return;
   store("ICL");
   int flags = ParseHex(item.Mid(kFlagsPosition, 2), false);
   StoreSwitch("DAY", flags & 0x01);
-  if (firmwareVersion >= 66) StoreSwitch("SLO", (flags >> 1) & 0x01);
+  if (HasFeature(fwSlowSwitch)) StoreSwitch("SLO", (flags >> 1) & 0x01);
   if (gCapable) SetVariable("G", (flags & 0x04) ? 2 : 1, true, false);
   if (farRed) {
-    if (firmwareVersion <= 67) return;
+    if (!HasFeature(fwFarRedWidth)) return;
     store("FRW");
   }
-  if (firmwareVersion <= 69) return;
+  if (!HasFeature(fwInductionTiming)) return;
   store("ITG");
   store("ITO");
 }
