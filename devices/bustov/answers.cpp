@@ -133,6 +133,7 @@ void cBusTov::DecodeIdentity(const wxString& answer) {
   for (int i = 0; i < 4; ++i) texts[i] = IdentityText(answer, kIdentityPositions[i]);
   SetIdentity(texts[2], texts[0], texts[1], true);
   comment = texts[3];
-  PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "DeviceComment", comment, deviceNumber));
-  if (current) PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "DeviceComment", comment, -1));
+  PostForDeviceAndCurrent([&](int device) {
+    PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "DeviceComment", comment, device));
+  });
 }

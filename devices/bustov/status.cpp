@@ -126,9 +126,9 @@ void cBusTov::DecodeStatusItem(const wxString& item) {
   int step = ended ? 0 : std::max(0, Byte(item, siProgressStep));
   if (pc != pcValue) {
     pcValue = pc;
-    PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "PC", pc, FormatMinutesSeconds(pc), deviceNumber, true));
-    if (current)
-      PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "PC", pc, FormatMinutesSeconds(pc), -1, true));
+    PostForDeviceAndCurrent([&](int device) {
+      PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "PC", pc, FormatMinutesSeconds(pc), device, true));
+    });
   }
   if (step != progressStep) {
     progressStep = step;
@@ -158,6 +158,7 @@ void cBusTov::DecodeStatusItem(const wxString& item) {
   PostValue(vt_cUbat, onlineBattery);
   if (chartResolution == 500) PostValue(vt_cFt, onlineFt);
   ++onlineValueCount;
-  PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "OVCount", onlineValueCount, deviceNumber));
-  if (current) PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "OVCount", onlineValueCount, -1));
+  PostForDeviceAndCurrent([&](int device) {
+    PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "OVCount", onlineValueCount, device));
+  });
 }
