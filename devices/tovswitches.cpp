@@ -45,6 +45,27 @@ const cSetterSwitch kSetterSwitches[] = {
   {"FOM",          &cTov::SendSwitchFOM,           soStoreFirst},
 };
 
+// The curve switches: the start the switch sends, whether it runs the light curve (else the induction
+// curve) and whether recovery steps follow it.
+struct cCurveSwitch {
+  const char* name;
+  void (cTov::*start)();
+  bool light;
+  bool recovery;
+};
+const cCurveSwitch kCurveSwitches[] = {
+  {"LC",  &cTov::StartLightCurve,                 true,  false},
+  {"LCR", &cTov::StartLightCurveWithRecovery,     true,  true},
+  {"IC",  &cTov::StartInductionCurve,             false, false},
+  {"ICR", &cTov::StartInductionCurveWithRecovery, false, true},
+};
+
+const cCurveSwitch* FindCurveSwitch(const wxString& name) {
+  for (const cCurveSwitch& curve : kCurveSwitches)
+    if (name == curve.name) return &curve;
+  return nullptr;
+}
+
 bool InStoreIgnoringCase(const wxArrayString& names, const wxString& name) {
   for (const wxString& stored : names)
     if (stored.IsSameAs(name, false)) return true;
@@ -117,16 +138,14 @@ void cTov::SetSwitchSetting(const wxString& name, int value) {
     MarkSwitchEchoPending(name);
     return;
   }
-  bool light = name == "LC" || name == "LCR";
-  bool recovery = name == "LCR" || name == "ICR";
-  if (!light && name != "IC" && name != "ICR") return;
+  const cCurveSwitch* curve = FindCurveSwitch(name);
+  if (!curve) return;
+  bool light = curve->light;
+  bool recovery = curve->recovery;
   if (value == SettingValue(name)) return;
   runningCurve.clear();
   if (on) {
-    if (name == "LC") StartLightCurve();
-    if (name == "LCR") StartLightCurveWithRecovery();
-    if (name == "IC") StartInductionCurve();
-    if (name == "ICR") StartInductionCurveWithRecovery();
+    (this->*curve->start)();
     if (recovery) {
       store("MAINCURVERUNN", 1);
       PostSwitch("MAINCURVERUNN", 1);

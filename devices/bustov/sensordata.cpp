@@ -42,6 +42,65 @@ const int kPorometerPostOrder[] = {
 };
 // clang-format on
 
+// The blocks that carry plain readings: 4-digit values of consecutive value types from the first on.
+enum eBlockPosting { bpDeviceAndCurrent, bpCurrentFirst, bpDeviceOnly };
+enum eBlockDelivery { bdNever, bdAlways, bdWhenRecording };
+struct cValueBlock {
+  int type;
+  int sensorKind;
+  int firstValueType;
+  int count;
+  bool isSigned;
+  eBlockPosting posting;
+  eBlockDelivery delivery;
+};
+// clang-format off
+const cValueBlock kValueBlocks[] = {
+  // type sensor first value  count signed posted              recorded
+  {0x10,  6,  vt_cpH,     1,  false, bpCurrentFirst,     bdNever},
+  {0x61,  2,  vt_cpH,     1,  false, bpCurrentFirst,     bdAlways},
+  {0x11,  5,  vt_cOD1,    3,  true,  bpDeviceAndCurrent, bdWhenRecording},
+  {0x21,  8,  vt_cPMI,    1,  true,  bpDeviceOnly,       bdNever},
+  {0xf0, 10,  vt_ciAx1,   4,  true,  bpDeviceAndCurrent, bdWhenRecording},
+  {0xf1, 12,  vt_ciAxB1, 12,  true,  bpDeviceAndCurrent, bdWhenRecording},
+};
+
+// Status bits of a block: the byte of the block's data, the bit and the status value it sets to 0 or 1.
+struct cBlockStatusBit {
+  int type;
+  int byte;
+  int mask;
+  const char* name;
+};
+const cBlockStatusBit kBlockStatusBits[] = {
+  {0x30, 0, 0x01, "PORO_PUMP"},
+  {0x30, 0, 0x04, "PORO_FLUSH"},
+};
+
+// The flag of a block that says a result waits on the instrument: the command that clears the flag and the
+// poll that fetches the result.
+struct cResultFlag {
+  int type;
+  int byte;
+  int mask;
+  const char* clear;
+  const char* poll;
+};
+const cResultFlag kResultFlags[] = {
+  {0x50, 0, 0x02, "Ha1fd00",          "XS"},  // spectrum
+  {0x23, 1, 0x80, "KF002300ff7f0000", "XC"},  // algae analysis
+  {0x30, 1, 0x01, "KF003000fffe0000", "XP"},  // porometer
+};
+// clang-format on
+
+int BlockByte(const wxString& data, int byte) { return ParseHex(data.Mid(2 * byte, 2), false); }
+
+const cValueBlock* FindValueBlock(int type) {
+  for (const cValueBlock& block : kValueBlocks)
+    if (block.type == type) return &block;
+  return nullptr;
+}
+
 // The LED code of the algae block as the panels number the LEDs.
 int AlgaeLed(int code) {
   switch (code) {
@@ -70,57 +129,62 @@ void cBusTov::DecodeSensorDataItem(const wxString& item) {
                                                             std::move(ids), std::move(values));
     PostCommand(std::make_unique<cDataDeliveryCommand>(std::move(record)));
   };
+  // True when the block's result flag is set: the flag is cleared and the result fetched.
+  auto fetchFlaggedResult = [&](int type, const wxString& data) {
+    for (const cResultFlag& flag : kResultFlags) {
+      if (flag.type != type || !(BlockByte(data, flag.byte) & flag.mask)) continue;
+      QueueEchoed(flag.clear, "");
+      QueuePoll(flag.poll, "", busIdDecoded);
+      return true;
+    }
+    return false;
+  };
   size_t p = 0;
   while (p < item.length()) {
     int type = ParseHexUnsigned(item.Mid(p, 2));
     size_t length = ParseHexUnsigned(item.Mid(p + 2, 2));
     wxString data = item.Mid(p + 4, length);
+    if (const cValueBlock* block = FindValueBlock(type)) {
+      AddSensor(block->sensorKind);
+      std::vector<int32_t> ids, values;
+      for (int i = 0; i < block->count; ++i) {
+        wxString digits = data.Mid(4 * i, 4);
+        ids.push_back(block->firstValueType + i);
+        values.push_back(block->isSigned ? ParseHexSignedOrNone(digits) : ParseHexUnsignedOrNone(digits));
+        switch (block->posting) {
+          case bpDeviceAndCurrent:
+            PostValue(ids.back(), values.back());
+            break;
+          case bpCurrentFirst:
+            PostValue(ids.back(), values.back(), true);
+            break;
+          case bpDeviceOnly:
+            PostCommand(std::make_unique<cVarCommand>(false, ids.back(), values.back(), deviceNumber));
+            break;
+        }
+      }
+      if (block->delivery == bdAlways || (block->delivery == bdWhenRecording && rop)) deliver(ids, values);
+      p += 4 + length;
+      continue;
+    }
     switch (type) {
       case 0x50: {
-        int flags = ParseHexSigned(data.Mid(0, 2));
-        if (flags & 0x01) SetStatusValue("SPEC_MEASURE", 1, true, false, deviceNumber);
-        if (flags & 0x02) {
-          QueueEchoed("Ha1fd00", "");
-          QueuePoll("XS", "", busIdDecoded);
-          SetStatusValue("SPEC_MEASURE", 0, true, false, deviceNumber);
-        }
-        break;
-      }
-      case 0x10:
-      case 0x61: {
-        AddSensor(type == 0x10 ? 6 : 2);
-        int ph = ParseHexUnsignedOrNone(data.Mid(0, 4));
-        PostValue(vt_cpH, ph, true);
-        if (type == 0x61) deliver({vt_cpH}, {ph});
+        if (BlockByte(data, 0) & 0x01) SetStatusValue("SPEC_MEASURE", 1, true, false, deviceNumber);
+        if (fetchFlaggedResult(type, data)) SetStatusValue("SPEC_MEASURE", 0, true, false, deviceNumber);
         break;
       }
       case 0x23: {
         std::vector<int> list = {AlgaeLed(ParseHexUnsigned(data.Mid(0, 2)))};
         for (int i = 0; i < 5; ++i) list.push_back(SignedWordOrNone(data, 4 + 4 * i));
         PostCommand(std::make_unique<cVarListCommand>(ch_OtherVars, "AlgaeAnalysisF", list, -1));
-        if (ParseHex(data.Mid(2, 2), false) & 0x80) {
-          QueueEchoed("KF002300ff7f0000", "");
-          QueuePoll("XC", "", busIdDecoded);
-        }
-        break;
-      }
-      case 0x11: {
-        AddSensor(5);
-        std::vector<int32_t> values;
-        for (int i = 0; i < 3; ++i) {
-          int v = ParseHexSigned(data.Mid(4 * i, 4));
-          values.push_back(v == -32768 ? NO_VALUE : v);
-          PostValue(vt_cOD1 + i, values.back());
-        }
-        if (rop) deliver({vt_cOD1, vt_cOD2, vt_cOD3}, values);
+        fetchFlaggedResult(type, data);
         break;
       }
       case 0x30: {
         AddSensor(11);
-        int flags = ParseHex(data.Mid(0, 2), false);
-        SetStatusValue("PORO_PUMP", flags & 0x01, true, false, deviceNumber);
-        SetStatusValue("PORO_FLUSH", (flags >> 2) & 0x01, true, false, deviceNumber);
-        bool ready = ParseHex(data.Mid(2, 2), false) & 0x01;
+        for (const cBlockStatusBit& bit : kBlockStatusBits)
+          if (bit.type == type)
+            SetStatusValue(bit.name, (BlockByte(data, bit.byte) & bit.mask) ? 1 : 0, true, false, deviceNumber);
         std::map<int, int> values;
         for (const PoroValue& field : kPorometerBlock) {
           wxString digits = data.Mid(field.position, field.width);
@@ -136,30 +200,7 @@ void cBusTov::DecodeSensorDataItem(const wxString& item) {
           }
           deliver(ids, list);
         }
-        if (ready) {
-          QueueEchoed("KF003000fffe0000", "");
-          QueuePoll("XP", "", busIdDecoded);
-        }
-        break;
-      }
-      case 0x21: {
-        AddSensor(8);
-        int v = ParseHexSigned(data.Mid(0, 4));
-        PostCommand(std::make_unique<cVarCommand>(false, vt_cPMI, v == -32768 ? NO_VALUE : v, deviceNumber));
-        break;
-      }
-      case 0xf0:
-      case 0xf1: {
-        bool four = type == 0xf0;
-        AddSensor(four ? 10 : 12);
-        int first = four ? vt_ciAx1 : vt_ciAxB1;
-        std::vector<int32_t> ids, values;
-        for (int i = 0; i < (four ? 4 : 12); ++i) {
-          ids.push_back(first + i);
-          values.push_back(SignedWordOrNone(data, 4 * i));
-          PostValue(first + i, values.back());
-        }
-        if (rop) deliver(ids, values);
+        fetchFlaggedResult(type, data);
         break;
       }
       case 0x80:

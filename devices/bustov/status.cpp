@@ -42,13 +42,55 @@ const CurveRow kCurves[] = {
 
 int Byte(const wxString& item, int at) { return ParseHex(item.Mid(at, 2), false); }
 
+// The three state bytes of the status item and one bit in them.
+enum eStateByte { sbA, sbB, sbC };
+struct cStateBit {
+  eStateByte byte;
+  int mask;
+};
+constexpr cStateBit kPulseRunning = {sbA, 0x01};
+constexpr cStateBit kResultReady = {sbB, 0x04};
+constexpr cStateBit kProgramRunning = {sbB, 0x08};
+constexpr cStateBit kLightListChanged = {sbC, 0x01};
+constexpr cStateBit kSettingsChanged = {sbC, 0x04};
+constexpr cStateBit kFoFmPulse = {sbC, 0x08};
+
+// The switches the state bits mirror; an inverted switch is on while its bit is clear. Those before the
+// program state are set before the curves are followed, the others after.
+struct cMirroredSwitch {
+  eStateByte byte;
+  int mask;
+  const char* name;
+  bool inverted;
+};
+// clang-format off
+const cMirroredSwitch kSwitchesBeforeProgram[] = {
+  {sbA, 0x02, "A",    false},
+  {sbB, 0x02, "M",    false},
+  {sbB, 0x10, "FR",   false},  // far-red instruments only
+  {sbA, 0x08, "MLF",  false},
+};
+const cMirroredSwitch kSwitchesAfterProgram[] = {
+  {sbC, 0x10, "FOM",  false},
+  {sbC, 0x02, "EPAR", true},
+};
+// clang-format on
+
+struct cStateBytes {
+  int bytes[3];
+  bool Has(cStateBit bit) const { return (bytes[bit.byte] & bit.mask) != 0; }
+  int SwitchValue(const cMirroredSwitch& row) const { return ((bytes[row.byte] & row.mask) != 0) != row.inverted; }
+};
+
 }  // namespace
 
 void cBusTov::DecodeStatusItem(const wxString& item) {
   pollCountdown = kPollTicks;
-  int a = Byte(item, siStateA);
-  int b = Byte(item, siStateB);
-  int c = Byte(item, siStateC);
+  const cStateBytes state{{Byte(item, siStateA), Byte(item, siStateB), Byte(item, siStateC)}};
+  auto mirror = [&](const auto& rows) {
+    for (const cMirroredSwitch& row : rows)
+      if (farRed || wxString(row.name) != "FR") SetSwitchValue(row.name, state.SwitchValue(row));
+  };
 
   if (clockMaster && !skipClock) {
     int countdown = ParseHexUnsigned(item.Mid(siClock, 4));
@@ -62,38 +104,35 @@ void cBusTov::DecodeStatusItem(const wxString& item) {
     skipClock = false;
   }
 
-  bool pulseRunning = (a & 0x01) != 0;
+  bool pulseRunning = state.Has(kPulseRunning);
   if (!pulseRunning && SettingValue("S") == 1) {
     if (++watchdogCount > kWatchdogLimit) StoreSwitch("S", 0);
   } else if (pulseRunning && SettingValue("S") == 0) {
     StoreSwitch("S", 1);
     watchdogCount = 0;
     if (pulseTime == 0) pulseTime = NowMs() + 100;
-    if (c & 0x08) StoreSwitch("FOFM", 1);
+    if (state.Has(kFoFmPulse)) StoreSwitch("FOFM", 1);
   }
 
-  if (b & 0x04) {
+  if (state.Has(kResultReady)) {
     QueueEchoed("Fff00fb00", "");
     QueuePoll("R", "", busIdDecoded, statusItemChart ? kChartResultTimeout : 0);
     bool lastLightStep = SettingValue("LCR") == 1 && progressStep == LightCurveStepCount();
     bool lastInductionStep = SettingValue("ICR") == 1 && progressStep == InductionCurveStepCount();
     if ((lastLightStep || lastInductionStep) && SettingValue("MAINCURVERUNN") == 1) StoreSwitch("MAINCURVERUNN", 0);
   }
-  if ((c & 0x04) && !SuppressesSettingsPoll()) {
+  if (state.Has(kSettingsChanged) && !SuppressesSettingsPoll()) {
     QueueEchoed("H5dfb00", "");
     QueueSettingsPolls("");
   }
-  if (c & 0x01) {
+  if (state.Has(kLightListChanged)) {
     QueueEchoed("H5dfe00", "");
     RequestLightList();
   }
 
-  SetSwitchValue("A", (a & 0x02) ? 1 : 0);
-  SetSwitchValue("M", (b & 0x02) ? 1 : 0);
-  if (farRed) SetSwitchValue("FR", (b & 0x10) ? 1 : 0);
-  SetSwitchValue("MLF", (a & 0x08) ? 1 : 0);
+  mirror(kSwitchesBeforeProgram);
 
-  bool programRunning = (b & 0x08) != 0;
+  bool programRunning = state.Has(kProgramRunning);
   int mode = Byte(item, siProgramMode);
   for (const CurveRow& row : kCurves) {
     if (SettingValue(row.name) != 0 || !programRunning || mode != row.mode) continue;
@@ -135,8 +174,7 @@ void cBusTov::DecodeStatusItem(const wxString& item) {
     if (current) PostPlainCommand(wxString::Format("ProgressItem=%d", step), false);
   }
 
-  SetSwitchValue("FOM", (c & 0x10) ? 1 : 0);
-  SetSwitchValue("EPAR", (c & 0x02) ? 0 : 1);
+  mirror(kSwitchesAfterProgram);
 
   if (ReportsSIIntPar() && item.length() >= kIntParLength)
     PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "SIIntPar",
