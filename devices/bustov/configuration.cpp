@@ -1,12 +1,11 @@
 // The sensor-configuration item "KS" of the "S" reply: one typed block per attached sensor module or
 // configuration group, which attaches the sensor and fills its settings. The block 0x80 carries the network
 // and upload passwords: they are kept in memory and posted for the settings page, never traced.
-#include <iostream>
-
 #include "core/tools/bytecodec.h"
 #include "core/tools/codepage.h"
 #include "core/tools/hexparse.h"
 #include "core/tools/hexreader.h"
+#include "core/tools/traceline.h"
 #include "core/varcommand.h"
 #include "devices/bustov/bustov.h"
 
@@ -101,7 +100,7 @@ void cBusTov::ParseSensorConfiguration(const wxString& item) {
         break;
       }
       default:
-        std::cout << "Unknown KS sensor type " << type << std::endl;
+        WriteTraceLine("Unknown KS sensor type " + std::to_string(type));
         break;
     }
     p += 4 + length;
