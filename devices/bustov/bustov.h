@@ -5,6 +5,11 @@
 //   "R"  pulse result "R" (ParseSatResult), sensor values "KR", pulse trace "KP"
 //   "S"  settings item "S" (DecodeSettingsItem), sensor configuration "KS" (ParseSensorConfiguration)
 //   "T"  identity; "G" gain of old instruments; "KP", "KC", "L", "XS", "XC", "XP" whole replies; "AK" sensors
+// Its files: requests.cpp (construction, settings list, polls, start-up queries and the small commands),
+// answers.cpp (failed answers and the dispatch by reply code, identity), one decoder file per item named for
+// it (status, settings, sensordata, configuration, results, lightlist, algae), switches.cpp and
+// numericsettings.cpp (the senders, with their commands built in settingcommands.cpp), plain.cpp (plain
+// commands and pass-through jobs) and bustov2.cpp (the second generation).
 #pragma once
 #include <deque>
 #include <memory>
@@ -131,6 +136,12 @@ class cBusTov : public cTov {
 
  private:
   void DispatchAnswer(const wxString& code, const wxString& answer, int requestId, int64_t answerTime);
+  // The steps of DecodeStatusItem.
+  void FollowStatusClock(const wxString& item);
+  void StartReportedCurves(int mode, bool programRunning);
+  bool EndReportedCurves(bool programRunning);
+  void PostStatusProgress(const wxString& item, bool ended);
+  void TakeOnlineValues(const wxString& item);
 };
 
 // The second bus generation: "GA" from the settings reply, "LG" and "TG" as words, no FZ register.

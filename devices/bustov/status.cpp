@@ -92,17 +92,7 @@ void cBusTov::DecodeStatusItem(const wxString& item) {
       if (farRed || wxString(row.name) != "FR") SetSwitchValue(row.name, state.SwitchValue(row));
   };
 
-  if (clockMaster && !skipClock) {
-    int countdown = ParseHexUnsigned(item.Mid(siClock, 4));
-    PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "CC", countdown, FormatMinutesSeconds(countdown), -1,
-                                              true));
-    if ((countdown > 0) != clockState) {
-      clockState = countdown > 0;
-      PostCommand(std::make_unique<cVarCommand>(ch_Status, "C", clockState ? 1 : 0, -1));
-    }
-  } else {
-    skipClock = false;
-  }
+  FollowStatusClock(item);
 
   bool pulseRunning = state.Has(kPulseRunning);
   if (!pulseRunning && SettingValue("S") == 1) {
@@ -133,7 +123,34 @@ void cBusTov::DecodeStatusItem(const wxString& item) {
   mirror(kSwitchesBeforeProgram);
 
   bool programRunning = state.Has(kProgramRunning);
-  int mode = Byte(item, siProgramMode);
+  StartReportedCurves(Byte(item, siProgramMode), programRunning);
+  PostStatusProgress(item, EndReportedCurves(programRunning));
+  mirror(kSwitchesAfterProgram);
+
+  if (ReportsSIIntPar() && item.length() >= kIntParLength)
+    PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "SIIntPar",
+                                              HexWordValue(item.Mid(siIntPar), hexPlain, 1), -1));
+
+  TakeOnlineValues(item);
+}
+
+// The global clock's countdown, posted while this device is the clock master.
+void cBusTov::FollowStatusClock(const wxString& item) {
+  if (clockMaster && !skipClock) {
+    int countdown = ParseHexUnsigned(item.Mid(siClock, 4));
+    PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "CC", countdown, FormatMinutesSeconds(countdown), -1,
+                                              true));
+    if ((countdown > 0) != clockState) {
+      clockState = countdown > 0;
+      PostCommand(std::make_unique<cVarCommand>(ch_Status, "C", clockState ? 1 : 0, -1));
+    }
+  } else {
+    skipClock = false;
+  }
+}
+
+// A curve the instrument reports running in the program mode while its switch is off is switched on here.
+void cBusTov::StartReportedCurves(int mode, bool programRunning) {
   for (const CurveRow& row : kCurves) {
     if (SettingValue(row.name) != 0 || !programRunning || mode != row.mode) continue;
     if (!IsSwitchEchoFree(row.name)) continue;
@@ -148,19 +165,24 @@ void cBusTov::DecodeStatusItem(const wxString& item) {
     }
     if (curve != "AY") PostPlainCommand(wxString::Format("ProgressNumber=%d", steps), false);
   }
+}
 
-  bool ended = false;
-  if (!programRunning && runningCurve.empty()) {
-    ended = true;
-    bool pulsePending = SettingValue("S") == 1;
-    if (SettingValue("AY") == 1 && IsSwitchEchoFree("AY")) StoreSwitch("AY", 0);
-    for (const char* name : {"LC", "LCR", "IC", "ICR"}) {
-      if (SettingValue(name) != 1 || !IsSwitchEchoFree(name)) continue;
-      runningCurve = name;
-      if (!pulsePending) EndCurveRun();
-    }
+// True when no program runs and no curve is being ended: the switches of a finished curve go off, and a
+// curve whose last pulse is still pending ends with that pulse.
+bool cBusTov::EndReportedCurves(bool programRunning) {
+  if (programRunning || !runningCurve.empty()) return false;
+  bool pulsePending = SettingValue("S") == 1;
+  if (SettingValue("AY") == 1 && IsSwitchEchoFree("AY")) StoreSwitch("AY", 0);
+  for (const char* name : {"LC", "LCR", "IC", "ICR"}) {
+    if (SettingValue(name) != 1 || !IsSwitchEchoFree(name)) continue;
+    runningCurve = name;
+    if (!pulsePending) EndCurveRun();
   }
+  return true;
+}
 
+// The program countdown "PC" and the progress step, both 0 once the program has ended.
+void cBusTov::PostStatusProgress(const wxString& item, bool ended) {
   int pc = ended ? 0 : ParseHex(item.Mid(siPc, 4), false) / 10;
   int step = ended ? 0 : std::max(0, Byte(item, siProgressStep));
   if (pc != pcValue) {
@@ -173,13 +195,10 @@ void cBusTov::DecodeStatusItem(const wxString& item) {
     progressStep = step;
     if (current) PostPlainCommand(wxString::Format("ProgressItem=%d", step), false);
   }
+}
 
-  mirror(kSwitchesAfterProgram);
-
-  if (ReportsSIIntPar() && item.length() >= kIntParLength)
-    PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "SIIntPar",
-                                              HexWordValue(item.Mid(siIntPar), hexPlain, 1), -1));
-
+// The online values of the item, the online record and the count of status items.
+void cBusTov::TakeOnlineValues(const wxString& item) {
   onlineValid = true;
   onlineFt = HexWordValue(item.Mid(siFt), hexPlain, 1);
   onlinePar = HexWordValue(item.Mid(siPar), hexPlain, 1);
