@@ -142,6 +142,12 @@ class cBusTov : public cTov {
   bool EndReportedCurves(bool programRunning);
   void PostStatusProgress(const wxString& item, bool ended);
   void TakeOnlineValues(const wxString& item);
+  // The blocks of DecodeSensorDataItem: a plain value block (false for any other type), the porometer block;
+  // a flagged result is fetched, true when its flag was set; readings go out as one online record.
+  bool DecodeValueBlock(int type, const wxString& data);
+  void DecodePorometerBlock(const wxString& data);
+  bool FetchFlaggedResult(int type, const wxString& data);
+  void DeliverSensorValues(std::vector<int32_t> ids, std::vector<int32_t> values);
 };
 
 // The second bus generation: "GA" from the settings reply, "LG" and "TG" as words, no FZ register.

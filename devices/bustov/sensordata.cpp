@@ -112,8 +112,6 @@ int AlgaeLed(int code) {
   }
 }
 
-// A signed word; "8000" is no value.
-
 // Flow out in percent of flow in, at most 100.
 int FlowPercent(int flowIn, int flowOut) {
   if (flowIn == 0 || flowIn == NO_VALUE || flowOut == NO_VALUE) return NO_VALUE;
@@ -124,90 +122,98 @@ int FlowPercent(int flowIn, int flowOut) {
 }  // namespace
 
 void cBusTov::DecodeSensorDataItem(const wxString& item) {
-  auto deliver = [&](std::vector<int32_t> ids, std::vector<int32_t> values) {
-    auto record = std::make_unique<cUniversalOnlineMeasure>(NowMs(), deviceNumber, modelNumber, measureNumber,
-                                                            std::move(ids), std::move(values));
-    PostCommand(std::make_unique<cDataDeliveryCommand>(std::move(record)));
-  };
-  // True when the block's result flag is set: the flag is cleared and the result fetched.
-  auto fetchFlaggedResult = [&](int type, const wxString& data) {
-    for (const cResultFlag& flag : kResultFlags) {
-      if (flag.type != type || !(BlockByte(data, flag.byte) & flag.mask)) continue;
-      QueueEchoed(flag.clear, "");
-      QueuePoll(flag.poll, "", busIdDecoded);
-      return true;
-    }
-    return false;
-  };
   size_t p = 0;
   while (p < item.length()) {
     int type = ParseHexUnsigned(item.Mid(p, 2));
     size_t length = ParseHexUnsigned(item.Mid(p + 2, 2));
     wxString data = item.Mid(p + 4, length);
-    if (const cValueBlock* block = FindValueBlock(type)) {
-      AddSensor(block->sensorKind);
-      std::vector<int32_t> ids, values;
-      for (int i = 0; i < block->count; ++i) {
-        wxString digits = data.Mid(4 * i, 4);
-        ids.push_back(block->firstValueType + i);
-        values.push_back(block->isSigned ? ParseHexSignedOrNone(digits) : ParseHexUnsignedOrNone(digits));
-        switch (block->posting) {
-          case bpDeviceAndCurrent:
-            PostValue(ids.back(), values.back());
-            break;
-          case bpCurrentFirst:
-            PostValue(ids.back(), values.back(), true);
-            break;
-          case bpDeviceOnly:
-            PostCommand(std::make_unique<cVarCommand>(false, ids.back(), values.back(), deviceNumber));
-            break;
+    if (!DecodeValueBlock(type, data)) {
+      switch (type) {
+        case 0x50: {
+          if (BlockByte(data, 0) & 0x01) SetStatusValue("SPEC_MEASURE", 1, true, false, deviceNumber);
+          if (FetchFlaggedResult(type, data)) SetStatusValue("SPEC_MEASURE", 0, true, false, deviceNumber);
+          break;
         }
-      }
-      if (block->delivery == bdAlways || (block->delivery == bdWhenRecording && rop)) deliver(ids, values);
-      p += 4 + length;
-      continue;
-    }
-    switch (type) {
-      case 0x50: {
-        if (BlockByte(data, 0) & 0x01) SetStatusValue("SPEC_MEASURE", 1, true, false, deviceNumber);
-        if (fetchFlaggedResult(type, data)) SetStatusValue("SPEC_MEASURE", 0, true, false, deviceNumber);
-        break;
-      }
-      case 0x23: {
-        std::vector<int> list = {AlgaeLed(ParseHexUnsigned(data.Mid(0, 2)))};
-        for (int i = 0; i < 5; ++i) list.push_back(SignedWordOrNone(data, 4 + 4 * i));
-        PostCommand(std::make_unique<cVarListCommand>(ch_OtherVars, "AlgaeAnalysisF", list, -1));
-        fetchFlaggedResult(type, data);
-        break;
-      }
-      case 0x30: {
-        AddSensor(11);
-        for (const cBlockStatusBit& bit : kBlockStatusBits)
-          if (bit.type == type)
-            SetStatusValue(bit.name, (BlockByte(data, bit.byte) & bit.mask) ? 1 : 0, true, false, deviceNumber);
-        std::map<int, int> values;
-        for (const PoroValue& field : kPorometerBlock) {
-          wxString digits = data.Mid(field.position, field.width);
-          values[field.valueType] = field.isSigned ? ParseHexSignedOrNone(digits) : ParseHexUnsignedOrNone(digits);
+        case 0x23: {
+          std::vector<int> list = {AlgaeLed(ParseHexUnsigned(data.Mid(0, 2)))};
+          for (int i = 0; i < 5; ++i) list.push_back(SignedWordOrNone(data, 4 + 4 * i));
+          PostCommand(std::make_unique<cVarListCommand>(ch_OtherVars, "AlgaeAnalysisF", list, -1));
+          FetchFlaggedResult(type, data);
+          break;
         }
-        values[vt_cPoroFlowOutPercent] = FlowPercent(values[vt_cPoroFlowIn], values[vt_cPoroFlowOut]);
-        for (int id : kPorometerPostOrder) PostValue(id, values[id]);
-        if (rop) {
-          std::vector<int32_t> ids, list;
-          for (int id = vt_cPoroGS; id <= vt_cPoroFlowOutPercent; ++id) {
-            ids.push_back(id);
-            list.push_back(values[id]);
-          }
-          deliver(ids, list);
-        }
-        fetchFlaggedResult(type, data);
-        break;
+        case 0x30:
+          DecodePorometerBlock(data);
+          break;
+        case 0x80:
+          break;
+        default:
+          return;
       }
-      case 0x80:
-        break;
-      default:
-        return;
     }
     p += 4 + length;
   }
+}
+
+void cBusTov::DeliverSensorValues(std::vector<int32_t> ids, std::vector<int32_t> values) {
+  auto record = std::make_unique<cUniversalOnlineMeasure>(NowMs(), deviceNumber, modelNumber, measureNumber,
+                                                          std::move(ids), std::move(values));
+  PostCommand(std::make_unique<cDataDeliveryCommand>(std::move(record)));
+}
+
+bool cBusTov::FetchFlaggedResult(int type, const wxString& data) {
+  for (const cResultFlag& flag : kResultFlags) {
+    if (flag.type != type || !(BlockByte(data, flag.byte) & flag.mask)) continue;
+    QueueEchoed(flag.clear, "");
+    QueuePoll(flag.poll, "", busIdDecoded);
+    return true;
+  }
+  return false;
+}
+
+bool cBusTov::DecodeValueBlock(int type, const wxString& data) {
+  const cValueBlock* block = FindValueBlock(type);
+  if (!block) return false;
+  AddSensor(block->sensorKind);
+  std::vector<int32_t> ids, values;
+  for (int i = 0; i < block->count; ++i) {
+    wxString digits = data.Mid(4 * i, 4);
+    ids.push_back(block->firstValueType + i);
+    values.push_back(block->isSigned ? ParseHexSignedOrNone(digits) : ParseHexUnsignedOrNone(digits));
+    switch (block->posting) {
+      case bpDeviceAndCurrent:
+        PostValue(ids.back(), values.back());
+        break;
+      case bpCurrentFirst:
+        PostValue(ids.back(), values.back(), true);
+        break;
+      case bpDeviceOnly:
+        PostCommand(std::make_unique<cVarCommand>(false, ids.back(), values.back(), deviceNumber));
+        break;
+    }
+  }
+  if (block->delivery == bdAlways || (block->delivery == bdWhenRecording && rop)) DeliverSensorValues(ids, values);
+  return true;
+}
+
+void cBusTov::DecodePorometerBlock(const wxString& data) {
+  AddSensor(11);
+  for (const cBlockStatusBit& bit : kBlockStatusBits)
+    if (bit.type == 0x30)
+      SetStatusValue(bit.name, (BlockByte(data, bit.byte) & bit.mask) ? 1 : 0, true, false, deviceNumber);
+  std::map<int, int> values;
+  for (const PoroValue& field : kPorometerBlock) {
+    wxString digits = data.Mid(field.position, field.width);
+    values[field.valueType] = field.isSigned ? ParseHexSignedOrNone(digits) : ParseHexUnsignedOrNone(digits);
+  }
+  values[vt_cPoroFlowOutPercent] = FlowPercent(values[vt_cPoroFlowIn], values[vt_cPoroFlowOut]);
+  for (int id : kPorometerPostOrder) PostValue(id, values[id]);
+  if (rop) {
+    std::vector<int32_t> ids, list;
+    for (int id = vt_cPoroGS; id <= vt_cPoroFlowOutPercent; ++id) {
+      ids.push_back(id);
+      list.push_back(values[id]);
+    }
+    DeliverSensorValues(ids, list);
+  }
+  FetchFlaggedResult(0x30, data);
 }
