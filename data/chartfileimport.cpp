@@ -6,6 +6,7 @@
 #include "core/tools/codepage.h"
 #include "core/tools/decimaltext.h"
 #include "core/tools/texttools.h"
+#include "core/valuetypeids.h"
 #include "data/data.h"
 #include "data/loaddevices.h"
 #include "data/loadwarnings.h"
@@ -24,7 +25,7 @@ const char* const kChartTitleTime = "Chart file: titles with an invalid date or 
 namespace {
 
 constexpr int kVellTov = 19;
-constexpr int kFt = 1;
+constexpr int kFt = vt_cFt;
 constexpr size_t kPulseBytes = 18;
 
 // Sequential reads that fail, and keep failing, once the bytes run out.

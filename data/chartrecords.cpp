@@ -1,6 +1,7 @@
 // Removing one saturation-pulse chart from the data set, and arming the merge of a memory download.
 #include <vector>
 
+#include "data/recordtypes.h"
 #include "data/sync.h"
 #include "data/windata.h"
 
@@ -51,7 +52,7 @@ void cWinData::RemoveChartRecord(wxWindow* parent, int chartNumber, int chartTyp
   bool chartStarted = false;
   for (cRecord* record : kept) {
     if (!chartStarted && record->GetTypeCode() == kSyncChartStart) chartStarted = true;
-    if (!chartStarted && record->GetTypeCode() > 14) {
+    if (!chartStarted && !IsTextLine(record->GetTypeCode())) {
       items.push_back(new cSync(record->GetTime() - 1, kSyncChartStart, "Chart start", ""));
       chartStarted = true;
     }

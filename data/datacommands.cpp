@@ -10,6 +10,7 @@
 #include "core/devicecollection.h"
 #include "core/tools/decimaltext.h"
 #include "core/tools/folders.h"
+#include "core/valuetypeids.h"
 #include "core/valuetypes.h"
 #include "core/varcommand.h"
 #include "data/data.h"
@@ -324,15 +325,15 @@ void cData::ApplyFoFmReferences(bool keepModified) {
     const int device = pulse->GetDeviceNumber();
     bool changed = false;
     if (pulse->IsFoFm()) {
-      const int32_t f = pulse->GetValue(6), fmPrime = pulse->GetValue(7);
-      if (f != pulse->GetValue(23) || fmPrime != pulse->GetValue(24)) {
+      const int32_t f = pulse->GetValue(vt_F), fmPrime = pulse->GetValue(vt_FmPrime);
+      if (f != pulse->GetValue(vt_Fo) || fmPrime != pulse->GetValue(vt_Fm)) {
         pulse->SetFoFm(f, fmPrime);
         changed = true;
       }
       references[device] = {f, fmPrime};
     } else if (auto found = references.find(device); found != references.end()) {
       const auto [fo, fm] = found->second;
-      if (pulse->GetValue(23) != fo || pulse->GetValue(24) != fm) {
+      if (pulse->GetValue(vt_Fo) != fo || pulse->GetValue(vt_Fm) != fm) {
         pulse->SetFoFm(fo, fm);
         changed = true;
       }

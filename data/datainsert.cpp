@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "core/tools/utf8text.h"
+#include "core/valuetypeids.h"
 #include "core/varcommand.h"
 #include "data/data.h"
+#include "data/recordtypes.h"
 #include "data/satmeasure.h"
 #include "data/sync.h"
 
@@ -192,12 +194,12 @@ int cData::InsertEntry(cRecord* record, bool noFileLine) {
     const bool appended = entries.GetCount() == 0 || t >= entries.Last()->TimeKey();
     const int position = PlaceRecord(record);
     if (mode != kModeMerging) {
-      if (code >= 18) {
+      if (!IsReportLine(code)) {
         if (!appended) ShiftIndexesFrom(position);
       } else {
         const int line = InsertIntoIndex(position, true);
         result = UpdateReportIndex(line);
-        if (code >= 9) {
+        if (!IsSyncLine(code)) {
           const auto from = syncIndex.begin() + LowerBoundInIndex(position, 0);
         for (auto it = from; it != syncIndex.end(); ++it) ++*it;
         } else {
@@ -207,7 +209,7 @@ int cData::InsertEntry(cRecord* record, bool noFileLine) {
       }
     }
   }
-  if (selectionActive && code <= 17 && t < selectionEnd) selectionStale = true;
+  if (selectionActive && IsReportLine(code) && t < selectionEnd) selectionStale = true;
   UpdateKiloDataAmount();
   return result;
 }
@@ -222,7 +224,7 @@ int cData::UpdateReportIndex(int line) {
 
   const int k = LowerBoundInIndex(line, 3);
   for (size_t i = size_t(k); i < reportRows.size(); ++i) ++reportRows[i]->reportLine;
-  if (code <= 13) {
+  if (IsTextLine(code)) {
     reportRows.insert(reportRows.begin() + k, std::make_unique<cReportRow>(line));
     return k;
   }
@@ -341,10 +343,10 @@ int cData::InsertIntoRun(cRecord* record) {
   lastInsertTime = t;
   // Every position in the tails is at or after the new record's.
   ++runPositionShift;
-  if (code >= 18) return -1;
+  if (!IsReportLine(code)) return -1;
   const int line = int(reportLines.size());
   reportLines.push_back(position);
-  if (code <= 8) syncIndex.push_back(position);
+  if (IsSyncLine(code)) syncIndex.push_back(position);
   return UpdateReportIndexInRun(line, record);
 }
 
@@ -368,7 +370,7 @@ int cData::UpdateReportIndexInRun(int line, const cRecord* record) {
   const int d = measure ? measure->GetDeviceNumber() : 0;
   const int code = record->GetTypeCode();
   const int k = int(reportRows.size());
-  if (code <= 13) {
+  if (IsTextLine(code)) {
     reportRows.push_back(std::make_unique<cReportRow>(line));
     return k;
   }
@@ -418,8 +420,8 @@ void cData::RebuildIndexes(bool announce) {
   DeleteReportRows();
   for (int p = 0; p < entries.GetCount(); ++p) {
     const int code = entries.Item(p)->GetTypeCode();
-    if (code <= 8) syncIndex.push_back(p);
-    if (code <= 17) {
+    if (IsSyncLine(code)) syncIndex.push_back(p);
+    if (IsReportLine(code)) {
       reportLines.push_back(p);
       UpdateReportIndex(int(reportLines.size()) - 1);
     }
@@ -435,7 +437,7 @@ void cData::OnDataDeliveryCommand(cDataDeliveryCommand* command) {
   const int code = record->GetTypeCode();
   const int row = InsertEntry(record, false);
   if (mode != kModeNormal) return;
-  if (code >= 19)
+  if (IsFastRecord(code))
     PostPlain(ch_FastMeasure, "NewFastData");
   else if (row < 0)
     PostPlain(ch_Unknown, "Update");
@@ -446,7 +448,7 @@ void cData::OnDataDeliveryCommand(cDataDeliveryCommand* command) {
 void cData::PostRowAnnouncement(int code, int row) {
   if (code >= kTypeSatMeasure)
     PostPlain(ch_SlowMeasure, wxString::Format("NewSlowData %d", row));
-  else if (code >= 10)
+  else if (!IsSyncLine(code))
     PostPlain(ch_Comment, wxString::Format("NewComment %d", row));
   else
     PostPlain(ch_Sync, wxString::Format("NewSync %d", row));
@@ -543,7 +545,7 @@ cRecord* cData::NextLightCurveMeasure(int n) {
   for (int line = curveFirstLine; line < curveEndLine; ++line) {
     if (codeAt(line) != kTypeSatMeasure) continue;
     auto* pulse = dynamic_cast<cMeasure*>(entries.Item(reportLines[size_t(line)]));
-    const int par = pulse->GetValue(8);
+    const int par = pulse->GetValue(vt_PAR);
     if (par == NO_VALUE) continue;
     if (par == curveLastPar) {
       if (seenWithLastPar++ == curveReturnedWithLastPar) {

@@ -5,6 +5,7 @@
 #include "core/tools/decimaltext.h"
 #include "data/data.h"
 #include "data/measure.h"
+#include "data/recordtypes.h"
 #include "data/sync.h"
 
 namespace {
@@ -175,11 +176,11 @@ void cData::RemoveEntry(int position, bool announce) {
     }
   }
   if (announce) {
-    if (code <= 8)
+    if (IsSyncLine(code))
       PostPlain(ch_Sync, wxString::Format("RemovedSync %d", row));
-    else if (code <= 12)
+    else if (IsCommentLine(code))
       PostPlain(ch_Comment, wxString::Format("RemovedComment %d", row));
-    else if (code <= 17)
+    else if (IsReportLine(code))
       PostPlain(ch_SlowMeasure, wxString::Format("RemovedSlowMeasure %d", row));
     else
       PostPlain(ch_FastMeasure, wxString::Format("RemovedFastMeasure %d", position));
@@ -254,10 +255,10 @@ void cData::RemoveSelectedMeasures() {
     if (p < a) {
       keep = true;
     } else if (p <= b) {
-      keep = code == kSyncDeviceLine || (code >= 15 && code <= 17 && previousNumber > 0 && number == previousNumber);
-    } else if (code <= 14) {
+      keep = code == kSyncDeviceLine || (IsSlowMeasure(code) && previousNumber > 0 && number == previousNumber);
+    } else if (IsTextLine(code)) {
       keep = true;
-    } else if (code <= 17) {
+    } else if (IsReportLine(code)) {
       keep = number != lastNumber;
       if (!keep && ++counter >= last.count) moreInLastRow = false;
     } else {

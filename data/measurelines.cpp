@@ -6,6 +6,7 @@
 #include "core/tools/decimaltext.h"
 #include "core/tools/fixedpoint.h"
 #include "core/tools/traceline.h"
+#include "core/valuetypeids.h"
 #include "core/valuetypes.h"
 #include "data/data.h"
 #include "data/datafilereader.h"
@@ -18,8 +19,9 @@
 
 namespace {
 
-constexpr int kFt = 1, kOnlinePar = 2, kOnlineTemp = 3, kF = 6, kFmPrime = 7, kPar = 8, kTemp = 9;
-constexpr int kEtrFactor = 13, kFoPrime = 12, kFo = 23, kFm = 24;
+constexpr int kFt = vt_cFt, kOnlinePar = vt_cPar, kOnlineTemp = vt_cTemp, kF = vt_F, kFmPrime = vt_FmPrime;
+constexpr int kPar = vt_PAR, kTemp = vt_Temp, kEtrFactor = vt_EtrFactor, kFoPrime = vt_FoPrime;
+constexpr int kFo = vt_Fo, kFm = vt_Fm;
 constexpr int kPorometerSensor = 11;
 constexpr int kUserDeviceModel = 32;
 constexpr int kRecoveryAt = 9;

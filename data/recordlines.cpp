@@ -10,6 +10,7 @@
 #include "core/tools/fixedpoint.h"
 #include "core/tools/texttools.h"
 #include "core/tools/utf8text.h"
+#include "core/valuetypeids.h"
 #include "core/valuetypes.h"
 #include "data/dynmeasure.h"
 #include "data/satmeasure.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kDepthValueId = 14;
+constexpr int kDepthValueId = vt_Depth;
 const int kPulseIds[] = {6, 7, 8, 10, 11, 9, 13, 12};
 const int kExtendedIds[] = {23, 24, 25, 16, 18, 17, 19, 21, 20};
 const int kUnderwaterExtendedIds[] = {23, 24, 25, 12, 16, 18, 17, 19, 21, 20};
@@ -230,8 +231,8 @@ std::string cSatMeasure::ToBinaryRecord() const {
   AppendBytes(body, uint8_t(mark), 1);
   for (int id : kBinaryIds) AppendBytes(body, GetValue(id), 4);
   if (extended) {
-    AppendBytes(body, GetValue(23), 4);
-    AppendBytes(body, GetValue(24), 4);
+    AppendBytes(body, GetValue(vt_Fo), 4);
+    AppendBytes(body, GetValue(vt_Fm), 4);
   }
   if (trace) {
     AppendBytes(body, trace->GetValueCount(), 2);

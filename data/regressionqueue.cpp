@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/tools/novalue.h"
+#include "core/valuetypeids.h"
 #include "data/data.h"
 #include "data/measure.h"
 #include "data/sync.h"
@@ -26,7 +27,7 @@ int regressionTicks = 0;
 const cMeasure* UsablePulse(const cRecord* record) {
   if (record->GetTypeCode() != kTypeSatMeasure) return nullptr;
   const auto* pulse = dynamic_cast<const cMeasure*>(record);
-  if (!pulse || pulse->GetValue(8) == NO_VALUE || pulse->GetValue(11) == NO_VALUE) return nullptr;
+  if (!pulse || pulse->GetValue(vt_PAR) == NO_VALUE || pulse->GetValue(vt_ETR) == NO_VALUE) return nullptr;
   return pulse;
 }
 
@@ -86,8 +87,8 @@ int cData::CreateRegressionJobs(int row) {
       for (int line = start + 1; line < end && fit.x.size() < m; ++line) {
         const cMeasure* pulse = UsablePulse(recordAt(line));
         if (!pulse || pulse->GetDeviceNumber() != d.number) continue;
-        fit.x.push_back(double(pulse->GetValue(8)));
-        fit.y.push_back(double(pulse->GetValue(11)) / 10.0);
+        fit.x.push_back(double(pulse->GetValue(vt_PAR)));
+        fit.y.push_back(double(pulse->GetValue(vt_ETR)) / 10.0);
       }
       if (!(fit.y[0] < fit.y[1] && fit.y[1] < fit.y[2])) fit.error = kRegressionNotIncreasing;
     }

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "core/tools/novalue.h"
+#include "core/valuetypeids.h"
 #include "data/pulsearithmetic.h"
 
 namespace {
 
-constexpr int kF = 6, kFmPrime = 7, kPar = 8, kTemp = 9, kYield = 10, kEtr = 11, kFoPrime = 12;
-constexpr int kEtrFactor = 13, kDepth = 14, kQp = 16, kQn = 17, kQl = 18, kNpq = 19, kYno = 20, kYnpq = 21;
-constexpr int kFo = 23, kFm = 24, kFvFm = 25;
+constexpr int kF = vt_F, kFmPrime = vt_FmPrime, kPar = vt_PAR, kTemp = vt_Temp, kYield = vt_YII, kEtr = vt_ETR;
+constexpr int kFoPrime = vt_FoPrime, kEtrFactor = vt_EtrFactor, kDepth = vt_Depth, kQp = vt_qP, kQn = vt_qN;
+constexpr int kQl = vt_qL, kNpq = vt_NPQ, kYno = vt_YNO, kYnpq = vt_YNPQ, kFo = vt_Fo, kFm = vt_Fm, kFvFm = vt_Fv;
 
 // Never freed: records that outlive everything else still point into the layouts.
 cLayoutRegistry& Registry(bool extended) {

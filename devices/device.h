@@ -168,6 +168,13 @@ class cDevice : public cComEventReceiver, public cCommandProcessor, public cDevi
   void PostDefinition(int index, bool deferred);
   // For this device: its own number, or -1 while it is the current device.
   bool IsAddressedBy(int commandDevice) const;
+  // Calls post with the device number and, when the device is current, again with -1, the number under which
+  // the panels of the current device listen.
+  template <class Post>
+  void PostForDeviceAndCurrent(Post post) {
+    post(deviceNumber);
+    if (current) post(-1);
+  }
 
   std::vector<int> valueTypes;
   int portIndex;

@@ -135,8 +135,7 @@ void cDevice::OnOtherVarsCommand(cVarCommand* command) {
     if (current) PostText("DeviceComment", text, command->device == -1 ? deviceNumber : -1, false);
   } else {
     comment = text.Left(kCommentLength);
-    PostText("DeviceComment", comment, deviceNumber, true);
-    if (current) PostText("DeviceComment", comment, -1, true);
+    PostForDeviceAndCurrent([&](int device) { PostText("DeviceComment", comment, device, true); });
   }
   ScheduleCommentUpload();
 }
@@ -167,8 +166,7 @@ void cDevice::SetIdentity(const wxString& description, const wxString& modelNumb
     if (t.stored == t.given) continue;
     t.stored = t.given;
     if (!announce) continue;
-    PostText(t.name, t.stored, deviceNumber, false);
-    if (current) PostText(t.name, t.stored, -1, false);
+    PostForDeviceAndCurrent([&](int device) { PostText(t.name, t.stored, device, false); });
   }
 }
 

@@ -3,6 +3,7 @@
 #include "devices/device.h"
 
 #include "core/commandnametable.h"
+#include "core/valuetypeids.h"
 #include "core/varcommand.h"
 #include "devices/devices.h"
 #include "devices/sensor.h"
@@ -83,8 +84,8 @@ bool cDevice::SetStatusValue(const wxString& name, int value, bool fromDevice, b
   if (found->second == value) return true;
   found->second = value;
   if (fromDevice) {
-    PostCommand(std::make_unique<cVarCommand>(ch_Status, name, value, deviceNumber));
-    if (current) PostCommand(std::make_unique<cVarCommand>(ch_Status, name, value, -1));
+    PostForDeviceAndCurrent(
+        [&](int device) { PostCommand(std::make_unique<cVarCommand>(ch_Status, name, value, device)); });
   } else if (commandDevice == -1) {
     PostCommand(std::make_unique<cVarCommand>(ch_Status, name, value, deviceNumber));
   } else if (current) {
@@ -114,8 +115,8 @@ int cDevice::VariableValueUnlessVirtual(const wxString& name) const {
 }
 
 void cDevice::PostDefinition(int index, bool deferred) {
-  PostCommand(std::make_unique<cVarCommand>(definitions[index], deviceNumber), deferred);
-  if (current) PostCommand(std::make_unique<cVarCommand>(definitions[index], -1), deferred);
+  PostForDeviceAndCurrent(
+      [&](int device) { PostCommand(std::make_unique<cVarCommand>(definitions[index], device), deferred); });
 }
 
 bool cDevice::SetVariableAt(int index, int value, bool announce, bool apply) {
@@ -183,9 +184,9 @@ void cDevice::AnnounceStatusGlobal() {
 }
 
 void cDevice::PostDeviceValue(int valueType, int value) {
-  if (valueType != 206 && valueType != 208) return;
-  PostCommand(std::make_unique<cVarCommand>(false, valueType, value, deviceNumber));
-  if (current) PostCommand(std::make_unique<cVarCommand>(false, valueType, value, -1));
+  if (valueType != vt_cPhaseshift && valueType != vt_cPyPHPhaseshift) return;
+  PostForDeviceAndCurrent(
+      [&](int device) { PostCommand(std::make_unique<cVarCommand>(false, valueType, value, device)); });
 }
 
 bool cDevice::HasSensorOfKind(int kind) const { return sensors.FindByKind(kind) != nullptr; }

@@ -97,9 +97,13 @@ void cTov::StoreSwitch(const wxString& name, int value) {
 }
 
 void cTov::PostValue(int valueType, int value, bool globalFirst) {
-  if (globalFirst && current) PostCommand(std::make_unique<cVarCommand>(false, valueType, value, -1));
-  PostCommand(std::make_unique<cVarCommand>(false, valueType, value, deviceNumber));
-  if (!globalFirst && current) PostCommand(std::make_unique<cVarCommand>(false, valueType, value, -1));
+  auto post = [&](int device) { PostCommand(std::make_unique<cVarCommand>(false, valueType, value, device)); };
+  if (!globalFirst) {
+    PostForDeviceAndCurrent(post);
+    return;
+  }
+  if (current) post(-1);
+  post(deviceNumber);
 }
 
 void cTov::SendMeasureCommands(const cMeasure& record, bool globalOnly) {

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include "core/globaltimer.h"
+#include "core/valuetypeids.h"
 #include "devices/device.h"
 
 class cMeasure;
@@ -28,7 +29,7 @@ class cTov : public cDevice, public cGlobalTimer {
   // Also stops the 50 ms work.
   void Virtualize() override;
   void BuildSettingsList() override;
-  std::vector<int> GetValueIds() const override { return {1, 2, 3, 197}; }
+  std::vector<int> GetValueIds() const override { return {vt_cFt, vt_cPar, vt_cTemp, vt_cUbat}; }
   void AnnounceIdentity() override;
   void AttachSensors(const std::vector<int>& sensorCodes) override;
   wxString ModelName() const override { return "Unknown TOV"; }
@@ -86,6 +87,8 @@ class cTov : public cDevice, public cGlobalTimer {
   virtual void StopCurve();
   virtual void StartFoFm();
   virtual void SendSwitchAutoFrequency(bool on);
+  // A register bit that goes out on every request, changed or not ("DAY", "SLO", "PUMP", ...).
+  virtual void SendDirectSwitch(const wxString& name, bool on);
 
   // --- Attached sensors, value lists and online records -------------------------------------------------
   void AddSensorForCode(int code);

@@ -4,6 +4,7 @@
 
 #include "core/commands.h"
 #include "core/tools/hexparse.h"
+#include "core/valuetypeids.h"
 #include "core/varcommand.h"
 #include "data/satmeasure.h"
 #include "devices/tov.h"
@@ -30,7 +31,8 @@ void cTov::OnSatGraph(const wxString& text) {
       if (i > 0) list += ",";
       list += Decimal(sample);
     }
-    if (lastSat) list = "[" + Decimal(lastSat->GetValue(6)) + ":" + Decimal(lastSat->GetValue(7)) + "]," + list;
+    if (lastSat)
+      list = "[" + Decimal(lastSat->GetValue(vt_F)) + ":" + Decimal(lastSat->GetValue(vt_FmPrime)) + "]," + list;
     satGraphText = "50:" + list;
     PostPlainCommand(wxString::Format("SATGraph(#%d)=", deviceNumber) + satGraphText, false);
     if (current) PostPlainCommand("SATGraph=" + satGraphText, false);

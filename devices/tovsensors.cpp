@@ -9,6 +9,7 @@
 #include "core/tools/hexreader.h"
 #include "core/tools/timestamps.h"
 #include "core/tools/traceline.h"
+#include "core/valuetypeids.h"
 #include "data/dynmeasure.h"
 #include "data/onlinemeasure.h"
 #include "devices/sensor.h"
@@ -38,16 +39,24 @@ std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
 
 // clang-format off
 const SensorKindRow kSensorKinds[] = {
-  // kind id    value types added                                               sensor-value table
-  { 2,  "31", {78, 66},                                                          {78}},
-  { 5,  "",   {83, 84, 85, 71, 72, 73},                                          {83, 84, 85}},
-  { 6,  "",   {78, 66},                                                          {78}},
-  { 7,  "",   {},                                                                {}},
-  { 8,  "",   {},                                                                {}},
-  { 9,  "",   {},                                                                {}},
-  {10,  "",   {134, 135, 136, 137, 117, 118, 119, 120},                          {134, 135, 136, 137}},
-  {11,  "",   Join({Range(92, 102), Range(104, 115), {154, 151, 152, 153, 155, 156}, Range(158, 166)}), {}},
-  {12,  "",   Join({Range(138, 149), Range(121, 132)}),                          Range(138, 149)},
+  // kind id    value types added, sensor-value table
+  { 2,  "31", {vt_pH, vt_cpH},
+              {vt_pH}},
+  { 5,  "",   {vt_OD1, vt_OD2, vt_OD3, vt_cOD1, vt_cOD2, vt_cOD3},
+              {vt_OD1, vt_OD2, vt_OD3}},
+  { 6,  "",   {vt_pH, vt_cpH},
+              {vt_pH}},
+  { 7,  "",   {}, {}},
+  { 8,  "",   {}, {}},
+  { 9,  "",   {}, {}},
+  {10,  "",   {vt_iAx1, vt_iAx2, vt_iAx3, vt_iAx4, vt_ciAx1, vt_ciAx2, vt_ciAx3, vt_ciAx4},
+              {vt_iAx1, vt_iAx2, vt_iAx3, vt_iAx4}},
+  {11,  "",   Join({Range(vt_cPoroGS, vt_cPoroFlowOutPercent), Range(vt_PoroGS, vt_PoroPressure),
+                    {vt_GPSStatus, vt_GPSLongitude, vt_GPSLatitude, vt_GPSHeight, vt_GPSDOP, vt_GPSSatelliteCount},
+                    Range(vt_OrientationHeading, vt_OrientationCOS)}),
+              {}},
+  {12,  "",   Join({Range(vt_iAxB1, vt_iAxB12), Range(vt_ciAxB1, vt_ciAxB12)}),
+              Range(vt_iAxB1, vt_iAxB12)},
 };
 
 struct SensorCodeRange {
@@ -57,11 +66,17 @@ struct SensorCodeRange {
 };
 
 const SensorCodeRange kSensorCodes[] = {
-  { 66,  66,  6}, { 78,  78,  6},
-  { 71,  73,  5}, { 83,  85,  5},
-  { 92,  96, 11}, { 98, 102, 11}, {104, 115, 11},
-  {117, 120, 10}, {134, 137, 10},
-  {121, 132, 12}, {138, 149, 12},
+  {vt_cpH,         vt_cpH,                   6},
+  {vt_pH,          vt_pH,                    6},
+  {vt_cOD1,        vt_cOD3,                  5},
+  {vt_OD1,         vt_OD3,                   5},
+  {vt_cPoroGS,     vt_cPorodH2O,            11},
+  {vt_cPoroH2OIn,  vt_cPoroFlowOutPercent,  11},
+  {vt_PoroGS,      vt_PoroPressure,         11},
+  {vt_ciAx1,       vt_ciAx4,                10},
+  {vt_iAx1,        vt_iAx4,                 10},
+  {vt_ciAxB1,      vt_ciAxB12,              12},
+  {vt_iAxB1,       vt_iAxB12,               12},
 };
 
 // The porometer result: reader width per field and the value type it gives (0: skipped).
@@ -73,12 +88,33 @@ struct PoroField {
 const PoroField kPorometerFields[] = {
   {pwWord,       0},  // measure number of the record
   {pwByte,       0},
-  {pwSignedLong, 110}, {pwSignedWord, 108}, {pwSignedWord, 112}, {pwSignedWord, 113}, {pwSignedWord, 115},
-  {pwSignedLong, 105}, {pwSignedWord, 106}, {pwSignedWord, 107}, {pwLong,       111}, {pwSignedLong, 104},
-  {pwSignedWord, 114}, {pwSignedWord, 109}, {pwByte,       154}, {pwSignedLong, 151}, {pwSignedLong, 152},
-  {pwSignedWord, 153}, {pwSignedWord, 155}, {pwByte,       156}, {pwSignedWord, 158}, {pwSignedWord, 160},
-  {pwSignedWord, 159}, {pwSignedWord, 161}, {pwSignedWord, 162}, {pwSignedWord, 163}, {pwSignedWord, 164},
-  {pwSignedWord, 165}, {pwSignedWord, 166},
+  {pwSignedLong, vt_PoroH2OIn},
+  {pwSignedWord, vt_PorodH2O},
+  {pwSignedWord, vt_PoroFlowIn},
+  {pwSignedWord, vt_PoroFlowOut},
+  {pwSignedWord, vt_PoroPressure},
+  {pwSignedLong, vt_PoroGT},
+  {pwSignedWord, vt_PoroE},
+  {pwSignedWord, vt_PoroVPD},
+  {pwLong,       vt_PoroH2OOut},
+  {pwSignedLong, vt_PoroGS},
+  {pwSignedWord, vt_PoroMatch},
+  {pwSignedWord, vt_PoroCO2},
+  {pwByte,       vt_GPSStatus},
+  {pwSignedLong, vt_GPSLongitude},
+  {pwSignedLong, vt_GPSLatitude},
+  {pwSignedWord, vt_GPSHeight},
+  {pwSignedWord, vt_GPSDOP},
+  {pwByte,       vt_GPSSatelliteCount},
+  {pwSignedWord, vt_OrientationHeading},
+  {pwSignedWord, vt_OrientationRoll},
+  {pwSignedWord, vt_OrientationPitch},
+  {pwSignedWord, vt_OrientationLeafAzimuth},
+  {pwSignedWord, vt_OrientationLeafSlope},
+  {pwSignedWord, vt_OrientationSunAzimuth},
+  {pwSignedWord, vt_OrientationSunElevation},
+  {pwSignedWord, vt_OrientationAngleOfIncidence},
+  {pwSignedWord, vt_OrientationCOS},
 };
 // clang-format on
 
@@ -132,19 +168,19 @@ void cTov::DecodeSensorValuesItem(const wxString& text) {
       case 0x10:
       case 0x61:
         AddSensor(6);
-        SetSensorValue(78, BlockValue(text, at, false));
+        SetSensorValue(vt_pH, BlockValue(text, at, false));
         break;
       case 0x11:
         AddSensor(5);
-        for (int i = 0; i < 3; ++i) SetSensorValue(83 + i, BlockValue(text, at + 4 * i, true));
+        for (int i = 0; i < 3; ++i) SetSensorValue(vt_OD1 + i, BlockValue(text, at + 4 * i, true));
         break;
       case 0xF0:
         AddSensor(10);
-        for (int i = 0; i < 4; ++i) SetSensorValue(134 + i, BlockValue(text, at + 4 * i, true));
+        for (int i = 0; i < 4; ++i) SetSensorValue(vt_iAx1 + i, BlockValue(text, at + 4 * i, true));
         break;
       case 0xF1:
         AddSensor(12);
-        for (int i = 0; i < 12; ++i) SetSensorValue(138 + i, BlockValue(text, at + 4 * i, true));
+        for (int i = 0; i < 12; ++i) SetSensorValue(vt_iAxB1 + i, BlockValue(text, at + 4 * i, true));
         break;
       default:
         return;
@@ -219,7 +255,8 @@ std::unique_ptr<cMeasure> cTov::ParsePorometerMeasure(const wxString& text, int6
     if (&field == &kPorometerFields[0]) recordNumber = value;
     if (field.valueType != 0) read.emplace_back(field.valueType, value);
   }
-  std::vector<int> ids = Join({Range(104, 115), Range(151, 156), Range(158, 166)});
+  std::vector<int> ids = Join({Range(vt_PoroGS, vt_PoroPressure), Range(vt_GPSLongitude, vt_GPSSatelliteCount),
+                                 Range(vt_OrientationHeading, vt_OrientationCOS)});
   std::vector<int> values;
   for (int id : ids) {
     int value = NO_VALUE;

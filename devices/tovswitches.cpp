@@ -1,8 +1,8 @@
 // SetSwitchSetting: the one road by which a requested switch change reaches a fluorometer. It decides by
 // the name which command carries the change, sends it, stores and announces the new value and, for most
 // switches, marks the next differing status report as a stale echo to be dropped.
-#include "devices/bussettingcommands.h"
 #include "devices/tov.h"
+#include "devices/tovfirmware.h"
 
 namespace {
 
@@ -12,11 +12,11 @@ struct cDirectSwitch {
   int minimumFirmware;
 };
 const cDirectSwitch kDirectSwitches[] = {
-  {"DAY",     65},
+  {"DAY",     fwSettingsExtension},
   {"LC_FOFM", 0},
   {"IC_FOFM", 0},
-  {"PUMP",    70},
-  {"SLO",     66},
+  {"PUMP",    fwPump},
+  {"SLO",     fwSlowSwitch},
 };
 
 // When a setter runs against storing and announcing the new value.
@@ -44,6 +44,27 @@ const cSetterSwitch kSetterSwitches[] = {
   {"SATACTLED",    &cTov::SendSwitchSATACTLED,     soAnnounceFirst},
   {"FOM",          &cTov::SendSwitchFOM,           soStoreFirst},
 };
+
+// The curve switches: the start the switch sends, whether it runs the light curve (else the induction
+// curve) and whether recovery steps follow it.
+struct cCurveSwitch {
+  const char* name;
+  void (cTov::*start)();
+  bool light;
+  bool recovery;
+};
+const cCurveSwitch kCurveSwitches[] = {
+  {"LC",  &cTov::StartLightCurve,                 true,  false},
+  {"LCR", &cTov::StartLightCurveWithRecovery,     true,  true},
+  {"IC",  &cTov::StartInductionCurve,             false, false},
+  {"ICR", &cTov::StartInductionCurveWithRecovery, false, true},
+};
+
+const cCurveSwitch* FindCurveSwitch(const wxString& name) {
+  for (const cCurveSwitch& curve : kCurveSwitches)
+    if (name == curve.name) return &curve;
+  return nullptr;
+}
 
 bool InStoreIgnoringCase(const wxArrayString& names, const wxString& name) {
   for (const wxString& stored : names)
@@ -79,7 +100,7 @@ void cTov::SetSwitchSetting(const wxString& name, int value) {
   for (const cDirectSwitch& direct : kDirectSwitches) {
     if (name != direct.name) continue;
     if (firmwareVersion < direct.minimumFirmware) return;
-    SendBusCommand(BusSwitchCommand(name, on));
+    SendDirectSwitch(name, on);
     store(name, value);
     PostSwitch(name, SettingValue(name));
     return;
@@ -117,16 +138,14 @@ void cTov::SetSwitchSetting(const wxString& name, int value) {
     MarkSwitchEchoPending(name);
     return;
   }
-  bool light = name == "LC" || name == "LCR";
-  bool recovery = name == "LCR" || name == "ICR";
-  if (!light && name != "IC" && name != "ICR") return;
+  const cCurveSwitch* curve = FindCurveSwitch(name);
+  if (!curve) return;
+  bool light = curve->light;
+  bool recovery = curve->recovery;
   if (value == SettingValue(name)) return;
   runningCurve.clear();
   if (on) {
-    if (name == "LC") StartLightCurve();
-    if (name == "LCR") StartLightCurveWithRecovery();
-    if (name == "IC") StartInductionCurve();
-    if (name == "ICR") StartInductionCurveWithRecovery();
+    (this->*curve->start)();
     if (recovery) {
       store("MAINCURVERUNN", 1);
       PostSwitch("MAINCURVERUNN", 1);
@@ -170,3 +189,4 @@ void cTov::SendSwitchSATACTLED(bool) {}
 void cTov::StopCurve() {}
 void cTov::StartFoFm() {}
 void cTov::SendSwitchAutoFrequency(bool) {}
+void cTov::SendDirectSwitch(const wxString&, bool) {}

@@ -7,13 +7,14 @@
 #include <vector>
 #include <wx/string.h>
 
+#include "core/valuetypeids.h"
 #include "data/sync.h"
 
 class cRegFunction;
 class cRegressionJob;
 
 // The value type whose decimals the maximum PAR of a result is written and read with.
-constexpr int kParValueType = 8;
+constexpr int kParValueType = vt_PAR;
 
 // m_Status of a record.
 enum eRegressionStatus : int {

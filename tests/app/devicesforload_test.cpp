@@ -9,7 +9,7 @@
 #include "data/datafilereader.h"
 #include "data/fieldtable.h"
 #include "data/windata.h"
-#include "devices/bustov.h"
+#include "devices/bustov/bustov.h"
 #include "tests/devices/support/testdevices.h"
 
 namespace devicesforload_test {

@@ -8,7 +8,7 @@
 
 #include "comm/comproc.h"
 #include "core/varcommand.h"
-#include "devices/bustov.h"
+#include "devices/bustov/bustov.h"
 #include "tests/devices/support/fakeport.h"
 #include "tests/devices/support/testdevices.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/commandprocessor.h"
-#include "tests/devices/bustovfixture.h"
+#include "tests/devices/bustov/bustovfixture.h"
 
 namespace qvtest {
 namespace sourcedpassthrough_test {

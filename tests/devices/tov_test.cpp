@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "data/satmeasure.h"
-#include "tests/devices/bustovfixture.h"
+#include "tests/devices/bustov/bustovfixture.h"
 
 namespace qvtest {
 namespace tov_test {

@@ -1,0 +1,214 @@
+// End to end on the simulator's pty with the real scheduler and the real 10 ms timer: a bus fluorometer at
+// address 2 sends its start-up queries, polls about 900 ms after each status reply, follows a pulse that the
+// instrument starts to its record, keeps the passwords of its settings reply out of every trace, and becomes
+// a virtual channel once the instrument falls silent.
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+
+#include "comm/comproc.h"
+#include "comm/ports/serialnodes.h"
+#include "core/tools/hexformat.h"
+#include "core/tools/timestamps.h"
+#include "data/satmeasure.h"
+#include "devices/bustov/bustov.h"
+#include "devices/replyfields.h"
+#include "support/simprocess.h"
+#include "support/testsupport.h"
+#include "tests/comm/comtestsupport.h"
+#include "tests/devices/support/testdevices.h"
+
+namespace qvtest {
+namespace pty_test {
+
+constexpr int kAddress = 2;
+const std::string kWifiPassword = "pty-Wifi-s3cret";
+const std::string kUploadPassword = "Upl0ad!pw";
+
+// The model the factory makes here: it notes when it polls and when status replies come.
+class PtyTov : public cBusTov {
+ public:
+  explicit PtyTov(const cModelArguments& a)
+      : cBusTov(a.modelNumber, a.firmwareVersion, a.isVirtual, a.portIndex, a.deviceNumber, a.comment, 0, true, true,
+                false, true) {}
+  void PollStatus() override {
+    polls.push_back(NowMs());
+    if (!shortTimeouts) return cBusTov::PollStatus();
+    QueuePoll("O", "", busIdDecoded, 10);  // a silent instrument fails after 15 tries of 100 ms
+  }
+  void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
+                   std::int64_t time, int port) override {
+    if (status == comStatusAccepted && BusReplyCode(answer) == "O") statusReplies.push_back(NowMs());
+    cBusTov::OnComAnswer(status, requestId, command, answer, time, port);
+  }
+  std::vector<int64_t> polls;
+  std::vector<int64_t> statusReplies;
+  static inline bool shortTimeouts = false;
+};
+
+cDevice* MakePtyTov(const cModelArguments& a) { return new PtyTov(a); }
+
+class Records : public cCommandProcessor {
+ public:
+  Records() { Subscribe({ch_DataDelivery, ch_OtherVars, ch_Setting, ch_Status}, cc_None, false); }
+  void OnDataDeliveryCommand(cDataDeliveryCommand* c) override {
+    auto entry = c->TakeEntry();
+    if (auto* sat = dynamic_cast<cSatMeasure*>(entry.get())) {
+      entry.release();
+      pulses.emplace_back(sat);
+    }
+  }
+  void OnVariableCommand(cVarCommand* c) override { descriptions += c->GetDescription().utf8_string() + "\n"; }
+  std::vector<std::unique_ptr<cSatMeasure>> pulses;
+  std::string descriptions;
+};
+
+// Ends the event loop once the condition holds or the deadline has passed.
+class LoopWatch : public cGlobalTimer {
+ public:
+  LoopWatch(wxEventLoopBase* loop, std::function<bool()> done, int seconds)
+      : loop(loop), done(std::move(done)),
+        deadline(std::chrono::steady_clock::now() + std::chrono::seconds(seconds)) {
+    Start(50);
+  }
+  void OnFastTick() override {
+    if (done() || std::chrono::steady_clock::now() > deadline) loop->Exit();
+  }
+
+ private:
+  wxEventLoopBase* loop;
+  std::function<bool()> done;
+  std::chrono::steady_clock::time_point deadline;
+};
+
+std::string Text(const std::string& s, size_t bytes) { return BytesToHexPadded(s, int(bytes)); }
+
+std::string Table(bool silentStatus) {
+  std::string passwords = Text("lab", 32) + Text(kWifiPassword, 32) + Text("acct", 16) + Text(kUploadPassword, 16);
+  std::string settings = "00" + std::string(2, '0') + "03" + std::string(63, '0');
+  return R"({"instruments": [{"name": "tov", "model": "fluorometer", "address": 2, "pulse_after": 2,
+    "pulse_items": 2, "settings": ")" + settings + R"(", "ks": "80c0)" + passwords + R"(",
+    "result": "01f407d0000000780064000020000032", "kr": "04100123", "kp": "0064012c01f4",
+    "faults": [)" + (silentStatus ? R"({"kind": "silence", "match": "O"})" : "") + "]}]}";
+}
+
+class BusPtyTest : public DeviceFixture {
+ protected:
+  void SetUp() override { SetModelMakerOverride(3, &MakePtyTov); }
+  void TearDown() override { SetSerialDeviceNodes({}); }
+
+  // The commands the simulator received, without address and CRC.
+  static std::vector<std::string> Received(SimProcess& sim) {
+    std::vector<std::string> commands;
+    std::string line;
+    while (sim.ReadLogLine(line, 200))
+      if (line.rfind("RX ", 0) == 0 && line.size() >= 7) commands.push_back(line.substr(5, line.size() - 7));
+    return commands;
+  }
+};
+
+TEST_F(BusPtyTest, StartupPollCyclePulseAndNoPasswordInAnyTrace) {
+  std::string table = TestHome() + "/fluorometer.json";
+  std::ofstream(table) << Table(false);
+  SimProcess sim({"--pty", "--script", table});
+  ASSERT_TRUE(sim.Ready());
+  SetSerialDeviceNodes({sim.PtyPath()});
+  cGlobalTimerHelper::SetClock(nullptr);
+  DeviceLogReader log;
+  ASSERT_TRUE(log.Found());
+  std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+  Records records;
+  testing::internal::CaptureStdout();
+  {
+    cComProc proc;
+    ASSERT_NE(proc.Port(0), nullptr) << "the pty did not open";
+    auto* tov = static_cast<PtyTov*>(collection->CreateDevice(0, kAddress, 3, 70, false, "", 0));
+    ASSERT_NE(tov, nullptr);
+    tov->BuildSettingsList();
+    LoopWatch watch(loop.get(), [&] { return !records.pulses.empty() && tov->SettingValue("S") == 0 &&
+                                             tov->polls.size() >= 6; }, 25);
+    cGlobalTimerHelper::Instance()->Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
+    loop->Run();
+
+    ASSERT_EQ(records.pulses.size(), 1u) << "one pulse record";
+    const cSatMeasure& pulse = *records.pulses[0];
+    EXPECT_EQ(pulse.GetDeviceNumber(), kAddress);
+    EXPECT_EQ(pulse.GetValue(6), 500);
+    EXPECT_EQ(pulse.GetValue(7), 2000);
+    EXPECT_EQ(pulse.GetValue(8), 120);
+    ASSERT_NE(pulse.GetSatGraph(), nullptr);
+    EXPECT_EQ(pulse.GetSatGraph()->GetValueCount(), 3);
+    EXPECT_EQ(tov->SettingValue("S"), 0);
+    EXPECT_EQ(tov->VariableValue("AI"), 3);
+    for (size_t i = 1; i < tov->polls.size(); ++i) {
+      auto reply = std::upper_bound(tov->statusReplies.begin(), tov->statusReplies.end(), tov->polls[i - 1]);
+      ASSERT_NE(reply, tov->statusReplies.end());
+      EXPECT_GE(tov->polls[i] - *reply, 850) << "poll " << i << " follows its status reply by 18 slow ticks";
+    }
+    collection.reset();
+  }
+  std::string out = testing::internal::GetCapturedStdout();
+
+  std::vector<std::string> commands = Received(sim);
+  // The clock switch-off may reach the device before its start-up queries: the collection takes the clock
+  // from a lone device that cannot drive it. The queries' order is what this run checks.
+  while (!commands.empty() && commands.front().starts_with("I0c")) commands.erase(commands.begin());
+  ASSERT_GE(commands.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + 6),
+            (std::vector<std::string>{"Fff00fb00", "T", "S", "L", "O", "KC"}));
+  auto result = std::find(commands.begin(), commands.end(), "R");
+  ASSERT_NE(result, commands.end()) << "the result was polled";
+  EXPECT_EQ(*(result - 1), "Fff00fb00") << "after clearing the result-ready bit";
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "KP"), 0) << "the trace came with the result";
+
+  std::string deviceLog = log.All();
+  EXPECT_FALSE(log.Lines("CS8").empty()) << "the device log traced the traffic";
+  for (const std::string& secret : {kWifiPassword, kUploadPassword, BytesToHexRaw(kWifiPassword),
+                                    BytesToHexRaw(kUploadPassword)}) {
+    EXPECT_EQ(out.find(secret), std::string::npos) << "standard output holds " << secret;
+    EXPECT_EQ(deviceLog.find(secret), std::string::npos) << "the device log holds " << secret;
+    EXPECT_EQ(records.descriptions.find(secret), std::string::npos) << "a description holds " << secret;
+  }
+}
+
+TEST_F(BusPtyTest, SilentInstrumentBecomesAVirtualChannel) {
+  std::string table = TestHome() + "/silent.json";
+  std::ofstream(table) << Table(true);
+  SimProcess sim({"--pty", "--script", table});
+  ASSERT_TRUE(sim.Ready());
+  SetSerialDeviceNodes({sim.PtyPath()});
+  cGlobalTimerHelper::SetClock(nullptr);
+  std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+  PtyTov::shortTimeouts = true;
+  testing::internal::CaptureStdout();
+  {
+    cComProc proc;
+    ASSERT_NE(proc.Port(0), nullptr);
+    auto* tov = static_cast<PtyTov*>(collection->CreateDevice(0, kAddress, 3, 70, false, "", 0));
+    ASSERT_NE(tov, nullptr);
+    tov->BuildSettingsList();
+    LoopWatch watch(loop.get(), [&] { return tov->IsVirtual(); }, 15);
+    cGlobalTimerHelper::Instance()->Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
+    loop->Run();
+    EXPECT_TRUE(tov->IsVirtual());
+    EXPECT_FALSE(tov->IsEnabled()) << "a virtual channel no longer polls";
+    std::vector<std::string> channels = recorder->Lines({ch_ChannelList});
+    EXPECT_NE(std::find(channels.begin(), channels.end(), "1 VirtualizeChannel #2"), channels.end());
+    EXPECT_NE(std::find(channels.begin(), channels.end(), "1 ChannelVirtualized #2"), channels.end());
+    collection.reset();
+  }
+  testing::internal::GetCapturedStdout();
+  PtyTov::shortTimeouts = false;
+}
+
+}  // namespace pty_test
+}  // namespace qvtest
