@@ -146,6 +146,7 @@ void cTovSearchFrame::AddProgressText(const wxString& text) {
 }
 
 bool cTovSearchFrame::OnSearchFinished(const wxString& text) {
+  WriteTraceLine(("TovSearchFrame: " + text).utf8_string());
   if (text == "COMPLETED") {
     abortSearch = nullptr;
     OnCompleted();
