@@ -132,6 +132,27 @@ TEST_F(SearchFrameTest, EightTextsLeaveTheLastFive) {
   for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i], wxString::Format("text %d", int(i) + 4));
 }
 
+TEST_F(SearchFrameTest, PictureCoversTheWindowByTheLargerRatio) {
+  Start();
+  // The scale each client size must give with the built-in 640 x 480 background.
+  auto paint = [this](wxSize size) {
+    frame->SetClientSize(size);
+    frame->Refresh();
+    for (int i = 0; i < 40; ++i) {
+      wxTheApp->Yield(true);
+      wxMilliSleep(5);
+    }
+    const wxSize client = frame->GetClientSize();
+    return std::max(client.x / 640.0, client.y / 480.0);
+  };
+  double want = paint(wxSize(2000, 1000));
+  EXPECT_DOUBLE_EQ(cTovSearchFrame::LastScale(), want);
+  EXPECT_GT(want, 3.0) << "wide: the width decides";
+  want = paint(wxSize(1000, 1600));
+  EXPECT_DOUBLE_EQ(cTovSearchFrame::LastScale(), want);
+  EXPECT_GT(want, 3.2) << "tall: the height decides";
+}
+
 TEST_F(SearchFrameTest, TeachingModeWithoutNetworkSearchesTheTeachingModels) {
   StartupOptions::appMode = 2;
   Start();
