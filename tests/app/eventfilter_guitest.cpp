@@ -3,6 +3,8 @@
 #include "app/eventfilter.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -61,7 +63,10 @@ class EventFilterTest : public qvtest::DeviceFixture {
   cSenderFrame* frame;
 };
 
+// Typed keys go to whichever window has the focus on the display, so this test runs on a display of its own
+// (ctest app.event_filter_keys) and is skipped on the one the window tests share.
 TEST_F(EventFilterTest, ShortcutsPostFromTheTopWindow) {
+  if (!std::getenv("QV_OWN_DISPLAY")) GTEST_SKIP() << "runs on its own display as app.event_filter_keys";
   Type('s', wxMOD_CONTROL);
   Type('b', wxMOD_CONTROL);
   Type('x', wxMOD_CONTROL);
