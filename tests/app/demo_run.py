@@ -6,7 +6,8 @@
 The demonstration: the search's texts appear, its result shows the main window, and closing that window ends
 the program and the simulator with status 0 and leaves no autosave file; with port 10001 taken it starts
 nothing. Two runs: while a first run holds the per-user instance lock, a second one does not offer the crash's
-autosave file; an offline first run has let the lock go, and then the file is offered.
+autosave file and leaves it; an offline first run has let the lock go, and then the file is offered and, having
+become the autosave path offline, deleted by the clean exit.
 """
 import os
 import select
@@ -161,13 +162,17 @@ def two_runs(program, d, first_args, offered):
         for w in windows(d).get("Quorvantel-3", []):
             close(d, w)
         try:
-            second.wait(30)
+            status = second.wait(30)
         except subprocess.TimeoutExpired:
             second.kill()
+            status = None
+        check(status == 0, "the second run ends with 0, not %r" % status)
         first.send_signal(signal.SIGKILL)
         first.wait()
-        check(os.path.exists(autosave_file(home)) or offered,
-              "the crash's file stays when it was not offered")
+        # Offered offline, the file became the autosave path, which the clean exit deletes; not offered, the
+        # first run's file is left alone.
+        check(os.path.exists(autosave_file(home)) != offered,
+              "the crash's file is %s after the second run" % ("gone" if offered else "still there"))
 
 
 def main():
