@@ -1,0 +1,136 @@
+#include "app/app.h"
+
+#include <wx/config.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/snglinst.h>
+
+#include "app/appdata.h"
+#include "app/commandline.h"
+#include "app/eventfilter.h"
+#include "app/mainframe.h"
+#include "app/networkdialog.h"
+#include "app/networkroad.h"
+#include "app/boxdiscovery.h"
+#include "app/searchframe.h"
+#include "comm/startupoptions.h"
+#include "core/channels.h"
+#include "core/commandnametable.h"
+#include "core/commandrouter.h"
+#include "core/commands.h"
+#include "core/guitexts.h"
+#include "core/tools/devicelog.h"
+#include "devices/devices.h"
+#include "fit/regressionfactories.h"
+
+namespace {
+
+// The discovery and the network dialog as start-up meets them.
+class cDialogAddressSource : public cNetworkAddressSource {
+ public:
+  wxString DetectBox() override { return DetectInterfaceBox(); }
+  bool AskAddress(wxString& address) override {
+    cNetworkConfigDialog dialog(address);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    address = dialog.Address();
+    return true;
+  }
+};
+
+wxArrayString ArgumentsAfterProgram(const wxCmdLineArgsArray& argv, int argc) {
+  wxArrayString args;
+  for (int i = 1; i < argc; ++i) args.Add(argv[i]);
+  return args;
+}
+
+}  // namespace
+
+cApp::cApp() = default;
+cApp::~cApp() = default;
+
+bool cApp::OnInit() {
+  InitGuiTexts();
+  SetAppName("Quorvantel-3");
+  StartupOptions::defaultBaudRate = 19200;
+  wxInitAllImageHandlers();
+  {
+    wxLogNull quiet;
+    wxFileName::Mkdir(AppDataFolder(), 0700, wxPATH_MKDIR_FULL);
+  }
+  checker = std::make_unique<wxSingleInstanceChecker>();
+  if (checker->IsAnotherRunning()) {
+    ReleaseInstanceChecker();
+    StartupOptions::otherInstanceRunning = true;
+  }
+  GetCommandRouter();
+  GetCommandNameTable();
+  RegisterRegressionFactories();
+  devices = std::make_unique<cDevices>();
+  devices->SetUserNotifier([](const wxString& caption, const wxString& text) {
+    wxMessageBox(text, caption, wxOK, nullptr);
+  });
+  appData = std::make_unique<cAppData>(*devices);
+
+  cStartupActions actions;
+  actions.startDeviceLog = [] { StartDeviceLog(); };
+  // The remote listener arrives with the network services; the account is not traced.
+  actions.startRemoteListener = [](const wxString&) {};
+  cStartupValues initial;
+  initial.defaultBaudRate = StartupOptions::defaultBaudRate;
+  cCommandLine line = ReadCommandLine(ArgumentsAfterProgram(argv, argc), actions, initial);
+  ApplyStartupValues(line.options);
+  if (line.locals.offline) line.locals.network = false;
+
+  mainFrame = new cMainFrame(*appData, *devices, prompts);
+  if (line.locals.maximize) mainFrame->Maximize(true);
+  const wxArrayInt ports = PortIndicesFromList(line.locals.portList);
+  switch (ChooseStartRoad(line.locals)) {
+    case cStartRoad::offline:
+      StartOffline(line.locals.dataFile);
+      break;
+    case cStartRoad::network: {
+      cDialogAddressSource source;
+      RegisterNetworkHosts(NetworkAddressText(line.locals, source, *wxConfigBase::Get()));
+      StartSearch(ports, line.locals.config);
+      break;
+    }
+    case cStartRoad::search:
+      StartSearch(ports, line.locals.config);
+      break;
+  }
+  return true;
+}
+
+void cApp::StartOffline(const wxString& dataFile) {
+  devices->GoOffline();
+  ReleaseInstanceChecker();
+  mainFrame->Show();
+  SetTopWindow(mainFrame);
+  if (!dataFile.empty() && wxFileName::FileExists(dataFile)) appData->Data().LoadFile(dataFile);
+  if (!StartupOptions::autostartBatchFile.empty()) {
+    mainFrame->PostCommand(
+        std::make_unique<cCommand>(ch_Unknown, "BatchAutoStart " + StartupOptions::autostartBatchFile), false,
+        false);
+  }
+}
+
+void cApp::StartSearch(const wxArrayInt& ports, bool configMode) {
+  cTovSearchFrame::cEnds ends;
+  ends.releaseInstanceChecker = [this] { ReleaseInstanceChecker(); };
+  auto* search = new cTovSearchFrame(*mainFrame, *devices, prompts, ports, configMode, {}, ends);
+  SetTopWindow(search);
+}
+
+int cApp::OnExit() {
+  if (appData && !appData->Data().AutosavePath().empty()) appData->Data().DeleteAutosaveFile();
+  ReleaseInstanceChecker();
+  appData.reset();
+  devices.reset();
+  return 0;
+}
+
+int cApp::FilterEvent(wxEvent& event) { return FilterShellEvent(event); }
+
+void cApp::ReleaseInstanceChecker() { checker.reset(); }

@@ -1,0 +1,37 @@
+// The application object: the start-up sequence, the shutdown and the program-wide event filter.
+#pragma once
+#include <wx/app.h>
+
+#include <memory>
+
+#include "app/shellprompts.h"
+
+class cAppData;
+class cDevices;
+class cMainFrame;
+class wxSingleInstanceChecker;
+
+class cApp : public wxApp {
+ public:
+  cApp();
+  ~cApp() override;
+
+  bool OnInit() override;
+  int OnExit() override;
+  int FilterEvent(wxEvent& event) override;
+
+  // Drops the per-user instance lock; once dropped, a later run of this user autosaves again.
+  void ReleaseInstanceChecker();
+
+ private:
+  void StartOffline(const wxString& dataFile);
+  void StartSearch(const wxArrayInt& ports, bool configMode);
+
+  std::unique_ptr<wxSingleInstanceChecker> checker;
+  std::unique_ptr<cDevices> devices;
+  std::unique_ptr<cAppData> appData;
+  cMessageBoxPrompts prompts;
+  cMainFrame* mainFrame = nullptr;  // owned by the window library
+};
+
+wxDECLARE_APP(cApp);

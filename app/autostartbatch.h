@@ -1,0 +1,15 @@
+// Which batch file starts once the search has completed: the one named on the command line, else an
+// "autostart.qvb" in the working folder, else one in the per-user folder. A file found that way runs only when
+// it and its folder are the user's own and no one else may write them.
+#pragma once
+#include <wx/string.h>
+
+#include <functional>
+
+// The "BatchAutoStart " command's text, or "" when no file is to start. warn receives, for each candidate
+// passed over, a text that names the file and why.
+wxString AutostartCommand(const wxString& commandLineFile, const wxString& workingFolder, const wxString& userFolder,
+                          const std::function<void(const wxString&)>& warn);
+
+// "" when the path and its folder belong to this user and neither is writable by group or others; else why not.
+wxString WhyNotPrivate(const wxString& path);

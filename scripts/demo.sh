@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# A demonstration without an instrument: the device simulator stands in for a network box on 127.0.0.1:10001
+# with one bus instrument, and Quorvantel-3 searches only that box. The simulator ends when the program ends.
+#   demo.sh PROGRAM [program arguments]
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+program=$1
+shift
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+/usr/bin/python3 "$top/tests/sim/tovsim.py" --tcp 10001 --script "$top/scripts/demo-instruments.json" >"$log" 2>&1 &
+sim=$!
+# Until the simulator listens, or has given up because the port is taken.
+while ! grep -q '^READY' "$log"; do
+  if ! kill -0 "$sim" 2>/dev/null; then
+    echo "Port 10001 on 127.0.0.1 is taken: the demonstration starts nothing."
+    exit 1
+  fi
+  sleep 0.1
+done
+echo "Simulator listening on 127.0.0.1:10001 (process $sim)."
+"$program" /NET 127.0.0.1 /PORT NET1 "$@"
+status=$?
+kill "$sim" 2>/dev/null
+wait "$sim" 2>/dev/null
+exit $status

@@ -1,0 +1,191 @@
+#!/usr/bin/python3
+"""The demonstration and two runs of one user, each with the real program on the display of the test.
+
+  demo_run.py PROGRAM
+
+The demonstration: the search's texts appear, its result shows the main window, and closing that window ends
+the program and the simulator with status 0 and leaves no autosave file; with port 10001 taken it starts
+nothing. Two runs: while a first run holds the per-user instance lock, a second one does not offer the crash's
+autosave file and leaves it; an offline first run has let the lock go, and then the file is offered and, having
+become the autosave path offline, deleted by the clean exit.
+"""
+import os
+import select
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, display, protocol
+
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DEMO = os.path.join(TOP, "scripts", "demo.sh")
+# Without a model class for the simulated instrument the search creates no device and ends offline.
+RESULT = "FORCEOFFLINE"
+failures = []
+
+
+def check(condition, text):
+    if not condition:
+        failures.append(text)
+        print("FAILED: " + text, flush=True)
+
+
+def windows(d):
+    """Every viewable window with a name, by name."""
+    found = {}
+    pending = [d.screen().root]
+    while pending:
+        w = pending.pop()
+        try:
+            name = w.get_wm_name()
+            viewable = w.get_attributes().map_state == X.IsViewable
+            pending.extend(w.query_tree().children)
+        except Exception:
+            continue
+        if name and viewable:
+            found.setdefault(name, []).append(w)
+    return found
+
+
+def wait_window(d, name, seconds):
+    end = time.time() + seconds
+    while time.time() < end:
+        found = windows(d).get(name)
+        if found:
+            return found[0]
+        time.sleep(0.2)
+    return None
+
+
+def close(d, w):
+    protocols = d.intern_atom("WM_PROTOCOLS")
+    delete = d.intern_atom("WM_DELETE_WINDOW")
+    event = protocol.event.ClientMessage(window=w, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+    w.send_event(event, event_mask=X.NoEventMask)
+    d.flush()
+
+
+def read_until(proc, wanted, seconds, lines):
+    end = time.time() + seconds
+    buffer = b""
+    while time.time() < end:
+        ready, _, _ = select.select([proc.stdout], [], [], 0.2)
+        if not ready:
+            continue
+        chunk = os.read(proc.stdout.fileno(), 4096)
+        if not chunk:
+            return False
+        buffer += chunk
+        while b"\n" in buffer:
+            line, buffer = buffer.split(b"\n", 1)
+            text = line.decode("utf-8", "replace")
+            lines.append(text)
+            if wanted in text:
+                return True
+    return False
+
+
+def environment(home):
+    env = dict(os.environ)
+    env["HOME"] = home
+    for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
+        env.pop(var, None)
+    return env
+
+
+def autosave_file(home):
+    return os.path.join(home, ".config", "Quorvantel-3", "tovautosave.tov")
+
+
+def demonstration(program, d):
+    with tempfile.TemporaryDirectory() as home:
+        proc = subprocess.Popen([DEMO, program], stdout=subprocess.PIPE, env=environment(home))
+        lines = []
+        check(read_until(proc, "TovSearchFrame: " + RESULT, 60, lines), "the search ends with " + RESULT)
+        texts = [l for l in lines if l.startswith("TovSearchFrame: ")]
+        check(len(texts) >= 2, "the search's texts appear before its result: %r" % texts)
+        sim = [l for l in lines if l.startswith("Simulator listening")]
+        check(bool(sim), "the simulator was started")
+        main = wait_window(d, "Quorvantel-3", 20)
+        check(main is not None, "the main window is shown")
+        if main is not None:
+            close(d, main)
+        try:
+            status = proc.wait(30)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            status = None
+        check(status == 0, "closing the main window ends the demonstration with 0, not %r" % status)
+        if sim:
+            pid = int(sim[0].split("process ")[1].rstrip(")."))
+            check(not os.path.exists("/proc/%d" % pid), "the simulator has ended")
+        check(not os.path.exists(autosave_file(home)), "no autosave file is left")
+
+
+def port_taken(program):
+    blocker = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    blocker.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    blocker.bind(("127.0.0.1", 10001))
+    blocker.listen(1)
+    try:
+        with tempfile.TemporaryDirectory() as home:
+            out = subprocess.run([DEMO, program], stdout=subprocess.PIPE, env=environment(home), timeout=60)
+            text = out.stdout.decode()
+            check(out.returncode != 0, "a taken port fails the demonstration")
+            check("taken" in text, "a taken port is named: %r" % text)
+            check("TovSearchFrame" not in text, "with the port taken the program does not start")
+    finally:
+        blocker.close()
+
+
+def two_runs(program, d, first_args, offered):
+    with tempfile.TemporaryDirectory() as home:
+        env = environment(home)
+        first = subprocess.Popen([program] + first_args, stdout=subprocess.DEVNULL, env=env)
+        # The first run is settled once its window shows: the main window offline, the retry question of a
+        # search that finds no port online.
+        check(wait_window(d, "Quorvantel-3" if "/OFFLINE" in first_args else "No device found", 30) is not None,
+              "the first run is up")
+        os.makedirs(os.path.dirname(autosave_file(home)), exist_ok=True)
+        with open(autosave_file(home), "w") as f:
+            f.write("crash\n")
+        second = subprocess.Popen([DEMO, program], stdout=subprocess.PIPE, env=env)
+        lines = []
+        check(read_until(second, "TovSearchFrame: " + RESULT, 60, lines), "the second run's search ends")
+        box = wait_window(d, "Existing Autosave - File", 5)
+        check((box is not None) == offered, "the crash's file is %soffered" % ("" if offered else "not "))
+        if box is not None:
+            close(d, box)
+        for w in windows(d).get("Quorvantel-3", []):
+            close(d, w)
+        try:
+            status = second.wait(30)
+        except subprocess.TimeoutExpired:
+            second.kill()
+            status = None
+        check(status == 0, "the second run ends with 0, not %r" % status)
+        first.send_signal(signal.SIGKILL)
+        first.wait()
+        # Offered offline, the file became the autosave path, which the clean exit deletes; not offered, the
+        # first run's file is left alone.
+        check(os.path.exists(autosave_file(home)) != offered,
+              "the crash's file is %s after the second run" % ("gone" if offered else "still there"))
+
+
+def main():
+    program = sys.argv[1]
+    d = display.Display()
+    demonstration(program, d)
+    port_taken(program)
+    # Online, with nothing listening yet on the box's port: the first run waits in its retry question.
+    two_runs(program, d, ["/NET", "127.0.0.1", "/PORT", "NET1"], offered=False)
+    two_runs(program, d, ["/OFFLINE"], offered=True)
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
