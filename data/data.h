@@ -1,7 +1,8 @@
-// The data object: every record of the open data set in one time-ordered list, the indexes that the report
-// and the charts read, the selection, the lines still to be appended to the autosave and record files, and
-// the light-curve fit jobs. It takes records from the bus, announces every change, writes the data file and
-// answers the data commands. Window-free: the window side fills the notifier and the two dialog operations.
+// The data object: every record of the open data set in one time-ordered list and the indexes that the
+// report and the charts read (both kept by cDataIndex), the selection, the lines still to be appended to the
+// autosave and record files, and the light-curve fit jobs. It takes records from the bus, announces every
+// change, writes the data file and answers the data commands. Window-free: the window side fills the
+// notifier and the two dialog operations.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -94,7 +94,8 @@ int PlaceReportRow(Rows& rows, const cRecord* record, int line) {
 struct cDataIndex::cWaiting {
   struct cSlot {
     uint64_t time;
-    uint64_t order;       // among equal times, the order of arrival
+    uint32_t order;       // among equal times, the order of arrival
+    int32_t code;         // the record's type code, kept here so that settling reads no record
     cRecord* record;
     cReportRow* row;      // the row this record is the first line of, owned here; null for none
   };
@@ -106,9 +107,9 @@ struct cDataIndex::cWaiting {
   std::vector<int> blockRows;                     // the rows each block heads
   std::vector<int> rowSums;                       // Fenwick tree over blockRows
   // The slot of the first record of each measure number, by time and order.
-  std::unordered_map<int, std::pair<uint64_t, uint64_t>> firstOfNumber;
+  std::unordered_map<int, std::pair<uint64_t, uint32_t>> firstOfNumber;
   std::vector<int> newNumbers;                    // measure numbers that came while waiting
-  uint64_t nextOrder = 0;
+  uint32_t nextOrder = 0;
   int count = 0;
 
   ~cWaiting() {
@@ -137,8 +138,8 @@ struct cDataIndex::cWaiting {
     return sum;
   }
   // The block and slot of the record with this time and order.
-  std::pair<size_t, size_t> Find(std::pair<uint64_t, uint64_t> key) const {
-    auto before = [](const cSlot& slot, std::pair<uint64_t, uint64_t> k) {
+  std::pair<size_t, size_t> Find(std::pair<uint64_t, uint32_t> key) const {
+    auto before = [](const cSlot& slot, std::pair<uint64_t, uint32_t> k) {
       return std::pair{slot.time, slot.order} < k;
     };
     const auto block = std::partition_point(blocks.begin(), blocks.end(),
@@ -198,7 +199,9 @@ class cDataIndex::cFlatRows {
   cFlatRows(cDataIndex& index, int line) : index(index), rows(index.reportRows), line(line) {}
   // The rows from the line on move one line on.
   int OpenAt() const {
-    const int k = index.LowerBound(line, ix_ReportRows);
+    // A line appended behind every row needs no search through the rows.
+    const int k = rows.empty() || rows.back()->reportLine < line ? int(rows.size())
+                                                                 : index.LowerBound(line, ix_ReportRows);
     for (size_t i = size_t(k); i < rows.size(); ++i) ++rows[i]->reportLine;
     return k;
   }
@@ -241,7 +244,7 @@ void cDataIndex::StartWaiting() {
       w->blocks.emplace_back();
       w->blocks.back().reserve(cWaiting::kLimit + 1);
     }
-    w->blocks.back().push_back({items[p]->TimeKey(), p, items[p], nullptr});
+    w->blocks.back().push_back({items[p]->TimeKey(), uint32_t(p), items[p]->GetTypeCode(), items[p], nullptr});
   }
   for (std::unique_ptr<cReportRow>& row : reportRows) {
     const size_t p = size_t(reportLines[size_t(row->reportLine)]);
@@ -251,7 +254,7 @@ void cDataIndex::StartWaiting() {
   }
   for (const cWaiting::cBlock& block : w->blocks) w->blockRows.push_back(cWaiting::RowsIn(block));
   w->SumRows();
-  w->nextOrder = n;
+  w->nextOrder = uint32_t(n);
   w->count = int(n);
   reportRows.clear();
   items.clear();
@@ -270,7 +273,7 @@ int cDataIndex::InsertWaiting(cRecord* record) {
   auto slot = std::upper_bound(block->begin(), block->end(), t,
                                [](uint64_t time, const cWaiting::cSlot& s) { return time < s.time; });
   const size_t b = size_t(block - w.blocks.begin()), i = size_t(slot - block->begin());
-  block->insert(slot, {t, w.nextOrder++, record, nullptr});
+  block->insert(slot, {t, w.nextOrder++, code, record, nullptr});
   ++w.count;
   if (code != kSyncDeviceLine) list.Touch();
   lastInsertTime = t;
@@ -291,7 +294,7 @@ void cDataIndex::SettleWaiting() {
   for (cWaiting::cBlock& block : w->blocks) {
     for (cWaiting::cSlot& slot : block) {
       const int p = int(items.size());
-      const int code = slot.record->GetTypeCode();
+      const int code = slot.code;
       items.push_back(slot.record);
       if (code <= 8) syncIndex.push_back(p);
       if (code > 17) continue;

@@ -40,7 +40,7 @@ class cDataIndex {
   bool HasHeldRecords() const { return !held.empty(); }
 
   // --- The indexes; each read settles ----------------------------------------------------------------------
-  const std::vector<int>& Syncs() const;         // positions of the syncs (codes up to kSyncDeviceLine's)
+  const std::vector<int>& Syncs() const;         // positions of the marks (codes up to kSyncSpectrum)
   const std::vector<int>& ReportLines() const;   // positions of the records the report shows
   const std::vector<int>& MeasureNumbers() const;   // ascending, one per measure row
   const std::vector<std::unique_ptr<cReportRow>>& ReportRows() const;
@@ -78,8 +78,6 @@ class cDataIndex {
   void Clear();
   // Makes the flat vectors whole again; every reader calls it first.
   void Settle() const;
-  // Whether records wait in the blocked form.
-  bool Waiting() const { return bool(waiting); }
 
  private:
   struct cWaiting;
@@ -113,6 +111,6 @@ class cDataIndex {
   std::function<void(const wxString&)> fault;
   // Records delivered out of order while merging: placed in one pass when the merge ends or a reader asks.
   std::vector<cRecord*> held;
-  // Records delivered out of order in normal mode, with every record and row from the first block on.
+  // While records delivered out of order in normal mode wait: every record and row, the flat vectors empty.
   std::unique_ptr<cWaiting> waiting;
 };
