@@ -103,11 +103,13 @@ struct cDataIndex::cWaiting {
   static constexpr size_t kFill = 256;            // records per block when the form starts
   static constexpr size_t kLimit = 2 * kFill;      // a block beyond this splits in two
 
+  using cKey = std::pair<uint64_t, uint32_t>;   // time and order
   std::vector<cBlock> blocks;
+  std::vector<cKey> lastKeys;                     // each block's last key, searched without touching a block
   std::vector<int> blockRows;                     // the rows each block heads
   std::vector<int> rowSums;                       // Fenwick tree over blockRows
   // The slot of the first record of each measure number, by time and order.
-  std::unordered_map<int, std::pair<uint64_t, uint32_t>> firstOfNumber;
+  std::unordered_map<int, cKey> firstOfNumber;
   std::vector<int> newNumbers;                    // measure numbers that came while waiting
   uint32_t nextOrder = 0;
   int count = 0;
@@ -138,14 +140,19 @@ struct cDataIndex::cWaiting {
     return sum;
   }
   // The block and slot of the record with this time and order.
-  std::pair<size_t, size_t> Find(std::pair<uint64_t, uint32_t> key) const {
-    auto before = [](const cSlot& slot, std::pair<uint64_t, uint32_t> k) {
-      return std::pair{slot.time, slot.order} < k;
-    };
-    const auto block = std::partition_point(blocks.begin(), blocks.end(),
-                                            [&](const cBlock& b) { return before(b.back(), key); });
-    const auto slot = std::lower_bound(block->begin(), block->end(), key, before);
-    return {size_t(block - blocks.begin()), size_t(slot - block->begin())};
+  std::pair<size_t, size_t> Find(cKey key) const {
+    const size_t b = size_t(std::lower_bound(lastKeys.begin(), lastKeys.end(), key) - lastKeys.begin());
+    const cBlock& block = blocks[b];
+    const auto slot = std::lower_bound(block.begin(), block.end(), key,
+                                       [](const cSlot& s, cKey k) { return cKey{s.time, s.order} < k; });
+    return {b, size_t(slot - block.begin())};
+  }
+  // The block that takes a record of this time after every record of its time: the first that ends later,
+  // else the last.
+  size_t BlockFor(uint64_t time) const {
+    const auto later = std::partition_point(lastKeys.begin(), lastKeys.end() - 1,
+                                            [&](const cKey& k) { return k.first <= time; });
+    return size_t(later - lastKeys.begin());
   }
   // Splits the block when it outgrew the limit.
   void Split(size_t b) {
@@ -154,6 +161,7 @@ struct cDataIndex::cWaiting {
     blocks[b].resize(kFill);
     blockRows.insert(blockRows.begin() + long(b) + 1, RowsIn(back));
     blockRows[b] -= blockRows[b + 1];
+    lastKeys.insert(lastKeys.begin() + long(b), cKey{blocks[b].back().time, blocks[b].back().order});
     blocks.insert(blocks.begin() + long(b) + 1, std::move(back));
     SumRows();
   }
@@ -252,7 +260,10 @@ void cDataIndex::StartWaiting() {
     if (row->measureRow) w->firstOfNumber[row->measureNumber] = {slot.time, slot.order};
     slot.row = row.release();
   }
-  for (const cWaiting::cBlock& block : w->blocks) w->blockRows.push_back(cWaiting::RowsIn(block));
+  for (const cWaiting::cBlock& block : w->blocks) {
+    w->blockRows.push_back(cWaiting::RowsIn(block));
+    w->lastKeys.push_back({block.back().time, block.back().order});
+  }
   w->SumRows();
   w->nextOrder = uint32_t(n);
   w->count = int(n);
@@ -267,13 +278,13 @@ int cDataIndex::InsertWaiting(cRecord* record) {
   cWaiting& w = *waiting;
   const uint64_t t = record->TimeKey();
   const int code = record->GetTypeCode();
-  // After every record of its time: the first block that ends later, else the last.
-  auto block = std::partition_point(w.blocks.begin(), w.blocks.end() - 1,
-                                    [&](const cWaiting::cBlock& b) { return b.back().time <= t; });
-  auto slot = std::upper_bound(block->begin(), block->end(), t,
-                               [](uint64_t time, const cWaiting::cSlot& s) { return time < s.time; });
-  const size_t b = size_t(block - w.blocks.begin()), i = size_t(slot - block->begin());
-  block->insert(slot, {t, w.nextOrder++, code, record, nullptr});
+  const size_t b = w.BlockFor(t);
+  cWaiting::cBlock& block = w.blocks[b];
+  const auto slot = std::upper_bound(block.begin(), block.end(), t,
+                                     [](uint64_t time, const cWaiting::cSlot& s) { return time < s.time; });
+  const size_t i = size_t(slot - block.begin());
+  block.insert(slot, {t, w.nextOrder++, code, record, nullptr});
+  if (i + 1 == block.size()) w.lastKeys[b] = {t, block.back().order};
   ++w.count;
   if (code != kSyncDeviceLine) list.Touch();
   lastInsertTime = t;
