@@ -45,6 +45,7 @@ void cReportRow::AddDeviceNumber(int device) {
 }
 
 cData::cData() : clock(&NowMs), files(&DefaultDataFileSystem()) {
+  index.SetFaultReporter([this](const wxString& text) { SendError(text); });
   lastFlushTime = uint32_t(clock() / 1000);
   if (!firstDataObject) firstDataObject = this;
   Subscribe({ch_ChannelList, ch_DataDelivery, ch_OtherVars, ch_Selection, ch_Internet, ch_Info}, cc_None, true);
@@ -60,14 +61,8 @@ cData::~cData() {
 
 // Jobs first: a running fit never sees its records go.
 void cData::DropAllRecords() {
-  SettleRun();
   regressionJobs.clear();
-  for (cRecord* held : heldRecords) delete held;
-  heldRecords.clear();
-  entries.DeleteAll();
-  syncIndex.clear();
-  reportLines.clear();
-  DeleteReportRows();
+  index.Clear();
 }
 
 cData* cData::First() { return firstDataObject; }
@@ -82,25 +77,11 @@ void cData::Notify(const wxString& caption, const wxString& text) {
 
 void cData::PostPlain(int channel, const wxString& text) { PostCommand(std::make_unique<cCommand>(channel, text)); }
 
-void cData::DeleteReportRows() {
-  reportRows.clear();
-  measureNumbers.clear();
-}
+const cDataEntryList& cData::Entries() const { return index.Entries(); }
 
-const cDataEntryList& cData::Entries() const {
-  MergeHeldRecords();
-  return entries;
-}
+cDataEntryList& cData::Entries() { return index.Entries(); }
 
-cDataEntryList& cData::Entries() {
-  MergeHeldRecords();
-  return entries;
-}
-
-uint64_t cData::RowTime(int row) const {
-  SettleRun();
-  return uint64_t(entries.Item(reportLines[size_t(reportRows[size_t(row)]->reportLine)])->GetTime());
-}
+uint64_t cData::RowTime(int row) const { return index.RowTime(row); }
 
 int cData::DeviceCount() const { return devices ? devices->DeviceCount() : 0; }
 

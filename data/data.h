@@ -1,13 +1,13 @@
-// The data object: every record of the open data set in one time-ordered list, the indexes that the report
-// and the charts read, the selection, the lines still to be appended to the autosave and record files, and
-// the light-curve fit jobs. It takes records from the bus, announces every change, writes the data file and
-// answers the data commands. Window-free: the window side fills the notifier and the two dialog operations.
+// The data object: every record of the open data set in one time-ordered list and the indexes that the
+// report and the charts read (both kept by cDataIndex), the selection, the lines still to be appended to the
+// autosave and record files, and the light-curve fit jobs. It takes records from the bus, announces every
+// change, writes the data file and answers the data commands. Window-free: the window side fills the
+// notifier and the two dialog operations.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -16,6 +16,7 @@
 #include "core/globaltimer.h"
 #include "data/dataentrylist.h"
 #include "data/datafilesystem.h"
+#include "data/dataindex.h"
 #include "data/regressionjob.h"
 
 class cDeviceBase;
@@ -70,7 +71,7 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   // --- Insertion and indexes ----------------------------------------------------------------------------------
   int FindInsertIndex(uint64_t time) const;
   int FindFirstIndexAtTime(uint64_t time) const;
-  // which: 0 sync index, 1 report lines, 2 measure numbers, 3 report rows by their report line.
+  // which: a cDataIndex::eIndex, the report rows by their report line.
   int LowerBoundInIndex(int value, int which) const;
   int InsertIntoIndex(int position, bool reportLines);
   void ShiftIndexesFrom(int position);
@@ -137,26 +138,11 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   // --- Read access --------------------------------------------------------------------------------------------
   const cDataEntryList& Entries() const;
   cDataEntryList& Entries();
-  const std::vector<int>& SyncIndex() const {
-    SettleRun();
-    return syncIndex;
-  }
-  const std::vector<int>& ReportLines() const {
-    SettleRun();
-    return reportLines;
-  }
-  const std::vector<int>& MeasureNumbers() const {
-    SettleRun();
-    return measureNumbers;
-  }
-  const std::vector<std::unique_ptr<cReportRow>>& ReportRows() const {
-    SettleRun();
-    return reportRows;
-  }
-  int ReportRowCount() const {
-    SettleRun();
-    return int(reportRows.size());
-  }
+  const std::vector<int>& SyncIndex() const { return index.Syncs(); }
+  const std::vector<int>& ReportLines() const { return index.ReportLines(); }
+  const std::vector<int>& MeasureNumbers() const { return index.MeasureNumbers(); }
+  const std::vector<std::unique_ptr<cReportRow>>& ReportRows() const { return index.ReportRows(); }
+  int ReportRowCount() const { return index.ReportRowCount(); }
   const std::vector<std::unique_ptr<cRegressionJob>>& RegressionJobs() const { return regressionJobs; }
   // For the fit side: queues a job behind the others.
   void AddRegressionJob(std::unique_ptr<cRegressionJob> job) { regressionJobs.push_back(std::move(job)); }
@@ -195,20 +181,12 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   void QueueFileLine(const wxString& line);
   // Empties the pending lines; their bytes.
   std::string TakePendingBytes();
-  int PlaceRecord(cRecord* record);
-  // Places the held records and settles a run; every reader of the indexes calls it first.
-  void MergeHeldRecords() const;
-  // A run: mode-0 deliveries that go in ascending order into the middle of the data set.
-  bool RunTakes(uint64_t time) const;
-  void StartRun(uint64_t time);
-  int InsertIntoRun(cRecord* record);
-  int UpdateReportIndexInRun(int line, const cRecord* record);
-  int MoveMeasureRowUp(int m, int k, int line, int device, const wxString& tag);
-  // Puts the run's tails back behind their heads with the offsets added; the indexes are whole again.
-  void SettleRun() const;
+  // Places the held records and settles the waiting ones.
+  void MergeHeldRecords() const { index.MergeHeldRecords(); }
+  // Places the waiting records; the indexes are whole again.
+  void SettleRun() const { index.Settle(); }
   void PostPlain(int channel, const wxString& text);
   void PostRowAnnouncement(int code, int row);
-  void DeleteReportRows();
   void DropAllRecords();
   // Selection.
   void SetSelectionRows(int a, int b);
@@ -245,27 +223,7 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   int DeviceCount() const;
 
   std::vector<std::unique_ptr<cRegressionJob>> regressionJobs;
-  mutable cDataEntryList entries;
-  // Records delivered out of order while merging: placed in one pass when the merge ends or a reader asks.
-  mutable std::vector<cRecord*> heldRecords;
-  // During a run the records, index values and report rows from the place of the run on wait in these
-  // tails, last first, so that each delivery only moves the few that it passes. A tail's positions are
-  // short by the records placed since the run began, its rows' report lines by the lines placed.
-  mutable bool runActive = false;
-  mutable std::vector<cRecord*> entryTail;
-  mutable std::vector<int> syncTail;
-  mutable std::vector<int> lineTail;
-  mutable std::vector<std::unique_ptr<cReportRow>> rowTail;
-  mutable int runPositionShift = 0;
-  mutable int runLineShift = 0;
-  // The first row of each measure number in the head, built when a delivery first needs it; rows in the
-  // head do not move during a run.
-  mutable std::unordered_map<int, int> runFirstRowOfMeasure;
-  mutable bool runRowMapBuilt = false;
-  std::vector<int> syncIndex;
-  std::vector<int> reportLines;
-  std::vector<int> measureNumbers;
-  std::vector<std::unique_ptr<cReportRow>> reportRows;
+  cDataIndex index;
   int mode = kModeNormal;
   int mergeDistance = 0;
   bool selectionActive = false;
@@ -279,8 +237,6 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   bool celsius = true;
   bool chartStartNeeded = true;
   cDeviceCollection* devices = nullptr;
-  uint64_t lastInsertTime = 0;
-  int lastInsertPosition = 0;
   // The pending lines as the files take them: UTF-8, each ended by CR LF.
   std::string pendingBytes;
   int pendingLineCount = 0;

@@ -86,7 +86,7 @@ void cData::OnSaveWithAutoFilename(const wxString& text) {
     SendWarning("Could not save the data to " + path, 0);
     return;
   }
-  entries.ClearModified();
+  index.Records().ClearModified();
 }
 
 void cData::OnVariableCommand(cVarCommand* command) {
@@ -135,7 +135,9 @@ int cData::DeviceOfDeviceLine(const cRecord* record) const {
 }
 
 void cData::OnDeviceComment(cVarCommand* command) {
-  SettleRun();
+  const cDataEntryList& entries = index.Records();
+  const std::vector<int>& reportLines = ReportLines();
+  const auto& reportRows = ReportRows();
   if (command->device < 0) return;
   for (size_t row = 0; row < reportRows.size(); ++row) {
     cRecord* record = entries.Item(reportLines[size_t(reportRows[row]->reportLine)]);
@@ -147,7 +149,9 @@ void cData::OnDeviceComment(cVarCommand* command) {
 }
 
 void cData::OnDeviceSerialNumber(cVarCommand* command) {
-  SettleRun();
+  const cDataEntryList& entries = index.Records();
+  const std::vector<int>& reportLines = ReportLines();
+  const auto& reportRows = ReportRows();
   const wxString& serial = command->text;
   for (size_t row = 0; row < reportRows.size(); ++row) {
     cRecord* record = entries.Item(reportLines[size_t(reportRows[row]->reportLine)]);
@@ -189,9 +193,8 @@ void cData::OnDeviceCommand(cDeviceCommand* command) {
   }
   InsertAndAnnounceComment(
       new cSync(0, kSyncDeviceLine, "Device Nr: " + command->GetLongLabel(), command->GetDeviceComment()));
-  MergeHeldRecords();
   bool anyMeasure = false;
-  for (const cRecord* record : entries.Items())
+  for (const cRecord* record : Entries().Items())
     if (record->GetTypeCode() >= kTypeSatMeasure) {
       anyMeasure = true;
       break;
@@ -210,26 +213,13 @@ void cData::OnWarningCommand(cWarningCommand* command) {
 }
 
 void cData::AddComment(int row, const wxString& text, const wxString& description) {
-  MergeHeldRecords();
-  const int p = reportLines[size_t(reportRows[size_t(row)]->reportLine)];
+  const cDataEntryList& entries = Entries();
+  const int p = ReportLines()[size_t(ReportRows()[size_t(row)]->reportLine)];
   int64_t t = entries.Item(p)->GetTime();
   if (t == 0) t = row + 1 < ReportRowCount() ? int64_t(RowTime(row + 1)) - 1 : clock();
   auto* comment = new cSync(t, kSyncUserComment, description, text);
   if (!autosavePath.empty() || !recordPath.empty()) QueueFileLine(comment->ToFileLine(false));
-  if (p == entries.GetCount() - 1) {
-    entries.Add(comment, false);
-    reportLines.push_back(p + 1);
-    reportRows.push_back(std::make_unique<cReportRow>(int(reportLines.size()) - 1));
-  } else {
-    entries.Items().insert(entries.Items().begin() + p + 1, comment);
-    entries.Touch();
-    const int line = reportRows[size_t(row)]->reportLine + 1;
-    for (auto it = reportLines.begin() + line; it != reportLines.end(); ++it) ++*it;
-    reportLines.insert(reportLines.begin() + line, p + 1);
-    for (size_t i = size_t(row) + 1; i < reportRows.size(); ++i) ++reportRows[i]->reportLine;
-    reportRows.insert(reportRows.begin() + row + 1, std::make_unique<cReportRow>(line));
-    for (auto it = syncIndex.begin() + LowerBoundInIndex(p + 1, 0); it != syncIndex.end(); ++it) ++*it;
-  }
+  index.InsertAfterRow(row, comment);
   UpdateKiloDataAmount();
   PostPlain(ch_Comment, wxString::Format("NewComment %d", row));
 }
@@ -237,13 +227,14 @@ void cData::AddComment(int row, const wxString& text, const wxString& descriptio
 void cData::SetSyncText(int n, const wxString& text, int type) {
   const int i = FindSync(n, type);
   if (i < 0) return;
+  cDataEntryList& entries = index.Records();
   entries.SetModified();
   if (auto* sync = dynamic_cast<cSync*>(entries.Item(i))) sync->SetText(text);
 }
 
 wxString cData::GetSyncText(int n, int type) const {
   const int i = FindSync(n, type);
-  const auto* sync = i < 0 ? nullptr : dynamic_cast<const cSync*>(entries.Item(i));
+  const auto* sync = i < 0 ? nullptr : dynamic_cast<const cSync*>(index.Records().Item(i));
   return sync ? sync->GetText() : wxString();
 }
 
@@ -256,7 +247,7 @@ void cData::SetTemperatureUnit(bool newCelsius) {
 }
 
 void cData::UpdateKiloDataAmount() {
-  const int n = entries.GetCount() + int(heldRecords.size() + entryTail.size());
+  const int n = index.Count();
   if (n < 1000) {
     PostPlain(ch_FastMeasure, wxString::Format("DataMemoryAmount=0.%03d", n));
   } else if (n < 1024) {
@@ -270,7 +261,8 @@ void cData::UpdateKiloDataAmount() {
 }
 
 void cData::SendMaxMeasNrCommand() {
-  SettleRun();
+  const cDataEntryList& entries = index.Records();
+  const std::vector<int>& reportLines = ReportLines();
   int value = 0;
   for (auto it = reportLines.rbegin(); it != reportLines.rend(); ++it) {
     const cRecord* record = entries.Item(*it);
@@ -287,7 +279,7 @@ void cData::SendMaxMeasNrCommand() {
 }
 
 void cData::RenumberMeasures(int distance) {
-  MergeHeldRecords();
+  cDataEntryList& entries = Entries();
   int counter = 1;
   bool first = true;
   uint64_t groupStart = 0;
@@ -317,7 +309,7 @@ void cData::RenumberMeasures(int distance) {
 }
 
 void cData::ApplyFoFmReferences(bool keepModified) {
-  MergeHeldRecords();
+  cDataEntryList& entries = Entries();
   std::map<int, std::pair<int32_t, int32_t>> references;   // device number -> (Fo, Fm)
   for (cRecord* record : entries.Items()) {
     auto* pulse = record->GetTypeCode() == kTypeSatMeasure ? dynamic_cast<cSatMeasure*>(record) : nullptr;

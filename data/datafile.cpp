@@ -99,7 +99,7 @@ wxArrayString cData::BuildFileLines() const {
 
 void cData::FillFileLines(wxArrayString& lines) {
   for (const wxString& line : BuildFileLines()) lines.Add(line);
-  entries.ClearModified();
+  index.Records().ClearModified();
 }
 
 cData::eWriteResult cData::WriteDataFile(const wxString& path) {
@@ -121,7 +121,7 @@ bool cData::SaveDataFile(const wxString& path) {
     return false;
   }
   // Only now has the new file replaced the old one: a failed save leaves the data set modified.
-  entries.ClearModified();
+  index.Records().ClearModified();
   PostPlain(ch_Unknown, "ProgramNameAffix=" + wxFileName(path).GetFullName());
   PostCommand(std::make_unique<cStringVarCommand>("CurrentFilename", path));
   const size_t dot = path.rfind('.');

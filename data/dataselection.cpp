@@ -41,7 +41,7 @@ int cData::RowForTime(uint64_t time, bool start) const {
   const int rowCount = ReportRowCount();
   const int c = FindFirstIndexAtTime(time);
   if (c < 0) return rowCount - 1;
-  int i = LowerBoundInIndex(LowerBoundInIndex(c, 1), 3);
+  int i = index.LowerBound(index.LowerBound(c, cDataIndex::ix_ReportLines), cDataIndex::ix_ReportRows);
   if (i == rowCount) return i;
   if (RowTime(i) == time) {
     if (start)
@@ -86,7 +86,7 @@ void cData::UpdateSelection() {
   SettleRun();
   selectionByRows = selectionStale = false;
   selectionRowsValid = true;
-  if (reportRows.empty())
+  if (ReportRows().empty())
     selectionRowsValid = false;
   else
     ComputeSelectionRows();
@@ -101,14 +101,15 @@ bool cData::GetSelectionRows(int& first, int& last) {
 }
 
 void cData::SetSelection(int a, int b) {
-  if (Entries().GetCount() == 0 || reportRows.empty()) return;
+  if (Entries().GetCount() == 0 || ReportRows().empty()) return;
   SetSelectionRows(a, b);
   PostSelection();
   PostPlain(ch_Unknown, "SelectionChanged");
 }
 
 void cData::SelectChartRecord(int n, int syncType) {
-  SettleRun();
+  const cDataEntryList& entries = index.Records();
+  const std::vector<int>& syncIndex = SyncIndex();
   int endType;
   switch (syncType) {
     case kSyncChartStart: endType = kSyncChartEnd; break;
@@ -133,7 +134,7 @@ void cData::SelectChartRecord(int n, int syncType) {
   selectionEnd = entries.Item(endPosition)->TimeKey();
   selectionActive = selectionRowsValid = true;
   selectionStale = selectionByRows = false;
-  if (reportRows.empty()) {
+  if (ReportRows().empty()) {
     selectionRowsValid = false;
     PostSelection();
   } else {
@@ -147,34 +148,8 @@ void cData::SelectChartRecord(int n, int syncType) {
 }
 
 void cData::RemoveEntry(int position, bool announce) {
-  MergeHeldRecords();
-  const int s = LowerBoundInIndex(position, 0);
-  const int l = LowerBoundInIndex(position, 1);
-  std::unique_ptr<cRecord> record(entries.Item(position));
-  entries.Items().erase(entries.Items().begin() + position);
-  entries.SetModified();
-  const int code = record->GetTypeCode();
-
-  if (s < int(syncIndex.size()) && syncIndex[size_t(s)] == position) syncIndex.erase(syncIndex.begin() + s);
-  for (auto it = syncIndex.begin() + s; it != syncIndex.end(); ++it) --*it;
-
-  int row = -1;
-  const bool hadLine = l < int(reportLines.size()) && reportLines[size_t(l)] == position;
-  if (hadLine) reportLines.erase(reportLines.begin() + l);
-  for (auto it = reportLines.begin() + l; it != reportLines.end(); ++it) --*it;
-  if (hadLine) {
-    const int k = LowerBoundInIndex(l, 3);
-    if (k < ReportRowCount() && !reportRows[size_t(k)]->measureRow) {
-      reportRows.erase(reportRows.begin() + k);
-      for (size_t i = size_t(k); i < reportRows.size(); ++i) --reportRows[i]->reportLine;
-      row = k;
-    } else {
-      const int m = MeasureNumberOf(record.get());
-      for (size_t i = 0; i < reportRows.size(); ++i)
-        if (reportRows[i]->measureRow && reportRows[i]->measureNumber == m) row = int(i);
-      RebuildIndexes(false);
-    }
-  }
+  const int code = Entries().Item(position)->GetTypeCode();
+  const int row = index.Remove(position);
   if (announce) {
     if (IsSyncLine(code))
       PostPlain(ch_Sync, wxString::Format("RemovedSync %d", row));
@@ -191,6 +166,7 @@ void cData::RemoveEntry(int position, bool announce) {
 // Starts the entries again from the kept records: a chart start goes in front of the first measure that
 // has none, the indexes are rebuilt and the removal is announced.
 void cData::RefillKeeping(std::vector<cRecord*> kept) {
+  cDataEntryList& entries = Entries();
   entries.Clear();
   ClearSelectionFlags();
   bool chartStart = false;
@@ -211,9 +187,8 @@ void cData::RefillKeeping(std::vector<cRecord*> kept) {
 
 void cData::RemoveSelectedData() {
   if (!selectionActive) return;
-  MergeHeldRecords();
   std::vector<cRecord*> kept;
-  for (cRecord* record : entries.Items()) {
+  for (cRecord* record : Entries().Items()) {
     const uint64_t t = record->TimeKey();
     if (t < selectionStart || t > selectionEnd || record->GetTypeCode() == kSyncDeviceLine)
       kept.push_back(record);
@@ -229,7 +204,9 @@ void cData::RemoveSelectedMeasures() {
     RemoveSelectedData();
     return;
   }
-  MergeHeldRecords();
+  const cDataEntryList& entries = Entries();
+  const std::vector<int>& reportLines = ReportLines();
+  const auto& reportRows = ReportRows();
   ClearSelectionFlags();
   const int firstRow = std::min(firstSelectedRow, lastSelectedRow);
   const int lastRow = std::max(firstSelectedRow, lastSelectedRow);
@@ -273,7 +250,7 @@ void cData::RemoveSelectedMeasures() {
 }
 
 void cData::RemoveLightCurveSyncs() {
-  MergeHeldRecords();
+  cDataEntryList& entries = Entries();
   auto& items = entries.Items();
   const auto end = std::remove_if(items.begin(), items.end(), [](cRecord* record) {
     const int code = record->GetTypeCode();

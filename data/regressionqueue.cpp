@@ -45,8 +45,10 @@ const cRegressionFactories& GetRegressionFactories() { return Factories(); }
 int cData::CreateRegressionJobs(int row) {
   const cRegressionFactories& make = Factories();
   if (!make.makeJob || !make.makeError || !make.deviceNumberOf) return 0;
+  const cDataEntryList& entries = index.Records();
+  const std::vector<int>& reportLines = ReportLines();
   auto recordAt = [&](int line) { return entries.Item(reportLines[size_t(line)]); };
-  const int end = reportRows[size_t(row)]->reportLine;
+  const int end = ReportRows()[size_t(row)]->reportLine;
 
   int start = end - 1;
   std::vector<cCurveDevice> curveDevices;
@@ -127,6 +129,8 @@ void cData::StepRegressionJobs() {
   std::unique_ptr<cRegressionJob> done = std::move(regressionJobs.front());
   regressionJobs.erase(regressionJobs.begin());
   const uint64_t time = uint64_t(done->GetJobTime());
+  const cDataEntryList& entries = index.Records();
+  const std::vector<int>& syncIndex = SyncIndex();
   const bool curveStillThere = std::any_of(syncIndex.begin(), syncIndex.end(), [&](int p) {
     return uint64_t(entries.Item(p)->GetTime()) == time;
   });

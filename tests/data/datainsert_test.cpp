@@ -252,3 +252,78 @@ TEST_F(Insertion, ARunIntoTheMiddleEndsAsIfEachDeliveryWereReadAtOnce) {
 }
 
 }  // namespace datainsert_test
+
+namespace datainsert_test {
+
+// FindSync and CountSyncs against a walk over the sync index; "" when they agree.
+std::string CheckSyncLookups(const cData& data) {
+  std::string fault;
+  for (int type = -1; type <= 9; ++type) {
+    std::vector<int> walked;
+    for (int p : data.SyncIndex())
+      if (data.Entries().Item(p)->GetTypeCode() == type) walked.push_back(p);
+    if (data.CountSyncs(type) != int(walked.size())) fault += "count of type " + std::to_string(type) + "; ";
+    for (int n = -1; n <= int(walked.size()); ++n) {
+      const int expected = n >= 0 && n < int(walked.size()) ? walked[size_t(n)] : -1;
+      if (data.FindSync(n, type) != expected) fault += "sync " + std::to_string(n) + " of " + std::to_string(type) + "; ";
+    }
+  }
+  return fault;
+}
+
+// Orders that take the records out of time order one by one: whether each delivery is read at once or
+// all only at the end, the rows, announcements and indexes come out the same.
+TEST_F(Insertion, OutOfOrderDeliveriesEndAsIfEachWereReadAtOnce) {
+  struct Order {
+    const char* name;
+    // The time of delivery i of n, relative to a stored set spanning 0..60000 ms.
+    int64_t (*time)(int i, int n, std::mt19937& random);
+  };
+  const Order orders[] = {
+      {"reverse", [](int i, int n, std::mt19937&) { return int64_t(60000 - i * 60000 / n); }},
+      {"random", [](int, int, std::mt19937& random) { return int64_t(random() % 61000); }},
+      {"download with a live record after every 10th",
+       [](int i, int, std::mt19937&) { return i % 11 == 10 ? int64_t(70000 + i) : int64_t(15000 + i * 20); }},
+      {"all on one stored time", [](int, int, std::mt19937&) { return int64_t(30000); }},
+  };
+  constexpr int kStored = 600, kDelivered = 700;
+  for (const Order& order : orders) {
+    SCOPED_TRACE(order.name);
+    std::string snapshots[2];
+    for (int readEach = 0; readEach < 2; ++readEach) {
+      data = std::make_unique<cData>();
+      data->SetDevices(&devices);
+      data->SetClock([this] { return now; });
+      for (int i = 0; i < kStored; ++i) {
+        const int64_t t = kBaseTime + i * 100;
+        if (i % 3 == 2) Deliver(Online(t, 1, 1 + i / 3));
+        else if (i % 17 == 0) Deliver(Sync(t, i % 34 ? kSyncComment : kSyncLightCurveStart));
+        else Deliver(Pulse(t, 1 + i % 2, 1 + i / 3));
+      }
+      recorder->Clear();
+      std::mt19937 random(7);
+      for (int i = 0; i < kDelivered; ++i) {
+        const int64_t t = kBaseTime + order.time(i, kDelivered, random);
+        // Numbers of stored pulses near the time, so that rows join and move up, and new ones.
+        const int number = random() % 3 ? 1 + int((t - kBaseTime) / 300 + random() % 3) : 1000 + int(random() % 300);
+        switch (random() % 8) {
+          case 0: Deliver(Sync(t, int(random() % 9))); break;
+          case 1: Deliver(Sync(t, 10 + int(random() % 2))); break;
+          case 2: Deliver(Online(t, 2, number)); break;
+          case 3: Deliver(new TestRecord(18, t)); break;
+          default: Deliver(Pulse(t, 1 + int(random() % 3), number)); break;
+        }
+        if (readEach) {
+          ASSERT_EQ(CheckIndexes(*data), "") << "delivery " << i;
+        }
+      }
+      ASSERT_EQ(CheckIndexes(*data), "");
+      ASSERT_EQ(CheckSyncLookups(*data), "");
+      snapshots[readEach] = Snapshot(*data, recorder->Lines());
+      recorder->Clear();
+    }
+    EXPECT_EQ(snapshots[0], snapshots[1]);
+  }
+}
+
+}  // namespace datainsert_test

@@ -1,0 +1,116 @@
+// The records of the data set in time order and the indexes over them: the sync index, the report lines,
+// the measure numbers and the report rows. Records delivered out of order wait in a blocked form that
+// takes each of them in time logarithmic in the data set, and every reader finds the flat vectors whole.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+#include <wx/string.h>
+
+#include "data/dataentrylist.h"
+
+class cDataIndex {
+ public:
+  // The indexes by name, for cData::LowerBoundInIndex.
+  enum eIndex { ix_Syncs = 0, ix_ReportLines = 1, ix_MeasureNumbers = 2, ix_ReportRows = 3 };
+  // How a record is taken: held back unindexed (merging), placed and indexed at once, or allowed to wait
+  // in the blocked form when it lands before the last record.
+  enum eTake { tk_Merging, tk_Now, tk_MayWait };
+
+  cDataIndex();
+  ~cDataIndex();
+  cDataIndex(const cDataIndex&) = delete;
+  cDataIndex& operator=(const cDataIndex&) = delete;
+
+  // Receives the text of a fault in the rows; the owner posts it.
+  void SetFaultReporter(std::function<void(const wxString&)> report) { fault = std::move(report); }
+
+  // --- Records ------------------------------------------------------------------------------------------------
+  // Places the held records and settles first; a caller that reorders the records rebuilds the indexes.
+  cDataEntryList& Entries();
+  const cDataEntryList& Entries() const;
+  // The records as the indexes count them: settles, and leaves the held records held.
+  cDataEntryList& Records();
+  const cDataEntryList& Records() const;
+  // Every record, the held and waiting ones too, without settling.
+  int Count() const;
+  bool HasHeldRecords() const { return !held.empty(); }
+
+  // --- The indexes; each read settles ----------------------------------------------------------------------
+  const std::vector<int>& Syncs() const;         // positions of the marks (codes up to kSyncSpectrum)
+  const std::vector<int>& ReportLines() const;   // positions of the records the report shows
+  const std::vector<int>& MeasureNumbers() const;   // ascending, one per measure row
+  const std::vector<std::unique_ptr<cReportRow>>& ReportRows() const;
+  int ReportRowCount() const { return int(ReportRows().size()); }
+  // The time of a report row: the time of the record at its report line.
+  uint64_t RowTime(int row) const;
+
+  // --- Look-ups ----------------------------------------------------------------------------------------------
+  int FindInsertIndex(uint64_t time) const;
+  int FindFirstIndexAtTime(uint64_t time) const;
+  int LowerBound(int value, eIndex index) const;
+  int FindLineOfType(int n, int type) const;
+  // The position of the n-th sync of the type, -1 for none; the count of syncs of the type.
+  int FindSync(int n, int type) const;
+  int CountSyncs(int type) const;
+  int GetSyncNumber(const cRecord* sync) const;
+  int FindReportRowOfSync(int n, int type) const;
+
+  // --- Changes -----------------------------------------------------------------------------------------------
+  // Takes ownership. The report row that shows the record, -1 for none, -2 when several rows moved.
+  int Insert(cRecord* record, eTake take);
+  int InsertIntoIndex(int position, bool reportLines);
+  void ShiftIndexesFrom(int position);
+  int UpdateReportIndex(int line);
+  // Places every held record in one pass: equal times keep the stored records first, then arrival order.
+  void MergeHeldRecords() const;
+  // Builds every index anew from the records.
+  void Rebuild();
+  // Puts a comment record right behind the report line of row; the row it gets is row + 1.
+  void InsertAfterRow(int row, cRecord* comment);
+  // Removes and deletes the record at position; the report row it leaves: its own row, the row of its
+  // measure number (after which the indexes are built anew), -1 for none.
+  int Remove(int position);
+  // Deletes every record and forgets every index.
+  void Clear();
+  // Makes the flat vectors whole again; every reader calls it first.
+  void Settle() const;
+
+ private:
+  struct cWaiting;
+  class cFlatRows;
+  class cWaitingRows;
+
+  // A reader sees the same data set whether or not the held and waiting records have been placed, so a
+  // const reader may place them: the one way into the index from a const member.
+  cDataIndex& Placing() const { return const_cast<cDataIndex&>(*this); }
+  void PlaceHeld();
+  void SettleWaiting();
+  int PlaceRecord(cRecord* record, bool merging);
+  void DeleteReportRows();
+  void Report(const wxString& text) const;
+  // The syncs of each type, as ranks in the sync index, built again after a sync came or went.
+  void SyncsChanged();
+  void SyncAppended(int position);
+  // The blocked form.
+  void StartWaiting();
+  int InsertWaiting(cRecord* record);
+
+  cDataEntryList list;
+  std::vector<int> syncIndex;
+  std::vector<int> reportLines;
+  std::vector<int> measureNumbers;
+  std::vector<std::unique_ptr<cReportRow>> reportRows;
+  static constexpr int kSyncTypes = 9;
+  std::array<std::vector<int>, kSyncTypes> syncsOfType;
+  uint64_t lastInsertTime = 0;
+  int lastInsertPosition = 0;
+  std::function<void(const wxString&)> fault;
+  // Records delivered out of order while merging: placed in one pass when the merge ends or a reader asks.
+  std::vector<cRecord*> held;
+  // While records delivered out of order in normal mode wait: every record and row, the flat vectors empty.
+  std::unique_ptr<cWaiting> waiting;
+};
