@@ -1,13 +1,14 @@
 // The traces of device traffic: the device log lines "CS8" (a piece sent), "CR8" (a chunk received) and
-// "CE8" (a reply rejected), and the outage lines on the standard output. A secret job shows its tag in hex
-// and "*" instead of its bytes.
+// "CE8" (a reply rejected), and the outage lines on the standard output. A secret job, and any job that a
+// settings reply reaches, shows its tag in hex and "*" instead of its bytes.
 #pragma once
 #include <string>
 
 class cComJob;
 
 void TraceSent(const cComJob& job, int attempts, int portIndex, const std::string& piece);
-void TraceReceived(const cComJob& job, int portIndex, const std::string& bytes);
+// reply: everything received for the job so far, bytes included, which tells a settings reply.
+void TraceReceived(const cComJob& job, int portIndex, const std::string& bytes, const std::string& reply);
 void TraceRejected(const cComJob& job, const std::string& received);
 // "Communication error in " and the job's command, once per outage of a port.
 void TraceCommunicationError(const cComJob& job);

@@ -185,6 +185,8 @@ TEST_F(BusSatResultTest, SensorItemsOfTheResult) {
        {{134, NO_VALUE}, {135, -32678}, {136, 1}, {137, 2}}, 1},
       {"an unknown first block changes nothing", "0420ffff0410002a", {{78, NO_VALUE}}, 0},
       {"an unknown block ends the item", "0410002a04200001", {{78, 42}}, 1},
+      {"a block length below 0 ends the item", "-41058", {{78, NO_VALUE}}, 0},
+      {"a block running past the item ends it", "0410002a0811002a", {{78, 42}, {83, NO_VALUE}}, 1},
   };
   for (const Row& r : rows) {
     cBusTov& device = Make();
