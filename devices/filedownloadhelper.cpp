@@ -1,5 +1,7 @@
 #include "devices/filedownloadhelper.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <iostream>
 
@@ -104,6 +106,12 @@ void cFileDownloadHelper::ParseFileList(const wxString& text) {
     entry.startTime = DeviceTimeField(text, at + 12);
     entry.lastAddress = Hex(text, at + 20, 8);
     entry.endTime = DeviceTimeField(text, at + 28);
+    // Addresses beyond the dataset memory (or read below 0) would overflow every count and gap made of them.
+    if (!InMemory(entry.firstAddress) || !InMemory(entry.lastAddress)) {
+      std::cout << "ML: file " << entry.fileNumber << " lies outside the memory of " << memorySize
+                << " datasets: left out" << std::endl;
+      continue;
+    }
     entry.datasetCount = entry.lastAddress - entry.firstAddress + 1;
     if (entry.lastAddress < entry.firstAddress) entry.datasetCount += memorySize;
     fileList.push_back(entry);
@@ -139,10 +147,12 @@ void cFileDownloadHelper::QueueFilesForDownload(const std::vector<int>& indices)
 }
 
 int cFileDownloadHelper::SelectedDownloadSize() const {
-  int sum = 0;
+  int64_t sum = 0;
   for (const cFileListEntry& e : downloadQueue) sum += e.datasetCount;
-  return sum;
+  return int(std::min<int64_t>(sum, INT32_MAX));
 }
+
+bool cFileDownloadHelper::InMemory(int address) const { return address >= 0 && address < memorySize; }
 
 void cFileDownloadHelper::StartNextFileDownload() {
   if (!memoryInfoValid) return;
@@ -195,6 +205,11 @@ void cFileDownloadHelper::ParseFileData(const wxString& text) {
             << text.utf8_string() << "\n-----------------------------------------------------" << std::endl;
   const int n = Hex(text, 2, 2);
   std::cout << "Number of datasets: " << n << std::endl;
+  if (n < 0) {
+    transferInProgress = false;
+    EndDownload(eDownloadEnd::Damaged);
+    return;
+  }
   int address = readAddress;
   readAddress = Advance(readAddress, n);
   size_t position = 4;
@@ -236,13 +251,13 @@ void cFileDownloadHelper::ParseFileData(const wxString& text) {
         }
         OnFileFinished();
         const int next = downloadQueue.front().firstAddress;
-        const int gap = next - address + (next <= address ? memorySize : 0);
+        const int64_t gap = int64_t(next) - address + (next <= address ? memorySize : 0);
         if (gap > n - 1 - i) {
           readAddress = next;
           RequestFileData(readAddress);
           return;
         }
-        if (gap > 0) skip = gap - 1;
+        if (gap > 0) skip = int(gap - 1);
       }
     }
     address = Advance(address, 1);
