@@ -60,11 +60,21 @@ TEST_F(BusSatResultTest, ResultItemAsATable) {
       {"a pulse no status poll saw is timed by its answer", 63, 0, {}, t, 500, 2000, NO_VALUE, false, ' '},
       {"mark character and no first value", 70, 0, {.first = 0x8000, .mark = 'A'}, t + 400, NO_VALUE, 2000,
        NO_VALUE, false, 'A'},
+      // A mark that would end the data-file field or line comes as a blank.
+      {"mark ';'", 70, 0, {.mark = ';'}, t + 400, 500, 2000, NO_VALUE, false, ' '},
+      {"mark '\"'", 70, 0, {.mark = '"'}, t + 400, 500, 2000, NO_VALUE, false, ' '},
+      {"mark CR", 70, 0, {.mark = '\r'}, t + 400, 500, 2000, NO_VALUE, false, ' '},
+      {"mark LF", 70, 0, {.mark = '\n'}, t + 400, 500, 2000, NO_VALUE, false, ' '},
+      {"mark 0x7f", 70, 0, {.mark = 0x7f}, t + 400, 500, 2000, NO_VALUE, false, ' '},
+      {"mark 0xe4 of the code page", 70, 0, {.mark = 0xe4}, t + 400, 500, 2000, NO_VALUE, false, '\xe4'},
   };
   for (const ResultCase& c : cases) {
     cBusTov& device = Make({c.firmware, true, true});
     device.SetPulseTime(c.pulseTimeBefore);
+    testing::internal::CaptureStdout();
     device.ParseSatResult(ResultItem(c.fields).substr(1), t);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("Pulse mark") != std::string::npos, c.mark != char(c.fields.mark)) << c.name << out;
     const cSatMeasure* pending = device.PendingSatMeasure();
     const cSatMeasure* last = device.LastSatMeasure();
     ASSERT_NE(pending, nullptr) << c.name;
