@@ -298,6 +298,12 @@ TEST_F(Autosave, RecordFilesStartedInOneSecondGetNamesOfTheirOwn) {
   ASSERT_TRUE(data->StartRecordFile(folder));
   EXPECT_EQ(std::string(data->RecordPath().utf8_str()), stem + "-5.tov");
   EXPECT_EQ(ReadBytes(stem + "-4.tov"), "foreign");
+  // The last numbered name "-1000" is tried too; with it taken, none is left.
+  for (int n = 6; n <= 999; ++n) WriteBytes(stem + "-" + std::to_string(n) + ".tov", "taken");
+  ASSERT_TRUE(data->StartRecordFile(folder));
+  EXPECT_EQ(std::string(data->RecordPath().utf8_str()), stem + "-1000.tov");
+  EXPECT_FALSE(data->StartRecordFile(folder));
+  EXPECT_FALSE(std::filesystem::exists(stem + "-1001.tov"));
 }
 
 // Both files keep every line of the run, like the lines flushed before a clear: lines still queued when the

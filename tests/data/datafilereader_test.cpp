@@ -306,6 +306,11 @@ TEST_F(LoadTest, ReaderRulesAsFileLines) {
       {"a comment line keeps a leading quote of its own",
        {kHeader, "2021-03-04;12:30:05;CO;\"\"\"quoted\"\" start\""},
        {"2021-03-04;12:30:05;CO;\"\"\"quoted\"\" start\""}},
+      {"each time field one past its limit is refused, the last instant of a day read",
+       {kHeader, "2021-03-04;24:00:00;O;1;1;100;23.5", "2021-03-04;12:60:00;O;1;1;100;23.5",
+        "2021-03-04;12:30:60;O;1;1;100;23.5", "2021-03-04;12:30:05.1000;O;1;1;100;23.5",
+        "2021-03-04;23:59:59.999;O;1;1;100;23.5"},
+       {"2021-03-04;23:59:59.999;O;1;1;100;23.5"}},
   };
   for (const cCase& c : cases) {
     loadDevices = {};
