@@ -8,8 +8,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/quietstdout.h"
@@ -81,6 +87,29 @@ std::string Join(const std::vector<double>& values) {
   return out.str();
 }
 
+// Starts python3 on the script without a shell, the input file as its standard input; the reader of its output,
+// null when it could not start.
+FILE* StartPython(const std::string& script, const std::string& inputFile, pid_t& child) {
+  int out[2];
+  if (pipe(out) != 0) return nullptr;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, inputFile.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  std::string program = "/usr/bin/python3", path = script;
+  char* argv[] = {program.data(), path.data(), nullptr};
+  const int started = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (started != 0) {
+    close(out[0]);
+    return nullptr;
+  }
+  return fdopen(out[0], "r");
+}
+
 // Our time per fit against scipy's on the same curves, with both parameter sets.
 void CompareWithScipy() {
   std::string input;
@@ -95,13 +124,20 @@ void CompareWithScipy() {
   }
   std::string here = __FILE__;
   const std::string script = here.substr(0, here.rfind('/') + 1) + "regression_scipy.py";
-  const std::string inputFile = "/tmp/regression_bench_curves.txt";
+  // A folder of our own: a fixed name in /tmp could be another user's file or link.
+  std::string folder = (std::filesystem::temp_directory_path() / "regression_bench-XXXXXX").string();
+  if (!mkdtemp(folder.data())) return;
+  const std::string inputFile = folder + "/curves.txt";
   if (FILE* f = std::fopen(inputFile.c_str(), "w")) {
     std::fputs(input.c_str(), f);
     std::fclose(f);
   }
-  FILE* pipe = popen(("/usr/bin/python3 " + script + " < " + inputFile).c_str(), "r");
-  if (!pipe) return;
+  pid_t child = -1;
+  FILE* pipe = StartPython(script, inputFile, child);
+  if (!pipe) {
+    std::filesystem::remove_all(folder);
+    return;
+  }
   std::printf("\nGoal: scipy's time at least 10x ours.\n");
   std::printf("%-26s %12s %12s %8s  %-36s %-36s %s\n", "curve", "ours us", "scipy us", "ratio", "ours", "scipy",
               "max rel diff");
@@ -134,8 +170,9 @@ void CompareWithScipy() {
     std::printf("%-26s %12.1f %12.1f %7.1fx  %-36s %-36s %.2e\n", curve.name, oursUs, scipyUs, scipyUs / oursUs,
                 Join(ours).c_str(), Join(scipyP).c_str(), diff);
   }
-  pclose(pipe);
-  std::remove(inputFile.c_str());
+  std::fclose(pipe);
+  waitpid(child, nullptr, 0);
+  std::filesystem::remove_all(folder);
 }
 
 // The slowest single step on the GUI thread, and how many steps the slowest fit takes. Every fit runs five

@@ -5,6 +5,7 @@
 #include "core/tools/crc8.h"
 #include "core/tools/hexformat.h"
 #include "core/tools/hexparse.h"
+#include "core/tools/texttools.h"
 
 namespace {
 constexpr char kCr = '\r';
@@ -24,4 +25,17 @@ int CheckBusReply(const std::string& received, int address, std::size_t minLengt
   if (received.compare(checkAt, 2, ByteToHexRaw(Crc8Bytes(received.substr(0, checkAt)))) != 0)
     return comCheckRejected;
   return comCheckAccepted;
+}
+
+std::string BusRequestCode(const std::string& commandText) {
+  return TextToBytes(ReplyCommandCode(BytesToText("00" + commandText)));
+}
+
+std::string BusFrameCode(const std::string& frame) {
+  return frame.size() < 5 ? std::string() : BusRequestCode(frame.substr(2, frame.size() - 5));
+}
+
+bool ReplyBelongsToRequest(const std::string& frame, const std::string& requestCode) {
+  const std::string code = BusFrameCode(frame);
+  return code.empty() || code.starts_with(requestCode);
 }

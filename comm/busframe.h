@@ -14,3 +14,14 @@ std::string BusFrame(int address, const std::string& text);
 // in CR; rejected when the address characters (either case) name another address or the checksum is not
 // exactly the two lower-case digits; else accepted.
 int CheckBusReply(const std::string& received, int address, std::size_t minLength = 5);
+
+// The letters that name a request ("O", "KC", "AK" of "AK0a"): its characters among the first four that are no
+// lower-case hex digits.
+std::string BusRequestCode(const std::string& commandText);
+
+// The letters of a reply frame, taken as BusRequestCode takes them from the text between address and checksum.
+std::string BusFrameCode(const std::string& frame);
+
+// Whether a reply frame can answer a request with the given code: its own code begins with that code, or it is
+// the bare acknowledgement, which carries none. A late reply to an earlier request ("S" while "O" waits) does not.
+bool ReplyBelongsToRequest(const std::string& frame, const std::string& requestCode);

@@ -1,6 +1,7 @@
 #include "comm/busjobs.h"
 
 #include "comm/busframe.h"
+#include "comm/comjob.h"
 
 namespace {
 
@@ -14,7 +15,11 @@ constexpr std::size_t kLookForMinLength = 7;
 
 cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, const std::string& tag,
                                bool notify, int requestId)
-    : cPollComJob(address, BusFrame(address, commandText), BusTag(address, tag), notify, requestId) {}
+    : cPollComJob(address, BusFrame(address, commandText), BusTag(address, tag), notify, requestId),
+      requestCode(BusRequestCode(commandText)) {
+  // The settings reply carries the network and upload passwords, whoever asks for it.
+  if (commandText == "S") SetSecret(true);
+}
 
 cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, const std::string& tag,
                                int requestId)
@@ -24,7 +29,8 @@ cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, int 
     : cBusPollComJob(address, commandText, std::string(), true, requestId) {}
 
 int cBusPollComJob::CheckResponse(const std::string& received, bool) const {
-  return CheckBusReply(received, Address());
+  const int r = CheckBusReply(received, Address());
+  return r == comCheckAccepted && !ReplyBelongsToRequest(received, requestCode) ? comCheckRejected : r;
 }
 
 cBusEchoedComJob::cBusEchoedComJob(int address, const std::string& commandText,
@@ -36,8 +42,9 @@ cBusEchoedComJob::cBusEchoedComJob(int address, const std::string& commandText, 
     : cBusPollComJob(address, commandText, tag, notify, requestId),
       expectedFrame(BusFrame(address, expectedReplyText)) {}
 
-int cBusEchoedComJob::CheckResponse(const std::string& received, bool arrivedThisTick) const {
-  int r = cBusPollComJob::CheckResponse(received, arrivedThisTick);
+int cBusEchoedComJob::CheckResponse(const std::string& received, bool) const {
+  // The whole expected frame is a stricter check than the reply code.
+  int r = CheckBusReply(received, Address());
   if (r != comCheckAccepted) return r;
   return received == expectedFrame ? comCheckAccepted : comCheckRejected;
 }

@@ -5,14 +5,19 @@
 
 class cBusPollComJob : public cPollComJob {
  public:
-  // The stored tag is the address characters followed by the given tag, or empty when it is empty.
+  // The stored tag is the address characters followed by the given tag, or empty when it is empty. The poll
+  // "S" is secret.
   cBusPollComJob(int address, const std::string& commandText, const std::string& tag, int requestId);
   cBusPollComJob(int address, const std::string& commandText, int requestId);
+  // Also rejects a reply whose code is not the request's (ReplyBelongsToRequest).
   int CheckResponse(const std::string& received, bool arrivedThisTick) const override;
 
  protected:
   cBusPollComJob(int address, const std::string& commandText, const std::string& tag, bool notify,
                  int requestId);
+
+ private:
+  std::string requestCode;
 };
 
 // A request whose reply is known in advance; an empty expected text expects the bare acknowledgement frame.

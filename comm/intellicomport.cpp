@@ -130,8 +130,8 @@ void cIntelliComPort::CollectAnswer(const std::string& arrived) {
   if (queue.empty()) return;
   cComJob& job = *queue.front();
   if (!arrived.empty()) {
-    TraceReceived(job, PortNumber(), arrived);
     rxBuffer += arrived;
+    TraceReceived(job, PortNumber(), arrived, rxBuffer);
   }
   const int r = job.CheckResponse(rxBuffer, !arrived.empty());
   if (r == comCheckIncomplete) {

@@ -3,12 +3,13 @@
 #include "core/builtinnames.h"
 #include "core/channels.h"
 #include "core/deviceform.h"
+#include "core/tools/texttools.h"
 #include "core/valuetypes.h"
 #include "core/variablestore.h"
 
 namespace {
 
-const wchar_t* const kSecretNames[] = {L"GPRSPassword", L"WIFI_PW", L"UPLOAD_PASSWORD"};
+const wchar_t* const kSecretNames[] = {L"GPRSPassword", L"GPRSAccessCode", L"WIFI_PW", L"UPLOAD_PASSWORD"};
 
 }  // namespace
 
@@ -88,7 +89,11 @@ bool cCommandNameTable::IsSecret(const wxString& name) {
 
 wxString cCommandNameTable::MaskSecretAssignment(const wxString& text) {
   size_t equals = text.find('=');
-  if (equals == wxString::npos || !IsSecret(text.substr(0, equals))) return text;
+  if (equals == wxString::npos) return text;
+  // A pass-through reply to the settings poll carries the network and upload passwords.
+  const bool settingsReply = text.StartsWith("ReceivedBatchBusComJobResponse(") &&
+                             ReplyCommandCode("00" + text.substr(equals + 1)) == "S";
+  if (!settingsReply && !IsSecret(text.substr(0, equals))) return text;
   return text.substr(0, equals + 1) + "***";
 }
 

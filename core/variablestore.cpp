@@ -39,7 +39,8 @@ int cVariableStore::GetVariableValue(const wxString& name, int device) const {
 
 wxString cVariableStore::GetVariableText(const wxString& name, int device) const {
   const cVarEntry* entry = Find(name, device);
-  return entry ? entry->text : wxString();
+  if (!entry) return wxString();
+  return cCommandNameTable::IsSecret(name) ? wxString("***") : entry->text;
 }
 
 wxString cVariableStore::GetValueText(const wxString& name) const {
@@ -57,6 +58,8 @@ wxString cVariableStore::GetValueText(const wxString& name) const {
 wxString cVariableStore::GetValueTextFor(const wxString& name, int device) const {
   const cVarEntry* entry = Find(name, device);
   if (!entry) return wxString();
+  // The DDE, HTTP and batch readers come this way: a password never leaves the store as text.
+  if (cCommandNameTable::IsSecret(name)) return "***";
   return entry->intValued ? FormatFixedPoint(entry->value, 0, true) : entry->text;
 }
 

@@ -33,6 +33,7 @@ class cVariableStore {
   const cVarEntry* Find(const wxString& name, int device) const;
   int GetVariableValue(const wxString& name, int device) const;
   wxString GetVariableText(const wxString& name, int device) const;
+  // The text reads give "***" for a secret name (cCommandNameTable::IsSecret) that has a value.
   // The value text of "Name" or "Name(#3)": the integer for int-valued entries ("- 5"), else the text.
   wxString GetValueText(const wxString& name) const;
   wxString GetValueTextFor(const wxString& name, int device) const;

@@ -32,10 +32,16 @@ void cData::CreateAutosaveFile() {
   WriteAutosaveFromScratch(FileBytes(true, false, std::move(lines)));
 }
 
-void cData::AppendBacklog(const wxString& path, std::string& backlog, bool& warned, const wxString& warning) {
-  if (files->Append(path, backlog)) {
+void cData::AppendBacklog(wxString& path, std::string& backlog, bool& warned, const wxString& warning) {
+  const eAppend result = files->Append(path, backlog);
+  if (result == ap_Ok) {
     backlog.clear();
     warned = false;
+  } else if (result == ap_Replaced) {
+    // Another file stands at the path (a link to someone's file, say): the lines go to no file but ours.
+    SendWarning(warning + " - " + path + " was replaced by another file; writing stopped", 0);
+    path.clear();
+    backlog.clear();
   } else if (!warned) {
     SendWarning(warning, 0);
     warned = true;

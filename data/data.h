@@ -204,7 +204,7 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   cByteSource FileBytes(bool autosave, bool withRecords, std::string lines = std::string()) const;
   bool WriteRecordLines(const cByteSink& write) const;
   bool WriteAutosaveFromScratch(const cByteSource& source);
-  void AppendBacklog(const wxString& path, std::string& backlog, bool& warned, const wxString& warning);
+  void AppendBacklog(wxString& path, std::string& backlog, bool& warned, const wxString& warning);
   void RewriteRecordFile();
   static constexpr int kRecordNameAttempts = 1000;
   // A free record-file name in folder, created empty to hold it; empty when none could be made.

@@ -26,7 +26,8 @@ wxString CanonicalFolder(const wxString& folder) {
   if (folder.empty()) return wxString();
   char* resolved = realpath(folder.fn_str(), nullptr);
   if (!resolved) return wxString();
-  const wxString path = wxString::FromUTF8(resolved);
+  // Back through the converter that made the bytes: a folder name that is not UTF-8 in a locale that is not.
+  const wxString path(resolved, *wxConvFileName);
   std::free(resolved);
   return path;
 }

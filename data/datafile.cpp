@@ -22,9 +22,10 @@ wxString Quoted(const wxString& text) { return "\"" + DoubleQuotes(text) + "\"";
 wxString FormatDeviceRecord(const cDeviceBase& device, int64_t nowMs) {
   wxString date, time;
   FormatDateTimeFields(nowMs, date, time, false, false);
-  // A serial number with a ';' or a '"' would shift the fields on reading: it is quoted like the comment.
+  // A serial number with a ';' or a '"' would shift the fields on reading, a line break end the line: it is
+  // quoted like the comment.
   const wxString& serial = device.serialNumber;
-  const bool quoteSerial = serial.find_first_of(";\"") != wxString::npos;
+  const bool quoteSerial = serial.find_first_of(";\"\r\n") != wxString::npos;
   return date + ";" + time + ";D;" + FormatFixedPoint(device.deviceNumber, 0, true) + ";" +
          DeviceTypeCode(device.modelNumber) + ByteToHex(device.firmwareVersion) + ";Device: " + device.ModelName() +
          ";" + Quoted(device.comment) + ";" + (quoteSerial ? Quoted(serial) : serial);

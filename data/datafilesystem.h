@@ -2,8 +2,11 @@
 // tests can make any of them fail.
 #pragma once
 #include <functional>
+#include <map>
 #include <string>
 #include <wx/string.h>
+
+#include "core/tools/appendfile.h"
 
 enum eFileWrite { fw_Ok, fw_CannotCreate, fw_CannotWrite };
 
@@ -18,10 +21,15 @@ class cDataFileSystem {
   virtual ~cDataFileSystem() = default;
 
   // Replaces (or creates) the file with bytes through a temporary file in the same folder: a failure leaves
-  // an existing file as it was. fw_CannotCreate when the temporary file could not be made.
+  // an existing file as it was. fw_CannotCreate when the temporary file could not be made. A link at path is
+  // written through to its target; a file without write permission is refused (fw_CannotWrite); a file with
+  // other hard links is written in place once the temporary copy is whole. The mode of an existing file is
+  // kept without its set-id and sticky bits.
   virtual eFileWrite WriteReplacing(const wxString& path, const cByteSource& source);
-  // Appends bytes, creating the file when missing; opened and closed for this call.
-  virtual bool Append(const wxString& path, const std::string& bytes);
+  // Appends bytes, creating the file when missing; opened and closed for this call. Once this object has
+  // written the path, only that file takes the bytes: ap_Replaced when another file or a link stands there.
+  // A failed append leaves the file as it was.
+  virtual eAppend Append(const wxString& path, const std::string& bytes);
   // Replaces to with from.
   virtual bool Rename(const wxString& from, const wxString& to);
   virtual bool Remove(const wxString& path);
@@ -32,6 +40,10 @@ class cDataFileSystem {
   virtual bool CanRead(const wxString& path);
   // An existing directory that this process may create files in.
   virtual bool IsWritableDirectory(const wxString& path);
+
+ private:
+  // The file that each path named when this object last wrote or created it.
+  std::map<std::string, cFileIdentity> writtenFiles;
 
  protected:
   // Runs when the temporary file holds everything, before it replaces the file at path; a test can hold

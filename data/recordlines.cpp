@@ -85,7 +85,7 @@ class cLine {
   // A mark: one character of the code page, timePrefix-like text before it.
   cLine& Mark(char mark, std::string_view prefix = {}) {
     Add(prefix);
-    bytes += ToStrictUtf8(wxString(CodePageChar(uint8_t(mark))));
+    bytes += ToStrictUtf8(wxString(CodePageChar(uint8_t(FileSafeMark(mark)))));
     return *this;
   }
   wxString Text() const { return wxString::FromUTF8Unchecked(bytes.data(), bytes.size()); }
@@ -207,6 +207,12 @@ wxString cSpectrum::ToFileLine(bool utc) const {
     line.Add({"C", std::to_string(i), "=", FormatG(coefficients[i])});
   for (int32_t sample : samples) line.Number(sample);
   return line.Text();
+}
+
+char FileSafeMark(char mark) {
+  const auto byte = uint8_t(mark);
+  const bool printable = (byte >= 0x20 && byte < 0x7f) || byte >= 0xa0;
+  return printable && mark != ';' && mark != '"' ? mark : ' ';
 }
 
 wxString cSatMeasure::ToFileLine(bool utc) const {

@@ -11,6 +11,10 @@
 // The data-file field that counts a pulse's extra values: this tag, then the count. Reader and writer share it.
 inline constexpr std::string_view kExtraValuesTag = "Spec:";
 
+// The mark as a data-file field can carry it and give back: a printable character other than ';' (which would
+// end the field) and '"'; any other byte becomes ' '.
+char FileSafeMark(char mark);
+
 class cSatMeasure : public cMeasure {
  public:
   // A short record. regular is clear for pulses that the device did not make on its own schedule.

@@ -1,5 +1,7 @@
 #include "devices/filedownloadhelper.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 
 #include "core/tools/codepage.h"
@@ -90,6 +92,12 @@ void cFileDownloadHelper::ParseFileList(const wxString& text) {
     entry.startTime = DeviceTimeField(text, at + 12);
     entry.lastAddress = Hex(text, at + 20, 8);
     entry.endTime = DeviceTimeField(text, at + 28);
+    // Addresses beyond the dataset memory (or read below 0) would overflow every count and gap made of them.
+    if (!InMemory(entry.firstAddress) || !InMemory(entry.lastAddress)) {
+      std::cout << "ML: file " << entry.fileNumber << " lies outside the memory of " << memorySize
+                << " datasets: left out" << std::endl;
+      continue;
+    }
     entry.datasetCount = entry.lastAddress - entry.firstAddress + 1;
     if (entry.lastAddress < entry.firstAddress) entry.datasetCount += memorySize;
     fileList.push_back(entry);
@@ -125,10 +133,12 @@ void cFileDownloadHelper::QueueFilesForDownload(const std::vector<int>& indices)
 }
 
 int cFileDownloadHelper::SelectedDownloadSize() const {
-  int sum = 0;
+  int64_t sum = 0;
   for (const cFileListEntry& e : downloadQueue) sum += e.datasetCount;
-  return sum;
+  return int(std::min<int64_t>(sum, INT32_MAX));
 }
+
+bool cFileDownloadHelper::InMemory(int address) const { return address >= 0 && address < memorySize; }
 
 void cFileDownloadHelper::StartNextFileDownload() {
   if (!memoryInfoValid) return;
@@ -177,10 +187,16 @@ int cFileDownloadHelper::Advance(int address, int by) const {
 
 void cFileDownloadHelper::ParseFileData(const wxString& text) {
   if (!memoryInfoValid || !downloading) return;
-  WriteTraceLine("**************** Received MR command ****************\n" + text.utf8_string() +
-                 "\n-----------------------------------------------------");
+  WriteTraceLine("**************** Received MR command ****************");
+  WriteTraceLine(text.utf8_string());
+  WriteTraceLine("-----------------------------------------------------");
   const int n = Hex(text, 2, 2);
   WriteTraceLine("Number of datasets: " + std::to_string(n));
+  if (n < 0) {
+    transferInProgress = false;
+    EndDownload(eDownloadEnd::Damaged);
+    return;
+  }
   int address = readAddress;
   readAddress = Advance(readAddress, n);
   size_t position = 4;
@@ -193,8 +209,9 @@ void cFileDownloadHelper::ParseFileData(const wxString& text) {
       break;
     }
     const int length = Hex(text, position, 4);
-    WriteTraceLine("******** Parse dataset #" + std::to_string(i) + "\nWe're at position " + std::to_string(position) +
-                   " now, and the length is " + std::to_string(length));
+    WriteTraceLine("******** Parse dataset #" + std::to_string(i));
+    WriteTraceLine("We're at position " + std::to_string(position) + " now, and the length is " +
+                   std::to_string(length));
     if (length < kDatasetHeaderLength || position + size_t(length) > text.length()) {
       WriteTraceLine("Dataset #" + std::to_string(i) + " of length " + std::to_string(length) +
                      " does not fit the reply: rest dropped");
@@ -204,8 +221,9 @@ void cFileDownloadHelper::ParseFileData(const wxString& text) {
     const wxString dataset = text.Mid(position, size_t(length));
     const wxString typeDigits = dataset.Mid(4, 2);
     const wxString type = HexToText(typeDigits);
-    WriteTraceLine("This dataset only: " + dataset.utf8_string() + "\nDSDL: TYPE = " + typeDigits.utf8_string() +
-                   "\nDSDL: type " + type.utf8_string() + "(" + typeDigits.utf8_string() + ") - " +
+    WriteTraceLine("This dataset only: " + dataset.utf8_string());
+    WriteTraceLine("DSDL: TYPE = " + typeDigits.utf8_string());
+    WriteTraceLine("DSDL: type " + type.utf8_string() + "(" + typeDigits.utf8_string() + ") - " +
                    dataset.utf8_string());
     position += size_t(length);
     if (skip > 0) {
@@ -222,13 +240,13 @@ void cFileDownloadHelper::ParseFileData(const wxString& text) {
         }
         OnFileFinished();
         const int next = downloadQueue.front().firstAddress;
-        const int gap = next - address + (next <= address ? memorySize : 0);
+        const int64_t gap = int64_t(next) - address + (next <= address ? memorySize : 0);
         if (gap > n - 1 - i) {
           readAddress = next;
           RequestFileData(readAddress);
           return;
         }
-        if (gap > 0) skip = gap - 1;
+        if (gap > 0) skip = int(gap - 1);
       }
     }
     address = Advance(address, 1);

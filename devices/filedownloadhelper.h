@@ -78,6 +78,8 @@ class cFileDownloadHelper {
   cDownloadParserContext parser;
 
  private:
+  // An address inside the dataset memory: from 0 to below its size.
+  bool InMemory(int address) const;
   void DecodeDataset(const wxString& type, const wxString& payload);
   void DecodeFileHeader(const wxString& payload);
   void DecodeTextRecord(const wxString& payload);

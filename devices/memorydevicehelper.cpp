@@ -36,11 +36,15 @@ void cMemoryDeviceHelper::StartMemoryDownload(int first, int last) {
 }
 
 void cMemoryDeviceHelper::OnMemoryBlocks(int first, const wxString& text) {
+  // A block number outside the ring would make the cache grow to it: the reply is damaged.
+  if (first < 0 || first >= ringSize) {
+    CancelMemoryDownload(eDownloadEnd::Damaged);
+    return;
+  }
   const size_t width = text.length() / size_t(blocksPerReply);
   for (int j = 0; j < blocksPerReply; ++j) {
     // Numbers run on past the ring end within one reply.
     const int number = first + j;
-    if (number < 0) continue;
     if (blockTexts.size() <= size_t(number)) blockTexts.resize(size_t(number) + 1);
     blockTexts[size_t(number)] = text.Mid(size_t(j) * width, width);
     if (running && IsInDownloadRange(number)) {

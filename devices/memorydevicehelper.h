@@ -19,7 +19,8 @@ class cMemoryDeviceHelper {
   // Requests the range block by block (a range with last < first wraps around the ring end); the download
   // finishes after the reply that holds the last block.
   virtual void StartMemoryDownload(int first, int last);
-  // One reply: its first block number and the texts of its blocks, one after the other.
+  // One reply: its first block number and the texts of its blocks, one after the other. A first block outside
+  // the ring ends a running download as damaged and is otherwise ignored.
   virtual void OnMemoryBlocks(int first, const wxString& text);
 
   // Ends a running download at once; the end signal still goes out and the warning says how far it came.

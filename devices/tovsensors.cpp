@@ -161,7 +161,8 @@ void cTov::AddSensor(int kind) {
 void cTov::DecodeSensorValuesItem(const wxString& text) {
   size_t p = 0;
   while (p < text.length()) {
-    size_t length = ParseHexUnsigned(text.Mid(p, 2));
+    const int32_t length = ParseHexUnsigned(text.Mid(p, 2));
+    if (!BlockFitsItem(text, p, length)) return;
     int code = ParseHexUnsigned(text.Mid(p + 2, 2));
     size_t at = p + 4;
     switch (code) {
@@ -185,7 +186,7 @@ void cTov::DecodeSensorValuesItem(const wxString& text) {
       default:
         return;
     }
-    p += 4 + length;
+    p += 4 + size_t(length);
   }
 }
 

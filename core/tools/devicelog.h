@@ -2,9 +2,10 @@
 #pragma once
 #include <wx/string.h>
 
-// Starts a new log file named after the current time; creates no file yet. Nothing stops the log again.
+// Starts a new log file named after the current time; creates no file yet. Nothing else stops the log again.
 void StartDeviceLog();
 
 // Appends NowMs, the text and CR LF to the log when it is started, else does nothing. A line that cannot be
-// written is lost; the next one tries again. The file is readable by its owner only.
+// written is lost; the next one tries again. The file is readable by its owner only. When another file stands
+// in the log's place the log stops for good, with a trace line.
 void WriteDeviceLog(const wxString& text);

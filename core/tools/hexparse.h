@@ -26,3 +26,8 @@ std::string HexToBytesRaw(const std::string& hex);
 std::string HexToBytesUntilNul(const std::string& hex);
 // The text through the code page, then HexToBytesUntilNul.
 std::string HexToBytes(const wxString& hex);
+
+// Whether the block of a reply item at p (four digits of length and code, then length digits) lies inside the
+// item. A length below 0 or past the item's end does not, and a trace line says so: a walk over the blocks stops
+// there, so that no malformed length can make it stand still, step back or read beyond the item.
+bool BlockFitsItem(const wxString& item, size_t p, int32_t length);

@@ -15,6 +15,9 @@ wxArrayString SplitText(const wxString& text, const wxString& delimiters) {
 wxString DoubleQuotes(const wxString& text) {
   wxString result = text;
   result.Replace("\"", "\"\"");
+  result.Replace("\r\n", " ");
+  result.Replace("\r", " ");
+  result.Replace("\n", " ");
   return result;
 }
 

@@ -10,7 +10,8 @@ wxArrayString ToStringArray(const std::vector<wxString>& texts, int start);
 // The non-empty pieces between any of the delimiter characters.
 wxArrayString SplitText(const wxString& text, const wxString& delimiters);
 
-// Every double quote doubled, for texts that a data-file line puts in double quotes.
+// Every double quote doubled and every line break (CR LF, CR or LF) one blank, for texts that a data-file line
+// puts in double quotes: a reader splits the file into lines at CR and LF, quotes or not.
 wxString DoubleQuotes(const wxString& text);
 
 // The command letters of a bus reply: the characters at positions 2-5 that are not 0-9 or a-f ("01KT12" -> "KT").

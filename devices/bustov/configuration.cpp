@@ -27,7 +27,8 @@ void cBusTov::ParseSensorConfiguration(const wxString& item) {
   size_t p = 0;
   while (p < item.length()) {
     int type = ParseHexUnsigned(item.Mid(p, 2));
-    size_t length = ParseHexUnsigned(item.Mid(p + 2, 2));
+    const int32_t length = ParseHexUnsigned(item.Mid(p + 2, 2));
+    if (!BlockFitsItem(item, p, length)) return;
     wxString data = item.Mid(p + 4, length);
     auto word = [&](int index) { return static_cast<int>(ParseHexUnsigned(data.Mid(4 * index, 4))); };
     auto signedWord = [&](int index) { return static_cast<int>(ParseHexSigned(data.Mid(4 * index, 4))); };
@@ -103,6 +104,6 @@ void cBusTov::ParseSensorConfiguration(const wxString& item) {
         WriteTraceLine("Unknown KS sensor type " + std::to_string(type));
         break;
     }
-    p += 4 + length;
+    p += 4 + size_t(length);
   }
 }

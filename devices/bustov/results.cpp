@@ -2,6 +2,7 @@
 // (completed by its trace) and the last record (kept for display).
 #include "core/tools/hexparse.h"
 #include "core/tools/timestamps.h"
+#include "core/tools/traceline.h"
 #include "core/valuetypeids.h"
 #include "data/satmeasure.h"
 #include "devices/bustov/bustov.h"
@@ -33,6 +34,10 @@ void cBusTov::ParseSatResult(const wxString& item, int64_t answerTime) {
     referenceFm = second;
   }
   auto mark = static_cast<char>(ParseHexUnsigned(item.Mid(srMark, 2)));
+  if (FileSafeMark(mark) != mark) {
+    WriteTraceLine("Pulse mark " + std::to_string(uint8_t(mark)) + " is no printable character: taken as blank");
+    mark = ' ';
+  }
   int foPrime = ParseHexUnsigned(item.Mid(srFoPrime, 4));
   if (foPrime == 0x7fff || foFm || !HasFeature(fwFoPrime)) foPrime = NO_VALUE;
   lastSat.reset();

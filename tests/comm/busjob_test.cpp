@@ -53,7 +53,9 @@ TEST(BusFrame, EqualsCrcmodForEveryAddress) {
 
 using JobFactory = std::function<std::unique_ptr<cComJob>()>;
 
-JobFactory Poll(int address) { return [=] { return std::make_unique<cBusPollComJob>(address, "O", 4); }; }
+JobFactory Poll(int address, const std::string& command = "O") {
+  return [=] { return std::make_unique<cBusPollComJob>(address, command, 4); };
+}
 JobFactory LookFor(int address) {
   return [=] { return std::make_unique<cBusLookForTovJob>(address, 9, true); };
 }
@@ -89,6 +91,11 @@ TEST(BusJob, ReplyChecks) {
       {"bytes after the CR", Poll(1), "01cd\rx", comCheckIncomplete},
       {"CR LF ending", Poll(1), "01cd\r\n", comCheckIncomplete},
       {"reply text with its frame", Poll(1), BusFrame(1, "O12ab"), comCheckAccepted},
+      {"a late settings reply does not answer the status poll", Poll(1), BusFrame(1, "S0102KS00"), comCheckRejected},
+      {"a chart reply does not answer the status poll", Poll(1), BusFrame(1, "KC0102"), comCheckRejected},
+      {"a sensor poll takes its letters, not its id", Poll(1, "AK0a"), BusFrame(1, "AK0a1234"), comCheckAccepted},
+      {"a logger list whose entries hold letters", Poll(0, "D"), BusFrame(0, "D01G8a"), comCheckAccepted},
+      {"the pulse trigger takes the bare acknowledgement", Poll(1, "B01"), BusFrame(1, ""), comCheckAccepted},
       {"look-for: valid 6-character reply", LookFor(1), BusFrame(1, "V"), comCheckIncomplete},
       {"look-for: valid 7-character reply", LookFor(1), BusFrame(1, "V1"), comCheckAccepted},
       {"look-for: another address", LookFor(1), BusFrame(3, "V1234"), comCheckRejected},
@@ -149,6 +156,10 @@ TEST(BusJob, Construction) {
   }
   cBusEchoedComJob write(1, "Fff00ff02", "");
   EXPECT_EQ(write.ExpectedFrame(), "01cd\r");
+  // The settings reply holds the passwords: the poll for it is secret whoever builds it, a pass-through too.
+  EXPECT_TRUE(cBusPollComJob(2, "S", "", 7).IsSecret());
+  EXPECT_FALSE(cBusPollComJob(2, "SP", "", 7).IsSecret());
+  EXPECT_FALSE(cBusPollComJob(2, "O", "", 7).IsSecret());
 }
 
 }  // namespace busjob_test

@@ -47,13 +47,13 @@ const std::string kHigh = Repeat(0x80, 0xff);
 std::string Table() {
   return R"({"instruments": [
   {"name": "bus1", "kind": "bus", "address": 1,
-   "answers": {"V": "V1234", "SPLIT": "ok", "TRAIL": "OK", "WRONGADDR": "OK", "UPCRC": "OK", "BADCRC": "OK",
-               "CRLF": "OK", "IDLE": "OK"},
+   "answers": {"V": "V1234", "SPLIT": "SPLITok", "TRAIL": "OK", "WRONGADDR": "OK", "UPCRC": "OK", "BADCRC": "OK",
+               "CRLF": "OK", "IDLE": "IDLEOK"},
    "faults": [{"kind": "split", "match": "SPLIT", "ms": 40}, {"kind": "trailing", "match": "TRAIL"},
               {"kind": "wrong_address", "match": "WRONGADDR"}, {"kind": "upper_crc", "match": "UPCRC"},
               {"kind": "bad_crc", "match": "BADCRC"}, {"kind": "crlf", "match": "CRLF"},
               {"kind": "idle_bytes", "match": "IDLE", "ms": 30}]},
-  {"name": "bus10", "kind": "bus", "address": 10, "answers": {"UPADDR": "ok"},
+  {"name": "bus10", "kind": "bus", "address": 10, "answers": {"UPADDR": "UPADDRok"},
    "faults": [{"kind": "upper_address", "match": "UPADDR"}]},
   {"name": "classic", "kind": "classic", "answers": {"TEMP": "T 25.0", "CRONLY": "T 25.0"},
    "faults": [{"kind": "crlf", "match": "TEMP"}]},
@@ -84,9 +84,10 @@ std::function<std::unique_ptr<cComJob>()> Make(int timeout, Args... args) {
 
 std::vector<Row> Rows() {
   const std::string ok = BusFrame(1, "OK");
-  const std::string upper = "0Aok" + ByteToHexRaw(Crc8Bytes("0Aok")) + "\r";
+  // A bus reply that is taken begins with its request's letters.
+  const std::string upper = "0AUPADDRok" + ByteToHexRaw(Crc8Bytes("0AUPADDRok")) + "\r";
   return {
-      {"reply split over ticks", Make<cBusPollComJob>(0, 1, "SPLIT", 1), 1, BusFrame(1, "ok")},
+      {"reply split over ticks", Make<cBusPollComJob>(0, 1, "SPLIT", 1), 1, BusFrame(1, "SPLITok")},
       {"bytes after the CR", Make<cBusPollComJob>(kShortTimeout, 1, "TRAIL", 2), 2, ""},
       {"wrong address", Make<cBusPollComJob>(0, 1, "WRONGADDR", 3), 3, BusFrame(2, "OK")},
       {"bad checksum", Make<cBusPollComJob>(0, 1, "BADCRC", 4), 3, ""},
@@ -101,7 +102,7 @@ std::vector<Row> Rows() {
        kXorBody + Xor(kXorBody)},
       {"XOR wrong", Make<cBinaryPollWithXorChecksumComJob>(0, 0, "BADXOR\r", "", true, 12, 33, true), 3, ""},
       {"bytes 0x80-0xFF", Make<cBinaryPollComJob>(0, 0, "HIGH\r", "", true, 13, 128), 1, kHigh},
-      {"reply followed by bytes while idle", Make<cBusPollComJob>(0, 1, "IDLE", 14), 1, ok},
+      {"reply followed by bytes while idle", Make<cBusPollComJob>(0, 1, "IDLE", 14), 1, BusFrame(1, "IDLEOK")},
       {"next reply after the idle bytes", Make<cBusPollComJob>(0, 1, "V", 15), 1, BusFrame(1, "V1234"), 40},
   };
 }

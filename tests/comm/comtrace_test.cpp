@@ -13,14 +13,19 @@
 
 namespace comtrace_test {
 
-TEST(ComTrace, SecretJobShowsItsTagAndNeverItsBytes) {
-  const std::string secret = "s3cr3tPass";
+// A scheduler with one fake line on port 3, the device log and a receiver of the outcomes.
+class ComTrace : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(log.Found()); }
   qvtest::FakePorts fakes;
   qvtest::FakeLine& line = fakes.Add(3);
   cComProc proc;
   qvtest::DeviceLogReader log;
-  ASSERT_TRUE(log.Found());
   qvtest::RecordingReceiver r;
+};
+
+TEST_F(ComTrace, SecretJobShowsItsTagAndNeverItsBytes) {
+  const std::string secret = "s3cr3tPass";
   auto job = std::make_unique<cBusPollComJob>(1, "PW" + secret, "PW", 5);
   job->SetSecret(true);
   testing::internal::CaptureStdout();
@@ -72,6 +77,27 @@ TEST(ComTrace, OutageLinesShowTheirBytesAndNameTheirPort) {
   testing::internal::CaptureStdout();
   TraceCommunicationRestored(7);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Communication restored on port 7.\n");
+}
+
+// A settings reply that comes after its poll gave up lands in the next job, a status poll: it is not taken as
+// that poll's answer, and neither its piece nor the rejected reply shows the passwords.
+TEST_F(ComTrace, LateSettingsReplyIsMaskedAndAnswersNoOtherPoll) {
+  const std::string secret = "77696669";  // the password block's hex digits
+  testing::internal::CaptureStdout();
+  r.SendJob(3, std::make_unique<cBusPollComJob>(1, "O", "", 5));
+  line.incoming = BusFrame(1, "S0102KS80" + secret);
+  proc.OnFastTick();
+  line.incoming = BusFrame(1, "O0102");
+  proc.OnFastTick();
+  testing::internal::GetCapturedStdout();
+  for (const std::string& needle : {secret, BytesToHexRaw(secret)})
+    EXPECT_EQ(log.All().find(needle), std::string::npos) << needle;
+  const std::vector<std::string> lines = log.Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "CR8" "03" "*");
+  EXPECT_EQ(lines[2], "CE8" "03" "*");
+  ASSERT_EQ(r.outcomes.size(), 1u);
+  EXPECT_EQ(r.outcomes[0].answer, BusFrame(1, "O0102"));
 }
 
 }  // namespace comtrace_test

@@ -156,6 +156,8 @@ TEST_F(NameTable, SecretNamesInEveryForm) {
       {"WIFI_PW(#12)",          true },
       {"UPLOAD_PASSWORD",       true },
       {"UPLOAD_PASSWORD(#- 1)", true },
+      {"GPRSAccessCode",        true },
+      {"GPRSAccessCode(#2)",    true },
       {"GPRSLogin",             false},
       {"gprspassword",          false},
       {"WIFI_PW2",              false},

@@ -54,6 +54,8 @@ TEST_F(Store, ValueTextByName) {
   Put("CW", -5, "-0:05", -1, true);
   Put("CW", NO_VALUE, "-", 3, true);
   Put("Label", 0, "leaf", 3);
+  Put("WIFI_PW", 0, "s3cr3t", 3);
+  Put("GPRSPassword", 0, "geheim", -1);
   struct Case {
     const char* name;
     const char* text;
@@ -65,8 +67,12 @@ TEST_F(Store, ValueTextByName) {
       {"Label(#3",      ""    },  // no ")" after "(#": the whole text is a plain name
       {"Label(#x)",     ""    },
       {"CW(#- 1)",      "- 5" },
+      {"WIFI_PW(#3)",   "***" },  // what DDE and HTTP readers ask for: never the password
+      {"GPRSPassword",  "***" },
+      {"WIFI_PW(#4)",   ""    },
   };
   for (const Case& c : cases) EXPECT_EQ(store.GetValueText(c.name), c.text) << c.name;
+  EXPECT_EQ(store.GetVariableText("WIFI_PW", 3), "***");
 }
 
 TEST_F(Store, CurrentDeviceRefusesVirtualAndUnknown) {

@@ -1,4 +1,6 @@
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 #include "core/tools/timestamps.h"
 #include "support/datafixture.h"
@@ -109,6 +111,58 @@ TEST_F(Autosave, RecordFileAloneTakesTheLinesAndARewriteOnlyFlushes) {
   const std::string text = ReadBytes(recordFile);
   EXPECT_NE(text.find("C;\"seen\"\r\n"), std::string::npos);
   EXPECT_EQ(FolderNames().size(), 1u);
+}
+
+// A disk that fills in the middle of a flush (the file-size limit cuts the write short as a full disk does):
+// once there is room again, every line stands in each file exactly once and whole.
+TEST_F(Autosave, AFullDiskLosesAndDuplicatesNoLine) {
+  data->EnableAutosave(autosave);
+  ASSERT_TRUE(data->StartRecordFile(folder));
+  const std::string recordFile(data->RecordPath().utf8_str());
+  const size_t limit = std::max(ReadBytes(autosave).size(), ReadBytes(recordFile).size()) + 100;
+  for (int i = 0; i < 20; ++i) Deliver(Sync(k17May2024 + 1 + i, kSyncComment, wxString::Format("line %02d", i)));
+  struct rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = limit;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  data->AppendToFiles();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(Warnings().size(), 2u);
+  data->AppendToFiles();
+  for (const std::string& path : {autosave, recordFile}) {
+    SCOPED_TRACE(path);
+    const std::string text = ReadBytes(path);
+    for (int i = 0; i < 20; ++i) {
+      const std::string line = "C;\"" + std::string(wxString::Format("line %02d", i).utf8_str()) + "\"\r\n";
+      const size_t at = text.find(line);
+      EXPECT_NE(at, std::string::npos) << line;
+      EXPECT_EQ(text.find(line, at + 1), std::string::npos) << line;
+    }
+    EXPECT_EQ(ReadWithPython(path).checks, "bom=0 utf8=1 crlf=1");
+  }
+}
+
+// Someone else's file (or a link to one) put in the place of the record file takes none of its lines: the
+// recording stops with a warning, and the autosave file goes on.
+TEST_F(Autosave, ARecordFileSwappedForAnotherFileStopsTheRecording) {
+  data->EnableAutosave(autosave);
+  ASSERT_TRUE(data->StartRecordFile(folder));
+  const std::string recordFile(data->RecordPath().utf8_str());
+  const std::string victim = folder + "/victim.txt";
+  WriteBytes(victim, "ours\n");
+  std::filesystem::remove(recordFile);
+  std::filesystem::create_symlink(victim, recordFile);
+  recorder->Clear();
+  Deliver(Sync(k17May2024 + 1, kSyncComment, "after the swap"));
+  data->AppendToFiles();
+  EXPECT_EQ(ReadBytes(victim), "ours\n");
+  EXPECT_TRUE(data->RecordPath().empty());
+  EXPECT_EQ(Warnings(), std::vector<std::string>{"24 AddWarning Error writing to record file - " + recordFile +
+                                                  " was replaced by another file; writing stopped L0"});
+  EXPECT_NE(ReadBytes(autosave).find("C;\"after the swap\""), std::string::npos);
 }
 
 // A file that refuses its lines keeps them and gets them at the next flush; the failing run warns once.
@@ -244,6 +298,12 @@ TEST_F(Autosave, RecordFilesStartedInOneSecondGetNamesOfTheirOwn) {
   ASSERT_TRUE(data->StartRecordFile(folder));
   EXPECT_EQ(std::string(data->RecordPath().utf8_str()), stem + "-5.tov");
   EXPECT_EQ(ReadBytes(stem + "-4.tov"), "foreign");
+  // The last numbered name "-1000" is tried too; with it taken, none is left.
+  for (int n = 6; n <= 999; ++n) WriteBytes(stem + "-" + std::to_string(n) + ".tov", "taken");
+  ASSERT_TRUE(data->StartRecordFile(folder));
+  EXPECT_EQ(std::string(data->RecordPath().utf8_str()), stem + "-1000.tov");
+  EXPECT_FALSE(data->StartRecordFile(folder));
+  EXPECT_FALSE(std::filesystem::exists(stem + "-1001.tov"));
 }
 
 // Both files keep every line of the run, like the lines flushed before a clear: lines still queued when the

@@ -1,3 +1,4 @@
+#include <clocale>
 #include <filesystem>
 
 #include "core/tools/folders.h"
@@ -174,6 +175,17 @@ TEST_F(Commands, SaveWithAutoFilenameWritesOnlyIntoAWritableFolder) {
   EXPECT_EQ(ReadWithPython(folder + "/" + name).checks, "bom=0 utf8=1 crlf=1");
   Plain("SaveWithAutoFilename");
   EXPECT_TRUE(std::filesystem::exists(std::string(GetDocumentsFolder().utf8_str()) + "/" + name));
+
+  // A folder whose name is Latin-9 bytes, not UTF-8, under a Latin-9 locale.
+  const std::string latin = qvtest::TestHome() + "/caf\xe9";
+  std::filesystem::create_directories(latin);
+  ASSERT_NE(std::setlocale(LC_ALL, "en_US.ISO-8859-15"), nullptr) << "locales-all is not installed";
+  Deliver(Pulse(kBaseTime + 1, 1, 2));
+  recorder->Clear();
+  Plain("SaveWithAutoFilename " + wxString(latin.c_str(), wxConvLibc));
+  std::setlocale(LC_ALL, "C");
+  EXPECT_TRUE(Posted({ch_Info}).empty());
+  EXPECT_TRUE(std::filesystem::exists(latin + "/" + name));
 }
 
 // Nothing confirms that a receiver took the lines: the data object stays on the bus and keeps its data.

@@ -1,6 +1,8 @@
 #include <filesystem>
 
 #include <clocale>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "data/fieldtable.h"
 #include "data/spectrum.h"
@@ -119,6 +121,87 @@ TEST_F(DataFile, FailedSavesWarnTellTheNotifierAndKeepTheOldFileAndTheFlag) {
   std::vector<std::string> names = FolderNames();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"old.tov", "regular"}));
+}
+
+unsigned ModeOf(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 010000;
+}
+
+// A save replaces the file under the name the user chose and nothing else: the target of a link, a file with
+// other hard links, the mode without its set-id bits; a file without write permission stays as it is, and the
+// hidden copy of an earlier save that was killed before its rename goes.
+TEST_F(DataFile, SavingReplacesOnlyWhatItShould) {
+  Deliver(Pulse(kBaseTime, 1, 1));
+  struct Row {
+    const char* name;
+    std::function<void(const std::string& file)> prepare;
+    bool saved;
+    std::function<void(const std::string& file)> check;
+  };
+  const std::string target = Path("target.tov"), other = Path("other-name.tov");
+  const Row rows[] = {
+      {"a link is saved through to its target",
+       [&](const std::string& file) {
+         WriteBytes(target, "old\r\n");
+         chmod(target.c_str(), 0640);
+         std::filesystem::create_symlink(target, file);
+       },
+       true,
+       [&](const std::string& file) {
+         EXPECT_TRUE(std::filesystem::is_symlink(file));
+         EXPECT_NE(ReadBytes(target).find(kHeader), std::string::npos);
+         EXPECT_EQ(ModeOf(target), 0640u);
+       }},
+      {"a hard link keeps both names on the new bytes",
+       [&](const std::string& file) {
+         WriteBytes(file, "old\r\n");
+         std::filesystem::create_hard_link(file, other);
+       },
+       true,
+       [&](const std::string& file) {
+         EXPECT_EQ(std::filesystem::hard_link_count(file), 2u);
+         EXPECT_EQ(ReadBytes(other), ReadBytes(file));
+         EXPECT_NE(ReadBytes(other).find(kHeader), std::string::npos);
+       }},
+      {"a read-only file is refused",
+       [](const std::string& file) {
+         WriteBytes(file, "old\r\n");
+         chmod(file.c_str(), 0444);
+       },
+       false,
+       [](const std::string& file) {
+         EXPECT_EQ(ReadBytes(file), "old\r\n");
+         EXPECT_EQ(ModeOf(file), 0444u);
+       }},
+      {"set-id and sticky bits are dropped",
+       [](const std::string& file) {
+         WriteBytes(file, "old\r\n");
+         chmod(file.c_str(), 07750);
+       },
+       true, [](const std::string& file) { EXPECT_EQ(ModeOf(file), 0750u); }},
+      {"a killed save's hidden copy is removed",
+       [&](const std::string& file) {
+         WriteBytes(file, "old\r\n");
+         WriteBytes(Path(".leftover.tov.a1B2c3"), "copy\r\n");
+         WriteBytes(Path(".leftover.tov.keep"), "not ours\r\n");
+         WriteBytes(Path(".other.tov.a1B2c3"), "another name's\r\n");
+       },
+       true,
+       [&](const std::string&) {
+         EXPECT_FALSE(std::filesystem::exists(Path(".leftover.tov.a1B2c3")));
+         EXPECT_TRUE(std::filesystem::exists(Path(".leftover.tov.keep")));
+         EXPECT_TRUE(std::filesystem::exists(Path(".other.tov.a1B2c3")));
+       }},
+  };
+  const char* const names[] = {"link.tov", "linked.tov", "readonly.tov", "setid.tov", "leftover.tov"};
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const std::string file = Path(names[i]);
+    rows[i].prepare(file);
+    EXPECT_EQ(data->SaveDataFile(file), rows[i].saved);
+    rows[i].check(file);
+  }
 }
 
 TEST_F(DataFile, UploadTextHoldsTheLastTwoHoursWithoutOnlineRecords) {

@@ -154,6 +154,48 @@ TEST_F(LoadTest, SavedDataSetReadIntoAFreshDataObjectSavesByteIdentical) {
   }
 }
 
+// Text fields with the characters that end a field or a line: after a save and a load every record is there,
+// line breaks read as one blank each, and a mark that the field cannot carry reads as a blank.
+TEST_F(LoadTest, TextFieldsSurviveASaveAndALoad) {
+  const std::string path = qvtest::TestHome() + "/textfields.tov";
+  datatest::cFakeDeviceSet writtenDevices;
+  writtenDevices.Connect(1, 3, 0x87, "line\r\nbreak", "SN\n7");
+  cData written;
+  written.SetDevices(&writtenDevices);
+  written.SetClock(FixedClock);
+  struct Row {
+    const char* name;
+    cRecord* record;
+    std::string line;  // what the record reads back as, after the date and time
+  };
+  const Row rows[] = {
+      {"a two-line user comment", new cSync(kT, kSyncUserComment, "first\r\nsecond", "\n"),
+       ";CO;\"first second\";\" \""},
+      {"a comment with a lone CR", new cSync(kT + 1, kSyncComment, "a\rb\"c", ""), ";C;\"a b\"\"c\""},
+      {"mark ';'", new cSatMeasure(kT + 2, 1, 3, 1, 500, 1000, 250, 235, 84, NO_VALUE, false, ';', true), ";F;1;1; ;"},
+      {"mark '\"'", new cSatMeasure(kT + 3, 1, 3, 2, 500, 1000, 250, 235, 84, NO_VALUE, false, '"', true), ";F;2;1; ;"},
+      {"mark CR", new cSatMeasure(kT + 4, 1, 3, 3, 500, 1000, 250, 235, 84, NO_VALUE, false, '\r', true), ";F;3;1; ;"},
+      {"mark LF", new cSatMeasure(kT + 5, 1, 3, 4, 500, 1000, 250, 235, 84, NO_VALUE, false, '\n', true), ";F;4;1; ;"},
+  };
+  for (const Row& row : rows) written.InsertEntry(row.record, true);
+  ASSERT_TRUE(written.SaveDataFile(path));
+  datatest::cFakeDeviceSet freshDevices;
+  cData reread;
+  reread.SetDevices(&freshDevices);
+  ASSERT_EQ(LoadFromCsvFile(reread, freshDevices, cFieldTable::FromFileBytes(ReadBytes(path)), nullptr),
+            eLoadResult::lr_Loaded);
+  EXPECT_EQ(freshDevices.devices[1].comment, "line break");
+  EXPECT_EQ(freshDevices.devices[1].serial, "SN 7");
+  std::vector<std::string> lines;
+  for (const cRecord* record : reread.Entries().Items())
+    if (record->GetTypeCode() != 12) lines.push_back(record->ToFileLine(false).utf8_string());
+  ASSERT_EQ(lines.size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_NE(lines[i].find(rows[i].line), std::string::npos) << lines[i];
+  }
+}
+
 // Files of every line form as the writer made them, kept in the tree so that a change of the writer or the
 // reader that alters a single byte of a stored file shows here.
 TEST_F(LoadTest, CheckedInFilesRewriteToThemselves) {
@@ -271,6 +313,11 @@ TEST_F(LoadTest, ReaderRulesAsFileLines) {
       {"a comment line keeps a leading quote of its own",
        {kHeader, "2021-03-04;12:30:05;CO;\"\"\"quoted\"\" start\""},
        {"2021-03-04;12:30:05;CO;\"\"\"quoted\"\" start\""}},
+      {"each time field one past its limit is refused, the last instant of a day read",
+       {kHeader, "2021-03-04;24:00:00;O;1;1;100;23.5", "2021-03-04;12:60:00;O;1;1;100;23.5",
+        "2021-03-04;12:30:60;O;1;1;100;23.5", "2021-03-04;12:30:05.1000;O;1;1;100;23.5",
+        "2021-03-04;23:59:59.999;O;1;1;100;23.5"},
+       {"2021-03-04;23:59:59.999;O;1;1;100;23.5"}},
   };
   for (const cCase& c : cases) {
     loadDevices = {};

@@ -72,5 +72,35 @@ TEST_F(FileDownload, PagesCountsQueueOrderAndSkippedDatasets) {
   EXPECT_EQ(device->sent, (std::vector<std::string>{"MR00000064", "MR0000006c"}));
 }
 
+// Numbers from a hostile or broken reply: addresses outside the memory are left out of the list, counts add up
+// without overflow, and a negative dataset count ends the download as damaged.
+TEST_F(FileDownload, NumbersFromRepliesStayInsideTheMemory) {
+  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(device->ParseMemoryInfo("000003e8010000"));
+  device->ParseFileList("04" "0000" "0000" + Entry(1, 0x80000000, 0x7fffffff) + Entry(2, 5, 1000) +
+                        Entry(3, -1, 4) + Entry(4, 5, 999));
+  ASSERT_EQ(device->FileList().size(), 1u) << "only the file inside the 1000 datasets is listed";
+  EXPECT_EQ(device->FileList()[0].fileNumber, 4);
+  EXPECT_EQ(device->FileList()[0].datasetCount, 995);
+
+  ASSERT_TRUE(device->ParseMemoryInfo("7fffffff010000"));
+  device->ParseFileList("03" "0000" "0000" + Entry(1, 0, 0x7ffffffe) + Entry(2, 0, 0x7ffffffe) + Entry(3, 5, 5));
+  device->QueueFilesForDownload({0, 1});
+  EXPECT_EQ(device->SelectedDownloadSize(), 0x7fffffff) << "the sum of two full memories is capped, not wrapped";
+
+  // Files 5 and 0x7ffffffe: the gap to the next file lies beyond any reply and is asked for directly.
+  device->ParseFileList("02" "0000" "0000" + Entry(1, 5, 5) + Entry(2, 0x7ffffffe, 0x7ffffffe));
+  device->QueueFilesForDownload({1, 0});
+  device->sent.clear();
+  device->StartNextFileDownload();
+  device->ParseFileData("00" "02" + Dataset('F', "a") + Dataset('F', "b"));
+  EXPECT_EQ(device->sent, (std::vector<std::string>{"MR00000005", "MR7ffffffe"}));
+
+  recorder->Clear();
+  device->ParseFileData("00" "-5" + Dataset('F', "c"));
+  EXPECT_FALSE(device->IsDownloading());
+  EXPECT_EQ(recorder->Lines({ch_Info}).size(), 1u) << "the damaged download warns";
+}
+
 }  // namespace filedownload_test
 }  // namespace qvtest

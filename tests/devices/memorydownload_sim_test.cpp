@@ -144,6 +144,16 @@ TEST_F(RingDownload, HelperEdges) {
   EXPECT_TRUE(ring->MemoryBlockText(11).empty());
   ring->OnMemoryBlocks(20, "abc");
   EXPECT_TRUE(ring->MemoryBlockText(20).empty()) << "shorter than one character per block";
+
+  // A block number outside the ring (here one short of the largest int) stores nothing and ends the download.
+  ring->StartMemoryDownload(0, 3);
+  recorder->Clear();
+  recorder->Run([&] { ring->OnMemoryBlocks(INT32_MAX - 1, text); });
+  EXPECT_FALSE(ring->IsMemoryDownloadRunning());
+  EXPECT_TRUE(ring->MemoryBlockText(INT32_MAX - 1).empty());
+  EXPECT_FALSE(recorder->Lines({ch_Info}).empty()) << "the damaged download warns";
+  ring->OnMemoryBlocks(-1, text);
+  EXPECT_TRUE(ring->MemoryBlockText(0).empty());
 }
 
 }  // namespace memorydownload_sim_test

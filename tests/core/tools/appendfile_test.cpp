@@ -1,8 +1,12 @@
 // Files appended one write at a time: the mode a new file gets, whatever the umask, and what existing files keep.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include "core/tools/appendfile.h"
@@ -52,7 +56,8 @@ TEST_F(AppendFileTest, NewFileModeIgnoresTheUmask) {
   for (const Row& row : rows) {
     fs::path file = folder_ / row.name;
     mode_t saved = umask(row.umask);
-    bool ok = AppendToFile(file.string(), "line\r\n", row.ownerOnly);
+    cFileIdentity identity;
+    bool ok = AppendToFile(file.string(), "line\r\n", row.ownerOnly, identity) == ap_Ok;
     umask(saved);
     EXPECT_TRUE(ok) << row.name;
     EXPECT_EQ(ModeOf(file), row.mode) << row.name;
@@ -64,14 +69,102 @@ TEST_F(AppendFileTest, AppendsToAnExistingFileAndKeepsItsMode) {
   fs::path file = folder_ / "existing.txt";
   std::ofstream(file) << "old\n";
   ASSERT_EQ(chmod(file.c_str(), 0644), 0);
-  EXPECT_TRUE(AppendToFile(file.string(), "new\r\n", true));
-  EXPECT_TRUE(AppendToFile(file.string(), "", true));
+  cFileIdentity identity;
+  EXPECT_EQ(AppendToFile(file.string(), "new\r\n", true, identity), ap_Ok);
+  EXPECT_EQ(AppendToFile(file.string(), "", true, identity), ap_Ok);
   EXPECT_EQ(Contents(file), "old\nnew\r\n");
   EXPECT_EQ(ModeOf(file), 0644u);
 }
 
 TEST_F(AppendFileTest, ReportsAFolderThatDoesNotExist) {
-  EXPECT_FALSE(AppendToFile((folder_ / "missing" / "file.txt").string(), "x", true));
+  cFileIdentity identity;
+  EXPECT_EQ(AppendToFile((folder_ / "missing" / "file.txt").string(), "x", true, identity), ap_Failed);
+}
+
+// Runs fn in a child process, as the user "nobody" when this test runs as root, so that the swap comes from a
+// second user as it would in a shared folder; otherwise as this user, which swaps the file all the same.
+void AsAnotherUser(const std::function<void()>& fn) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    fn();
+    _exit(0);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// In a folder that others may write to, another user swaps the appended file for something else: no byte goes
+// to what now stands at the path, and the caller learns that the file is gone.
+TEST_F(AppendFileTest, AnotherFileAtThePathTakesNothing) {
+  char shared[] = "/tmp/qv-shared-XXXXXX";
+  ASSERT_NE(mkdtemp(shared), nullptr);
+  ASSERT_EQ(chmod(shared, 0777), 0);  // no sticky bit: anyone may remove and create names
+  const fs::path folder = shared;
+  const fs::path victim = folder_ / "victim.txt";
+  std::ofstream(victim) << "ours\n";
+  struct Row {
+    const char* name;
+    std::function<void(const fs::path& file)> swap;
+  };
+  const Row rows[] = {
+      {"link to one of our files", [&](const fs::path& file) { fs::remove(file); fs::create_symlink(victim, file); }},
+      {"link planted before the first write", nullptr},
+      {"a plain file of another user", [](const fs::path& file) { fs::remove(file); std::ofstream(file) << "x"; }},
+      {"a FIFO", [](const fs::path& file) { fs::remove(file); mkfifo(file.c_str(), 0666); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path file = folder / row.name;
+    cFileIdentity identity;
+    if (row.swap) {
+      ASSERT_EQ(AppendToFile(file.string(), "first\r\n", false, identity), ap_Ok);
+      ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+      AsAnotherUser([&] { row.swap(file); });
+    } else {
+      AsAnotherUser([&] { fs::create_symlink(victim, file); });
+    }
+    EXPECT_EQ(AppendToFile(file.string(), "record\r\n", false, identity), ap_Replaced);
+    EXPECT_EQ(Contents(victim), "ours\n");
+    if (row.swap && fs::is_regular_file(fs::symlink_status(file))) {
+      EXPECT_EQ(Contents(file), "x");
+    }
+  }
+  fs::remove_all(folder);
+}
+
+// A file removed by its user is created anew and taken as the file from then on.
+TEST_F(AppendFileTest, AFileRemovedIsCreatedAgain) {
+  const fs::path file = folder_ / "removed.txt";
+  cFileIdentity identity;
+  ASSERT_EQ(AppendToFile(file.string(), "one\r\n", false, identity), ap_Ok);
+  fs::remove(file);
+  EXPECT_EQ(AppendToFile(file.string(), "two\r\n", false, identity), ap_Ok);
+  EXPECT_EQ(AppendToFile(file.string(), "three\r\n", false, identity), ap_Ok);
+  EXPECT_EQ(Contents(file), "two\r\nthree\r\n");
+}
+
+// A disk that fills in the middle of an append (here the file-size limit, which cuts a write short the same
+// way): the file keeps none of the bytes, so that sending them all again leaves each line once and whole.
+TEST_F(AppendFileTest, AWriteCutShortIsCutOffTheFile) {
+  const fs::path file = folder_ / "full.txt";
+  cFileIdentity identity;
+  ASSERT_EQ(AppendToFile(file.string(), "old line\r\n", false, identity), ap_Ok);
+  const std::string lines = "line one\r\nline two\r\nline three\r\n";
+  struct rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 25;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const eAppend full = AppendToFile(file.string(), lines, false, identity);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(full, ap_Failed);
+  EXPECT_EQ(Contents(file), "old line\r\n");
+  EXPECT_EQ(AppendToFile(file.string(), lines, false, identity), ap_Ok);
+  EXPECT_EQ(Contents(file), "old line\r\n" + lines);
 }
 
 TEST_F(AppendFileTest, DebugLogGoesToTheWorkingFolder) {

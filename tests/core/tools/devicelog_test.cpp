@@ -1,6 +1,7 @@
 // The device log: silent until started, then one strict UTF-8 line per call in a file for its owner only.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <wx/tokenzr.h>
@@ -80,6 +81,28 @@ TEST(DeviceLog, ExistingFileKeepsItsModeAndIsAppended) {
   ASSERT_EQ(stat(newest.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   EXPECT_GT(fs::file_size(newest), sizeBefore);
+}
+
+// A link put in the log's place (a shared documents folder) takes none of the traffic: the log stops, and says
+// so on the standard output. A new start makes a new file again.
+TEST(DeviceLog, AFileSwappedForALinkStopsTheLog) {
+  StartDeviceLog();
+  WriteDeviceLog("first");
+  std::vector<fs::path> files = LogFiles();
+  ASSERT_FALSE(files.empty());
+  const fs::path newest = *std::max_element(files.begin(), files.end());
+  const fs::path victim = fs::path(GetDocumentsFolder().ToStdString()) / "victim.txt";
+  { std::ofstream(victim) << "ours\n"; }
+  fs::remove(newest);
+  fs::create_symlink(victim, newest);
+  testing::internal::CaptureStdout();
+  WriteDeviceLog("CR8 02 s3cr3t");
+  WriteDeviceLog("CR8 02 again");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(fs::file_size(victim), 5u);
+  EXPECT_EQ(out, "Device log stopped: " + newest.string() + " is no longer the file it created\n");
+  fs::remove(newest);
+  fs::remove(victim);
 }
 
 }  // namespace devicelog_test

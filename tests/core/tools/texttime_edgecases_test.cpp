@@ -89,6 +89,8 @@ const EdgeCase kEdgeCases[] = {
     {"double quotes of one quote",          "UTC",    [] { return DoubleQuotes("a\"b"); },             "a\"\"b"},
     {"double quotes of two quotes",         "UTC",    [] { return DoubleQuotes("\"\""); },             "\"\"\"\""},
     {"double quotes of the empty text",     "UTC",    [] { return DoubleQuotes(""); },                 ""},
+    {"double quotes: CR LF is one blank",   "UTC",    [] { return DoubleQuotes("line\r\nbreak"); },   "line break"},
+    {"double quotes: lone CR and LF",       "UTC",    [] { return DoubleQuotes("a\rb\nc"); },         "a b c"},
     {"reply code of 01O",                   "UTC",    [] { return ReplyCommandCode("01O"); },          "O"},
     {"reply code of two characters",        "UTC",    [] { return ReplyCommandCode("01"); },           ""},
     {"reply code of 01KT12",                "UTC",    [] { return ReplyCommandCode("01KT12"); },       "KT"},

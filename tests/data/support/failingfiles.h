@@ -17,9 +17,9 @@ class FailingFiles : public cDataFileSystem {
       return source([&](const std::string& bytes) { return ++piece != refusePiece && write(bytes); });
     });
   }
-  bool Append(const wxString& path, const std::string& bytes) override {
+  eAppend Append(const wxString& path, const std::string& bytes) override {
     ++appends;
-    return !failAppend && cDataFileSystem::Append(path, bytes);
+    return failAppend ? ap_Failed : cDataFileSystem::Append(path, bytes);
   }
   bool CanRead(const wxString& path) override { return !failRead && cDataFileSystem::CanRead(path); }
 

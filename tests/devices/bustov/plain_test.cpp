@@ -92,6 +92,17 @@ TEST_F(BusPlainTest, EachReplyCarriesTheIdOfItsOwnJob) {
                                                  "0 ReceivedBatchBusComJobResponse(8)=Tabc"}));
 }
 
+// A pass-through settings poll fetches the passwords: its job is as secret as the device's own.
+TEST_F(BusPlainTest, APassThroughSettingsPollIsSecret) {
+  Make();
+  port.Clear();
+  Plain("BatchSendBusComJob(#2)(7)=S");
+  Plain("BatchSendBusComJob(#2)(8)=O");
+  ASSERT_EQ(port.Jobs().size(), 2u);
+  EXPECT_TRUE(port.Jobs()[0].secret);
+  EXPECT_FALSE(port.Jobs()[1].secret);
+}
+
 // An absent secondary address or a command the instrument does not answer says nothing about the device.
 TEST_F(BusPlainTest, AFailedPassThroughPostsNothingAndHarmsNothing) {
   cBusTov& device = Make();

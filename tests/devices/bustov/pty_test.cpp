@@ -127,36 +127,49 @@ TEST_F(BusPtyTest, StartupPollCyclePulseAndNoPasswordInAnyTrace) {
   ASSERT_TRUE(log.Found());
   std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
   Records records;
+  // Nothing is asserted while stdout is captured: a failure's message would go into the capture.
+  bool portOpened = false, deviceMade = false;
+  std::vector<int64_t> polls, statusReplies;
+  int settingS = -1, ai = -1;
   testing::internal::CaptureStdout();
   {
     cComProc proc;
-    ASSERT_NE(proc.Port(0), nullptr) << "the pty did not open";
-    auto* tov = static_cast<PtyTov*>(collection->CreateDevice(0, kAddress, 3, 70, false, "", 0));
-    ASSERT_NE(tov, nullptr);
-    tov->BuildSettingsList();
-    LoopWatch watch(loop.get(), [&] { return !records.pulses.empty() && tov->SettingValue("S") == 0 &&
-                                             tov->polls.size() >= 6; }, 25);
-    cGlobalTimerHelper::Instance()->Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
-    loop->Run();
-
-    ASSERT_EQ(records.pulses.size(), 1u) << "one pulse record";
-    const cSatMeasure& pulse = *records.pulses[0];
-    EXPECT_EQ(pulse.GetDeviceNumber(), kAddress);
-    EXPECT_EQ(pulse.GetValue(6), 500);
-    EXPECT_EQ(pulse.GetValue(7), 2000);
-    EXPECT_EQ(pulse.GetValue(8), 120);
-    ASSERT_NE(pulse.GetSatGraph(), nullptr);
-    EXPECT_EQ(pulse.GetSatGraph()->GetValueCount(), 3);
-    EXPECT_EQ(tov->SettingValue("S"), 0);
-    EXPECT_EQ(tov->VariableValue("AI"), 3);
-    for (size_t i = 1; i < tov->polls.size(); ++i) {
-      auto reply = std::upper_bound(tov->statusReplies.begin(), tov->statusReplies.end(), tov->polls[i - 1]);
-      ASSERT_NE(reply, tov->statusReplies.end());
-      EXPECT_GE(tov->polls[i] - *reply, 850) << "poll " << i << " follows its status reply by 18 slow ticks";
+    portOpened = proc.Port(0) != nullptr;
+    auto* tov = portOpened ? static_cast<PtyTov*>(collection->CreateDevice(0, kAddress, 3, 70, false, "", 0)) : nullptr;
+    deviceMade = tov != nullptr;
+    if (tov) {
+      tov->BuildSettingsList();
+      LoopWatch watch(loop.get(), [&] { return !records.pulses.empty() && tov->SettingValue("S") == 0 &&
+                                               tov->polls.size() >= 6; }, 25);
+      cGlobalTimerHelper::Instance()->Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
+      loop->Run();
+      polls = tov->polls;
+      statusReplies = tov->statusReplies;
+      settingS = tov->SettingValue("S");
+      ai = tov->VariableValue("AI");
     }
     collection.reset();
   }
   std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(portOpened) << "the pty did not open";
+  ASSERT_TRUE(deviceMade);
+
+  ASSERT_EQ(records.pulses.size(), 1u) << "one pulse record";
+  const cSatMeasure& pulse = *records.pulses[0];
+  EXPECT_EQ(pulse.GetDeviceNumber(), kAddress);
+  EXPECT_EQ(pulse.GetValue(6), 500);
+  EXPECT_EQ(pulse.GetValue(7), 2000);
+  EXPECT_EQ(pulse.GetValue(8), 120);
+  ASSERT_NE(pulse.GetSatGraph(), nullptr);
+  EXPECT_EQ(pulse.GetSatGraph()->GetValueCount(), 3);
+  EXPECT_EQ(settingS, 0);
+  EXPECT_EQ(ai, 3);
+  // The port sends one job at a time and every poll here is answered: the k-th reply answers the k-th poll,
+  // whatever the clock read (a reply can be handled in the same millisecond as its poll).
+  for (size_t i = 1; i < polls.size(); ++i) {
+    ASSERT_LT(i - 1, statusReplies.size()) << "poll " << i - 1 << " has its status reply";
+    EXPECT_GE(polls[i] - statusReplies[i - 1], 850) << "poll " << i << " follows its status reply by 18 slow ticks";
+  }
 
   std::vector<std::string> commands = Received(sim);
   // The clock switch-off may reach the device before its start-up queries: the collection takes the clock

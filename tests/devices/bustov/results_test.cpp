@@ -60,11 +60,21 @@ TEST_F(BusSatResultTest, ResultItemAsATable) {
       {"a pulse no status poll saw is timed by its answer", 63, 0, {}, t, 500, 2000, NO_VALUE, false, ' '},
       {"mark character and no first value", 70, 0, {.first = 0x8000, .mark = 'A'}, t + 400, NO_VALUE, 2000,
        NO_VALUE, false, 'A'},
+      // A mark that would end the data-file field or line comes as a blank.
+      {"mark ';'", 70, 0, {.mark = ';'}, t + 400, 500, 2000, NO_VALUE, false, ' '},
+      {"mark '\"'", 70, 0, {.mark = '"'}, t + 400, 500, 2000, NO_VALUE, false, ' '},
+      {"mark CR", 70, 0, {.mark = '\r'}, t + 400, 500, 2000, NO_VALUE, false, ' '},
+      {"mark LF", 70, 0, {.mark = '\n'}, t + 400, 500, 2000, NO_VALUE, false, ' '},
+      {"mark 0x7f", 70, 0, {.mark = 0x7f}, t + 400, 500, 2000, NO_VALUE, false, ' '},
+      {"mark 0xe4 of the code page", 70, 0, {.mark = 0xe4}, t + 400, 500, 2000, NO_VALUE, false, '\xe4'},
   };
   for (const ResultCase& c : cases) {
     cBusTov& device = Make({c.firmware, true, true});
     device.SetPulseTime(c.pulseTimeBefore);
+    testing::internal::CaptureStdout();
     device.ParseSatResult(ResultItem(c.fields).substr(1), t);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("Pulse mark") != std::string::npos, c.mark != char(c.fields.mark)) << c.name << out;
     const cSatMeasure* pending = device.PendingSatMeasure();
     const cSatMeasure* last = device.LastSatMeasure();
     ASSERT_NE(pending, nullptr) << c.name;
@@ -185,6 +195,8 @@ TEST_F(BusSatResultTest, SensorItemsOfTheResult) {
        {{134, NO_VALUE}, {135, -32678}, {136, 1}, {137, 2}}, 1},
       {"an unknown first block changes nothing", "0420ffff0410002a", {{78, NO_VALUE}}, 0},
       {"an unknown block ends the item", "0410002a04200001", {{78, 42}}, 1},
+      {"a block length below 0 ends the item", "-41058", {{78, NO_VALUE}}, 0},
+      {"a block running past the item ends it", "0410002a0811002a", {{78, 42}, {83, NO_VALUE}}, 1},
   };
   for (const Row& r : rows) {
     cBusTov& device = Make();

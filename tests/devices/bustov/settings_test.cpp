@@ -183,6 +183,12 @@ TEST_F(BusSettingsTest, IdentityTexts) {
       {"all 0xff is empty", text("12") + text("S-1") + text("Leaf") + allFf, "12", "S-1", "Leaf", ""},
       {"a byte of 128 or more ends the text", text("12") + text("S-1") + "4142c3a9" + std::string(32, '0') +
                                                   text("x"), "12", "S-1", "AB", "x"},
+      {"the byte 128 itself ends the text", text("12") + text("S-1") + "414280" + std::string(34, '0') +
+                                                text("x"), "12", "S-1", "AB", "x"},
+      {"the byte 127 does not", text("12") + text("S-1") + "41427f43" + std::string(32, '0') + text("x"), "12",
+       "S-1", "AB\x7f" "C", "x"},
+      {"a 0 byte ends the text", text("12") + text("S-1") + "41420043" + std::string(32, '0') + text("x"), "12",
+       "S-1", "AB", "x"},
   };
   for (const Row& r : rows) {
     cBusTov& device = Make();

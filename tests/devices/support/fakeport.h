@@ -24,6 +24,7 @@ struct QueuedJob {
   bool notify;
   int requestId;
   const cComEventReceiver* receiver;
+  bool secret;
 
   // "5 O tag= notify=1 id=1".
   std::string Line() const {
@@ -65,7 +66,7 @@ class FakePort {
       if (dynamic_cast<const cBusPollComJob*>(&job) && text.size() >= 5)
         text = text.substr(2, text.size() - 5);
       jobs.push_back({port, job.Address(), text, job.Command(), job.Tag(), job.Notify(), job.RequestId(),
-                      job.Receiver()});
+                      job.Receiver(), job.IsSecret()});
       return false;
     }
     int ReplyKind() const override { return comReplyAwait; }
