@@ -94,8 +94,8 @@ void cFileDownloadHelper::ParseFileList(const wxString& text) {
     entry.endTime = DeviceTimeField(text, at + 28);
     // Addresses beyond the dataset memory (or read below 0) would overflow every count and gap made of them.
     if (!InMemory(entry.firstAddress) || !InMemory(entry.lastAddress)) {
-      std::cout << "ML: file " << entry.fileNumber << " lies outside the memory of " << memorySize
-                << " datasets: left out" << std::endl;
+      WriteTraceLine("ML: file " + std::to_string(entry.fileNumber) + " lies outside the memory of " +
+                     std::to_string(memorySize) + " datasets: left out");
       continue;
     }
     entry.datasetCount = entry.lastAddress - entry.firstAddress + 1;

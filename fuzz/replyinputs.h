@@ -17,7 +17,7 @@
 #include "core/tools/codepage.h"
 #include "core/tools/hexparse.h"
 #include "data/sync.h"
-#include "devices/bustov.h"
+#include "devices/bustov/bustov.h"
 #include "devices/filedownloadhelper.h"
 #include "devices/memorydevicehelper.h"
 

@@ -125,7 +125,8 @@ void cBusTov::DecodeSensorDataItem(const wxString& item) {
   size_t p = 0;
   while (p < item.length()) {
     int type = ParseHexUnsigned(item.Mid(p, 2));
-    size_t length = ParseHexUnsigned(item.Mid(p + 2, 2));
+    const int32_t length = ParseHexUnsigned(item.Mid(p + 2, 2));
+    if (!BlockFitsItem(item, p, length)) return;
     wxString data = item.Mid(p + 4, length);
     if (!DecodeValueBlock(type, data)) {
       switch (type) {
@@ -150,7 +151,7 @@ void cBusTov::DecodeSensorDataItem(const wxString& item) {
           return;
       }
     }
-    p += 4 + length;
+    p += 4 + size_t(length);
   }
 }
 
