@@ -123,7 +123,8 @@ void SarnScanner::SetSource(const wxString& programText) {
     uint8_t byte = 0;
     if (!CodePageByte(static_cast<wchar_t>(c.GetValue()), byte)) {
       if (errorSink) {
-        errorSink(wxString::Format("Error: character U+%04X cannot be compiled", c.GetValue()), line);
+        errorSink(wxString::Format("Error: character '%s' (U+%04X) cannot be compiled", wxString(c), c.GetValue()),
+                  line);
       }
       source.clear();
       break;
@@ -141,11 +142,6 @@ int32_t SarnScanner::NextScannerToken() {
   do {
     token = lexer ? lexer->yylex() : 0;
   } while (NeverParsed(token));
-  // The shared scanner ends its tokens at a character that no rule takes, keeping it as the lexeme: without
-  // this report the compile would succeed on the lines before it and drop the rest.
-  if (token == 0 && lexer && lexer->YYLeng() > 0 && errorSink) {
-    errorSink("Error: read '" + Lexeme().Left(1) + "'", lineNr);
-  }
   return token;
 }
 
@@ -163,6 +159,11 @@ int32_t SarnScanner::Lex() {
       token = NextScannerToken();
       if (SarnTraceOn()) SarnTrace("Token description: " + DescribeSarnToken(token));
     }
+  }
+  // The shared scanner ends its tokens at a character that no rule takes, keeping it as the lexeme: without
+  // this report the compile would succeed on the lines before it and drop the rest.
+  if (token == 0 && lexer && lexer->YYLeng() > 0 && errorSink) {
+    errorSink("Error: read '" + Lexeme().Left(1) + "'", lineNr);
   }
   const SarnTokenRow* row = SarnRow(token);
   SarnValue kind = SarnValue::lineNr;
