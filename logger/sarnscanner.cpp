@@ -117,15 +117,14 @@ SarnScanner::~SarnScanner() {
 // so the compile fails instead.
 void SarnScanner::SetSource(const wxString& programText) {
   source.clear();
+  sourceError.clear();
   source.reserve(programText.length());
   int32_t line = lineNr;
   for (wxUniChar c : programText) {
     uint8_t byte = 0;
     if (!CodePageByte(static_cast<wchar_t>(c.GetValue()), byte)) {
-      if (errorSink) {
-        errorSink(wxString::Format("Error: character '%s' (U+%04X) cannot be compiled", wxString(c), c.GetValue()),
-                  line);
-      }
+      sourceError = wxString::Format("Error: character '%s' (U+%04X) cannot be compiled", wxString(c), c.GetValue());
+      sourceErrorLine = line;
       source.clear();
       break;
     }
@@ -150,6 +149,11 @@ wxString SarnScanner::Lexeme() const {
 }
 
 int32_t SarnScanner::Lex() {
+  // Reported with the first token, so that it belongs to the compile that reads the source.
+  if (!sourceError.empty()) {
+    if (errorSink) errorSink(sourceError, sourceErrorLine);
+    sourceError.clear();
+  }
   int32_t token = NextScannerToken();
   if (lineEndPending) {
     lineEndPending = false;

@@ -38,8 +38,8 @@ class SarnScanner {
   void SetValueSlot(wxString* slot) { valueSlot = slot; }
   void SetErrorSink(ErrorSink sink) { errorSink = std::move(sink); }
 
-  // Windows-1252 bytes of the text; a character the code page lacks is reported and the source is emptied.
-  // The line counter carries on.
+  // Windows-1252 bytes of the text; a character the code page lacks empties the source and is reported, with
+  // its line, at the first Lex. The line counter carries on.
   void SetSource(const wxString& programText);
   // The next token of the logger grammar, its value in the slot; 0 at the end of the input.
   int32_t Lex();
@@ -54,6 +54,8 @@ class SarnScanner {
   int32_t lineNr = 1;
   bool lineEndPending = false;
   std::string source;
+  wxString sourceError;
+  int32_t sourceErrorLine = 0;
   std::unique_ptr<std::istringstream> input;
   ErrorSink errorSink;
 };
