@@ -144,7 +144,10 @@ int cSarnBatchParser::Assemble(const wxString& text) {
   records.clear();
   assemblerMessage.clear();
   std::map<int32_t, int32_t> labels;
-  for (wxString piece : wxSplit(text, '\n', '\0')) {
+  wxArrayString pieces = wxSplit(text, '\n', '\0');
+  // Records copy on growth (a text's move may throw), so they get their room at once.
+  records.reserve(pieces.size());
+  for (wxString& piece : pieces) {
     piece.Trim(true).Trim(false);
     if (piece.empty()) continue;
     int32_t lineNr = -1;
@@ -181,7 +184,7 @@ int cSarnBatchParser::Assemble(const wxString& text) {
     if (found == labels.end()) {
       return AssemblerFailure("ERROR!!!!!!!!!!!!! Label nr " + digits + " dos not exist!!!!!!!!");
     }
-    record.text = record.text.Left(static_cast<size_t>(at)) + wxString::Format("%d", found->second);
+    record.text = record.text.Left(static_cast<size_t>(at)) + std::to_wstring(found->second);
   }
   bool encoded = EncodeInstructions();
   if (SarnTraceOn()) {

@@ -19,7 +19,11 @@ std::map<wxString, SarnInstruction>& InstructionTable() {
   return table;
 }
 
-wxString HexByte(uint32_t value) { return wxString::Format("%02x", value & 0xffu); }
+wxString HexByte(uint32_t value) {
+  static constexpr wchar_t digits[] = L"0123456789abcdef";
+  const wchar_t pair[] = {digits[(value >> 4) & 0xfu], digits[value & 0xfu], 0};
+  return wxString(pair);
+}
 wxString HexWord(uint32_t value) { return HexByte(value >> 8) + HexByte(value); }
 
 }  // namespace
@@ -67,8 +71,8 @@ wxString EncodeSarnOperand(int32_t kind, const wxString& text) {
     number.SetFromText(text);
     // A number beyond the fixed-point range would otherwise reach the logger as the marker's digits.
     if (!number.HasValue()) return {};
-    return wxString::Format("%08x", static_cast<uint32_t>(number.scaled)) +
-           HexByte(static_cast<uint32_t>(number.decimals));
+    auto bits = static_cast<uint32_t>(number.scaled);
+    return HexWord(bits >> 16) + HexWord(bits) + HexByte(static_cast<uint32_t>(number.decimals));
   }
   int32_t value = ParseFixedPoint(text, 0);
   if (value == NO_VALUE) return {};

@@ -180,7 +180,7 @@ int32_t SarnScanner::Lex() {
   }
   if (valueSlot) {
     switch (kind) {
-      case SarnValue::lineNr: *valueSlot = wxString::Format("%d", lineNr); break;
+      case SarnValue::lineNr: *valueSlot = std::to_wstring(lineNr); break;
       case SarnValue::matched: *valueSlot = Lexeme(); break;
       case SarnValue::afterDollar: {
         wxString text = Lexeme();
@@ -189,9 +189,9 @@ int32_t SarnScanner::Lex() {
         break;
       }
       case SarnValue::empty: valueSlot->clear(); break;
-      case SarnValue::dollar: *valueSlot = "$"; break;
-      case SarnValue::ampersand: *valueSlot = "&"; break;
-      case SarnValue::quote: *valueSlot = "\""; break;
+      case SarnValue::dollar: *valueSlot = L"$"; break;
+      case SarnValue::ampersand: *valueSlot = L"&"; break;
+      case SarnValue::quote: *valueSlot = L"\""; break;
     }
   }
   if (token == batchtoken::CR) lineEndPending = true;
