@@ -45,7 +45,8 @@ void WriteErrorLine(const wxString& message, int32_t lineNr) {
 }  // namespace
 
 cSarnBatchParser::cSarnBatchParser(const wxString& source) {
-  if (!FindSarnInstruction("END")) InitSarnInstructionTable();
+  // The shared tables fill themselves on first use; the first compiler fills them before any action runs.
+  SarnInstructionCount();
   LookupSarnPredefined(wxString());
   SetScanner(&scanner);
   scanner.SetValueSlot(CurrentValueSlot());

@@ -88,6 +88,51 @@ TEST(SarnTables, ProductionsKeepTheirNumbers) {
   for (int p = 85; p <= 104; ++p) EXPECT_EQ(production(p).first, production(85).first) << p;
 }
 
+// The expression reductions that the tables make for "wait" + tokens + line end, read straight from the tables.
+std::vector<int> ExpressionReductions(const std::vector<int>& tokens) {
+  std::vector<int> input{274};
+  input.insert(input.end(), tokens.begin(), tokens.end());
+  input.push_back(263);
+  std::vector<int> states{0};
+  std::vector<int> reductions;
+  auto action = [](int state, int symbol) {
+    int (*row)[2] = sarntables::StateRow(state);
+    for (int i = 1; i < row[0][1]; ++i) {
+      if (row[i][0] == symbol) return row[i][1];
+    }
+    return row[row[0][1]][1] < 0 ? row[row[0][1]][1] : 1000;
+  };
+  for (size_t next = 0;;) {
+    int a = action(states.back(), next < input.size() ? input[next] : -1);
+    if (a == 0 || a == 1000) return a == 0 ? reductions : std::vector<int>{-1};
+    if (a > 0) {
+      states.push_back(a);
+      ++next;
+      continue;
+    }
+    auto [lhs, length] = *sarntables::Production(-a);
+    if (-a >= 85 && -a <= 104) reductions.push_back(-a);
+    states.resize(states.size() - static_cast<size_t>(length));
+    states.push_back(action(states.back(), lhs));
+  }
+}
+
+TEST(SarnTables, OperatorsBindAsTheirPrecedenceSays) {
+  constexpr int num = 257, orTok = 303, andTok = 304, le = 306;
+  const std::pair<std::vector<int>, std::vector<int>> cases[] = {
+      {{'-', num, '^', num}, {85, 85, 103, 101}},       // a prefix minus negates the power
+      {{'-', num, '+', num}, {85, 101, 85, 96}},
+      {{num, '-', num, '-', num}, {85, 85, 97, 85, 97}},
+      {{num, '^', num, '^', num}, {85, 85, 85, 103, 103}},
+      {{num, '+', num, '*', num}, {85, 85, 85, 98, 96}},
+      {{num, '=', num, '<', num}, {85, 85, 85, 92, 90}},
+      {{num, le, num, '%', num}, {85, 85, 85, 100, 94}},
+      {{'!', num, orTok, num, andTok, num}, {85, 102, 85, 85, 89, 88}},
+      {{'(', num, orTok, num, ')', '/', num}, {85, 85, 88, 104, 85, 99}},
+  };
+  for (const auto& [tokens, expected] : cases) EXPECT_EQ(ExpressionReductions(tokens), expected);
+}
+
 // A lookup whose token no pair holds stops at the sentinel: a default reduction or a syntax error.
 TEST(SarnTables, LookupEndsAtTheSentinel) {
   int32_t shiftOnly = -1;
