@@ -1,0 +1,227 @@
+#include "logger/sarnbatchparser.h"
+
+#include <charconv>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "core/tools/codepage.h"
+#include "core/tools/traceline.h"
+#include "logger/sarnencoder.h"
+#include "logger/sarntrace.h"
+
+namespace {
+
+bool AllDigits(const wxString& text) {
+  if (text.empty()) return false;
+  for (wxUniChar c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The value of a digit string; false beyond the 32-bit range.
+bool ReadLabelNumber(const wxString& digits, int32_t& value) {
+  std::string bytes = digits.ToStdString();
+  auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
+  return error == std::errc() && end == bytes.data() + bytes.size();
+}
+
+// Cuts a line at its first "#": the text before it, and the source line after it (-1 when not all digits).
+wxString TakeLineTag(const wxString& piece, int32_t& lineNr) {
+  int hash = piece.Find('#');
+  lineNr = -1;
+  if (hash == wxNOT_FOUND) return piece;
+  wxString tag = piece.Mid(static_cast<size_t>(hash) + 1);
+  int32_t value = 0;
+  if (AllDigits(tag) && ReadLabelNumber(tag, value)) lineNr = value;
+  return piece.Left(static_cast<size_t>(hash));
+}
+
+void WriteErrorLine(const wxString& message, int32_t lineNr) {
+  std::cerr << TextToBytes(message) << " in  --- line " << lineNr << std::endl;
+}
+
+}  // namespace
+
+cSarnBatchParser::cSarnBatchParser(const wxString& source) {
+  // The shared tables fill themselves on first use; the first compiler fills them before any action runs.
+  SarnInstructionCount();
+  LookupSarnPredefined(wxString());
+  SetScanner(&scanner);
+  scanner.SetValueSlot(CurrentValueSlot());
+  scanner.SetErrorSink([this](const wxString& message, int32_t lineNr) { ErrorAt(message, lineNr); });
+  scanner.SetSource(source);
+}
+
+void cSarnBatchParser::ErrorAt(const wxString& message, int32_t lineNr) {
+  if (firstErrorLine == -1) {
+    firstErrorText = message;
+    firstErrorLine = lineNr;
+  }
+  WriteErrorLine(message, lineNr);
+}
+
+void cSarnBatchParser::Error(const wxString& message) { ErrorAt(message, scanner.GetLineNr()); }
+
+void cSarnBatchParser::Warning(const wxString& message) {
+  WriteTraceLine(TextToBytes("Warning: " + message + wxString::Format(" in  --- line %d", scanner.GetLineNr())));
+  warnings.push_back(SarnWarning{scanner.GetLineNr(), message});
+}
+
+void cSarnBatchParser::ReportSyntaxError() {
+  Error("Syntax error");
+  if (SarnTraceOn()) {
+    std::ostringstream dump;
+    DumpStateStack(dump);
+    std::istringstream lines(dump.str());
+    for (std::string line; std::getline(lines, line);) SarnTrace(BytesToText(line));
+  }
+  // The grammar has no error items, so this pops to the bottom and aborts.
+  while (!(sarntables::StateRow(currentState)[0][0] & sarntables::flagErrorItem)) PopStates(1);
+}
+
+int cSarnBatchParser::Parse() {
+  try {
+    PushState(0);
+    for (;;) {
+      if (sarntables::StateRow(currentState)[0][0] & sarntables::flagLookahead) NextToken();
+      int32_t action = 0;
+      try {
+        action = LookupAction();
+      } catch (const ErrorRecovery__&) {
+        ReportSyntaxError();
+        continue;
+      }
+      if (action == 0) return 0;
+      if (action > 0) {
+        PushState(action);
+        PopToken();
+        continue;
+      }
+      int32_t production = -action;
+      const int(*entry)[2] = sarntables::Production(production);
+      int32_t length = (*entry)[1];
+      // The lookahead and its value wait behind the rule's left side while the action writes the result.
+      PushToken((*entry)[0]);
+      currentValue = length > 0 ? ValueBelowTop(length - 1) : wxString();
+      ExecuteAction(production);
+      PopStates(length);
+    }
+  } catch (const Return__& result) {
+    return result.value;
+  }
+}
+
+// The code-generating actions come with the code generator; until then every rule passes its first value on.
+void cSarnBatchParser::ExecuteAction(int32_t production) {
+  if (production == 1) programText = currentValue;
+}
+
+int cSarnBatchParser::Compile() {
+  bytecodeBuilt = false;
+  firstErrorLine = -1;
+  firstErrorText.clear();
+  records.clear();
+  warnings.clear();
+  int result = Parse();
+  if (SarnTraceOn()) {
+    SarnTrace("after parse: ");
+    SarnTrace(programText);
+  }
+  if (firstErrorLine >= 0) return 1;
+  if (result != 0) return result;
+  return Assemble(programText);
+}
+
+int cSarnBatchParser::AssemblerFailure(const wxString& message) {
+  assemblerMessage = message;
+  SarnTrace(message);
+  return 1;
+}
+
+int cSarnBatchParser::Assemble(const wxString& text) {
+  bytecodeBuilt = false;
+  records.clear();
+  assemblerMessage.clear();
+  std::map<int32_t, int32_t> labels;
+  wxArrayString pieces = wxSplit(text, '\n', '\0');
+  // Records copy on growth (a text's move may throw), so they get their room at once.
+  records.reserve(pieces.size());
+  for (wxString& piece : pieces) {
+    piece.Trim(true).Trim(false);
+    if (piece.empty()) continue;
+    int32_t lineNr = -1;
+    wxString line = TakeLineTag(piece, lineNr);
+    while (line.Find("LABEL") != wxNOT_FOUND) {
+      if (!line.StartsWith("LABEL")) {
+        return AssemblerFailure("ERROR!!!!!!!!!!!!! Label not at start of line!!!!!!!!");
+      }
+      wxString number = line.Mid(5).BeforeFirst('|');
+      if (!AllDigits(number)) return AssemblerFailure("ERRORR!!!! Label number is not number!");
+      int32_t label = 0;
+      if (!ReadLabelNumber(number, label)) {
+        return AssemblerFailure("ERROR!!!!!!!!!!!!! Label has negative number!!!!!!!!");
+      }
+      if (labels.count(label)) {
+        return AssemblerFailure(wxString::Format("ERROR!!!!!!!!!!!!! Label nr %d already existing!!!!!!!!", label));
+      }
+      auto index = static_cast<int32_t>(records.size());
+      if (SarnTraceOn()) SarnTrace(wxString::Format("LABEL: Inserting label %d at line %d", label, index));
+      labels[label] = index;
+      line = line.Find('|') == wxNOT_FOUND ? wxString() : line.AfterFirst('|');
+    }
+    if (line.empty()) continue;
+    if (lineNr == -1) return AssemblerFailure("ERROR! linenr negative and token not empty: " + line);
+    records.push_back(SarnInstructionRecord{lineNr, line, wxString()});
+  }
+  for (auto& record : records) {
+    int at = record.text.Find("JUMPTO");
+    if (at == wxNOT_FOUND) continue;
+    wxString digits = record.text.Mid(static_cast<size_t>(at) + 6);
+    if (!AllDigits(digits)) return AssemblerFailure("ERRORR!!!! Label for jumpto is not number!");
+    int32_t label = 0;
+    auto found = ReadLabelNumber(digits, label) ? labels.find(label) : labels.end();
+    if (found == labels.end()) {
+      return AssemblerFailure("ERROR!!!!!!!!!!!!! Label nr " + digits + " dos not exist!!!!!!!!");
+    }
+    record.text = record.text.Left(static_cast<size_t>(at)) + std::to_wstring(found->second);
+  }
+  bool encoded = EncodeInstructions();
+  if (SarnTraceOn()) {
+    for (size_t i = 0; i < records.size(); ++i) {
+      const auto& record = records[i];
+      SarnTrace(wxString::Format("%zu(%d): ", i, record.lineNr) + record.text + " (" + record.hex + ")");
+    }
+  }
+  return encoded ? 0 : 1;
+}
+
+bool cSarnBatchParser::EncodeInstructions() {
+  for (auto& record : records) {
+    wxString message;
+    if (!EncodeSarnInstruction(record.text, record.lineNr, record.hex, &message)) {
+      assemblerMessage = message;
+      SarnTrace("Constructing bytecode failed");
+      return false;
+    }
+  }
+  bytecodeBuilt = true;
+  return true;
+}
+
+int32_t cSarnBatchParser::AddString(const wxString& text) {
+  strings.push_back(text.Left(100));
+  return static_cast<int32_t>(strings.size()) - 1;
+}
+
+bool SplitAtDollar(const wxString& text, std::vector<wxString>& pieces) {
+  bool literalFirst = !text.StartsWith("$");
+  wxArrayString cut = wxSplit(literalFirst ? text : text.Mid(1), '$', '\0');
+  while (!cut.empty() && cut.back().empty()) cut.pop_back();
+  for (const auto& piece : cut) {
+    SarnTrace("token: " + piece);
+    pieces.push_back(piece);
+  }
+  return literalFirst;
+}

@@ -1,0 +1,77 @@
+// The logger compiler: one object compiles one batch program into the logger's encoded instructions. The
+// table-driven parse builds the assembly text; the assembler binds labels, resolves jumps and encodes.
+#pragma once
+#include <wx/string.h>
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "logger/sarnparserbase.h"
+#include "logger/sarnscanner.h"
+#include "logger/sarnvariables.h"
+
+struct SarnInstructionRecord {
+  int32_t lineNr = 0;
+  wxString text;  // labels removed, jump resolved
+  wxString hex;   // empty until encoded, then 32 characters
+};
+
+struct SarnWarning {
+  int32_t lineNr = 0;
+  wxString text;
+};
+
+class cSarnBatchParser : public SarnDAParserBase {
+ public:
+  explicit cSarnBatchParser(const wxString& source);
+  ~cSarnBatchParser() override = default;
+  cSarnBatchParser(const cSarnBatchParser&) = delete;
+  cSarnBatchParser& operator=(const cSarnBatchParser&) = delete;
+
+  // 0 on success. A recorded error fails the compile before anything is assembled.
+  int Compile();
+  // 0 when the input was accepted, 1 when the parse was aborted.
+  int Parse();
+  // The label, jump and encoding passes over an assembly program text; 0 on success.
+  int Assemble(const wxString& programText);
+
+  // The first error of the compile wins; every error goes to the standard error.
+  void Error(const wxString& message);
+  void Warning(const wxString& message);
+  void ReportSyntaxError();
+  // Keeps the first 100 characters; returns the index.
+  int32_t AddString(const wxString& text);
+
+  const wxString& GetProgramText() const { return programText; }
+  const wxString& GetFirstErrorText() const { return firstErrorText; }
+  int32_t GetFirstErrorLine() const { return firstErrorLine; }
+  bool IsBytecodeBuilt() const { return bytecodeBuilt; }
+  const std::vector<SarnInstructionRecord>& GetRecords() const { return records; }
+  const std::vector<wxString>& GetStrings() const { return strings; }
+  const std::vector<SarnWarning>& GetWarnings() const { return warnings; }
+  // Why the last assembly failed, as traced.
+  const wxString& GetAssemblerMessage() const { return assemblerMessage; }
+  SarnScanner& GetScanner() { return scanner; }
+  cSarnBatchVariables& GetVariables() { return variables; }
+
+ private:
+  void ExecuteAction(int32_t production);
+  void ErrorAt(const wxString& message, int32_t lineNr);
+  bool EncodeInstructions();
+  int AssemblerFailure(const wxString& message);
+
+  SarnScanner scanner;
+  cSarnBatchVariables variables;
+  wxString programText;
+  std::vector<SarnInstructionRecord> records;
+  wxString firstErrorText;
+  int32_t firstErrorLine = -1;
+  bool bytecodeBuilt = false;
+  std::vector<wxString> strings;
+  std::vector<SarnWarning> warnings;
+  wxString assemblerMessage;
+};
+
+// True when the first piece is literal text; the pieces then alternate between text and variable names.
+bool SplitAtDollar(const wxString& text, std::vector<wxString>& pieces);
