@@ -142,6 +142,9 @@ class cSpinButton : public wxBitmapButton, public cGlobalTimer {
   void OnSlowTick() override;
   wxString GetTimerName() const override { return "cSpinButton"; }
   bool Enable(bool enable = true) override;
+  // The window's enabled state; the timer client's is IsStarted.
+  using wxBitmapButton::IsEnabled;
+  bool IsStarted() const { return cGlobalTimer::IsEnabled(); }
   bool IsRepeating() const { return repeating; }
 
  private:
