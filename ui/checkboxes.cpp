@@ -116,9 +116,10 @@ void cValueChoiceCheckbox::OnClicked(wxCommandEvent&) {
   PostCommand(std::make_unique<cVarCommand>(channel, name.Text(), ticked ? chosenValue : 0, -1), false, false);
 }
 
-cSettingRadioButton::cSettingRadioButton(wxWindow* parent, const wxString& label, const wxString& name, int value,
-                                         int device, long style)
-    : wxRadioButton(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator,
+cSettingRadioButton::cSettingRadioButton(wxWindow* parent, const wxString& label, const wxPoint& pos,
+                                         const wxSize& size, bool startsGroup, const wxString& name, int device,
+                                         int value)
+    : wxRadioButton(parent, wxID_ANY, label, pos, size, startsGroup ? wxRB_GROUP : 0, wxDefaultValidator,
                     "radioButton"),
       name(name),
       value(value),

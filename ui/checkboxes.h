@@ -93,8 +93,9 @@ class cValueChoiceCheckbox : public cCheckbox, public cCommandProcessor {
 // One value of a setting of one device (or the global one, -1) in a radio group.
 class cSettingRadioButton : public wxRadioButton, public cCommandProcessor {
  public:
-  cSettingRadioButton(wxWindow* parent, const wxString& label, const wxString& name, int value, int device = -1,
-                      long style = 0);
+  // startsGroup gives it the library's group-start style.
+  cSettingRadioButton(wxWindow* parent, const wxString& label, const wxPoint& pos, const wxSize& size,
+                      bool startsGroup, const wxString& name, int device, int value);
 
   void OnVariableCommand(cVarCommand* command) override;
   wxString GetProcessorName() const override { return "cSettingRadioButton " + name.Text(); }

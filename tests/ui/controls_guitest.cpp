@@ -54,7 +54,7 @@ class cRadioInGroup : public cBoundControl {
  public:
   cRadioInGroup(wxWindow* parent, const wxString& name, int device)
       : first(new wxRadioButton(parent, wxID_ANY, "first", wxDefaultPosition, wxDefaultSize, wxRB_GROUP)),
-        bound(new cSettingRadioButton(parent, "two", name, 2, device)) {}
+        bound(new cSettingRadioButton(parent, "two", wxDefaultPosition, wxDefaultSize, false, name, device, 2)) {}
   ~cRadioInGroup() override {
     bound->Destroy();
     first->Destroy();
@@ -164,7 +164,7 @@ TEST_F(ControlsTest, ClicksPostWithTheClassesDeviceAndEcho) {
   auto* inverted = new cInvertedStatusCheckbox("IN", frame, "inverted");
   auto* setting = new cSettingCheckbox(frame, "setting", "SE", 0, 1);
   auto* choice = new cValueChoiceCheckbox(frame, "CH", 3, ch_OtherVars);
-  auto* radio = new cSettingRadioButton(frame, "radio", "RA", 4, 2);
+  auto* radio = new cSettingRadioButton(frame, "radio", wxDefaultPosition, wxDefaultSize, true, "RA", 2, 4);
   auto* field = new cSettingField(frame, wxDefaultPosition, wxDefaultSize, "FI", -1);
   auto* deviceField = new cSettingField(frame, wxDefaultPosition, wxDefaultSize, "FI", 3);
 
@@ -281,8 +281,8 @@ TEST_F(ControlsTest, ValueChoiceBoxOfZeroCannotBeUnticked) {
 
 TEST_F(ControlsTest, RadioButtonsOfOneDevice) {
   cBindingBus bus;
-  auto* one = new cSettingRadioButton(frame, "one", "RA", 1, 2, wxRB_GROUP);
-  auto* two = new cSettingRadioButton(frame, "two", "RA", 2, 2);
+  auto* one = new cSettingRadioButton(frame, "one", wxDefaultPosition, wxDefaultSize, true, "RA", 2, 1);
+  auto* two = new cSettingRadioButton(frame, "two", wxDefaultPosition, wxDefaultSize, false, "RA", 2, 2);
   bus.recorder->Post(std::make_unique<cVarCommand>(ch_Setting, "RA", 2, 2));
   EXPECT_TRUE(two->GetValue());
   bus.recorder->Post(std::make_unique<cVarCommand>(ch_Setting, "RA", 1, -1));
