@@ -30,6 +30,12 @@ class cDataPrompts {
   virtual int ChooseMergeDistance(wxWindow* parent) = 0;
   // The modal "Load" bar with message; it closes when the object is destroyed.
   virtual std::unique_ptr<cLoadProgress> OpenProgress(wxWindow* parent, const wxString& message) = 0;
+  // A line of text, text holding the default on entry and the entry on OK; false when cancelled. The data
+  // object asks none, so prompts that serve it alone need not answer.
+  virtual bool AskText(wxWindow* parent, const wxString& caption, const wxString& prompt, wxString& text) {
+    (void)parent, (void)caption, (void)prompt, (void)text;
+    return false;
+  }
 };
 
 // Stops and restarts the global timer around dialogs and loads.

@@ -7,6 +7,7 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
+#include <wx/textdlg.h>
 
 #include "ui/mergedialog.h"
 
@@ -56,6 +57,26 @@ cDataPrompts::eAnswer cGuiDataPrompts::AskYesNoCancel(wxWindow* parent, const wx
 bool cGuiDataPrompts::AskOkCancel(wxWindow* parent, const wxString& caption, const wxString& text) {
   return ShowBox(parent, caption, text, wxOK | wxCANCEL) == wxID_OK;
 }
+
+bool cGuiDataPrompts::AskText(wxWindow* parent, const wxString& caption, const wxString& prompt, wxString& text) {
+  wxTextEntryDialog dialog(parent, prompt, caption, text, wxOK | wxCANCEL | wxCENTRE);
+  if (dialog.ShowModal() != wxID_OK) return false;
+  text = dialog.GetValue();
+  return true;
+}
+
+namespace {
+
+cDataPrompts* controlPromptsOverride = nullptr;
+
+}  // namespace
+
+cDataPrompts& GetControlPrompts() {
+  static cGuiDataPrompts own;
+  return controlPromptsOverride ? *controlPromptsOverride : own;
+}
+
+void SetControlPromptsOverride(cDataPrompts* prompts) { controlPromptsOverride = prompts; }
 
 void cGuiDataPrompts::ShowMessage(wxWindow* parent, const wxString& caption, const wxString& text) {
   ShowBox(parent, caption, text, wxOK);

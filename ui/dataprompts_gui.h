@@ -20,6 +20,8 @@ class cGuiDataPrompts : public cDataPrompts {
   int ChooseMergeDistance(wxWindow* parent) override;
   // The "Load" bar: application-modal, smooth, no abort button, hidden once it reaches 100.
   std::unique_ptr<cLoadProgress> OpenProgress(wxWindow* parent, const wxString& message) override;
+  // The centred text-entry dialog with OK and Cancel.
+  bool AskText(wxWindow* parent, const wxString& caption, const wxString& prompt, wxString& text) override;
 
  protected:
   // Show a built file or folder dialog and read the choice; false when cancelled. A native chooser takes a
@@ -27,3 +29,8 @@ class cGuiDataPrompts : public cDataPrompts {
   virtual bool RunFileDialog(wxFileDialog& dialog, wxString& path, int& filterIndex);
   virtual bool RunFolderDialog(wxDirDialog& dialog, wxString& folder);
 };
+
+// The prompts that the bound controls ask through: a cGuiDataPrompts of the process's own unless a test put
+// others in place (null ends it).
+cDataPrompts& GetControlPrompts();
+void SetControlPromptsOverride(cDataPrompts* prompts);

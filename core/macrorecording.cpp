@@ -1,0 +1,3 @@
+#include "core/macrorecording.h"
+
+bool MacroRecordingActive = false;
