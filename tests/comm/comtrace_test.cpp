@@ -54,7 +54,7 @@ TEST_F(ComTrace, SecretJobShowsItsTagAndNeverItsBytes) {
   EXPECT_EQ(line.writes[0], BusFrame(1, "PW" + secret));
 }
 
-TEST(ComTrace, OutageLinesShowTheirBytesAndNameTheirPort) {
+TEST_F(ComTrace, OutageLinesShowTheirBytesAndNameTheirPort) {
   const struct {
     const char* name;
     std::string command;
