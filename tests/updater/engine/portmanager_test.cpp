@@ -76,8 +76,8 @@ TEST(UpdaterPortManager, ExchangesOverPty) {
        [](PortManager& m, std::string& a) { return m.SendCommand(0, 5, "X", a, 5); }, 2, "old"},
       {"upper-case address", fwtestbed::Scripted(10, R"("X": "Xyz")", R"({"kind": "upper_address"})"),
        [](PortManager& m, std::string& a) { return m.SendCommand(0, 10, "X", a, 5); }, 2, "old"},
-      {"upper-case check", fwtestbed::Scripted(5, R"("X": "Xyz")", R"({"kind": "upper_crc"})"),
-       [](PortManager& m, std::string& a) { return m.SendCommand(0, 5, "X", a, 5); }, 0, "05Xyz"},
+      {"upper-case check", fwtestbed::Scripted(5, R"("X": "Xb")", R"({"kind": "upper_crc"})"),  // check 7B
+       [](PortManager& m, std::string& a) { return m.SendCommand(0, 5, "X", a, 5); }, 0, "05Xb"},
       {"split answer keeps polling", fwtestbed::Scripted(5, R"("X": "Xyz")", R"({"kind": "split", "ms": 20})"),
        [](PortManager& m, std::string& a) { return m.SendCommand(0, 5, "X", a, 20); }, 0, "05Xyz"},
       {"bytes after CR keep polling", fwtestbed::Scripted(5, R"("X": "Xyz")", R"({"kind": "trailing"})"),
