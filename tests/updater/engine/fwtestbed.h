@@ -132,11 +132,12 @@ inline std::string Scripted(int address, const std::string& answers, const std::
 }
 
 // One simulator serving named ptys, each with its instruments; the ptys become serial ports 0, 1, ... in
-// the order given, and the port manager and the device list start afresh.
+// the order given, and the port manager and the device list start afresh. Quiet leaves the RX and TX lines
+// out of the simulator's log.
 class Bench {
  public:
   explicit Bench(const std::vector<std::pair<std::string, std::vector<std::string>>>& lines,
-                 const std::string& file = "fwlines") {
+                 const std::string& file = "fwlines", bool quiet = true) {
     std::string json = "[";
     for (std::size_t i = 0; i < lines.size(); ++i) {
       json += (i ? ", " : "") + std::string(R"({"name": ")") + lines[i].first + R"(", "kind": "pty", "instruments": [)";
@@ -146,7 +147,9 @@ class Bench {
     json += "]";
     const std::string path = qvtest::TestHome() + "/" + file + ".json";
     std::ofstream(path) << json;
-    sim = std::make_unique<qvtest::SimProcess>(std::vector<std::string>{"--quiet", "--lines", path});
+    std::vector<std::string> args{"--lines", path};
+    if (quiet) args.insert(args.begin(), "--quiet");
+    sim = std::make_unique<qvtest::SimProcess>(args);
     std::vector<std::string> nodes;
     for (const auto& line : sim->Banner()) {
       std::istringstream words(line);
