@@ -94,6 +94,22 @@ TEST(UpdaterScan, BusPorts) {
   }
 }
 
+TEST(UpdaterScan, EmptyPortsYieldAndPoll) {
+  fwtestbed::ShortWaits waits;
+  fwtestbed::Bench bench({{"com1", std::vector<std::string>{}}});
+  ASSERT_TRUE(bench.Ready());
+  int yields = 0;
+  SetYieldHook([&] { ++yields; });
+  EXPECT_FALSE(GetDevices().ScanBusPort(0));
+  EXPECT_EQ(yields, 10);   // before addresses 2, 8, 14, 20 and 26, in each of two passes
+  EXPECT_EQ(waits.asked[PortManager::pollMs], 2 * 33 * 2 * 3);
+  yields = 0;
+  EXPECT_FALSE(GetDevices().ScanSinglePort(0));
+  EXPECT_EQ(yields, 14);   // before probes 2, 7, ..., 32, in each of two passes
+  EXPECT_EQ(waits.asked[PortManager::pollMs], 2 * 33 * 2 * 3 + 2 * 33 * 3 * 5);
+  SetYieldHook({});
+}
+
 TEST(UpdaterScan, DeviceAt255UpdatesNothing) {
   fwtestbed::ShortWaits waits;
   fwtestbed::InstallImages({{2, "short_1_1"}});
