@@ -12,11 +12,11 @@ namespace {
 
 constexpr int pagePolls = 200;
 
-std::string Hex(const std::uint8_t* bytes, int count) {
-  return BytesToHexRaw(std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count)));
+std::string Hex(const std::uint8_t* bytes, std::size_t count) {
+  return BytesToHexRaw(std::string(reinterpret_cast<const char*>(bytes), count));
 }
 
-std::string PageCommand(int number, const std::uint8_t* bytes, int size) {
+std::string PageCommand(int number, const std::uint8_t* bytes, std::size_t size) {
   return "P" + WordToHexRaw(number) + Hex(bytes, size);
 }
 
@@ -73,14 +73,14 @@ bool cDevice::WriteErasedPages(int pageSize, int numberOffset, int lastNumber) {
   for (int i = 0; i + 1 < pages; ++i) {
     bar.Page(i, progress);
     const std::uint8_t* page = ImageBytes() + first + pageSize * i;
-    if (ports.SendAndExpect(Port(), 255, PageCommand(i + numberOffset, page, pageSize), "P", pagePolls) != kOk) {
+    if (ports.SendAndExpect(Port(), 255, PageCommand(i + numberOffset, page, static_cast<std::size_t>(pageSize)), "P", pagePolls) != kOk) {
       bar.PageFailed(i);
       return false;
     }
   }
   bar.Show((pages + 9) * bar.Step(), "write reset vectors");
   const std::uint8_t* last = ImageBytes() + first + pageSize * (pages - 1);
-  const int reset = ports.SendAndExpect(Port(), 255, PageCommand(lastNumber, last, pageSize), "P", pagePolls);
+  const int reset = ports.SendAndExpect(Port(), 255, PageCommand(lastNumber, last, static_cast<std::size_t>(pageSize)), "P", pagePolls);
   if (reset != kOk) {
     ReportResult(reset);
     list.OnError("writing of reset vectors failed!");
