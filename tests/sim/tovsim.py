@@ -2,7 +2,7 @@
 """Device simulator program.
 
   tovsim.py [--tcp PORT] [--pty [--report-baud]] [--sync] [--script TABLE.json] [--lines LINES.json]
-            [--seconds N]
+            [--seconds N] [--quiet]
 
 Prints "TCP 127.0.0.1:PORT" and/or "PTY /dev/pts/N", then "READY", then one line per request and reply
 ("RX ...", "TX ...", "FAULT ..."); with --report-baud also "BAUD <rate>" whenever the pty's line speed
@@ -11,7 +11,8 @@ changes; with --sync also "SYNC <requests> <bytes>" after each read, once the re
 with instruments of its own: a JSON list of {"name", "kind": "pty" or "tcp", "instruments"}; each prints
 "LINE <name> PTY <path>" or "LINE <name> TCP 127.0.0.1:<port>", and its SYNC lines read
 "SYNC <name> <requests> <bytes>". Without --script it simulates one bus instrument at address 1 that answers
-nothing. --tcp 0 picks a free port.
+nothing. --tcp 0 picks a free port. --quiet leaves out the RX and TX lines, for long exchanges whose log
+nobody reads.
 """
 import argparse
 import json
@@ -31,6 +32,7 @@ def main(argv=None):
     ap.add_argument("--script", help="JSON table of instruments and their scripted answers")
     ap.add_argument("--lines", help="JSON list of named lines, each a pty or a TCP port with its instruments")
     ap.add_argument("--seconds", type=float, help="stop after this many seconds")
+    ap.add_argument("--quiet", action="store_true", help="leave the RX and TX lines out of the log")
     args = ap.parse_args(argv)
     if args.tcp is None and not args.pty and not args.lines:
         ap.error("give --tcp PORT, --pty, --lines or several of them")
@@ -42,6 +44,8 @@ def main(argv=None):
         instruments = [Instrument(name="bus1")]
 
     def log(text):
+        if args.quiet and text.startswith(("RX ", "TX ")):
+            return
         print(text, flush=True)
 
     server = Server(instruments, log, sync=args.sync)

@@ -1,0 +1,190 @@
+// What the update engine's tests share: a recording observer, the test image set, short waits, and the
+// simulator serving named ptys that become the process's serial ports.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "comm/ports/serialnodes.h"
+#include "support/simprocess.h"
+#include "support/testsupport.h"
+#include "updater/engine/devicelist.h"
+#include "updater/engine/firmwareimages.h"
+#include "updater/engine/portmanager.h"
+#include "updater/engine/waits.h"
+
+namespace fwtestbed {
+
+// Every notification as one line: "M text", "W text", "E text", "S text", "P value text", "new i", "start",
+// "range n", "end", "address old->new".
+struct Recorder : fwupdate::cProgressObserver {
+  std::vector<std::string> lines;
+  void OnNewDevice(int index) override { lines.push_back("new " + std::to_string(index)); }
+  void OnAddressChanged(int oldAddress, fwupdate::cDevice& device) override {
+    lines.push_back("address " + std::to_string(oldAddress) + "->" + std::to_string(device.Address()));
+  }
+  void OnMessage(const wxString& text) override { lines.push_back("M " + text.ToStdString()); }
+  void OnWarning(const wxString& text) override { lines.push_back("W " + text.ToStdString()); }
+  void OnError(const wxString& text) override { lines.push_back("E " + text.ToStdString()); }
+  void OnStatus(const wxString& text) override {
+    if (!text.empty()) lines.push_back("S " + text.ToStdString());
+  }
+  void OnStart() override { lines.push_back("start"); }
+  void OnRange(int maximum) override { lines.push_back("range " + std::to_string(maximum)); }
+  void OnProgress(int value, const wxString& text) override {
+    lines.push_back("P " + std::to_string(value) + " " + text.ToStdString());
+  }
+  void OnEnd() override { lines.push_back("end"); }
+  // The lines that begin with one of the prefixes, in order.
+  std::vector<std::string> Only(const std::string& prefixes) const {
+    std::vector<std::string> out;
+    for (const auto& line : lines)
+      if (prefixes.find(line.substr(0, 1)) != std::string::npos && line.size() > 1 && line[1] == ' ')
+        out.push_back(line);
+    return out;
+  }
+  bool Has(const std::string& line) const {
+    for (const auto& l : lines)
+      if (l == line) return true;
+    return false;
+  }
+  int CountOf(const std::string& line) const {
+    int n = 0;
+    for (const auto& l : lines) n += l == line;
+    return n;
+  }
+};
+
+// The folder of the test images, written once per test program.
+inline std::string ImageDir() {
+  static const std::string dir = [] {
+    const std::string d = qvtest::BinaryDir() + "/tests/updater/engine/images";
+    qvtest::RunPython("tests/updater/engine/make_images.py", {d});
+    return d;
+  }();
+  return dir;
+}
+
+inline std::string ImagePath(const std::string& name) { return ImageDir() + "/" + name + ".bin"; }
+
+inline const std::vector<std::uint8_t>& ImageBytes(const std::string& name) {
+  static std::map<std::string, std::vector<std::uint8_t>> loaded;
+  auto& bytes = loaded[name];
+  if (bytes.empty()) {
+    std::ifstream in(ImagePath(name), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  return bytes;
+}
+
+inline fwupdate::cImage ImageOf(const std::string& name) {
+  const auto& bytes = ImageBytes(name);
+  return {bytes.data(), static_cast<std::uint32_t>(bytes.size())};
+}
+
+// The full set; overrides give a type another image ("short_1_3") or none ("").
+inline void InstallImages(const std::map<int, std::string>& overrides = {}) {
+  std::map<int, std::string> names{{2, "type02"},  {3, "type03"},  {4, "type04"},  {5, "type05"},
+                                   {9, "type09"},  {13, "type13"}, {14, "type14"}, {15, "type15"},
+                                   {16, "type16"}, {17, "type17"}, {18, "type18"}, {19, "type19"},
+                                   {20, "type20"}, {fwupdate::porometerImageKey, "porometer"}};
+  for (const auto& [type, name] : overrides) names[type] = name;
+  std::vector<fwupdate::cImageEntry> set;
+  for (const auto& [type, name] : names)
+    if (!name.empty()) set.push_back({type, ImageOf(name)});
+  fwupdate::InstallImages(set);
+}
+
+// Waits shortened: a poll keeps a few milliseconds so that the simulator can answer; the long waits of the
+// bootloader switch become 1 ms. Each wait asked for is counted by its length.
+struct ShortWaits {
+  std::map<int, int> asked;
+  ShortWaits() {
+    fwupdate::SetSleeper([this](int ms) {
+      ++asked[ms];
+      ::usleep(ms == fwupdate::PortManager::pollMs ? 6000 : 1000);
+    });
+  }
+  ~ShortWaits() { fwupdate::SetSleeper({}); }
+};
+
+// A bus instrument of the firmware model, as one JSON row.
+inline std::string Device(const std::string& name, int address, const std::string& code, int firmware, int mcu,
+                          const std::string& image, const std::string& extra = "") {
+  std::ostringstream row;
+  row << R"({"name": ")" << name << R"(", "model": "firmware_device", "address": )" << address
+      << R"(, "code": ")" << code << R"(", "firmware": )" << firmware << R"(, "mcu": )" << mcu
+      << R"(, "image": ")" << (image.empty() ? "" : ImagePath(image)) << R"(", "porometer_image": ")"
+      << ImagePath("porometer") << "\"" << (extra.empty() ? "" : ", " + extra) << "}";
+  return row.str();
+}
+
+// A bus instrument with scripted answers and faults.
+inline std::string Scripted(int address, const std::string& answers, const std::string& faults = "") {
+  return R"({"name": "s", "kind": "bus", "address": )" + std::to_string(address) + R"(, "answers": {)" + answers +
+         R"(}, "faults": [)" + faults + "]}";
+}
+
+// One simulator serving named ptys, each with its instruments; the ptys become serial ports 0, 1, ... in
+// the order given, and the port manager and the device list start afresh. Quiet leaves the RX and TX lines
+// out of the simulator's log.
+class Bench {
+ public:
+  explicit Bench(const std::vector<std::pair<std::string, std::vector<std::string>>>& lines,
+                 const std::string& file = "fwlines", bool quiet = true) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      json += (i ? ", " : "") + std::string(R"({"name": ")") + lines[i].first + R"(", "kind": "pty", "instruments": [)";
+      for (std::size_t j = 0; j < lines[i].second.size(); ++j) json += (j ? ", " : "") + lines[i].second[j];
+      json += "]}";
+    }
+    json += "]";
+    const std::string path = qvtest::TestHome() + "/" + file + ".json";
+    std::ofstream(path) << json;
+    std::vector<std::string> args{"--lines", path};
+    if (quiet) args.insert(args.begin(), "--quiet");
+    sim = std::make_unique<qvtest::SimProcess>(args);
+    std::vector<std::string> nodes;
+    for (const auto& line : sim->Banner()) {
+      std::istringstream words(line);
+      std::string word, name, kind, where;
+      if (words >> word >> name >> kind >> where && word == "LINE") paths[name] = where;
+    }
+    for (const auto& [name, instruments] : lines) nodes.push_back(paths[name]);
+    SetSerialDeviceNodes(nodes);
+    fwupdate::GetPortManager().Rescan();
+    fwupdate::GetDevices().Reset();
+    fwupdate::GetDevices().AddProgressObserver(recorder);
+  }
+  ~Bench() {
+    fwupdate::GetDevices().Reset();
+    SetSerialDeviceNodes({});
+    fwupdate::GetPortManager().CloseAll();
+  }
+  bool Ready() const { return sim && sim->Ready(); }
+  const std::string& Path(const std::string& name) { return paths[name]; }
+  // The simulator's log lines so far that begin with the prefix.
+  std::vector<std::string> Log(const std::string& prefix, int waitMs = 200) {
+    std::string line;
+    while (sim->ReadLogLine(line, waitMs)) all.push_back(line);
+    std::vector<std::string> out;
+    for (const auto& l : all)
+      if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+  }
+
+  Recorder recorder;
+
+ private:
+  std::unique_ptr<qvtest::SimProcess> sim;
+  std::map<std::string, std::string> paths;
+  std::vector<std::string> all;
+};
+
+}  // namespace fwtestbed

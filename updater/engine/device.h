@@ -1,0 +1,177 @@
+// The update program's device objects: one per found device, knowing its type, address, port, reported
+// version and mode, the bootloader kind of its model and the image carried for it.
+#pragma once
+#include <memory>
+#include <string>
+#include <wx/string.h>
+
+namespace fwupdate {
+
+enum DeviceMode { Bootloader = 0, UncryptedBootloader = 1, Normal = 2, NormalAt255 = 3, Invalid = 4 };
+
+// One row per model: what differs between the models is read here, not branched on.
+struct cModelRow {
+  int type;
+  const char* name;
+  const char* id;          // device ID in the version answer; null for none
+  int mcuKind;             // bootloader kind and page format; 0 for none
+  bool versionListed;      // shown on the firmware-versions page
+};
+
+const cModelRow* ModelRow(int type);
+wxString GetTypeName(int type);
+int DeviceTypeFromId(const std::string& id);
+bool IsVersionListed(int type);
+
+class cDevice {
+ public:
+  cDevice(int type, int version, int port, int address, const std::uint8_t* image, unsigned imageLength);
+  virtual ~cDevice() = default;
+
+  virtual std::string GetBootloaderCommand() const { return "P"; }
+  virtual void ReadDetails();
+  virtual bool HasDetails() const { return false; }
+  virtual bool UpdateFirmware();
+  virtual bool CanChangeAddress() const { return false; }
+  virtual bool AfterUpdate(int oldVersion);
+
+  int Type() const { return type; }
+  int Address() const { return address; }
+  int Port() const { return port; }
+  int Version() const { return version; }
+  int Mode() const { return mode; }
+  int McuKind() const { return mcuKind; }
+  unsigned ImageLength() const { return imageLength; }
+  void SetAddress(int value) { address = value; }
+  void SetMode(int value) { mode = value; }
+  void SetVersion(int value) { version = value; }
+
+  wxString TypeName() const { return GetTypeName(type); }
+  wxString PortName() const;
+  wxString Describe() const;
+  // The address at which the bootloader answers: the own one for kinds 12 and 14, else 255.
+  int BootAddress() const;
+  bool HasImage() const;
+  int ImageMcuKind() const;
+  int ImageDeviceType() const;
+  int ImageVersion() const;
+  bool IsVersionSupported() const;
+  wxString GetModel();
+  wxString GetModelNumber();
+  wxString GetSerialNumber();
+  wxString GetComment();
+  void ReportResult(int result) const;
+
+  bool EnterBootloader();
+  bool LeaveBootloader();
+  bool ChangeAddress(int newAddress);
+  bool WriteFactorySettings();
+  bool ClearFactorySettings();
+
+  bool WriteFirmwarePages128();
+  bool WriteFirmwarePagesKind2();
+  bool WriteFirmwarePagesKind12();
+
+ protected:
+  // Reads the four detail fields of 20 bytes, each two hex digits a byte, from the answer to the command.
+  // order names the field that each of the four becomes.
+  enum DetailField { kModel, kModelNumber, kSerialNumber, kComment };
+  void ReadDetailFields(const std::string& command, std::size_t minLength, std::size_t first,
+                        const DetailField (&order)[4]);
+  // Kinds 1 and 2: the erase, pages and last page; they differ in page size and numbering.
+  bool WriteErasedPages(int pageSize, int numberOffset, int lastNumber);
+  // The info page of kinds 12 and 14, with the seconds of the clock.
+  std::string InfoPage() const;
+  const std::uint8_t* ImageBytes() const { return image; }
+  int mcuKind = 0;
+
+ private:
+  bool detailsRead = false;
+  wxString comment, model, modelNumber, serialNumber;
+  const std::uint8_t* image;
+  unsigned imageLength;
+  int type, address, port, version, mode;
+};
+
+class cTov : public cDevice {
+ public:
+  using cDevice::cDevice;
+};
+
+class cBusTov : public cTov {
+ public:
+  cBusTov(int type, int version, int port, int address);
+  void ReadDetails() override;
+  bool HasDetails() const override { return true; }
+  bool CanChangeAddress() const override { return true; }
+  bool AfterUpdate(int oldVersion) override;
+};
+
+// Bus fluorometers whose bootloader is switched on with "PP".
+class cBusTovPP : public cBusTov {
+ public:
+  using cBusTov::cBusTov;
+  std::string GetBootloaderCommand() const override { return "PP"; }
+};
+
+#define QV_FW_MODEL(cls, base) \
+  class cls : public base {    \
+   public:                     \
+    using base::base;          \
+  };
+QV_FW_MODEL(cSarnTov, cBusTov)
+QV_FW_MODEL(cWoldeTov, cBusTov)
+QV_FW_MODEL(cTarvikTov, cBusTov)
+QV_FW_MODEL(cNembTov, cBusTov)
+QV_FW_MODEL(cOldSarnTov, cBusTov)
+QV_FW_MODEL(cKarsel2Tov, cBusTovPP)
+QV_FW_MODEL(cBramel3Tov, cBusTovPP)
+QV_FW_MODEL(cSarn3Tov, cBusTovPP)
+QV_FW_MODEL(cGorveTov, cBusTovPP)
+QV_FW_MODEL(cFenroTov, cBusTovPP)
+
+class cBramelTov : public cBusTov {
+ public:
+  using cBusTov::cBusTov;
+  bool CanChangeAddress() const override { return false; }
+};
+class cOldBramelTov : public cBusTov {
+ public:
+  using cBusTov::cBusTov;
+  bool CanChangeAddress() const override { return false; }
+};
+
+// Carries porometer sub-modules, updated after the device itself.
+class cVell2Tov : public cBusTovPP {
+ public:
+  using cBusTovPP::cBusTovPP;
+  bool UpdateFirmware() override;
+  bool UpdatePorometerFirmware();
+};
+
+class cPex : public cDevice {
+ public:
+  cPex(int type, int version, int port, int address);
+  void ReadDetails() override;
+  bool HasDetails() const override { return true; }
+  bool CanChangeAddress() const override { return true; }
+};
+QV_FW_MODEL(cPex300, cPex)
+QV_FW_MODEL(cPex485, cPex)
+QV_FW_MODEL(cPex485pH, cPex485)
+QV_FW_MODEL(cPex500, cPex)
+
+class cPlainDevice : public cDevice {
+ public:
+  cPlainDevice(int type, int version, int port, int address);
+};
+QV_FW_MODEL(cSarnDA, cPlainDevice)
+QV_FW_MODEL(cDov, cPlainDevice)
+QV_FW_MODEL(cMeteo, cPlainDevice)
+#undef QV_FW_MODEL
+
+// The object for a version answer of 7 characters, or none for a type without a class.
+std::unique_ptr<cDevice> CreateDevice(int port, const std::string& answer);
+int DetectMode(const std::string& answer);
+
+}  // namespace fwupdate

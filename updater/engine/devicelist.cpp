@@ -1,0 +1,276 @@
+#include "updater/engine/devicelist.h"
+
+#include "core/tools/codepage.h"
+#include "core/tools/fixedpoint.h"
+#include "core/tools/hexparse.h"
+#include "core/tools/texttools.h"
+#include "updater/engine/firmwareimages.h"
+#include "updater/engine/portmanager.h"
+#include "updater/engine/waits.h"
+
+#include <algorithm>
+
+namespace fwupdate {
+namespace {
+
+constexpr int loggerType = 5;
+constexpr int lastTypeWithName = 20;
+constexpr int maxFreeAddress = 30;
+
+void NotePort(std::vector<int>& closing, int port) {
+  GetDevices().OnMessage("No Devices found on port " + FormatFixedPoint(port, 0, false));
+  closing.push_back(port);
+}
+
+}  // namespace
+
+wxString QuoteAnswer(const std::string& answer) { return EscapeControlCharacters(BytesToText(answer)); }
+
+cDevices::~cDevices() { Reset(); }
+
+void cDevices::Reset() {
+  devices.clear();
+  observers.clear();
+  progressObservers.clear();
+  busy = false;
+  updateAllowed = true;
+  rescan = true;
+  problems = false;
+}
+
+void cDevices::AddObserver(cObserver& observer) { observers.push_back(&observer); }
+
+void cDevices::AddProgressObserver(cProgressObserver& observer) { progressObservers.push_back(&observer); }
+
+void cDevices::RemoveProgressObserver(cProgressObserver& observer) {
+  const auto it = std::find(progressObservers.begin(), progressObservers.end(), &observer);
+  if (it != progressObservers.end()) progressObservers.erase(it);
+}
+
+cDevice* cDevices::GetDevice(int index) const {
+  return index >= 0 && index < Count() ? devices[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+bool cDevices::HasDevice(int port, int address) const {
+  return std::any_of(devices.begin(), devices.end(),
+                     [&](const auto& d) { return d->Port() == port && d->Address() == address; });
+}
+
+std::vector<std::pair<wxString, int>> cDevices::ListFirmwareVersions() const {
+  std::vector<std::pair<wxString, int>> list;
+  for (int type = 0; type <= lastTypeWithName; ++type) {
+    const int version = GetEmbeddedImageVersion(type);
+    if (IsVersionListed(type) && version > 0) list.emplace_back(GetTypeName(type), version);
+  }
+  return list;
+}
+
+std::vector<int> cDevices::FreeAddresses() const {
+  std::vector<int> free;
+  for (int address = 1; address <= maxFreeAddress; ++address)
+    if (std::none_of(devices.begin(), devices.end(), [&](const auto& d) { return d->Address() == address; }))
+      free.push_back(address);
+  return free;
+}
+
+// Every observer, then every progress observer.
+#define QV_FW_NOTIFY(call)                           \
+  for (cObserver* o : observers) o->call;            \
+  for (cProgressObserver* o : progressObservers) o->call;
+#define QV_FW_PROGRESS(call) \
+  for (cProgressObserver* o : progressObservers) o->call;
+
+void cDevices::OnNewDevice(int index) { QV_FW_NOTIFY(OnNewDevice(index)) }
+void cDevices::OnAddressChanged(int oldAddress, cDevice& device) { QV_FW_NOTIFY(OnAddressChanged(oldAddress, device)) }
+void cDevices::OnMessage(const wxString& text) { QV_FW_NOTIFY(OnMessage(text)) }
+void cDevices::OnWarning(const wxString& text) {
+  problems = true;
+  QV_FW_NOTIFY(OnWarning(text))
+}
+void cDevices::OnError(const wxString& text) {
+  problems = true;
+  QV_FW_NOTIFY(OnError(text))
+}
+void cDevices::OnStatus(const wxString& text) { QV_FW_PROGRESS(OnStatus(text)) }
+void cDevices::OnStart() { QV_FW_PROGRESS(OnStart()) }
+void cDevices::OnRange(int maximum) { QV_FW_PROGRESS(OnRange(maximum)) }
+void cDevices::OnProgress(int value, const wxString& text) { QV_FW_PROGRESS(OnProgress(value, text)) }
+void cDevices::OnEnd() { QV_FW_PROGRESS(OnEnd()) }
+#undef QV_FW_NOTIFY
+#undef QV_FW_PROGRESS
+
+void cDevices::YieldStep() {
+  YieldToEvents();
+  OnStatus("");
+}
+
+void cDevices::ScanAndUpdate() {
+  if (busy) return;
+  busy = true;
+  while (rescan) {
+    rescan = false;
+    problems = false;
+    ScanPorts();
+    if (rescan) GetPortManager().Rescan();
+  }
+  if (updateAllowed) UpdateAll();
+}
+
+void cDevices::ScanPorts() {
+  if (!devices.empty()) {
+    OnError("Internal error");
+    return;
+  }
+  PortManager& ports = GetPortManager();
+  std::vector<int> closing;
+  OnMessage("Scanning for COM devices");
+  const std::vector<int> serial = ports.ListComPorts();
+  OnStatus("");
+  if (serial.empty()) OnMessage("No open COM ports found!");
+  for (const int port : serial) {
+    if (!ScanBusPort(port)) NotePort(closing, port);
+    OnStatus("");
+  }
+  OnMessage("Scanning for USB devices");
+  const std::vector<int> usb = ports.ListUsbPorts();
+  OnStatus("");
+  if (usb.empty()) OnMessage("No open USB ports found!");
+  for (const int port : usb) {
+    const std::string description = ports.IsUsb(port) ? ports.GetDescription(port) : std::string();
+    bool found = false;
+    switch (InterfaceKindFromDescription(description)) {
+      case 0: found = ScanSinglePort(port); break;
+      case 1: found = ScanBusPort(port); break;
+      default: break;
+    }
+    if (!found) NotePort(closing, port);
+    OnStatus("");
+  }
+  for (const int port : closing) ports.ClosePort(port);
+  if (devices.empty()) OnError("No Devices found");
+  OnStatus("");
+}
+
+bool cDevices::ScanSinglePort(int port) {
+  static constexpr int probes = 33;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int index = 0; index < probes; ++index) {
+      if (index % 5 == 2) YieldStep();
+      const int address = index == 0 ? 255 : index - 1;
+      std::string answer;
+      if (GetPortManager().QueryVersion(port, address, answer, false) == kOk) return IdentifyDevice(port, answer);
+    }
+  }
+  return false;
+}
+
+bool cDevices::ScanBusPort(int port) {
+  PortManager& ports = GetPortManager();
+  bool found = false;
+  for (int pass = 0; pass < 2 && !found; ++pass) {
+    std::string answer;
+    if (ports.QueryVersion(port, 0, answer, true) == kOk && answer.rfind("00V88", 0) == 0) {
+      IdentifyDevice(port, answer);
+      OnMessage("Sarn-DA found, retrieving device information");
+      found = true;
+      continue;
+    }
+    answer.clear();
+    if (ports.QueryVersion(port, 255, answer, true) == kOk) found = IdentifyDevice(port, answer);
+    if (found) continue;
+    for (int address = 1; address <= 31; ++address) {
+      if (address % 6 == 2) YieldStep();
+      answer.clear();
+      if (ports.QueryVersion(port, address, answer, true) == kOk && IdentifyDevice(port, answer)) found = true;
+    }
+  }
+  return found;
+}
+
+bool cDevices::IdentifyDevice(int port, const std::string& answer) {
+  if (answer.size() != 7) {
+    OnError("Could not identify device: VersionString not correct: " + QuoteAnswer(answer));
+    return false;
+  }
+  const wxString portName = wxString::FromAscii(GetPortManager().PortName(port).c_str());
+  const int address = ParseHexUnsigned(wxString::FromAscii(answer.substr(0, 2).c_str()));
+  switch (DetectMode(answer)) {
+    case UncryptedBootloader:
+      OnError("Device on port " + portName + ", address " + FormatFixedPoint(address, 0, false) +
+              " has uncrypted bootloader");
+      return false;
+    case Bootloader:
+      if (!UpdateBootloaderDevice(port, answer)) {
+        OnError("Firmware update failed");
+        updateAllowed = false;
+      }
+      return false;
+    case Invalid:
+      OnError("Could not detect device mode: VersionString not correct: " + QuoteAnswer(answer));
+      return false;
+    case NormalAt255:
+      OnError("Found device on port " + portName +
+              " that has address 255 - Cannot start firmware update process. Please change address of that "
+              "device and start program again");
+      updateAllowed = false;
+      break;
+    default:
+      break;
+  }
+  std::unique_ptr<cDevice> device = CreateDevice(port, answer);
+  if (!device) {
+    OnError("Device found, but could not be identified, please update your Quorvantel software! (Description: " +
+            QuoteAnswer(answer) + ")");
+    return false;
+  }
+  if (HasDevice(device->Port(), device->Address())) return false;
+  devices.push_back(std::move(device));
+  OnNewDevice(Count() - 1);
+  return true;
+}
+
+// A device still in its bootloader, usually after an interrupted update: written at once, never listed.
+bool cDevices::UpdateBootloaderDevice(int port, const std::string& answer) {
+  std::unique_ptr<cDevice> device = CreateDevice(port, answer);
+  const int address = ParseHexUnsigned(wxString::FromAscii(answer.substr(0, 2).c_str()));
+  if (!device) {
+    OnError("Internal Error concerning " + GetTypeName(DeviceTypeFromId(answer.substr(3, 2))) + " with address " +
+            FormatFixedPoint(address, 0, false));
+    return false;
+  }
+  if (device->Type() == loggerType) device->SetAddress(255);
+  OnMessage("Found device in firmwareupdate mode. Update firmware for that device");
+  device->SetMode(Bootloader);
+  device->SetVersion(-1);
+  // The update counts only when it wrote the image and left the bootloader; kinds 12 and 14 never answer at
+  // 255, so the silence there proves something only for kinds 1 and 2.
+  if (!device->UpdateFirmware()) return false;
+  if (device->BootAddress() != 255) return true;
+  std::string reply;
+  return GetPortManager().QueryVersion(port, 255, reply, false) == kTimeout;
+}
+
+void cDevices::UpdateAll() {
+  if (!devices.empty()) OnMessage("Start updating firmware");
+  for (const auto& device : devices) {
+    if (!device->IsVersionSupported()) {
+      OnError(device->Describe() +
+              ": Softwareversion in device newer than the one supported by this program. Please get an updated "
+              "version of the firmware-updater.");
+      return;
+    }
+  }
+  wxString failures;
+  for (const auto& device : devices) {
+    OnStatus("");
+    if (!device->UpdateFirmware()) failures += "Firmwareupdate of device " + device->Describe() + " failed\n";
+  }
+  if (!devices.empty()) OnMessage(failures.empty() ? wxString("Firmware of all devices updated") : failures);
+}
+
+cDevices& GetDevices() {
+  static cDevices list;
+  return list;
+}
+
+}  // namespace fwupdate

@@ -1,0 +1,143 @@
+// The three flash page writers. The payload goes to the device as stored; it is never deciphered here.
+#include "updater/engine/device.h"
+
+#include "core/tools/hexformat.h"
+#include "updater/engine/devicelist.h"
+#include "updater/engine/portmanager.h"
+
+#include <ctime>
+
+namespace fwupdate {
+namespace {
+
+constexpr int pagePolls = 200;
+
+std::string Hex(const std::uint8_t* bytes, std::size_t count) {
+  return BytesToHexRaw(std::string(reinterpret_cast<const char*>(bytes), count));
+}
+
+std::string PageCommand(int number, const std::uint8_t* bytes, std::size_t size) {
+  return "P" + WordToHexRaw(number) + Hex(bytes, size);
+}
+
+// Progress of a write of N pages: 100 spread over N + 15 steps.
+class cWriteProgress {
+ public:
+  explicit cWriteProgress(int pages) : pages(pages), step(100.0 / (pages + 15)) {}
+  double Step() const { return step; }
+  void Show(double value, const wxString& text) const { GetDevices().OnProgress(static_cast<int>(value), text); }
+  // Every fifth page moves the bar and names the share written so far.
+  void Page(int i, double& progress) const {
+    if (i % 5 != 0) return;
+    Show(progress, i == 0 ? wxString("Start writing firmware")
+                          : wxString::Format("wrote %d%%", i * 100 / pages));
+    progress += 5 * step;
+  }
+  void PageFailed(int i) const {
+    GetDevices().OnError(wxString::Format("writing of page %d failed!", i + 1));
+    Show((i + 10) * step, "leave firmwareupdate mode");
+  }
+
+ private:
+  int pages;
+  double step;
+};
+
+}  // namespace
+
+bool cDevice::WriteFirmwarePages128() { return WriteErasedPages(128, 0, 0x017f); }
+
+bool cDevice::WriteFirmwarePagesKind2() { return WriteErasedPages(256, 1, 0); }
+
+bool cDevice::WriteErasedPages(int pageSize, int numberOffset, int lastNumber) {
+  cDevices& list = GetDevices();
+  PortManager& ports = GetPortManager();
+  constexpr int first = 16;
+  const int length = static_cast<int>(ImageLength());
+  if ((length - first) % pageSize != 0) {
+    list.OnError(Describe() + ": cannot update firmware, firmwarelength not correct");
+    return false;
+  }
+  const int pages = (length - first) / pageSize;
+  const cWriteProgress bar(pages);
+  list.OnRange(100);
+  bar.Show(5 * bar.Step(), "erasing flash memory");
+  const int erased = ports.SendWithRetriesAndExpect(Port(), 255, "P7fff" + ByteToHexRaw(ImageBytes()[5]), "P",
+                                                    pagePolls, 3);
+  if (erased != kOk) {
+    ReportResult(erased);
+    list.OnError(Describe() + ": erasing of flash menory failed");
+    return false;
+  }
+  double progress = 10 * bar.Step();
+  for (int i = 0; i + 1 < pages; ++i) {
+    bar.Page(i, progress);
+    const std::uint8_t* page = ImageBytes() + first + pageSize * i;
+    if (ports.SendAndExpect(Port(), 255, PageCommand(i + numberOffset, page, static_cast<std::size_t>(pageSize)), "P", pagePolls) != kOk) {
+      bar.PageFailed(i);
+      return false;
+    }
+  }
+  bar.Show((pages + 9) * bar.Step(), "write reset vectors");
+  const std::uint8_t* last = ImageBytes() + first + pageSize * (pages - 1);
+  const int reset = ports.SendAndExpect(Port(), 255, PageCommand(lastNumber, last, static_cast<std::size_t>(pageSize)), "P", pagePolls);
+  if (reset != kOk) {
+    ReportResult(reset);
+    list.OnError("writing of reset vectors failed!");
+    bar.Show((pages + 10) * bar.Step(), "leave firmwareupdate mode");
+    return false;
+  }
+  bar.Show((pages + 10) * bar.Step(), "leave firmwareupdate mode");
+  return true;
+}
+
+// Seconds since 1970 come from the clock itself: converting the local time would shift them by the zone.
+std::string cDevice::InfoPage() const {
+  const std::uint8_t* image = ImageBytes();
+  const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+  const std::uint8_t seconds[] = {static_cast<std::uint8_t>(now >> 24), static_cast<std::uint8_t>(now >> 16),
+                                  static_cast<std::uint8_t>(now >> 8), static_cast<std::uint8_t>(now)};
+  return "WW" + Hex(image + 8, 4) + Hex(seconds, 4) + Hex(image + 6, 2) +
+         "01000000000000000000000000000000000000000000";
+}
+
+bool cDevice::WriteFirmwarePagesKind12() {
+  cDevices& list = GetDevices();
+  PortManager& ports = GetPortManager();
+  constexpr int first = 32;
+  constexpr int pageSize = 128;
+  const int length = static_cast<int>(ImageLength());
+  if ((length - first) % pageSize != 0) {
+    list.OnError(Describe() + ": cannot update firmware, firmwarelength not correct");
+    return false;
+  }
+  const int pages = (length - first) / pageSize;
+  const cWriteProgress bar(pages);
+  list.OnRange(100);
+  bar.Show(5 * bar.Step(), "initializing flash memory update");
+  const int init = ports.SendWithRetriesAndExpect(Port(), Address(), "Pffff" + Hex(ImageBytes() + 16, 16), "P",
+                                                  pagePolls, 3);
+  if (init != kOk) {
+    ReportResult(init);
+    list.OnError(Describe() + ": initialization of flash memory update failed");
+    return false;
+  }
+  double progress = 10 * bar.Step();
+  for (int i = 0; i < pages; ++i) {
+    bar.Page(i, progress);
+    const std::uint8_t* page = ImageBytes() + first + pageSize * i;
+    if (ports.SendAndExpect(Port(), BootAddress(), PageCommand(i, page, pageSize), "P", pagePolls) != kOk) {
+      bar.PageFailed(i);
+      return false;
+    }
+  }
+  if (ports.SendWithRetriesAndExpect(Port(), BootAddress(), InfoPage(), "", 25, 3) != kOk) {
+    list.OnError("writing firmware info page failed!");
+    bar.Show(100, "leave firmwareupdate mode");
+    return false;
+  }
+  bar.Show(100, "leave firmwareupdate mode");
+  return true;
+}
+
+}  // namespace fwupdate

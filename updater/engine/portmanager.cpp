@@ -1,0 +1,240 @@
+#include "updater/engine/portmanager.h"
+
+#include "core/tools/crc8.h"
+#include "core/tools/hexformat.h"
+#include "core/tools/hexparse.h"
+#include "core/tools/traceline.h"
+#include "updater/engine/waits.h"
+
+#include <algorithm>
+
+namespace fwupdate {
+namespace {
+
+// Interface kind by description; every text not listed is kind 2.
+struct cInterfaceRow {
+  const char* description;
+  int kind;
+};
+constexpr cInterfaceRow interfaceRows[] = {
+    {"Sarn-Interface",    1},
+    {"Tov Bus Interface", 1},
+    {"Quenn-TOV",         0},
+    {"Bramel-TOV",        0},
+    {"Bramel-TOV/II",     0},
+    {"Light-Meter",       0},
+    {"Vell-TOV/II",       0},
+    {"Bramel-TOV/III",    0},
+    {"Karsel-TOV/II",     0},
+    {"KARSEL-TOV-II",     0},
+    {"VELL-TOV-II",       0},
+    {"BRAMEL-TOV-III",    0},
+    {"FENRO-TOV-II",      0},
+};
+
+// Adapters that run faster than the family's 19200 baud.
+struct cBaudRow {
+  const char* description;
+  int baud;
+};
+constexpr cBaudRow baudRows[] = {
+    {"Light-Meter",    115200},
+    {"Vell-TOV/II",    230400},
+    {"VELL-TOV-II",    230400},
+    {"BRAMEL-TOV-III", 230400},
+    {"Bramel-TOV/III", 230400},
+    {"FENRO-TOV-II",   230400},
+};
+constexpr int familyBaud = 19200;
+
+std::string TwoHex(int value) { return ByteToHexRaw(value); }
+
+// An answer frame ends with two check digits and CR: the CRC over everything before them.
+bool CheckDigitsMatch(const std::string& received) {
+  const std::string body = received.substr(0, received.size() - 3);
+  const std::string check = received.substr(received.size() - 3, 2);
+  return static_cast<int>(Crc8Bytes(body)) == ParseHexUnsigned(wxString::FromAscii(check.c_str()));
+}
+
+}  // namespace
+
+int InterfaceKindFromDescription(const std::string& description) {
+  for (const auto& row : interfaceRows)
+    if (description == row.description) return row.kind;
+  return 2;
+}
+
+bool IsKnownInterface(const std::string& description) { return InterfaceKindFromDescription(description) != 2; }
+
+int BaudRateFromDescription(const std::string& description) {
+  for (const auto& row : baudRows)
+    if (description == row.description) return row.baud;
+  if (description.empty() || IsKnownInterface(description)) return familyBaud;
+  return 0;
+}
+
+std::string BusRequestFrame(int address, const std::string& command) {
+  const std::string head = TwoHex(address) + command;
+  return head + TwoHex(Crc8Bytes(head)) + "\r";
+}
+
+PortManager::PortManager() { OpenAll(); }
+
+PortManager::~PortManager() { CloseAll(); }
+
+void PortManager::OpenAll() {
+  for (int n = cComPort::firstSerial; n < cComPort::firstNetwork; ++n) {
+    auto com = std::make_unique<cComPort>();
+    if (!com->Open(n)) continue;
+    const std::string description = com->IsUsb() ? com->Description() : std::string();
+    const int baud = BaudRateFromDescription(description);
+    if (baud <= 0) continue;
+    com->SetBaudRate(static_cast<std::uint32_t>(baud));
+    ports[n] = std::move(com);
+  }
+}
+
+void PortManager::CloseAll() { ports.clear(); }
+
+void PortManager::ClosePort(int port) { ports.erase(port); }
+
+void PortManager::Rescan() {
+  CloseAll();
+  OpenAll();
+}
+
+std::vector<int> PortManager::ListPorts() const {
+  std::vector<int> list;
+  for (const auto& [n, com] : ports) list.push_back(n);
+  return list;
+}
+
+std::vector<int> PortManager::ListUsbPorts() const {
+  std::vector<int> list;
+  for (const auto& [n, com] : ports)
+    if (com->Name() == "USB") list.push_back(n);
+  return list;
+}
+
+std::vector<int> PortManager::ListComPorts() const {
+  std::vector<int> list;
+  for (const auto& [n, com] : ports)
+    if (com->Name().rfind("COM", 0) == 0) list.push_back(n);
+  return list;
+}
+
+cComPort* PortManager::Find(int port) const {
+  const auto it = ports.find(port);
+  return it == ports.end() ? nullptr : it->second.get();
+}
+
+std::string PortManager::PortName(int port) const {
+  const cComPort* com = Find(port);
+  return com ? com->Name() : std::string();
+}
+
+bool PortManager::IsUsb(int port) const {
+  const cComPort* com = Find(port);
+  return com && com->IsUsb();
+}
+
+std::string PortManager::GetDescription(int port) const {
+  const cComPort* com = Find(port);
+  return com ? com->Description() : std::string();
+}
+
+void PortManager::SetBaudRate(int port, int baud) {
+  if (cComPort* com = Find(port)) com->SetBaudRate(static_cast<std::uint32_t>(baud));
+}
+
+void PortManager::DiscardWaiting(cComPort& com) {
+  const std::string stale = com.Read();
+  if (!stale.empty()) WriteTraceLine(com.Name() + ": discarded before sending: " + stale);
+}
+
+int PortManager::SendCommand(int port, int address, const std::string& command, std::string& answer,
+                             int polls) {
+  cComPort* com = Find(port);
+  if (!com) return kNotOpen;
+  DiscardWaiting(*com);
+  com->Write(BusRequestFrame(address, command));
+  if (polls == 0) return kOk;
+  std::string received;
+  for (int poll = 0; poll < polls; ++poll) {
+    Wait(pollMs);
+    received += com->Read();
+    if (received.empty() || received.back() != '\r') continue;
+    if (received.size() < 5) return kBadAnswer;
+    if (!CheckDigitsMatch(received) || received.compare(0, 2, TwoHex(address)) != 0) return kBadAnswer;
+    answer = received.substr(0, received.size() - 3);
+    return kOk;
+  }
+  return kTimeout;
+}
+
+int PortManager::SendAndExpect(int port, int address, const std::string& command, const std::string& expected,
+                               int polls) {
+  std::string answer;
+  const int result = SendCommand(port, address, command, answer, polls);
+  if (result != kOk) return result;
+  return answer == TwoHex(address) + expected ? kOk : kBadAnswer;
+}
+
+int PortManager::SendWithRetries(int port, int address, const std::string& command, std::string& answer,
+                                 int polls, int tries) {
+  if (!Find(port)) return kNotOpen;
+  int result = kTimeout;
+  for (int attempt = 0; attempt < std::max(tries, 1); ++attempt) {
+    std::string own;
+    result = SendCommand(port, address, command, own, polls);
+    if (result == kOk) {
+      answer = own;
+      return kOk;
+    }
+  }
+  answer.clear();
+  return result;
+}
+
+int PortManager::SendWithRetriesAndExpect(int port, int address, const std::string& command,
+                                          const std::string& expected, int polls, int tries) {
+  std::string answer;
+  const int result = SendWithRetries(port, address, command, answer, polls, tries);
+  if (result != kOk) return result;
+  return answer == TwoHex(address) + expected ? kOk : kBadAnswer;
+}
+
+int PortManager::QueryVersion(int port, int address, std::string& answer, bool quick) {
+  int result = quick ? SendWithRetries(port, address, "V", answer, 3, 2) : SendWithRetries(port, address, "V", answer, 5, 3);
+  if (answer.size() <= 6) result = kTimeout;
+  return result;
+}
+
+int PortManager::ChangeAddress(int port, int oldAddress, int newAddress, int polls) {
+  cComPort* com = Find(port);
+  if (!com) return kNotOpen;
+  DiscardWaiting(*com);
+  const std::string head = TwoHex(oldAddress) + "!" + TwoHex(newAddress);
+  com->Write(head + TwoHex(Crc8Bytes(head)) + "\r");
+  int result = kTimeout;
+  std::string received;
+  for (int poll = 0; poll < polls; ++poll) {
+    Wait(pollMs);
+    received += com->Read();
+    if (received.empty() || received.back() != '\r') continue;
+    if (received.size() == 5 && CheckDigitsMatch(received) && received.compare(0, 2, TwoHex(newAddress)) == 0)
+      return kOk;
+    result = kBadAnswer;
+    break;
+  }
+  std::string answer;
+  if (QueryVersion(port, newAddress, answer, true) == kOk) return kOk;
+  return result;
+}
+
+PortManager& GetPortManager() {
+  static PortManager manager;
+  return manager;
+}
+
+}  // namespace fwupdate
