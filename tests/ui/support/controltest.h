@@ -29,28 +29,28 @@ class cScriptedControlPrompts : public cDataPrompts {
   std::deque<wxString> texts;  // AskText answers; "\x18" cancels
   std::deque<bool> okAnswers;
 
-  eAnswer AskYesNoCancel(void*, const wxString& caption, const wxString& text) override {
+  eAnswer AskYesNoCancel(wxWindow*, const wxString& caption, const wxString& text) override {
     Note(caption, text);
     return a_Cancel;
   }
-  bool AskOkCancel(void*, const wxString& caption, const wxString& text) override {
+  bool AskOkCancel(wxWindow*, const wxString& caption, const wxString& text) override {
     Note(caption, text);
     if (okAnswers.empty()) return false;
     const bool ok = okAnswers.front();
     okAnswers.pop_front();
     return ok;
   }
-  void ShowMessage(void*, const wxString& caption, const wxString& text) override { Note(caption, text); }
-  bool ChooseOpenFile(void*, const wxString&, const wxString&, const wxString&, const wxString&, wxString&,
+  void ShowMessage(wxWindow*, const wxString& caption, const wxString& text) override { Note(caption, text); }
+  bool ChooseOpenFile(wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&, wxString&,
                       int&) override {
     return false;
   }
-  bool ChooseSaveFile(void*, const wxString&, const wxString&, const wxString&, wxString&) override {
+  bool ChooseSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&, wxString&) override {
     return false;
   }
-  bool ChooseFolder(void*, const wxString&, wxString&) override { return false; }
-  int ChooseMergeDistance(void*) override { return 0; }
-  std::unique_ptr<cLoadProgress> OpenProgress(void*, const wxString&) override { return nullptr; }
+  bool ChooseFolder(wxWindow*, const wxString&, wxString&) override { return false; }
+  int ChooseMergeDistance(wxWindow*) override { return 0; }
+  std::unique_ptr<cLoadProgress> OpenProgress(wxWindow*, const wxString&) override { return nullptr; }
   bool AskText(wxWindow*, const wxString& caption, const wxString& prompt, wxString& text) override {
     Note(caption, prompt + " [" + text + "]");
     if (texts.empty() || texts.front() == "\x18") {
