@@ -68,15 +68,17 @@ bool cApp::OnInit() {
   GetCommandNameTable();
   RegisterRegressionFactories();
   devices = std::make_unique<cDevices>();
-  devices->SetUserNotifier([](const wxString& caption, const wxString& text) {
-    wxMessageBox(text, caption, wxOK, nullptr);
-  });
+  devices->SetUserNotifier(
+      [](const wxString& caption, const wxString& text) { wxMessageBox(text, caption, wxOK, nullptr); });
   appData = std::make_unique<cAppData>(*devices);
 
   cStartupActions actions;
-  actions.startDeviceLog = [] { StartDeviceLog(); };
+  actions.startDeviceLog = [] {
+    StartDeviceLog();
+  };
   // The remote listener arrives with the network services; the account is not traced.
-  actions.startRemoteListener = [](const wxString&) {};
+  actions.startRemoteListener = [](const wxString&) {
+  };
   cStartupValues initial;
   initial.defaultBaudRate = StartupOptions::defaultBaudRate;
   cCommandLine line = ReadCommandLine(ArgumentsAfterProgram(argv, argc), actions, initial);
@@ -87,18 +89,14 @@ bool cApp::OnInit() {
   if (line.locals.maximize) mainFrame->Maximize(true);
   const wxArrayInt ports = PortIndicesFromList(line.locals.portList);
   switch (ChooseStartRoad(line.locals)) {
-    case cStartRoad::offline:
-      StartOffline(line.locals.dataFile);
-      break;
+    case cStartRoad::offline: StartOffline(line.locals.dataFile); break;
     case cStartRoad::network: {
       cDialogAddressSource source;
       RegisterNetworkHosts(NetworkAddressText(line.locals, source, *wxConfigBase::Get()));
       StartSearch(ports, line.locals.config);
       break;
     }
-    case cStartRoad::search:
-      StartSearch(ports, line.locals.config);
-      break;
+    case cStartRoad::search: StartSearch(ports, line.locals.config); break;
   }
   return true;
 }
@@ -111,14 +109,15 @@ void cApp::StartOffline(const wxString& dataFile) {
   if (!dataFile.empty() && wxFileName::FileExists(dataFile)) appData->Data().LoadFile(dataFile);
   if (!StartupOptions::autostartBatchFile.empty()) {
     mainFrame->PostCommand(
-        std::make_unique<cCommand>(ch_Unknown, "BatchAutoStart " + StartupOptions::autostartBatchFile), false,
-        false);
+        std::make_unique<cCommand>(ch_Unknown, "BatchAutoStart " + StartupOptions::autostartBatchFile), false, false);
   }
 }
 
 void cApp::StartSearch(const wxArrayInt& ports, bool configMode) {
   cTovSearchFrame::cEnds ends;
-  ends.releaseInstanceChecker = [this] { ReleaseInstanceChecker(); };
+  ends.releaseInstanceChecker = [this] {
+    ReleaseInstanceChecker();
+  };
   auto* search = new cTovSearchFrame(*mainFrame, *devices, prompts, ports, configMode, {}, ends);
   SetTopWindow(search);
 }

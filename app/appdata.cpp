@@ -14,9 +14,8 @@ cAppData::cAppData(cDevices& devices, wxConfigBase* config, cGuiDataPrompts* pro
     : loadDevices(devices), config(config), data(prompts ? *prompts : ownPrompts, loadDevices, timer, config) {
   cDataPrompts& shown = prompts ? *prompts : ownPrompts;
   data.SetDevices(&devices);
-  data.SetNotifier([&shown](const wxString& caption, const wxString& text) {
-    shown.ShowMessage(nullptr, caption, text);
-  });
+  data.SetNotifier(
+      [&shown](const wxString& caption, const wxString& text) { shown.ShowMessage(nullptr, caption, text); });
 }
 
 wxConfigBase& cAppData::Config() const { return config ? *config : *wxConfigBase::Get(); }

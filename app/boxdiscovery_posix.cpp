@@ -52,8 +52,7 @@ wxString DetectInterfaceBox(const cBoxDiscoveryTarget& target) {
   std::array<unsigned char, 1000> answer{};
   sockaddr_in from{};
   socklen_t fromLength = sizeof from;
-  const ssize_t got =
-      recvfrom(s.fd, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+  const ssize_t got = recvfrom(s.fd, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
   if (got < 0 || !IsBoxAnswer(answer.data(), std::size_t(got))) return {};
   const std::uint32_t a = ntohl(from.sin_addr.s_addr);
   return wxString::Format("%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);

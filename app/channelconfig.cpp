@@ -68,16 +68,13 @@ cChoiceVerdict CheckChannelChoices(const std::vector<cFoundDevice>& devices, con
   for (std::size_t r = 0; r < rows.size(); ++r) {
     int id = -1;
     switch (choices[r].choice) {
-      case cChannelChoice::keep:
-        id = devices[rows[r].entry].id.address;
-        break;
+      case cChannelChoice::keep: id = devices[rows[r].entry].id.address; break;
       case cChannelChoice::change: {
         id = ParseIntOrNone(choices[r].idText, false);
         if (id < kFirstChannelId || id > kLastChannelId) return {cChoiceVerdict::invalidId, 0};
         break;
       }
-      case cChannelChoice::ignore:
-        break;
+      case cChannelChoice::ignore: break;
     }
     if (IsCountedId(id) && ++counts[std::size_t(id)] == 2 && twice == 0) twice = id;
   }

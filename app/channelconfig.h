@@ -14,7 +14,7 @@ struct cChannelRow {
   std::size_t entry = 0;   // index in the found-device list
   bool canChange = false;  // the type can be re-addressed: the row has "Change to #" and an id field
   cChannelChoice preselect = cChannelChoice::keep;
-  int proposedId = 0;      // shown in the id field when preselect is change
+  int proposedId = 0;  // shown in the id field when preselect is change
 };
 
 struct cChannelLayout {

@@ -12,8 +12,7 @@
 #include <wx/valnum.h>
 
 cTovSearchConfigurationDialog::cTovSearchConfigurationDialog(wxWindow* parent, std::vector<cFoundDevice>* devices)
-    : wxDialog(parent, wxID_ANY, "Device Channel Configuration", wxDefaultPosition, wxDefaultSize, wxCAPTION,
-               "dialog"),
+    : wxDialog(parent, wxID_ANY, "Device Channel Configuration", wxDefaultPosition, wxDefaultSize, wxCAPTION, "dialog"),
       devices(devices) {
   const cChannelLayout layout = LayOutChannelRows(*devices);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -54,16 +53,16 @@ wxBoxSizer* cTovSearchConfigurationDialog::AddDeviceRow(const cChannelRow& row) 
   auto* line = new wxBoxSizer(wxHORIZONTAL);
   auto* keep = new wxRadioButton(this, wxID_ANY, "Keep", wxDefaultPosition, wxDefaultSize, wxRB_GROUP,
                                  wxDefaultValidator, "radioButton");
-  auto* ignore = new wxRadioButton(this, wxID_ANY, "Ignore", wxDefaultPosition, wxDefaultSize, 0,
-                                   wxDefaultValidator, "radioButton");
+  auto* ignore = new wxRadioButton(this, wxID_ANY, "Ignore", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                                   "radioButton");
   line->Add(keep, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
   line->Add(ignore, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
   if (row.preselect == cChannelChoice::ignore) ignore->SetValue(true);
   wxRadioButton* change = nullptr;
   wxTextCtrl* field = nullptr;
   if (row.canChange) {
-    change = new wxRadioButton(this, wxID_ANY, "Change to #", wxDefaultPosition, wxDefaultSize, 0,
-                               wxDefaultValidator, "radioButton");
+    change = new wxRadioButton(this, wxID_ANY, "Change to #", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                               "radioButton");
     wxIntegerValidator<int> digits;
     field = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, digits, "text");
     const wxSize width(field->GetTextExtent("00000").GetWidth(), -1);
@@ -101,14 +100,15 @@ void cTovSearchConfigurationDialog::OnButton(wxCommandEvent&) {
   const std::vector<cRowChoice> choices = Choices();
   const cChoiceVerdict verdict = CheckChannelChoices(*devices, rows, choices);
   if (verdict.kind == cChoiceVerdict::invalidId) {
-    wxMessageBox("Only device channel ids in the range\nof 1-31 can be used. For more options please\nuse the "
-                 "Firmware Update and -Setup tool.",
-                 "Invalid Channel ID", wxOK, this);
+    wxMessageBox(
+        "Only device channel ids in the range\nof 1-31 can be used. For more options please\nuse the "
+        "Firmware Update and -Setup tool.",
+        "Invalid Channel ID", wxOK, this);
     return;
   }
   if (verdict.kind == cChoiceVerdict::conflict) {
-    wxMessageBox(wxString::Format("Device channel conflict for \nID #%d!", verdict.id), "Message",
-                 wxOK | wxCENTRE, this);
+    wxMessageBox(wxString::Format("Device channel conflict for \nID #%d!", verdict.id), "Message", wxOK | wxCENTRE,
+                 this);
     return;
   }
   ApplyChannelChoices(*devices, rows, choices);

@@ -21,8 +21,7 @@ constexpr cPortPrefix kPortPrefixes[] = {
 
 }  // namespace
 
-cCommandLine ReadCommandLine(const wxArrayString& args, const cStartupActions& actions,
-                             const cStartupValues& initial) {
+cCommandLine ReadCommandLine(const wxArrayString& args, const cStartupActions& actions, const cStartupValues& initial) {
   cCommandLine line;
   line.options = initial;
   cStartupValues& o = line.options;

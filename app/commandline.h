@@ -28,12 +28,12 @@ struct cStartupLocals {
   bool maximize = false;    // "/MAXIMIZE"
   wxString hostList;        // "/NET"'s value
   wxString dataFile;
-  wxString portList;        // "/PORT"'s value
+  wxString portList;  // "/PORT"'s value
 };
 
 // The switches that act while they are read.
 struct cStartupActions {
-  std::function<void()> startDeviceLog;                       // "/USERLOG"
+  std::function<void()> startDeviceLog;                      // "/USERLOG"
   std::function<void(const wxString&)> startRemoteListener;  // "/REMOTELISTENER" and its account
 };
 

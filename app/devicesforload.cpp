@@ -12,9 +12,7 @@ int cDevicesForLoad::ModelNumberOf(int deviceNumber) const { return devices.Mode
 
 bool cDevicesForLoad::IsTovDevice(int deviceNumber) const { return devices.IsTovDevice(deviceNumber); }
 
-bool cDevicesForLoad::IsFileDownloadModel(int deviceNumber) const {
-  return devices.IsFileDownloadModel(deviceNumber);
-}
+bool cDevicesForLoad::IsFileDownloadModel(int deviceNumber) const { return devices.IsFileDownloadModel(deviceNumber); }
 
 std::vector<int> cDevicesForLoad::DeviceNumbers() const { return devices.DeviceNumbers(); }
 

@@ -14,9 +14,7 @@ bool DevicesOffline(const cDevices& devices) {
   return devices.Mode() == offlineMode;
 }
 
-wxString AppDataFolder() {
-  return GetAppDataFolder() + wxFileName::GetPathSeparator() + "Quorvantel-3";
-}
+wxString AppDataFolder() { return GetAppDataFolder() + wxFileName::GetPathSeparator() + "Quorvantel-3"; }
 
 cMainFrame::cMainFrame(cAppData& appData, cDevices& devices, cShellPrompts& prompts)
     : wxFrame(nullptr, wxID_ANY, "Quorvantel-3", wxDefaultPosition, wxSize(1000, 700)),
@@ -30,10 +28,14 @@ cMainFrame::cMainFrame(cAppData& appData, cDevices& devices, cShellPrompts& prom
   auto* bar = new wxMenuBar;
   bar->Append(file, "&File");
   SetMenuBar(bar);
-  Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
-  Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
-    GetMenuBar()->Check(idRecordFile, this->appData.OnRecordFileMenu(this, e.IsChecked()));
-  }, idRecordFile);
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
+  Bind(
+      wxEVT_MENU,
+      [this](wxCommandEvent& e) {
+        GetMenuBar()->Check(idRecordFile, this->appData.OnRecordFileMenu(this, e.IsChecked()));
+      },
+      idRecordFile);
 }
 
 void cMainFrame::OfferAutosaveRecovery() {

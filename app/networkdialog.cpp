@@ -22,8 +22,7 @@ wxString WifiHint(wxConfigBase& config) {
 }
 
 cNetworkConfigDialog::cNetworkConfigDialog(const wxString& address, cDetector detector, wxConfigBase* config)
-    : wxDialog(nullptr, 0, "Network Configuration", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
-               "dialog"),
+    : wxDialog(nullptr, 0, "Network Configuration", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialog"),
       detector(detector ? std::move(detector) : cDetector([] { return DetectInterfaceBox(); })) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(new wxStaticText(this, wxID_ANY,
@@ -31,8 +30,8 @@ cNetworkConfigDialog::cNetworkConfigDialog(const wxString& address, cDetector de
                               "Separate multiple addresses with semicolon.",
                               wxDefaultPosition, wxDefaultSize, 0, "staticText"),
              0, wxALL, 3);
-  addressField = new wxTextCtrl(this, wxID_ANY, address, wxDefaultPosition, wxDefaultSize, 0,
-                                wxDefaultValidator, "text");
+  addressField =
+      new wxTextCtrl(this, wxID_ANY, address, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "text");
   addressField->SetMinSize(wxSize(500, -1));
   sizer->Add(addressField, 0, wxEXPAND | wxALL, 3);
   sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL, 3);
@@ -48,8 +47,8 @@ cNetworkConfigDialog::cNetworkConfigDialog(const wxString& address, cDetector de
   sizer->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL, "staticLine"), 0,
              wxEXPAND | wxALL, 5);
   sizer->Add(new wxStaticText(this, wxID_ANY, WifiHint(config ? *config : *wxConfigBase::Get())), 0, wxALL, 3);
-  auto* wifi = new wxButton(this, idWifi, "KARSEL-TOV", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                            "button");
+  auto* wifi =
+      new wxButton(this, idWifi, "KARSEL-TOV", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
   sizer->Add(wifi, 0, wxALL, 3);
   SetSizerAndFit(sizer);
   detect->Bind(wxEVT_BUTTON, &cNetworkConfigDialog::OnAutoDetect, this);
@@ -61,9 +60,10 @@ wxString cNetworkConfigDialog::Address() const { return addressField->GetValue()
 void cNetworkConfigDialog::OnAutoDetect(wxCommandEvent&) {
   const wxString found = detector();
   if (found.empty()) {
-    wxMessageBox("No RZ4 interface could be found. Please make sure\nthat both RZ4 and PC are in DHCP mode and "
-                 "disable\nall windows network interfaces except the connected one.",
-                 "No RZ4 found", wxOK | wxCENTRE, this);
+    wxMessageBox(
+        "No RZ4 interface could be found. Please make sure\nthat both RZ4 and PC are in DHCP mode and "
+        "disable\nall windows network interfaces except the connected one.",
+        "No RZ4 found", wxOK | wxCENTRE, this);
     return;
   }
   addressField->SetValue(found);

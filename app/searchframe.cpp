@@ -41,11 +41,13 @@ wxImage Gradient(int width, int height, unsigned char base) {
   return image;
 }
 
-std::function<void()> StartDeviceSearch(cDevices& devices, cTovSearchInfoReceiver& receiver,
-                                        const wxArrayInt& ports, bool configMode, const wxArrayString& usbModels) {
+std::function<void()> StartDeviceSearch(cDevices& devices, cTovSearchInfoReceiver& receiver, const wxArrayInt& ports,
+                                        bool configMode, const wxArrayString& usbModels) {
   cTovSearch* search = usbModels.empty() ? new cTovSearch(&devices, &receiver, ports, configMode)
                                          : new cTovSearch(&devices, &receiver, usbModels);
-  return [search] { delete search; };
+  return [search] {
+    delete search;
+  };
 }
 
 }  // namespace
@@ -108,8 +110,9 @@ cTovSearchFrame::cTovSearchFrame(cMainFrame& mainFrame, cDevices& devices, cShel
     for (const char* model : kTeachingModels) usbModels.Add(model);
   }
   if (!starter) {
-    starter = [&devices](cTovSearchInfoReceiver& receiver, const wxArrayInt& p, bool c,
-                         const wxArrayString& models) { return StartDeviceSearch(devices, receiver, p, c, models); };
+    starter = [&devices](cTovSearchInfoReceiver& receiver, const wxArrayInt& p, bool c, const wxArrayString& models) {
+      return StartDeviceSearch(devices, receiver, p, c, models);
+    };
   }
   starting = true;
   abortSearch = starter(*this, ports, configMode, usbModels);
@@ -162,13 +165,9 @@ bool cTovSearchFrame::OnSearchFinished(const wxString& text) {
     return false;
   }
   switch (prompts.AskRetrySearch(this)) {
-    case cShellPrompts::retrySearch:
-      return true;
-    case cShellPrompts::endProgram:
-      EndProcess();
-      return false;
-    case cShellPrompts::workOffline:
-      break;
+    case cShellPrompts::retrySearch: return true;
+    case cShellPrompts::endProgram: EndProcess(); return false;
+    case cShellPrompts::workOffline: break;
   }
   // Asked from inside the starter, the search is not yet ours to delete; it goes once the starter is back.
   if (starting) {
@@ -203,9 +202,8 @@ void cTovSearchFrame::OnCompleted() {
 }
 
 void cTovSearchFrame::PostAutostartBatch() {
-  const wxString command =
-      AutostartCommand(StartupOptions::autostartBatchFile, wxGetCwd(), AppDataFolder(),
-                       [this](const wxString& why) { SendWarning(why, 3); });
+  const wxString command = AutostartCommand(StartupOptions::autostartBatchFile, wxGetCwd(), AppDataFolder(),
+                                            [this](const wxString& why) { SendWarning(why, 3); });
   if (!command.empty()) PostCommand(std::make_unique<cCommand>(ch_Unknown, command), false, false);
 }
 
@@ -263,6 +261,9 @@ void cTovSearchFrame::OnPaint(wxPaintEvent&) {
       panelBitmap = wxBitmap(panelPicture.Scale(w, h, wxIMAGE_QUALITY_NORMAL));
     }
   }
-  if (backgroundBitmap.IsOk()) dc.DrawBitmap(backgroundBitmap.GetSubBitmap(wxRect(wxPoint(0, 0),
-      wxSize(std::min(client.x, backgroundBitmap.GetWidth()), std::min(client.y, backgroundBitmap.GetHeight())))), 0, 0);
+  if (backgroundBitmap.IsOk())
+    dc.DrawBitmap(
+        backgroundBitmap.GetSubBitmap(wxRect(wxPoint(0, 0), wxSize(std::min(client.x, backgroundBitmap.GetWidth()),
+                                                                   std::min(client.y, backgroundBitmap.GetHeight())))),
+        0, 0);
 }

@@ -18,23 +18,19 @@ class cMainFrame;
 class cShellPrompts;
 class wxStaticText;
 
-class cTovSearchFrame : public wxFrame,
-                        public cTovSearchInfoReceiver,
-                        public cGlobalTimer,
-                        public cCommandProcessor {
+class cTovSearchFrame : public wxFrame, public cTovSearchInfoReceiver, public cGlobalTimer, public cCommandProcessor {
  public:
   static constexpr int idOfflineMode = 1015;
   static constexpr std::size_t kProgressLines = 5;
 
   // Starts the search for the window and returns how to abort it; the search ends itself after a result
   // word, and the abort is called only while it runs.
-  using cSearchStarter = std::function<std::function<void()>(cTovSearchInfoReceiver& receiver,
-                                                             const wxArrayInt& ports, bool configMode,
-                                                             const wxArrayString& usbModels)>;
+  using cSearchStarter = std::function<std::function<void()>(cTovSearchInfoReceiver& receiver, const wxArrayInt& ports,
+                                                             bool configMode, const wxArrayString& usbModels)>;
   // What the window's ends reach outside it.
   struct cEnds {
     std::function<void()> releaseInstanceChecker;
-    std::function<void()> endProcess;                   // null: EndProcessNow
+    std::function<void()> endProcess;                         // null: EndProcessNow
     std::function<wxFrame*(cMainFrame&)> makeTeachingWindow;  // null: the main window stands in for it
   };
 

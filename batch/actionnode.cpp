@@ -17,6 +17,7 @@ struct ActionRow {
 
 // One row per action: its name, the interaction it raises and its text for a wrong number of children.
 const ActionRow actionTable[] = {
+    // clang-format off
     {cActionNode::print,      "print",     -1,                             "error print node childsize not 1"},
     {cActionNode::comment,    "comment",   -1,                             "error comment node childsize not 1"},
     {cActionNode::log,        "log",       -1,                             "error log node childsize not 1"},
@@ -30,6 +31,7 @@ const ActionRow actionTable[] = {
     {cActionNode::stop,       "stop",      cBatchInteraction::stop,        nullptr},
     {cActionNode::inc,        "inc",       -1,                             "error inc node childsize not 1"},
     {cActionNode::dec,        "dec",       -1,                             "error dec node childsize not 1"},
+    // clang-format on
 };
 
 const ActionRow* FindAction(int32_t kind) {

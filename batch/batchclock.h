@@ -5,13 +5,13 @@
 // Local civil time, daylight saving included.
 struct cLocalTime {
   int year = 1970;
-  int month = 1;     // 1 (January) to 12
-  int day = 1;       // 1 to 31
+  int month = 1;  // 1 (January) to 12
+  int day = 1;    // 1 to 31
   int hour = 0;
   int minute = 0;
   int second = 0;
-  int weekday = 4;   // 0 (Sunday) to 6 (Saturday)
-  int yearDay = 1;   // 1 on 1 January
+  int weekday = 4;  // 0 (Sunday) to 6 (Saturday)
+  int yearDay = 1;  // 1 on 1 January
 };
 
 class cBatchClock {

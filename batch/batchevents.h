@@ -11,7 +11,7 @@ struct cBatchEvent {
   static constexpr int32_t print = 4;
   static constexpr int32_t comment = 5;
   static constexpr int32_t log = 6;
-  static constexpr int32_t subroutineStarted = 9;   // the outermost call is being prepared
+  static constexpr int32_t subroutineStarted = 9;    // the outermost call is being prepared
   static constexpr int32_t subroutineFinished = 10;  // the outermost call has ended
   static constexpr int32_t error = 12;
 

@@ -12,14 +12,13 @@ QV_BATCH_TOKEN_TABLE(QV_SAME_TOKEN_ID)
 #undef QV_SAME_TOKEN_ID
 static_assert(static_cast<int>(yy::BatchParserBase::token::QUOTE) == batchtoken::QUOTE);
 
-cBatchParser::cBatchParser(const wxString& source, cBatchCommandHandler* handler,
-                           cBatchEventListener* eventListener, cVariableChangeListener* changeListener)
+cBatchParser::cBatchParser(const wxString& source, cBatchCommandHandler* handler, cBatchEventListener* eventListener,
+                           cVariableChangeListener* changeListener)
     : yy::BatchParserBase(*this), commandHandler(handler), actions(*this) {
   runContext.commandHandler = handler;
   scanner.SetVariables(&variables);
   scanner.SetValueSlot(&value);
-  scanner.SetErrorSink(
-      [this](const wxString& message, int32_t lineNr) { ReportError(message, lineNr, lineNr); });
+  scanner.SetErrorSink([this](const wxString& message, int32_t lineNr) { ReportError(message, lineNr, lineNr); });
   scanner.SetSource(source);
   variables.SetChangeListener(changeListener);
   runContext.eventListener = eventListener;

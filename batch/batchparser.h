@@ -20,8 +20,7 @@ class cVariableChangeListener;
 class cBatchParser : public yy::BatchParserBase {
  public:
   // The handler checks object commands while parsing and runs them later; the listeners may be null.
-  cBatchParser(const wxString& source, cBatchCommandHandler* handler,
-               cBatchEventListener* eventListener = nullptr,
+  cBatchParser(const wxString& source, cBatchCommandHandler* handler, cBatchEventListener* eventListener = nullptr,
                cVariableChangeListener* changeListener = nullptr);
   ~cBatchParser() override = default;
   cBatchParser(const cBatchParser&) = delete;

@@ -24,7 +24,6 @@ static_assert(IdsRunWithoutGap(), "the named tokens are numbered from 257 withou
 
 wxString TokenName(int32_t id) {
   if (id >= 0 && id < batchtoken::firstNamed) return wxString(static_cast<wchar_t>(id));
-  if (id >= batchtoken::firstNamed && id <= batchtoken::lastNamed)
-    return tokenNames[id - batchtoken::firstNamed];
+  if (id >= batchtoken::firstNamed && id <= batchtoken::lastNamed) return tokenNames[id - batchtoken::firstNamed];
   return "unknown";
 }

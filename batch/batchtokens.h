@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 // One row per named token: symbol, id, display name ("unknown" for the tokens that have none).
+// clang-format off
 #define QV_BATCH_TOKEN_TABLE(X)                           \
   X(NUMBER,        257, "number")                         \
   X(VARIABLE,      258, "variable")                       \
@@ -67,14 +68,11 @@
   X(INC,           315, "inc")                            \
   X(DEC,           316, "dec")                            \
   X(NEG,           317, "neg")
+// clang-format on
 
 namespace batchtoken {
 #define QV_BATCH_TOKEN_ID(symbol, id, name) symbol = id,
-enum : int32_t {
-  END_OF_INPUT = 0,
-  QUOTE = '"',
-  QV_BATCH_TOKEN_TABLE(QV_BATCH_TOKEN_ID)
-};
+enum : int32_t { END_OF_INPUT = 0, QUOTE = '"', QV_BATCH_TOKEN_TABLE(QV_BATCH_TOKEN_ID) };
 #undef QV_BATCH_TOKEN_ID
 
 inline constexpr int32_t firstNamed = NUMBER;

@@ -19,6 +19,7 @@ struct cBuiltInName {
 
 // In the order in which names are compared.
 const cBuiltInName builtInNames[] = {
+    // clang-format off
     {L"NOW",             eBuiltIn::Now},
     {L"CurrentChannel",  eBuiltIn::CurrentChannel},
     {L"YEAR",            eBuiltIn::Year},
@@ -29,6 +30,7 @@ const cBuiltInName builtInNames[] = {
     {L"TIMER",           eBuiltIn::Timer},
     {L"CALCSUNRISE",     eBuiltIn::CalcSunrise},
     {L"CALCSUNSET",      eBuiltIn::CalcSunset},
+    // clang-format on
 };
 
 uint32_t ClockLow32() { return static_cast<uint32_t>(BatchClock().NowMs()); }
@@ -69,8 +71,7 @@ eBuiltIn FindBuiltIn(const wxString& fullName) {
 
 cNumber ReadBuiltIn(eBuiltIn which, cVariables& scope) {
   switch (which) {
-    case eBuiltIn::CurrentChannel:
-      return Whole(GetVariableStore()->CurrentDevice());
+    case eBuiltIn::CurrentChannel: return Whole(GetVariableStore()->CurrentDevice());
     case eBuiltIn::Timer: {
       uint32_t elapsed = ClockLow32() - static_cast<uint32_t>(scope.GetTimerBase());
       cNumber n;
@@ -81,13 +82,12 @@ cNumber ReadBuiltIn(eBuiltIn which, cVariables& scope) {
     case eBuiltIn::CalcSunset:
       return CalcSunTime(scope.GetStoredValue("DEVICELONGITUDE"), scope.GetStoredValue("DEVICELATITUDE"),
                          which == eBuiltIn::CalcSunrise);
-    case eBuiltIn::None:
-      return cNumber();
-    default:
-      break;
+    case eBuiltIn::None: return cNumber();
+    default: break;
   }
   cLocalTime t = LocalNow();
   switch (which) {
+    // clang-format off
     case eBuiltIn::Now:        return Whole(t.hour * 3600 + t.minute * 60 + t.second);
     case eBuiltIn::Year:       return Whole(t.year);
     case eBuiltIn::DayOfMonth: return Whole(t.day);
@@ -95,6 +95,7 @@ cNumber ReadBuiltIn(eBuiltIn which, cVariables& scope) {
     case eBuiltIn::Date:       return Whole(int64_t(t.year) * 10000 + t.month * 100 + t.day);
     case eBuiltIn::DayOfWeek:  return Whole(t.weekday);
     default:                   return cNumber();
+      // clang-format on
   }
 }
 

@@ -34,8 +34,7 @@ cNode* cCondNode::RoleChild(int32_t role) const {
 
 cNodePointer cCondNode::GetFalseBranch() const {
   auto it = roles.find(roleFalseBranch);
-  if (it == roles.end() || it->second < 0 || static_cast<size_t>(it->second) >= children.size())
-    return cNodePointer();
+  if (it == roles.end() || it->second < 0 || static_cast<size_t>(it->second) >= children.size()) return cNodePointer();
   return children[it->second];
 }
 
@@ -120,9 +119,7 @@ bool cCondNode::Step(cBatchRunContext& context, cNode*& next) {
       next = parent;
       SetDone(true);
       return true;
-    case phaseEvaluate:
-      phase = phaseDecide;
-      return true;
+    case phaseEvaluate: phase = phaseDecide; return true;
     case phaseDecide: {
       bool holds = ConditionHolds();
       if (holds != (kind == kindDo)) {
@@ -139,15 +136,12 @@ bool cCondNode::Step(cBatchRunContext& context, cNode*& next) {
       if (cNode* condition = RoleChild(roleCondition)) condition->SetDone(false);
       return true;
     }
-    case phaseBody:
-      EnterBody();
-      return true;
+    case phaseBody: EnterBody(); return true;
     case phaseFalseBranch:
       SetDone(true);
       child->SetDone(false);
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 

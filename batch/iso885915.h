@@ -10,6 +10,4 @@ bool EncodeIso885915(const wxString& text, std::string& bytes, size_t& badIndex)
 
 // The text of the bytes, one character per byte; every byte is a character of ISO-8859-15.
 wxString DecodeIso885915(const char* bytes, size_t length);
-inline wxString DecodeIso885915(const std::string& bytes) {
-  return DecodeIso885915(bytes.data(), bytes.size());
-}
+inline wxString DecodeIso885915(const std::string& bytes) { return DecodeIso885915(bytes.data(), bytes.size()); }

@@ -15,8 +15,7 @@ class cNumber {
   int32_t decimals = 0;  // 0 to 3; carries no meaning without a value
 
   constexpr cNumber() = default;
-  constexpr cNumber(int32_t scaledValue, int32_t decimalCount)
-      : scaled(scaledValue), decimals(decimalCount) {}
+  constexpr cNumber(int32_t scaledValue, int32_t decimalCount) : scaled(scaledValue), decimals(decimalCount) {}
 
   static constexpr cNumber None(int32_t decimalCount = 0) { return cNumber(noValue, decimalCount); }
 

@@ -110,9 +110,7 @@ cNodePointer cParseActions::AppendStringPart(const cNodePointer& list, const cNo
   return result;
 }
 
-cNodePointer cParseActions::NewCaseList(const cNodePointer& member) {
-  return With(new cCaseNode(), {member});
-}
+cNodePointer cParseActions::NewCaseList(const cNodePointer& member) { return With(new cCaseNode(), {member}); }
 
 cNodePointer cParseActions::AppendCase(const cNodePointer& list, const cNodePointer& member) {
   bool refused = false;
@@ -139,9 +137,8 @@ void cParseActions::AttachElse(cCondNode& last, const cNodePointer& elsePart) {
     WriteTraceLine("error set false tree");
 }
 
-cNodePointer cParseActions::If(const cNodePointer& condition, const cNodePointer& lineEnd,
-                               const cNodePointer& block, const cNodePointer& elseIfs,
-                               const cNodePointer& elseBlock) {
+cNodePointer cParseActions::If(const cNodePointer& condition, const cNodePointer& lineEnd, const cNodePointer& block,
+                               const cNodePointer& elseIfs, const cNodePointer& elseBlock) {
   cNodePointer node = With(new cCondNode(cCondNode::kindIf), {condition, lineEnd, BlockOrEmpty(block)});
   auto cond = As<cCondNode>(node);
   if (elseBlock && !ContainsLineEnd(elseBlock.Get())) {
@@ -182,9 +179,8 @@ cNodePointer cParseActions::DoUntil(const cNodePointer& block, const cNodePointe
   return With(new cCondNode(cCondNode::kindDo), {condition, lineEnd, BlockOrEmpty(block)});
 }
 
-cNodePointer cParseActions::For(const cNodePointer& start, const cNodePointer& direction,
-                                const cNodePointer& limit, const cNodePointer& step,
-                                const cNodePointer& lineEnd, const cNodePointer& block) {
+cNodePointer cParseActions::For(const cNodePointer& start, const cNodePointer& direction, const cNodePointer& limit,
+                                const cNodePointer& step, const cNodePointer& lineEnd, const cNodePointer& block) {
   cNodePointer node = With(new cForNode(), {start});
   auto loop = As<cForNode>(node);
   auto variable = start ? dynamic_cast<const cVTVarBase*>(start->value.Get()) : nullptr;
@@ -203,8 +199,7 @@ cNodePointer cParseActions::For(const cNodePointer& start, const cNodePointer& d
   cNodePointer one = Leaf(cValuePointer(new cVTNumber(cNumber(1, 0))));
   cNodePointer increment = With(new cBinOpNode(up ? '+' : '-'), {Leaf(variable->Clone()), step ? step : one});
   loop->AddChild(With(new cAssignNode(variable->Clone()), {increment}));
-  loop->AddChild(
-      With(new cBinOpNode(up ? batchtoken::LE : batchtoken::GE), {Leaf(variable->Clone()), limit}));
+  loop->AddChild(With(new cBinOpNode(up ? batchtoken::LE : batchtoken::GE), {Leaf(variable->Clone()), limit}));
 
   loop->AddChild(lineEnd);
   loop->AddChild(BlockOrEmpty(block));
@@ -240,8 +235,7 @@ cNodePointer cParseActions::TimeSwitch(const cNodePointer& lineEnd, const cNodeP
       Error("error parsing timeswitch - no casenode");
     } else {
       // Copies first: the switch takes the children over and becomes their parent.
-      cNodePointer caseNode = triple->children[0], caseLineEnd = triple->children[1],
-                   block = triple->children[2];
+      cNodePointer caseNode = triple->children[0], caseLineEnd = triple->children[1], block = triple->children[2];
       timeSwitch->AddCase(caseNode);
       timeSwitch->AddChild(caseLineEnd);
       timeSwitch->AddChild(block);
@@ -250,13 +244,11 @@ cNodePointer cParseActions::TimeSwitch(const cNodePointer& lineEnd, const cNodeP
   return node;
 }
 
-cNodePointer cParseActions::Case(const cNodePointer& caseNode, const cNodePointer& lineEnd,
-                                 const cNodePointer& block) {
+cNodePointer cParseActions::Case(const cNodePointer& caseNode, const cNodePointer& lineEnd, const cNodePointer& block) {
   return With(new cInnerNode(), {caseNode, lineEnd, BlockOrEmpty(block)});
 }
 
-cNodePointer cParseActions::FromToStep(const cNodePointer& from, const cNodePointer& to,
-                                       const cNodePointer& step) {
+cNodePointer cParseActions::FromToStep(const cNodePointer& from, const cNodePointer& to, const cNodePointer& step) {
   return With(new cFromToStepNode(), {from, to, step});
 }
 
@@ -306,8 +298,7 @@ cNodePointer cParseActions::Action(const cNodePointer& token, std::initializer_l
   return token;
 }
 
-cNodePointer cParseActions::Step(const cNodePointer& token, const cNodePointer& variable,
-                                 const char* message) {
+cNodePointer cParseActions::Step(const cNodePointer& token, const cNodePointer& variable, const char* message) {
   if (auto node = As<cActionNode>(token))
     node->AddChild(variable);
   else
@@ -315,8 +306,8 @@ cNodePointer cParseActions::Step(const cNodePointer& token, const cNodePointer& 
   return token;
 }
 
-cNodePointer cParseActions::Checked(const cNodePointer& command, const wxString& nameSpace,
-                                    const wxString& name, const char* message) {
+cNodePointer cParseActions::Checked(const cNodePointer& command, const wxString& nameSpace, const wxString& name,
+                                    const char* message) {
   if (program.commandHandler == nullptr) return command;
   int32_t answer = program.commandHandler->CheckCommand(nameSpace, name, *As<cCommandNode>(command));
   if (answer == cBatchCommandHandler::accepted) return command;
@@ -371,8 +362,7 @@ cNodePointer cParseActions::ChannelVariable(const cNodePointer& variable, const 
 }
 
 cNodePointer cParseActions::StringVariable(const cNodePointer& variable) {
-  if (!variable || !program.variables.DeclareStringVariable(variable->value))
-    Error("Error evaluating stringvariable");
+  if (!variable || !program.variables.DeclareStringVariable(variable->value)) Error("Error evaluating stringvariable");
   return variable;
 }
 
@@ -384,8 +374,8 @@ cNodePointer cParseActions::StringAssign(const cNodePointer& variable, const cNo
   return With(new cStringAssignNode(variable ? variable->value : cValuePointer()), {expression});
 }
 
-cNodePointer cParseActions::Binary(const cNodePointer& left, const cNodePointer& op,
-                                   const cNodePointer& right, const char* message) {
+cNodePointer cParseActions::Binary(const cNodePointer& left, const cNodePointer& op, const cNodePointer& right,
+                                   const char* message) {
   auto node = As<cBinOpNode>(op);
   if (node == nullptr) {
     if (message != nullptr) Error(message);

@@ -24,8 +24,7 @@ class cParseActions {
   cNodePointer NewList(const cNodePointer& member);
   // Adds the members to the container list, made when the list is empty; a list of another class is
   // reported with the message (none when null) and kept as it was.
-  cNodePointer Append(const cNodePointer& list, std::initializer_list<cNodePointer> members,
-                      const char* message);
+  cNodePointer Append(const cNodePointer& list, std::initializer_list<cNodePointer> members, const char* message);
   cNodePointer AppendStringPart(const cNodePointer& list, const cNodePointer& part);
   cNodePointer NewCaseList(const cNodePointer& member);
   cNodePointer AppendCase(const cNodePointer& list, const cNodePointer& member);
@@ -43,14 +42,13 @@ class cParseActions {
   cNodePointer TimeSwitch(const cNodePointer& lineEnd, const cNodePointer& cases);
   cNodePointer Case(const cNodePointer& caseNode, const cNodePointer& lineEnd, const cNodePointer& block);
   cNodePointer FromToStep(const cNodePointer& from, const cNodePointer& to, const cNodePointer& step);
-  cNodePointer Subroutine(const cNodePointer& name, const cNodePointer& parameters,
-                          const cNodePointer& lineEnd, const cNodePointer& locals, const cNodePointer& block);
+  cNodePointer Subroutine(const cNodePointer& name, const cNodePointer& parameters, const cNodePointer& lineEnd,
+                          const cNodePointer& locals, const cNodePointer& block);
 
   cNodePointer Line(const cNodePointer& statement, const cNodePointer& lineEnd);
   cNodePointer Break();
   // An action statement with its operands; the token's node must be a container.
-  cNodePointer Action(const cNodePointer& token, std::initializer_list<cNodePointer> operands,
-                      const char* message);
+  cNodePointer Action(const cNodePointer& token, std::initializer_list<cNodePointer> operands, const char* message);
   // inc and dec: the token's node must be an action node.
   cNodePointer Step(const cNodePointer& token, const cNodePointer& variable, const char* message);
   cNodePointer Card(const cNodePointer& token, const cNodePointer& text);
@@ -67,8 +65,7 @@ class cParseActions {
   cNodePointer StringAssign(const cNodePointer& variable, const cNodePointer& expression);
 
   // A binary operator other than '=': folded when both operands are literals.
-  cNodePointer Binary(const cNodePointer& left, const cNodePointer& op, const cNodePointer& right,
-                      const char* message);
+  cNodePointer Binary(const cNodePointer& left, const cNodePointer& op, const cNodePointer& right, const char* message);
   cNodePointer Equal(const cNodePointer& left, const cNodePointer& right);
   cNodePointer Negate(const cNodePointer& minus, const cNodePointer& operand);
   cNodePointer Not(const cNodePointer& op, const cNodePointer& operand);

@@ -153,8 +153,8 @@ cNodePointer cBatchRunContext::PushSubroutine(const wxString& name) {
     return cNodePointer();
   }
   if (subroutineStack.size() >= maxCallDepth) {
-    ReportError(wxString::Format("Subroutine calls nested deeper than %zu in %s; the program stops", maxCallDepth,
-                                 name));
+    ReportError(
+        wxString::Format("Subroutine calls nested deeper than %zu in %s; the program stops", maxCallDepth, name));
     return cNodePointer();
   }
   subroutineStack.emplace_back(it->second, cNodePointer::CloneTree{});

@@ -55,9 +55,9 @@ class cBatchRunContext {
   wxString errorText;
   std::map<wxString, cNodePointer> subroutines;
   std::vector<std::pair<cNode*, cNode*>> callStack;  // (return node, resume node), not owned
-  std::vector<cNodePointer> subroutineStack;          // innermost last
-  cBatchEventListener* eventListener = nullptr;       // not owned
-  cBatchCommandHandler* commandHandler = nullptr;     // not owned
+  std::vector<cNodePointer> subroutineStack;         // innermost last
+  cBatchEventListener* eventListener = nullptr;      // not owned
+  cBatchCommandHandler* commandHandler = nullptr;    // not owned
   int32_t TimeswitchCaseEvaluationTime = -1;
 
  private:

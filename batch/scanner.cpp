@@ -107,42 +107,26 @@ void Scanner::ReportRejected(int32_t token) {
   errorSink("Error: read '" + Lexeme().Left(1) + "'", lineNr);
 }
 
-wxString Scanner::Lexeme() const {
-  return DecodeIso885915(lexer->YYText(), static_cast<size_t>(lexer->YYLeng()));
-}
+wxString Scanner::Lexeme() const { return DecodeIso885915(lexer->YYText(), static_cast<size_t>(lexer->YYLeng())); }
 
 cNodePointer Scanner::MakeValue(int32_t token) const {
   switch (token) {
     case NUMBER:
-    case TIME:
-      return Leaf(new cVTNumber(std::string(lexer->YYText(), lexer->YYLeng()), token == TIME));
+    case TIME: return Leaf(new cVTNumber(std::string(lexer->YYText(), lexer->YYLeng()), token == TIME));
     case VARIABLE:
-    case CHANNELVAR:
-      return Leaf(new cVTVar(Lexeme().Mid(1), variables));
-    case VARCH:
-      return Leaf(new cVTVarCh(Lexeme().Mid(1), variables));
-    case CHANNELNUMBER:
-      return Leaf(new cVTChannel(ParseFixedPoint(Lexeme(), 0)));
-    case STRINGVAR:
-      return Leaf(new cVTStringVar(Lexeme().Mid(1), variables));
-    case TEXT:
-      return Leaf(new cVTText(Lexeme(), cVTText::kindLiteral));
-    case ESCAPEDDOLLAR:
-      return Leaf(new cVTText("$", cVTText::kindLiteral));
-    case ESCAPEDAMP:
-      return Leaf(new cVTText("&", cVTText::kindLiteral));
-    case ESCAPEDQUOTE:
-      return Leaf(new cVTText("\"", cVTText::kindLiteral));
-    case IDENTIFIER:
-      return Leaf(new cVTText(Lexeme(), cVTText::kindIdentifier));
-    case CR:
-      return cNodePointer(new cLineEndNode(lineNr));
-    case '!':
-      return cNodePointer(new cUnOpNode('!'));
-    case CARD:
-      return cNodePointer(new cCommandNode("card", wxString()));
-    default:
-      break;
+    case CHANNELVAR: return Leaf(new cVTVar(Lexeme().Mid(1), variables));
+    case VARCH: return Leaf(new cVTVarCh(Lexeme().Mid(1), variables));
+    case CHANNELNUMBER: return Leaf(new cVTChannel(ParseFixedPoint(Lexeme(), 0)));
+    case STRINGVAR: return Leaf(new cVTStringVar(Lexeme().Mid(1), variables));
+    case TEXT: return Leaf(new cVTText(Lexeme(), cVTText::kindLiteral));
+    case ESCAPEDDOLLAR: return Leaf(new cVTText("$", cVTText::kindLiteral));
+    case ESCAPEDAMP: return Leaf(new cVTText("&", cVTText::kindLiteral));
+    case ESCAPEDQUOTE: return Leaf(new cVTText("\"", cVTText::kindLiteral));
+    case IDENTIFIER: return Leaf(new cVTText(Lexeme(), cVTText::kindIdentifier));
+    case CR: return cNodePointer(new cLineEndNode(lineNr));
+    case '!': return cNodePointer(new cUnOpNode('!'));
+    case CARD: return cNodePointer(new cCommandNode("card", wxString()));
+    default: break;
   }
   for (int32_t op : binaryOperatorTokens)
     if (op == token) return cNodePointer(new cBinOpNode(token));

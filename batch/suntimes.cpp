@@ -27,8 +27,7 @@ int32_t SunTimeSeconds(double longitude, double latitude, int dayOfYear, int32_t
   double RAh = ((std::floor(L / quarterTurn) - std::floor(RA / quarterTurn)) * 90 + RA / deg) / 15;
   double sinDec = 0.39782 * std::sin(L);
   double cosDec = std::cos(std::asin(sinDec));
-  double cosH =
-      (-0.01454389765157688 - sinDec * std::sin(latitude * deg)) / (cosDec * std::cos(latitude * deg));
+  double cosH = (-0.01454389765157688 - sinDec * std::sin(latitude * deg)) / (cosDec * std::cos(latitude * deg));
   // Outside -1..1 the sun stays below (above 1) or above (below -1) the horizon all day; NaN at a pole.
   if (!(cosH >= -1 && cosH <= 1)) return cNumber::noValue;
   double H = std::acos(cosH) / deg;
@@ -53,7 +52,7 @@ cNumber CalcSunTime(cNumber longitude, cNumber latitude, bool rising) {
   if (!longitude.HasValue() || !latitude.HasValue()) return cNumber::None();
   const cBatchClock& clock = BatchClock();
   int dayOfYear = clock.Local(clock.NowMs()).yearDay;
-  int32_t s = SunTimeSeconds(longitude.ToDouble(), latitude.ToDouble(), dayOfYear,
-                             clock.StandardOffsetSeconds(), rising);
+  int32_t s =
+      SunTimeSeconds(longitude.ToDouble(), latitude.ToDouble(), dayOfYear, clock.StandardOffsetSeconds(), rising);
   return cNumber(s, 0);
 }

@@ -85,8 +85,8 @@ int32_t cSwitchNode::ChooseCase(cBatchRunContext& context) const {
   for (size_t i = 0; i < cases.size(); ++i) {
     auto c = dynamic_cast<const cCaseNode*>(cases[i].Get());
     if (c == nullptr) {
-      context.ReportError(GetDescription() + wxString::Format(": error in cSwitchNode::Step: childnode %d null",
-                                                              static_cast<int>(i)));
+      context.ReportError(GetDescription() +
+                          wxString::Format(": error in cSwitchNode::Step: childnode %d null", static_cast<int>(i)));
       continue;
     }
     if (!c->valid) continue;

@@ -47,8 +47,7 @@ wxString cVTVarCh::GetName() const {
 }
 
 bool cVTVarCh::SetChannel(const cValuePointer& value) {
-  if (dynamic_cast<const cVTVar*>(value.Get()) == nullptr &&
-      dynamic_cast<const cVTChannel*>(value.Get()) == nullptr)
+  if (dynamic_cast<const cVTVar*>(value.Get()) == nullptr && dynamic_cast<const cVTChannel*>(value.Get()) == nullptr)
     return false;
   channel = value;
   return true;
@@ -56,8 +55,7 @@ bool cVTVarCh::SetChannel(const cValuePointer& value) {
 
 int32_t cVTVarCh::GetChannelNumber() const {
   if (auto fixed = dynamic_cast<const cVTChannel*>(channel.Get())) return fixed->GetNumber();
-  if (auto var = dynamic_cast<const cVTVar*>(channel.Get()))
-    return cNumber::Truncate(var->GetNumber()).scaled;
+  if (auto var = dynamic_cast<const cVTVar*>(channel.Get())) return cNumber::Truncate(var->GetNumber()).scaled;
   return cNumber::noValue;
 }
 

@@ -67,8 +67,8 @@ class cVTVarBase : public cVTNumberBase {
   void SetValue(const cValuePointer& value) const;
 
  private:
-  wxString name;       // without the leading "$"
-  cVariables* scope;   // not owned; the program object outlives its values
+  wxString name;      // without the leading "$"
+  cVariables* scope;  // not owned; the program object outlives its values
 };
 
 class cVTVar : public cVTVarBase {
@@ -126,8 +126,8 @@ class cVTStringVar : public cVTText {
   void SetValue(const cValuePointer& value) const;
 
  private:
-  wxString name;       // without the leading "&"
-  cVariables* scope;   // not owned
+  wxString name;      // without the leading "&"
+  cVariables* scope;  // not owned
 };
 
 class cVTToken : public cVTBase {

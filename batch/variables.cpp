@@ -16,9 +16,7 @@ namespace {
 
 constexpr cNumber one(1, 0);
 
-bool IsVariableClassName(const wxString& name) {
-  return GetCommandNameTable()->GetClassKind(name) == cc_Variable;
-}
+bool IsVariableClassName(const wxString& name) { return GetCommandNameTable()->GetClassKind(name) == cc_Variable; }
 
 // Accepts exactly "Name(#n)" for a device number 0-255, as the device form is written; nothing else.
 bool ParseDeviceForm(const wxString& text, wxString& base, int32_t& device) {
@@ -135,8 +133,7 @@ void cVariables::StepValue(const cVTVarBase& var, bool up) {
 }
 
 void cVariables::WriteDeviceVariable(const cVTVarBase& var, cNumber value) {
-  ParseCommandLine(var.GetName() + "=" + FormatFixedPoint(value.scaled, value.decimals, false),
-                   commandSource);
+  ParseCommandLine(var.GetName() + "=" + FormatFixedPoint(value.scaled, value.decimals, false), commandSource);
 }
 
 void cVariables::StepDeviceVariable(const cVTVarBase& var, bool up) {
@@ -146,12 +143,11 @@ void cVariables::StepDeviceVariable(const cVTVarBase& var, bool up) {
     if ((up && n == 0) || (!up && n == 1)) {
       auto channelVar = dynamic_cast<const cVTVarCh*>(&var);
       int device = channelVar != nullptr ? channelVar->GetChannelNumber() : -1;
-      PostCommand(std::make_unique<cVarCommand>(ch_Status, var.GetBaseName(), up ? 1 : 0, device), false,
-                  false);
+      PostCommand(std::make_unique<cVarCommand>(ch_Status, var.GetBaseName(), up ? 1 : 0, device), false, false);
     }
   } else if (channel == ch_Setting) {
-    PostCommand(std::make_unique<cSourcedCommand>(ch_Unknown, (up ? "++" : "--") + var.GetName(), commandSource),
-                false, false);
+    PostCommand(std::make_unique<cSourcedCommand>(ch_Unknown, (up ? "++" : "--") + var.GetName(), commandSource), false,
+                false);
   }
 }
 
@@ -183,8 +179,7 @@ void cVariables::SetStringValueByName(const wxString& name, const wxString& text
 }
 
 bool cVariables::StringVariableExists(const wxString& name) const {
-  return IsBuiltInString(name) || GetVariableStore()->HasStringVariable(name) ||
-         stringVariables.count(name) > 0;
+  return IsBuiltInString(name) || GetVariableStore()->HasStringVariable(name) || stringVariables.count(name) > 0;
 }
 
 bool cVariables::DeclareVariable(const cValuePointer& value) {

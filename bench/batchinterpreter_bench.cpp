@@ -43,8 +43,8 @@ struct Program {
 // ratio of the two per iteration (batch over python).
 void ReportRates(benchmark::State& state, int64_t statements, int64_t loopIterations, double seconds,
                  const char* python) {
-  state.counters["statement_s"] = benchmark::Counter(static_cast<double>(statements),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["statement_s"] =
+      benchmark::Counter(static_cast<double>(statements), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["batch_iteration_s"] = benchmark::Counter(static_cast<double>(loopIterations),
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   static double loopNs = batchbench::PythonNsPerIteration("loop");
@@ -73,8 +73,9 @@ void TightLoop(benchmark::State& state) {
   const int32_t n = 100000;
   Program p;
   auto& b = p.build;
-  cNodePointer root = b.Block({b.For("i", b.Num(1), b.Num(n), 1,
-                                     b.Block({b.Line(2, b.Assign("x", b.Bin('+', b.Var("x"), b.Bin('*', b.Var("i"), b.Num(2)))))}))});
+  cNodePointer root =
+      b.Block({b.For("i", b.Num(1), b.Num(n), 1,
+                     b.Block({b.Line(2, b.Assign("x", b.Bin('+', b.Var("x"), b.Bin('*', b.Var("i"), b.Num(2)))))}))});
   p.context.Check(root);
   RunLoops(state, p, n, "loop");
 }
@@ -82,7 +83,9 @@ BENCHMARK(TightLoop)->Unit(benchmark::kMillisecond);
 
 // work: a b c / local l1 l2 / ten assignment lines / return, called as gosub work $i 2 3 in a for-loop.
 cNodePointer WorkSubroutine(TreeBuilder& b) {
-  auto v = [&](const char* name) { return b.Var(name); };
+  auto v = [&](const char* name) {
+    return b.Var(name);
+  };
   Nodes body = {
       b.Line(12, b.Assign("l1", b.Bin('+', v("a"), v("b")))),
       b.Line(13, b.Assign("l2", b.Bin('*', v("l1"), v("c")))),
@@ -121,8 +124,8 @@ void Recursion200(benchmark::State& state) {
   p.context.Check(b.Block({b.Gosub("down", {b.Num(200)}, 1), b.Line(2, b.Assign("x", b.Num(1)))}));
   int64_t statements = 0;
   for (auto _ : state) statements += p.RunAll();
-  state.counters["statement_s"] = benchmark::Counter(static_cast<double>(statements),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["statement_s"] =
+      benchmark::Counter(static_cast<double>(statements), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(Recursion200)->Unit(benchmark::kMillisecond);
 

@@ -68,19 +68,13 @@ void Compile(benchmark::State& state) {
     benchmark::DoNotOptimize(program->runContext.root.Get());
   }
   state.SetComplexityN(state.range(0));
-  state.counters["lines_s"] = benchmark::Counter(static_cast<double>(state.range(0)) * state.iterations(),
-                                                 benchmark::Counter::kIsRate);
+  state.counters["lines_s"] =
+      benchmark::Counter(static_cast<double>(state.range(0)) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(Compile)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(Compile)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // Compiles once, then runs the whole program per benchmark iteration as the engine's timer would.
-void RunFromSource(benchmark::State& state, const std::string& source, int64_t loopIterations,
-                   const char* python) {
+void RunFromSource(benchmark::State& state, const std::string& source, int64_t loopIterations, const char* python) {
   AcceptingHandler handler;
   NullListener listener;
   cBatchParser program(wxString::FromUTF8(source), &handler, &listener);
@@ -92,20 +86,18 @@ void RunFromSource(benchmark::State& state, const std::string& source, int64_t l
   int64_t statements = 0;
   for (auto _ : state) {
     program.Reset();
-    for (int32_t line = program.runContext.GetNextLineNr(); line != 0;
-         line = program.runContext.GetNextLineNr()) {
+    for (int32_t line = program.runContext.GetNextLineNr(); line != 0; line = program.runContext.GetNextLineNr()) {
       if (!program.runContext.Run()) break;
       ++statements;
     }
   }
   const double pythonNs = batchbench::PythonNsPerIteration(python);
   const double iterations = static_cast<double>(loopIterations) * state.iterations();
-  state.counters["statement_s"] =
-      benchmark::Counter(static_cast<double>(statements), benchmark::Counter::kIsRate);
+  state.counters["statement_s"] = benchmark::Counter(static_cast<double>(statements), benchmark::Counter::kIsRate);
   state.counters["python_iteration_ns"] = pythonNs;
   // Batch time over python time per loop iteration.
-  state.counters["ratio"] = benchmark::Counter(iterations * pythonNs * 1e-9,
-                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ratio"] =
+      benchmark::Counter(iterations * pythonNs * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void TightLoopFromSource(benchmark::State& state) {

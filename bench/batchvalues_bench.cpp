@@ -59,7 +59,6 @@ void ReadVariable(benchmark::State& state, cValuePointer Program::*which, bool w
 }
 BENCHMARK_CAPTURE(ReadVariable, batch, &Program::batchVar, false)->Name("cVariables::GetNumericValue/batch");
 BENCHMARK_CAPTURE(ReadVariable, local, &Program::localVar, true)->Name("cVariables::GetNumericValue/local");
-BENCHMARK_CAPTURE(ReadVariable, device, &Program::deviceVar, false)
-    ->Name("cVariables::GetNumericValue/device");
+BENCHMARK_CAPTURE(ReadVariable, device, &Program::deviceVar, false)->Name("cVariables::GetNumericValue/device");
 
 }  // namespace

@@ -46,8 +46,7 @@ void BM_OpenFreePorts(benchmark::State& state) {
     worst = std::max(worst, Ms(Clock::now() - start));
   }
   state.counters["worst_ms"] = worst;
-  if (worst >= kOpenFreePortsLimitMs)
-    state.SkipWithError("OpenFreePorts over 400 indexes took 100 ms or more");
+  if (worst >= kOpenFreePortsLimitMs) state.SkipWithError("OpenFreePorts over 400 indexes took 100 ms or more");
 }
 BENCHMARK(BM_OpenFreePorts)->Unit(benchmark::kMillisecond);
 

@@ -57,9 +57,15 @@ void DownloadInto(benchmark::State& state, bool merged) {
 }
 void BM_DownloadMerged(benchmark::State& state) { DownloadInto(state, true); }
 void BM_DownloadNormal(benchmark::State& state) { DownloadInto(state, false); }
-BENCHMARK(BM_DownloadMerged)->Args({100'000, 10'000})->Args({200'000, 20'000})->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_DownloadMerged)
+    ->Args({100'000, 10'000})
+    ->Args({200'000, 20'000})
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_DownloadNormal)->Args({100'000, 10'000})->Args({200'000, 20'000})->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_DownloadNormal)
+    ->Args({100'000, 10'000})
+    ->Args({200'000, 20'000})
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 void BM_AppendInOrder(benchmark::State& state) {
@@ -70,8 +76,7 @@ void BM_AppendInOrder(benchmark::State& state) {
     FillInOrder(data, n);
   }
 }
-BENCHMARK(BM_AppendInOrder)->Arg(250'000)->Arg(500'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_AppendInOrder)->Arg(250'000)->Arg(500'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 std::string TempFolder() {
   char folder[] = "/tmp/qv-dataobject-bench-XXXXXX";
@@ -103,9 +108,12 @@ void WholeFile(benchmark::State& state, int what) {
 }
 void BM_SaveDataFile(benchmark::State& state) { WholeFile(state, 0); }
 void BM_RewriteAutosaveFile(benchmark::State& state) { WholeFile(state, 1); }
-BENCHMARK(BM_SaveDataFile)->Arg(250'000)->Arg(500'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK(BM_RewriteAutosaveFile)->Arg(250'000)->Arg(500'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_SaveDataFile)->Arg(250'000)->Arg(500'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RewriteAutosaveFile)
+    ->Arg(250'000)
+    ->Arg(500'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace databench {
 inline wxInitializer wxRunning;
 
 inline constexpr int64_t kStart = 1'700'000'000'000;
-inline constexpr int64_t kStep = 1000;   // ms between two records of the stored set
+inline constexpr int64_t kStep = 1000;  // ms between two records of the stored set
 
 // A bus of its own, so that the data object's announcements go nowhere.
 struct Bus {

@@ -81,8 +81,8 @@ const std::string& FilePath() {
       if (i % 100 == 0) {
         record = std::make_unique<cSync>(t, i % 200 == 0 ? kSyncChartStart : kSyncUserComment, "mark", "text");
       } else if (i % 10 == 0) {
-        auto pulse = std::make_unique<cSatMeasure>(t, 1, 26, i, 500 + i % 7, 1000, 250, 235, 84, NO_VALUE, 300,
-                                                   1200, false, ' ', true);
+        auto pulse = std::make_unique<cSatMeasure>(t, 1, 26, i, 500 + i % 7, 1000, 250, 235, 84, NO_VALUE, 300, 1200,
+                                                   false, ' ', true);
         pulse->AddExtraValues({45, 46}, {125, -33});
         std::vector<int32_t> trace(40);
         for (size_t s = 0; s < trace.size(); ++s) trace[s] = int32_t(500 + 10 * s);
@@ -154,9 +154,10 @@ void CompareWithPython() {
   }
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("mode 1 best of 5: %.3f s; python3 csv.reader best of 5: %.3f s over %ld rows; ratio %.2f "
-              "(target at most 1); peak RSS %ld MiB\n",
-              mode1, python, rows, python > 0 ? mode1 / python : 0.0, usage.ru_maxrss / 1024);
+  std::printf(
+      "mode 1 best of 5: %.3f s; python3 csv.reader best of 5: %.3f s over %ld rows; ratio %.2f "
+      "(target at most 1); peak RSS %ld MiB\n",
+      mode1, python, rows, python > 0 ? mode1 / python : 0.0, usage.ru_maxrss / 1024);
   if (python <= 0 || mode1 > python) std::printf("target missed\n");
 }
 

@@ -30,7 +30,11 @@ void BM_WriteDeviceLog(benchmark::State& state) {
   static PrivateHome home;
   static wxInitializer wx;
   StartDeviceLog();
-  const wxString line = "CS8" "01" "07" "30314B54313233343536373839414243444546300D";
+  const wxString line =
+      "CS8"
+      "01"
+      "07"
+      "30314B54313233343536373839414243444546300D";
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) WriteDeviceLog(line);
   std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

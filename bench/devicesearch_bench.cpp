@@ -43,8 +43,8 @@ class Simulator {
  public:
   Simulator() {
     const auto root = std::filesystem::path(__FILE__).parent_path().parent_path();
-    lines = (std::filesystem::temp_directory_path() /
-             ("qv_devicesearch_bench" + std::to_string(getpid()) + ".json")).string();
+    lines = (std::filesystem::temp_directory_path() / ("qv_devicesearch_bench" + std::to_string(getpid()) + ".json"))
+                .string();
     std::ofstream(lines) << kLines;
     int out[2];
     if (pipe(out) != 0) return;

@@ -34,14 +34,15 @@ void BM_WriteType15(benchmark::State& state) {
   qvtest::EnterTemporaryHome();
   fwtestbed::InstallImages();
   for (auto _ : state) {
-    fwtestbed::Bench bench({{"com1", {fwtestbed::Device("d", 5, "05", 0x20, 12, "type15", R"("in_bootloader": true)")}}});
+    fwtestbed::Bench bench(
+        {{"com1", {fwtestbed::Device("d", 5, "05", 0x20, 12, "type15", R"("in_bootloader": true)")}}});
     auto device = CreateDevice(0, "05V0520");
     device->SetMode(Bootloader);
     CountedPolls counted;
     const auto start = std::chrono::steady_clock::now();
     device->WriteFirmwarePagesKind12();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Report(state, counted.polls, 1672 + 2, seconds);   // the init and the info page are acknowledged too
+    Report(state, counted.polls, 1672 + 2, seconds);  // the init and the info page are acknowledged too
   }
 }
 BENCHMARK(BM_WriteType15)->Iterations(1)->Unit(benchmark::kSecond);
@@ -50,14 +51,15 @@ void BM_PorometerBlocks(benchmark::State& state) {
   qvtest::EnterTemporaryHome();
   fwtestbed::InstallImages({{15, "short_12_1"}});
   for (auto _ : state) {
-    fwtestbed::Bench bench({{"com1", {fwtestbed::Device("d", 5, "05", 0xad, 12, "short_12_1",
-                                                        R"("slots": [{"state": "02", "version": 1, "type": "09"}])")}}});
+    fwtestbed::Bench bench({{"com1",
+                             {fwtestbed::Device("d", 5, "05", 0xad, 12, "short_12_1",
+                                                R"("slots": [{"state": "02", "version": 1, "type": "09"}])")}}});
     auto device = CreateDevice(0, "05V05ad");
     CountedPolls counted;
     const auto start = std::chrono::steady_clock::now();
     static_cast<cVell2Tov&>(*device).UpdatePorometerFirmware();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() - 2.0;
-    Report(state, counted.polls, 1264 + 6, seconds);   // the waits of 1000 and 2 x 500 ms left out
+    Report(state, counted.polls, 1264 + 6, seconds);  // the waits of 1000 and 2 x 500 ms left out
   }
 }
 BENCHMARK(BM_PorometerBlocks)->Iterations(1)->Unit(benchmark::kSecond);

@@ -39,8 +39,7 @@ void PerCall(benchmark::State& state, const Build& build) {
     auto result = build();
     benchmark::DoNotOptimize(result);
   }
-  state.counters["allocs/call"] =
-      benchmark::Counter(double(HeapAllocations() - before) / double(state.iterations()));
+  state.counters["allocs/call"] = benchmark::Counter(double(HeapAllocations() - before) / double(state.iterations()));
 }
 
 void QRDec13x3(benchmark::State& state) {

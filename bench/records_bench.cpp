@@ -44,8 +44,8 @@ void MeasureHeapPerRecord(benchmark::State& state, Make make) {
 
 void BM_ShortSatMeasureHeap(benchmark::State& state) {
   MeasureHeapPerRecord(state, [](int i) -> std::unique_ptr<cMeasure> {
-    return std::make_unique<cSatMeasure>(int64_t(i) * 1000, 1, 3, i, 400 + i % 100, 1000, 250, 235, 84, NO_VALUE,
-                                         false, ' ', true);
+    return std::make_unique<cSatMeasure>(int64_t(i) * 1000, 1, 3, i, 400 + i % 100, 1000, 250, 235, 84, NO_VALUE, false,
+                                         ' ', true);
   });
 }
 BENCHMARK(BM_ShortSatMeasureHeap)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -32,8 +32,8 @@ struct Curve {
 const std::vector<double> kPePar = {5, 10, 20, 50, 100, 150, 250, 400, 800, 1200};
 const std::vector<double> kPeP = {1.02, 1.99, 3.85, 9.2, 15.45, 21.3, 28.8, 34.5, 39.9, 38.6};
 const std::vector<double> kPar13 = {0, 5, 20, 50, 100, 150, 200, 300, 450, 600, 800, 1000, 1200};
-const std::vector<double> kEtr13 = {0.14, 1.91, 6.26, 13.84, 26.21, 35.21, 42.11, 52.88, 61.17, 64.63, 65.40,
-                                    64.52, 62.12};
+const std::vector<double> kEtr13 = {0.14,  1.91,  6.26,  13.84, 26.21, 35.21, 42.11,
+                                    52.88, 61.17, 64.63, 65.40, 64.52, 62.12};
 const std::vector<double> kFlatPar = {10, 50, 100, 200, 400, 800, 1600};
 
 const Curve kCurves[] = {

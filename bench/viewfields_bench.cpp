@@ -64,8 +64,7 @@ void ValueCommandTo1000Fields(benchmark::State& state) {
   Bus bus;
   wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "bench");
   frame->Show();
-  for (int i = 0; i < kSubscribers; ++i)
-    new cValueViewField(wxString::Format("Value%d", i), ch_ValueVar, frame);
+  for (int i = 0; i < kSubscribers; ++i) new cValueViewField(wxString::Format("Value%d", i), ch_ValueVar, frame);
   std::vector<std::unique_ptr<cCommandProcessor>> others;
   for (int i = 0; i < kSubscribers; ++i) {
     others.push_back(std::make_unique<cIdle>());
@@ -115,7 +114,8 @@ void TenThousandRequestsBetweenTwoTicks(benchmark::State& state) {
     for (int i = 0; i < 10; ++i) cGlobalTimerHelper::Instance()->TickClients(false);
     updates += view.updates - updatesBefore;
   }
-  state.counters["updates/burst"] = benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kAvgIterations);
+  state.counters["updates/burst"] =
+      benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kAvgIterations);
   state.counters["allocs/burst"] =
       benchmark::Counter(static_cast<double>(inRequests), benchmark::Counter::kAvgIterations);
 }

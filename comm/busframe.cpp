@@ -22,8 +22,7 @@ int CheckBusReply(const std::string& received, int address, std::size_t minLengt
   if (received.size() < minLength || received.size() < 5 || received.back() != kCr) return comCheckIncomplete;
   if (ParseHexUnsigned(BytesToText(received.substr(0, 2))) != address) return comCheckRejected;
   const std::size_t checkAt = received.size() - 3;
-  if (received.compare(checkAt, 2, ByteToHexRaw(Crc8Bytes(received.substr(0, checkAt)))) != 0)
-    return comCheckRejected;
+  if (received.compare(checkAt, 2, ByteToHexRaw(Crc8Bytes(received.substr(0, checkAt)))) != 0) return comCheckRejected;
   return comCheckAccepted;
 }
 

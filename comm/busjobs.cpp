@@ -13,16 +13,15 @@ constexpr std::size_t kLookForMinLength = 7;
 
 }  // namespace
 
-cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, const std::string& tag,
-                               bool notify, int requestId)
+cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, const std::string& tag, bool notify,
+                               int requestId)
     : cPollComJob(address, BusFrame(address, commandText), BusTag(address, tag), notify, requestId),
       requestCode(BusRequestCode(commandText)) {
   // The settings reply carries the network and upload passwords, whoever asks for it.
   if (commandText == "S") SetSecret(true);
 }
 
-cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, const std::string& tag,
-                               int requestId)
+cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, const std::string& tag, int requestId)
     : cBusPollComJob(address, commandText, tag, true, requestId) {}
 
 cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, int requestId)
@@ -33,8 +32,7 @@ int cBusPollComJob::CheckResponse(const std::string& received, bool) const {
   return r == comCheckAccepted && !ReplyBelongsToRequest(received, requestCode) ? comCheckRejected : r;
 }
 
-cBusEchoedComJob::cBusEchoedComJob(int address, const std::string& commandText,
-                                   const std::string& expectedReplyText)
+cBusEchoedComJob::cBusEchoedComJob(int address, const std::string& commandText, const std::string& expectedReplyText)
     : cBusEchoedComJob(address, commandText, std::string(), expectedReplyText, true, -1) {}
 
 cBusEchoedComJob::cBusEchoedComJob(int address, const std::string& commandText, const std::string& tag,

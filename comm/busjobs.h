@@ -13,8 +13,7 @@ class cBusPollComJob : public cPollComJob {
   int CheckResponse(const std::string& received, bool arrivedThisTick) const override;
 
  protected:
-  cBusPollComJob(int address, const std::string& commandText, const std::string& tag, bool notify,
-                 int requestId);
+  cBusPollComJob(int address, const std::string& commandText, const std::string& tag, bool notify, int requestId);
 
  private:
   std::string requestCode;

@@ -22,8 +22,7 @@ int cPollComJob::CheckResponse(const std::string& received, bool) const {
 
 cTestComJob::cTestComJob(int address, std::string command, std::string tag, bool notify, int requestId,
                          int attemptCount)
-    : cPollComJob(address, std::move(command), std::move(tag), notify, requestId),
-      attemptCount(attemptCount) {}
+    : cPollComJob(address, std::move(command), std::move(tag), notify, requestId), attemptCount(attemptCount) {}
 
 int cTestComJob::MaxAttempts() const { return attemptCount; }
 
@@ -35,25 +34,22 @@ int cEchoedComJob::ReplyKind() const { return comReplyAwait; }
 
 int cEchoedComJob::CheckResponse(const std::string& received, bool) const {
   if (received == echo) return comCheckAccepted;
-  if (received.size() < echo.size() && echo.compare(0, received.size(), received) == 0)
-    return comCheckIncomplete;
+  if (received.size() < echo.size() && echo.compare(0, received.size(), received) == 0) return comCheckIncomplete;
   return comCheckRejected;
 }
 
-cBinaryPollComJob::cBinaryPollComJob(int address, std::string command, std::string tag, bool notify,
-                                     int requestId, int replyLength)
+cBinaryPollComJob::cBinaryPollComJob(int address, std::string command, std::string tag, bool notify, int requestId,
+                                     int replyLength)
     : cPollComJob(address, std::move(command), std::move(tag), notify, requestId), replyLength(replyLength) {}
 
 bool cBinaryPollComJob::IsBinary() const { return true; }
 
 int cBinaryPollComJob::CheckResponse(const std::string& received, bool) const {
-  return replyLength >= 0 && received.size() == std::size_t(replyLength) ? comCheckAccepted
-                                                                         : comCheckIncomplete;
+  return replyLength >= 0 && received.size() == std::size_t(replyLength) ? comCheckAccepted : comCheckIncomplete;
 }
 
-cBinaryPollWithXorChecksumComJob::cBinaryPollWithXorChecksumComJob(int address, std::string command,
-                                                                   std::string tag, bool notify,
-                                                                   int requestId, int replyLength,
+cBinaryPollWithXorChecksumComJob::cBinaryPollWithXorChecksumComJob(int address, std::string command, std::string tag,
+                                                                   bool notify, int requestId, int replyLength,
                                                                    bool noRetry)
     : cBinaryPollComJob(address, std::move(command), std::move(tag), notify, requestId, replyLength),
       noRetry(noRetry) {}
@@ -77,20 +73,16 @@ cRecoveringWithFallbackLengthBinaryPollComJob::cRecoveringWithFallbackLengthBina
 
 void cRecoveringWithFallbackLengthBinaryPollComJob::BeforeRetry() { SetReplyLength(fallbackReplyLength); }
 
-cBinaryTerminatedPollComJob::cBinaryTerminatedPollComJob(int address, std::string command, std::string tag,
-                                                         bool notify, int requestId, std::string terminator)
-    : cPollComJob(address, std::move(command), std::move(tag), notify, requestId),
-      terminator(std::move(terminator)) {}
+cBinaryTerminatedPollComJob::cBinaryTerminatedPollComJob(int address, std::string command, std::string tag, bool notify,
+                                                         int requestId, std::string terminator)
+    : cPollComJob(address, std::move(command), std::move(tag), notify, requestId), terminator(std::move(terminator)) {}
 
 bool cBinaryTerminatedPollComJob::IsBinary() const { return true; }
 
 int cBinaryTerminatedPollComJob::CheckResponse(const std::string& received, bool) const {
   if (received.size() < terminator.size()) return comCheckIncomplete;
-  return received.compare(received.size() - terminator.size(), terminator.size(), terminator) == 0
-             ? comCheckAccepted
-             : comCheckIncomplete;
+  return received.compare(received.size() - terminator.size(), terminator.size(), terminator) == 0 ? comCheckAccepted
+                                                                                                   : comCheckIncomplete;
 }
 
-void cRecoveringWithReturnPrefixBinaryTerminatedPollComJob::BeforeRetry() {
-  SetCommand(WithReturnPrefix(Command()));
-}
+void cRecoveringWithReturnPrefixBinaryTerminatedPollComJob::BeforeRetry() { SetCommand(WithReturnPrefix(Command())); }

@@ -14,8 +14,7 @@ class cPollComJob : public cComJob {
 // The classic probe of the search: a poll tried a given number of times.
 class cTestComJob : public cPollComJob {
  public:
-  cTestComJob(int address, std::string command, std::string tag, bool notify, int requestId,
-              int attemptCount);
+  cTestComJob(int address, std::string command, std::string tag, bool notify, int requestId, int attemptCount);
   int MaxAttempts() const override;
 
  private:
@@ -25,8 +24,7 @@ class cTestComJob : public cPollComJob {
 // Expects exactly the given reply; a differing or longer one is rejected at once.
 class cEchoedComJob : public cComJob {
  public:
-  cEchoedComJob(int address, std::string command, std::string tag, bool notify, int requestId,
-                std::string echo);
+  cEchoedComJob(int address, std::string command, std::string tag, bool notify, int requestId, std::string echo);
   int ReplyKind() const override;
   int CheckResponse(const std::string& received, bool arrivedThisTick) const override;
 
@@ -37,8 +35,7 @@ class cEchoedComJob : public cComJob {
 // A binary reply of a fixed length; a longer one never completes.
 class cBinaryPollComJob : public cPollComJob {
  public:
-  cBinaryPollComJob(int address, std::string command, std::string tag, bool notify, int requestId,
-                    int replyLength);
+  cBinaryPollComJob(int address, std::string command, std::string tag, bool notify, int requestId, int replyLength);
   bool IsBinary() const override;
   int CheckResponse(const std::string& received, bool arrivedThisTick) const override;
 
@@ -54,8 +51,8 @@ class cBinaryPollComJob : public cPollComJob {
 // A fixed-length binary reply whose last byte is the XOR of all the others.
 class cBinaryPollWithXorChecksumComJob : public cBinaryPollComJob {
  public:
-  cBinaryPollWithXorChecksumComJob(int address, std::string command, std::string tag, bool notify,
-                                   int requestId, int replyLength, bool noRetry);
+  cBinaryPollWithXorChecksumComJob(int address, std::string command, std::string tag, bool notify, int requestId,
+                                   int replyLength, bool noRetry);
   int CheckResponse(const std::string& received, bool arrivedThisTick) const override;
   int MaxAttempts() const override;
 
@@ -73,9 +70,8 @@ class cRecoveringWithReturnPrefixBinaryPollComJob : public cBinaryPollComJob {
 // Expects the reply length given at creation on the first attempt and the fallback on every retry.
 class cRecoveringWithFallbackLengthBinaryPollComJob : public cBinaryPollComJob {
  public:
-  cRecoveringWithFallbackLengthBinaryPollComJob(int address, std::string command, std::string tag,
-                                                bool notify, int requestId, int replyLength,
-                                                int fallbackReplyLength);
+  cRecoveringWithFallbackLengthBinaryPollComJob(int address, std::string command, std::string tag, bool notify,
+                                                int requestId, int replyLength, int fallbackReplyLength);
   void BeforeRetry() override;
 
  private:

@@ -17,8 +17,8 @@ class cComEventReceiver {
   cComEventReceiver& operator=(const cComEventReceiver&) = delete;
 
   // The outcome with command and answer as received bytes; for receivers whose WantsRawAnswer is true.
-  virtual void OnRawComAnswer(int status, int requestId, const std::string& command,
-                              const std::string& answer, std::int64_t sendTime, int portIndex);
+  virtual void OnRawComAnswer(int status, int requestId, const std::string& command, const std::string& answer,
+                              std::int64_t sendTime, int portIndex);
   // The outcome with command and answer converted through the code page, one character per byte.
   virtual void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
                            std::int64_t sendTime, int portIndex);

@@ -3,11 +3,7 @@
 #include <utility>
 
 cComJob::cComJob(int address, std::string command, std::string tag, bool notify, int requestId)
-    : address(address),
-      command(std::move(command)),
-      tag(std::move(tag)),
-      notify(notify),
-      requestId(requestId) {}
+    : address(address), command(std::move(command)), tag(std::move(tag)), notify(notify), requestId(requestId) {}
 
 cComJob::~cComJob() = default;
 

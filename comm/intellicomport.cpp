@@ -54,12 +54,8 @@ void cIntelliComPort::Tick() {
       SendStep();
       StartIfIdle();
       break;
-    case AwaitingAnswer:
-      CollectAnswer(arrived);
-      break;
-    case Idle:
-      StartIfIdle();
-      break;
+    case AwaitingAnswer: CollectAnswer(arrived); break;
+    case Idle: StartIfIdle(); break;
   }
 }
 

@@ -86,8 +86,7 @@ void cTovSearchAgent::StartClassicScan() {
 }
 
 void cTovSearchAgent::SendVersionProbe() {
-  SendJob(port,
-          std::make_unique<cTestComJob>(-1, kVersionProbe, std::string(), true, -1, kVersionProbeAttempts));
+  SendJob(port, std::make_unique<cTestComJob>(-1, kVersionProbe, std::string(), true, -1, kVersionProbeAttempts));
 }
 
 void cTovSearchAgent::StartBusScan() {
@@ -110,8 +109,8 @@ void cTovSearchAgent::SendLookFor(int address, bool twoAttempts) {
   SendJob(port, std::make_unique<cBusLookForTovJob>(address, 1, twoAttempts));
 }
 
-void cTovSearchAgent::OnComAnswer(int answerStatus, int, const wxString& command, const wxString& answer,
-                                  std::int64_t, int) {
+void cTovSearchAgent::OnComAnswer(int answerStatus, int, const wxString& command, const wxString& answer, std::int64_t,
+                                  int) {
   const bool ok = answerStatus == comStatusAccepted;
   const int polled = ParseHex(command.Left(2), false);
   switch (scanState) {

@@ -15,8 +15,8 @@ class cTovSearchAgent : public cComEventReceiver {
   ~cTovSearchAgent() override;
 
   // The state machine: each outcome sends the next probe or ends the agent.
-  void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
-                   std::int64_t sendTime, int portIndex) override;
+  void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer, std::int64_t sendTime,
+                   int portIndex) override;
 
   int Port() const { return port; }
   int Status() const { return status; }
@@ -38,9 +38,9 @@ class cTovSearchAgent : public cComEventReceiver {
   void Finish();
 
   int port;
-  cTovSearch* search;            // not owned
+  cTovSearch* search;  // not owned
   int status = statusRunning;
-  int scanState = 0;             // the running probe: a searchProbe* value
-  int step = 0;                  // progress within the probe
-  wxArrayString foundIds;        // the id texts recognised so far, in order
+  int scanState = 0;       // the running probe: a searchProbe* value
+  int step = 0;            // progress within the probe
+  wxArrayString foundIds;  // the id texts recognised so far, in order
 };

@@ -14,8 +14,8 @@ bool IsDigit(wxUniChar c) { return c >= '0' && c <= '9'; }
 
 bool IsClassicVersionReply(const wxString& answer) {
   if (answer.length() < kClassicIdLength) return false;
-  return wxString(kClassicModelLetters).Find(answer[0]) != wxNOT_FOUND && IsDigit(answer[1]) &&
-         answer[2] == '.' && IsDigit(answer[3]) && IsDigit(answer[4]);
+  return wxString(kClassicModelLetters).Find(answer[0]) != wxNOT_FOUND && IsDigit(answer[1]) && answer[2] == '.' &&
+         IsDigit(answer[3]) && IsDigit(answer[4]);
 }
 
 wxArrayString LoggerListIds(const wxString& answer) {

@@ -42,14 +42,13 @@ class cTovSearch::AddressChangeReceiver : public cComEventReceiver {
   cTovSearch& search;
 };
 
-cTovSearch::cTovSearch(cDeviceCollection* devices, cTovSearchInfoReceiver* receiver,
-                       const wxArrayInt& portFilter, bool configMode)
+cTovSearch::cTovSearch(cDeviceCollection* devices, cTovSearchInfoReceiver* receiver, const wxArrayInt& portFilter,
+                       bool configMode)
     : receiver(receiver), devices(devices), portFilter(portFilter), configMode(configMode) {
   Start();
 }
 
-cTovSearch::cTovSearch(cDeviceCollection* devices, cTovSearchInfoReceiver* receiver,
-                       const wxArrayString& usbFilter)
+cTovSearch::cTovSearch(cDeviceCollection* devices, cTovSearchInfoReceiver* receiver, const wxArrayString& usbFilter)
     : receiver(receiver), devices(devices), usbFilter(usbFilter) {
   Start();
 }

@@ -51,11 +51,11 @@ class cTovSearch {
   // Deletes the search after a result word, leaving the ports as they are.
   void End();
 
-  cTovSearchInfoReceiver* receiver;   // not owned
-  cDeviceCollection* devices;         // not owned
-  wxArrayInt scanPorts;               // ports whose agent has not reported yet
-  wxArrayInt foundPorts;              // the port of each found id text
-  wxArrayString foundIds;             // in the order the agents reported them
+  cTovSearchInfoReceiver* receiver;      // not owned
+  cDeviceCollection* devices;            // not owned
+  wxArrayInt scanPorts;                  // ports whose agent has not reported yet
+  wxArrayInt foundPorts;                 // the port of each found id text
+  wxArrayString foundIds;                // in the order the agents reported them
   std::vector<cTovSearchAgent*> agents;  // owned
   wxArrayString usbFilter;
   wxArrayInt portFilter;

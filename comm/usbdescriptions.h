@@ -16,7 +16,7 @@ enum : int {
 struct cUsbDescriptionRow {
   const char* description;  // compared exactly, case included
   const char* statusText;
-  std::uint32_t baudRate;   // 0: the port keeps its rate
+  std::uint32_t baudRate;  // 0: the port keeps its rate
   int probe;
 };
 

@@ -78,21 +78,13 @@ void cCommandProcessor::ParseCommandLine(const wxString& line, eCommandLineSourc
         SetCurrentChannel(device, false);
       return;
     }
-    default:
-      break;
+    default: break;
   }
 
   switch (GetCommandRouter()->ChannelKind(channel)) {
-    case cc_Plain:
-      PostCommand(std::make_unique<cSourcedCommand>(channel, line, source));
-      break;
-    case cc_Variable:
-      PostCommand(std::make_unique<cVarCommand>(channel, split.name, split.value, split.device));
-      break;
-    case cc_Warning:
-      PostCommand(std::make_unique<cWarningCommand>(split.name, line, 0, false));
-      break;
-    default:
-      break;
+    case cc_Plain: PostCommand(std::make_unique<cSourcedCommand>(channel, line, source)); break;
+    case cc_Variable: PostCommand(std::make_unique<cVarCommand>(channel, split.name, split.value, split.device)); break;
+    case cc_Warning: PostCommand(std::make_unique<cWarningCommand>(split.name, line, 0, false)); break;
+    default: break;
   }
 }

@@ -91,8 +91,8 @@ wxString cCommandNameTable::MaskSecretAssignment(const wxString& text) {
   size_t equals = text.find('=');
   if (equals == wxString::npos) return text;
   // A pass-through reply to the settings poll carries the network and upload passwords.
-  const bool settingsReply = text.StartsWith("ReceivedBatchBusComJobResponse(") &&
-                             ReplyCommandCode("00" + text.substr(equals + 1)) == "S";
+  const bool settingsReply =
+      text.StartsWith("ReceivedBatchBusComJobResponse(") && ReplyCommandCode("00" + text.substr(equals + 1)) == "S";
   if (!settingsReply && !IsSecret(text.substr(0, equals))) return text;
   return text.substr(0, equals + 1) + "***";
 }

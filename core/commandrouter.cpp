@@ -18,12 +18,8 @@ void CallHandler(cCommandProcessor& processor, cBaseCommand& command, int kind) 
     case cc_Variable: processor.OnVariableCommand(static_cast<cVarCommand*>(&command)); break;
     case cc_String: processor.OnStringCommand(static_cast<cStringCommand*>(&command)); break;
     case cc_DataDelivery: processor.OnDataDeliveryCommand(static_cast<cDataDeliveryCommand*>(&command)); break;
-    case cc_StringDelivery:
-      processor.OnStringDeliveryCommand(static_cast<cStringDeliveryCommand*>(&command));
-      break;
-    case cc_CurrentChannel:
-      processor.OnCurrentChannelCommand(static_cast<cCurrentChannelCommand*>(&command));
-      break;
+    case cc_StringDelivery: processor.OnStringDeliveryCommand(static_cast<cStringDeliveryCommand*>(&command)); break;
+    case cc_CurrentChannel: processor.OnCurrentChannelCommand(static_cast<cCurrentChannelCommand*>(&command)); break;
     case cc_Device: processor.OnDeviceCommand(static_cast<cDeviceCommand*>(&command)); break;
     case cc_Warning: processor.OnWarningCommand(static_cast<cWarningCommand*>(&command)); break;
     case cc_Sidebar: processor.OnSidebarCommand(static_cast<cSidebarCommand*>(&command)); break;
@@ -49,16 +45,15 @@ cCommandRouter::cCommandRouter() {
 
 cCommandRouter::~cCommandRouter() = default;
 
-void cCommandRouter::DispatchCommand(std::unique_ptr<cBaseCommand> command, cCommandProcessor* sender,
-                                     bool deferred, bool echo) {
+void cCommandRouter::DispatchCommand(std::unique_ptr<cBaseCommand> command, cCommandProcessor* sender, bool deferred,
+                                     bool echo) {
   if (!command) return;
   ++depth;
   if (deferred) {
     this->deferred.push_back({sender, std::move(command), echo});
   } else if (IsChannelCode(command->channel)) {
     if (command->kind != kinds[command->channel])
-      ReportError("CommandProcessor: Classes don't match: CommandType: " +
-                  FormatFixedPoint(command->channel, 0, true));
+      ReportError("CommandProcessor: Classes don't match: CommandType: " + FormatFixedPoint(command->channel, 0, true));
     Deliver(*command, sender, echo);
     command.reset();
   }
@@ -79,10 +74,8 @@ void cCommandRouter::Deliver(cBaseCommand& command, cCommandProcessor* sender, b
     case cc_String:
       if (command.channel == ch_StringVar) GetVariableStore()->UpdateStringVariable(&command);
       break;
-    case cc_CurrentChannel:
-      return;
-    default:
-      break;
+    case cc_CurrentChannel: return;
+    default: break;
   }
   const std::vector<cCommandProcessor*>& list = subscribers[command.channel];
   for (size_t i = 0; i < list.size(); ++i) {
@@ -123,8 +116,7 @@ cCommandRouter::ChannelMask cCommandRouter::BuildChannelMask(int count, const in
   return mask;
 }
 
-void cCommandRouter::Subscribe(cCommandProcessor* processor, int count, const int* codes, int kind,
-                               bool replay) {
+void cCommandRouter::Subscribe(cCommandProcessor* processor, int count, const int* codes, int kind, bool replay) {
   ChannelMask mask = BuildChannelMask(count, codes, kind);
   for (int code = 0; code < kChannelCount; ++code)
     if (mask[code]) subscribers[code].push_back(processor);

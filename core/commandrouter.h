@@ -25,8 +25,7 @@ class cCommandRouter {
   // Delivers the command to the subscribers of its channel, skipping the sender (which may be null) unless
   // echo is set, and deletes it. Deferred, it waits until the outermost dispatch has finished. A command
   // whose channel lies outside 0-30 is deleted undelivered.
-  void DispatchCommand(std::unique_ptr<cBaseCommand> command, cCommandProcessor* sender, bool deferred,
-                       bool echo);
+  void DispatchCommand(std::unique_ptr<cBaseCommand> command, cCommandProcessor* sender, bool deferred, bool echo);
   // Makes the device current and sends channels 25, 26 and 27 to everybody but the sender.
   void SetCurrentChannel(int device, cCommandProcessor* sender);
 

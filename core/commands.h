@@ -54,8 +54,7 @@ class cStringCommand : public cBaseCommand {
 // The new text of a string variable; text holds the variable's name.
 class cStringVarCommand : public cStringCommand {
  public:
-  cStringVarCommand(const wxString& name, const wxString& value)
-      : cStringCommand(ch_StringVar, name), value(value) {}
+  cStringVarCommand(const wxString& name, const wxString& value) : cStringCommand(ch_StringVar, name), value(value) {}
 
   wxString value;
 };

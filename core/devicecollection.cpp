@@ -8,9 +8,7 @@ cDeviceCollection* GetDeviceCollection() { return theCollection; }
 
 void SetDeviceCollection(cDeviceCollection* collection) { theCollection = collection; }
 
-int DeviceIndexOf(int deviceNumber) {
-  return theCollection ? theCollection->DeviceIndex(deviceNumber) : -1;
-}
+int DeviceIndexOf(int deviceNumber) { return theCollection ? theCollection->DeviceIndex(deviceNumber) : -1; }
 
 bool IsVirtualOrUnknownDevice(int deviceNumber) {
   return theCollection ? theCollection->IsVirtualDevice(deviceNumber) : true;

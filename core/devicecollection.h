@@ -27,12 +27,12 @@ class cDeviceBase {
   // Written by the data-file writers as a line of its own after the device line when not empty.
   virtual wxString ValueTypeHeaderText() const { return wxString(); }
 
-  int deviceNumber = 0;      // the bus address, the device's key in the collection
-  int modelNumber = 0;       // the device type
-  bool isVirtual = false;    // stands for a channel whose instrument is not connected
+  int deviceNumber = 0;    // the bus address, the device's key in the collection
+  int modelNumber = 0;     // the device type
+  bool isVirtual = false;  // stands for a channel whose instrument is not connected
   int firmwareVersion = 0;
-  wxString comment;          // entered by the user
-  wxString serialNumber;     // empty until the device has reported one
+  wxString comment;       // entered by the user
+  wxString serialNumber;  // empty until the device has reported one
 };
 
 // The device collection as the core services see it: one instance, reached through the process-wide pointer

@@ -6,10 +6,10 @@
 // firmware in hex: "0aV0b23"), otherwise a classic id (model letter, major digit, one character that is
 // not read, two minor digits: "M2.05"); one or two characters are a bare model code.
 class cDeviceId {
-public:
-  int type = 0;                                   // device type number (devicetypes.h)
-  int address = 0;                                // bus address; 1 for classic instruments
-  int firmware = 0;                               // firmware version
+ public:
+  int type = 0;      // device type number (devicetypes.h)
+  int address = 0;   // bus address; 1 for classic instruments
+  int firmware = 0;  // firmware version
 
   void Set(int type, int address, int firmware);
   void Parse(const wxString& idText);

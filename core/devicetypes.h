@@ -2,8 +2,8 @@
 #pragma once
 #include <wx/string.h>
 
-inline constexpr int kDeviceTypeCount = 41;       // types 0 to 40
-inline constexpr int kUnknownDeviceType = 41;     // for every code the table does not know
+inline constexpr int kDeviceTypeCount = 41;    // types 0 to 40
+inline constexpr int kUnknownDeviceType = 41;  // for every code the table does not know
 
 // The code written for the type (data files); "FF" for types without one and for numbers outside 0-40.
 wxString DeviceTypeCode(int type);
@@ -19,7 +19,7 @@ bool CanChangeBusAddress(int type);
 struct cDeviceTypeRow {
   int type;
   const char* codeWritten;
-  const char* codesRead[4];                       // unused places are nullptr
+  const char* codesRead[4];  // unused places are nullptr
   const char* modelName;
 };
 // Rows for types 0 to 40 in order, then the unknown row.

@@ -5,6 +5,7 @@
 namespace {
 
 const cDeviceTypeRow kDeviceTypeRows[kDeviceTypeRowCount] = {
+    // clang-format off
   // type code  codes read                    model name
   {  0, "00", {"00"},                       "BRAMEL-TOV"},
   {  1, "01", {"01", "0d", "41"},           "SARN-HEAD"},
@@ -48,6 +49,7 @@ const cDeviceTypeRow kDeviceTypeRows[kDeviceTypeRowCount] = {
   { 39, "14", {"14"},                       "WOLDE-TOV"},
   { 40, "09", {"09"},                       "TARVIK-TOV"},
   { 41, "FF", {},                           "Other"},
+    // clang-format on
 };
 
 }  // namespace

@@ -2,5 +2,5 @@
 #pragma once
 #include <string_view>
 
-std::string_view ValueTypeTableText();            // valuetypes.table
-std::string_view ScaleGroupTableText();           // scalegroups.table
+std::string_view ValueTypeTableText();   // valuetypes.table
+std::string_view ScaleGroupTableText();  // scalegroups.table

@@ -3,10 +3,10 @@
 #include <map>
 #include <wx/string.h>
 
-inline constexpr int kGuiTextCount = 104;         // ids 0 to 103
+inline constexpr int kGuiTextCount = 104;  // ids 0 to 103
 
 class cGuiTextTable {
-public:
+ public:
   // Stores the 104 texts (insert or overwrite by id).
   void Init();
   // The text of the id; the placeholder "~~~~~" when the id is missing or the table not filled yet.
@@ -14,7 +14,7 @@ public:
   const wxString* Get(int id) const;
   int Count() const { return static_cast<int>(m_texts.size()); }
 
-private:
+ private:
   std::map<int, const wxString*> m_texts;
 };
 

@@ -5,6 +5,7 @@
 namespace {
 
 const cGuiTextRow kGuiTextRows[kGuiTextCount] = {
+    // clang-format off
   {  0, L"Chart"},
   {  1, L"Induct. Curve"},
   {  2, L"Light Curve"},
@@ -109,6 +110,7 @@ const cGuiTextRow kGuiTextRows[kGuiTextCount] = {
   {101, L"SAT-Pulse"},
   {102, L"Chart"},
   {103, L"Online"},
+    // clang-format on
 };
 
 }  // namespace

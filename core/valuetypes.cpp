@@ -37,9 +37,7 @@ cValueTypes::cValueTypes() {
 wxString cValueTypes::GetLabel(int id) const { return IsValidId(id) ? m_entries[id].label : wxString(); }
 wxString cValueTypes::GetName(int id) const { return IsValidId(id) ? m_entries[id].name : wxString(); }
 
-int cValueTypes::GetScaleGroup(int id) const {
-  return IsValidId(id) ? m_entries[id].scaleGroup : kNoScaleGroup;
-}
+int cValueTypes::GetScaleGroup(int id) const { return IsValidId(id) ? m_entries[id].scaleGroup : kNoScaleGroup; }
 int cValueTypes::GetDecimals(int id) const { return IsValidId(id) ? m_entries[id].decimals : 0; }
 
 cRgb cValueTypes::GetBackgroundColour(int id) const {
@@ -54,9 +52,7 @@ std::optional<cChartMarker> cValueTypes::GetMarker(int id) const {
   return IsValidId(id) ? m_entries[id].marker : std::nullopt;
 }
 
-int cValueTypes::GetChartMultiplier(int id) const {
-  return IsValidId(id) ? m_entries[id].chartMultiplier : 1;
-}
+int cValueTypes::GetChartMultiplier(int id) const { return IsValidId(id) ? m_entries[id].chartMultiplier : 1; }
 int cValueTypes::GetChartStyle(int id) const { return IsValidId(id) ? m_entries[id].chartStyle : 0; }
 bool cValueTypes::IsHidden(int id) const { return IsValidId(id) && m_entries[id].hidden; }
 

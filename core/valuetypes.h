@@ -6,8 +6,8 @@
 #include <vector>
 #include <wx/string.h>
 
-inline constexpr int kValueTypeCount = 211;       // valid types are 0 to 210
-inline constexpr int kNoValueType = 211;          // "no value type" throughout the system
+inline constexpr int kValueTypeCount = 211;  // valid types are 0 to 210
+inline constexpr int kNoValueType = 211;     // "no value type" throughout the system
 inline constexpr int kScaleGroupCount = 23;
 inline constexpr int kTemperatureGroup = 6;
 inline constexpr int kNoScaleGroup = 22;
@@ -29,7 +29,7 @@ struct cChartMarker {
 };
 
 class cValueTypes {
-public:
+ public:
   // The decimals of each type, read by id without the catalogue. Zeros until GetValueTypes first runs.
   static int decimals[kValueTypeCount];
 
@@ -77,7 +77,7 @@ public:
   // false; files pass keepStoredUnit true because they always hold Celsius.
   wxString FormatTypedValue(int32_t value, int id, bool keepStoredUnit, bool approximate) const;
 
-private:
+ private:
   struct cEntry {
     wxString label;
     wxString name;

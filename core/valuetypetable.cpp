@@ -37,8 +37,7 @@ bool ReadColour(std::string_view text, std::optional<cRgb>& colour) {
     if (comma == std::string_view::npos || !ReadIntIn(text.substr(0, comma), 0, 255, parts[i])) return false;
     text.remove_prefix(i < 2 ? comma + 1 : comma);
   }
-  colour =
-      cRgb{static_cast<uint8_t>(parts[0]), static_cast<uint8_t>(parts[1]), static_cast<uint8_t>(parts[2])};
+  colour = cRgb{static_cast<uint8_t>(parts[0]), static_cast<uint8_t>(parts[1]), static_cast<uint8_t>(parts[2])};
   return true;
 }
 
@@ -107,8 +106,7 @@ void ForEachRow(std::string_view text, std::vector<wxString>* problems, Handle h
     if (isTitleRow) continue;
     if (!isRow || !handle(cells)) {
       if (problems) {
-        problems->push_back(wxString::Format("line %d: ", lineNumber) +
-                            wxString::FromUTF8(line.data(), line.size()));
+        problems->push_back(wxString::Format("line %d: ", lineNumber) + wxString::FromUTF8(line.data(), line.size()));
       }
     }
   }
@@ -120,12 +118,11 @@ std::vector<cValueTypeRow> ReadValueTypeRows(std::string_view text, std::vector<
   std::vector<cValueTypeRow> rows;
   ForEachRow(text, problems, [&rows](const std::vector<std::string_view>& cells) {
     cValueTypeRow row;
-    const bool read = cells.size() == 9 && ReadIntIn(cells[0], 0, kValueTypeCount - 1, row.id) &&
-                      ReadQuoted(cells[1], row.label) && ReadQuoted(cells[2], row.name) &&
-                      ReadIntIn(cells[3], 0, kScaleGroupCount - 1, row.scaleGroup) &&
-                      ReadIntIn(cells[4], 0, 9, row.decimals) && ReadColour(cells[5], row.background) &&
-                      ReadColour(cells[6], row.foreground) && ReadMarker(cells[7], row.marker) &&
-                      ReadChart(cells[8], row);
+    const bool read =
+        cells.size() == 9 && ReadIntIn(cells[0], 0, kValueTypeCount - 1, row.id) && ReadQuoted(cells[1], row.label) &&
+        ReadQuoted(cells[2], row.name) && ReadIntIn(cells[3], 0, kScaleGroupCount - 1, row.scaleGroup) &&
+        ReadIntIn(cells[4], 0, 9, row.decimals) && ReadColour(cells[5], row.background) &&
+        ReadColour(cells[6], row.foreground) && ReadMarker(cells[7], row.marker) && ReadChart(cells[8], row);
     if (read) rows.push_back(row);
     return read;
   });
@@ -136,8 +133,8 @@ std::vector<cScaleGroupRow> ReadScaleGroupRows(std::string_view text, std::vecto
   std::vector<cScaleGroupRow> rows;
   ForEachRow(text, problems, [&rows](const std::vector<std::string_view>& cells) {
     cScaleGroupRow row;
-    const bool read = cells.size() == 2 && ReadIntIn(cells[0], 0, kScaleGroupCount - 1, row.group) &&
-                      ReadQuoted(cells[1], row.name);
+    const bool read =
+        cells.size() == 2 && ReadIntIn(cells[0], 0, kScaleGroupCount - 1, row.group) && ReadQuoted(cells[1], row.name);
     if (read) rows.push_back(row);
     return read;
   });

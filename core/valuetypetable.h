@@ -13,7 +13,7 @@ struct cValueTypeRow {
   wxString name;
   int scaleGroup = kNoScaleGroup;
   int decimals = 0;
-  std::optional<cRgb> background;                 // empty cell: the default
+  std::optional<cRgb> background;  // empty cell: the default
   std::optional<cRgb> foreground;
   std::optional<cChartMarker> marker;
   int chartMultiplier = 1;

@@ -54,13 +54,14 @@ cVarCommand::cVarCommand(const cVariableDefinition& definition, int device)
                   definition.FormatValue(), device, definition.timeFormat != 0, true) {}
 
 cVarCommand::cVarCommand(bool approximate, int valueType, int value, int device)
-    : cVarCommand(ch_ValueVar, GetValueTypes().GetName(valueType), value,
-                  value == NO_VALUE ? wxString("-") : GetValueTypes().FormatTypedValue(value, valueType, false, approximate),
-                  device, false, true) {}
+    : cVarCommand(
+          ch_ValueVar, GetValueTypes().GetName(valueType), value,
+          value == NO_VALUE ? wxString("-") : GetValueTypes().FormatTypedValue(value, valueType, false, approximate),
+          device, false, true) {}
 
 wxString cVarCommand::GetDescription() const {
-  return "Name = <" + name + "> ; DevId = " + FormatDeviceNumber(device) + " ; ValueStr = " +
-         (cCommandNameTable::IsSecret(name) ? wxString("***") : text);
+  return "Name = <" + name + "> ; DevId = " + FormatDeviceNumber(device) +
+         " ; ValueStr = " + (cCommandNameTable::IsSecret(name) ? wxString("***") : text);
 }
 
 namespace {

@@ -21,11 +21,11 @@ class cVariableDefinition {
   int value = NO_VALUE;  // fixed point with decimals (seconds with timeFormat); meaningful with hasValue
   int min = 0;
   int max = 0;
-  int step = 1;          // at least 1
+  int step = 1;  // at least 1
   int decimals = 0;
-  int coarseFactor = 1;  // the factor of the coarse increment and decrement
-  int timeFormat = 0;    // non-zero: a duration in seconds
-  bool internal = false; // held by the device, never published on the bus
+  int coarseFactor = 1;   // the factor of the coarse increment and decrement
+  int timeFormat = 0;     // non-zero: a duration in seconds
+  bool internal = false;  // held by the device, never published on the bus
   bool hasValue = false;
 };
 

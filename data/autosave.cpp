@@ -125,9 +125,9 @@ void cData::DeleteAutosaveFile() {
 
 wxString cData::KeepUnreadAutosaveFile(const wxString& path) {
   const wxFileName name(path);
-  const wxString kept =
-      wxFileName(name.GetPath(), name.GetName() + "-unread-" + FormatTimestampForFileName(clock()) + "." + name.GetExt())
-          .GetFullPath();
+  const wxString kept = wxFileName(name.GetPath(), name.GetName() + "-unread-" + FormatTimestampForFileName(clock()) +
+                                                       "." + name.GetExt())
+                            .GetFullPath();
   if (!files->Rename(path, kept)) {
     SendError("MainFrame: Fehler beim Laden von Autosave");
     return wxString();

@@ -63,9 +63,7 @@ class cByteReader {
   size_t position = 0;
 };
 
-int WordAt(const std::string& block, size_t offset) {
-  return uint8_t(block[offset]) << 8 | uint8_t(block[offset + 1]);
-}
+int WordAt(const std::string& block, size_t offset) { return uint8_t(block[offset]) << 8 | uint8_t(block[offset + 1]); }
 
 // The three numbers of the first match of pattern, split at separator.
 bool TitleNumbers(const std::wstring& title, const std::wregex& pattern, const wxString& separator, int out[3]) {
@@ -119,8 +117,7 @@ void cChartFileImport::Run(const std::string& bytes) {
 }
 
 int64_t cChartFileImport::StartTime(const wxString& title, int k) {
-  static const std::wregex datePattern(L"(^| )[0-3]?[0-9]\\.[0-1]?[0-9]\\.[19][0-9]($| )",
-                                       std::regex::extended);
+  static const std::wregex datePattern(L"(^| )[0-3]?[0-9]\\.[0-1]?[0-9]\\.[19][0-9]($| )", std::regex::extended);
   static const std::wregex timePattern(L"(^| )[0-2]?[0-9]:[0-5]?[0-9]:[0-5]?[0-9]($| )", std::regex::extended);
   const std::wstring text = title.ToStdWstring();
   int date[3], clock[3];

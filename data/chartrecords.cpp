@@ -20,7 +20,7 @@ void cWinData::RemoveChartRecord(wxWindow* parent, int chartNumber, int chartTyp
       continue;
     }
     if (kind == kSyncChartStart) {
-      end = position;   // the next chart's start stays
+      end = position;  // the next chart's start stays
       break;
     }
     if (kind == kSyncChartEnd) {

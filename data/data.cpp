@@ -25,8 +25,12 @@ constexpr int kRetryTicks = 20;
 }  // namespace
 
 cReportRow::cReportRow(int line, int measureNumber, int deviceNumber, bool pulseTrace, const wxString& tag)
-    : reportLine(line), measureNumber(measureNumber), measureRow(true), hasPulseTrace(pulseTrace),
-      deviceNumbers{deviceNumber}, tag(tag) {}
+    : reportLine(line),
+      measureNumber(measureNumber),
+      measureRow(true),
+      hasPulseTrace(pulseTrace),
+      deviceNumbers{deviceNumber},
+      tag(tag) {}
 
 void cReportRow::AddTag(const wxString& newTag) {
   if (newTag == tag) return;

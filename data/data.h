@@ -240,7 +240,7 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   // The pending lines as the files take them: UTF-8, each ended by CR LF.
   std::string pendingBytes;
   int pendingLineCount = 0;
-  int64_t firstPendingMs = 0;          // when the oldest pending line was queued
+  int64_t firstPendingMs = 0;  // when the oldest pending line was queued
   wxString autosavePath;
   uint32_t lastFlushTime = 0;
   wxString recordPath;

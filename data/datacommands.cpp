@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kSaveWithAutoFilenamePrefix = 21;   // "SaveWithAutoFilename "
+constexpr int kSaveWithAutoFilenamePrefix = 21;  // "SaveWithAutoFilename "
 
 // The folder as an absolute path with every link resolved; empty when it does not exist.
 wxString CanonicalFolder(const wxString& folder) {
@@ -284,7 +284,7 @@ void cData::RenumberMeasures(int distance) {
   int counter = 1;
   bool first = true;
   uint64_t groupStart = 0;
-  std::set<std::pair<int, int>> kinds;   // (device number, type code) in the current number
+  std::set<std::pair<int, int>> kinds;  // (device number, type code) in the current number
   for (cRecord* record : entries.Items()) {
     auto* measure = record->GetTypeCode() >= kTypeSatMeasure ? dynamic_cast<cMeasure*>(record) : nullptr;
     if (!measure) continue;
@@ -311,7 +311,7 @@ void cData::RenumberMeasures(int distance) {
 
 void cData::ApplyFoFmReferences(bool keepModified) {
   cDataEntryList& entries = Entries();
-  std::map<int, std::pair<int32_t, int32_t>> references;   // device number -> (Fo, Fm)
+  std::map<int, std::pair<int32_t, int32_t>> references;  // device number -> (Fo, Fm)
   for (cRecord* record : entries.Items()) {
     auto* pulse = record->GetTypeCode() == kTypeSatMeasure ? dynamic_cast<cSatMeasure*>(record) : nullptr;
     if (!pulse) continue;

@@ -52,8 +52,8 @@ class cDataEntryList {
 
  private:
   std::vector<cRecord*> items;
-  bool modified = false;   // changes not yet saved
-  bool empty = true;       // nothing but device lines added since the last clear
+  bool modified = false;  // changes not yet saved
+  bool empty = true;      // nothing but device lines added since the last clear
 };
 
 // One row of the report: a mark, a comment or device line, or the measures that share one measure number.
@@ -67,9 +67,9 @@ struct cReportRow {
   void AddTag(const wxString& newTag);
   void AddDeviceNumber(int device);
 
-  int reportLine = 0;        // position in the report lines of the row's first record
-  int measureNumber = 0;     // 0 for rows that are no measure rows
-  int count = 1;             // records merged into the row
+  int reportLine = 0;     // position in the report lines of the row's first record
+  int measureNumber = 0;  // 0 for rows that are no measure rows
+  int count = 1;          // records merged into the row
   bool measureRow = false;
   bool hasPulseTrace = false;
   std::vector<int> deviceNumbers;

@@ -106,8 +106,7 @@ void cData::FillFileLines(wxArrayString& lines) {
 cData::eWriteResult cData::WriteDataFile(const wxString& path) {
   const bool exists = files->Exists(path);
   if (exists && !files->CanRead(path)) return wr_CannotOpen;
-  if (files->WriteReplacing(path, FileBytes(false, true)) != fw_Ok)
-    return exists ? wr_CannotWrite : wr_CannotCreate;
+  if (files->WriteReplacing(path, FileBytes(false, true)) != fw_Ok) return exists ? wr_CannotWrite : wr_CannotCreate;
   return wr_Ok;
 }
 

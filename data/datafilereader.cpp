@@ -62,8 +62,7 @@ eLoadResult LoadFromCsvFile(cData& data, cLoadDevices& devices, const cFieldTabl
   return reader.Read();
 }
 
-cDataFileReader::cDataFileReader(cData& data, cLoadDevices& devices, const cFieldTable& table,
-                                 cLoadProgress* progress)
+cDataFileReader::cDataFileReader(cData& data, cLoadDevices& devices, const cFieldTable& table, cLoadProgress* progress)
     : data(data), devices(devices), table(table), progress(progress) {
   models.fill(kOther);
 }
@@ -283,9 +282,9 @@ void cDataFileReader::ReadSpectrum() {
   for (size_t i = 0; i < coefficients.size(); ++i) coefficients[i] = Double(afterEquals(11 + int(i)));
   std::vector<int32_t> samples;
   for (int column = 17; column < FieldCount(); ++column) samples.push_back(IntOrNone(View(column)));
-  Insert(new cSpectrum(time, RawField(3), RawField(4), std::move(samples), coefficients,
-                       IntOrNone(afterEquals(8)), IntOrNone(afterEquals(9)), IntOrNone(afterEquals(7)),
-                       View(6) == "%" ? 1 : 0, IntOrNone(afterEquals(10))));
+  Insert(new cSpectrum(time, RawField(3), RawField(4), std::move(samples), coefficients, IntOrNone(afterEquals(8)),
+                       IntOrNone(afterEquals(9)), IntOrNone(afterEquals(7)), View(6) == "%" ? 1 : 0,
+                       IntOrNone(afterEquals(10))));
 }
 
 void cDataFileReader::Finish() {

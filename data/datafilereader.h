@@ -25,8 +25,8 @@ class cRecord;
 class cSatMeasure;
 
 enum class eLoadResult {
-  lr_Loaded,               // the data set now holds what the file holds
-  lr_DeviceTypeConflict,   // refused: a connected device has another type; nothing changed
+  lr_Loaded,              // the data set now holds what the file holds
+  lr_DeviceTypeConflict,  // refused: a connected device has another type; nothing changed
 };
 
 // Turns a regression line into its record: fields are the line's fields untrimmed, date first and the tag
@@ -95,8 +95,7 @@ class cDataFileReader {
   // Measure lines.
   void ReadMeasureLine(std::string_view tag);
   void ReadPulseLine(std::string_view tag, int deviceNumber, int measureNumber, int model);
-  void ReadExtraValues(int start, int count, int deviceNumber, std::vector<int32_t>& ids,
-                       std::vector<int32_t>& values);
+  void ReadExtraValues(int start, int count, int deviceNumber, std::vector<int32_t>& ids, std::vector<int32_t>& values);
   void ReadPulseGraph(int start, int deviceNumber, int measureNumber, int model, cSatMeasure& pulse);
   void ReadLightMeterLine(int deviceNumber, int measureNumber);
   void ReadDynamicLine(std::string_view tag, int deviceNumber, int measureNumber, int model);
@@ -117,13 +116,13 @@ class cDataFileReader {
   cLoadProgress* progress;
   cLoadWarnings warnings;
   cLocalTimeCache localTime;
-  mutable wxString scratch;   // the number parsers' text
+  mutable wxString scratch;  // the number parsers' text
 
   struct cDateParts {
     std::string text;
     int64_t year = 0, month = 0, day = 0;
   };
-  cDateParts lastDate;   // the last date that read as numbers
+  cDateParts lastDate;  // the last date that read as numbers
   int line = 0;
   int64_t time = 0;
   bool headerSeen = false;

@@ -37,7 +37,7 @@ const mode_t gUmask = [] {
 // A link is saved through: its target is the file that the user sees under the name, so it takes the bytes and
 // the link stays. A dangling link gives the empty path.
 std::string FileBehind(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
   char* real = realpath(path.c_str(), nullptr);
   if (!real) return std::string();
@@ -55,7 +55,7 @@ void RemoveLeftoverCopies(const std::string& folder, const std::string& name) {
   while (const dirent* entry = readdir(dir)) {
     const std::string found = entry->d_name;
     if (found.size() != prefix.size() + 6 || found.compare(0, prefix.size(), prefix) != 0) continue;
-    struct stat st{};
+    struct stat st {};
     if (fstatat(dirfd(dir), found.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
         st.st_uid == geteuid())
       unlinkat(dirfd(dir), found.c_str(), 0);
@@ -92,7 +92,7 @@ eFileWrite cDataFileSystem::WriteReplacing(const wxString& path, const cByteSour
   const std::string::size_type slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + (slash == 0));
   const std::string fullName = slash == std::string::npos ? target : target.substr(slash + 1);
-  struct stat old{};
+  struct stat old {};
   const bool exists = stat(target.c_str(), &old) == 0;
   // A file without write permission is one the user means to keep; a rename would replace it all the same.
   if (exists && (access(target.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0)) return fw_CannotWrite;
@@ -102,8 +102,8 @@ eFileWrite cDataFileSystem::WriteReplacing(const wxString& path, const cByteSour
   if (fd < 0) return fw_CannotCreate;
   // Set-id bits are not carried over to a file that this program wrote.
   const mode_t mode = exists ? (old.st_mode & 0777) : (0666 & ~gUmask);
-  bool written = source([fd](const std::string& piece) { return WriteAll(fd, piece); }) && fchmod(fd, mode) == 0 &&
-                 fsync(fd) == 0;
+  bool written =
+      source([fd](const std::string& piece) { return WriteAll(fd, piece); }) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
   if (written) OnTemporaryWritten(path);
   const bool inPlace = exists && old.st_nlink > 1;
   cFileIdentity identity(fd);
@@ -133,7 +133,7 @@ bool cDataFileSystem::Remove(const wxString& path) {
 }
 
 bool cDataFileSystem::Exists(const wxString& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(Native(path).c_str(), &st) == 0;
 }
 
@@ -148,14 +148,14 @@ bool cDataFileSystem::CreateExclusive(const wxString& path) {
 bool cDataFileSystem::CanRead(const wxString& path) {
   const int fd = open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st{};
+  struct stat st {};
   const bool regular = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
   close(fd);
   return regular;
 }
 
 bool cDataFileSystem::IsWritableDirectory(const wxString& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(Native(path).c_str(), W_OK | X_OK) == 0;
 }
 

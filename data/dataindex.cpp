@@ -95,23 +95,23 @@ int PlaceReportRow(Rows& rows, const cRecord* record, int line) {
 struct cDataIndex::cWaiting {
   struct cSlot {
     uint64_t time;
-    uint32_t order;       // among equal times, the order of arrival
-    int32_t code;         // the record's type code, kept here so that settling reads no record
+    uint32_t order;  // among equal times, the order of arrival
+    int32_t code;    // the record's type code, kept here so that settling reads no record
     cRecord* record;
-    cReportRow* row;      // the row this record is the first line of, owned here; null for none
+    cReportRow* row;  // the row this record is the first line of, owned here; null for none
   };
   using cBlock = std::vector<cSlot>;
-  static constexpr size_t kFill = 256;            // records per block when the form starts
-  static constexpr size_t kLimit = 2 * kFill;      // a block beyond this splits in two
+  static constexpr size_t kFill = 256;         // records per block when the form starts
+  static constexpr size_t kLimit = 2 * kFill;  // a block beyond this splits in two
 
-  using cKey = std::pair<uint64_t, uint32_t>;   // time and order
+  using cKey = std::pair<uint64_t, uint32_t>;  // time and order
   std::vector<cBlock> blocks;
-  std::vector<cKey> lastKeys;                     // each block's last key, searched without touching a block
-  std::vector<int> blockRows;                     // the rows each block heads
-  std::vector<int> rowSums;                       // Fenwick tree over blockRows
+  std::vector<cKey> lastKeys;  // each block's last key, searched without touching a block
+  std::vector<int> blockRows;  // the rows each block heads
+  std::vector<int> rowSums;    // Fenwick tree over blockRows
   // The slot of the first record of each measure number, by time and order.
   std::unordered_map<int, cKey> firstOfNumber;
-  std::vector<int> newNumbers;                    // measure numbers that came while waiting
+  std::vector<int> newNumbers;  // measure numbers that came while waiting
   uint32_t nextOrder = 0;
   int count = 0;
 
@@ -144,15 +144,16 @@ struct cDataIndex::cWaiting {
   std::pair<size_t, size_t> Find(cKey key) const {
     const size_t b = size_t(std::lower_bound(lastKeys.begin(), lastKeys.end(), key) - lastKeys.begin());
     const cBlock& block = blocks[b];
-    const auto slot = std::lower_bound(block.begin(), block.end(), key,
-                                       [](const cSlot& s, cKey k) { return cKey{s.time, s.order} < k; });
+    const auto slot = std::lower_bound(block.begin(), block.end(), key, [](const cSlot& s, cKey k) {
+      return cKey{s.time, s.order} < k;
+    });
     return {b, size_t(slot - block.begin())};
   }
   // The block that takes a record of this time after every record of its time: the first that ends later,
   // else the last.
   size_t BlockFor(uint64_t time) const {
-    const auto later = std::partition_point(lastKeys.begin(), lastKeys.end() - 1,
-                                            [&](const cKey& k) { return k.first <= time; });
+    const auto later =
+        std::partition_point(lastKeys.begin(), lastKeys.end() - 1, [&](const cKey& k) { return k.first <= time; });
     return size_t(later - lastKeys.begin());
   }
   // Splits the block when it outgrew the limit.
@@ -209,14 +210,12 @@ class cDataIndex::cFlatRows {
   // The rows from the line on move one line on.
   int OpenAt() const {
     // A line appended behind every row needs no search through the rows.
-    const int k = rows.empty() || rows.back()->reportLine < line ? int(rows.size())
-                                                                 : index.LowerBound(line, ix_ReportRows);
+    const int k =
+        rows.empty() || rows.back()->reportLine < line ? int(rows.size()) : index.LowerBound(line, ix_ReportRows);
     for (size_t i = size_t(k); i < rows.size(); ++i) ++rows[i]->reportLine;
     return k;
   }
-  bool Knows(int m) const {
-    return std::binary_search(index.measureNumbers.begin(), index.measureNumbers.end(), m);
-  }
+  bool Knows(int m) const { return std::binary_search(index.measureNumbers.begin(), index.measureNumbers.end(), m); }
   void AddNumber(int m) {
     auto& numbers = index.measureNumbers;
     numbers.insert(std::lower_bound(numbers.begin(), numbers.end(), m), m);
@@ -340,7 +339,9 @@ void cDataIndex::MergeHeldRecords() const { Placing().PlaceHeld(); }
 void cDataIndex::PlaceHeld() {
   SettleWaiting();
   if (held.empty()) return;
-  auto earlier = [](const cRecord* a, const cRecord* b) { return a->TimeKey() < b->TimeKey(); };
+  auto earlier = [](const cRecord* a, const cRecord* b) {
+    return a->TimeKey() < b->TimeKey();
+  };
   std::stable_sort(held.begin(), held.end(), earlier);
   auto& items = list.Items();
   std::vector<cRecord*> merged;
@@ -432,8 +433,8 @@ int cDataIndex::FindInsertIndex(uint64_t time) const {
   const auto& items = list.Items();
   if (time >= items.back()->TimeKey()) return -1;
   if (time < items.front()->TimeKey()) return 0;
-  const auto found = std::upper_bound(items.begin(), items.end(), time,
-                                      [](uint64_t t, const cRecord* r) { return t < r->TimeKey(); });
+  const auto found =
+      std::upper_bound(items.begin(), items.end(), time, [](uint64_t t, const cRecord* r) { return t < r->TimeKey(); });
   return int(found - items.begin());
 }
 
@@ -441,8 +442,8 @@ int cDataIndex::FindFirstIndexAtTime(uint64_t time) const {
   Settle();
   const auto& items = list.Items();
   if (items.back()->TimeKey() < time) return -1;
-  const auto found = std::lower_bound(items.begin(), items.end(), time,
-                                      [](const cRecord* r, uint64_t t) { return r->TimeKey() < t; });
+  const auto found =
+      std::lower_bound(items.begin(), items.end(), time, [](const cRecord* r, uint64_t t) { return r->TimeKey() < t; });
   return int(found - items.begin());
 }
 
@@ -493,8 +494,8 @@ int cDataIndex::PlaceRecord(cRecord* record, bool merging) {
     position = -1;
   } else {
     const size_t next = size_t(lastInsertPosition) + 1;
-    const bool shortcut = t >= lastInsertTime && next < items.size() && items[next]->TimeKey() > t &&
-                          items[next - 1]->TimeKey() <= t;
+    const bool shortcut =
+        t >= lastInsertTime && next < items.size() && items[next]->TimeKey() > t && items[next - 1]->TimeKey() <= t;
     position = shortcut ? int(next) : FindInsertIndex(t);
     items.insert(items.begin() + position, record);
   }

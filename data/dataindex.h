@@ -40,9 +40,9 @@ class cDataIndex {
   bool HasHeldRecords() const { return !held.empty(); }
 
   // --- The indexes; each read settles ----------------------------------------------------------------------
-  const std::vector<int>& Syncs() const;         // positions of the marks (codes up to kSyncSpectrum)
-  const std::vector<int>& ReportLines() const;   // positions of the records the report shows
-  const std::vector<int>& MeasureNumbers() const;   // ascending, one per measure row
+  const std::vector<int>& Syncs() const;           // positions of the marks (codes up to kSyncSpectrum)
+  const std::vector<int>& ReportLines() const;     // positions of the records the report shows
+  const std::vector<int>& MeasureNumbers() const;  // ascending, one per measure row
   const std::vector<std::unique_ptr<cReportRow>>& ReportRows() const;
   int ReportRowCount() const { return int(ReportRows().size()); }
   // The time of a report row: the time of the record at its report line.

@@ -23,9 +23,7 @@ int cData::FindInsertIndex(uint64_t time) const { return index.FindInsertIndex(t
 
 int cData::FindFirstIndexAtTime(uint64_t time) const { return index.FindFirstIndexAtTime(time); }
 
-int cData::LowerBoundInIndex(int value, int which) const {
-  return index.LowerBound(value, cDataIndex::eIndex(which));
-}
+int cData::LowerBoundInIndex(int value, int which) const { return index.LowerBound(value, cDataIndex::eIndex(which)); }
 
 int cData::InsertIntoIndex(int position, bool toReportLines) { return index.InsertIntoIndex(position, toReportLines); }
 
@@ -57,9 +55,8 @@ void cData::SetMode(int newMode) {
 int cData::InsertEntry(cRecord* record, bool noFileLine) {
   if (mode != kModeMerging && index.HasHeldRecords()) MergeHeldRecords();
   const int code = record->GetTypeCode();
-  if (code != kSyncRegression &&
-      (mode == kModeLoadingNamed ||
-       (!noFileLine && mode != kModeMerging && (!autosavePath.empty() || !recordPath.empty())))) {
+  if (code != kSyncRegression && (mode == kModeLoadingNamed || (!noFileLine && mode != kModeMerging &&
+                                                                (!autosavePath.empty() || !recordPath.empty())))) {
     QueueFileLine(record->ToFileLine(false));
     if (pendingLineCount > kFlushLineCount && mode != kModeLoadingNamed) AppendToFiles();
   }
@@ -134,7 +131,9 @@ cRecord* cData::NextLightCurveMeasure(int n) {
   const cDataEntryList& entries = index.Records();
   const std::vector<int>& reportLines = ReportLines();
   const int lineCount = int(reportLines.size());
-  auto codeAt = [&](int line) { return entries.Item(reportLines[size_t(line)])->GetTypeCode(); };
+  auto codeAt = [&](int line) {
+    return entries.Item(reportLines[size_t(line)])->GetTypeCode();
+  };
   if (n >= 0) {
     const int p = FindLineOfType(n, kSyncLightCurveStart);
     if (p < 0) return nullptr;

@@ -20,11 +20,11 @@ class cDataPrompts {
   virtual bool AskOkCancel(wxWindow* parent, const wxString& caption, const wxString& text) = 0;
   virtual void ShowMessage(wxWindow* parent, const wxString& caption, const wxString& text) = 0;
   // wildcard in the "description|pattern|..." form; false when cancelled. filterIndex: the filter chosen.
-  virtual bool ChooseOpenFile(wxWindow* parent, const wxString& title, const wxString& wildcard,
-                              const wxString& folder, const wxString& file, wxString& path, int& filterIndex) = 0;
+  virtual bool ChooseOpenFile(wxWindow* parent, const wxString& title, const wxString& wildcard, const wxString& folder,
+                              const wxString& file, wxString& path, int& filterIndex) = 0;
   // Asks before an existing file is overwritten.
-  virtual bool ChooseSaveFile(wxWindow* parent, const wxString& title, const wxString& wildcard,
-                              const wxString& folder, wxString& path) = 0;
+  virtual bool ChooseSaveFile(wxWindow* parent, const wxString& title, const wxString& wildcard, const wxString& folder,
+                              wxString& path) = 0;
   virtual bool ChooseFolder(wxWindow* parent, const wxString& title, wxString& folder) = 0;
   // The merge dialog: the chosen distance in ms, 0 when cancelled, -1 when no choice could be read.
   virtual int ChooseMergeDistance(wxWindow* parent) = 0;

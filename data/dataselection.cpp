@@ -17,9 +17,7 @@ int MeasureNumberOf(const cRecord* record) {
 
 }  // namespace
 
-void cData::ClearSelectionFlags() {
-  selectionActive = selectionRowsValid = selectionStale = selectionByRows = false;
-}
+void cData::ClearSelectionFlags() { selectionActive = selectionRowsValid = selectionStale = selectionByRows = false; }
 
 void cData::PostSelection() {
   PostPlain(ch_Selection, "Selection=" + UInt64ToText(selectionStart) + "," + UInt64ToText(selectionEnd));

@@ -14,12 +14,14 @@ struct cKindIds {
 
 // Kinds not listed (6 and above) have no fixed ids: all their values are dynamic.
 const cKindIds kFixedIdsByKind[] = {
+    // clang-format off
     {kDynKindLightMeter,     {}},
     {kDynKindPex500Old,      {46}},
     {kDynKindPex485pH,       {46, 45, 47, 48, 51, 52, 53, 54, 55, 56, 57, 58}},
     {kDynKindPex485pHOnline, {31, 36, 37, 38, 39, 40, 41, 42, 43}},
     {kDynKindPex500,         {46, 45, 47, 48, 50, 49, 75, 76}},
     {kDynKindTovOnline,      {2, 3}},
+    // clang-format on
 };
 
 }  // namespace
@@ -53,11 +55,11 @@ int32_t cLightMeterMeasure::GetValue(int id) const { return layout->ValueOf(valu
 cDynMeasure::cDynMeasure(int64_t time, int32_t modelNumber, int32_t deviceNumber, int32_t measureNumber,
                          const std::vector<int32_t>& dynamicIds, const std::vector<int32_t>& values, int kind,
                          bool slow)
-    : cMeasure(slow ? kTypeSlowDynMeasure : kTypeFastDynMeasure, time, measureNumber, deviceNumber, modelNumber,
-               !slow, {}),
+    : cMeasure(slow ? kTypeSlowDynMeasure : kTypeFastDynMeasure, time, measureNumber, deviceNumber, modelNumber, !slow,
+               {}),
       layout(&cDynMeasAdmin::ForKind(kind).FindLayout(dynamicIds)) {
   this->values.assign(size_t(layout->ValueCount()), NO_VALUE);
-  const long given = long(values.size()) - long(dynamicIds.size());   // fixed values the caller gave
+  const long given = long(values.size()) - long(dynamicIds.size());  // fixed values the caller gave
   const long fixedCount = long(layout->ids.size() - layout->dynamicIds.size());
   for (long i = 0; i < given && i < fixedCount; ++i) this->values[size_t(i)] = values[size_t(i)];
   for (size_t i = 0; i < dynamicIds.size(); ++i) {

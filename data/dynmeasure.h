@@ -94,6 +94,7 @@ inline constexpr char kTagAlgaeAnalysis[] = "AA";
 inline constexpr char kTagPorometer[] = "P";
 inline constexpr char kTagUserDevice[] = "US";
 
+// clang-format off
 using cPex500Measure          = cTaggedDynMeasure<kTagPex500>;
 using cPex500MeasureOld       = cTaggedDynMeasure<kTagPex500Old>;
 using cPex485pHMeasure        = cTaggedDynMeasure<kTagPex485pH>;
@@ -102,6 +103,7 @@ using cDynTovOnlineMeasure    = cTaggedDynMeasure<kTagDynTovOnline>;
 using cAlgaeAnalysisMeasure   = cTaggedDynMeasure<kTagAlgaeAnalysis>;
 using cPorometerMeasure       = cTaggedDynMeasure<kTagPorometer>;
 using cUserDeviceMeasure      = cTaggedDynMeasure<kTagUserDevice>;
+// clang-format on
 
 // The dynamic record of a data-file line with one of the tags "DO", "PEX", "LM5", "PH", "PHO", "AA" and "P";
 // fields are those after the device number. None for any other tag.

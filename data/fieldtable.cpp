@@ -49,7 +49,7 @@ bool IsValidUtf8(std::string_view bytes) {
       continue;
     }
     size_t length;
-    uint8_t low = 0x80, high = 0xBF;   // the allowed range of the second byte
+    uint8_t low = 0x80, high = 0xBF;  // the allowed range of the second byte
     if (lead >= 0xC2 && lead <= 0xDF) {
       length = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
@@ -224,4 +224,3 @@ const wxString& NumberText(std::string_view bytes, wxString& scratch) {
   }
   return scratch;
 }
-

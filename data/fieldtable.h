@@ -42,12 +42,12 @@ class cFieldTable {
   // Cuts text[from, to) into fields, and into lines at line ends when lineEnds.
   void Split(size_t from, size_t to, bool lineEnds);
 
-  std::string text;         // every line, UTF-8, one after the other
-  static constexpr uint32_t kUnquoted = 0x80000000u;   // a field's length flag: the span is in unquoted
-  std::string unquoted;     // the fields that had quotes, without them
-  std::vector<cSpan> lines;   // into text
-  std::vector<cSpan> fields;  // into text, or into unquoted
-  std::vector<uint32_t> firstField{0};  // per line, and one past the last
+  std::string text;                                   // every line, UTF-8, one after the other
+  static constexpr uint32_t kUnquoted = 0x80000000u;  // a field's length flag: the span is in unquoted
+  std::string unquoted;                               // the fields that had quotes, without them
+  std::vector<cSpan> lines;                           // into text
+  std::vector<cSpan> fields;                          // into text, or into unquoted
+  std::vector<uint32_t> firstField{0};                // per line, and one past the last
 };
 
 // The fields of one line by the rule above.

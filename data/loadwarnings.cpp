@@ -48,7 +48,9 @@ wxArrayString cLoadWarnings::Texts() const {
 
 void cLoadWarnings::Post(cCommandProcessor& poster) const {
   for (const cEntry& entry : entries) {
-    if (entry.error) poster.SendError(Text(entry));
-    else poster.SendWarning(Text(entry), 0);
+    if (entry.error)
+      poster.SendError(Text(entry));
+    else
+      poster.SendWarning(Text(entry), 0);
   }
 }

@@ -5,8 +5,8 @@
 #include "core/tools/novalue.h"
 #include "core/valuetypes.h"
 
-cMeasure::cMeasure(int32_t typeCode, int64_t time, int32_t measureNumber, int32_t deviceNumber,
-                   int32_t modelNumber, bool fast, std::vector<int32_t> values)
+cMeasure::cMeasure(int32_t typeCode, int64_t time, int32_t measureNumber, int32_t deviceNumber, int32_t modelNumber,
+                   bool fast, std::vector<int32_t> values)
     : cRecord(typeCode, time),
       values(std::move(values)),
       measureNumber(measureNumber),
@@ -14,9 +14,7 @@ cMeasure::cMeasure(int32_t typeCode, int64_t time, int32_t measureNumber, int32_
       modelNumber(modelNumber),
       fast(fast) {}
 
-int32_t cMeasure::GetValueByName(const wxString& label) const {
-  return GetValue(GetValueTypes().FindValueType(label));
-}
+int32_t cMeasure::GetValueByName(const wxString& label) const { return GetValue(GetValueTypes().FindValueType(label)); }
 
 bool cMeasure::IsValueCalculated(int) const { return false; }
 

@@ -42,14 +42,14 @@ class cMeasure : public cRecord {
   void SetMark(char newMark) { mark = newMark; }
 
  protected:
-  cMeasure(int32_t typeCode, int64_t time, int32_t measureNumber, int32_t deviceNumber, int32_t modelNumber,
-           bool fast, std::vector<int32_t> values);
+  cMeasure(int32_t typeCode, int64_t time, int32_t measureNumber, int32_t deviceNumber, int32_t modelNumber, bool fast,
+           std::vector<int32_t> values);
   // How many entries GetValueTypeIds holds.
   virtual int32_t GetValueTypeIdCount() const { return GetValueCount(); }
 
   std::vector<int32_t> values;
-  bool foFm = false;     // a dark-adapted Fo/Fm pulse
-  char mark = ' ';       // the user's mark character
+  bool foFm = false;  // a dark-adapted Fo/Fm pulse
+  char mark = ' ';    // the user's mark character
 
  private:
   int32_t measureNumber;

@@ -203,15 +203,15 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
                      : new cNembSatMeasure(time, deviceNumber, model, measureNumber, f, fmPrime, par, temperature,
                                            etrFactor, foPrime, depth, foFm, mark);
   } else if (longForm) {
-    pulse = new cSatMeasure(time, deviceNumber, model, measureNumber, f, fmPrime, par, temperature, etrFactor,
-                            foPrime, fo, fm, foFm, mark, regular);
+    pulse = new cSatMeasure(time, deviceNumber, model, measureNumber, f, fmPrime, par, temperature, etrFactor, foPrime,
+                            fo, fm, foFm, mark, regular);
   } else if (shortWithSection && foFm && olderRevision > 0) {
-    pulse = new cSatMeasure(time, deviceNumber, model, measureNumber, f, fmPrime, par, temperature, etrFactor,
-                            foPrime, f, fmPrime, true, mark, regular);
+    pulse = new cSatMeasure(time, deviceNumber, model, measureNumber, f, fmPrime, par, temperature, etrFactor, foPrime,
+                            f, fmPrime, true, mark, regular);
     recalculateFoFm = true;
   } else {
-    pulse = new cSatMeasure(time, deviceNumber, model, measureNumber, f, fmPrime, par, temperature, etrFactor,
-                            foPrime, foFm, mark, regular);
+    pulse = new cSatMeasure(time, deviceNumber, model, measureNumber, f, fmPrime, par, temperature, etrFactor, foPrime,
+                            foFm, mark, regular);
   }
   std::unique_ptr<cSatMeasure> owned(pulse);
   if (!extraIds.empty()) pulse->AddExtraValues(extraIds, extraValues);
@@ -290,8 +290,8 @@ void cDataFileReader::ReadUserDeviceLine(int deviceNumber, int measureNumber) {
     ids.push_back(id);
     values.push_back(ValueOf(i + 1, id));
   }
-  Insert(new cUserDeviceMeasure(time, kUserDeviceModel, deviceNumber, measureNumber, ids, values,
-                                kDynKindUserDevice, true));
+  Insert(new cUserDeviceMeasure(time, kUserDeviceModel, deviceNumber, measureNumber, ids, values, kDynKindUserDevice,
+                                true));
 }
 
 void cDataFileReader::ReadOnlineLine(int deviceNumber, int measureNumber, int model) {

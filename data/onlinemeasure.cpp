@@ -27,9 +27,8 @@ int32_t cOnlineMeasure::GetValue(int id) const {
 
 const int32_t* cOnlineMeasure::GetValueTypeIds() const { return kOnlineIds; }
 
-cMultiOnlineMeasure::cMultiOnlineMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber,
-                                         int32_t measureNumber, int32_t intervalMs, int32_t valueTypeId,
-                                         std::vector<int32_t> samples)
+cMultiOnlineMeasure::cMultiOnlineMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber, int32_t measureNumber,
+                                         int32_t intervalMs, int32_t valueTypeId, std::vector<int32_t> samples)
     : cMeasure(kTypeMultiOnlineMeasure, time, measureNumber, deviceNumber, modelNumber, true, std::move(samples)),
       valueTypeId(valueTypeId),
       intervalMs(intervalMs) {}

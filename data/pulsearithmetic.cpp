@@ -11,9 +11,7 @@ constexpr int32_t kDefaultEtrFactor = 84;
 bool Missing(int32_t value) { return value == NO_VALUE; }
 
 // An integer result that may have left the int32 range.
-int32_t CheckedOrNone(int64_t value) {
-  return value < INT32_MIN || value > INT32_MAX ? NO_VALUE : int32_t(value);
-}
+int32_t CheckedOrNone(int64_t value) { return value < INT32_MIN || value > INT32_MAX ? NO_VALUE : int32_t(value); }
 
 int32_t FvFm(int32_t fo, int32_t fm) {
   if (Missing(fm) || fm == 0 || Missing(fo)) return NO_VALUE;
@@ -74,8 +72,7 @@ cQuenching ComputeQuenching(const cPulseReading& pulse, int32_t fo, int32_t fm) 
       if (!Missing(ratio)) q.npq = CheckedOrNone(int64_t(ratio) - 1000);
     }
   }
-  if (pulse.f > 0 && !Missing(q.qP) && !Missing(q.foPrime))
-    q.qL = NearestOrNone(double(int64_t(q.qP) * q.foPrime) / f);
+  if (pulse.f > 0 && !Missing(q.qP) && !Missing(q.foPrime)) q.qL = NearestOrNone(double(int64_t(q.qP) * q.foPrime) / f);
   if (fo > 0 && !Missing(q.qL)) q.yNo = NearestOrNone(f * 1000 / fm);
   if (!Missing(q.yNo)) q.yNpq = CheckedOrNone(1000 - int64_t(pulse.yield) - q.yNo);
   return q;

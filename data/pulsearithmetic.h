@@ -19,9 +19,9 @@ int32_t EtrFactorFromEtr(int32_t par, int32_t f, int32_t fmPrime, int32_t etr);
 struct cPulseReading {
   int32_t f;
   int32_t fmPrime;
-  int32_t yield;       // Y(II)
-  int32_t foPrime;     // NO_VALUE when the device did not measure it
-  bool foFm;           // the dark-adapted reference pulse itself
+  int32_t yield;    // Y(II)
+  int32_t foPrime;  // NO_VALUE when the device did not measure it
+  bool foFm;        // the dark-adapted reference pulse itself
 };
 
 struct cQuenching {
@@ -32,7 +32,7 @@ struct cQuenching {
   int32_t qL;
   int32_t yNo;
   int32_t yNpq;
-  int32_t foPrime;     // the reading's, or the estimate from the reference pair when it had none
+  int32_t foPrime;  // the reading's, or the estimate from the reference pair when it had none
 };
 
 // Fv/Fm and the quenching values of a pulse against the dark-adapted reference pair Fo, Fm.

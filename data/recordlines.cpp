@@ -110,8 +110,7 @@ void AddTrace(cLine& line, const cSatMeasure& pulse) {
   const cMultiOnlineMeasure* trace = pulse.GetSatGraph();
   if (!trace) return;
   line.Add("SG").Number(trace->GetInterval());
-  for (int32_t i = 0; i < trace->GetValueCount(); ++i)
-    line.TypedValue(trace->GetValues()[i], trace->GetValueTypeId());
+  for (int32_t i = 0; i < trace->GetValueCount(); ++i) line.TypedValue(trace->GetValues()[i], trace->GetValueTypeId());
 }
 
 // "%g" with '.' whatever the locale.
@@ -203,8 +202,7 @@ wxString cSpectrum::ToFileLine(bool utc) const {
   line.Add({"Int=", FormatFixedPointRaw(integrationTime, 0, true)});
   line.Add({"IntC=", FormatFixedPointRaw(calibrationIntegrationTime, 0, true)});
   line.Add({"Offs=", FormatFixedPointRaw(offset, 0, true)});
-  for (size_t i = 0; i < coefficients.size(); ++i)
-    line.Add({"C", std::to_string(i), "=", FormatG(coefficients[i])});
+  for (size_t i = 0; i < coefficients.size(); ++i) line.Add({"C", std::to_string(i), "=", FormatG(coefficients[i])});
   for (int32_t sample : samples) line.Number(sample);
   return line.Text();
 }
@@ -318,11 +316,12 @@ struct cDynTagRow {
   cDynFactory make;
   int kind;
   bool slow;
-  int32_t modelNumber;   // -1: the model number that the file's device line gives
+  int32_t modelNumber;  // -1: the model number that the file's device line gives
 };
 
 // The tags are compared whole, in this order.
 const cDynTagRow kDynTags[] = {
+    // clang-format off
     {"DO",  Make<cDynTovOnlineMeasure>,   kDynKindTovOnline,      false, -1},
     {"PEX", Make<cPex500Measure>,         kDynKindPex500,         true,  13},
     {"LM5", Make<cPex500MeasureOld>,      kDynKindPex500Old,      true,  13},
@@ -331,6 +330,7 @@ const cDynTagRow kDynTags[] = {
     {"AA",  Make<cAlgaeAnalysisMeasure>,  kDynKindAlgaeAnalysis,  true,  37},
     {"P",   Make<cPorometerMeasure>,      kDynKindPorometer,      true,  -1},
     {"US",  Make<cUserDeviceMeasure>,     kDynKindUserDevice,     true,  32},
+    // clang-format on
 };
 
 wxString Trimmed(const wxString& text) { return wxString(text).Trim(true).Trim(false); }

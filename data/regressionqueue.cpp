@@ -47,7 +47,9 @@ int cData::CreateRegressionJobs(int row) {
   if (!make.makeJob || !make.makeError || !make.deviceNumberOf) return 0;
   const cDataEntryList& entries = index.Records();
   const std::vector<int>& reportLines = ReportLines();
-  auto recordAt = [&](int line) { return entries.Item(reportLines[size_t(line)]); };
+  auto recordAt = [&](int line) {
+    return entries.Item(reportLines[size_t(line)]);
+  };
   const int end = ReportRows()[size_t(row)]->reportLine;
 
   int start = end - 1;
@@ -131,9 +133,8 @@ void cData::StepRegressionJobs() {
   const uint64_t time = uint64_t(done->GetJobTime());
   const cDataEntryList& entries = index.Records();
   const std::vector<int>& syncIndex = SyncIndex();
-  const bool curveStillThere = std::any_of(syncIndex.begin(), syncIndex.end(), [&](int p) {
-    return uint64_t(entries.Item(p)->GetTime()) == time;
-  });
+  const bool curveStillThere = std::any_of(syncIndex.begin(), syncIndex.end(),
+                                           [&](int p) { return uint64_t(entries.Item(p)->GetTime()) == time; });
   if (!curveStillThere || !Factories().makeResult) return;
   std::unique_ptr<cRecord> result = Factories().makeResult(std::move(done));
   if (!result) return;

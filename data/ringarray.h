@@ -45,7 +45,7 @@ class cRArray {
   }
 
   size_t size = 0;
-  size_t head = 0;                   // slot of the oldest element
+  size_t head = 0;  // slot of the oldest element
   size_t capacity;
-  std::unique_ptr<T*[]> slots;       // null or owning
+  std::unique_ptr<T*[]> slots;  // null or owning
 };

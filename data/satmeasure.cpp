@@ -15,8 +15,8 @@ constexpr int kQl = vt_qL, kNpq = vt_NPQ, kYno = vt_YNO, kYnpq = vt_YNPQ, kFo = 
 // Never freed: records that outlive everything else still point into the layouts.
 cLayoutRegistry& Registry(bool extended) {
   static auto* shortLayouts = new cLayoutRegistry({kF, kFmPrime, kPar, kYield, kEtrFactor, kEtr, kTemp, kFoPrime});
-  static auto* extendedLayouts = new cLayoutRegistry({kF, kFmPrime, kPar, kYield, kYno, kYnpq, kEtrFactor, kEtr,
-                                                      kFo, kFm, kFvFm, kFoPrime, kQp, kQl, kQn, kNpq, kTemp});
+  static auto* extendedLayouts = new cLayoutRegistry({kF, kFmPrime, kPar, kYield, kYno, kYnpq, kEtrFactor, kEtr, kFo,
+                                                      kFm, kFvFm, kFoPrime, kQp, kQl, kQn, kNpq, kTemp});
   return extended ? *extendedLayouts : *shortLayouts;
 }
 
@@ -39,9 +39,9 @@ std::vector<int32_t> WithDepth(const std::vector<int32_t>& ids) {
 const std::vector<int32_t>& ShortPulseIds() { return Registry(false).FixedIds(); }
 const std::vector<int32_t>& ExtendedPulseIds() { return Registry(true).FixedIds(); }
 
-cSatMeasure::cSatMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber, int32_t measureNumber,
-                         int32_t f, int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor,
-                         int32_t foPrime, bool foFm, char mark, bool regular)
+cSatMeasure::cSatMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber, int32_t measureNumber, int32_t f,
+                         int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor, int32_t foPrime,
+                         bool foFm, char mark, bool regular)
     : cMeasure(kTypeSatMeasure, time, measureNumber, deviceNumber, modelNumber, false, {}),
       layout(&BaseLayout(false)),
       regular(regular) {
@@ -50,9 +50,9 @@ cSatMeasure::cSatMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber
   StoreShortValues(f, fmPrime, par, temperature, etrFactor, foPrime);
 }
 
-cSatMeasure::cSatMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber, int32_t measureNumber,
-                         int32_t f, int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor,
-                         int32_t foPrime, int32_t fo, int32_t fm, bool foFm, char mark, bool regular)
+cSatMeasure::cSatMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber, int32_t measureNumber, int32_t f,
+                         int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor, int32_t foPrime,
+                         int32_t fo, int32_t fm, bool foFm, char mark, bool regular)
     : cSatMeasure(time, deviceNumber, modelNumber, measureNumber, f, fmPrime, par, temperature, etrFactor, foPrime,
                   foFm, mark, regular) {
   ConvertToExtended();
@@ -62,8 +62,8 @@ cSatMeasure::cSatMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber
 
 cSatMeasure::~cSatMeasure() = default;
 
-void cSatMeasure::StoreShortValues(int32_t f, int32_t fmPrime, int32_t par, int32_t temperature,
-                                   int32_t etrFactor, int32_t foPrime) {
+void cSatMeasure::StoreShortValues(int32_t f, int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor,
+                                   int32_t foPrime) {
   values.assign(size_t(layout->ValueCount()), NO_VALUE);
   Pulse(kF) = f;
   Pulse(kFmPrime) = fmPrime;
@@ -76,9 +76,7 @@ void cSatMeasure::StoreShortValues(int32_t f, int32_t fmPrime, int32_t par, int3
   Pulse(kEtr) = ElectronTransportRate(Pulse(kYield), par, Pulse(kEtrFactor));
 }
 
-int32_t& cSatMeasure::Pulse(int id) {
-  return values[size_t(leading + BaseLayout(extended).PositionOf(id))];
-}
+int32_t& cSatMeasure::Pulse(int id) { return values[size_t(leading + BaseLayout(extended).PositionOf(id))]; }
 
 // Moves the short values, and the extra values behind them, to their places in the extended layout.
 void cSatMeasure::ConvertToExtended() {
@@ -160,14 +158,12 @@ cNembSatMeasure::cNembSatMeasure(int64_t time, int32_t deviceNumber, int32_t mod
 cNembSatMeasure::cNembSatMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber, int32_t measureNumber,
                                  int32_t f, int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor,
                                  int32_t foPrime, int32_t depth, int32_t fo, int32_t fm, bool foFm, char mark)
-    : cSatMeasure(time, deviceNumber, modelNumber, measureNumber, f, fmPrime, par, temperature, etrFactor, foPrime,
-                  fo, fm, foFm, mark, true) {
+    : cSatMeasure(time, deviceNumber, modelNumber, measureNumber, f, fmPrime, par, temperature, etrFactor, foPrime, fo,
+                  fm, foFm, mark, true) {
   PutInFront(depth);
 }
 
-int32_t cNembSatMeasure::GetValue(int id) const {
-  return id == kDepth ? values.front() : cSatMeasure::GetValue(id);
-}
+int32_t cNembSatMeasure::GetValue(int id) const { return id == kDepth ? values.front() : cSatMeasure::GetValue(id); }
 
 const int32_t* cNembSatMeasure::GetValueTypeIds() const {
   static const auto* shortIds = new std::vector<int32_t>(WithDepth(ShortPulseIds()));

@@ -63,13 +63,13 @@ class cSatMeasure : public cMeasure {
   // The pulse value of id at its place in the short or extended layout.
   int32_t& Pulse(int id);
 
-  const cValueLayout* layout;                    // short or extended, with the extra ids once attached
-  std::unique_ptr<cMultiOnlineMeasure> trace;    // the pulse trace, or none
+  const cValueLayout* layout;                  // short or extended, with the extra ids once attached
+  std::unique_ptr<cMultiOnlineMeasure> trace;  // the pulse trace, or none
   bool extended = false;
   bool regular;
   bool foPrimeCalculated = false;
   bool extraAttached = false;
-  uint8_t leading = 0;                           // values in front of the pulse values
+  uint8_t leading = 0;  // values in front of the pulse values
 };
 
 // A saturation pulse of the underwater model: the water depth (id 14) in front of the pulse values. Only read
@@ -77,11 +77,11 @@ class cSatMeasure : public cMeasure {
 class cNembSatMeasure : public cSatMeasure {
  public:
   cNembSatMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber, int32_t measureNumber, int32_t f,
-                  int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor, int32_t foPrime,
-                  int32_t depth, bool foFm, char mark);
+                  int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor, int32_t foPrime, int32_t depth,
+                  bool foFm, char mark);
   cNembSatMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber, int32_t measureNumber, int32_t f,
-                  int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor, int32_t foPrime,
-                  int32_t depth, int32_t fo, int32_t fm, bool foFm, char mark);
+                  int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor, int32_t foPrime, int32_t depth,
+                  int32_t fo, int32_t fm, bool foFm, char mark);
 
   wxString GetTypeTag() const override { return IsFoFm() ? "AFO" : "AF"; }
   wxString ToFileLine(bool utc) const override;

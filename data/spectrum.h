@@ -9,8 +9,8 @@ class cSpectrum : public cSync {
  public:
   // unitFlag 1 shows the curve in "%", anything else in "nm".
   cSpectrum(int64_t time, const wxString& description, const wxString& text, std::vector<int32_t> samples,
-            const std::array<double, 6>& coefficients, int32_t integrationTime,
-            int32_t calibrationIntegrationTime, int32_t averaging, int32_t unitFlag, int32_t offset);
+            const std::array<double, 6>& coefficients, int32_t integrationTime, int32_t calibrationIntegrationTime,
+            int32_t averaging, int32_t unitFlag, int32_t offset);
 
   bool IsSpectrum() const override { return true; }
   wxString ToFileLine(bool utc) const override;
@@ -28,11 +28,11 @@ class cSpectrum : public cSync {
   int32_t GetOffset() const { return offset; }
 
  private:
-  std::vector<int32_t> samples;           // NO_VALUE for a missing sample
-  std::array<double, 6> coefficients;     // C0 to C5
-  int32_t integrationTime;                // "Int"
-  int32_t calibrationIntegrationTime;     // "IntC"
-  int32_t averaging;                      // "Avg"
+  std::vector<int32_t> samples;        // NO_VALUE for a missing sample
+  std::array<double, 6> coefficients;  // C0 to C5
+  int32_t integrationTime;             // "Int"
+  int32_t calibrationIntegrationTime;  // "IntC"
+  int32_t averaging;                   // "Avg"
   int32_t unitFlag;
-  int32_t offset;                         // "Offs"
+  int32_t offset;  // "Offs"
 };

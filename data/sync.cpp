@@ -9,6 +9,7 @@ struct cSyncTag {
 
 // Codes above 8 that are not listed tag "CO"; others that are not listed have no tag.
 constexpr cSyncTag kSyncTags[] = {
+    // clang-format off
     {kSyncChartStart,          "SCHS"},
     {kSyncChartEnd,            "SCHE"},
     {kSyncLightCurveStart,     "SLCS"},
@@ -19,6 +20,7 @@ constexpr cSyncTag kSyncTags[] = {
     {kSyncSpectrum,            "SPEC"},
     {kSyncComment,             "C"},
     {kSyncDeviceLine,          "D"},
+    // clang-format on
 };
 
 }  // namespace

@@ -14,8 +14,8 @@ inline constexpr int32_t kSyncInductionCurveEnd = 5;
 inline constexpr int32_t kSyncRegression = 6;
 inline constexpr int32_t kSyncRecoveryStart = 7;
 inline constexpr int32_t kSyncSpectrum = 8;
-inline constexpr int32_t kSyncComment = 10;        // device events and warnings
-inline constexpr int32_t kSyncUserComment = 11;    // the user's, a batch program's
+inline constexpr int32_t kSyncComment = 10;      // device events and warnings
+inline constexpr int32_t kSyncUserComment = 11;  // the user's, a batch program's
 inline constexpr int32_t kSyncDeviceLine = 12;
 
 class cSync : public cRecord {
@@ -35,7 +35,7 @@ class cSync : public cRecord {
   void SetDescription(const wxString& newDescription) { description = newDescription; }
 
  private:
-  wxString text;          // empty for marks made by devices
+  wxString text;  // empty for marks made by devices
   wxString description;
 };
 

@@ -32,8 +32,10 @@ constexpr int kLightCurveRows = 9, kInductionCurveRows = 12;
 std::vector<wxString> Columns(const wxString& row) {
   std::vector<wxString> columns(1);
   for (wxUniChar c : row) {
-    if (c == ',') columns.emplace_back();
-    else columns.back() << c;
+    if (c == ',')
+      columns.emplace_back();
+    else
+      columns.back() << c;
   }
   for (wxString& column : columns) column.Trim(true).Trim(false);
   return columns;
@@ -129,8 +131,10 @@ bool cTextExportImport::RowTime(const std::vector<wxString>& columns, int64_t& t
   int64_t clock[3], date[3];
   if (!Triple(columns[2], ':', clock) || !Triple(columns[3], '.', date)) return false;
   int64_t day = date[0], month = date[1], year = date[2];
-  if (day == 0 && month == 0 && year == 0) day = month = 1, year = 2000;
-  else if (year <= 1899) year += year > 80 ? 1900 : 2000;
+  if (day == 0 && month == 0 && year == 0)
+    day = month = 1, year = 2000;
+  else if (year <= 1899)
+    year += year > 80 ? 1900 : 2000;
   if (!IsValidDate(year, month, day) || clock[0] < 0 || clock[0] > 23 || clock[1] < 0 || clock[1] > 59 ||
       clock[2] < 0 || clock[2] > 59)
     return false;
@@ -154,7 +158,9 @@ void cTextExportImport::ReadRow(const wxString& row, int index) {
     warnings.Skip(loadreason::kRowTime, index, columns[3] + " " + columns[2]);
     return;
   }
-  auto value = [&](int column, int id) { return ParseFixedPoint(columns[size_t(column)], Decimals(id)); };
+  auto value = [&](int column, int id) {
+    return ParseFixedPoint(columns[size_t(column)], Decimals(id));
+  };
   const int32_t measureNumber = ParseFixedPoint(columns[0], 0);
   const char mark = MarkOf(columns[1]);
   const int32_t f = value(4, 6), fmPrime = value(5, 7), etr = value(7, 11), par = value(8, 8);
@@ -169,11 +175,11 @@ void cTextExportImport::ReadRow(const wxString& row, int index) {
   const int32_t etrFactor = EtrFactorFromEtr(par, f, fmPrime, etr);
   // Rows before the first Fo measurement have no reference pair: they stay short. The file has no Fo': the
   // record with a reference estimates it and marks it as estimated.
-  auto* pulse = haveReference ? new cSatMeasure(time, deviceNumber, kSarnHead, measureNumber, f, fmPrime, par,
-                                                temperature, etrFactor, NO_VALUE, referenceFo, referenceFm, foFm,
-                                                mark, true)
-                              : new cSatMeasure(time, deviceNumber, kSarnHead, measureNumber, f, fmPrime, par,
-                                                temperature, etrFactor, NO_VALUE, foFm, mark, true);
+  auto* pulse = haveReference
+                    ? new cSatMeasure(time, deviceNumber, kSarnHead, measureNumber, f, fmPrime, par, temperature,
+                                      etrFactor, NO_VALUE, referenceFo, referenceFm, foFm, mark, true)
+                    : new cSatMeasure(time, deviceNumber, kSarnHead, measureNumber, f, fmPrime, par, temperature,
+                                      etrFactor, NO_VALUE, foFm, mark, true);
   std::unique_ptr<cSatMeasure> owned(pulse);
   if (karsel) pulse->AddExtraValues({14}, {depth});
   if (firstRow) Add(new cSync(time - 1000, kSyncChartStart, "Chart start", ""));

@@ -10,9 +10,9 @@
 #include "core/valuetypes.h"
 
 struct cValueLayout {
-  std::vector<int32_t> dynamicIds;                  // the ids after the fixed ones, as first registered
-  std::vector<int32_t> ids;                         // fixed ids, then the dynamic ids: position order
-  std::array<int32_t, kValueTypeCount> positions;   // position of each id, -1 where the layout has none
+  std::vector<int32_t> dynamicIds;                 // the ids after the fixed ones, as first registered
+  std::vector<int32_t> ids;                        // fixed ids, then the dynamic ids: position order
+  std::array<int32_t, kValueTypeCount> positions;  // position of each id, -1 where the layout has none
 
   int32_t ValueCount() const { return int32_t(ids.size()); }
   // -1 also for ids outside the catalogue, so that any id can be asked.
@@ -42,5 +42,5 @@ class cLayoutRegistry {
 
  private:
   std::vector<int32_t> fixed;
-  std::vector<std::unique_ptr<cValueLayout>> layouts;   // registration order; records point into them
+  std::vector<std::unique_ptr<cValueLayout>> layouts;  // registration order; records point into them
 };

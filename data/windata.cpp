@@ -86,10 +86,8 @@ wxConfigBase& cWinData::Config() const { return config ? *config : *wxConfigBase
 bool cWinData::AskUnsavedData(wxWindow* parent, const wxString& caption, const wxString& text) {
   while (Entries().IsModified()) {
     switch (prompts.AskYesNoCancel(parent, caption, text)) {
-      case cDataPrompts::a_Cancel:
-        return false;
-      case cDataPrompts::a_No:
-        return true;
+      case cDataPrompts::a_Cancel: return false;
+      case cDataPrompts::a_No: return true;
       case cDataPrompts::a_Yes:
         if (SaveAs(parent)) return true;
         break;
@@ -195,8 +193,7 @@ bool cWinData::SaveAs(wxWindow* parent) {
   timer.Stop();
   wxString path;
   bool saved = false;
-  if (prompts.ChooseSaveFile(parent, "Save Data File", kSaveWildcard, Config().Read("LastOpenedDataFileDir", ""),
-                             path))
+  if (prompts.ChooseSaveFile(parent, "Save Data File", kSaveWildcard, Config().Read("LastOpenedDataFileDir", ""), path))
     saved = SaveDataFile(path);
   if (saved) {
     const wxFileName chosen(path);
@@ -236,8 +233,8 @@ bool cWinData::StartRecordFile(wxWindow* parent, const wxString& folder) {
 bool cWinData::SelectRecordFileDirectory(wxWindow* parent) {
   timer.Stop();
   wxString folder;
-  const bool running = prompts.ChooseFolder(parent, "Select Record File Directory", folder) &&
-                       StartRecordFile(parent, folder);
+  const bool running =
+      prompts.ChooseFolder(parent, "Select Record File Directory", folder) && StartRecordFile(parent, folder);
   timer.Start();
   return running;
 }

@@ -121,8 +121,7 @@ class cDevice : public cComEventReceiver, public cCommandProcessor, public cDevi
   bool HasSensorOfKind(int kind) const;
 
   // --- Identity and bus helpers --------------------------------------------------------------------------
-  void SetIdentity(const wxString& description, const wxString& modelNumberText, const wxString& serial,
-                   bool announce);
+  void SetIdentity(const wxString& description, const wxString& modelNumberText, const wxString& serial, bool announce);
   void SetSerialNumber(const wxString& serial);
   void PostPlainCommand(const wxString& text, bool deferred);
   // Posts the record's values as value variables for the device (unless globalOnly) and, when current,

@@ -9,9 +9,7 @@ void cDevices::PostDeviceCommand(const wxString& action, cDevice* device) {
   PostCommand(std::make_unique<cDeviceCommand>(action, device));
 }
 
-void cDevices::PostGroupCommand(const wxString& text) {
-  PostCommand(std::make_unique<cCommand>(ch_DevGroup, text));
-}
+void cDevices::PostGroupCommand(const wxString& text) { PostCommand(std::make_unique<cCommand>(ch_DevGroup, text)); }
 
 // The collection does not receive its own current-channel switch, so it moves its index first.
 void cDevices::MakeCurrent(int index) {

@@ -12,13 +12,13 @@ namespace {
 
 // The status switch that each value of "CI" sets; values outside the table set none.
 const char* const kClockActions[] = {
-  nullptr,  // 0
-  "S",      // 1
-  "AY",     // 2
-  "LC",     // 3
-  "LCR",    // 4
-  "IC",     // 5
-  "ICR",    // 6
+    nullptr,  // 0
+    "S",      // 1
+    "AY",     // 2
+    "LC",     // 3
+    "LCR",    // 4
+    "IC",     // 5
+    "ICR",    // 6
 };
 constexpr int kClockActionCount = static_cast<int>(std::size(kClockActions));
 constexpr int kLoggerModel = 9;

@@ -16,28 +16,23 @@ wxString OutdatedFirmwareText(int type) {
 }
 
 // The caller's arguments as the row's constructor takes them.
+// clang-format off
 cModelArguments ArgumentsFor(const cModelRow& row, int portIndex, int deviceNumber, int firmwareVersion,
                              bool isVirtual, const wxString& comment, int spare, bool loggerFirst) {
   cModelArguments a{row.modelNumber, firmwareVersion, isVirtual, portIndex,
                     deviceNumber,    comment,         spare,     false};
+  // clang-format on
   switch (row.args) {
     case ma_Standard:
-    case ma_Based:
-      break;
-    case ma_SpareZero:
-      a.spare = 0;
-      break;
-    case ma_LoggerCw:
-      a.cwOmitted = loggerFirst;
-      break;
+    case ma_Based: break;
+    case ma_SpareZero: a.spare = 0; break;
+    case ma_LoggerCw: a.cwOmitted = loggerFirst; break;
     case ma_Logger:
       a.deviceNumber = 0;
       a.isVirtual = false;
       a.spare = 0;
       break;
-    case ma_Sensor:
-      a.spare = 0;
-      break;
+    case ma_Sensor: a.spare = 0; break;
     case ma_Station:
       // The station polls the port it answered on; read from a file it stays virtual.
       a.firmwareVersion = 0;
@@ -69,8 +64,8 @@ bool FirmwareOutdated(const cModelRow& row, int firmwareVersion, bool isVirtual)
 
 }  // namespace
 
-cDevice* cDevices::CreateDevice(int portIndex, int deviceNumber, int modelType, int firmwareVersion,
-                                bool isVirtual, const wxString& comment, int spare) {
+cDevice* cDevices::CreateDevice(int portIndex, int deviceNumber, int modelType, int firmwareVersion, bool isVirtual,
+                                const wxString& comment, int spare) {
   if (modelType == kNoModel) return nullptr;
   const cModelRow* row = FindModelRow(modelType);
   if (row && row->args == ma_User) isVirtual = true;
@@ -92,8 +87,8 @@ cDevice* cDevices::CreateDevice(int portIndex, int deviceNumber, int modelType, 
       // The number is known while the object is built, so that what its constructor posts finds the device.
       numberIndex[deviceNumber] = Count();
       if (row->steps & ms_TraceBuild) WriteTraceLine("CREATING MIRDO TOV DEVICE INSTANCE");
-      created = maker(ArgumentsFor(*row, portIndex, deviceNumber, firmwareVersion, isVirtual, comment, spare,
-                                   loggerFirst));
+      created =
+          maker(ArgumentsFor(*row, portIndex, deviceNumber, firmwareVersion, isVirtual, comment, spare, loggerFirst));
       if (!created) {
         numberIndex.erase(deviceNumber);
       } else {
@@ -127,6 +122,5 @@ cDevice* cDevices::CreateDevice(int portIndex, int deviceNumber, int modelType, 
 }
 
 bool cDevices::CreateDeviceFromId(int portIndex, const cFoundDevice& device) {
-  return CreateDevice(portIndex, device.id.address, device.id.type, device.id.firmware, false, "", 0) !=
-         nullptr;
+  return CreateDevice(portIndex, device.id.address, device.id.type, device.id.firmware, false, "", 0) != nullptr;
 }

@@ -57,23 +57,16 @@ void cDevice::OnPlainCommand(cCommand* command) {
 
 void cDevice::OnVariableCommand(cVarCommand* command) {
   switch (command->channel) {
-    case ch_Setting:
-      OnSettingCommand(command);
-      break;
-    case ch_Status:
-      OnStatusCommand(command);
-      break;
+    case ch_Setting: OnSettingCommand(command); break;
+    case ch_Status: OnStatusCommand(command); break;
     case ch_Devices:
       if (command->name == "MN") {
         command->handled = true;
         measureNumber = command->value;
       }
       break;
-    case ch_OtherVars:
-      OnOtherVarsCommand(command);
-      break;
-    default:
-      break;
+    case ch_OtherVars: OnOtherVarsCommand(command); break;
+    default: break;
   }
 }
 
@@ -108,8 +101,8 @@ void cDevice::OnStatusCommand(cVarCommand* command) {
   }
   if (SetStatusValue(command->name, command->value, false, true, command->device) && !command->valueGiven &&
       command->text != "0" && command->text != "1")
-    PostCommand(std::make_unique<cVarCommand>(ch_Status, command->name,
-                                              wxString(std::to_string(command->value)), command->device));
+    PostCommand(std::make_unique<cVarCommand>(ch_Status, command->name, wxString(std::to_string(command->value)),
+                                              command->device));
 }
 
 void cDevice::OnOtherVarsCommand(cVarCommand* command) {
@@ -153,8 +146,8 @@ void cDevice::OnCurrentChannelCommand(cCurrentChannelCommand* command) {
   }
 }
 
-void cDevice::SetIdentity(const wxString& description, const wxString& modelNumberText,
-                          const wxString& serial, bool announce) {
+void cDevice::SetIdentity(const wxString& description, const wxString& modelNumberText, const wxString& serial,
+                          bool announce) {
   struct Text {
     const char* name;
     wxString& stored;
@@ -215,8 +208,8 @@ bool cDevice::SendMeasureCommands(const cMeasure& measure, bool globalOnly) {
   for (int device : {deviceNumber, -1}) {
     if ((device == deviceNumber && globalOnly) || (device == -1 && !current)) continue;
     for (int i = 0; i < count; ++i)
-      PostCommand(std::make_unique<cVarCommand>(measure.IsValueCalculated(ids[i]), ids[i],
-                                                measure.GetValue(ids[i]), device));
+      PostCommand(
+          std::make_unique<cVarCommand>(measure.IsValueCalculated(ids[i]), ids[i], measure.GetValue(ids[i]), device));
   }
   return true;
 }

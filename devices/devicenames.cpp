@@ -14,9 +14,47 @@ namespace {
 
 // The settings that the map takes, compared exactly.
 const char* const kMappedSettings[] = {
-  "MEA", "MI", "DI", "GA", "EF", "FZ", "CW", "SI", "SW", "AI", "AF", "FRI", "FRW", "AW", "ICD", "ICW", "ICL",
-  "LCW", "LCI", "LCL", "LO", "LG", "LO2", "LG2", "TO", "TG", "ILO", "ILG", "PARGAIN_RED", "PARGAIN_GREEN",
-  "PARGAIN_BLUE", "PARGAIN_WHITE", "PARGAIN_CUSTOM", "ITO", "ITG", "MLC", "MLC2", "TRM", "TRA", "TRSA", "TRFR",
+    "MEA",
+    "MI",
+    "DI",
+    "GA",
+    "EF",
+    "FZ",
+    "CW",
+    "SI",
+    "SW",
+    "AI",
+    "AF",
+    "FRI",
+    "FRW",
+    "AW",
+    "ICD",
+    "ICW",
+    "ICL",
+    "LCW",
+    "LCI",
+    "LCL",
+    "LO",
+    "LG",
+    "LO2",
+    "LG2",
+    "TO",
+    "TG",
+    "ILO",
+    "ILG",
+    "PARGAIN_RED",
+    "PARGAIN_GREEN",
+    "PARGAIN_BLUE",
+    "PARGAIN_WHITE",
+    "PARGAIN_CUSTOM",
+    "ITO",
+    "ITG",
+    "MLC",
+    "MLC2",
+    "TRM",
+    "TRA",
+    "TRSA",
+    "TRFR",
 };
 constexpr int kCommentKind = 11;
 
@@ -91,8 +129,7 @@ std::map<wxString, wxString> cDevices::BuildVariableNameMap() const {
   for (const cDevice* device : devices) {
     if (device->IsVirtual()) continue;
     for (const auto& [name, value] : device->StatusValues())
-      if (IsMappedSetting(name))
-        map[Qualified(name, device->DeviceNumber())] = FormatFixedPoint(value, 0, false);
+      if (IsMappedSetting(name)) map[Qualified(name, device->DeviceNumber())] = FormatFixedPoint(value, 0, false);
   }
   return map;
 }

@@ -43,9 +43,8 @@ void cDevices::ProbeNextAddress() {
   int chosen = -1;
   for (int attempt = 0; attempt < kProbeAddressTries && chosen < 0; ++attempt) {
     lastProbedAddress = lastProbedAddress >= 1 && lastProbedAddress < kHighestProbeAddress ? lastProbedAddress + 1 : 1;
-    bool taken = std::any_of(devices.begin(), devices.end(), [this](cDevice* d) {
-      return !d->IsVirtual() && d->DeviceNumber() == lastProbedAddress;
-    });
+    bool taken = std::any_of(devices.begin(), devices.end(),
+                             [this](cDevice* d) { return !d->IsVirtual() && d->DeviceNumber() == lastProbedAddress; });
     if (!taken) chosen = lastProbedAddress;
   }
   if (chosen < 0) return;

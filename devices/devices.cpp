@@ -57,8 +57,7 @@ bool cDevices::IsVirtualDevice(int deviceNumber) const {
 }
 
 bool cDevices::DeviceQuery(int deviceNumber, int sensorKind) const {
-  return AskDevice(*this, deviceNumber, false,
-                   [&](const cDevice& d) { return d.HasSensorOfKind(sensorKind); });
+  return AskDevice(*this, deviceNumber, false, [&](const cDevice& d) { return d.HasSensorOfKind(sensorKind); });
 }
 
 bool cDevices::IsTovDevice(int deviceNumber) const {
@@ -165,8 +164,8 @@ cCommandList cDevices::GetStateCommands() {
   int current = CurrentDevice() ? CurrentDevice()->DeviceNumber() : -1;
   for (int channel : {ch_CCRequest, ch_CCProcess, ch_CCFinish})
     list.push_back(std::make_unique<cCurrentChannelCommand>(channel, current));
-  list.push_back(std::make_unique<cVarListCommand>(ch_OtherVars, "ChartCapabilities",
-                                                   CollectChartCapabilities(false), -1));
+  list.push_back(
+      std::make_unique<cVarListCommand>(ch_OtherVars, "ChartCapabilities", CollectChartCapabilities(false), -1));
   list.push_back(std::make_unique<cVarCommand>(ch_Status, "ROP", wxString(rop ? "1" : "0"), -1));
   list.push_back(std::make_unique<cVarCommand>(ch_OtherVars, "ChartResolution", chartResolution, -1));
   for (size_t i = 0; i < statusNames.size(); ++i)

@@ -28,10 +28,7 @@ using cUserNotifier = std::function<void(const wxString& caption, const wxString
 // Milliseconds of a monotonic clock; the measurement clock reads it, tests replace it.
 using cClockSource = std::function<int64_t()>;
 
-class cDevices : public cCommandProcessor,
-                 public cGlobalTimer,
-                 public cComEventReceiver,
-                 public cDeviceCollection {
+class cDevices : public cCommandProcessor, public cGlobalTimer, public cComEventReceiver, public cDeviceCollection {
  public:
   static constexpr int kCategoryCount = 7;
   // The model number that no device type uses.
@@ -105,8 +102,8 @@ class cDevices : public cCommandProcessor,
   void FireClockAction();
   void OnSlowTick() override;
   // The answers to the probe jobs.
-  void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
-                   std::int64_t answerTime, int portIndex) override;
+  void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer, std::int64_t answerTime,
+                   int portIndex) override;
   void SetClockSource(cClockSource source);
   bool ClockRunning() const { return clockRunning; }
   int ClockInterval() const { return clockInterval; }
@@ -205,9 +202,9 @@ class cDevices : public cCommandProcessor,
   int probeCountdown = 0;
   int lastProbedAddress = 1;
   std::vector<int> probePorts;
-  std::vector<int> probePortFlags;  // one per probe port; only ports with 0 are probed
-  bool probeFinding = false;        // the factory runs for a probe answer
-  bool noticeOpen = false;          // a box of the user notifier is showing
+  std::vector<int> probePortFlags;                         // one per probe port; only ports with 0 are probed
+  bool probeFinding = false;                               // the factory runs for a probe answer
+  bool noticeOpen = false;                                 // a box of the user notifier is showing
   std::set<std::tuple<int, int, int, int>> outdatedShown;  // port, address, model, firmware of probe finds
   cUserNotifier userNotifier;
 };

@@ -108,8 +108,7 @@ void cDevices::AggregateStatus() {
       if (name == "IC" || name == "ICR")
         group == 1 ? PostCurveRecord(kInductionCurveStart, "Induction Curve start")
                    : PostCurveRecord(kInductionCurveEnd, "Induction Curve end");
-      if (name == "S" && group == 1)
-        PostCommand(std::make_unique<cVarCommand>(ch_Devices, "MN", ++measureCount, -1));
+      if (name == "S" && group == 1) PostCommand(std::make_unique<cVarCommand>(ch_Devices, "MN", ++measureCount, -1));
       if (name == "MAINCURVERUNN" && group == 0) mainCurveEnded = true;
     }
     // The posts above may have rebuilt the names; the index still names this one only if it is unchanged.

@@ -77,8 +77,7 @@ int cDevice::StatusValue(const wxString& name) const {
   return found == statusValues.end() ? NO_VALUE : found->second;
 }
 
-bool cDevice::SetStatusValue(const wxString& name, int value, bool fromDevice, bool notify,
-                             int commandDevice) {
+bool cDevice::SetStatusValue(const wxString& name, int value, bool fromDevice, bool notify, int commandDevice) {
   auto found = statusValues.find(name);
   if (found == statusValues.end()) return false;
   if (found->second == value) return true;
@@ -123,8 +122,7 @@ bool cDevice::SetVariableAt(int index, int value, bool announce, bool apply) {
   cVariableDefinition& definition = definitions[index];
   int outcome = ApplyValueRule(definition, value);
   switch (outcome) {
-    case vrUnchanged:
-      return true;
+    case vrUnchanged: return true;
     case vrUnchangedAdjusted:
       if (!announce && !definition.internal) PostDefinition(index, true);
       return false;
@@ -146,8 +144,7 @@ bool cDevice::SetVariable(const wxString& name, int value, bool announce, bool a
   if (index < 0) return false;
   cVariableDefinition& definition = definitions[index];
   if (definition.internal && !apply) {
-    const cVariableDefinition* common =
-        cDevices::Instance ? cDevices::Instance->GetCommonSetting(name) : nullptr;
+    const cVariableDefinition* common = cDevices::Instance ? cDevices::Instance->GetCommonSetting(name) : nullptr;
     if (common) {
       int w = AdjustToDefinition(*common, value);
       if (common->hasValue && common->value == w && value != w) {
@@ -179,8 +176,7 @@ void cDevice::AnnounceVariablesGlobal() {
 }
 
 void cDevice::AnnounceStatusGlobal() {
-  for (const auto& [name, value] : statusValues)
-    PostCommand(std::make_unique<cVarCommand>(ch_Status, name, value, -1));
+  for (const auto& [name, value] : statusValues) PostCommand(std::make_unique<cVarCommand>(ch_Status, name, value, -1));
 }
 
 void cDevice::PostDeviceValue(int valueType, int value) {

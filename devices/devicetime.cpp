@@ -20,9 +20,7 @@ int64_t LocalOffsetMs(int64_t ms) {
   return localtime_r(&seconds, &local) ? int64_t(local.tm_gmtoff) * 1000 : 0;
 }
 
-wxString DeviceTimeHex(const cDevice& device) {
-  return DeviceTimeHexAt(NowMs(), device.ClockUsesLocalTime());
-}
+wxString DeviceTimeHex(const cDevice& device) { return DeviceTimeHexAt(NowMs(), device.ClockUsesLocalTime()); }
 
 wxString DeviceTimeHexAt(int64_t ms, bool localClock) {
   // The offset already holds the daylight-saving hour: it is added once.

@@ -7,8 +7,8 @@
 wxString IncompleteDownloadText(const wxString& download, eDownloadEnd why, int received, int expected,
                                 const wxString& unit) {
   const wxString reason = why == eDownloadEnd::Lost      ? "device lost"
-                           : why == eDownloadEnd::Damaged ? "damaged reply"
-                                                          : "aborted";
+                          : why == eDownloadEnd::Damaged ? "damaged reply"
+                                                         : "aborted";
   return wxString::Format("%s incomplete (%s): %d of %d %s received", download, reason, received, expected, unit);
 }
 

@@ -115,8 +115,8 @@ void cFileDownloadHelper::PublishFileList() {
   if (!memoryInfoValid) return;
   wxArrayString lines;
   for (const cFileListEntry& e : fileList)
-    lines.Add(wxString::Format("%03d: ", e.fileNumber) + LocalDateTime(e.startTime) + " - " +
-              LocalDateTime(e.endTime) + wxString::Format(" | data entries: %d", e.datasetCount));
+    lines.Add(wxString::Format("%03d: ", e.fileNumber) + LocalDateTime(e.startTime) + " - " + LocalDateTime(e.endTime) +
+              wxString::Format(" | data entries: %d", e.datasetCount));
   ShowFileList(lines);
 }
 
@@ -181,9 +181,7 @@ void cFileDownloadHelper::EndDownload(eDownloadEnd why) {
   OnDownloadFinished();
 }
 
-int cFileDownloadHelper::Advance(int address, int by) const {
-  return int((int64_t(address) + by) % memorySize);
-}
+int cFileDownloadHelper::Advance(int address, int by) const { return int((int64_t(address) + by) % memorySize); }
 
 void cFileDownloadHelper::ParseFileData(const wxString& text) {
   if (!memoryInfoValid || !downloading) return;
@@ -266,7 +264,9 @@ void cFileDownloadHelper::ParseFileData(const wxString& text) {
 // read from its first address unless that is lost too. True when the download ended.
 bool cFileDownloadHelper::DropFilesEndingIn(int address, int count) {
   datasetsLost = true;
-  auto lostHere = [&](int at) { return (int64_t(at) - address + memorySize) % memorySize < count; };
+  auto lostHere = [&](int at) {
+    return (int64_t(at) - address + memorySize) % memorySize < count;
+  };
   bool dropped = false;
   while (!downloadQueue.empty() && lostHere(downloadQueue.front().lastAddress)) {
     WriteTraceLine("File " + std::to_string(downloadQueue.front().fileNumber) + " ends among the lost datasets");
@@ -301,8 +301,8 @@ void cFileDownloadHelper::DecodeFileHeader(const wxString& payload) {
   const int deviceId = Hex(payload, 16, 2);
   wxString comment = HexPairsToText(payload.Mid(18, 40));
   comment.Trim(true);
-  const wxString text = wxString::Format("File Nr. %d | File Dev. ID #%d, ", fileNumber, deviceId) +
-                        GetModelName() + ": " + comment;
+  const wxString text =
+      wxString::Format("File Nr. %d | File Dev. ID #%d, ", fileNumber, deviceId) + GetModelName() + ": " + comment;
   OnFileStarted(std::make_unique<cSync>(time, 10, wxString(), text));
 }
 

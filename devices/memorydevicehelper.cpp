@@ -30,7 +30,8 @@ void cMemoryDeviceHelper::StartMemoryDownload(int first, int last) {
   blocksReceived = 0;
   requestQueue.clear();
   const int requests = (RangeBlockCount(first, last) + blocksPerReply - 1) / blocksPerReply;
-  for (int k = 1; k < requests; ++k) requestQueue.push_back(int((int64_t(first) + int64_t(k) * blocksPerReply) % ringSize));
+  for (int k = 1; k < requests; ++k)
+    requestQueue.push_back(int((int64_t(first) + int64_t(k) * blocksPerReply) % ringSize));
   currentBlock = first;
   RequestMemoryBlock(first);
 }
@@ -77,8 +78,8 @@ void cMemoryDeviceHelper::CancelMemoryDownload(eDownloadEnd why) {
   currentBlock = -1;
   running = false;
   if (why != eDownloadEnd::Complete)
-    WarnIncompleteDownload(IncompleteDownloadText("memory download", why, blocksReceived, MemoryBlocksExpected(),
-                                                  "blocks"));
+    WarnIncompleteDownload(
+        IncompleteDownloadText("memory download", why, blocksReceived, MemoryBlocksExpected(), "blocks"));
   OnMemoryDownloadFinished();
 }
 

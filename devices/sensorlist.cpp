@@ -7,8 +7,7 @@ cSensorList::~cSensorList() { Clear(); }
 void cSensorList::Add(cSensor* sensor, const std::string& idText) {
   sensors.push_back(sensor);
   byKind.try_emplace(sensor->Kind(), sensor);
-  if (!sensor->CalibrationVariable().empty())
-    byCalibration.try_emplace(sensor->CalibrationVariable(), sensor);
+  if (!sensor->CalibrationVariable().empty()) byCalibration.try_emplace(sensor->CalibrationVariable(), sensor);
   if (!idText.empty()) byId.try_emplace(idText, sensor);
 }
 
@@ -31,9 +30,7 @@ cSensor* cSensorList::FindByCalibrationVariable(const wxString& name) const {
   return FindIn(byCalibration, name);
 }
 
-std::vector<std::pair<std::string, cSensor*>> cSensorList::ListById() const {
-  return {byId.begin(), byId.end()};
-}
+std::vector<std::pair<std::string, cSensor*>> cSensorList::ListById() const { return {byId.begin(), byId.end()}; }
 
 void cSensorList::RegisterAllVariables() {
   for (cSensor* sensor : sensors) sensor->RegisterVariables();

@@ -7,8 +7,8 @@
 
 namespace {
 
-const char* const kTovSwitches[] = {"S", "A", "MLF", "M", "LC", "IC", "MAINCURVERUNN", "AY", "LCR", "ICR",
-                                    "FOFM", "EPAR"};
+const char* const kTovSwitches[] = {"S",  "A",   "MLF", "M",    "LC",  "IC", "MAINCURVERUNN",
+                                    "AY", "LCR", "ICR", "FOFM", "EPAR"};
 const int kTovValueTypes[] = {6, 7, 8, 9, 10, 11, 23, 24, 25, 13, 12, 16, 17, 18, 19, 20, 21, 1, 2, 3, 27, 28};
 constexpr int kLightListSize = 13;
 
@@ -17,15 +17,16 @@ constexpr int kLightListSize = 13;
 cTov::cTov(int modelNumber, int firmwareVersion, bool isVirtual, int portIndex, int deviceNumber,
            const wxString& comment, int spare, bool subscribe, bool cwOmitted, bool farRed)
     : cDevice(modelNumber, firmwareVersion, isVirtual, portIndex, deviceNumber, comment, spare, cwOmitted),
-      lightList(kLightListSize, 0), farRed(farRed) {
+      lightList(kLightListSize, 0),
+      farRed(farRed) {
   for (const char* name : kTovSwitches) AddSwitchSetting(name);
   for (int id : kTovValueTypes) AddValueType(id);
   chartResolution = 100;
   chartResolutions = {10, 100, 500};
   if (subscribe)
-    Subscribe({ch_DevSetting, ch_Status, ch_Devices, ch_SettingsAdmin, ch_CCRequest, ch_CCFinish, ch_OtherVars,
-               ch_Setting},
-              cc_None, true);
+    Subscribe(
+        {ch_DevSetting, ch_Status, ch_Devices, ch_SettingsAdmin, ch_CCRequest, ch_CCFinish, ch_OtherVars, ch_Setting},
+        cc_None, true);
 }
 
 cTov::~cTov() = default;
@@ -97,7 +98,9 @@ void cTov::StoreSwitch(const wxString& name, int value) {
 }
 
 void cTov::PostValue(int valueType, int value, bool globalFirst) {
-  auto post = [&](int device) { PostCommand(std::make_unique<cVarCommand>(false, valueType, value, device)); };
+  auto post = [&](int device) {
+    PostCommand(std::make_unique<cVarCommand>(false, valueType, value, device));
+  };
   if (!globalFirst) {
     PostForDeviceAndCurrent(post);
     return;
@@ -148,8 +151,7 @@ void cTov::AnnounceIdentity() {
 
 void cTov::PostOnlineValues() {
   if (onlineValid) {
-    const std::pair<int, int> online[] = {{197, onlineBattery}, {1, onlineFt}, {2, onlinePar},
-                                          {3, onlineTemperature}};
+    const std::pair<int, int> online[] = {{197, onlineBattery}, {1, onlineFt}, {2, onlinePar}, {3, onlineTemperature}};
     for (auto [id, value] : online) PostCommand(std::make_unique<cVarCommand>(false, id, value, -1));
     // Each id of the sensor-value table with its own value: the two arrays run in parallel.
     for (size_t k = 0; k < currentValueIds.size() && k < currentValues.size(); ++k)

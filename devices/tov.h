@@ -20,8 +20,8 @@ class cSatMeasure;
 class cTov : public cDevice, public cGlobalTimer {
  public:
   // spare goes to the device base and is read by nothing; subscribe puts the device on its eight channels.
-  cTov(int modelNumber, int firmwareVersion, bool isVirtual, int portIndex, int deviceNumber,
-       const wxString& comment, int spare, bool subscribe, bool cwOmitted, bool farRed);
+  cTov(int modelNumber, int firmwareVersion, bool isVirtual, int portIndex, int deviceNumber, const wxString& comment,
+       int spare, bool subscribe, bool cwOmitted, bool farRed);
   ~cTov() override;
 
   // --- Device operations ---------------------------------------------------------------------------------
@@ -171,7 +171,7 @@ class cTov : public cDevice, public cGlobalTimer {
   std::unique_ptr<cSatMeasure> lastSat;
   std::unique_ptr<cSatMeasure> pendingSat;
   wxString satGraphText;
-  std::vector<int> extraSatIds;     // the extra values of the pending pulse
+  std::vector<int> extraSatIds;  // the extra values of the pending pulse
   std::vector<int> extraSatValues;
   std::vector<int> lightList;
   int64_t pulseTime = 0;

@@ -37,8 +37,8 @@ void cTov::OnSatGraph(const wxString& text) {
     PostPlainCommand(wxString::Format("SATGraph(#%d)=", deviceNumber) + satGraphText, false);
     if (current) PostPlainCommand("SATGraph=" + satGraphText, false);
     if (pendingSat)
-      pendingSat->SetSatGraph(std::make_unique<cMultiOnlineMeasure>(0, deviceNumber, modelNumber, measureNumber,
-                                                                    50, 1, std::move(samples)));
+      pendingSat->SetSatGraph(std::make_unique<cMultiOnlineMeasure>(0, deviceNumber, modelNumber, measureNumber, 50, 1,
+                                                                    std::move(samples)));
   }
   if (!pendingSat) return;
   PostCommand(std::make_unique<cDataDeliveryCommand>(std::move(pendingSat)));

@@ -21,8 +21,8 @@ namespace {
 struct SensorKindRow {
   int kind;
   const char* idText;
-  std::vector<int> valueTypes;   // added to the value-type list, in order
-  std::vector<int> tableTypes;   // added to the sensor-value table
+  std::vector<int> valueTypes;  // added to the value-type list, in order
+  std::vector<int> tableTypes;  // added to the sensor-value table
 };
 
 std::vector<int> Range(int from, int to) {
@@ -183,8 +183,7 @@ void cTov::DecodeSensorValuesItem(const wxString& text) {
         AddSensor(12);
         for (int i = 0; i < 12; ++i) SetSensorValue(vt_iAxB1 + i, BlockValue(text, at + 4 * i, true));
         break;
-      default:
-        return;
+      default: return;
     }
     p += 4 + size_t(length);
   }
@@ -207,8 +206,8 @@ std::unique_ptr<cMeasure> cTov::CreateOnlineMeasure(const wxString& statusItem) 
     if (chartResolution == 500)
       return std::make_unique<cOnlineMeasure>(now, deviceNumber, modelNumber, measureNumber, onlinePar,
                                               onlineTemperature);
-    return std::make_unique<cOnlineMeasure>(now, deviceNumber, modelNumber, measureNumber, onlinePar,
-                                            onlineTemperature, onlineFt);
+    return std::make_unique<cOnlineMeasure>(now, deviceNumber, modelNumber, measureNumber, onlinePar, onlineTemperature,
+                                            onlineFt);
   }
   extraOnlineValues = {onlinePar, onlineTemperature};
   AddModelOnlineValues(statusItem);
@@ -217,9 +216,8 @@ std::unique_ptr<cMeasure> cTov::CreateOnlineMeasure(const wxString& statusItem) 
     extraOnlineIds.push_back(1);
     extraOnlineValues.push_back(onlineFt);
   }
-  auto record = std::make_unique<cDynTovOnlineMeasure>(now, modelNumber, deviceNumber, measureNumber,
-                                                       extraOnlineIds, extraOnlineValues, kDynKindTovOnline,
-                                                       false);
+  auto record = std::make_unique<cDynTovOnlineMeasure>(now, modelNumber, deviceNumber, measureNumber, extraOnlineIds,
+                                                       extraOnlineValues, kDynKindTovOnline, false);
   if (withFt) extraOnlineIds.pop_back();
   return record;
 }
@@ -257,7 +255,7 @@ std::unique_ptr<cMeasure> cTov::ParsePorometerMeasure(const wxString& text, int6
     if (field.valueType != 0) read.emplace_back(field.valueType, value);
   }
   std::vector<int> ids = Join({Range(vt_PoroGS, vt_PoroPressure), Range(vt_GPSLongitude, vt_GPSSatelliteCount),
-                                 Range(vt_OrientationHeading, vt_OrientationCOS)});
+                               Range(vt_OrientationHeading, vt_OrientationCOS)});
   std::vector<int> values;
   for (int id : ids) {
     int value = NO_VALUE;

@@ -12,11 +12,13 @@ struct cDirectSwitch {
   int minimumFirmware;
 };
 const cDirectSwitch kDirectSwitches[] = {
+    // clang-format off
   {"DAY",     fwSettingsExtension},
   {"LC_FOFM", 0},
   {"IC_FOFM", 0},
   {"PUMP",    fwPump},
   {"SLO",     fwSlowSwitch},
+    // clang-format on
 };
 
 // When a setter runs against storing and announcing the new value.
@@ -27,6 +29,7 @@ struct cSetterSwitch {
   eSetterOrder order;
 };
 const cSetterSwitch kSetterSwitches[] = {
+    // clang-format off
   {"M",            &cTov::SendSwitchM,             soSetterFirst},
   {"MLF",          &cTov::SendSwitchMLF,           soSetterFirst},
   {"MLB",          &cTov::SendSwitchMLB,           soSetterFirst},
@@ -43,6 +46,7 @@ const cSetterSwitch kSetterSwitches[] = {
   {"ACTHAL",       &cTov::SendSwitchACTHAL,        soAnnounceFirst},
   {"SATACTLED",    &cTov::SendSwitchSATACTLED,     soAnnounceFirst},
   {"FOM",          &cTov::SendSwitchFOM,           soStoreFirst},
+    // clang-format on
 };
 
 // The curve switches: the start the switch sends, whether it runs the light curve (else the induction
@@ -54,10 +58,12 @@ struct cCurveSwitch {
   bool recovery;
 };
 const cCurveSwitch kCurveSwitches[] = {
+    // clang-format off
   {"LC",  &cTov::StartLightCurve,                 true,  false},
   {"LCR", &cTov::StartLightCurveWithRecovery,     true,  true},
   {"IC",  &cTov::StartInductionCurve,             false, false},
   {"ICR", &cTov::StartInductionCurveWithRecovery, false, true},
+    // clang-format on
 };
 
 const cCurveSwitch* FindCurveSwitch(const wxString& name) {

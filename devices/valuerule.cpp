@@ -17,8 +17,7 @@ int ApplyValueRule(cVariableDefinition& definition, int value) {
     return vrCleared;
   }
   int result = AdjustToDefinition(definition, value);
-  if (definition.hasValue && definition.value == result)
-    return value == result ? vrUnchanged : vrUnchangedAdjusted;
+  if (definition.hasValue && definition.value == result) return value == result ? vrUnchanged : vrUnchangedAdjusted;
   definition.value = result;
   definition.hasValue = true;
   return value == result ? vrChanged : vrAdjusted;

@@ -25,8 +25,8 @@ class BidiagDec {
     double beta;
   };
 
-  mutable Matrix m_U;    // n x n, the accumulated left reflections; empty until getU()
-  Matrix m_V;            // m x m, the accumulated right reflections
-  Matrix m_Bidiagonale;  // n x m
+  mutable Matrix m_U;              // n x n, the accumulated left reflections; empty until getU()
+  Matrix m_V;                      // m x m, the accumulated right reflections
+  Matrix m_Bidiagonale;            // n x m
   std::vector<Reflection> m_Left;  // in the order applied
 };

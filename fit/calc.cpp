@@ -46,8 +46,7 @@ LinRegErgebnis Calc::linReg(const QRDec& qr, const Vektor& y) {
 }
 
 LinRegErgebnis Calc::linReg(const Matrix& A, const Vektor& y) {
-  if (A.zeilen() != y.dim())
-    throw DimensionException(kLinRegMatrix, "Zeilenzahl der Matrix ungleich Dim des Vektors");
+  if (A.zeilen() != y.dim()) throw DimensionException(kLinRegMatrix, "Zeilenzahl der Matrix ungleich Dim des Vektors");
   return passOn<MException>(kLinRegMatrix, [&] {
     QRDec qr(A, true);
     return linReg(qr, y);

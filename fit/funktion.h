@@ -9,8 +9,8 @@
 // The status word: set by the solver as the fit ends, read by the regression job.
 enum eFunktionStatus : int {
   fs_Running = 0,
-  fs_Converged = 1,      // the solver's stopping tests are met
-  fs_IterationLimit = 2, // finished without convergence
+  fs_Converged = 1,       // the solver's stopping tests are met
+  fs_IterationLimit = 2,  // finished without convergence
   fs_Failed = 3,
 };
 

@@ -5,9 +5,7 @@
 #include "fit/calc.h"
 #include "fit/mexception.h"
 
-GivensQRDec::GivensQRDec(const Matrix& A) : m_Qt(Matrix::EinheitsMatrix(A.zeilen())), m_R(A) {
-  decompose(m_R, m_Qt);
-}
+GivensQRDec::GivensQRDec(const Matrix& A) : m_Qt(Matrix::EinheitsMatrix(A.zeilen())), m_R(A) { decompose(m_R, m_Qt); }
 
 namespace {
 // The sweep over the columns of R (n x m), each rotation of rows i and j (from 0) handed on to rotate. For a
@@ -56,8 +54,7 @@ void sweepAnyWidth(Matrix& R, Rotate&& rotate) {
 void GivensQRDec::decompose(Matrix& R, Matrix& G) {
   const int n = R.zeilen();
   const int m = R.spalten();
-  if (G.zeilen() != n || G.spalten() != n)
-    throw DimensionException("GivensQRDec::decompose(Matrix&, Matrix&)", "");
+  if (G.zeilen() != n || G.spalten() != n) throw DimensionException("GivensQRDec::decompose(Matrix&, Matrix&)", "");
   if (n < 2) return;
   // A wider than high: the rotations would reach past G's columns; the first of them fails its range check.
   if (m > n) static_cast<void>(G.elem(1, m));

@@ -64,9 +64,7 @@ Matrix& Matrix::operator=(Matrix&& other) noexcept {
   return *this;
 }
 
-void Matrix::raiseOutside(const char* function, const char* error) {
-  throw DimensionException(function, error);
-}
+void Matrix::raiseOutside(const char* function, const char* error) { throw DimensionException(function, error); }
 
 void Matrix::vertauscheZeilen(int i, int j) {
   if (i < 1 || i > n || j < 1 || j > n) throw DimensionException("Matrix::vertauscheZeilen(int i,int j)", "");
@@ -78,8 +76,7 @@ void Matrix::vertauscheZeilen(int i, int j) {
 }
 
 void Matrix::vertauscheSpalten(int i, int j) {
-  if (i < 1 || i > m || j < 1 || j > m)
-    throw DimensionException("Matrix::vertauscheSpalten(int i,int j)", "");
+  if (i < 1 || i > m || j < 1 || j > m) throw DimensionException("Matrix::vertauscheSpalten(int i,int j)", "");
   for (int r = 1; r <= n; ++r) {
     double t = elem(r, i);
     setElem(r, i, elem(r, j));
@@ -134,8 +131,7 @@ void Matrix::reflectRows(int k, const Vektor& v, double beta, int firstColumn) {
 
 void Matrix::reflectColumns(int k, const Vektor& v, double beta) {
   const int length = m - k + 1;
-  if (k < 1 || v.dim() != length)
-    throw DimensionException("Matrix::reflectColumns(int, const Vektor&, double)", "");
+  if (k < 1 || v.dim() != length) throw DimensionException("Matrix::reflectColumns(int, const Vektor&, double)", "");
   const double* x = v.data();
   for (int i = 0; i < n; ++i) {
     double* part = elements.get() + static_cast<size_t>(i) * m + (k - 1);

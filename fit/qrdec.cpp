@@ -55,8 +55,7 @@ const Matrix& QRDec::getQ() const {
 Matrix QRDec::leadingColumns(int c) const {
   Matrix L(m_R.zeilen(), c);
   for (int i = 1; i <= c && i <= m_R.zeilen(); ++i) L.setElem(i, i, 1.0);
-  for (auto h = m_Reflections.rbegin(); h != m_Reflections.rend(); ++h)
-    L.reflectRows(h->k, h->v, h->beta, h->k);
+  for (auto h = m_Reflections.rbegin(); h != m_Reflections.rend(); ++h) L.reflectRows(h->k, h->v, h->beta, h->k);
   return L;
 }
 

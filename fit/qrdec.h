@@ -41,8 +41,8 @@ class QRDec {
     double beta;
   };
 
-  mutable Matrix m_Q;  // n x n, orthogonal; empty until getQ()
-  Matrix m_R;  // n x m, upper trapezoidal except for the tiny entries of a skipped column
-  Matrix m_P;  // m x m permutation; a column swap of R is the same row swap here
+  mutable Matrix m_Q;                     // n x n, orthogonal; empty until getQ()
+  Matrix m_R;                             // n x m, upper trapezoidal except for the tiny entries of a skipped column
+  Matrix m_P;                             // m x m permutation; a column swap of R is the same row swap here
   std::vector<Reflection> m_Reflections;  // Q = H₁·H₂·…, in this order
 };

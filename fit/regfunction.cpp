@@ -60,7 +60,7 @@ void cRegFunction::StartSolver() {
     return;
   } catch (MException& e) {
     WriteTraceLineUnflushed("REG: Exception caught: Error: " + e.getError() + ", Funktion: " + e.getFunction() +
-                   ", Hist: " + e.getHistory());
+                            ", Hist: " + e.getHistory());
     m_Funktion->setStatus(fs_Failed, e.getHistory() + "Regression(Funktion*, double, int)...");
   } catch (...) {
     WriteTraceLineUnflushed("REG: Caught unknown Exception in Regression(Funktion*, double, int)");

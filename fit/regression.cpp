@@ -131,8 +131,7 @@ void sumProducts(View a, View b, int rows, int inner, int columns, double* out) 
     for (int j = 0; j < columns; ++j) {
       const double* bj = b.p + static_cast<size_t>(j) * b.column;
       double sum = 0.0;
-      for (int l = 0; l < inner; ++l)
-        sum += ai[static_cast<size_t>(l) * a.column] * bj[static_cast<size_t>(l) * b.row];
+      for (int l = 0; l < inner; ++l) sum += ai[static_cast<size_t>(l) * a.column] * bj[static_cast<size_t>(l) * b.row];
       out[static_cast<size_t>(i) * columns + j] = sum;
     }
   }
@@ -157,23 +156,23 @@ bool permutationOf(const Matrix& P, std::vector<int>& perm) {
 
 // Pᵀ·X (X k x columns) into out, each sum in order from 0.0 as sumProducts forms it. For a permutation P and a
 // finite X each sum holds one product 1·x among zeros, which is x + 0.0, so the rows are copied.
-void transposedPermutationTimes(const Matrix& P, const std::vector<int>& perm, bool permutation,
-                                const Matrix& X, int columns, double* out) {
+void transposedPermutationTimes(const Matrix& P, const std::vector<int>& perm, bool permutation, const Matrix& X,
+                                int columns, double* out) {
   const int k = P.spalten();
   const double* x = X.data();
   const bool copied = permutation && withCount(columns, [=, &perm](auto count) {
-    const int C = count() > 0 ? count() : columns;
-    bool finite = true;
-    for (int i = 0; i < k; ++i) {
-      const double* row = x + static_cast<size_t>(perm[i]) * C;
-      double* target = out + static_cast<size_t>(i) * C;
-      for (int j = 0; j < C; ++j) {
-        finite &= std::abs(row[j]) <= std::numeric_limits<double>::max();  // false for NaN and ±∞
-        target[j] = row[j] + 0.0;
-      }
-    }
-    return finite;
-  });
+                        const int C = count() > 0 ? count() : columns;
+                        bool finite = true;
+                        for (int i = 0; i < k; ++i) {
+                          const double* row = x + static_cast<size_t>(perm[i]) * C;
+                          double* target = out + static_cast<size_t>(i) * C;
+                          for (int j = 0; j < C; ++j) {
+                            finite &= std::abs(row[j]) <= std::numeric_limits<double>::max();  // false for NaN and ±∞
+                            target[j] = row[j] + 0.0;
+                          }
+                        }
+                        return finite;
+                      });
   if (copied) return;
   sumProducts(Transposed(P), Plain(X), k, k, columns, out);
 }
@@ -224,8 +223,7 @@ Matrix topLeft(const Matrix& M, int rows, int columns) {
   Matrix T(rows, columns);
   if (rows > M.zeilen() || columns > M.spalten()) static_cast<void>(M.elem(rows, columns));
   for (int i = 0; i < rows; ++i)
-    std::copy_n(M.data() + static_cast<size_t>(i) * M.spalten(), columns,
-                T.data() + static_cast<size_t>(i) * columns);
+    std::copy_n(M.data() + static_cast<size_t>(i) * M.spalten(), columns, T.data() + static_cast<size_t>(i) * columns);
   return T;
 }
 
@@ -369,8 +367,7 @@ void Regression::calc_lambda_p() {
     double phi = CalcPhi(0.0);
     if (m_Rank == m_NumParams) lower = -phi / CalcPhiDerivative();
     for (; std::abs(phi) > m_Sigma * m_Delta && m_Passes < kMaxPasses; ++m_Passes) {
-      if (m_Lambda < lower || m_Lambda > upper)
-        m_Lambda = std::max(kLambdaReset * upper, std::sqrt(lower * upper));
+      if (m_Lambda < lower || m_Lambda > upper) m_Lambda = std::max(kLambdaReset * upper, std::sqrt(lower * upper));
       phi = CalcPhi(m_Lambda);
       double derivative = CalcPhiDerivative();
       if (phi < 0.0) upper = m_Lambda;

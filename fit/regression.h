@@ -78,15 +78,15 @@ class Regression {
   Vektor m_UtR;
   int m_Passes = 0;
   // Kept through one iteration, so that the passes of the λ search do not build them again.
-  Vektor m_QtR;       // Qᵀ·r of the latest QR decomposition
-  Matrix m_PtF;       // Pᵀ·R₁⁻¹ of that decomposition, k x rank: J⁻·r = m_PtF·(m_QtR₁ … m_QtR_rank)
+  Vektor m_QtR;  // Qᵀ·r of the latest QR decomposition
+  Matrix m_PtF;  // Pᵀ·R₁⁻¹ of that decomposition, k x rank: J⁻·r = m_PtF·(m_QtR₁ … m_QtR_rank)
   std::vector<int> m_Permutation;  // row of that decomposition's P holding the 1 of each column
   bool m_PIsPermutation = false;
-  Matrix m_PDPt;      // P·D·Pᵀ: D in the column order of that decomposition
-  Vektor m_SigmaDiag; // the singular values of the latest λ search
-  Matrix m_PD;        // P·D
-  Matrix m_Sinv;      // S⁻¹ of the latest Step2, which φ′ needs as well
-  Matrix m_R1inv;     // R₁⁻¹ of the latest QR decomposition
-  Matrix m_Aug;       // the augmented system of Step2, 2k x k, turned into its R in place
-  Matrix m_S;         // the triangular S of the latest Step2
+  Matrix m_PDPt;       // P·D·Pᵀ: D in the column order of that decomposition
+  Vektor m_SigmaDiag;  // the singular values of the latest λ search
+  Matrix m_PD;         // P·D
+  Matrix m_Sinv;       // S⁻¹ of the latest Step2, which φ′ needs as well
+  Matrix m_R1inv;      // R₁⁻¹ of the latest QR decomposition
+  Matrix m_Aug;        // the augmented system of Step2, 2k x k, turned into its R in place
+  Matrix m_S;          // the triangular S of the latest Step2
 };

@@ -45,7 +45,9 @@ bool IsDecimalNumber(const wxString& text) {
 
 std::unique_ptr<cRegressionSync> ReadRegressionLine(const wxArrayString& fields, int64_t time, wxString& reason) {
   // Field n of the line, counted from 1, without the blanks around it; empty past the end.
-  auto field = [&fields](size_t n) { return n <= fields.size() ? fields[n - 1].Strip(wxString::both) : wxString(); };
+  auto field = [&fields](size_t n) {
+    return n <= fields.size() ? fields[n - 1].Strip(wxString::both) : wxString();
+  };
   reason.clear();
   const wxString typeText = field(3).Mid(3);
   if (fields.size() < 6 || !field(3).StartsWith("REG") || !IsWholeNumber(typeText)) {
@@ -61,8 +63,7 @@ std::unique_ptr<cRegressionSync> ReadRegressionLine(const wxArrayString& fields,
   const int type = ParseIntOrNone(typeText, false);
   const int curveNr = ParseIntOrNone(curveText, false);
   const int status = ParseIntOrNone(statusText, false);
-  if (status == rs_Error)
-    return std::make_unique<cRegressionSync>(time, curveNr, type, field(7), maxPar, field(8));
+  if (status == rs_Error) return std::make_unique<cRegressionSync>(time, curveNr, type, field(7), maxPar, field(8));
 
   const wxString countText = field(7);
   const int count = IsWholeNumber(countText) ? ParseIntOrNone(countText, false) : -1;
@@ -79,6 +80,5 @@ std::unique_ptr<cRegressionSync> ReadRegressionLine(const wxArrayString& fields,
     }
     params.push_back(ParseDouble(text));
   }
-  return std::make_unique<cRegressionSync>(time, curveNr, type, maxPar, std::move(params),
-                                           field(8 + size_t(count)));
+  return std::make_unique<cRegressionSync>(time, curveNr, type, maxPar, std::move(params), field(8 + size_t(count)));
 }

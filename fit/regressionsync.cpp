@@ -29,7 +29,11 @@ cRegressionSync::cRegressionSync(std::unique_ptr<cRegFunction> job)
       m_CurveNr(job->GetCurveNr()),
       m_Type(job->GetType()),
       m_MaxPar(0),
-      m_Alpha(NO_VALUE), m_ETRm(NO_VALUE), m_Ik(NO_VALUE), m_Beta(NO_VALUE), m_ETRmPot(NO_VALUE) {
+      m_Alpha(NO_VALUE),
+      m_ETRm(NO_VALUE),
+      m_Ik(NO_VALUE),
+      m_Beta(NO_VALUE),
+      m_ETRmPot(NO_VALUE) {
   if (const Funktion* model = job->GetFunktion()) {
     Vektor p = model->getParameter();
     for (int i = 1; i <= p.dim(); ++i) m_Params.push_back(p.elem(i));
@@ -50,9 +54,12 @@ cRegressionSync::cRegressionSync(int64_t time, int curveNr, int type, const wxSt
       m_Status(rs_Error),
       m_Type(type),
       m_MaxPar(maxPar),
-      m_Alpha(NO_VALUE), m_ETRm(NO_VALUE), m_Ik(NO_VALUE),
+      m_Alpha(NO_VALUE),
+      m_ETRm(NO_VALUE),
+      m_Ik(NO_VALUE),
       m_ErrorText(errorText),
-      m_Beta(NO_VALUE), m_ETRmPot(NO_VALUE) {}
+      m_Beta(NO_VALUE),
+      m_ETRmPot(NO_VALUE) {}
 
 cRegressionSync::cRegressionSync(int64_t time, int curveNr, int type, int32_t maxPar, std::vector<double> params,
                                  const wxString& comment)
@@ -61,7 +68,11 @@ cRegressionSync::cRegressionSync(int64_t time, int curveNr, int type, int32_t ma
       m_Params(std::move(params)),
       m_Type(type),
       m_MaxPar(maxPar),
-      m_Alpha(NO_VALUE), m_ETRm(NO_VALUE), m_Ik(NO_VALUE), m_Beta(NO_VALUE), m_ETRmPot(NO_VALUE) {
+      m_Alpha(NO_VALUE),
+      m_ETRm(NO_VALUE),
+      m_Ik(NO_VALUE),
+      m_Beta(NO_VALUE),
+      m_ETRmPot(NO_VALUE) {
   CalcDerivedValues();
 }
 
@@ -138,8 +149,8 @@ wxString cRegressionSync::GetDescription() const {
   const wxString curve = "#" + FormatFixedPoint(m_CurveNr, 0, false);
   if (m_Status == rs_Error) return curve + ": Error: " + m_ErrorText;
   if (m_Status == rs_Valid)
-    return curve + ": alpha: " + Thousandths(m_Alpha) + ", ETRm: " + Thousandths(m_ETRm) + ", Ik: " +
-           Thousandths(m_Ik) + suffix;
+    return curve + ": alpha: " + Thousandths(m_Alpha) + ", ETRm: " + Thousandths(m_ETRm) +
+           ", Ik: " + Thousandths(m_Ik) + suffix;
   return curve + ": alpha: - , ETRm: - , Ik: -" + suffix;
 }
 

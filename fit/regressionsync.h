@@ -66,9 +66,9 @@ class cRegressionSync : public cSync {
   std::vector<double> m_Params;  // a, b[, c] in the model's order; none for an error record
   int m_Status = rs_Error;
   int m_Type;
-  int32_t m_MaxPar;         // the largest PAR of the fit, a value of value type 8
-  int m_SolverStatus = 0;   // the model's status when the fit ended; 0 when read from a file
-  int m_Iterations = 0;     // 0 when read from a file
+  int32_t m_MaxPar;        // the largest PAR of the fit, a value of value type 8
+  int m_SolverStatus = 0;  // the model's status when the fit ended; 0 when read from a file
+  int m_Iterations = 0;    // 0 when read from a file
   int32_t m_Alpha;
   int32_t m_ETRm;
   int32_t m_Ik;

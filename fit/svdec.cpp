@@ -45,10 +45,18 @@ void put(Vektor& v, int i, double x) {
 // caller has checked the range, directly.
 template <bool Checked>
 void gkStep(Vektor& d, Vektor& e, int lo, int hi, Matrix& U, Matrix& V) {
-  auto D = [&d](int i) { return at<Checked>(d, i); };
-  auto E = [&e](int i) { return at<Checked>(e, i); };
-  auto setD = [&d](int i, double x) { put<Checked>(d, i, x); };
-  auto setE = [&e](int i, double x) { put<Checked>(e, i, x); };
+  auto D = [&d](int i) {
+    return at<Checked>(d, i);
+  };
+  auto E = [&e](int i) {
+    return at<Checked>(e, i);
+  };
+  auto setD = [&d](int i, double x) {
+    put<Checked>(d, i, x);
+  };
+  auto setE = [&e](int i, double x) {
+    put<Checked>(e, i, x);
+  };
   // The trailing 2 x 2 block of BᵀB gives the shift.
   const double t11 = D(hi - 1) * D(hi - 1) + E(hi - 1) * E(hi - 1);
   const double t12 = D(hi - 1) * E(hi);
@@ -148,7 +156,9 @@ void SVDec::iteriereBlock(Vektor& d, Vektor& e, int lo, int hi, Matrix& U, Matri
   const int lastSplit = N >= 3 ? N - 1 : N - 2;
   // Inside both vectors no index of lo .. hi could fail its check.
   const bool direct = lo >= 1 && hi <= d.dim() && hi <= e.dim();
-  auto get = [direct](const Vektor& v, int i) { return direct ? v.data()[i - 1] : v.elem(i); };
+  auto get = [direct](const Vektor& v, int i) {
+    return direct ? v.data()[i - 1] : v.elem(i);
+  };
   auto maxNorm = [lo, hi, &get](const Vektor& v) {
     double largest = 0.0;
     for (int i = lo; i <= hi; ++i) largest = std::max(largest, absValue(get(v, i)));

@@ -23,8 +23,7 @@ bool Vektor::allocate(int count, const char* failureText, bool zeroed) {
 }
 
 void Vektor::copyFrom(const Vektor& other, const char* failureText) {
-  if (allocate(other.n, failureText, false) && other.elements)
-    std::copy_n(other.elements.get(), n, elements.get());
+  if (allocate(other.n, failureText, false) && other.elements) std::copy_n(other.elements.get(), n, elements.get());
 }
 
 Vektor::Vektor() = default;

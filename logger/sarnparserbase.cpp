@@ -58,7 +58,7 @@ void SarnDAParserBase::PopToken() {
 }
 
 int32_t SarnDAParserBase::LookupAction() {
-  int (*row)[2] = sarntables::StateRow(currentState);
+  int(*row)[2] = sarntables::StateRow(currentState);
   int last = row[0][1];
   // The token in the last slot ends the search without a bound check.
   row[last][0] = currentToken;

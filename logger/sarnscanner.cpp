@@ -93,8 +93,7 @@ const SarnTokenRow* SarnRow(int32_t scannerToken) {
 }
 
 bool NeverParsed(int32_t token) {
-  return token == batchtoken::LINECOMMENT || token == batchtoken::WHITESPACE ||
-         token == batchtoken::CHANNELSKIP;
+  return token == batchtoken::LINECOMMENT || token == batchtoken::WHITESPACE || token == batchtoken::CHANNELSKIP;
 }
 
 }  // namespace

@@ -19,5 +19,7 @@ void SarnTrace(const wxString& line) {
 }
 
 SarnTraceSink SarnTraceToStdout() {
-  return [](const wxString& line) { WriteTraceLine(TextToBytes(line)); };
+  return [](const wxString& line) {
+    WriteTraceLine(TextToBytes(line));
+  };
 }

@@ -139,7 +139,7 @@ wxString cSarnBatchVariables::EmitKeepSmaller(const wxString& tag) {
   int32_t label = NewLabel();
   registerCounter = v0 - 1;
   wxString line = "#" + tag + "\n";
-  return wxString::Format("MOV,%d,%d", scratch, v0 - 1) + line + wxString::Format("LT,%d,%d", scratch, v0) +
-         line + wxString::Format("JT,%d,JUMPTO%d", scratch, label) + line +
-         wxString::Format("MOV,%d,%d", v0 - 1, v0) + line + wxString::Format("LABEL%d|", label);
+  return wxString::Format("MOV,%d,%d", scratch, v0 - 1) + line + wxString::Format("LT,%d,%d", scratch, v0) + line +
+         wxString::Format("JT,%d,JUMPTO%d", scratch, label) + line + wxString::Format("MOV,%d,%d", v0 - 1, v0) + line +
+         wxString::Format("LABEL%d|", label);
 }

@@ -32,8 +32,8 @@ void cCommandButton::OnClicked(wxCommandEvent&) {
 
 cCommandBitmapButton::cCommandBitmapButton(const wxString& command, int channel, wxWindow* parent,
                                            const wxBitmap& bitmap)
-    : wxBitmapButton(parent, wxID_ANY, bitmap, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW,
-                     wxDefaultValidator, "button"),
+    : wxBitmapButton(parent, wxID_ANY, bitmap, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW, wxDefaultValidator,
+                     "button"),
       command(command),
       channel(channel) {
   Bind(wxEVT_BUTTON, &cCommandBitmapButton::OnClicked, this, GetId());
@@ -136,9 +136,8 @@ void cStatusSwitchButton::OnClicked(wxCommandEvent& event) {
 }
 
 cStatusSwitchButtonDisableOffline::cStatusSwitchButtonDisableOffline(const wxString& name, wxWindow* parent,
-                                                                     const wxString& offLabel,
-                                                                     const wxString& onLabel, const wxPoint& pos,
-                                                                     const wxSize& size, int count,
+                                                                     const wxString& offLabel, const wxString& onLabel,
+                                                                     const wxPoint& pos, const wxSize& size, int count,
                                                                      const char* const* names)
     : cStatusSwitchButton(name, parent, offLabel, onLabel, pos, size, count, names, false) {
   if (cDevices::Instance && cDevices::Instance->Mode() == 1) {
@@ -172,12 +171,10 @@ wxBitmap SpinArrowBitmap(bool up) {
   return wxBitmap(image);
 }
 
-wxBEGIN_EVENT_TABLE(cSpinButton, wxBitmapButton)
-  EVT_MOUSE_EVENTS(cSpinButton::OnMouse)
-  EVT_MOUSE_CAPTURE_LOST(cSpinButton::OnCaptureLost)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(cSpinButton, wxBitmapButton) EVT_MOUSE_EVENTS(cSpinButton::OnMouse)
+    EVT_MOUSE_CAPTURE_LOST(cSpinButton::OnCaptureLost) wxEND_EVENT_TABLE()
 
-cSpinButton::cSpinButton(wxWindow* parent, wxWindowID id, bool up, int step, cSpinTarget* target)
+        cSpinButton::cSpinButton(wxWindow* parent, wxWindowID id, bool up, int step, cSpinTarget* target)
     : wxBitmapButton(parent, id, SpinArrowBitmap(up), wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW,
                      wxDefaultValidator, "button"),
       step(up ? step : -step),

@@ -53,9 +53,9 @@ class cCommandBitmapButton : public wxBitmapButton, public cCommandProcessor {
 // The button is disabled while a name of its list was last reported above 0.
 class cStatusButton : public cButton, public cCommandProcessor, public cControlWithConfirmationDialog {
  public:
-  cStatusButton(const wxString& name, wxWindow* parent, const wxString& label,
-                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                bool disableOnClick = false, int count = 0, const char* const* names = nullptr);
+  cStatusButton(const wxString& name, wxWindow* parent, const wxString& label, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, bool disableOnClick = false, int count = 0,
+                const char* const* names = nullptr);
 
   void OnVariableCommand(cVarCommand* command) override;
   wxString GetProcessorName() const override { return "cStatusButton " + name.Text(); }

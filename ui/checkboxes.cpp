@@ -56,8 +56,8 @@ void cStatusCheckbox::OnClicked(wxCommandEvent& event) {
 }
 
 cInvertedStatusCheckbox::cInvertedStatusCheckbox(const wxString& name, wxWindow* parent, const wxString& label,
-                                                 const wxPoint& pos, const wxSize& size, bool disableOnClick,
-                                                 int count, const char* const* names)
+                                                 const wxPoint& pos, const wxSize& size, bool disableOnClick, int count,
+                                                 const char* const* names)
     : cStatusCheckbox(name, parent, label, pos, size, disableOnClick, count, names, false, true) {}
 
 cShowStatusCheckbox::cShowStatusCheckbox(const wxString& name, wxWindow* parent, const wxString& label, bool invert,
@@ -73,8 +73,8 @@ void cShowStatusCheckbox::OnVariableCommand(cVarCommand* command) {
   SetTicked(*this, (command->value > 0) != invert);
 }
 
-cSettingCheckbox::cSettingCheckbox(wxWindow* parent, const wxString& label, const wxString& name,
-                                   int uncheckedValue, int checkedValue)
+cSettingCheckbox::cSettingCheckbox(wxWindow* parent, const wxString& label, const wxString& name, int uncheckedValue,
+                                   int checkedValue)
     : cCheckbox(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, true),
       name(name),
       checkedValue(checkedValue),
@@ -139,8 +139,7 @@ void cSettingRadioButton::OnClicked(wxCommandEvent&) {
 }
 
 cCurveStatusCheckbox::cCurveStatusCheckbox(const wxString& name, wxWindow* parent, const wxString& label,
-                                           const wxPoint& pos, const wxSize& size, int count,
-                                           const char* const* names)
+                                           const wxPoint& pos, const wxSize& size, int count, const char* const* names)
     : cCheckbox(parent, wxID_ANY, label, pos, size), name(name), disableList(count, names) {
   Subscribe({ch_Status}, cc_None, true);
   Bind(wxEVT_CHECKBOX, &cCurveStatusCheckbox::OnClicked, this, GetId());

@@ -12,19 +12,17 @@
 // invertEnable, only enabled while one is). disableOnClick keeps a ticked box disabled until the next status.
 class cStatusCheckbox : public cCheckbox, public cCommandProcessor {
  public:
-  cStatusCheckbox(const wxString& name, wxWindow* parent, const wxString& label,
-                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                  bool disableOnClick = false, int count = 0, const char* const* names = nullptr,
-                  bool invertEnable = false);
+  cStatusCheckbox(const wxString& name, wxWindow* parent, const wxString& label, const wxPoint& pos = wxDefaultPosition,
+                  const wxSize& size = wxDefaultSize, bool disableOnClick = false, int count = 0,
+                  const char* const* names = nullptr, bool invertEnable = false);
 
   void OnVariableCommand(cVarCommand* command) override;
   wxString GetProcessorName() const override { return "cStatusCheckbox " + name.Text(); }
 
  protected:
   // The inverted box's constructor: ticked for 0 or below, clicks post the opposite, no macro lines.
-  cStatusCheckbox(const wxString& name, wxWindow* parent, const wxString& label, const wxPoint& pos,
-                  const wxSize& size, bool disableOnClick, int count, const char* const* names, bool invertEnable,
-                  bool inverted);
+  cStatusCheckbox(const wxString& name, wxWindow* parent, const wxString& label, const wxPoint& pos, const wxSize& size,
+                  bool disableOnClick, int count, const char* const* names, bool invertEnable, bool inverted);
 
  private:
   void OnClicked(wxCommandEvent& event);
@@ -94,8 +92,8 @@ class cValueChoiceCheckbox : public cCheckbox, public cCommandProcessor {
 class cSettingRadioButton : public wxRadioButton, public cCommandProcessor {
  public:
   // startsGroup gives it the library's group-start style.
-  cSettingRadioButton(wxWindow* parent, const wxString& label, const wxPoint& pos, const wxSize& size,
-                      bool startsGroup, const wxString& name, int device, int value);
+  cSettingRadioButton(wxWindow* parent, const wxString& label, const wxPoint& pos, const wxSize& size, bool startsGroup,
+                      const wxString& name, int device, int value);
 
   void OnVariableCommand(cVarCommand* command) override;
   wxString GetProcessorName() const override { return "cSettingRadioButton " + name.Text(); }

@@ -11,12 +11,11 @@ constexpr int kTextMargin = 6;
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(cCommandTextCtrl, wxTextCtrl)
-  EVT_TEXT(kCommandTextId, cCommandTextCtrl::OnTextEvent)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(cCommandTextCtrl, wxTextCtrl) EVT_TEXT(kCommandTextId, cCommandTextCtrl::OnTextEvent)
+    wxEND_EVENT_TABLE()
 
-cCommandTextCtrl::cCommandTextCtrl(const wxString& name, wxWindow* parent, const wxPoint& pos, const wxSize& size,
-                                   int maxLength, int channel, int device)
+        cCommandTextCtrl::cCommandTextCtrl(const wxString& name, wxWindow* parent, const wxPoint& pos,
+                                           const wxSize& size, int maxLength, int channel, int device)
     : wxTextCtrl(parent, kCommandTextId, wxString(), pos, size, 0, wxDefaultValidator, "text"),
       name(name),
       channel(channel),

@@ -45,12 +45,9 @@ wxString FilterExtension(const wxString& wildcard, int filterIndex) {
 
 cDataPrompts::eAnswer cGuiDataPrompts::AskYesNoCancel(wxWindow* parent, const wxString& caption, const wxString& text) {
   switch (ShowBox(parent, caption, text, wxYES_NO | wxCANCEL)) {
-    case wxID_YES:
-      return a_Yes;
-    case wxID_NO:
-      return a_No;
-    default:
-      return a_Cancel;
+    case wxID_YES: return a_Yes;
+    case wxID_NO: return a_No;
+    default: return a_Cancel;
   }
 }
 
@@ -83,8 +80,7 @@ void cGuiDataPrompts::ShowMessage(wxWindow* parent, const wxString& caption, con
 }
 
 bool cGuiDataPrompts::ChooseOpenFile(wxWindow* parent, const wxString& title, const wxString& wildcard,
-                                     const wxString& folder, const wxString& file, wxString& path,
-                                     int& filterIndex) {
+                                     const wxString& folder, const wxString& file, wxString& path, int& filterIndex) {
   wxFileDialog dialog(parent, title, folder, file, wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   return RunFileDialog(dialog, path, filterIndex);
 }
@@ -105,8 +101,8 @@ bool cGuiDataPrompts::ChooseSaveFile(wxWindow* parent, const wxString& title, co
       name.SetExt(extension);
       chosen = name.GetFullPath();
       if (name.FileExists() &&
-          ShowBox(parent, title, name.GetFullName() + " already exists.\nDo you want to replace it?",
-                  wxYES_NO) != wxID_YES)
+          ShowBox(parent, title, name.GetFullName() + " already exists.\nDo you want to replace it?", wxYES_NO) !=
+              wxID_YES)
         continue;
     }
     path = chosen;

@@ -84,8 +84,7 @@ void cChartResolutionSelector::OnVariableCommand(cVarCommand* command) {
 
 cScaleSelector::cScaleSelector(wxWindow* parent, const wxPoint& pos, const wxSize& size,
                                const std::vector<int>& excluded)
-    : wxComboBox(parent, wxID_ANY, wxString(), pos, size, 0, nullptr, wxCB_READONLY, wxDefaultValidator,
-                 "comboBox"),
+    : wxComboBox(parent, wxID_ANY, wxString(), pos, size, 0, nullptr, wxCB_READONLY, wxDefaultValidator, "comboBox"),
       groupCounts(kScaleGroupCount, 0),
       excluded(excluded) {
   FillScales();
@@ -177,12 +176,10 @@ void cCurrentChannelSelector::OnCurrentChannelCommand(cCurrentChannelCommand* co
   if (index >= 0) SetSelection(index);
 }
 
-wxBEGIN_EVENT_TABLE(cChannelListBox, wxListBox)
-  EVT_LISTBOX(kChannelListBoxId, cChannelListBox::OnSelect)
-  EVT_LISTBOX_DCLICK(kChannelListBoxId, cChannelListBox::OnDoubleClick)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(cChannelListBox, wxListBox) EVT_LISTBOX(kChannelListBoxId, cChannelListBox::OnSelect)
+    EVT_LISTBOX_DCLICK(kChannelListBoxId, cChannelListBox::OnDoubleClick) wxEND_EVENT_TABLE()
 
-cChannelListBox::cChannelListBox(wxWindow* parent, cUpdateable* owner)
+        cChannelListBox::cChannelListBox(wxWindow* parent, cUpdateable* owner)
     : wxListBox(parent, kChannelListBoxId, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_MULTIPLE,
                 wxDefaultValidator, "listBox"),
       owner(owner) {

@@ -48,8 +48,8 @@ void BindWheelReceiver(wxWindow& window, cMouseWheelEventReceiver& receiver) {
 
 }  // namespace
 
-cSettingViewField::cSettingViewField(wxWindow* parent, const wxString& text, const wxPoint& pos,
-                                     const wxSize& size, bool allowNoValue)
+cSettingViewField::cSettingViewField(wxWindow* parent, const wxString& text, const wxPoint& pos, const wxSize& size,
+                                     bool allowNoValue)
     : cViewField(parent, text, pos, size), allowNoValue(allowNoValue) {
   BindWheelReceiver(*this, *this);
   Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { AskValue(); });
@@ -72,8 +72,8 @@ void cSettingViewField::AskValue() {
   if (auto* owner = dynamic_cast<cSettingViewFieldParent*>(GetParent())) owner->SendValue(entry);
 }
 
-cSettingField::cSettingField(wxWindow* parent, const wxPoint& pos, const wxSize& size, const wxString& name,
-                             int device, bool autoDisable)
+cSettingField::cSettingField(wxWindow* parent, const wxPoint& pos, const wxSize& size, const wxString& name, int device,
+                             bool autoDisable)
     : cSettingViewFieldParent(parent, wxID_ANY, pos, FieldPanelSize(size), wxTAB_TRAVERSAL, "panel"),
       name(name),
       device(device),
@@ -109,8 +109,8 @@ void cSettingField::OnVariableCommand(cVarCommand* command) {
   if (wanted != editable) SetEditable(wanted);
 }
 
-cSpinViewField::cSpinViewField(wxWindow* parent, int minimum, int maximum, const wxString& text,
-                               const wxPoint& pos, const wxSize& size)
+cSpinViewField::cSpinViewField(wxWindow* parent, int minimum, int maximum, const wxString& text, const wxPoint& pos,
+                               const wxSize& size)
     : cViewField(parent, text, pos, size), minimum(minimum), maximum(maximum) {
   SetText(SpinInitialText(text, minimum, maximum));
   BindWheelReceiver(*this, *this);
@@ -154,7 +154,9 @@ cSyncDeviceTimePanel::cSyncDeviceTimePanel(wxWindow* parent, int device)
   auto* group = new cStaticBox(this, wxID_ANY, "Device Time:");
   auto* groupSizer = new wxStaticBoxSizer(group, wxVERTICAL);
   auto* grid = new wxFlexGridSizer(3, 2, 3, 10);
-  auto cell = [&](wxWindow* window) { grid->Add(window, 1, wxEXPAND); };
+  auto cell = [&](wxWindow* window) {
+    grid->Add(window, 1, wxEXPAND);
+  };
   cell(new cStaticText(group, wxID_ANY, "Date:"));
   date = new cDeviceValueViewField("DeviceDate", ch_MemDev, group, device, wxDefaultPosition, wxSize(10, 0));
   cell(date);

@@ -22,8 +22,7 @@ class cSettingViewFieldParent : public wxPanel, public cSpinTarget {
 // The value box of a setting field. A double click asks for a value.
 class cSettingViewField : public cViewField, public cMouseWheelEventReceiver {
  public:
-  cSettingViewField(wxWindow* parent, const wxString& text, const wxPoint& pos, const wxSize& size,
-                    bool allowNoValue);
+  cSettingViewField(wxWindow* parent, const wxString& text, const wxPoint& pos, const wxSize& size, bool allowNoValue);
 
   void OnMouseWheel(wxMouseEvent& event) override;
   // The "Enter Value" question and its check; sends a valid entry to the owning field.
@@ -78,8 +77,8 @@ class cSpinViewField : public cViewField, public cMouseWheelEventReceiver, publi
 
 class cSpinField : public wxPanel {
  public:
-  cSpinField(wxWindow* parent, int minimum, int maximum, const wxString& text,
-             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+  cSpinField(wxWindow* parent, int minimum, int maximum, const wxString& text, const wxPoint& pos = wxDefaultPosition,
+             const wxSize& size = wxDefaultSize);
 
   const wxString& GetText() const { return box->GetText(); }
   cSpinViewField* Box() const { return box; }
@@ -91,8 +90,7 @@ class cSpinField : public wxPanel {
 // A label and a global setting field with auto-disable in one row.
 class cSettingPanel : public wxPanel {
  public:
-  cSettingPanel(wxWindow* parent, const wxString& label, const wxPoint& pos, const wxSize& size,
-                const wxString& name);
+  cSettingPanel(wxWindow* parent, const wxString& label, const wxPoint& pos, const wxSize& size, const wxString& name);
 
   cSettingField* Field() const { return field; }
 

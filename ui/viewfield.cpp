@@ -143,8 +143,7 @@ void cValueViewFieldWithStatusColourChange::OnVariableCommand(cVarCommand* comma
   SetBackgroundColour(command->value == 0 ? normalColour : statusColour);
 }
 
-cBlinkingViewField::cBlinkingViewField(wxWindow* parent, const wxString& text, const wxPoint& pos,
-                                       const wxSize& size)
+cBlinkingViewField::cBlinkingViewField(wxWindow* parent, const wxString& text, const wxPoint& pos, const wxSize& size)
     : cViewField(parent, text, pos, size), blink{20, kBlinkBlue}, normal{20, kFieldWhite} {}
 
 void cBlinkingViewField::SetBlinking(bool on) {

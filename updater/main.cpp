@@ -4,7 +4,7 @@
 #include "updater/shippedimages.h"
 
 class cUpdateApp : public wxApp {
-public:
+ public:
   bool OnInit() override {
     fwupdate::InstallShippedImages();
     return true;

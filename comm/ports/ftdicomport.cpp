@@ -44,8 +44,7 @@ long cFtdiComPort::WriteSome(const char* data, std::size_t size) {
   if (!ftHandle) return -1;
   std::vector<char> copy(data, data + size);  // the library's buffer argument is not const
   std::uint32_t written = 0;
-  if (FtdiLibrary::Instance().FT_Write(ftHandle, copy.data(), static_cast<std::uint32_t>(size), &written) !=
-      FT_OK)
+  if (FtdiLibrary::Instance().FT_Write(ftHandle, copy.data(), static_cast<std::uint32_t>(size), &written) != FT_OK)
     return -1;
   return static_cast<long>(std::min<std::size_t>(written, size));
 }
@@ -63,8 +62,7 @@ std::string cFtdiComPort::Description() const {
   std::uint32_t type = 0, id = 0;
   char serial[256] = {};
   char description[256] = {};
-  if (FtdiLibrary::Instance().FT_GetDeviceInfo(ftHandle, &type, &id, serial, description, nullptr) != FT_OK)
-    return {};
+  if (FtdiLibrary::Instance().FT_GetDeviceInfo(ftHandle, &type, &id, serial, description, nullptr) != FT_OK) return {};
   description[sizeof description - 1] = '\0';
   return description;
 }

@@ -6,7 +6,7 @@
 #include <optional>
 
 struct cNetworkPortEntry {
-  wxString host;       // host name or dotted address
+  wxString host;  // host name or dotted address
   std::uint16_t tcpPort;
 };
 

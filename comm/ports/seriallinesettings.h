@@ -10,7 +10,7 @@ struct cSerialLineSettings {
   int stopBits = 0;
   bool hardwareFlow = false;
   bool softwareFlow = false;
-  bool raw = false;          // no echo, no line editing, no translation of CR, LF or other bytes
+  bool raw = false;  // no echo, no line editing, no translation of CR, LF or other bytes
   bool ignoresModemLines = false;
   bool receiverOn = false;
 

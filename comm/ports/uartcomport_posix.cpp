@@ -50,8 +50,7 @@ cUartComPort::cUartComPort(int index) : cPhysicalComPort(index), line(std::make_
   line->fd = ::open(line->node.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (line->fd < 0) return;
   termios t{};
-  if (::ioctl(line->fd, TIOCEXCL) != 0 || ::tcgetattr(line->fd, &t) != 0 || !MakeRaw8N1(t, 19200) ||
-      !line->Apply(t)) {
+  if (::ioctl(line->fd, TIOCEXCL) != 0 || ::tcgetattr(line->fd, &t) != 0 || !MakeRaw8N1(t, 19200) || !line->Apply(t)) {
     line->Close();
     return;
   }
@@ -79,8 +78,7 @@ void cUartComPort::SetEvenParity() {
 
 std::string cUartComPort::Read() {
   if (line->fd < 0) return {};
-  return DrainChunks(
-      [fd = line->fd](char* buffer, std::size_t size) -> long { return ::read(fd, buffer, size); });
+  return DrainChunks([fd = line->fd](char* buffer, std::size_t size) -> long { return ::read(fd, buffer, size); });
 }
 
 void cUartComPort::Write(const std::string& bytes) {

@@ -50,7 +50,7 @@ bool WriteWhole(int fd, const std::string& bytes) {
 }  // namespace
 
 cFileIdentity::cFileIdentity(int fd) {
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
   held = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   deviceId = uint64_t(st.st_dev);
@@ -82,7 +82,7 @@ eAppend AppendToFile(const std::string& path, const std::string& bytes, bool own
   const int fd = OpenForAppending(path, ownerOnly, created);
   if (fd == -2) return ap_Replaced;
   if (fd < 0) return ap_Failed;
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0) {
     close(fd);
     return ap_Failed;

@@ -78,8 +78,10 @@ bool ExactFromShortestDouble(double value, ExactDecimal& number) {
   const size_t e = text.find('e');
   number = ExactDecimal{};
   for (size_t i = 0; i < e; ++i) {
-    if (text[i] == '-') number.negative = true;
-    else if (text[i] >= '0' && text[i] <= '9') number.digits += text[i];
+    if (text[i] == '-')
+      number.negative = true;
+    else if (text[i] >= '0' && text[i] <= '9')
+      number.digits += text[i];
   }
   number.point = 1 + std::stoll(text.substr(e + 1));
   return true;
@@ -97,8 +99,10 @@ wxString FormatRounded(const ExactDecimal& number, int decimals) {
   if (cut >= 0 && cut < size && number.digits[size_t(cut)] >= '5') {
     size_t i = kept.size();
     for (; i > 0 && kept[i - 1] == '9'; --i) kept[i - 1] = '0';
-    if (i == 0) kept.insert(kept.begin(), '1');
-    else ++kept[i - 1];
+    if (i == 0)
+      kept.insert(kept.begin(), '1');
+    else
+      ++kept[i - 1];
   }
   const size_t firstNonZero = kept.find_first_not_of('0');
   kept = firstNonZero == std::string::npos ? std::string() : kept.substr(firstNonZero);

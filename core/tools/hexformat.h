@@ -4,9 +4,9 @@
 #include <string>
 #include <wx/string.h>
 
-wxString ByteToHex(int32_t value);   // 2 digits of the low byte
-wxString WordToHex(int32_t value);   // 4 digits of the low 16 bits
-wxString LongToHex(int32_t value);   // 8 digits, two's complement for negative values
+wxString ByteToHex(int32_t value);  // 2 digits of the low byte
+wxString WordToHex(int32_t value);  // 4 digits of the low 16 bits
+wxString LongToHex(int32_t value);  // 8 digits, two's complement for negative values
 // ByteToHex of the low byte of each character code.
 wxString TextToHex(const wxString& text);
 

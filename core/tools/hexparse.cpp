@@ -45,9 +45,7 @@ int32_t ParseHexPair(const std::string& hex, size_t at) {
 
 }  // namespace
 
-int32_t ParseHex(const wxString& text, bool isSigned) {
-  return ParseHexChars(text.wx_str(), text.length(), isSigned);
-}
+int32_t ParseHex(const wxString& text, bool isSigned) { return ParseHexChars(text.wx_str(), text.length(), isSigned); }
 
 int32_t ParseHexSigned(const wxString& text) { return ParseHex(text, true); }
 int32_t ParseHexUnsigned(const wxString& text) { return ParseHex(text, false); }
@@ -64,8 +62,7 @@ int32_t ParseHexUnsignedOrNone(const wxString& text) {
 
 float HexToFloat(const std::string& hex) {
   uint32_t bits = 0;
-  for (size_t at = 0; at < 8; at += 2)
-    bits = bits << 8 | uint32_t(at < hex.size() ? ParseHexPair(hex, at) & 0xff : 0);
+  for (size_t at = 0; at < 8; at += 2) bits = bits << 8 | uint32_t(at < hex.size() ? ParseHexPair(hex, at) & 0xff : 0);
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return value;

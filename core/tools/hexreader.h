@@ -4,7 +4,7 @@
 #include <wx/string.h>
 
 class cHexReader {
-public:
+ public:
   explicit cHexReader(const wxString& reply) : text(reply) {}
 
   // Each read takes the next 2, 4 or 8 characters (fewer, or none, at the end) and advances by that many
@@ -15,9 +15,9 @@ public:
   int32_t ReadSignedLong();  // 8 digits, the 32-bit pattern as a signed value
   int32_t ReadLong();        // 8 digits, the 32-bit pattern
 
-  wxString text;             // the reply
-  int32_t position = 0;      // index of the next character to read
+  wxString text;         // the reply
+  int32_t position = 0;  // index of the next character to read
 
-private:
+ private:
   wxString Take(int count);
 };

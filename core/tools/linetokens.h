@@ -8,7 +8,7 @@
 void SplitQuotedLine(const wxString& line, wxArrayString& fields);
 
 class cLineTokens {
-public:
+ public:
   explicit cLineTokens(const wxString& line);
 
   bool HasMoreTokens() const;
@@ -17,7 +17,7 @@ public:
   wxString GetNextToken();
   wxArrayString GetRemainingTokens() const;
 
-private:
+ private:
   wxArrayString m_tokens;
   int m_position = 0;
 };

@@ -21,7 +21,7 @@ bool ReadRegularFile(const std::string& path, std::string& bytes) {
   // Without O_NONBLOCK a FIFO with no writer would hold the open for ever.
   const cOpenFile file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
   if (file.fd < 0) return false;
-  struct stat st{};
+  struct stat st {};
   if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   bytes.clear();
   bytes.reserve(size_t(st.st_size));

@@ -66,11 +66,16 @@ wxString EscapeControlCharacters(const wxString& text) {
   shown.reserve(text.length());
   for (wxUniChar c : text) {
     const unsigned code = unsigned(c.GetValue());
-    if (code == '\r') shown << "\\r";
-    else if (code == '\n') shown << "\\n";
-    else if (code == '\t') shown << "\\t";
-    else if (code < 0x20 || code == 0x7f) shown << wxString::Format("\\x%02x", code);
-    else shown << c;
+    if (code == '\r')
+      shown << "\\r";
+    else if (code == '\n')
+      shown << "\\n";
+    else if (code == '\t')
+      shown << "\\t";
+    else if (code < 0x20 || code == 0x7f)
+      shown << wxString::Format("\\x%02x", code);
+    else
+      shown << c;
   }
   return shown;
 }

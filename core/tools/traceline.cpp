@@ -26,10 +26,14 @@ void WriteEscaped(const std::string& line) {
     const unsigned char c = static_cast<unsigned char>(line[i]);
     if (c >= 0x20 && c != 0x7f) continue;
     std::fwrite(line.data() + start, 1, i - start, stdout);
-    if (c == '\r') std::fputs("\\r", stdout);
-    else if (c == '\n') std::fputs("\\n", stdout);
-    else if (c == '\t') std::fputs("\\t", stdout);
-    else std::fprintf(stdout, "\\x%02x", c);
+    if (c == '\r')
+      std::fputs("\\r", stdout);
+    else if (c == '\n')
+      std::fputs("\\n", stdout);
+    else if (c == '\t')
+      std::fputs("\\t", stdout);
+    else
+      std::fprintf(stdout, "\\x%02x", c);
     start = i + 1;
   }
   std::fwrite(line.data() + start, 1, line.size() - start, stdout);

@@ -27,6 +27,7 @@ struct AlgaeField {
 // Positions in the text after the address and "XC"; the first 4 characters are not used.
 const AlgaeField kAlgaeFields[] = {
     // pos  reading slot           setting
+    // clang-format off
     {   4, arU4, kRecordNumber, nullptr},
     {   8, arW,  178,           "ALGAE_REF_CYANO_F450"},
     {  12, arW,  179,           "ALGAE_REF_CYANO_F520"},
@@ -58,14 +59,15 @@ const AlgaeField kAlgaeFields[] = {
     { 120, arL,  172,           nullptr},
     { 128, arL,  173,           nullptr},
     { 136, arL,  174,           nullptr},
+    // clang-format on
 };
 
 constexpr int kChlCyano = 172, kChlGreen = 173, kChlBrown = 174, kChlTotal = 175;
 
 // The published result list, in order; the reference values of a group go out as no value when the group's
 // chlorophyll has none.
-const int kListOrder[] = {178, 179, 180, 181, 184, 185, 186, 187, 190, 191, 192, 193,
-                          168, 169, 170, 171, kFurther1, kFurther2, kFurther3, 172, 173, 174};
+const int kListOrder[] = {178, 179, 180, 181, 184, 185,       186,       187,       190, 191, 192,
+                          193, 168, 169, 170, 171, kFurther1, kFurther2, kFurther3, 172, 173, 174};
 struct AlgaeGroup {
   int chlorophyll;
   int firstReference;
@@ -73,8 +75,8 @@ struct AlgaeGroup {
 const AlgaeGroup kGroups[] = {{kChlCyano, 178}, {kChlGreen, 184}, {kChlBrown, 190}};
 
 // The reference settings in the order they are stored: per group F450 to F660, chlorophyll, gain.
-const int kReferenceOrder[] = {178, 179, 180, 181, 183, 182, 184, 185, 186, 187, 189, 188,
-                               190, 191, 192, 193, 195, 194};
+const int kReferenceOrder[] = {178, 179, 180, 181, 183, 182, 184, 185, 186,
+                               187, 189, 188, 190, 191, 192, 193, 195, 194};
 
 constexpr int kFirstAlgaeType = 168, kLastAlgaeType = 195;
 constexpr int kAlgaeModelNumber = 37;
@@ -133,8 +135,8 @@ std::unique_ptr<cMeasure> cBusTov::AlgaeAnalysisResult(const wxString& text, int
     for (int slot : kListOrder) {
       bool masked = false;
       for (const AlgaeGroup& group : kGroups)
-        masked |= slot >= group.firstReference && slot < group.firstReference + 4 &&
-                  values[group.chlorophyll] == NO_VALUE;
+        masked |=
+            slot >= group.firstReference && slot < group.firstReference + 4 && values[group.chlorophyll] == NO_VALUE;
       list->push_back(masked ? NO_VALUE : values[slot]);
     }
   }
@@ -148,6 +150,6 @@ std::unique_ptr<cMeasure> cBusTov::AlgaeAnalysisResult(const wxString& text, int
     recordValues.push_back(values[id]);
   }
   const int32_t recordNumber = values[kRecordNumber] == NO_VALUE ? 0 : values[kRecordNumber];
-  return std::make_unique<cAlgaeAnalysisMeasure>(time, kAlgaeModelNumber, deviceNumber, recordNumber, ids,
-                                                 recordValues, kDynKindAlgaeAnalysis, true);
+  return std::make_unique<cAlgaeAnalysisMeasure>(time, kAlgaeModelNumber, deviceNumber, recordNumber, ids, recordValues,
+                                                 kDynKindAlgaeAnalysis, true);
 }

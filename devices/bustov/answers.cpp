@@ -33,8 +33,8 @@ wxString IdentityText(const wxString& answer, int position) {
 
 }  // namespace
 
-void cBusTov::OnComAnswer(int status, int requestId, const wxString&, const wxString& answer,
-                          std::int64_t answerTime, int portIndex) {
+void cBusTov::OnComAnswer(int status, int requestId, const wxString&, const wxString& answer, std::int64_t answerTime,
+                          int portIndex) {
   // A pass-through job that fails (an absent address, a command the instrument does not answer) says nothing
   // about this device's own instrument.
   if (requestId == busIdBatch) {
@@ -133,7 +133,6 @@ void cBusTov::DecodeIdentity(const wxString& answer) {
   for (int i = 0; i < 4; ++i) texts[i] = IdentityText(answer, kIdentityPositions[i]);
   SetIdentity(texts[2], texts[0], texts[1], true);
   comment = texts[3];
-  PostForDeviceAndCurrent([&](int device) {
-    PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "DeviceComment", comment, device));
-  });
+  PostForDeviceAndCurrent(
+      [&](int device) { PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "DeviceComment", comment, device)); });
 }

@@ -36,8 +36,8 @@ class cBusTov : public cTov {
   ~cBusTov() override;
 
   // --- Device and fluorometer operations -----------------------------------------------------------------
-  void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
-                   std::int64_t answerTime, int portIndex) override;
+  void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer, std::int64_t answerTime,
+                   int portIndex) override;
   void BuildSettingsList() override;
   cCommandList GetStateCommands() override;
   void SendBusCommand(const wxString& command) override;
@@ -156,8 +156,8 @@ class cBusTov2 : public cBusTov {
   cBusTov2(int modelNumber, int firmwareVersion, bool isVirtual, int portIndex, int deviceNumber,
            const wxString& comment, int spare, bool subscribe, bool cwOmitted);
 
-  void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
-                   std::int64_t answerTime, int portIndex) override;
+  void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer, std::int64_t answerTime,
+                   int portIndex) override;
   void BuildSettingsList() override;
   bool HasFZRegister() const override { return false; }
   void AddModelCurveVariables() override;

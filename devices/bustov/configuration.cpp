@@ -30,8 +30,12 @@ void cBusTov::ParseSensorConfiguration(const wxString& item) {
     const int32_t length = ParseHexUnsigned(item.Mid(p + 2, 2));
     if (!BlockFitsItem(item, p, length)) return;
     wxString data = item.Mid(p + 4, length);
-    auto word = [&](int index) { return static_cast<int>(ParseHexUnsigned(data.Mid(4 * index, 4))); };
-    auto signedWord = [&](int index) { return static_cast<int>(ParseHexSigned(data.Mid(4 * index, 4))); };
+    auto word = [&](int index) {
+      return static_cast<int>(ParseHexUnsigned(data.Mid(4 * index, 4)));
+    };
+    auto signedWord = [&](int index) {
+      return static_cast<int>(ParseHexSigned(data.Mid(4 * index, 4)));
+    };
     switch (type) {
       case 0x50:
         AddSensor(7);
@@ -100,9 +104,7 @@ void cBusTov::ParseSensorConfiguration(const wxString& item) {
         }
         break;
       }
-      default:
-        WriteTraceLine("Unknown KS sensor type " + std::to_string(type));
-        break;
+      default: WriteTraceLine("Unknown KS sensor type " + std::to_string(type)); break;
     }
     p += 4 + size_t(length);
   }

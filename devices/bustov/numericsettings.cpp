@@ -7,8 +7,10 @@ namespace {
 
 void SendNumericSetting(cBusTov& device, const wxString& name, int value, bool secondGeneration) {
   if (device.IsVirtual() || device.Definitions().IndexOf(name) < 0) return;
+  // clang-format off
   cBusSettingTarget target{device.FirmwareVersion(), device.FarRed(),         device.GCapable(),
-                           device.IsCwOmitted(),     device.HasFZRegister(), device.SupportsCIEightAndNine(),
+                           device.IsCwOmitted(), device.HasFZRegister(), device.SupportsCIEightAndNine(),
+                           // clang-format on
                            secondGeneration};
   cBusSettingCommand command = BusNumericSettingCommand(name, value, target);
   if (command.text.empty()) return;

@@ -68,8 +68,7 @@ void cBusTov::QueuePoll(const std::string& command, const std::string& tag, int 
 }
 
 void cBusTov::QueueEchoed(const std::string& command, const std::string& tag) {
-  SendJob(portIndex,
-          std::make_unique<cBusEchoedComJob>(deviceNumber, command, tag, std::string(), false, busIdEchoed));
+  SendJob(portIndex, std::make_unique<cBusEchoedComJob>(deviceNumber, command, tag, std::string(), false, busIdEchoed));
 }
 
 void cBusTov::QueueSettingsPolls(const std::string& tag) {

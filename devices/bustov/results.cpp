@@ -12,8 +12,16 @@ namespace {
 
 // Field positions of the result item, after its letter.
 enum : int {
-  srFirst = 0, srSecond = 4, srMeasureNumber = 8, srPar = 12, srTemperature = 16, srTimeFlag = 20, srFlags = 21,
-  srMark = 22, srFoPrime = 24, srAge = 28,
+  srFirst = 0,
+  srSecond = 4,
+  srMeasureNumber = 8,
+  srPar = 12,
+  srTemperature = 16,
+  srTimeFlag = 20,
+  srFlags = 21,
+  srMark = 22,
+  srFoPrime = 24,
+  srAge = 28,
 };
 
 }  // namespace
@@ -54,8 +62,7 @@ void cBusTov::ParseSatResult(const wxString& item, int64_t answerTime) {
   auto make = [&] {
     if (referenceValid)
       return std::make_unique<cSatMeasure>(pulseTime, deviceNumber, modelNumber, measureNumber, first, second, par,
-                                           temperature, ef, foPrime, referenceFo, referenceFm, foFm, mark,
-                                           !timedNow);
+                                           temperature, ef, foPrime, referenceFo, referenceFm, foFm, mark, !timedNow);
     return std::make_unique<cSatMeasure>(pulseTime, deviceNumber, modelNumber, measureNumber, first, second, par,
                                          temperature, ef, foPrime, foFm, mark, !timedNow);
   };

@@ -142,13 +142,9 @@ void cBusTov::DecodeSensorDataItem(const wxString& item) {
           FetchFlaggedResult(type, data);
           break;
         }
-        case 0x30:
-          DecodePorometerBlock(data);
-          break;
-        case 0x80:
-          break;
-        default:
-          return;
+        case 0x30: DecodePorometerBlock(data); break;
+        case 0x80: break;
+        default: return;
       }
     }
     p += 4 + size_t(length);
@@ -181,12 +177,8 @@ bool cBusTov::DecodeValueBlock(int type, const wxString& data) {
     ids.push_back(block->firstValueType + i);
     values.push_back(block->isSigned ? ParseHexSignedOrNone(digits) : ParseHexUnsignedOrNone(digits));
     switch (block->posting) {
-      case bpDeviceAndCurrent:
-        PostValue(ids.back(), values.back());
-        break;
-      case bpCurrentFirst:
-        PostValue(ids.back(), values.back(), true);
-        break;
+      case bpDeviceAndCurrent: PostValue(ids.back(), values.back()); break;
+      case bpCurrentFirst: PostValue(ids.back(), values.back(), true); break;
       case bpDeviceOnly:
         PostCommand(std::make_unique<cVarCommand>(false, ids.back(), values.back(), deviceNumber));
         break;

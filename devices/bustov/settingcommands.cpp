@@ -122,14 +122,10 @@ std::string Digits(eForm form, int64_t value) {
 
 bool ConditionHolds(eCondition condition, const cBusSettingTarget& t) {
   switch (condition) {
-    case cdNone:
-      return true;
-    case cdFarRed:
-      return t.farRed;
-    case cdFzRegister:
-      return t.hasFzRegister;
-    case cdFarRedWidth:
-      return t.farRed && FirmwareHas(t.firmware, fwFarRedWidth);
+    case cdNone: return true;
+    case cdFarRed: return t.farRed;
+    case cdFzRegister: return t.hasFzRegister;
+    case cdFarRedWidth: return t.farRed && FirmwareHas(t.firmware, fwFarRedWidth);
   }
   return false;
 }
@@ -170,7 +166,8 @@ cBusSettingCommand BusNumericSettingCommand(const wxString& name, int value, con
     std::string text = byRegister ? (high ? "H73ff04" : "H73fb00") : (high ? "Fff00ff40" : "Fff00bf00");
     return {text, std::string(), true};
   }
-  if (name == "CW") return target.cwOmitted ? cBusSettingCommand{} : Tagged("I0b" + Digits(fmWord, int64_t(value) * 10));
+  if (name == "CW")
+    return target.cwOmitted ? cBusSettingCommand{} : Tagged("I0b" + Digits(fmWord, int64_t(value) * 10));
   for (const cSensorRow& row : kSensorRows) {
     if (name != row.name) continue;
     std::string tag = std::string("KI01") + row.type + row.index;

@@ -7,11 +7,11 @@
 // What decides whether and how a numeric setting is sent.
 struct cBusSettingTarget {
   int firmware = 0;
-  bool farRed = false;          // "FRI", "FRW"
-  bool gCapable = false;        // "G"
-  bool cwOmitted = false;       // no standard "CW"
-  bool hasFzRegister = true;    // "FZ"
-  bool ciEightAndNine = false;  // "CI" 8 and 9 sent as they are
+  bool farRed = false;            // "FRI", "FRW"
+  bool gCapable = false;          // "G"
+  bool cwOmitted = false;         // no standard "CW"
+  bool hasFzRegister = true;      // "FZ"
+  bool ciEightAndNine = false;    // "CI" 8 and 9 sent as they are
   bool secondGeneration = false;  // "LG", "TG" as words, "GA"
 };
 

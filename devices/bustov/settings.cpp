@@ -63,7 +63,9 @@ int cBusTov::ReadTgSetting(const wxString& item) const { return HexByteValue(ite
 int cBusTov::ReadSwSetting(const wxString& two) const { return HexByteValue(two, hexMultiply, 2); }
 
 void cBusTov::DecodeSettingsItem(const wxString& item) {
-  auto store = [&](const char* name) { SetVariable(name, ReadField(item, name), true, false); };
+  auto store = [&](const char* name) {
+    SetVariable(name, ReadField(item, name), true, false);
+  };
   int ai = ReadField(item, "AI");
   if (ai >= 1 && ai <= 12) {
     SetVariable("AI", ai, true, false);

@@ -21,8 +21,18 @@ constexpr int kChartResultTimeout = 250;
 
 // Field positions of the status item, after its letter.
 enum : int {
-  siFt = 0, siPar = 4, siTemperature = 8, siStateA = 12, siStateB = 14, siBattery = 16, siStateC = 18,
-  siProgramMode = 20, siProgressStep = 22, siPc = 24, siClock = 28, siIntPar = 60,
+  siFt = 0,
+  siPar = 4,
+  siTemperature = 8,
+  siStateA = 12,
+  siStateB = 14,
+  siBattery = 16,
+  siStateC = 18,
+  siProgramMode = 20,
+  siProgressStep = 22,
+  siPc = 24,
+  siClock = 28,
+  siIntPar = 60,
 };
 constexpr size_t kIntParLength = 64;
 
@@ -128,8 +138,8 @@ void cBusTov::DecodeStatusItem(const wxString& item) {
   mirror(kSwitchesAfterProgram);
 
   if (ReportsSIIntPar() && item.length() >= kIntParLength)
-    PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "SIIntPar",
-                                              HexWordValue(item.Mid(siIntPar), hexPlain, 1), -1));
+    PostCommand(
+        std::make_unique<cVarCommand>(ch_OtherVars, "SIIntPar", HexWordValue(item.Mid(siIntPar), hexPlain, 1), -1));
 
   TakeOnlineValues(item);
 }
@@ -138,8 +148,8 @@ void cBusTov::DecodeStatusItem(const wxString& item) {
 void cBusTov::FollowStatusClock(const wxString& item) {
   if (clockMaster && !skipClock) {
     int countdown = ParseHexUnsigned(item.Mid(siClock, 4));
-    PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "CC", countdown, FormatMinutesSeconds(countdown), -1,
-                                              true));
+    PostCommand(
+        std::make_unique<cVarCommand>(ch_OtherVars, "CC", countdown, FormatMinutesSeconds(countdown), -1, true));
     if ((countdown > 0) != clockState) {
       clockState = countdown > 0;
       PostCommand(std::make_unique<cVarCommand>(ch_Status, "C", clockState ? 1 : 0, -1));

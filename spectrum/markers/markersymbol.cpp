@@ -27,12 +27,8 @@ void DrawMarkerSymbol(wxDC& dc, int x, int y, int shape, const wxColour& colour,
       dc.DrawLine(x - h, y - h, x, y);
       dc.DrawLine(x + h, y - h, x, y);
       break;
-    case ms_Square:
-      dc.DrawRectangle(x - h, y - h, 2 * h + 1, 2 * h + 1);
-      break;
-    case ms_Circle:
-      dc.DrawEllipse(x - h, y - h, 2 * h + 1, 2 * h + 1);
-      break;
+    case ms_Square: dc.DrawRectangle(x - h, y - h, 2 * h + 1, 2 * h + 1); break;
+    case ms_Circle: dc.DrawEllipse(x - h, y - h, 2 * h + 1, 2 * h + 1); break;
     case ms_T:
       dc.DrawLine(x - h, y - h, x + h + 1, y - h);
       dc.DrawLine(x, y - h, x, y + h + 1);
@@ -57,7 +53,6 @@ void DrawMarkerSymbol(wxDC& dc, int x, int y, int shape, const wxColour& colour,
       dc.DrawPolygon(4, corners, 0, 0, wxODDEVEN_RULE);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }

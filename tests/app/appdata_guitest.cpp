@@ -70,8 +70,10 @@ class AppDataTest : public qvtest::DeviceFixture {
   cAppData app;
 };
 
+// clang-format off
 const std::string kExportFile = "No. ,Mark,   H:M:S,x\r\n"
                                 "  1,l   ,10:00:00,12.05.98,300,1200,0.500,0.0,0,23.5,3.2,0,18.0,0.1,0.2,0.3\r\n";
+// clang-format on
 const char* const kNative = "2021-03-04;12:00:00;V;QV1255;Quorvantel (rev 1255) data file\r\n";
 
 TEST_F(AppDataTest, LoadsThroughTheOpenChooserWithItsFourFilters) {
@@ -178,7 +180,9 @@ TEST_F(AppDataTest, MergeIsArmedFromTheRealDialog) {
 TEST_F(AppDataTest, RecordFileFromMenuCommandStartAndExit) {
   const wxString folder = wxString::FromUTF8(qvtest::TestHome() + "/records");
   ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-  const auto recording = [&] { return app.Data().RecordPath(); };
+  const auto recording = [&] {
+    return app.Data().RecordPath();
+  };
 
   prompts.choices = {{"", 0}, {folder, 0}};
   EXPECT_FALSE(app.OnRecordFileMenu(frame, true)) << "a cancelled folder chooser unchecks the item";
@@ -211,8 +215,8 @@ TEST_F(AppDataTest, RecordFileFromMenuCommandStartAndExit) {
 }
 
 TEST_F(AppDataTest, DeviceTypeConflictShowsItsBox) {
-  prompts.choices = {{Write("conflict.tov", std::string(kNative) + "2021-03-04;12:00:00;D;2;5000;Device: x;\"\";\r\n"),
-                      0}};
+  prompts.choices = {
+      {Write("conflict.tov", std::string(kNative) + "2021-03-04;12:00:00;D;2;5000;Device: x;\"\";\r\n"), 0}};
   cModalScript script;
   script.Then([](wxDialog& dialog) -> int {
     EXPECT_EQ(qvtest::DialogTitle(dialog), "Device Type Conflict");

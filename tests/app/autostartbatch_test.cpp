@@ -55,9 +55,8 @@ TEST(AutostartBatch, FirstTrustedCandidateWins) {
     const std::string work = Prepare("work", r.work);
     const std::string user = Prepare("user", r.user);
     std::vector<wxString> warnings;
-    const wxString command = AutostartCommand(r.commandLine, work, user, [&](const wxString& w) {
-      warnings.push_back(w);
-    });
+    const wxString command =
+        AutostartCommand(r.commandLine, work, user, [&](const wxString& w) { warnings.push_back(w); });
     const std::string expect = r.expect;
     if (expect.empty()) {
       EXPECT_EQ(command, "");

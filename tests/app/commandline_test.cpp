@@ -48,26 +48,32 @@ struct Case {
 const Case kCases[] = {
     {"nothing searches every port", {}, {}},
     {"offline switch", {"/OFFLINE"}, {.road = cStartRoad::offline, .offline = true}},
-    {"a data file starts offline", {"day1.tov"}, {.road = cStartRoad::offline, .offline = true,
-                                                   .dataFile = "day1.tov"}},
-    {"lower-case switch is a data file", {"/offline"}, {.road = cStartRoad::offline, .offline = true,
-                                                        .dataFile = "/offline"}},
-    {"prefix of a switch is a data file", {"/OFF"}, {.road = cStartRoad::offline, .offline = true,
-                                                     .dataFile = "/OFF"}},
-    {"switch with an equals sign is a data file", {"/BAUD=9600"}, {.road = cStartRoad::offline,
-                                                                   .offline = true, .dataFile = "/BAUD=9600"}},
+    {"a data file starts offline",
+     {"day1.tov"},
+     {.road = cStartRoad::offline, .offline = true, .dataFile = "day1.tov"}},
+    {"lower-case switch is a data file",
+     {"/offline"},
+     {.road = cStartRoad::offline, .offline = true, .dataFile = "/offline"}},
+    {"prefix of a switch is a data file", {"/OFF"}, {.road = cStartRoad::offline, .offline = true, .dataFile = "/OFF"}},
+    {"switch with an equals sign is a data file",
+     {"/BAUD=9600"},
+     {.road = cStartRoad::offline, .offline = true, .dataFile = "/BAUD=9600"}},
     {"a batch file does not start offline", {"run.qvb"}, {.batch = "run.qvb"}},
-    {"capital QVB is a data file", {"run.QVB"}, {.road = cStartRoad::offline, .offline = true,
-                                                 .dataFile = "run.QVB"}},
+    {"capital QVB is a data file", {"run.QVB"}, {.road = cStartRoad::offline, .offline = true, .dataFile = "run.QVB"}},
     {"the last batch file wins", {"a.qvb", "b.qvb"}, {.batch = "b.qvb"}},
-    {"the last data file wins", {"a.tov", "b.tov"}, {.road = cStartRoad::offline, .offline = true,
-                                                     .dataFile = "b.tov"}},
-    {"flags", {"/QUICKSEARCH", "/SHOWSTATUSCARD", "/CONFIG", "/MAXIMIZE", "/UNLIMITEDSATCHART", "/AUTOSTART"},
-     {.config = true, .maximize = true, .quickSearch = true, .showStatusCard = true, .pointLimit = 1000000,
+    {"the last data file wins",
+     {"a.tov", "b.tov"},
+     {.road = cStartRoad::offline, .offline = true, .dataFile = "b.tov"}},
+    {"flags",
+     {"/QUICKSEARCH", "/SHOWSTATUSCARD", "/CONFIG", "/MAXIMIZE", "/UNLIMITEDSATCHART", "/AUTOSTART"},
+     {.config = true,
+      .maximize = true,
+      .quickSearch = true,
+      .showStatusCard = true,
+      .pointLimit = 1000000,
       .suppressAutosave = true}},
     {"teaching mode", {"/TEACH"}, {.appMode = 2}},
-    {"teaching and offline", {"/TEACH", "/OFFLINE"}, {.road = cStartRoad::offline, .offline = true,
-                                                      .appMode = 2}},
+    {"teaching and offline", {"/TEACH", "/OFFLINE"}, {.road = cStartRoad::offline, .offline = true, .appMode = 2}},
     {"baud", {"/BAUD", "9600"}, {.baud = 9600}},
     {"last baud wins", {"/BAUD", "9600", "/BAUD", "38400"}, {.baud = 38400}},
     {"non-numeric baud", {"/BAUD", "fast"}, {.baud = NO_VALUE}},
@@ -75,18 +81,22 @@ const Case kCases[] = {
     {"port as last argument", {"/PORT"}, {}},
     {"listener as last argument", {"/REMOTELISTENER"}, {}},
     {"port list", {"/PORT", "com3,USB1,NET2,LPT1"}, {.portList = "com3,USB1,NET2,LPT1"}},
-    {"net with hosts", {"/NET", "10.0.0.5;box2"}, {.road = cStartRoad::network, .network = true,
-                                                   .hostList = "10.0.0.5;box2", .networkMode = true}},
+    {"net with hosts",
+     {"/NET", "10.0.0.5;box2"},
+     {.road = cStartRoad::network, .network = true, .hostList = "10.0.0.5;box2", .networkMode = true}},
     {"net as last argument", {"/NET"}, {.road = cStartRoad::network, .network = true, .networkMode = true}},
-    {"net as last argument keeps the earlier list", {"/NET", "a", "/NET"},
+    {"net as last argument keeps the earlier list",
+     {"/NET", "a", "/NET"},
      {.road = cStartRoad::network, .network = true, .hostList = "a", .networkMode = true}},
-    {"net takes the next switch as its list", {"/NET", "/OFFLINE"},
+    {"net takes the next switch as its list",
+     {"/NET", "/OFFLINE"},
      {.road = cStartRoad::network, .network = true, .hostList = "/OFFLINE", .networkMode = true}},
     {"netask", {"/NETASK"}, {.road = cStartRoad::network, .network = true, .networkMode = true}},
-    {"netauto after net", {"/NET", "a;b", "/NETAUTO"},
-     {.road = cStartRoad::network, .network = true, .autoDetect = true, .hostList = "a;b",
-      .networkMode = true}},
-    {"offline wins over the network", {"/NETASK", "/OFFLINE"},
+    {"netauto after net",
+     {"/NET", "a;b", "/NETAUTO"},
+     {.road = cStartRoad::network, .network = true, .autoDetect = true, .hostList = "a;b", .networkMode = true}},
+    {"offline wins over the network",
+     {"/NETASK", "/OFFLINE"},
      {.road = cStartRoad::offline, .offline = true, .network = true, .networkMode = true}},
     {"listener takes its account", {"/REMOTELISTENER", "/OFFLINE"}, {}},
 };
@@ -124,11 +134,7 @@ TEST(CommandLine, PortListGivesIndices) {
     std::vector<int> ports;
   };
   const Row rows[] = {
-      {"", {}},
-      {"com3,USB1,NET2,LPT1", {2, 200, 301}},
-      {"COM1,COM1", {0, 0}},
-      {"net1", {300}},
-      {"COMx", {-1}},
+      {"", {}},     {"com3,USB1,NET2,LPT1", {2, 200, 301}}, {"COM1,COM1", {0, 0}}, {"net1", {300}}, {"COMx", {-1}},
       {"LPT1", {}},
   };
   for (const Row& r : rows) {
@@ -142,8 +148,12 @@ TEST(CommandLine, SwitchesThatActWhileRead) {
   int logs = 0;
   std::vector<std::string> accounts;
   cStartupActions actions;
-  actions.startDeviceLog = [&] { ++logs; };
-  actions.startRemoteListener = [&](const wxString& a) { accounts.push_back(a.utf8_string()); };
+  actions.startDeviceLog = [&] {
+    ++logs;
+  };
+  actions.startRemoteListener = [&](const wxString& a) {
+    accounts.push_back(a.utf8_string());
+  };
   ReadCommandLine(Args({"/USERLOG", "/REMOTELISTENER", "lab-7", "/REMOTELISTENER"}), actions);
   EXPECT_EQ(logs, 1);
   EXPECT_EQ(accounts, std::vector<std::string>{"lab-7"});

@@ -20,8 +20,8 @@ using qvtest::TestDevice;
 class cLoadTov : public cBusTov {
  public:
   explicit cLoadTov(const cModelArguments& a)
-      : cBusTov(a.modelNumber, a.firmwareVersion, a.isVirtual, a.portIndex, a.deviceNumber, a.comment, a.spare,
-                true, true, a.cwOmitted, true) {}
+      : cBusTov(a.modelNumber, a.firmwareVersion, a.isVirtual, a.portIndex, a.deviceNumber, a.comment, a.spare, true,
+                true, a.cwOmitted, true) {}
   bool UsesFileDownload() const override { return modelNumber == 26; }
   wxString ModelName() const override { return wxString::Format("LoadTov%d", modelNumber); }
 };
@@ -35,7 +35,7 @@ class DevicesForLoadTest : public qvtest::DeviceFixture {
     SetModelMakerOverride(26, &MakeLoadTov);
     Change([&] {
       collection->CreateDevice(4, 2, 4, 0x90, false, "", 0);   // a connected fluorometer
-      collection->CreateDevice(-1, 5, 3, 0, true, "", 0);     // a virtual test device
+      collection->CreateDevice(-1, 5, 3, 0, true, "", 0);      // a virtual test device
       collection->CreateDevice(4, 6, 26, 0x90, false, "", 0);  // a connected file-download model
     });
   }
@@ -147,8 +147,7 @@ TEST_F(DevicesForLoadTest, NativeFileReadThroughTheCollection) {
     } data;
     data.SetDevices(collection.get());
     wxArrayString lines;
-    for (const wxString& line : {header, wxString("2021-03-04;12:00:00;D;2;5000;Device: other;\"\";")})
-      lines.Add(line);
+    for (const wxString& line : {header, wxString("2021-03-04;12:00:00;D;2;5000;Device: other;\"\";")}) lines.Add(line);
     eLoadResult result = eLoadResult::lr_Loaded;
     Change([&] { result = LoadFromCsvFile(data, adapter, cFieldTable(lines), nullptr); });
     EXPECT_EQ(result, eLoadResult::lr_DeviceTypeConflict);

@@ -110,7 +110,9 @@ TEST_F(MainFrameTest, CrashFileOffer) {
     StartupOptions::otherInstanceRunning = r.otherInstance;
     const int before = Records();
     int loaded = 0;
-    main->onRecordsLoaded = [&] { ++loaded; };
+    main->onRecordsLoaded = [&] {
+      ++loaded;
+    };
     main->OfferAutosaveRecovery();
     EXPECT_EQ(answers.asked, r.asked);
     EXPECT_EQ(Records() - before, r.records);

@@ -23,8 +23,8 @@ namespace networkroad_test {
 class cResponder {
  public:
   explicit cResponder(const std::string& replyHex) {
-    child = qvtest::StartProcess(
-        {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/app/boxresponder.py", replyHex}, false);
+    child = qvtest::StartProcess({qvtest::PythonPath(), qvtest::SourceDir() + "/tests/app/boxresponder.py", replyHex},
+                                 false);
     out = fdopen(child.out, "r");
     const std::string first = Line();
     if (first.rfind("PORT ", 0) == 0) port = std::stoi(first.substr(5));
@@ -115,9 +115,9 @@ struct RoadCase {
   std::vector<std::string> args;
   const char* saved;  // "NetaskAddress" before, null for none
   cFakeSource source;
-  const char* text;            // the address text
+  const char* text;                // the address text
   std::vector<std::string> hosts;  // registered, in order
-  const char* savedAfter;      // null: the key stays absent
+  const char* savedAfter;          // null: the key stays absent
   int asked;
 };
 
@@ -134,19 +134,39 @@ TEST(NetworkRoad, WhereTheAddressComesFrom) {
     return s;
   };
   RoadCase cases[] = {
+      // clang-format off
       {"hosts of /NET", {"/NET", " 10.0.0.5 ; box-2 "}, nullptr, source("", "", true), " 10.0.0.5 ; box-2 ",
        {"10.0.0.5", "box-2"}, nullptr, 0},
       {"one host, trimmed", {"/NET", "  box-1  "}, nullptr, source("", "", true), "  box-1  ", {"box-1"},
        nullptr, 0},
       {"/NETAUTO uses only the discovery", {"/NET", "a;b", "/NETAUTO"}, nullptr,
        source("169.254.1.7", "", true), "169.254.1.7", {"169.254.1.7"}, nullptr, 0},
+      // clang-format on
       {"/NETAUTO without a box", {"/NETAUTO"}, "saved-host", source("", "x", true), "", {}, "saved-host", 0},
-      {"/NET last asks with the saved address", {"/NET"}, "10.1.1.1", source("", "10.2.2.2", true),
-       "10.2.2.2", {"10.2.2.2"}, "10.2.2.2", 1},
-      {"/NETASK OK saves the field", {"/NETASK"}, nullptr, source("", "h1;h2", true), "h1;h2", {"h1", "h2"},
-       "h1;h2", 1},
-      {"Cancel saves and registers nothing", {"/NETASK"}, "10.1.1.1", source("", "typed", false), "", {},
-       "10.1.1.1", 1},
+      {"/NET last asks with the saved address",
+       {"/NET"},
+       "10.1.1.1",
+       source("", "10.2.2.2", true),
+       "10.2.2.2",
+       {"10.2.2.2"},
+       "10.2.2.2",
+       1},
+      {"/NETASK OK saves the field",
+       {"/NETASK"},
+       nullptr,
+       source("", "h1;h2", true),
+       "h1;h2",
+       {"h1", "h2"},
+       "h1;h2",
+       1},
+      {"Cancel saves and registers nothing",
+       {"/NETASK"},
+       "10.1.1.1",
+       source("", "typed", false),
+       "",
+       {},
+       "10.1.1.1",
+       1},
       {"Cancel without a saved address", {"/NETASK"}, nullptr, source("", "typed", false), "", {}, nullptr, 1},
   };
   int n = 0;

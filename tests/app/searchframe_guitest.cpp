@@ -39,9 +39,7 @@ class cFakePrompts : public cShellPrompts {
     if (!retries.empty()) retries.erase(retries.begin());
     return answer;
   }
-  static bool TimerRuns() {
-    return cGlobalTimerHelper::Instance() && cGlobalTimerHelper::Instance()->IsRunning();
-  }
+  static bool TimerRuns() { return cGlobalTimerHelper::Instance() && cGlobalTimerHelper::Instance()->IsRunning(); }
   std::vector<std::string> asked;
   std::vector<bool> timerRunning;
   std::vector<wxWindow*> parents;
@@ -57,8 +55,12 @@ class SearchFrameTest : public qvtest::DeviceFixture {
         main(new cMainFrame(appData, *collection, prompts)) {
     main->SetAutosavePath(wxString::FromUTF8(qvtest::TestHome() + "/tovautosave.tov"));
     if (wxFileExists(main->AutosavePath())) wxRemoveFile(main->AutosavePath());
-    ends.releaseInstanceChecker = [this] { ++released; };
-    ends.endProcess = [this] { ++processEnds; };
+    ends.releaseInstanceChecker = [this] {
+      ++released;
+    };
+    ends.endProcess = [this] {
+      ++processEnds;
+    };
     StartupOptions::appMode = 1;
     StartupOptions::networkMode = false;
     StartupOptions::autostartBatchFile.clear();
@@ -82,9 +84,8 @@ class SearchFrameTest : public qvtest::DeviceFixture {
       configMode = c;
       usbModels = models;
       if (inStarter) inStarter(r);
-      return std::function<void()>([this] {
-        aborts.push_back(main->IsShown() ? "after the main window" : "before the main window");
-      });
+      return std::function<void()>(
+          [this] { aborts.push_back(main->IsShown() ? "after the main window" : "before the main window"); });
     };
     wxArrayInt filter;
     filter.Add(300);
@@ -100,9 +101,7 @@ class SearchFrameTest : public qvtest::DeviceFixture {
     if (!window) frame = nullptr;
     return !window;
   }
-  void WriteCrashFile() {
-    std::ofstream(main->AutosavePath().utf8_string()) << "crash\n";
-  }
+  void WriteCrashFile() { std::ofstream(main->AutosavePath().utf8_string()) << "crash\n"; }
 
   std::unique_ptr<wxFileConfig> config;
   cAppData appData;
@@ -168,7 +167,9 @@ TEST_F(SearchFrameTest, TeachingModeWithoutNetworkSearchesTheTeachingModels) {
 TEST_F(SearchFrameTest, CompletedShowsTheMainWindowAndStartsAutosave) {
   WriteCrashFile();
   int pluginMenus = 0;
-  main->onBuildPluginMenu = [&] { ++pluginMenus; };
+  main->onBuildPluginMenu = [&] {
+    ++pluginMenus;
+  };
   StartupOptions::autostartBatchFile = "run.qvb";
   Start();
   EXPECT_FALSE(receiver->OnSearchFinished("COMPLETED"));
@@ -224,9 +225,9 @@ TEST_F(SearchFrameTest, OfflineEnds) {
          EXPECT_EQ(prompts.parents, (std::vector<wxWindow*>{frame, frame}));
        },
        {}},
-      {"FORCEOFFLINE", [this] { EXPECT_FALSE(receiver->OnSearchFinished("FORCEOFFLINE")); },
-       {}},
-      {"Offline-Mode", [this] {
+      {"FORCEOFFLINE", [this] { EXPECT_FALSE(receiver->OnSearchFinished("FORCEOFFLINE")); }, {}},
+      {"Offline-Mode",
+       [this] {
          wxWindow* button = frame->FindWindow(cTovSearchFrame::idOfflineMode);
          ASSERT_NE(button, nullptr);
          wxCommandEvent click(wxEVT_BUTTON, cTovSearchFrame::idOfflineMode);

@@ -99,8 +99,7 @@ TEST_F(BuiltIns, CalendarMatchesZoneinfo) {
 
 TEST_F(BuiltIns, ReadOnlyNamesIgnoreAssignmentsAndSteps) {
   zone.Set("UTC");
-  for (const char* name :
-       {"NOW", "YEAR", "MONTH", "DAYOFMONTH", "DATE", "DAYOFWEEK", "CALCSUNRISE", "CALCSUNSET"}) {
+  for (const char* name : {"NOW", "YEAR", "MONTH", "DAYOFMONTH", "DATE", "DAYOFWEEK", "CALCSUNRISE", "CALCSUNSET"}) {
     std::string before = Text(name);
     Assign(name, cNumber(1999, 0));
     Step(name, true);

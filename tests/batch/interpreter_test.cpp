@@ -22,7 +22,9 @@ class Interpreter : public bustest::BusTest {};
 
 // if $x = 1 / print one / elseif $x = 2 / print two / elseif $x = 2 / print again / else / print other / endif
 cNodePointer ElseIfChain(TreeBuilder& b, int32_t x) {
-  auto is = [&](int32_t v) { return b.Bin('=', b.Var("x"), b.Num(v)); };
+  auto is = [&](int32_t v) {
+    return b.Bin('=', b.Var("x"), b.Num(v));
+  };
   return b.Block({b.Line(1, b.Assign("x", b.Num(x))),
                   b.If(is(1), 2, b.Block({PrintLine(b, 3, "one")}),
                        b.If(is(2), 4, b.Block({PrintLine(b, 5, "two")}),
@@ -57,7 +59,10 @@ const Course courses[] = {
      "1 2 4 6 9 [4:other] 11 [4:after] 0"},
     {"else-if chain with the first branch holding", [](TreeBuilder& b) { return ElseIfChain(b, 1); },
      "1 2 3 [4:one] 11 [4:after] 0"},
-    {"empty if body", [](TreeBuilder& b) { return b.Block({b.If(b.Num(1), 1, {}), PrintLine(b, 3, "after")}); },
+    {"empty if body",
+     [](TreeBuilder& b) {
+       return b.Block({b.If(b.Num(1), 1, {}), PrintLine(b, 3, "after")});
+     },
      "1 3 [4:after] 0"},
     {"while shows its line before every test",
      [](TreeBuilder& b) {
@@ -65,7 +70,8 @@ const Course courses[] = {
                        b.While(b.Bin('<', b.Var("n"), b.Num(3)), 2, b.Block({IncLine(b, 3, "n")})),
                        PrintLine(b, 5, "done")});
      },
-     "1 2 3 2 3 2 3 2 5 [4:done] 0", {{"n", "3"}}},
+     "1 2 3 2 3 2 3 2 5 [4:done] 0",
+     {{"n", "3"}}},
     {"while over the literal 0 never runs its body",
      [](TreeBuilder& b) {
        return b.Block({b.While(b.Num(0), 1, b.Block({PrintLine(b, 2, "body")})), PrintLine(b, 4, "after")});
@@ -79,67 +85,87 @@ const Course courses[] = {
      "1 2 5 [4:after] 0"},
     {"wait whose condition holds takes one run",
      [](TreeBuilder& b) {
-       return b.Block({b.Line(1, b.Assign("x", b.Num(1))), b.Wait(b.Bin('=', b.Var("x"), b.Num(1)), 2),
-                       PrintLine(b, 3, "after")});
+       return b.Block(
+           {b.Line(1, b.Assign("x", b.Num(1))), b.Wait(b.Bin('=', b.Var("x"), b.Num(1)), 2), PrintLine(b, 3, "after")});
      },
      "1 2 3 [4:after] 0"},
     {"wait whose condition fails re-tests once per run",
-     [](TreeBuilder& b) { return b.Block({b.Wait(b.Var("x"), 1), PrintLine(b, 2, "after")}); }, "1 1 1 1", {}, 3},
+     [](TreeBuilder& b) {
+       return b.Block({b.Wait(b.Var("x"), 1), PrintLine(b, 2, "after")});
+     },
+     "1 1 1 1",
+     {},
+     3},
     {"do-until runs the body first and tests on the until line",
      [](TreeBuilder& b) {
-       return b.Block({b.Line(1, b.Assign("n", b.Num(0))),
-                       b.DoUntil(b.Block({IncLine(b, 3, "n")}), b.Bin(batchop::greaterOrEqual, b.Var("n"), b.Num(3)), 4),
-                       PrintLine(b, 5, "after")});
+       return b.Block(
+           {b.Line(1, b.Assign("n", b.Num(0))),
+            b.DoUntil(b.Block({IncLine(b, 3, "n")}), b.Bin(batchop::greaterOrEqual, b.Var("n"), b.Num(3)), 4),
+            PrintLine(b, 5, "after")});
      },
-     "1 3 4 3 4 3 4 5 [4:after] 0", {{"n", "3"}}},
+     "1 3 4 3 4 3 4 5 [4:after] 0",
+     {{"n", "3"}}},
     {"do-until 1 runs the body exactly once",
      [](TreeBuilder& b) {
        return b.Block({b.DoUntil(b.Block({IncLine(b, 2, "n")}), b.Num(1), 3), PrintLine(b, 4, "after")});
      },
-     "2 3 4 [4:after] 0", {{"n", "1"}}},
+     "2 3 4 [4:after] 0",
+     {{"n", "1"}}},
     {"do-until with an empty body starts with its condition",
-     [](TreeBuilder& b) { return b.Block({b.DoUntil({}, b.Num(1), 2), PrintLine(b, 3, "after")}); },
+     [](TreeBuilder& b) {
+       return b.Block({b.DoUntil({}, b.Num(1), 2), PrintLine(b, 3, "after")});
+     },
      "2 3 [4:after] 0"},
     {"do-until over a variable without value repeats",
      [](TreeBuilder& b) {
        return b.Block({b.Line(1, b.Assign("v", b.NoValue())), b.DoUntil(b.Block({IncLine(b, 3, "c")}), b.Var("v"), 4)});
      },
-     "1 3 4 3 4 3 4", {{"c", "3"}}, 6},
+     "1 3 4 3 4 3 4",
+     {{"c", "3"}},
+     6},
     {"for 1 to 3 ends with the variable at 3",
      [](TreeBuilder& b) {
-       return b.Block({b.For("i", b.Num(1), b.Num(3), 1, b.Block({PrintVarLine(b, 2, "i")})), PrintLine(b, 4, "after")});
+       return b.Block(
+           {b.For("i", b.Num(1), b.Num(3), 1, b.Block({PrintVarLine(b, 2, "i")})), PrintLine(b, 4, "after")});
      },
-     "1 2 [4:1] 1 2 [4:2] 1 2 [4:3] 4 [4:after] 0", {{"i", "3"}}},
+     "1 2 [4:1] 1 2 [4:2] 1 2 [4:3] 4 [4:after] 0",
+     {{"i", "3"}}},
     {"for 1 to 9 step 3 ends with the value that failed the test",
      [](TreeBuilder& b) {
-       return b.Block({b.For("i", b.Num(1), b.Num(9), 1, b.Block({PrintVarLine(b, 2, "i")}), b.Num(3)),
-                       PrintLine(b, 4, "after")});
+       return b.Block(
+           {b.For("i", b.Num(1), b.Num(9), 1, b.Block({PrintVarLine(b, 2, "i")}), b.Num(3)), PrintLine(b, 4, "after")});
      },
-     "1 2 [4:1] 1 2 [4:4] 1 2 [4:7] 1 4 [4:after] 0", {{"i", "10"}}},
+     "1 2 [4:1] 1 2 [4:4] 1 2 [4:7] 1 4 [4:after] 0",
+     {{"i", "10"}}},
     {"for 5 to 1 makes no pass",
      [](TreeBuilder& b) {
-       return b.Block({b.For("i", b.Num(5), b.Num(1), 1, b.Block({PrintVarLine(b, 2, "i")})), PrintLine(b, 4, "after")});
+       return b.Block(
+           {b.For("i", b.Num(5), b.Num(1), 1, b.Block({PrintVarLine(b, 2, "i")})), PrintLine(b, 4, "after")});
      },
-     "1 4 [4:after] 0", {{"i", "5"}}},
+     "1 4 [4:after] 0",
+     {{"i", "5"}}},
     {"for 3 downto 1",
      [](TreeBuilder& b) {
        return b.Block({b.For("i", b.Num(3), b.Num(1), 1, b.Block({PrintVarLine(b, 2, "i")}), {}, true)});
      },
-     "1 2 [4:3] 1 2 [4:2] 1 2 [4:1] 0", {{"i", "1"}}},
+     "1 2 [4:3] 1 2 [4:2] 1 2 [4:1] 0",
+     {{"i", "1"}}},
     {"for with an empty body re-tests once per run",
-     [](TreeBuilder& b) { return b.Block({b.For("i", b.Num(1), b.Num(3), 1, {}), PrintLine(b, 3, "after")}); },
-     "1 1 1 3 [4:after] 0", {{"i", "3"}}},
+     [](TreeBuilder& b) {
+       return b.Block({b.For("i", b.Num(1), b.Num(3), 1, {}), PrintLine(b, 3, "after")});
+     },
+     "1 1 1 3 [4:after] 0",
+     {{"i", "3"}}},
     {"nested loops re-arm the inner loop on every outer pass",
      [](TreeBuilder& b) {
        return b.Block({b.For("i", b.Num(1), b.Num(2), 1,
                              b.Block({b.For("j", b.Num(1), b.Num(2), 2, b.Block({IncLine(b, 3, "count")}))}))});
      },
-     "1 2 3 2 3 1 2 3 2 3 0", {{"count", "4"}, {"i", "2"}, {"j", "2"}}},
+     "1 2 3 2 3 1 2 3 2 3 0",
+     {{"count", "4"}, {"i", "2"}, {"j", "2"}}},
 };
 
-TEST_F(Interpreter, CoursesLineByLine) {
-  batchtest::RunCourses(courses);
-}
+TEST_F(Interpreter, CoursesLineByLine) { batchtest::RunCourses(courses); }
 
 TEST_F(Interpreter, WaitReturnsAtOnceAndGoesOnWhenTheConditionComesTrue) {
   Driver d;

@@ -204,6 +204,7 @@ TEST(NumberRules, TextAndPrinting) {
     const char* text;
     cNumber expected;
   } texts[] = {
+      // clang-format off
       {"-",       cNumber::None(2)},
       {"",        cNumber::None(2)},
       {"- 1.5",   {-15, 1}},
@@ -214,6 +215,7 @@ TEST(NumberRules, TextAndPrinting) {
       {"12.3456", {12346, 3}},
       {"1e3",     {1000, 0}},
       {"- 2.5",   {-25, 1}},
+      // clang-format on
   };
   for (const auto& c : texts) {
     cNumber n(9, 2);
@@ -226,6 +228,7 @@ TEST(NumberRules, TextAndPrinting) {
     int n;
     const char* text;
   } formats[] = {
+      // clang-format off
       {{15, 1},         3, "1.500"},
       {{1567, 3},       1, "1.5"},
       {{-25, 2},        2, "-0.25"},
@@ -234,19 +237,21 @@ TEST(NumberRules, TextAndPrinting) {
       {none,            3, "-"},
       {{-1, 3},         0, "0"},
       {{2147483647, 1}, 3, "214748364.700"},
+      // clang-format on
   };
-  for (const auto& c : formats)
-    EXPECT_EQ(cNumber::FormatFixed(c.a, c.n), c.text) << Show(c.a) << " with " << c.n;
+  for (const auto& c : formats) EXPECT_EQ(cNumber::FormatFixed(c.a, c.n), c.text) << Show(c.a) << " with " << c.n;
 
   struct WriteCase {
     cNumber a;
     const char* text;
   } writes[] = {
+      // clang-format off
       {{15, 1}, "1.5"},
       {{5, 3},  "0.005"},
       {{-5, 3}, "-0.005"},
       {{0, 0},  "0"},
       {none,    "-"},
+      // clang-format on
   };
   for (const auto& c : writes) {
     std::ostringstream out;
@@ -260,10 +265,12 @@ TEST(NumberRules, RoundingFromDouble) {
     double x;
     cNumber expected;
   } cases[] = {
+      // clang-format off
       {1.0 / 3,      {333, 3}},
       {2.0 / 3,      {667, 3}},
       {2.5,          {25, 1}},
       {-2.5,         {-25, 1}},
+      // clang-format on
       {2147483647.0, {2147483647, 0}},
       {2147483647.5, cNumber::None()},
   };

@@ -17,8 +17,8 @@ class Parser : public bustest::BusTest {};
 struct ErrorCase {
   const char* name;
   const char* source;
-  int32_t result;         // what Parse answers
-  int32_t errorLine;      // -1 for none
+  int32_t result;     // what Parse answers
+  int32_t errorLine;  // -1 for none
   const char* errorText;
   const char* stderrText;
 };
@@ -31,23 +31,29 @@ const ErrorCase errorCases[] = {
      "Syntax error in  --- line 2\n"},
     {"only the first of two syntax errors", "$x = 1\n$y = = 2\n$z = = 3\n", 1, 2, "Syntax error",
      "Syntax error in  --- line 2\n"},
+    // clang-format off
     {"semantic then syntax error: both printed, the first kept", "break\n$x = = 1\n", 1, 1,
      "break not implemented yet", "break not implemented yet in  --- line 1\nSyntax error in  --- line 2\n"},
+    // clang-format on
     {"break inside a loop", "while 1\nbreak\nwend\n", 0, 2, "break not implemented yet",
      "break not implemented yet in  --- line 2\n"},
     {"empty source", "", 0, 1, "unknown error", "unknown error in  --- line 1\n"},
     {"keywords are lower case", "Print \"a\"\n", 1, 1, "Syntax error", "Syntax error in  --- line 1\n"},
     {"include before the first statement", "include \"lib\"\n$x = 1\n", 0, 1, "include not implemented yet",
      "include not implemented yet in  --- line 1\n"},
+    // clang-format off
     {"include after a statement", "$x = 1\ninclude \"lib\"\n", 1, 2, "Syntax error",
      "Syntax error in  --- line 2\n"},
+    // clang-format on
     {"subroutines only", "s:\n$x = 1\nreturn\n", 0, 4, "unknown error", "unknown error in  --- line 4\n"},
     {"a subroutine defined twice", "s:\nreturn\ns:\nreturn\n$x = 1\n", 0, 4, "error inserting subroutine",
      "error inserting subroutine in  --- line 4\n"},
     {"a local repeating a parameter", "s: $a $b\nlocal $c $a\nreturn\ngosub s 1 2\n", 0, 3,
      "Local variable already existed", "Local variable already existed in  --- line 3\nunknown error in  --- line 5\n"},
     {"a parameter written as a channel variable", "s: $Fo(#1)\nreturn\ngosub s 1\n", 0, 2,
+     // clang-format off
      "Local variable is not a normal variable", "Local variable is not a normal variable in  --- line 2\nunknown error in  --- line 4\n"},
+    // clang-format on
     {"a rejected character after a complete statement", "$x = 1\n# note\n$y = 2\n", 0, 2, "Error: read '#'",
      "Error: read '#' in  --- line 2\n"},
     {"a character outside ISO-8859-15", "$x = 1\n$y = 2 \xE2\x80\x93 1\n", 0, 2,
@@ -94,8 +100,7 @@ TEST_F(Parser, CommandsAreCheckedByTheHandler) {
     auto root = dynamic_cast<cInnerNode*>(compiled.program->runContext.root.Get());
     ASSERT_NE(root, nullptr) << row;
     ASSERT_EQ(root->children.size(), 1u) << row;
-    EXPECT_EQ(dynamic_cast<cInnerNode&>(*root->children[0]).children.size(), static_cast<size_t>(c.children))
-        << row;
+    EXPECT_EQ(dynamic_cast<cInnerNode&>(*root->children[0]).children.size(), static_cast<size_t>(c.children)) << row;
   }
 }
 
@@ -104,11 +109,13 @@ TEST_F(Parser, PrecedenceAndGroupingByEvaluation) {
     const char* expression;
     const char* value;
   } cases[] = {
+      // clang-format off
       {"-2^2", "-4"},           {"-$two^2", "-4"},       {"2^3^2", "512"},       {"$two^3^2", "512"},
       {"10-4-3", "3"},          {"$ten-4-3", "3"},       {"8/4/2", "1"},         {"7 % 4 * 2", "6"},
       {"1 or 1 and 0", "1"},    {"1 or $one and 0", "1"}, {"2 = 1 < 3", "0"},    {"$two = 1 < 3", "0"},
       {"!0 and 0", "0"},        {"!$zero and 0", "0"},   {"1 + 2 < 4", "1"},     {"2 + 3 * 4", "14"},
       {"(2 + 3) * 4", "20"},    {"- -3", "3"},           {"1 != 2 = 1", "1"},    {"1 <= 2 >= 2", "0"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SourceDriver d;

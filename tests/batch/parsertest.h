@@ -29,7 +29,7 @@ class FakeHandler : public RecordingHandler {
 
 struct Compiled {
   std::unique_ptr<cBatchParser> program;
-  int32_t result = -1;   // what Parse answered
+  int32_t result = -1;  // what Parse answered
   std::string stderrText;
   std::string stdoutText;
 };

@@ -20,17 +20,16 @@ using namespace batchtoken;
 namespace scanner_test {
 
 std::string SymbolName(int32_t id) {
+// clang-format off
 #define QV_TOKEN_CASE(symbol, number, name) \
   case number:                              \
     return #symbol;
+  // clang-format on
   switch (id) {
     QV_BATCH_TOKEN_TABLE(QV_TOKEN_CASE)
-    case END_OF_INPUT:
-      return "END";
-    case QUOTE:
-      return "QUOTE";
-    default:
-      return std::string("'") + static_cast<char>(id) + "'";
+    case END_OF_INPUT: return "END";
+    case QUOTE: return "QUOTE";
+    default: return std::string("'") + static_cast<char>(id) + "'";
   }
 #undef QV_TOKEN_CASE
 }
@@ -129,20 +128,17 @@ struct ScanCase {
 };
 
 const ScanCase scanCases[] = {
-    {"comment after a statement", "x = 1.5 // a comment\n",
-     "IDENTIFIER 'x'i, '=' token 61/1, NUMBER 1.5, CR 1"},
+    {"comment after a statement", "x = 1.5 // a comment\n", "IDENTIFIER 'x'i, '=' token 61/1, NUMBER 1.5, CR 1"},
     {"empty lines merge into one line end", "x = 1\n\n\n\ny\n",
      "IDENTIFIER 'x'i, '=' token 61/1, NUMBER 1, CR 1, @5 IDENTIFIER 'y'i, CR 5"},
     {"blank and comment lines merge too", "a\n  \n// c\nb", "IDENTIFIER 'a'i, CR 1, @4 IDENTIFIER 'b'i"},
-    {"variable inside quotes", "\"a $x b\"",
-     "QUOTE token 34/1, TEXT 'a ', VARIABLE $x, TEXT ' b', QUOTE token 34/1"},
+    {"variable inside quotes", "\"a $x b\"", "QUOTE token 34/1, TEXT 'a ', VARIABLE $x, TEXT ' b', QUOTE token 34/1"},
     {"escaped dollar", "\"a $$ b\"", "QUOTE token 34/1, TEXT 'a ', TEXT '$', TEXT ' b', QUOTE token 34/1"},
     {"escaped ampersand and quote", "\"&&\"\"\"", "QUOTE token 34/1, TEXT '&', TEXT '\"', QUOTE token 34/1"},
     {"empty quotes", "\"\"", "QUOTE token 34/1, QUOTE token 34/1"},
     {"string variable", "&s", "STRINGVAR &s"},
     {"underscore stops a string variable", "&s_t", "STRINGVAR &s"},
-    {"underscore is text inside quotes", "\"&s_t\"",
-     "QUOTE token 34/1, STRINGVAR &s, TEXT '_t', QUOTE token 34/1"},
+    {"underscore is text inside quotes", "\"&s_t\"", "QUOTE token 34/1, STRINGVAR &s, TEXT '_t', QUOTE token 34/1"},
     {"line end inside quotes", "\"a\nb\"", "QUOTE token 34/1, TEXT 'a', CR 1, @2 TEXT 'b', QUOTE token 34/2"},
     {"channel number", "$Fo(#2) x", "VARCH Fo(#), CHANNELNUMBER #2, IDENTIFIER 'x'i"},
     {"channel variable", "$Fo(#$n)", "VARCH Fo(#), CHANNELVAR $n"},
@@ -155,8 +151,7 @@ const ScanCase scanCases[] = {
     {"elseif is a name", "elseif", "IDENTIFIER 'elseif'i"},
     {"input ok is not input OK", "input ok", "INPUT action 5, IDENTIFIER 'ok'i"},
     {"input OK and input YN", "input OK\ninput\tYN", "INPUTOK action 3, CR 1, @2 INPUTYN action 4"},
-    {"and in any case", "AND And and android",
-     "AND binop 311, AND binop 311, AND binop 311, IDENTIFIER 'android'i"},
+    {"and in any case", "AND And and android", "AND binop 311, AND binop 311, AND binop 311, IDENTIFIER 'android'i"},
     {"or in any case", "or OR || orx", "OR binop 310, OR binop 310, OR binop 310, IDENTIFIER 'orx'i"},
     {"keywords as whole words only", "if endif ifx if1 iF IF",
      "IF token 267/1, ENDIF token 270/1, IDENTIFIER 'ifx'i, IDENTIFIER 'if1'i, IDENTIFIER 'iF'i, "
@@ -172,8 +167,7 @@ const ScanCase scanCases[] = {
     {"leading point", ".5", "'.' token 46/1, NUMBER 5"},
     {"trailing point", "1.", "NUMBER 1"},
     {"rejected character", "x #", "IDENTIFIER 'x'i"},
-    {"ISO-8859-15 letters inside quotes", "\"€Šé\"",
-     "QUOTE token 34/1, TEXT '€Šé', QUOTE token 34/1"},
+    {"ISO-8859-15 letters inside quotes", "\"€Šé\"", "QUOTE token 34/1, TEXT '€Šé', QUOTE token 34/1"},
     {"character tokens", "( ) [ ] : , . =",
      "'(' token 40/1, ')' token 41/1, '[' token 91/1, ']' token 93/1, ':' token 58/1, ',' token 44/1, "
      "'.' token 46/1, '=' token 61/1"},

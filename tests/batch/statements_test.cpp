@@ -28,9 +28,8 @@ Course Expression(const char* name, std::function<cNodePointer(TreeBuilder&)> ex
   std::string trace = std::string("1 2 ") + errors + (errors[0] != 0 ? " 0" : "0");
   return {name,
           [expression](TreeBuilder& b) {
-            cNodePointer setup =
-                b.Line(1, b.Block({b.Assign("x", b.Num(4)), b.Assign("a", b.Num(0)), b.Assign("b", b.Num(1)),
-                                   b.Assign("c", b.Num(0))}));
+            cNodePointer setup = b.Line(1, b.Block({b.Assign("x", b.Num(4)), b.Assign("a", b.Num(0)),
+                                                    b.Assign("b", b.Num(1)), b.Assign("c", b.Num(0))}));
             return b.Block({setup, b.Line(2, b.Assign("r", expression(b)))});
           },
           trace,
@@ -39,39 +38,52 @@ Course Expression(const char* name, std::function<cNodePointer(TreeBuilder&)> ex
 
 TEST_F(Statements, Expressions) {
   const Course rows[] = {
-      Expression("-2 ^ 2 is -(2 ^ 2)", [](TreeBuilder& b) { return b.Un('-', b.Bin('^', b.Num(2), b.Num(2))); }, "-4"),
-      Expression("2 ^ 3 ^ 2 groups to the right",
-                 [](TreeBuilder& b) { return b.Bin('^', b.Num(2), b.Bin('^', b.Num(3), b.Num(2))); }, "512"),
-      Expression("1 = 1 = 1", [](TreeBuilder& b) { return b.Bin('=', b.Bin('=', b.Num(1), b.Num(1)), b.Num(1)); }, "1"),
-      Expression("2 = 2 = 2", [](TreeBuilder& b) { return b.Bin('=', b.Bin('=', b.Num(2), b.Num(2)), b.Num(2)); }, "0"),
-      Expression("1 / 0 has no value", [](TreeBuilder& b) { return b.Bin('/', b.Num(1), b.Num(0)); }, "-"),
-      Expression("$x * (1 + 2)", [](TreeBuilder& b) { return b.Bin('*', b.Var("x"), b.Bin('+', b.Num(1), b.Num(2))); },
-                 "12"),
-      Expression("$a or $b and $c",
-                 [](TreeBuilder& b) {
-                   return b.Bin(batchop::orOp, b.Var("a"), b.Bin(batchop::andOp, b.Var("b"), b.Var("c")));
-                 },
-                 "0"),
-      Expression("!$a and $b", [](TreeBuilder& b) { return b.Bin(batchop::andOp, b.Un('!', b.Var("a")), b.Var("b")); },
-                 "1"),
-      Expression("-$x % 3", [](TreeBuilder& b) { return b.Bin('%', b.Un('-', b.Var("x")), b.Num(3)); }, "-1"),
-      Expression("$x != 4, $x <= 4, $x >= 5 added",
-                 [](TreeBuilder& b) {
-                   return b.Bin('+', b.Bin('+', b.Bin(batchop::notEqual, b.Var("x"), b.Num(4)),
-                                           b.Bin(batchop::lessOrEqual, b.Var("x"), b.Num(4))),
-                                b.Bin(batchop::greaterOrEqual, b.Var("x"), b.Num(5)));
-                 },
-                 "1"),
-      Expression("$x / 8 - 0.25 keeps decimals",
-                 [](TreeBuilder& b) { return b.Bin('-', b.Bin('/', b.Var("x"), b.Num(8)), b.Num(25, 2)); }, "0.25"),
-      Expression("an unknown operator", [](TreeBuilder& b) { return b.Bin(999, b.Var("x"), b.Var("x")); }, "0",
-                 "[12:BinOpNode has unknown operation]"),
-      Expression("a failed operand makes every operator above it report",
-                 [](TreeBuilder& b) { return b.Bin('+', b.Bin('*', b.Str("t"), b.Var("x")), b.Num(1)); }, "0",
-                 "[12:error evaluating bin op node] [12:error evaluating bin op node]"),
-      Expression("a prefix operator over a failed operand stays silent",
-                 [](TreeBuilder& b) { return b.Un('-', b.Bin('*', b.Str("t"), b.Var("x"))); }, "0",
-                 "[12:error evaluating bin op node]"),
+      Expression(
+          "-2 ^ 2 is -(2 ^ 2)", [](TreeBuilder& b) { return b.Un('-', b.Bin('^', b.Num(2), b.Num(2))); }, "-4"),
+      Expression(
+          "2 ^ 3 ^ 2 groups to the right",
+          [](TreeBuilder& b) { return b.Bin('^', b.Num(2), b.Bin('^', b.Num(3), b.Num(2))); }, "512"),
+      Expression(
+          "1 = 1 = 1", [](TreeBuilder& b) { return b.Bin('=', b.Bin('=', b.Num(1), b.Num(1)), b.Num(1)); }, "1"),
+      Expression(
+          "2 = 2 = 2", [](TreeBuilder& b) { return b.Bin('=', b.Bin('=', b.Num(2), b.Num(2)), b.Num(2)); }, "0"),
+      Expression(
+          "1 / 0 has no value", [](TreeBuilder& b) { return b.Bin('/', b.Num(1), b.Num(0)); }, "-"),
+      Expression(
+          "$x * (1 + 2)", [](TreeBuilder& b) { return b.Bin('*', b.Var("x"), b.Bin('+', b.Num(1), b.Num(2))); }, "12"),
+      Expression(
+          "$a or $b and $c",
+          [](TreeBuilder& b) {
+            return b.Bin(batchop::orOp, b.Var("a"), b.Bin(batchop::andOp, b.Var("b"), b.Var("c")));
+          },
+          "0"),
+      Expression(
+          "!$a and $b", [](TreeBuilder& b) { return b.Bin(batchop::andOp, b.Un('!', b.Var("a")), b.Var("b")); }, "1"),
+      Expression(
+          "-$x % 3", [](TreeBuilder& b) { return b.Bin('%', b.Un('-', b.Var("x")), b.Num(3)); }, "-1"),
+      Expression(
+          "$x != 4, $x <= 4, $x >= 5 added",
+          [](TreeBuilder& b) {
+            return b.Bin('+',
+                         b.Bin('+', b.Bin(batchop::notEqual, b.Var("x"), b.Num(4)),
+                               b.Bin(batchop::lessOrEqual, b.Var("x"), b.Num(4))),
+                         b.Bin(batchop::greaterOrEqual, b.Var("x"), b.Num(5)));
+          },
+          "1"),
+      Expression(
+          "$x / 8 - 0.25 keeps decimals",
+          [](TreeBuilder& b) { return b.Bin('-', b.Bin('/', b.Var("x"), b.Num(8)), b.Num(25, 2)); }, "0.25"),
+      Expression(
+          "an unknown operator", [](TreeBuilder& b) { return b.Bin(999, b.Var("x"), b.Var("x")); }, "0",
+          "[12:BinOpNode has unknown operation]"),
+      Expression(
+          "a failed operand makes every operator above it report",
+          [](TreeBuilder& b) { return b.Bin('+', b.Bin('*', b.Str("t"), b.Var("x")), b.Num(1)); }, "0",
+          "[12:error evaluating bin op node] [12:error evaluating bin op node]"),
+      Expression(
+          "a prefix operator over a failed operand stays silent",
+          [](TreeBuilder& b) { return b.Un('-', b.Bin('*', b.Str("t"), b.Var("x"))); }, "0",
+          "[12:error evaluating bin op node]"),
   };
   batchtest::RunCourses(rows);
 }
@@ -101,10 +113,10 @@ TEST_F(Statements, TextsAndAssignments) {
   const Course rows[] = {
       {"numbers inside a quoted text keep their decimals; no value shows as -",
        [](TreeBuilder& b) {
-         return b.Block({b.Line(1, b.Assign("v", b.Num(125, 1))), b.Line(2, b.Assign("w", b.Num(-325, 2))),
-                         b.Line(3, b.Assign("n", b.Bin('/', b.Num(1), b.Num(0)))),
-                         PrintParts(b, 4, {b.Piece("v="), b.Var("v"), b.Piece(" w="), b.Var("w"), b.Piece(" n="),
-                                           b.Var("n")})});
+         return b.Block(
+             {b.Line(1, b.Assign("v", b.Num(125, 1))), b.Line(2, b.Assign("w", b.Num(-325, 2))),
+              b.Line(3, b.Assign("n", b.Bin('/', b.Num(1), b.Num(0)))),
+              PrintParts(b, 4, {b.Piece("v="), b.Var("v"), b.Piece(" w="), b.Var("w"), b.Piece(" n="), b.Var("n")})});
        },
        "1 2 3 4 [4:v=12.5 w=-3.25 n=-] 0"},
       {"three texts joined with two plus signs",
@@ -123,24 +135,29 @@ TEST_F(Statements, TextsAndAssignments) {
       {"a joined operand that is no text",
        [](TreeBuilder& b) { return b.Block({b.Line(1, b.StrAssign("s", b.StrOp(b.Str("a"), b.Num(1))))}); },
        "1 [12:error evaluating string op node] 0"},
-      {"$x = 1 + 2 stores 3", [](TreeBuilder& b) { return b.Block({b.Line(1, b.Assign("x", b.Bin('+', b.Num(1), b.Num(2))))}); },
-       "1 0", {{"x", "3"}}},
+      {"$x = 1 + 2 stores 3",
+       [](TreeBuilder& b) { return b.Block({b.Line(1, b.Assign("x", b.Bin('+', b.Num(1), b.Num(2))))}); },
+       "1 0",
+       {{"x", "3"}}},
       {"$x = $x * 2 doubles on every pass",
        [](TreeBuilder& b) {
          return b.Block({b.Line(1, b.Assign("x", b.Num(1))),
                          b.For("i", b.Num(1), b.Num(3), 2,
                                b.Block({b.Line(3, b.Assign("x", b.Bin('*', b.Var("x"), b.Num(2))))}))});
        },
-       "1 2 3 2 3 2 3 0", {{"x", "8"}}},
+       "1 2 3 2 3 2 3 0",
+       {{"x", "8"}}},
       {"$x = $y / 0 stores no value without an error",
-       [](TreeBuilder& b) { return b.Block({b.Line(1, b.Assign("x", b.Bin('/', b.Var("y"), b.Num(0))))}); }, "1 0",
+       [](TreeBuilder& b) { return b.Block({b.Line(1, b.Assign("x", b.Bin('/', b.Var("y"), b.Num(0))))}); },
+       "1 0",
        {{"x", "-"}}},
       {"a failed right side leaves the variable as it was",
        [](TreeBuilder& b) {
-         return b.Block({b.Line(1, b.Assign("x", b.Num(7))),
-                         b.Line(2, b.Assign("x", b.Bin('+', b.Str("a"), b.Num(1))))});
+         return b.Block(
+             {b.Line(1, b.Assign("x", b.Num(7))), b.Line(2, b.Assign("x", b.Bin('+', b.Str("a"), b.Num(1))))});
        },
-       "1 2 [12:error evaluating bin op node] 0", {{"x", "7"}}},
+       "1 2 [12:error evaluating bin op node] 0",
+       {{"x", "7"}}},
       {"an assignment whose target is no variable",
        [](TreeBuilder& b) {
          cNodePointer node(new cAssignNode(cValuePointer(new cVTNumber(cNumber(1, 0)))));
@@ -150,8 +167,9 @@ TEST_F(Statements, TextsAndAssignments) {
        "1 [12:error evalutating assign node] 0"},
       {"an assignment without its expression",
        [](TreeBuilder& b) {
-         return b.Block({b.Line(1, cNodePointer(new cAssignNode(b.VarValue("x")))),
-                         b.Line(2, cNodePointer(new cStringAssignNode(cValuePointer(new cVTStringVar("s", &b.scope)))))});
+         return b.Block(
+             {b.Line(1, cNodePointer(new cAssignNode(b.VarValue("x")))),
+              b.Line(2, cNodePointer(new cStringAssignNode(cValuePointer(new cVTStringVar("s", &b.scope)))))});
        },
        "1 [12:Error childcount of assign node not 1] 2 [12:Error childcount of string assign node not 1] 0"},
   };
@@ -173,9 +191,10 @@ TEST_F(Statements, ObjectCommands) {
   const Course rows[] = {
       {"a text, [1 + 2], $x and &s have the kinds 0, 3, 2, 1",
        [](TreeBuilder& b) {
-         return b.Block({b.Line(1, b.Assign("x", b.Num(5))), b.Line(2, b.StrAssign("s", b.Str("str"))),
-                         b.Line(3, b.Command("Chart", "Show", {b.Str("title"), b.Bin('+', b.Num(1), b.Num(2)),
-                                                               b.Var("x"), b.StrVar("s")}))});
+         return b.Block(
+             {b.Line(1, b.Assign("x", b.Num(5))), b.Line(2, b.StrAssign("s", b.Str("str"))),
+              b.Line(3, b.Command("Chart", "Show",
+                                  {b.Str("title"), b.Bin('+', b.Num(1), b.Num(2)), b.Var("x"), b.StrVar("s")}))});
        },
        "1 2 3 {Chart.Show k0 k3 k2 k1 title 3 x (5) str} 0"},
       {"[$x] counts as the variable, [$x + 0] as its value now",
@@ -185,12 +204,15 @@ TEST_F(Statements, ObjectCommands) {
                          b.Line(3, b.Assign("x", b.Num(6)))});
        },
        "1 2 {Dev.Set k2 k3 x (5) 5} 3 0"},
-      {"a command without parameters", [](TreeBuilder& b) { return b.Block({b.Line(1, b.Command("Win", "Close", {}))}); },
-       "1 {Win.Close} 0"},
-      {"the card statement", [](TreeBuilder& b) { return b.Block({b.Line(1, b.Command("card", "", {b.Str("Card 1")}))}); },
+      {"a command without parameters",
+       [](TreeBuilder& b) { return b.Block({b.Line(1, b.Command("Win", "Close", {}))}); }, "1 {Win.Close} 0"},
+      {"the card statement",
+       [](TreeBuilder& b) { return b.Block({b.Line(1, b.Command("card", "", {b.Str("Card 1")}))}); },
        "1 {card. k0 Card 1} 0"},
       {"an unusable parameter gives no values at all",
-       [](TreeBuilder& b) { return b.Block({b.Line(1, b.Command("Win", "Open", {b.Str("a"), b.Empty()}))}); },
+       [](TreeBuilder& b) {
+         return b.Block({b.Line(1, b.Command("Win", "Open", {b.Str("a"), b.Empty()}))});
+       },
        "1 {Win.Open k0 k4} 0"},
   };
   batchtest::RunCourses(rows);
@@ -230,23 +252,23 @@ TEST_F(Statements, Actions) {
                          b.Line(3, b.Action(cActionNode::log, {b.Str("l")}))});
        },
        "1 [4:abc] 2 [5:c] 3 [6:l] 0"},
-      {"input ok", [](TreeBuilder& b) { return b.Block({b.Line(1, b.Action(cActionNode::inputOk, {b.Str("go on")}))}); },
+      {"input ok",
+       [](TreeBuilder& b) { return b.Block({b.Line(1, b.Action(cActionNode::inputOk, {b.Str("go on")}))}); },
        "1 <0:go on> 0"},
       {"input yn stores 1 for yes and 0 for no",
        [](TreeBuilder& b) {
-         return b.Block({b.Line(1, b.Action(cActionNode::inputYesNo, {b.Var("y"), b.Str("sure?")})),
-                         PrintVarLine(b, 2, "y"),
-                         b.Line(3, b.Action(cActionNode::inputYesNo, {b.Var("y"), b.Str("really?")})),
-                         PrintVarLine(b, 4, "y")});
+         return b.Block(
+             {b.Line(1, b.Action(cActionNode::inputYesNo, {b.Var("y"), b.Str("sure?")})), PrintVarLine(b, 2, "y"),
+              b.Line(3, b.Action(cActionNode::inputYesNo, {b.Var("y"), b.Str("really?")})), PrintVarLine(b, 4, "y")});
        },
        "1 <1:sure?> 2 [4:1] 3 <1:really?> 4 [4:0] 0"},
       {"input var offers the lower bound without an initial value, else the initial value",
        [](TreeBuilder& b) {
-         return b.Block({b.Line(1, b.Action(cActionNode::inputVar, {b.Var("v"), b.Num(1), b.Num(10), b.Str("n?")})),
-                         PrintVarLine(b, 2, "v"),
-                         b.Line(3, b.Action(cActionNode::inputVar,
-                                            {b.Var("v"), b.Num(1), b.Num(10), b.Str("m?"), b.Num(5)})),
-                         PrintVarLine(b, 4, "v")});
+         return b.Block(
+             {b.Line(1, b.Action(cActionNode::inputVar, {b.Var("v"), b.Num(1), b.Num(10), b.Str("n?")})),
+              PrintVarLine(b, 2, "v"),
+              b.Line(3, b.Action(cActionNode::inputVar, {b.Var("v"), b.Num(1), b.Num(10), b.Str("m?"), b.Num(5)})),
+              PrintVarLine(b, 4, "v")});
        },
        "1 <2:1..10 init 1 n?> 2 [4:7] 3 <2:1..10 init 5 m?> 4 [4:2.5] 0"},
       {"delay hands over its number as computed",
@@ -265,8 +287,8 @@ TEST_F(Statements, Actions) {
        "1 <4:45000> 2 <4:45000> 0"},
       {"a delay whose expression failed raises nothing",
        [](TreeBuilder& b) {
-         return b.Block({b.Line(1, b.Action(cActionNode::delay, {b.Bin('+', b.Str("a"), b.Num(1))})),
-                         PrintLine(b, 2, "next")});
+         return b.Block(
+             {b.Line(1, b.Action(cActionNode::delay, {b.Bin('+', b.Str("a"), b.Num(1))})), PrintLine(b, 2, "next")});
        },
        "1 [12:error evaluating bin op node] 2 [4:next] 0"},
       {"stop raises kind 8, end kind 9",
@@ -280,7 +302,8 @@ TEST_F(Statements, Actions) {
                          b.Line(3, b.Action(cActionNode::inc, {b.Var("n")})),
                          b.Line(4, b.Action(cActionNode::dec, {b.Var("n")}))});
        },
-       "1 2 3 4 0", {{"n", "6"}}},
+       "1 2 3 4 0",
+       {{"n", "6"}}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -59,7 +59,8 @@ const Course courses[] = {
        return b.Block({b.Line(1, b.Assign("x", b.Num(5))), b.Line(2, b.Assign("y", b.Num(6))),
                        b.Gosub("s", {b.Num(100)}, 3), PrintLine(b, 4, "end")});
      },
-     "1 2 3 [9:s] 10 11 4 [10:s] [4:end] 0", {{"x", "5"}, {"y", "6"}}},
+     "1 2 3 [9:s] 10 11 4 [10:s] [4:end] 0",
+     {{"x", "5"}, {"y", "6"}}},
     {"a subroutine with an empty body runs its header line only",
      [](TreeBuilder& b) {
        b.Sub("nothing", {}, {}, 10, {});

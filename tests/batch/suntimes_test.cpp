@@ -30,8 +30,8 @@ double Double(const std::string& text) {
 std::vector<Row> Reference(const std::string& mode) {
   std::vector<Row> rows;
   for (const auto& f : qvtest::ReferenceRows("tests/batch/suntimes_reference.py", {mode}))
-    rows.push_back({std::stoi(f.at(0)), Double(f.at(1)), Double(f.at(2)), std::stoi(f.at(3)), f.at(4) == "1",
-                    std::stoi(f.at(5))});
+    rows.push_back(
+        {std::stoi(f.at(0)), Double(f.at(1)), Double(f.at(2)), std::stoi(f.at(3)), f.at(4) == "1", std::stoi(f.at(5))});
   return rows;
 }
 
@@ -44,12 +44,11 @@ std::string Describe(const Row& r) {
 
 TEST(SunTimes, QuotedVectorsAndPolarDays) {
   const Row cases[] = {
-      {172, 37.8, -122.4, -28800, false, 70496},     // 19:34:56
-      {1, 52.5, 13.4, 3600, true, 29839},            // 08:17:19, UT past 24 before its adjustment
-      {172, 80.0, 15.0, 3600, true, NO_VALUE},       // midnight sun
-      {172, 80.0, 15.0, 3600, false, NO_VALUE},
-      {355, 80.0, 15.0, 3600, true, NO_VALUE},       // polar night
-      {172, 90.0, 0.0, 0, true, NO_VALUE},           // at the pole itself
+      {172, 37.8, -122.4, -28800, false, 70496},  // 19:34:56
+      {1, 52.5, 13.4, 3600, true, 29839},         // 08:17:19, UT past 24 before its adjustment
+      {172, 80.0, 15.0, 3600, true, NO_VALUE},    // midnight sun
+      {172, 80.0, 15.0, 3600, false, NO_VALUE},  {355, 80.0, 15.0, 3600, true, NO_VALUE},  // polar night
+      {172, 90.0, 0.0, 0, true, NO_VALUE},                                                 // at the pole itself
       {172, -90.0, 0.0, 0, false, NO_VALUE},
   };
   for (const Row& c : cases)

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace timeswitch_test {
 
 using batchtest::Course;
@@ -68,7 +67,9 @@ TEST_F(TimeSwitch, Courses) {
         "1 10 <5:86400000> 11 [4:case 0] 0"}},
       {36000,
        {"equal delays choose the first case",
-        [](TreeBuilder& b) { return b.Block({CaseSwitch(b, {{b.Time("11:00")}, {b.Time("11:00")}})}); },
+        [](TreeBuilder& b) {
+          return b.Block({CaseSwitch(b, {{b.Time("11:00")}, {b.Time("11:00")}})});
+        },
         "1 10 <5:3600000> 11 [4:case 0] 0"}},
       {36000,
        {"a case with several values waits for the nearest",
@@ -78,14 +79,21 @@ TEST_F(TimeSwitch, Courses) {
         "1 20 <5:3600000> 21 [4:case 1] 0"}},
       {36000,
        {"without cases the timeswitch line runs alone and nothing waits",
-        [](TreeBuilder& b) { return b.Block({b.Switch(1, {}), PrintLine(b, 3, "after")}); }, "1 3 [4:after] 0"}},
+        [](TreeBuilder& b) {
+          return b.Block({b.Switch(1, {}), PrintLine(b, 3, "after")});
+        },
+        "1 3 [4:after] 0"}},
       {36000,
        {"a case with an empty block waits and goes on",
-        [](TreeBuilder& b) { return b.Block({b.Switch(1, {{{b.Time("10:30")}, 2, {}}}), PrintLine(b, 5, "after")}); },
+        [](TreeBuilder& b) {
+          return b.Block({b.Switch(1, {{{b.Time("10:30")}, 2, {}}}), PrintLine(b, 5, "after")});
+        },
         "1 2 <5:1800000> 5 [4:after] 0"}},
       {36000,
        {"a switch with one case runs its block every time it is reached",
-        [](TreeBuilder& b) { return b.Block({b.For("i", b.Num(1), b.Num(2), 5, b.Block({CaseSwitch(b, {{b.Time("12:00")}})}))}); },
+        [](TreeBuilder& b) {
+          return b.Block({b.For("i", b.Num(1), b.Num(2), 5, b.Block({CaseSwitch(b, {{b.Time("12:00")}})}))});
+        },
         "5 1 10 <5:7200000> 11 [4:case 0] 5 1 10 <5:7200000> 11 [4:case 0] 0"}},
       {36000,
        {"a failed case is left out of the choice",
@@ -95,7 +103,9 @@ TEST_F(TimeSwitch, Courses) {
         "1 [12:error evaluating bin op node] [12:error evaluating bin CaseNode] 20 <5:46800000> 21 [4:case 1] 0"}},
       {36000,
        {"a case whose time has no value is left out of the choice",
-        [](TreeBuilder& b) { return b.Block({CaseSwitch(b, {{b.NoValue()}, {b.Time("23:00")}})}); },
+        [](TreeBuilder& b) {
+          return b.Block({CaseSwitch(b, {{b.NoValue()}, {b.Time("23:00")}})});
+        },
         "1 [12:time of CaseNode has no value] 20 <5:46800000> 21 [4:case 1] 0"}},
       {36000,
        {"when no case can be evaluated the switch is left without waiting",
@@ -120,7 +130,8 @@ TEST_F(TimeSwitch, InsideARecursiveSubroutine) {
   Driver d;
   auto& b = d.build;
   b.Sub("s", {"n"}, {}, 10,
-        b.Block({b.Switch(11, {{{b.Time("11:00")}, 12,
+        b.Block({b.Switch(11, {{{b.Time("11:00")},
+                                12,
                                 b.Block({b.If(b.Bin('>', b.Var("n"), b.Num(0)), 13,
                                               b.Block({b.Gosub("s", {b.Bin('-', b.Var("n"), b.Num(1))}, 14)})),
                                          PrintVarLine(b, 16, "n")})}}),

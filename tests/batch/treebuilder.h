@@ -106,8 +106,8 @@ class TreeBuilder {
     node->AddChild(Inner(new cAssignNode(var), {from}));
     cNodePointer increment = Inner(new cBinOpNode(downto ? '-' : '+'), {Own(var->Clone()), step ? step : Num(1)});
     node->AddChild(Inner(new cAssignNode(var->Clone()), {increment}));
-    node->AddChild(Inner(new cBinOpNode(downto ? batchop::greaterOrEqual : batchop::lessOrEqual),
-                         {Own(var->Clone()), limit}));
+    node->AddChild(
+        Inner(new cBinOpNode(downto ? batchop::greaterOrEqual : batchop::lessOrEqual), {Own(var->Clone()), limit}));
     node->AddChild(End(line));
     node->AddChild(Body(body));
     return result;
@@ -204,8 +204,8 @@ class RecordingListener : public cBatchEventListener {
   }
 
   std::vector<std::string>& trace;
-  std::deque<int32_t> yesNo;     // answers for kind 1
-  std::deque<cNumber> numbers;   // results for kind 2
+  std::deque<int32_t> yesNo;    // answers for kind 1
+  std::deque<cNumber> numbers;  // results for kind 2
 };
 
 // Records each execution with its parameters as the handler would read them.

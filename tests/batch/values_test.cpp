@@ -53,7 +53,7 @@ TEST_F(CountedPointer, AssignmentSharesOrKeeps) {
   cValuePointer& alias = a;
   a = alias;  // self-assignment
   EXPECT_EQ(a.UseCount(), 2);
-  b = a;      // already sharing
+  b = a;  // already sharing
   EXPECT_EQ(a.UseCount(), 2);
   EXPECT_EQ(cCountingValue::deleted, 0);
 
@@ -210,6 +210,7 @@ TEST(NumberLiterals, DecimalAndTimeOfDay) {
     bool clock;
     cNumber expected;
   } cases[] = {
+      // clang-format off
       {"007",         false, {7, 0}},
       {"12.3456",     false, {12346, 3}},
       {"2.50",        false, {25, 1}},
@@ -221,6 +222,7 @@ TEST(NumberLiterals, DecimalAndTimeOfDay) {
       {"1:30",        true,  {5400, 0}},
       {"7.9:30",      true,  {27000, 0}},
       {"99999999:00", true,  cNumber::None()},
+      // clang-format on
   };
   for (const auto& c : cases) {
     cNumber n = cVTNumber(c.text, c.clock).GetNumber();

@@ -23,11 +23,7 @@ TEST(BusFrame, WorkedExamples) {
     std::string text;
     std::string frame;
   } cases[] = {
-      {1, "B01", "01B01f0\r"},
-      {1, "V", "01V31\r"},
-      {2, "V", "02V64\r"},
-      {1, "", "01cd\r"},
-      {1, "!05", "01!05d0\r"},
+      {1, "B01", "01B01f0\r"}, {1, "V", "01V31\r"}, {2, "V", "02V64\r"}, {1, "", "01cd\r"}, {1, "!05", "01!05d0\r"},
   };
   for (const auto& c : cases) EXPECT_EQ(BusFrame(c.address, c.text), c.frame) << c.address << " " << c.text;
   EXPECT_EQ(BusAddressCharacters(26), "1a");
@@ -54,13 +50,19 @@ TEST(BusFrame, EqualsCrcmodForEveryAddress) {
 using JobFactory = std::function<std::unique_ptr<cComJob>()>;
 
 JobFactory Poll(int address, const std::string& command = "O") {
-  return [=] { return std::make_unique<cBusPollComJob>(address, command, 4); };
+  return [=] {
+    return std::make_unique<cBusPollComJob>(address, command, 4);
+  };
 }
 JobFactory LookFor(int address) {
-  return [=] { return std::make_unique<cBusLookForTovJob>(address, 9, true); };
+  return [=] {
+    return std::make_unique<cBusLookForTovJob>(address, 9, true);
+  };
 }
 JobFactory Register(int address, const std::string& expected) {
-  return [=] { return std::make_unique<cBusEchoedComJob>(address, "Fff00ff02", expected); };
+  return [=] {
+    return std::make_unique<cBusEchoedComJob>(address, "Fff00ff02", expected);
+  };
 }
 JobFactory AddressChange(int from, int to) {
   return [=] {
@@ -83,8 +85,8 @@ TEST(BusJob, ReplyChecks) {
       {"checksum in upper case", Poll(1), "01CD\r", comCheckRejected},
       {"reply from address 2", Poll(1), BusFrame(2, ""), comCheckRejected},
       {"upper-case address digits, right checksum", Poll(10), WithChecksum("0A"), comCheckAccepted},
-      {"upper-case address digits, checksum of the lower-case form", Poll(10),
-       "0A" + BusFrame(10, "").substr(2), comCheckRejected},
+      {"upper-case address digits, checksum of the lower-case form", Poll(10), "0A" + BusFrame(10, "").substr(2),
+       comCheckRejected},
       {"four bytes ending in CR wait", Poll(1), "01c\r", comCheckIncomplete},
       {"five bytes ending in CR are judged", Poll(1), "01ce\r", comCheckRejected},
       {"not ending in CR", Poll(1), "01cd", comCheckIncomplete},
@@ -123,21 +125,20 @@ struct ConstructionCase {
 
 TEST(BusJob, Construction) {
   const ConstructionCase cases[] = {
-      {"poll with tag", [] { return std::make_unique<cBusPollComJob>(1, "B01", "B01", 7); }, "01B01f0\r",
-       "01B01", true, 7, 100, 15, true},
-      {"poll without tag", [] { return std::make_unique<cBusPollComJob>(26, "L", 3); }, BusFrame(26, "L"), "",
+      {"poll with tag", [] { return std::make_unique<cBusPollComJob>(1, "B01", "B01", 7); }, "01B01f0\r", "01B01", true,
+       7, 100, 15, true},
+      {"poll without tag", [] { return std::make_unique<cBusPollComJob>(26, "L", 3); }, BusFrame(26, "L"), "", true, 3,
+       100, 15, true},
+      {"poll with empty tag", [] { return std::make_unique<cBusPollComJob>(1, "L", "", 3); }, BusFrame(1, "L"), "",
        true, 3, 100, 15, true},
-      {"poll with empty tag", [] { return std::make_unique<cBusPollComJob>(1, "L", "", 3); },
-       BusFrame(1, "L"), "", true, 3, 100, 15, true},
       {"echoed, short form", [] { return std::make_unique<cBusEchoedComJob>(1, "Fff00ff02", ""); },
        BusFrame(1, "Fff00ff02"), "", true, -1, 100, 15, true},
-      {"echoed, long form",
-       [] { return std::make_unique<cBusEchoedComJob>(2, "C5505", "C55", "C5505", false, 11); },
+      {"echoed, long form", [] { return std::make_unique<cBusEchoedComJob>(2, "C5505", "C55", "C5505", false, 11); },
        BusFrame(2, "C5505"), "02C55", false, 11, 100, 15, true},
-      {"look-for, one attempt", [] { return std::make_unique<cBusLookForTovJob>(1, 5, false); }, "01V31\r",
-       "", true, 5, 5, 1, false},
-      {"look-for, two attempts", [] { return std::make_unique<cBusLookForTovJob>(2, 6, true); }, "02V64\r",
-       "", true, 6, 5, 2, false},
+      {"look-for, one attempt", [] { return std::make_unique<cBusLookForTovJob>(1, 5, false); }, "01V31\r", "", true, 5,
+       5, 1, false},
+      {"look-for, two attempts", [] { return std::make_unique<cBusLookForTovJob>(2, 6, true); }, "02V64\r", "", true, 6,
+       5, 2, false},
       {"address change 1 to 5", AddressChange(1, 5), "01!05d0\r", "", true, -1, 100, 3, true},
   };
   for (const auto& c : cases) {

@@ -23,21 +23,34 @@ std::string Bytes(std::size_t n, char first = 1) {
 }
 
 JobFactory Plain(const std::string& command) {
-  return [=] { return std::make_unique<cComJob>(0, command, "", true, -1); };
+  return [=] {
+    return std::make_unique<cComJob>(0, command, "", true, -1);
+  };
 }
-JobFactory Poll() { return [] { return std::make_unique<cPollComJob>(0, "T\r", "", true, -1); }; }
+JobFactory Poll() {
+  return [] {
+    return std::make_unique<cPollComJob>(0, "T\r", "", true, -1);
+  };
+}
 JobFactory Echo(const std::string& echo) {
-  return [=] { return std::make_unique<cEchoedComJob>(0, "W1\r", "", true, -1, echo); };
+  return [=] {
+    return std::make_unique<cEchoedComJob>(0, "W1\r", "", true, -1, echo);
+  };
 }
 JobFactory Binary(int length) {
-  return [=] { return std::make_unique<cBinaryPollComJob>(0, "b", "", true, -1, length); };
+  return [=] {
+    return std::make_unique<cBinaryPollComJob>(0, "b", "", true, -1, length);
+  };
 }
 JobFactory XorJob(int length) {
-  return
-      [=] { return std::make_unique<cBinaryPollWithXorChecksumComJob>(0, "x", "", true, -1, length, false); };
+  return [=] {
+    return std::make_unique<cBinaryPollWithXorChecksumComJob>(0, "x", "", true, -1, length, false);
+  };
 }
 JobFactory Terminated(const std::string& terminator) {
-  return [=] { return std::make_unique<cBinaryTerminatedPollComJob>(0, "t", "", true, -1, terminator); };
+  return [=] {
+    return std::make_unique<cBinaryTerminatedPollComJob>(0, "t", "", true, -1, terminator);
+  };
 }
 
 struct CheckCase {
@@ -100,14 +113,14 @@ TEST(ComJob, KindsAndAttemptLimits) {
   const KindCase cases[] = {
       {"plain", Plain("a"), comReplyNone, false, 15},
       {"poll", Poll(), comReplyAwait, false, 15},
-      {"test job, 4 attempts", [] { return std::make_unique<cTestComJob>(-1, "Z\r", "", true, -1, 4); },
-       comReplyAwait, false, 4},
+      {"test job, 4 attempts", [] { return std::make_unique<cTestComJob>(-1, "Z\r", "", true, -1, 4); }, comReplyAwait,
+       false, 4},
       {"echo", Echo("x"), comReplyAwait, false, 15},
       {"binary", Binary(3), comReplyAwait, true, 15},
       {"xor with retries", XorJob(3), comReplyAwait, true, 15},
       {"xor without retry",
-       [] { return std::make_unique<cBinaryPollWithXorChecksumComJob>(0, "x", "", true, -1, 3, true); },
-       comReplyAwait, true, 0},
+       [] { return std::make_unique<cBinaryPollWithXorChecksumComJob>(0, "x", "", true, -1, 3, true); }, comReplyAwait,
+       true, 0},
       {"terminated", Terminated("\r"), comReplyAwait, true, 15},
   };
   for (const auto& c : cases) {

@@ -58,8 +58,8 @@ std::string Table() {
   {"name": "classic", "kind": "classic", "answers": {"TEMP": "T 25.0", "CRONLY": "T 25.0"},
    "faults": [{"kind": "crlf", "match": "TEMP"}]},
   {"name": "binary", "kind": "binary",
-   "answers": {"EXTRA": "0102", "XOR": ")" + Hex(kXorBody) + R"(", "BADXOR": ")" + Hex(kXorBody) +
-         R"(", "HIGH": ")" + Hex(kHigh) + R"("},
+   "answers": {"EXTRA": "0102", "XOR": ")" +
+         Hex(kXorBody) + R"(", "BADXOR": ")" + Hex(kXorBody) + R"(", "HIGH": ")" + Hex(kHigh) + R"("},
    "faults": [{"kind": "extra_byte", "match": "EXTRA"}, {"kind": "xor", "match": "XOR"},
               {"kind": "bad_xor", "match": "BADXOR"}]}
 ]})";
@@ -91,8 +91,7 @@ std::vector<Row> Rows() {
       {"bytes after the CR", Make<cBusPollComJob>(kShortTimeout, 1, "TRAIL", 2), 2, ""},
       {"wrong address", Make<cBusPollComJob>(0, 1, "WRONGADDR", 3), 3, BusFrame(2, "OK")},
       {"bad checksum", Make<cBusPollComJob>(0, 1, "BADCRC", 4), 3, ""},
-      {"upper-case checksum", Make<cBusPollComJob>(0, 1, "UPCRC", 5), 3,
-       ok.substr(0, ok.size() - 3) + "D8\r"},
+      {"upper-case checksum", Make<cBusPollComJob>(0, 1, "UPCRC", 5), 3, ok.substr(0, ok.size() - 3) + "D8\r"},
       {"upper-case address digits", Make<cBusPollComJob>(0, 10, "UPADDR", 6), 1, upper},
       {"CR LF ending on the bus", Make<cBusPollComJob>(kShortTimeout, 1, "CRLF", 7), 2, ""},
       {"CR LF ending, classic", Make<cPollComJob>(0, 0, "TEMP\r", "", true, 8), 1, "T 25.0\r\n"},
@@ -119,8 +118,7 @@ class LaneDriver : public cGlobalTimer {
     int idle = 0;
   };
 
-  LaneDriver(wxEventLoopBase* loop, const std::vector<Row>& rows, std::vector<int> ports)
-      : loop(loop), rows(rows) {
+  LaneDriver(wxEventLoopBase* loop, const std::vector<Row>& rows, std::vector<int> ports) : loop(loop), rows(rows) {
     for (int p : ports) lanes.push_back(std::make_unique<Lane>(p));
     deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     Start(50);

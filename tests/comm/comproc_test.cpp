@@ -24,10 +24,7 @@ class ProbeJob : public cPollComJob {
  public:
   ProbeJob(int address, const std::string& command, const std::string& tag, int requestId, const int* tick,
            bool* destroyed = nullptr, int acceptAs = comCheckAccepted)
-      : cPollComJob(address, command, tag, true, requestId),
-        tick(tick),
-        destroyed(destroyed),
-        acceptAs(acceptAs) {}
+      : cPollComJob(address, command, tag, true, requestId), tick(tick), destroyed(destroyed), acceptAs(acceptAs) {}
   ~ProbeJob() override {
     if (destroyed) *destroyed = true;
   }
@@ -176,14 +173,13 @@ TEST_P(SchedulerTimeout, SilentDeviceTimesOutAfterFifteenAttempts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, SchedulerTimeout,
-                         ::testing::Values(TimeoutCase{"serial", 4, 1, 100},
-                                           TimeoutCase{"network", 300, 2, 200}),
+                         ::testing::Values(TimeoutCase{"serial", 4, 1, 100}, TimeoutCase{"network", 300, 2, 200}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct LateReplyCase {
   const char* name;
   int arrivalTick;
-  int attempts;        // writes of the command
+  int attempts;  // writes of the command
   std::string stdoutText;
 };
 
@@ -254,8 +250,8 @@ TEST_F(Scheduler, RejectionsRetryAtOnceAndEndWithStatusThree) {
   const std::string bad = "01V1200\r";  // long enough for the look-for job, with a wrong checksum
   const RejectionCase cases[] = {
       {"poll, failures reported", [] { return std::make_unique<cBusPollComJob>(1, "O", 1); }, 15, 15},
-      {"look-for, failures not logged but delivered",
-       [] { return std::make_unique<cBusLookForTovJob>(1, 1, true); }, 2, 0},
+      {"look-for, failures not logged but delivered", [] { return std::make_unique<cBusLookForTovJob>(1, 1, true); }, 2,
+       0},
   };
   int index = 20;
   for (const auto& c : cases) {
@@ -266,7 +262,9 @@ TEST_F(Scheduler, RejectionsRetryAtOnceAndEndWithStatusThree) {
     qvtest::DeviceLogReader log;
     ASSERT_TRUE(log.Found());
     RecordingReceiver r(false, false, &fakes.tick);
-    beforeTick = [&](int) { line.incoming = bad; };
+    beforeTick = [&](int) {
+      line.incoming = bad;
+    };
     testing::internal::CaptureStdout();
     r.SendJob(index, c.job());
     Tick(c.attempts + 3);
@@ -307,15 +305,37 @@ TEST_F(Scheduler, DeviceLogTracesEveryPieceChunkAndRejection) {
   testing::internal::GetCapturedStdout();
   const std::string frame = BusFrame(1, "O");
   const std::vector<std::string> expected = {
-      "CS8" "00" "05" + BytesToHexRaw(BusFrame(1, "O")),
-      "CR8" "05" + BytesToHexRaw("01c"),
-      "CR8" "05" + BytesToHexRaw("e\r"),
-      "CE8" "05" + BytesToHexRaw("01ce\r"),
-      "CS8" "01" "05" + BytesToHexRaw(BusFrame(1, "O")),
-      "CR8" "05" + BytesToHexRaw(frame),
-      "CS8" "00" "2c" "41",
-      "CS8" "00" "2c" "0d",
-      "CR8" "2c" + BytesToHexRaw("ok\r\n"),
+      "CS8"
+      "00"
+      "05" +
+          BytesToHexRaw(BusFrame(1, "O")),
+      "CR8"
+      "05" +
+          BytesToHexRaw("01c"),
+      "CR8"
+      "05" +
+          BytesToHexRaw("e\r"),
+      "CE8"
+      "05" +
+          BytesToHexRaw("01ce\r"),
+      "CS8"
+      "01"
+      "05" +
+          BytesToHexRaw(BusFrame(1, "O")),
+      "CR8"
+      "05" +
+          BytesToHexRaw(frame),
+      "CS8"
+      "00"
+      "2c"
+      "41",
+      "CS8"
+      "00"
+      "2c"
+      "0d",
+      "CR8"
+      "2c" +
+          BytesToHexRaw("ok\r\n"),
   };
   EXPECT_EQ(log.Lines(), expected);
   ASSERT_EQ(fast.outcomes.size(), 1u);
@@ -355,28 +375,19 @@ TEST_F(Scheduler, AttemptLimitsAndRetryPreparationAsWritten) {
   const std::string b32(32, 'b');
   const AttemptCase cases[] = {
       {"xor without retry",
-       [&] {
-         return quick(std::make_unique<cBinaryPollWithXorChecksumComJob>(0, "x", "", true, 1, 3, true));
-       },
+       [&] { return quick(std::make_unique<cBinaryPollWithXorChecksumComJob>(0, "x", "", true, 1, 3, true)); },
        nullptr,
        {"x"},
        comStatusTimedOut},
       {"xor with retries",
-       [&] {
-         return quick(std::make_unique<cBinaryPollWithXorChecksumComJob>(0, "x", "", true, 1, 3, false));
-       },
+       [&] { return quick(std::make_unique<cBinaryPollWithXorChecksumComJob>(0, "x", "", true, 1, 3, false)); },
        nullptr, std::vector<std::string>(15, "x"), comStatusTimedOut},
-      {"test job with 4 attempts",
-       [&] { return quick(std::make_unique<cTestComJob>(-1, "?\r", "", true, 1, 4)); }, nullptr,
-       std::vector<std::string>(4, "?\r"), comStatusTimedOut},
-      {"echo rejected 15 times",
-       [&] { return quick(std::make_unique<cEchoedComJob>(0, "W\r", "", true, 1, "OK")); },
-       [](const std::string&) { return std::string("NO"); }, std::vector<std::string>(15, "W\r"),
-       comStatusRejected},
+      {"test job with 4 attempts", [&] { return quick(std::make_unique<cTestComJob>(-1, "?\r", "", true, 1, 4)); },
+       nullptr, std::vector<std::string>(4, "?\r"), comStatusTimedOut},
+      {"echo rejected 15 times", [&] { return quick(std::make_unique<cEchoedComJob>(0, "W\r", "", true, 1, "OK")); },
+       [](const std::string&) { return std::string("NO"); }, std::vector<std::string>(15, "W\r"), comStatusRejected},
       {"return prefix on every retry, once",
-       [&] {
-         return quick(std::make_unique<cRecoveringWithReturnPrefixBinaryPollComJob>(0, "%", "", true, 1, 2));
-       },
+       [&] { return quick(std::make_unique<cRecoveringWithReturnPrefixBinaryPollComJob>(0, "%", "", true, 1, 2)); },
        nullptr,
        [] {
          std::vector<std::string> w(15, "\r%");
@@ -386,8 +397,7 @@ TEST_F(Scheduler, AttemptLimitsAndRetryPreparationAsWritten) {
        comStatusTimedOut},
       {"fallback length on the retry",
        [&] {
-         return quick(
-             std::make_unique<cRecoveringWithFallbackLengthBinaryPollComJob>(0, "M", "", true, 1, 35, 32));
+         return quick(std::make_unique<cRecoveringWithFallbackLengthBinaryPollComJob>(0, "M", "", true, 1, 35, 32));
        },
        [&](const std::string&) { return b32; },
        {"M", "M"},

@@ -37,10 +37,10 @@ class RecordingReceiver : public cComEventReceiver {
     outcomes.push_back({status, requestId, command, answer, {}, sendTime, port, tick ? *tick : 0});
     if (onAnswer) onAnswer(outcomes.back());
   }
-  void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
-                   std::int64_t sendTime, int port) override {
-    outcomes.push_back({status, requestId, TextToBytes(command), TextToBytes(answer), answer, sendTime, port,
-                        tick ? *tick : 0});
+  void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer, std::int64_t sendTime,
+                   int port) override {
+    outcomes.push_back(
+        {status, requestId, TextToBytes(command), TextToBytes(answer), answer, sendTime, port, tick ? *tick : 0});
     if (onAnswer) onAnswer(outcomes.back());
   }
   bool WantsRawAnswer() const override { return raw; }

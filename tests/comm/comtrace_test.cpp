@@ -41,7 +41,23 @@ TEST_F(ComTrace, SecretJobShowsItsTagAndNeverItsBytes) {
   const std::string shown = BytesToHexRaw("01PW") + "*";
   EXPECT_EQ(out, "Communication error in " + shown + " on port 3\nCommunication restored on port 3.\n");
   const std::vector<std::string> expected = {
-      "CS8" "00" "03" + shown, "CR8" "03" + shown, "CE8" "03" + shown, "CS8" "01" "03" + shown, "CR8" "03" + shown,
+      "CS8"
+      "00"
+      "03" +
+          shown,
+      "CR8"
+      "03" +
+          shown,
+      "CE8"
+      "03" +
+          shown,
+      "CS8"
+      "01"
+      "03" +
+          shown,
+      "CR8"
+      "03" +
+          shown,
   };
   EXPECT_EQ(log.Lines(), expected);
   for (const std::string& needle : {secret, BytesToHexRaw(secret), BytesToHexRaw(secret.substr(0, 4))}) {
@@ -94,8 +110,14 @@ TEST_F(ComTrace, LateSettingsReplyIsMaskedAndAnswersNoOtherPoll) {
     EXPECT_EQ(log.All().find(needle), std::string::npos) << needle;
   const std::vector<std::string> lines = log.Lines();
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[1], "CR8" "03" "*");
-  EXPECT_EQ(lines[2], "CE8" "03" "*");
+  EXPECT_EQ(lines[1],
+            "CR8"
+            "03"
+            "*");
+  EXPECT_EQ(lines[2],
+            "CE8"
+            "03"
+            "*");
   ASSERT_EQ(r.outcomes.size(), 1u);
   EXPECT_EQ(r.outcomes[0].answer, BusFrame(1, "O0102"));
 }

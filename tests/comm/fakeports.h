@@ -14,9 +14,9 @@ namespace qvtest {
 
 struct FakeLine {
   int factor = 1;
-  std::string incoming;                 // handed out by the next Read
-  std::vector<std::string> writes;      // every piece written, in order
-  std::vector<int> writeTicks;          // the tick counter at each write
+  std::string incoming;             // handed out by the next Read
+  std::vector<std::string> writes;  // every piece written, in order
+  std::vector<int> writeTicks;      // the tick counter at each write
   int baud = 0;
   bool transportAlive = false;
   const int* tick = nullptr;

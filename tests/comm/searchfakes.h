@@ -43,9 +43,9 @@ class FakeSearchReceiver : public cTovSearchInfoReceiver {
     return status;
   }
 
-  std::vector<std::string> texts;                      // every status text and result word, in order
-  std::deque<bool> failedAnswers;                      // the answers to "FAILED" in turn; then false
-  std::vector<std::vector<cFoundDevice>> configured;   // the records as each configuration call got them
+  std::vector<std::string> texts;                     // every status text and result word, in order
+  std::deque<bool> failedAnswers;                     // the answers to "FAILED" in turn; then false
+  std::vector<std::vector<cFoundDevice>> configured;  // the records as each configuration call got them
   std::function<void(std::vector<cFoundDevice>&, int call)> configure;  // the user's choices
   std::function<void(const std::string&)> onText;
 };

@@ -27,8 +27,7 @@ constexpr int kNet = 300;  // stands for the row's network entry, whatever its i
 
 std::string Bus(int address, const std::string& faults = "", const std::string& code = "0b") {
   return R"({"name": "bus)" + std::to_string(address) + R"(", "model": "bus_device", "address": )" +
-         std::to_string(address) + R"(, "code": ")" + code + R"(", "firmware": "23", "faults": [)" + faults +
-         "]}";
+         std::to_string(address) + R"(, "code": ")" + code + R"(", "firmware": "23", "faults": [)" + faults + "]}";
 }
 
 std::string Logger(const std::string& list, const std::string& faults = "") {
@@ -114,8 +113,8 @@ std::vector<Scenario> Scenarios() {
        .portFilter = {2}},
       {.name = "a port filter naming no open port fails at once; search again probes every open port",
        .ports = {{0, {Bus(3)}}, {1, {}}},
-       .texts = {"FAILED", kClassic1, "Scanning for classic devices on COM2", kBus1,
-                 "Scanning for bus devices on COM2", "COMPLETED"},
+       .texts = {"FAILED", kClassic1, "Scanning for classic devices on COM2", kBus1, "Scanning for bus devices on COM2",
+                 "COMPLETED"},
        .created = {{0, 3}},
        .openAfter = {0},
        .portFilter = {7},
@@ -134,7 +133,10 @@ std::vector<Scenario> Scenarios() {
                  "Changing bus address 5 to 6 \u2026", "Changing bus address 5 to 6 failed", "COMPLETED"},
        .created = {{0, 5}},
        .openAfter = {0, 1},
-       .configure = [](auto& r, int) { r[1].changeAddress = true, r[1].newAddress = 6; }},
+       .configure =
+           [](auto& r, int) {
+             r[1].changeAddress = true, r[1].newAddress = 6;
+           }},
       {.name = "choices that still put two devices at one address are asked for again",
        .ports = {{0, {Bus(5)}}, {1, {Bus(5)}}},
        .texts = {kClassic1, "Scanning for classic devices on COM2", kBus1, "Scanning for bus devices on COM2",
@@ -161,7 +163,10 @@ std::vector<Scenario> Scenarios() {
        .openAfter = {kNet},
        .out = {"Finished tov search, config mode: 1"},
        .configMode = true,
-       .configure = [](auto& r, int) { MoveTo(r, 5, 2); }},
+       .configure =
+           [](auto& r, int) {
+             MoveTo(r, 5, 2);
+           }},
       {.name = "every record ignored: FORCEOFFLINE and every port closed",
        .ports = {{kNet, {Bus(3)}}, {1, {}}},
        .texts = {"Scanning for classic devices on COM2", "Scanning for bus devices on NET",
@@ -178,13 +183,19 @@ std::vector<Scenario> Scenarios() {
        .texts = {"Scanning for bus devices on NET", "FORCEOFFLINE"},
        .created = {{kNet, 3}, {kNet, 7}},
        .openAfter = {},
-       .accept = [](const cFoundDevice&) { return false; }},
+       .accept =
+           [](const cFoundDevice&) {
+             return false;
+           }},
       {.name = "the factory builds one of two: COMPLETED, both asked for",
        .ports = {{kNet, {Bus(3), Bus(7)}}},
        .texts = {"Scanning for bus devices on NET", "COMPLETED"},
        .created = {{kNet, 3}, {kNet, 7}},
        .openAfter = {kNet},
-       .accept = [](const cFoundDevice& d) { return d.id.address == 7; }},
+       .accept =
+           [](const cFoundDevice& d) {
+             return d.id.address == 7;
+           }},
       {.name = "a move never acknowledged leaves a lone device at its old address",
        .ports = {{kNet, {Bus(5, R"({"kind": "silence", "match": "!"})")}}},
        .texts = {"Scanning for bus devices on NET", "Changing bus address 5 to 6 \u2026",
@@ -192,12 +203,14 @@ std::vector<Scenario> Scenarios() {
        .created = {{kNet, 5}},
        .openAfter = {kNet},
        .configMode = true,
-       .configure = [](auto& r, int) { MoveTo(r, 5, 6); }},
+       .configure =
+           [](auto& r, int) {
+             MoveTo(r, 5, 6);
+           }},
       {.name = "devices only on COM1: COM2 and the USB port are closed",
        .ports = {{0, {Bus(3)}}, {1, {}}, {kUsb, {}, "Quenn-TOV"}},
-       .texts = {kClassic1, "Scanning for classic devices on COM2",
-                 "Quenn-TOV found, loading device information", kBus1, "Scanning for bus devices on COM2",
-                 "COMPLETED"},
+       .texts = {kClassic1, "Scanning for classic devices on COM2", "Quenn-TOV found, loading device information",
+                 kBus1, "Scanning for bus devices on COM2", "COMPLETED"},
        .created = {{0, 3}},
        .openAfter = {0},
        .polls = {{kUsb, Join({{255}, Range(1, 64), {255}, Range(1, 64)})}},
@@ -278,22 +291,18 @@ std::vector<Scenario> Scenarios() {
        .openAfter = {kNet},
        .polls = {{kNet, Join({{0, 255}, Range(1, 40), {0}})}}},
       {.name = "a logger answering the closing poll replaces the ids found before by its own and its list",
-       .ports = {{kNet,
-                  {Bus(3), Logger("05a1b207c3d4", R"({"kind": "silence", "match": "V", "count": 2})")}}},
-       .texts = {"Scanning for bus devices on NET", "Sarn-DA found, retrieving device information",
-                 "COMPLETED"},
+       .ports = {{kNet, {Bus(3), Logger("05a1b207c3d4", R"({"kind": "silence", "match": "V", "count": 2})")}}},
+       .texts = {"Scanning for bus devices on NET", "Sarn-DA found, retrieving device information", "COMPLETED"},
        .created = {{kNet, 0}, {kNet, 5}, {kNet, 7}},
        .openAfter = {kNet}},
       {.name = "a logger list that never comes: the logger alone",
        .ports = {{kNet, {Logger("05a1b2", R"({"kind": "silence", "match": "D"})")}}},
-       .texts = {"Scanning for bus devices on NET", "Sarn-DA found, retrieving device information",
-                 "COMPLETED"},
+       .texts = {"Scanning for bus devices on NET", "Sarn-DA found, retrieving device information", "COMPLETED"},
        .created = {{kNet, 0}},
        .openAfter = {kNet}},
       {.name = "a logger list rejected on every attempt: the logger alone",
        .ports = {{kNet, {Logger("05a1b2", R"({"kind": "bad_crc", "match": "D"})")}}},
-       .texts = {"Scanning for bus devices on NET", "Sarn-DA found, retrieving device information",
-                 "COMPLETED"},
+       .texts = {"Scanning for bus devices on NET", "Sarn-DA found, retrieving device information", "COMPLETED"},
        .created = {{kNet, 0}},
        .openAfter = {kNet}},
       {.name = "a device at 0 that is no logger is dropped, the scan goes on",
@@ -325,8 +334,8 @@ std::vector<Scenario> Scenarios() {
        .openAfter = {}},
       {.name = "a silent serial port, a silent network port and a silent USB adapter: FAILED, all closed",
        .ports = {{0, {}}, {kNet, {Bus(3, kSilence)}}, {kUsb, {}, "Light-Meter"}},
-       .texts = {kClassic1, "Light Meter found, loading device information",
-                 "Scanning for bus devices on NET", kBus1, "FAILED"},
+       .texts = {kClassic1, "Light Meter found, loading device information", "Scanning for bus devices on NET", kBus1,
+                 "FAILED"},
        .created = {},
        .openAfter = {}},
   };
@@ -409,9 +418,8 @@ TEST_F(SearchAgainstSimulator, EveryScenario) {
   for (std::size_t r = 0; r < rows.size(); ++r) {
     for (std::size_t p = 0; p < rows[r].ports.size(); ++p) {
       const PortPlan& plan = rows[r].ports[p];
-      served.push_back(R"({"name": ")" + lineName(r, p) + R"(", "kind": ")" +
-                       (plan.index == kNet ? "tcp" : "pty") + R"(", "instruments": )" +
-                       JsonList(plan.instruments) + "}");
+      served.push_back(R"({"name": ")" + lineName(r, p) + R"(", "kind": ")" + (plan.index == kNet ? "tcp" : "pty") +
+                       R"(", "instruments": )" + JsonList(plan.instruments) + "}");
     }
   }
   const std::string linesFile = qvtest::TestHome() + "/searchlines.json";
@@ -458,7 +466,9 @@ TEST_F(SearchAgainstSimulator, EveryScenario) {
         inner = std::make_unique<cNetComPort>(index);
       return std::make_unique<qvtest::SyncedTransport>(std::move(inner), lines, it->second, requests[index]);
     });
-    auto at = [&](int rowIndex) { return actual.count(rowIndex) ? actual[rowIndex] : rowIndex; };
+    auto at = [&](int rowIndex) {
+      return actual.count(rowIndex) ? actual[rowIndex] : rowIndex;
+    };
 
     StartupOptions::quickSearch = row.quick;
     const Outcome got = RunSearch(row);  // the standard output is captured meanwhile: no assertion in there

@@ -29,8 +29,7 @@ struct SilentRow {
 const SilentRow kSilentRows[] = {
     {"serial: 8 classic attempts, the wake-up CR's tick, 33 polls of 2 x 5", 0, 1, false,
      8 * kClassicAttempt + 1 + kBusScanPolls * 2 * kLookForAttempt},
-    {"network: 33 polls of 2 x 5 at twice the time-out", 300, 2, false,
-     kBusScanPolls * 2 * kLookForAttempt * 2},
+    {"network: 33 polls of 2 x 5 at twice the time-out", 300, 2, false, kBusScanPolls * 2 * kLookForAttempt * 2},
     {"quick search: 131 waits of 5", 0, 1, true, 131 * kLookForAttempt},
 };
 
@@ -39,8 +38,7 @@ class SilentSearch : public ::testing::Test {
   void TearDown() override { StartupOptions::quickSearch = false; }
 
   // Ticks until the search reports "FAILED" (or gives up counting) and returns the tick it came on.
-  int RunUntilFailed(qvtest::FakePorts& fakes, cComProc& proc, qvtest::FakeSearchReceiver& receiver,
-                     int limit = 4000) {
+  int RunUntilFailed(qvtest::FakePorts& fakes, cComProc& proc, qvtest::FakeSearchReceiver& receiver, int limit = 4000) {
     int failedAt = -1;
     receiver.onText = [&](const std::string& text) {
       if (text == "FAILED" && failedAt < 0) failedAt = fakes.tick;

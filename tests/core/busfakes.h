@@ -75,8 +75,14 @@ class RecordingProcessor : public cCommandProcessor {
  public:
   RecordingProcessor(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
 
-  void OnPlainCommand(cCommand* c) override { Note("Plain", c->channel, c->text.utf8_string()); Act(c); }
-  void OnDataDeliveryCommand(cDataDeliveryCommand* c) override { Note("DataDelivery", c->channel, ""); Act(c); }
+  void OnPlainCommand(cCommand* c) override {
+    Note("Plain", c->channel, c->text.utf8_string());
+    Act(c);
+  }
+  void OnDataDeliveryCommand(cDataDeliveryCommand* c) override {
+    Note("DataDelivery", c->channel, "");
+    Act(c);
+  }
   void OnStringDeliveryCommand(cStringDeliveryCommand* c) override {
     Note("StringDelivery", c->channel, "");
     Act(c);
@@ -89,13 +95,22 @@ class RecordingProcessor : public cCommandProcessor {
     Note("Variable", c->channel, (c->name + "=" + c->text).utf8_string());
     Act(c);
   }
-  void OnDeviceCommand(cDeviceCommand* c) override { Note("Device", c->channel, c->action.utf8_string()); Act(c); }
+  void OnDeviceCommand(cDeviceCommand* c) override {
+    Note("Device", c->channel, c->action.utf8_string());
+    Act(c);
+  }
   void OnWarningCommand(cWarningCommand* c) override {
     Note("Warning", c->channel, (c->category + ":" + c->text).utf8_string());
     Act(c);
   }
-  void OnSidebarCommand(cSidebarCommand* c) override { Note("Sidebar", c->channel, ""); Act(c); }
-  void OnStringCommand(cStringCommand* c) override { Note("String", c->channel, c->text.utf8_string()); Act(c); }
+  void OnSidebarCommand(cSidebarCommand* c) override {
+    Note("Sidebar", c->channel, "");
+    Act(c);
+  }
+  void OnStringCommand(cStringCommand* c) override {
+    Note("String", c->channel, c->text.utf8_string());
+    Act(c);
+  }
   cCommandList GetStateCommands() override {
     cCommandList list;
     if (state) state(list);

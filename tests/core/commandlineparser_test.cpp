@@ -70,6 +70,7 @@ struct LineCase {
 
 TEST_F(Parser, LinesBecomeCommandsOrWarnings) {
   const LineCase cases[] = {
+      // clang-format off
       {"ROP=1",                {"Var 10 ROP -1 1 <1>"}},
       {"IntTime(#3)=12.7",     {"Var 11 IntTime 3 12 <12.7>"}},
       {"ROP =1",               {"Warning 24 AddWarning:ROP  is not a valid command"}},
@@ -97,6 +98,7 @@ TEST_F(Parser, LinesBecomeCommandsOrWarnings) {
       {"AddIntInfo",           {"Warning 24 AddWarning:AddIntInfo is not a valid command"}},
       {"CurrentFilename=x.dat", {}},
       {"MN=3",                 {"Warning 24 AddWarning:MN is not a valid command"}},
+      // clang-format on
   };
   for (const LineCase& c : cases) EXPECT_THAT(Parse(c.line), ElementsAreArray(c.out)) << "line: " << c.line;
   EXPECT_EQ(store.GetStringVariable("CurrentFilename"), "");
@@ -133,9 +135,8 @@ class SourceCatcher : public cCommandProcessor {
 // plain command itself, so every plain line carries the source its caller named.
 TEST_F(Parser, PlainCommandsCarryTheSourceOfTheirLine) {
   SourceCatcher receiver;
-  for (eCommandLineSource source : {eCommandLineSource::User, eCommandLineSource::Batch,
-                                    eCommandLineSource::Ipc, eCommandLineSource::Http,
-                                    eCommandLineSource::Remote}) {
+  for (eCommandLineSource source : {eCommandLineSource::User, eCommandLineSource::Batch, eCommandLineSource::Ipc,
+                                    eCommandLineSource::Http, eCommandLineSource::Remote}) {
     std::string name = CommandLineSourceName(source).utf8_string();
     receiver.sources.clear();
     EXPECT_THAT(Parse("ChartStart", source), ElementsAre("Plain 0 ChartStart")) << name;
@@ -152,8 +153,9 @@ class SourceCheck : public Parser {
 TEST_F(SourceCheck, SeesTheSourceAndTheSplitBeforeDispatch) {
   std::vector<std::string> asked;
   SetCommandLineCheck(eCommandLineSource::Http, [&](const cCommandLineRequest& r, wxString& refusal) {
-    asked.push_back((r.name + " " + FormatFixedPoint(r.device, 0, false) + " " +
-                     FormatFixedPoint(r.channel, 0, false) + " " + r.line).utf8_string());
+    asked.push_back((r.name + " " + FormatFixedPoint(r.device, 0, false) + " " + FormatFixedPoint(r.channel, 0, false) +
+                     " " + r.line)
+                        .utf8_string());
     if (r.channel != ch_SettingsAdmin) return true;
     refusal = "HTTP clients may not " + r.name;
     return false;

@@ -58,8 +58,8 @@ TEST_F(NameTable, ConstructionDeclaresTheVariablesOfVariableChannels) {
   std::vector<std::string> declared;
   for (const wxString& name : store.ListVariableNames()) declared.push_back(name.utf8_string());
   EXPECT_THAT(declared, ::testing::UnorderedElementsAreArray(expected));
-  for (const char* name : {"CurrentFilename", "CurrentFilenameWithoutExtension", "SoftwareVersion",
-                           "SoftwareRevision"}) {
+  for (const char* name :
+       {"CurrentFilename", "CurrentFilenameWithoutExtension", "SoftwareVersion", "SoftwareRevision"}) {
     EXPECT_TRUE(store.HasStringVariable(name)) << name;
     EXPECT_EQ(store.GetStringVariable(name), "") << name;
   }
@@ -92,12 +92,14 @@ TEST_F(NameTable, LookUps) {
     bool common;
   };
   const Case cases[] = {
+      // clang-format off
       {"AddWarning", ch_Info,     cc_Warning,  true },
       {"AddError",   ch_Info,     cc_Warning,  false},
       {"ROP",        ch_Status,   cc_Variable, true },
       {"rop",        kNoChannel,  cc_None,     false},
       {"S",          ch_Status,   cc_Variable, true },
       {"",           kNoChannel,  cc_None,     false},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,6 +152,7 @@ TEST_F(NameTable, SecretNamesInEveryForm) {
     bool secret;
   };
   const Case cases[] = {
+      // clang-format off
       {"GPRSPassword",          true },
       {"GPRSPassword(#3)",      true },
       {"WIFI_PW",               true },
@@ -162,6 +165,7 @@ TEST_F(NameTable, SecretNamesInEveryForm) {
       {"gprspassword",          false},
       {"WIFI_PW2",              false},
       {"",                      false},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(cCommandNameTable::IsSecret(c.name), c.secret) << c.name;
   EXPECT_EQ(table->GetChannel("GPRSPassword"), ch_Unknown) << "the built-in registration stays on channel 0";

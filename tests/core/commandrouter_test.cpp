@@ -49,16 +49,18 @@ TEST_F(Router, TakenRecordEndsTheDelivery) {
   RecordingProcessor& keeper = Make("keeper", {ch_DataDelivery});
   Make("late", {ch_DataDelivery});
   std::unique_ptr<cDataEntry> kept;
-  keeper.action = [&](cBaseCommand* c) { kept = static_cast<cDataDeliveryCommand*>(c)->TakeEntry(); };
-  router.DispatchCommand(std::make_unique<cDataDeliveryCommand>(std::make_unique<CountingEntry>()), nullptr,
-                         false, false);
+  keeper.action = [&](cBaseCommand* c) {
+    kept = static_cast<cDataDeliveryCommand*>(c)->TakeEntry();
+  };
+  router.DispatchCommand(std::make_unique<cDataDeliveryCommand>(std::make_unique<CountingEntry>()), nullptr, false,
+                         false);
   EXPECT_THAT(log, ElementsAre("keeper DataDelivery 2"));
   EXPECT_EQ(CountingEntry::alive, 1);
 
   log.clear();
   keeper.action = nullptr;
-  router.DispatchCommand(std::make_unique<cDataDeliveryCommand>(std::make_unique<CountingEntry>()), nullptr,
-                         false, false);
+  router.DispatchCommand(std::make_unique<cDataDeliveryCommand>(std::make_unique<CountingEntry>()), nullptr, false,
+                         false);
   EXPECT_THAT(log, ElementsAre("keeper DataDelivery 2", "late DataDelivery 2"));
   EXPECT_EQ(CountingEntry::alive, 1) << "the record nobody took dies with its command";
 }
@@ -66,11 +68,15 @@ TEST_F(Router, TakenRecordEndsTheDelivery) {
 TEST_F(Router, StopFlagEndsAVariableDeliveryHandledDoesNot) {
   RecordingProcessor& first = Make("first", {ch_Status});
   Make("second", {ch_Status});
-  first.action = [](cBaseCommand* c) { c->handled = true; };
+  first.action = [](cBaseCommand* c) {
+    c->handled = true;
+  };
   router.DispatchCommand(std::make_unique<cVarCommand>(ch_Status, "S", 1, -1), nullptr, false, false);
   EXPECT_THAT(log, ElementsAre("first Variable 10 S=1", "second Variable 10 S=1"));
   log.clear();
-  first.action = [](cBaseCommand* c) { c->stop = true; };
+  first.action = [](cBaseCommand* c) {
+    c->stop = true;
+  };
   router.DispatchCommand(std::make_unique<cVarCommand>(ch_Status, "S", 2, -1), nullptr, false, false);
   EXPECT_THAT(log, ElementsAre("first Variable 10 S=2"));
 }
@@ -152,7 +158,9 @@ TEST_F(Replay, ProcessorSubscribedTwiceIsAskedTwiceAndReceivesTwice) {
 }
 
 TEST_F(Replay, StateCommandOfAnotherClassThanItsChannelIsDiscarded) {
-  Make("p").state = [](cCommandList& list) { list.push_back(std::make_unique<cCommand>(ch_Status, "odd")); };
+  Make("p").state = [](cCommandList& list) {
+    list.push_back(std::make_unique<cCommand>(ch_Status, "odd"));
+  };
   Make("new", {ch_Status}, cc_None, false).Subscribe({ch_Status}, cc_None, true);
   EXPECT_THAT(log, IsEmpty());
 }
@@ -205,7 +213,9 @@ TEST_F(Router, LeavingDuringADeliverySkipsTheFollower) {
   RecordingProcessor& a = Make("a", {ch_Sync});
   Make("b", {ch_Sync});
   Make("c", {ch_Sync});
-  a.action = [&](cBaseCommand*) { a.Unsubscribe(); };
+  a.action = [&](cBaseCommand*) {
+    a.Unsubscribe();
+  };
   router.DispatchCommand(std::make_unique<cCommand>(ch_Sync, "NewSync"), nullptr, false, false);
   EXPECT_THAT(log, ElementsAre("a Plain 4 NewSync", "c Plain 4 NewSync"));
 }
@@ -251,15 +261,17 @@ TEST_F(Router, SwitchToAnUnknownOrVirtualDeviceIsAnError) {
   Make("view", {}, cc_CurrentChannel);
   router.SetCurrentChannel(-1, nullptr);
   router.SetCurrentChannel(4, nullptr);
-  EXPECT_THAT(log, ElementsAre("info Warning 24 AddError:Unknown Device: - 1",
-                               "info Warning 24 AddError:Unknown Device: 4"));
+  EXPECT_THAT(
+      log, ElementsAre("info Warning 24 AddError:Unknown Device: - 1", "info Warning 24 AddError:Unknown Device: 4"));
   EXPECT_EQ(store.CurrentDevice(), 0);
 }
 
 TEST_F(Router, StringVariableGoesToTheStoreBeforeDelivery) {
   RecordingProcessor& a = Make("a", {ch_StringVar});
   wxString seen;
-  a.action = [&](cBaseCommand*) { seen = store.GetStringVariable("CurrentFilename"); };
+  a.action = [&](cBaseCommand*) {
+    seen = store.GetStringVariable("CurrentFilename");
+  };
   router.DispatchCommand(std::make_unique<cStringVarCommand>("CurrentFilename", "a.dat"), nullptr, false, false);
   router.DispatchCommand(std::make_unique<cStringVarCommand>("NoSuchString", "x"), nullptr, false, false);
   EXPECT_EQ(seen, "a.dat");

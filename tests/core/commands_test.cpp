@@ -53,12 +53,14 @@ struct TextCase {
 
 TEST(VarCommand, FromText) {
   const TextCase cases[] = {
+      // clang-format off
       {"lone minus",            "-",     NO_VALUE, "-"    },
       {"blanks and minus signs", " - - ", NO_VALUE, "-"    },
       {"empty",                 "",      0,        ""     },
       {"negative number",       "-5",    -5,       "-5"   },
       {"minus behind digits",   "5-",    5,        "5-"   },
       {"fraction",              "12.7",  12,       "12.7" },
+      // clang-format on
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -105,6 +107,7 @@ TEST(Descriptions, ShowTextsAndHideSecrets) {
     const char* description;
   };
   Case cases[] = {
+      // clang-format off
       {"variable",                std::make_unique<cVarCommand>(ch_Status, "S", wxString("1"), 3),
        "Name = <S> ; DevId = 3 ; ValueStr = 1"},
       {"system-wide variable",    std::make_unique<cVarCommand>(ch_Status, "S", 1, -1),
@@ -117,14 +120,17 @@ TEST(Descriptions, ShowTextsAndHideSecrets) {
       {"secret plain command",    std::make_unique<cCommand>("GPRSPassword=geheim"), "GPRSPassword=***"},
       {"secret in device form",   std::make_unique<cCommand>("UPLOAD_PASSWORD(#3)=x=y"), "UPLOAD_PASSWORD(#3)=***"},
       {"secret only as value",    std::make_unique<cCommand>("Card=GPRSPassword"), "Card=GPRSPassword"},
+      // clang-format on
       {"pass-through settings reply", std::make_unique<cCommand>("ReceivedBatchBusComJobResponse(7)=S0102KS80776966"),
        "ReceivedBatchBusComJobResponse(7)=***"},
       {"pass-through status reply", std::make_unique<cCommand>("ReceivedBatchBusComJobResponse(7)=O0102"),
        "ReceivedBatchBusComJobResponse(7)=O0102"},
+      // clang-format off
       {"GPRS access code",        std::make_unique<cCommand>("GPRSAccessCode=1234"), "GPRSAccessCode=***"},
       {"warning",                 std::make_unique<cWarningCommand>("AddError", "x", 0, false),
        "Look at the warnings window if you want to know what this command said!"},
       {"string variable",         std::make_unique<cStringVarCommand>("CurrentFilename", "a.dat"), ""},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(c.command->GetDescription(), c.description) << c.label;
 }
@@ -201,9 +207,11 @@ TEST(SidebarCommand, ConstructorsSetModeAndType) {
     int valueType;
   };
   const Case cases[] = {
+      // clang-format off
       {"bar itself",  cSidebarCommand(3, true),              sb_Bar,      0 },
       {"one type",    cSidebarCommand(0, 42, false),         sb_OneType,  42},
       {"all types",   cSidebarCommand(1, sb_AllTypes, true), sb_AllTypes, -1},
+      // clang-format on
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.command.mode, c.mode) << c.label;

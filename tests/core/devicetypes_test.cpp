@@ -16,8 +16,7 @@ qvtest::TableRows DumpDeviceTypes() {
       if (!codesRead.empty()) codesRead += " ";
       codesRead += code;
     }
-    rows.push_back(
-        {wxString::Format("%d", table[type].type), DeviceTypeCode(type), codesRead, DeviceTypeName(type)});
+    rows.push_back({wxString::Format("%d", table[type].type), DeviceTypeCode(type), codesRead, DeviceTypeName(type)});
   }
   return rows;
 }
@@ -72,17 +71,10 @@ struct TypeCase {
 
 TEST(DeviceTypeTable, WritesCodesAndNames) {
   const TypeCase cases[] = {
-      {30, "0e", "LUN-TOV", false},
-      {33, "0b", "LUN-TOV", false},
-      {10, "FF", "Other", false},
-      {15, "FF", "Other", false},
-      {41, "FF", "Other", false},
-      {-1, "FF", "Other", false},
-      {1000, "FF", "Other", false},
-      {13, "81", "PEX-500", true},
-      {18, "51", "Other", true},
-      {26, "05", "VELL-TOV-II", true},
-      {0, "00", "BRAMEL-TOV", false},
+      {30, "0e", "LUN-TOV", false},    {33, "0b", "LUN-TOV", false},   {10, "FF", "Other", false},
+      {15, "FF", "Other", false},      {41, "FF", "Other", false},     {-1, "FF", "Other", false},
+      {1000, "FF", "Other", false},    {13, "81", "PEX-500", true},    {18, "51", "Other", true},
+      {26, "05", "VELL-TOV-II", true}, {0, "00", "BRAMEL-TOV", false},
   };
   for (const TypeCase& c : cases) {
     EXPECT_EQ(DeviceTypeCode(c.type), c.code) << "type " << c.type;
@@ -108,7 +100,7 @@ struct IdCase {
   const char* idText;
   int type;
   int address;
-  int firmware;                                   // -1: of no meaning for this text
+  int firmware;  // -1: of no meaning for this text
 };
 
 TEST(DeviceId, ParsesBusAndClassicIds) {

@@ -60,12 +60,7 @@ struct ElapsedCase {
 
 TEST_F(GlobalTimer, SlowTickAndCarryFollowTheStopwatch) {
   const ElapsedCase cases[] = {
-      {49, false, 49},
-      {50, true, 0},
-      {62, true, 12},
-      {80, true, 30},
-      {81, true, 0},
-      {500, true, 0},
+      {49, false, 49}, {50, true, 0}, {62, true, 12}, {80, true, 30}, {81, true, 0}, {500, true, 0},
   };
   cProbe probe("A", journal);
   for (const ElapsedCase& c : cases) {
@@ -118,7 +113,9 @@ TEST_F(GlobalTimer, OnlyEnabledClientsAreTicked) {
 
 TEST_F(GlobalTimer, ClientStoppedByAnEarlierClientIsSkippedAtOnce) {
   cProbe a("A", journal), b("B", journal);
-  b.action = [&] { a.Stop(); };
+  b.action = [&] {
+    a.Stop();
+  };
   EventAfter(10);
   EXPECT_EQ(journal, std::vector<std::string>{"fB"});
 }
@@ -127,7 +124,9 @@ TEST_F(GlobalTimer, ClientDestroyingItselfLetsTheWalkGoOn) {
   cProbe a("A", journal);
   auto b = std::make_unique<cProbe>("B", journal);
   cProbe c("C", journal);
-  b->action = [&] { b.reset(); };
+  b->action = [&] {
+    b.reset();
+  };
   EventAfter(50);
   EXPECT_EQ(journal, (std::vector<std::string>{"sC", "sB", "sA", "fC", "fA"}));
 }
@@ -136,11 +135,15 @@ TEST_F(GlobalTimer, ClientDestroyedBeforeTheWalkReachesItIsNeverCalled) {
   auto a = std::make_unique<cProbe>("A", journal);
   auto b = std::make_unique<cProbe>("B", journal);
   cProbe c("C", journal);
-  c.action = [&] { b.reset(); };  // the walk's next client
+  c.action = [&] {
+    b.reset();
+  };  // the walk's next client
   EventAfter(10);
   EXPECT_EQ(journal, (std::vector<std::string>{"fC", "fA"}));
   journal.clear();
-  c.action = [&] { a.reset(); };  // the oldest, further on
+  c.action = [&] {
+    a.reset();
+  };  // the oldest, further on
   EventAfter(10);
   EXPECT_EQ(journal, std::vector<std::string>{"fC"});
   EXPECT_EQ(cGlobalTimerHelper::Instance()->First(), &c);

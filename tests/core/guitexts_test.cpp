@@ -16,10 +16,12 @@ TEST(GuiTextTable, GivesThePlaceholderUntilFilledThenTheTexts) {
     const char* text;
   };
   const Case cases[] = {
+      // clang-format off
       {0, "Chart"},       {103, "Online"},       {60, "Calibrate"},  {104, "~~~~~"},  {-1, "~~~~~"},
       {1000, "~~~~~"},    {18, "Int."},          {38, "Int."},       {42, "Int."},    {46, "Int."},
       {57, "Int."},       {73, "Start Online"},  {76, "Start Online"}, {81, "&SAT-Pulse"},
       {65, "Do you really want to load the default settings?"},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(*GetGuiText(c.id), c.text) << "id " << c.id;
   EXPECT_EQ(GuiTextTable().Count(), kGuiTextCount);

@@ -34,8 +34,7 @@ inline TableRows ReadFixture(const std::string& fileName) {
 }
 
 // Every cell of the dump against the fixture; a difference names its row and column.
-inline void ExpectSameRows(const TableRows& dump, const TableRows& expected,
-                           const std::vector<std::string>& columns) {
+inline void ExpectSameRows(const TableRows& dump, const TableRows& expected, const std::vector<std::string>& columns) {
   ASSERT_EQ(dump.size(), expected.size()) << "row count";
   for (size_t row = 0; row < dump.size(); ++row) {
     ASSERT_EQ(dump[row].size(), columns.size()) << "dump row " << row;

@@ -14,8 +14,7 @@ TEST(ValueTypeDecimals, ZerosUntilTheCatalogueIsFirstBuilt) {
   };
   const Case cases[] = {{3, 1}, {10, 3}, {36, 2}, {151, 6}, {0, 0}, {210, 1}};
   for (const Case& c : cases) EXPECT_EQ(cValueTypes::decimals[c.id], c.decimals) << c.id;
-  for (int id = 0; id < kValueTypeCount; ++id)
-    EXPECT_EQ(cValueTypes::decimals[id], types.GetDecimals(id)) << id;
+  for (int id = 0; id < kValueTypeCount; ++id) EXPECT_EQ(cValueTypes::decimals[id], types.GetDecimals(id)) << id;
   EXPECT_EQ(&GetValueTypes(), &types) << "one catalogue per process";
 }
 

@@ -15,6 +15,7 @@ struct NamedId {
 // The generated constants against the catalogue's names: the first and the last row, a row after each group
 // heading, two names that differ only in case, and ids the decoders count on being consecutive.
 const NamedId kNamedIds[] = {
+    // clang-format off
   {vt_cFt,                  1,   "cFt"},
   {vt_F,                    6,   "F"},
   {vt_FmPrime,              7,   "FmPrime"},
@@ -28,6 +29,7 @@ const NamedId kNamedIds[] = {
   {vt_cUbat,                197, "cUbat"},
   {vt_PmGain,               201, "PmGain"},
   {vt_Ubat,                 210, "Ubat"},
+    // clang-format on
 };
 
 TEST(ValueTypeIds, NameTheCatalogueRows) {

@@ -23,12 +23,11 @@ wxString Marker(const std::optional<cChartMarker>& m) {
 qvtest::TableRows DumpValueTypes(const cValueTypes& types) {
   qvtest::TableRows rows;
   for (int id = 0; id < kValueTypeCount; ++id) {
-    rows.push_back(
-        {wxString::Format("%d", id), types.GetLabel(id), types.GetName(id),
-         wxString::Format("%d", types.GetScaleGroup(id)), wxString::Format("%d", types.GetDecimals(id)),
-         Colour(types.GetBackgroundColour(id)), Colour(types.GetForegroundColour(id)),
-         Marker(types.GetMarker(id)), wxString::Format("%d", types.GetChartMultiplier(id)),
-         wxString::Format("%d", types.GetChartStyle(id)), types.IsHidden(id) ? "hidden" : "shown"});
+    rows.push_back({wxString::Format("%d", id), types.GetLabel(id), types.GetName(id),
+                    wxString::Format("%d", types.GetScaleGroup(id)), wxString::Format("%d", types.GetDecimals(id)),
+                    Colour(types.GetBackgroundColour(id)), Colour(types.GetForegroundColour(id)),
+                    Marker(types.GetMarker(id)), wxString::Format("%d", types.GetChartMultiplier(id)),
+                    wxString::Format("%d", types.GetChartStyle(id)), types.IsHidden(id) ? "hidden" : "shown"});
   }
   return rows;
 }
@@ -144,8 +143,10 @@ TEST(ValueTypes, InternalNamesAreUniqueApartFromTheHeadings) {
 
 TEST(ValueTypes, ListsGroupsAndMembers) {
   cValueTypes types;
+  // clang-format off
   const std::vector<int> headings{0,  5,  15,  22,  26,  29,  44,  59,  62,  74,
                                   86, 91, 103, 116, 133, 150, 157, 167, 196, 209};
+  // clang-format on
   EXPECT_EQ(types.ListGroups(), headings);
   EXPECT_EQ(types.ListGroups({26, 59, 3}),
             (std::vector<int>{0, 5, 15, 22, 29, 44, 62, 74, 86, 91, 103, 116, 133, 150, 157, 167, 196, 209}));

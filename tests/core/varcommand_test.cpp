@@ -47,6 +47,7 @@ TEST_F(VarCommandFromValueType, FormatsByTypeAndUnit) {
     const char* text;
   };
   const Case cases[] = {
+      // clang-format off
       {"measured",                     false, false, 215,      "21.5" },
       {"calculated",                   false, true,  215,      "~21.5"},
       {"negative",                     false, false, -5,       "- 0.5"},
@@ -54,6 +55,7 @@ TEST_F(VarCommandFromValueType, FormatsByTypeAndUnit) {
       {"Fahrenheit",                   true,  false, 215,      "70.7" },
       {"Fahrenheit drops the tilde",   true,  true,  215,      "70.7" },
       {"Fahrenheit without a value",   true,  false, NO_VALUE, "-"    },
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

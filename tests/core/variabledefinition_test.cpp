@@ -44,15 +44,19 @@ TEST(VariableDefinition, SetFromTextSequences) {
   duration.value = 120;
   duration.hasValue = true;
   const Sequence sequences[] = {
-      {"rounds and clamps to the step", Plain(0, 100, 5, 0),
+      {"rounds and clamps to the step",
+       Plain(0, 100, 5, 0),
        {{"12", 2, "10"}, {"10", 0, "10"}, {"11", 3, "10"}, {"250", 2, "100"}, {"-12", 2, "0"}}},
-      {"clears in two steps", Plain(0, 100, 1, 0),
+      {"clears in two steps",
+       Plain(0, 100, 1, 0),
        {{"7", 1, "7"}, {"-", 4, "-"}, {"-", 4, "-"}, {"-", 0, "-"}, {"abc", 3, "-"}}},
-      {"decimals and their texts", withValue,
+      {"decimals and their texts",
+       withValue,
        {{"1.5", 0, "1.5"}, {"1.50", 3, "1.5"}, {"2", 2, "2.0"}, {"-1", 2, "0.0"}}},
       {"negative with a blank", Plain(-100, 100, 1, 1), {{"-1.5", 2, "- 1.5"}, {"- 1.5", 0, "- 1.5"}}},
       {"duration rounds to its step", duration, {{"2:30", 3, "2:00"}, {"3:00", 1, "3:00"}}},
-      {"time-zone offset", Duration("TIMEOFF", -720, 840, 15, 4),
+      {"time-zone offset",
+       Duration("TIMEOFF", -720, 840, 15, 4),
        {{"-9:30", 1, "-9:30"}, {"-9:30", 0, "-9:30"}, {"-13:00", 2, "-12:00"}}},
       {"minimum off the step", Plain(3, 100, 5, 0), {{"1", 2, "3"}}},
   };

@@ -61,6 +61,7 @@ TEST_F(Store, ValueTextByName) {
     const char* text;
   };
   const Case cases[] = {
+      // clang-format off
       {"CW",            "- 5" },
       {"CW(#3)",        "-"   },
       {"Label(#3)",     "leaf"},
@@ -70,6 +71,7 @@ TEST_F(Store, ValueTextByName) {
       {"WIFI_PW(#3)",   "***" },  // what DDE and HTTP readers ask for: never the password
       {"GPRSPassword",  "***" },
       {"WIFI_PW(#4)",   ""    },
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(store.GetValueText(c.name), c.text) << c.name;
   EXPECT_EQ(store.GetVariableText("WIFI_PW", 3), "***");

@@ -11,7 +11,7 @@ using namespace datatest;
 
 namespace autosave_test {
 
-constexpr int64_t k17May2024 = 1715948130000;   // 2024-05-17 12:15:30 UTC
+constexpr int64_t k17May2024 = 1715948130000;  // 2024-05-17 12:15:30 UTC
 const std::string kAutosaveHeader = "24-05-17; 12:15:30; V; QVAS1255; Quorvantel (rev 1255) data file\r\n";
 
 class Autosave : public DataTest {
@@ -121,7 +121,7 @@ TEST_F(Autosave, AFullDiskLosesAndDuplicatesNoLine) {
   const std::string recordFile(data->RecordPath().utf8_str());
   const size_t limit = std::max(ReadBytes(autosave).size(), ReadBytes(recordFile).size()) + 100;
   for (int i = 0; i < 20; ++i) Deliver(Sync(k17May2024 + 1 + i, kSyncComment, wxString::Format("line %02d", i)));
-  struct rlimit saved{};
+  struct rlimit saved {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = saved;
@@ -161,7 +161,7 @@ TEST_F(Autosave, ARecordFileSwappedForAnotherFileStopsTheRecording) {
   EXPECT_EQ(ReadBytes(victim), "ours\n");
   EXPECT_TRUE(data->RecordPath().empty());
   EXPECT_EQ(Warnings(), std::vector<std::string>{"24 AddWarning Error writing to record file - " + recordFile +
-                                                  " was replaced by another file; writing stopped L0"});
+                                                 " was replaced by another file; writing stopped L0"});
   EXPECT_NE(ReadBytes(autosave).find("C;\"after the swap\""), std::string::npos);
 }
 
@@ -264,7 +264,8 @@ TEST_F(Autosave, UnreadCrashFileIsKeptUnderAnotherName) {
   ASSERT_FALSE(kept.empty());
   EXPECT_EQ(ReadBytes(std::string(kept.utf8_str())), "broken");
   EXPECT_EQ(Warnings(), std::vector<std::string>{"24 AddError MainFrame: Fehler beim Laden von Autosave; the file "
-                                                 "was kept as " + std::string(kept.utf8_str()) + " L0"});
+                                                 "was kept as " +
+                                                 std::string(kept.utf8_str()) + " L0"});
   data->EnableAutosave(autosave);
   EXPECT_EQ(ReadBytes(std::string(kept.utf8_str())), "broken");
 }

@@ -93,7 +93,7 @@ TEST(AutosaveCrashChild, RecordsUntilKilled) {
 using Clock = std::chrono::steady_clock;
 
 struct ChildRun {
-  std::vector<std::pair<Clock::time_point, std::string>> records;   // printed lines with their arrival
+  std::vector<std::pair<Clock::time_point, std::string>> records;  // printed lines with their arrival
   std::string home, file;
   Clock::time_point killedAt;
 };
@@ -153,8 +153,8 @@ TEST(AutosaveCrash, EveryLineButTheLastIsWholeAndOldRecordsSurvive) {
     const char* name;
     bool hold;
   };
-  for (const Run& r : {Run{"killed while recording", false}, Run{"killed again", false},
-                       Run{"killed inside a rewrite", true}}) {
+  for (const Run& r :
+       {Run{"killed while recording", false}, Run{"killed again", false}, Run{"killed inside a rewrite", true}}) {
     SCOPED_TRACE(r.name);
     const auto delay = std::chrono::milliseconds(r.hold ? random() % 200 : 2100 + random() % 500);
     const ChildRun run = RunChild(r.hold, delay);

@@ -66,8 +66,8 @@ TEST_F(DataFile, PythonReadsEveryLineFormAsWritten) {
       {"2023-11-14", "22:13:19.999", "SCHS", "Chart start"},
       {"2023-11-14", "22:13:20", "F", "1", "3", " ", "500", "1000", "100", "0.500", "21.0", "23.5", "0.84", "-"},
       {"2023-11-14", "22:13:20.001", "CO", "Grüße; \"quoted\"", "text"},
-      {"2023-11-14", "22:13:20.002", "SPEC", "PAR: 5", "", "A", "nm", "Avg=1", "Int=10", "IntC=20", "Offs=0",
-       "C0=0.25", "C1=1e-09", "C2=0", "C3=0", "C4=0", "C5=0", "1", "2"},
+      {"2023-11-14", "22:13:20.002", "SPEC", "PAR: 5", "", "A", "nm", "Avg=1", "Int=10", "IntC=20", "Offs=0", "C0=0.25",
+       "C1=1e-09", "C2=0", "C3=0", "C4=0", "C5=0", "1", "2"},
       {"2023-11-14", "22:13:20.003", "O", "1", "3", "100", "23.5", "300"},
   };
   ASSERT_EQ(file.rows.size(), expected.size());
@@ -108,7 +108,8 @@ TEST_F(DataFile, FailedSavesWarnTellTheNotifierAndKeepTheOldFileAndTheFlag) {
     files.failRead = c.failRead;
     files.refusePiece = c.refusePiece;
     EXPECT_FALSE(data->SaveDataFile(c.path));
-    EXPECT_EQ(Posted({0, 18, 24}), std::vector<std::string>{"24 AddWarning " + std::string(c.warning) + c.path + " L0"});
+    EXPECT_EQ(Posted({0, 18, 24}),
+              std::vector<std::string>{"24 AddWarning " + std::string(c.warning) + c.path + " L0"});
     EXPECT_EQ(notes, std::vector<std::string>{"Error: Error saving to file " + c.path + ".\n"});
     EXPECT_TRUE(data->Entries().IsModified());
     EXPECT_EQ(ReadBytes(Path("old.tov")), "old content\r\n");
@@ -124,7 +125,7 @@ TEST_F(DataFile, FailedSavesWarnTellTheNotifierAndKeepTheOldFileAndTheFlag) {
 }
 
 unsigned ModeOf(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 010000;
 }
 
@@ -179,7 +180,10 @@ TEST_F(DataFile, SavingReplacesOnlyWhatItShould) {
          WriteBytes(file, "old\r\n");
          chmod(file.c_str(), 07750);
        },
-       true, [](const std::string& file) { EXPECT_EQ(ModeOf(file), 0750u); }},
+       true,
+       [](const std::string& file) {
+         EXPECT_EQ(ModeOf(file), 0750u);
+       }},
       {"a killed save's hidden copy is removed",
        [&](const std::string& file) {
          WriteBytes(file, "old\r\n");

@@ -31,7 +31,9 @@ constexpr int64_t kT = 1614861005000;
 
 std::vector<std::unique_ptr<cRecord>> EveryLineForm(int64_t t) {
   std::vector<std::unique_ptr<cRecord>> records;
-  auto add = [&](cRecord* record) { records.emplace_back(record); };
+  auto add = [&](cRecord* record) {
+    records.emplace_back(record);
+  };
   add(new cSync(0, kSyncUserComment, "at time 0", "none"));
   add(new cSync(t, kSyncChartStart, "Chart start", ""));
   add(new cSync(t + 1, kSyncLightCurveStart, "Light Curve start", "LC \"1\"; dark"));
@@ -49,8 +51,8 @@ std::vector<std::unique_ptr<cRecord>> EveryLineForm(int64_t t) {
   spectral->AddExtraValues({45}, {77});
   add(spectral);
   add(new cNembSatMeasure(t + 2000, 1, 3, 7, 500, 1000, 250, 235, 84, 300, 125, false, ' '));
-  auto* underwater = new cNembSatMeasure(t + 2001, 1, 3, 8, 500, 1000, 250, 235, 84, NO_VALUE, 125, 300, 1200,
-                                         true, 'q');
+  auto* underwater =
+      new cNembSatMeasure(t + 2001, 1, 3, 8, 500, 1000, 250, 235, 84, NO_VALUE, 125, 300, 1200, true, 'q');
   underwater->SetSatGraph(std::make_unique<cMultiOnlineMeasure>(t + 2001, 1, 3, 8, 10, 1, std::vector{3}));
   add(underwater);
   add(new cLightMeterMeasure(t + 3000, 2, 9, std::vector{8, 9}, std::vector{1500, -12}));
@@ -132,8 +134,9 @@ TEST_F(LoadTest, SavedDataSetReadIntoAFreshDataObjectSavesByteIdentical) {
     for (auto& record : EveryLineForm(kT)) written.InsertEntry(record.release(), true);
     ASSERT_TRUE(written.SaveDataFile(home + "1.tov")) << zoneName;
     const std::string first = ReadBytes(home + "1.tov");
-    const std::string deviceLine = ";D;1;" + DeviceTypeCode(3).utf8_string() + "87;Device: " +
-                                   DeviceTypeName(3).utf8_string() + ";\"say \"\"hi\"\"; now\";\"SN;\"\"9\"\"\"\r\n";
+    const std::string deviceLine = ";D;1;" + DeviceTypeCode(3).utf8_string() +
+                                   "87;Device: " + DeviceTypeName(3).utf8_string() +
+                                   ";\"say \"\"hi\"\"; now\";\"SN;\"\"9\"\"\"\r\n";
     EXPECT_NE(first.find(deviceLine), std::string::npos) << zoneName << ":\n" << first.substr(0, 300);
     datatest::cFakeDeviceSet freshDevices;
     cData reread;
@@ -228,7 +231,7 @@ TEST_F(LoadTest, CheckedInFilesRewriteToThemselves) {
 struct cCase {
   const char* name;
   std::vector<std::string> lines;
-  std::vector<std::string> expected;   // the record lines of the data set afterwards
+  std::vector<std::string> expected;  // the record lines of the data set afterwards
 };
 
 TEST_F(LoadTest, ReaderRulesAsFileLines) {
@@ -241,7 +244,8 @@ TEST_F(LoadTest, ReaderRulesAsFileLines) {
        {"2021-03-04;12:30:04;SCHS;\"Chart start\"", "2021-03-04;12:30:05;O;1;1;100;23.5"},
        {"2021-03-04;12:30:04;SCHS;\"Chart start\"", "2021-03-04;12:30:05;O;1;1;100;23.5"}},
       {"header QV: never an automatic chart start",
-       {kHeader, "2021-03-04;12:30:05;O;1;1;100;23.5"}, {"2021-03-04;12:30:05;O;1;1;100;23.5"}},
+       {kHeader, "2021-03-04;12:30:05;O;1;1;100;23.5"},
+       {"2021-03-04;12:30:05;O;1;1;100;23.5"}},
       {"two-digit years and .5 as 5 ms",
        {kHeader, "05-03-02;12:00:00.5;C;\"a\"", "85-03-02;12:00:00;C;\"b\""},
        {"1985-03-02;12:00:00;C;\"b\"", "2005-03-02;12:00:00.005;C;\"a\""}},
@@ -288,9 +292,11 @@ TEST_F(LoadTest, ReaderRulesAsFileLines) {
        {kHeader, "2021-03-04;12:30:05;O;1;1;100;23.5", "2021-03-04;12:30:06;O;1;1;100;23.5;400"},
        {"2021-03-04;12:30:05;O;1;1;100;23.5", "2021-03-04;12:30:06;O;1;1;100;23.5;400"}},
       {"light meter line ending on a name keeps the first pair",
-       {kHeader, "2021-03-04;12:30:05;LM;1;1;PAR;1500;Temp"}, {"2021-03-04;12:30:05;LM;1;1;PAR;1500"}},
+       {kHeader, "2021-03-04;12:30:05;LM;1;1;PAR;1500;Temp"},
+       {"2021-03-04;12:30:05;LM;1;1;PAR;1500"}},
       {"a universal line with a name the catalogue lacks builds nothing",
-       {kHeader, "2021-03-04;12:30:05;UO;1;1;uPar1;1;nothing;2"}, {}},
+       {kHeader, "2021-03-04;12:30:05;UO;1;1;uPar1;1;nothing;2"},
+       {}},
       {"an unknown sync tag is skipped and reading goes on",
        {kHeader, "2021-03-04;12:30:05;SX;\"a\"", "2021-03-04;12:30:06;SCHE;\"Chart end\""},
        {"2021-03-04;12:30:06;SCHE;\"Chart end\""}},
@@ -303,11 +309,13 @@ TEST_F(LoadTest, ReaderRulesAsFileLines) {
       {"underwater short form: extra values directly after the fixed fields keep the standard layout",
        {kHeader, "2021-03-04;12:30:05;AFO;1;1;q;12.5;500;1000;250;0;0;23.5;0.84;310;Spec:1;uPar1:7.7;SG;10;3"},
        {"2021-03-04; 12:30:05;AFO;1;1; q;12.5;500;1000;250;0.500;52.5;23.5;0.84;310;SG;10;3"}},
-      {"user-device lines are read", {kHeader, "2021-03-04;12:30:05;US;3;1;SP;uPar1;12.5"},
+      {"user-device lines are read",
+       {kHeader, "2021-03-04;12:30:05;US;3;1;SP;uPar1;12.5"},
        {"2021-03-04;12:30:05;US;3;1;SP;uPar1;12.5"}},
       {"spectrum coefficients in every form the writer writes, 'e' or 'E', exponent signed or not",
-       {kHeader, "2021-03-04;12:30:05;SPEC;\"\";\"\";A;nm;Avg=1;Int=10;IntC=20;Offs=0;C0=1.5e+06;C1=2e+10;C2=1e-05;"
-                 "C3=1E+3;C4=1e6;C5=-3.25e+07;7"},
+       {kHeader,
+        "2021-03-04;12:30:05;SPEC;\"\";\"\";A;nm;Avg=1;Int=10;IntC=20;Offs=0;C0=1.5e+06;C1=2e+10;C2=1e-05;"
+        "C3=1E+3;C4=1e6;C5=-3.25e+07;7"},
        {"2021-03-04;12:30:05;SPEC;\"\";\"\";A;nm;Avg=1;Int=10;IntC=20;Offs=0;C0=1.5e+06;C1=2e+10;C2=1e-05;"
         "C3=1000;C4=1e+06;C5=-3.25e+07;7"}},
       {"a comment line keeps a leading quote of its own",
@@ -332,8 +340,8 @@ TEST_F(LoadTest, PulseFlagsModelAndHighestMeasureNumber) {
   loadDevices.Connect(1, 3);
   LoadFromCsvFile(data, loadDevices,
                   Table({kHeader, "2021-03-04;12:30:05;FO;4;1; ;500;1000;250;0;0;23.5;0.84;300",
-                         "2021-03-04;12:30:06;*;5;1; ;500;1000;250;0;0;23.5;0.84;300",
-                         "2021-03-04;12:30:07;O;90;9;1;2", "2021-03-04;12:30:08;F;12;1; ;5"}),
+                         "2021-03-04;12:30:06;*;5;1; ;500;1000;250;0;0;23.5;0.84;300", "2021-03-04;12:30:07;O;90;9;1;2",
+                         "2021-03-04;12:30:08;F;12;1; ;5"}),
                   nullptr);
   ASSERT_EQ(data.Entries().GetCount(), 2);
   const auto* fo = dynamic_cast<const cSatMeasure*>(data.Entries().Item(0));
@@ -364,23 +372,23 @@ TEST_F(LoadTest, EveryLineReadsItsOwnDate) {
 
 TEST_F(LoadTest, DeviceLines) {
   loadDevices.Connect(5, DeviceTypeFromCode("03"));
-  LoadFromCsvFile(data, loadDevices,
-                  Table({kHeader, "2021-03-04;12:00:00;D;3;0587;Device: x;\"say \"\"hi\"\"; now\";SN-9",
-                         "2021-03-04;12:00:00;D;3;0A00;Device: y;\"second\";",
-                         "2021-03-04;12:00:00;D;4;0500;Device: z;\"\";",
-                         "2021-03-04;12:00:00;D;5;0300;Device: w;\"\";",
-                         "2021-03-04;12:30:05;O;1;4;100;23.5"}),
-                  nullptr);
+  LoadFromCsvFile(
+      data, loadDevices,
+      Table({kHeader, "2021-03-04;12:00:00;D;3;0587;Device: x;\"say \"\"hi\"\"; now\";SN-9",
+             "2021-03-04;12:00:00;D;3;0A00;Device: y;\"second\";", "2021-03-04;12:00:00;D;4;0500;Device: z;\"\";",
+             "2021-03-04;12:00:00;D;5;0300;Device: w;\"\";", "2021-03-04;12:30:05;O;1;4;100;23.5"}),
+      nullptr);
   ASSERT_EQ(loadDevices.order, (std::vector<int>{5, 3, 4}));
   EXPECT_EQ(loadDevices.devices[3].comment, "say \"hi\"; now");
   EXPECT_EQ(loadDevices.devices[3].serial, "SN-9");
   EXPECT_EQ(loadDevices.devices[3].variant, 0x87);
   std::vector<std::string> syncs;
   for (const cRecord* record : data.Entries().Items())
-    if (record->GetTypeCode() == kSyncDeviceLine) syncs.push_back(static_cast<const cSync*>(record)->GetDescription().utf8_string());
+    if (record->GetTypeCode() == kSyncDeviceLine)
+      syncs.push_back(static_cast<const cSync*>(record)->GetDescription().utf8_string());
   const wxString name = DeviceTypeName(DeviceTypeFromCode("05"));
   EXPECT_EQ(syncs, (std::vector<std::string>{("Device Nr: #3, " + name + " (SN-9)").utf8_string(),
-                                              ("Device Nr: #4, " + name).utf8_string()}));
+                                             ("Device Nr: #4, " + name).utf8_string()}));
   EXPECT_EQ(dynamic_cast<const cMeasure*>(data.Entries().Last())->GetModelNumber(), DeviceTypeFromCode("05"));
   EXPECT_TRUE(loadDevices.attached.count(3) && loadDevices.attached.count(4) && loadDevices.attached.count(5));
 }
@@ -401,10 +409,10 @@ TEST_F(LoadTest, DeviceTypeConflictChangesNothing) {
   LoadFromCsvFile(conflicted, loadDevices, Table({kHeader, "2021-03-04;12:30:05;O;1;1;100;23.5"}), nullptr);
   ASSERT_EQ(conflicted.Entries().GetCount(), 1);
   log.clear();
-  EXPECT_EQ(LoadFromCsvFile(conflicted, loadDevices,
-                            Table({kHeader, "2021-03-04;12:00:00;D;1;0500;Device: x;\"\";",
-                                   "2021-03-04;12:30:06;O;1;1;100;23.5"}),
-                            nullptr),
+  EXPECT_EQ(LoadFromCsvFile(
+                conflicted, loadDevices,
+                Table({kHeader, "2021-03-04;12:00:00;D;1;0500;Device: x;\"\";", "2021-03-04;12:30:06;O;1;1;100;23.5"}),
+                nullptr),
             eLoadResult::lr_DeviceTypeConflict);
   EXPECT_EQ(conflicted.Entries().GetCount(), 1);
   EXPECT_TRUE(LogWith("MN").empty());
@@ -417,9 +425,9 @@ TEST_F(LoadTest, HeaderOnlyFileLeavesTheConnectedDevicesSyncs) {
   datatest::cFakeDeviceSet connected;
   connected.Connect(1, 3, 0x10, "bench", "SN-1");
   data.SetDevices(&connected);
-  LoadFromCsvFile(data, connected,
-                  Table({kHeader, "2021-03-04;12:00:00;D;4;0500;Device: x;\"\";", "2021-03-04;12:30:05;O;7;4;100;23.5"}),
-                  nullptr);
+  LoadFromCsvFile(
+      data, connected,
+      Table({kHeader, "2021-03-04;12:00:00;D;4;0500;Device: x;\"\";", "2021-03-04;12:30:05;O;7;4;100;23.5"}), nullptr);
   ASSERT_EQ(connected.order, (std::vector<int>{1, 4}));
   log.clear();
   EXPECT_EQ(LoadFromCsvFile(data, connected, Table({kHeader}), nullptr), eLoadResult::lr_Loaded);
@@ -435,10 +443,11 @@ TEST_F(LoadTest, HeaderOnlyFileLeavesTheConnectedDevicesSyncs) {
 
 TEST_F(LoadTest, ExtraValueNamesJoinTheDeviceValueTypes) {
   loadDevices.Connect(1, 3);
-  LoadFromCsvFile(data, loadDevices,
-                  Table({kHeader, "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:2;uPar1:12.5;nothing:3",
-                         "2021-03-04;12:30:06;F;2;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:1;uPar1:11"}),
-                  nullptr);
+  LoadFromCsvFile(
+      data, loadDevices,
+      Table({kHeader, "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:2;uPar1:12.5;nothing:3",
+             "2021-03-04;12:30:06;F;2;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:1;uPar1:11"}),
+      nullptr);
   EXPECT_EQ(loadDevices.attached[1], std::vector<int>{GetValueTypes().FindValueTypeByName("uPar1")});
 }
 
@@ -446,27 +455,27 @@ TEST_F(LoadTest, OneWarningPerSkipReasonWithCountAndFirstLine) {
   loadDevices.Connect(1, 3);
   const std::vector<std::string> lines = {
       kHeader,
-      "2021-03-04;12:30:01;F;1;1; ;500",                                    // short pulse line
-      "2021-03-04;12:30:02;F;1;1; ;500",                                    // short again
-      "2021-03-04;12:30:03;O;1;8;100;23.5",                                 // unknown device
-      "2021-03-04;12:30:04;O;1;300;100;23.5",                               // device number out of range
-      "2021-13-04\x01\x1b\x7f" + std::string(1 << 20, '7') + ";12:30:05;O;1;1;100;23.5",  // invalid date, a megabyte
-      "2021-03-04;12:30:06;SX;\"a\"",                                       // unknown sync tag
-      "2021-03-04;12:30:07;LM;1;1;nothing;3",                               // unknown name
-      "2021-03-04;12:30:08;MO;1;1;50",                                      // short sample series
-      "2021-03-04;12:30:09;F;1;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:5;uPar1:1",  // count past the line
-      "2021-03-04;12:30:10;REG1;1;250;3;failed;c",                          // no regression builder
-      "2021-03-04;12:30:11;LM;1;1;PAR;1500;Temp",                           // odd pairs, record kept
-      "2021-03-04;12:30:12;O;2;1;100;23.5",                                 // readable
+      "2021-03-04;12:30:01;F;1;1; ;500",                                                   // short pulse line
+      "2021-03-04;12:30:02;F;1;1; ;500",                                                   // short again
+      "2021-03-04;12:30:03;O;1;8;100;23.5",                                                // unknown device
+      "2021-03-04;12:30:04;O;1;300;100;23.5",                                              // device number out of range
+      "2021-13-04\x01\x1b\x7f" + std::string(1 << 20, '7') + ";12:30:05;O;1;1;100;23.5",   // invalid date, a megabyte
+      "2021-03-04;12:30:06;SX;\"a\"",                                                      // unknown sync tag
+      "2021-03-04;12:30:07;LM;1;1;nothing;3",                                              // unknown name
+      "2021-03-04;12:30:08;MO;1;1;50",                                                     // short sample series
+      "2021-03-04;12:30:09;F;1;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:5;uPar1:1",           // count past the line
+      "2021-03-04;12:30:10;REG1;1;250;3;failed;c",                                         // no regression builder
+      "2021-03-04;12:30:11;LM;1;1;PAR;1500;Temp",                                          // odd pairs, record kept
+      "2021-03-04;12:30:12;O;2;1;100;23.5",                                                // readable
       "2021-03-04;12:30:13;F;1;1; ;500;1000;250;0;0;23.5;0.84;-;300;1200;Spec:x;uPar1:1",  // count no number
-      "2021-03-04;12:30:14;UO;3;1;uPar1;1.5;uTemp",                         // odd pairs, record kept
-      "2021-03-04;12:30:15;MO;4;1;50;nothing;1;2",                          // unknown label, again
-      "2021-03-04;12:00:00;D;255;0500;Device: x;\"\";",                       // device line out of range
+      "2021-03-04;12:30:14;UO;3;1;uPar1;1.5;uTemp",                                        // odd pairs, record kept
+      "2021-03-04;12:30:15;MO;4;1;50;nothing;1;2",                                         // unknown label, again
+      "2021-03-04;12:00:00;D;255;0500;Device: x;\"\";",                                    // device line out of range
   };
   LoadFromCsvFile(data, loadDevices, Table(lines), nullptr);
-  EXPECT_EQ(RecordLines(), (std::vector<std::string>{"2021-03-04;12:30:11;LM;1;1;PAR;1500",
-                                                     "2021-03-04;12:30:12;O;2;1;100;23.5",
-                                                     "2021-03-04;12:30:14;UO;3;1;uPar1;1.5"}));
+  EXPECT_EQ(RecordLines(),
+            (std::vector<std::string>{"2021-03-04;12:30:11;LM;1;1;PAR;1500", "2021-03-04;12:30:12;O;2;1;100;23.5",
+                                      "2021-03-04;12:30:14;UO;3;1;uPar1;1.5"}));
   const std::vector<std::string> expected = {
       std::string("bus Warning 24 AddWarning:") + loadreason::kShortPulse + ": 2 lines, first line 2 (F)",
       std::string("bus Warning 24 AddWarning:") + loadreason::kUnknownDevice + ": 1 line, first line 4 (8)",
@@ -541,7 +550,7 @@ TEST_F(LoadTest, CutAtEveryByteOfTheLastLinesKeepsEveryWholeLineBefore) {
       lines.push_back(part.substr(start, end - start));
       start = end + 2;
     }
-    const size_t whole = lines.size() - 1;   // record lines complete before the cut
+    const size_t whole = lines.size() - 1;  // record lines complete before the cut
     if (start < part.size()) lines.push_back(part.substr(start));
     LoadFromCsvFile(data, loadDevices, Table(lines), nullptr);
     const std::vector<std::string> read = RecordLines();

@@ -43,7 +43,9 @@ TEST_F(Insertion, EqualTimesKeepArrivalOrderAndEarlierRecordsShiftEveryIndex) {
   DeliverChecked(Online(kBaseTime + 100, 1, 1));
   DeliverChecked(Sync(kBaseTime + 100, kSyncComment, "c"));
   const auto& items = data->Entries().Items();
-  auto description = [&](int p) { return static_cast<const cSync*>(items[size_t(p)])->GetDescription(); };
+  auto description = [&](int p) {
+    return static_cast<const cSync*>(items[size_t(p)])->GetDescription();
+  };
   EXPECT_EQ(description(1), "b");
   EXPECT_EQ(CodeAt(2), kTypeSatMeasure);
   EXPECT_EQ(description(3), "a");
@@ -65,8 +67,8 @@ TEST_F(Insertion, PulsesOfOneNumberShareARowWithTheBestTag) {
   EXPECT_EQ(row.count, 2);
   EXPECT_EQ(row.deviceNumbers, (std::vector<int>{1, 2}));
   EXPECT_EQ(row.tag, "F/FO");
-  EXPECT_EQ(Announced(), (std::vector<std::string>{"4 NewSync 0", "6 NewSlowData 1", "6 NewSlowData 1",
-                                                   "6 NewSlowData 2"}));
+  EXPECT_EQ(Announced(),
+            (std::vector<std::string>{"4 NewSync 0", "6 NewSlowData 1", "6 NewSlowData 1", "6 NewSlowData 2"}));
   // An earlier pulse of a known number becomes the row's first record.
   DeliverChecked(Pulse(kBaseTime + 5, 4, 8));
 }
@@ -220,9 +222,12 @@ TEST_F(Insertion, ARunIntoTheMiddleEndsAsIfEachDeliveryWereReadAtOnce) {
       std::mt19937 random(seed);
       for (int i = 0; i < 120; ++i) {
         const int64_t t = kBaseTime + i * 100;
-        if (i % 3 == 2) Deliver(Online(t, 1, 1 + i / 3));
-        else if (i % 17 == 0) Deliver(Sync(t, i % 2 ? kSyncComment : kSyncLightCurveStart));
-        else Deliver(Pulse(t, 1 + i % 2, 1 + i / 3));
+        if (i % 3 == 2)
+          Deliver(Online(t, 1, 1 + i / 3));
+        else if (i % 17 == 0)
+          Deliver(Sync(t, i % 2 ? kSyncComment : kSyncLightCurveStart));
+        else
+          Deliver(Pulse(t, 1 + i % 2, 1 + i / 3));
       }
       recorder->Clear();
       int64_t t = kBaseTime + 2000;
@@ -265,7 +270,8 @@ std::string CheckSyncLookups(const cData& data) {
     if (data.CountSyncs(type) != int(walked.size())) fault += "count of type " + std::to_string(type) + "; ";
     for (int n = -1; n <= int(walked.size()); ++n) {
       const int expected = n >= 0 && n < int(walked.size()) ? walked[size_t(n)] : -1;
-      if (data.FindSync(n, type) != expected) fault += "sync " + std::to_string(n) + " of " + std::to_string(type) + "; ";
+      if (data.FindSync(n, type) != expected)
+        fault += "sync " + std::to_string(n) + " of " + std::to_string(type) + "; ";
     }
   }
   return fault;
@@ -280,11 +286,22 @@ TEST_F(Insertion, OutOfOrderDeliveriesEndAsIfEachWereReadAtOnce) {
     int64_t (*time)(int i, int n, std::mt19937& random);
   };
   const Order orders[] = {
-      {"reverse", [](int i, int n, std::mt19937&) { return int64_t(60000 - i * 60000 / n); }},
-      {"random", [](int, int, std::mt19937& random) { return int64_t(random() % 61000); }},
+      {"reverse",
+       [](int i, int n, std::mt19937&) {
+         return int64_t(60000 - i * 60000 / n);
+       }},
+      {"random",
+       [](int, int, std::mt19937& random) {
+         return int64_t(random() % 61000);
+       }},
       {"download with a live record after every 10th",
-       [](int i, int, std::mt19937&) { return i % 11 == 10 ? int64_t(70000 + i) : int64_t(15000 + i * 20); }},
-      {"all on one stored time", [](int, int, std::mt19937&) { return int64_t(30000); }},
+       [](int i, int, std::mt19937&) {
+         return i % 11 == 10 ? int64_t(70000 + i) : int64_t(15000 + i * 20);
+       }},
+      {"all on one stored time",
+       [](int, int, std::mt19937&) {
+         return int64_t(30000);
+       }},
   };
   constexpr int kStored = 600, kDelivered = 700;
   for (const Order& order : orders) {
@@ -296,9 +313,12 @@ TEST_F(Insertion, OutOfOrderDeliveriesEndAsIfEachWereReadAtOnce) {
       data->SetClock([this] { return now; });
       for (int i = 0; i < kStored; ++i) {
         const int64_t t = kBaseTime + i * 100;
-        if (i % 3 == 2) Deliver(Online(t, 1, 1 + i / 3));
-        else if (i % 17 == 0) Deliver(Sync(t, i % 34 ? kSyncComment : kSyncLightCurveStart));
-        else Deliver(Pulse(t, 1 + i % 2, 1 + i / 3));
+        if (i % 3 == 2)
+          Deliver(Online(t, 1, 1 + i / 3));
+        else if (i % 17 == 0)
+          Deliver(Sync(t, i % 34 ? kSyncComment : kSyncLightCurveStart));
+        else
+          Deliver(Pulse(t, 1 + i % 2, 1 + i / 3));
       }
       recorder->Clear();
       std::mt19937 random(7);

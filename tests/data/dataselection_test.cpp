@@ -64,7 +64,7 @@ TEST_F(Selection, ChartRecordsAndUnknownSyncTypes) {
 
 TEST_F(Selection, RemovingATimeRangeKeepsDeviceLinesAndRestoresTheChartStart) {
   Deliver(Sync(0, kSyncDeviceLine, "Device Nr: #1"));
-  Deliver(Pulse(kBaseTime, 1, 1));   // with its automatic chart start at -1 ms
+  Deliver(Pulse(kBaseTime, 1, 1));  // with its automatic chart start at -1 ms
   Deliver(Pulse(kBaseTime + 1000, 1, 2));
   recorder->Post(std::make_unique<cCommand>(ch_Selection, "Selection=" + T(-1) + "," + T(500)));
   recorder->Clear();
@@ -135,8 +135,8 @@ TEST_F(Selection, RemovingOneRecordAnnouncesItsRow) {
   Check();
   data->RemoveEntry(1, true);
   Check();
-  EXPECT_EQ(Announced(), (std::vector<std::string>{"5 RemovedComment 1", "7 RemovedFastMeasure 2",
-                                                   "6 RemovedSlowMeasure 1"}));
+  EXPECT_EQ(Announced(),
+            (std::vector<std::string>{"5 RemovedComment 1", "7 RemovedFastMeasure 2", "6 RemovedSlowMeasure 1"}));
 }
 
 }  // namespace dataselection_test

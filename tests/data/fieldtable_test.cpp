@@ -50,12 +50,16 @@ TEST(FieldTable, ReadsFileBytes) {
   const struct {
     const char* name;
     std::string bytes;
-    std::vector<std::vector<std::string>> rows;   // the fields of each line, UTF-8
+    std::vector<std::vector<std::string>> rows;  // the fields of each line, UTF-8
   } cases[] = {
-      {"CR LF, LF and CR end lines; a last line without end counts", "a;b\r\nc\nd\re",
+      {"CR LF, LF and CR end lines; a last line without end counts",
+       "a;b\r\nc\nd\re",
        {{"a", "b"}, {"c"}, {"d"}, {"e"}}},
       {"an empty line between line ends stays, a last empty one does not", "a\r\n\r\nb\r\n", {{"a"}, {}, {"b"}}},
-      {"byte-order mark dropped", "\xEF\xBB\xBF" "x;\xC3\xA4", {{"x", "\xC3\xA4"}}},
+      {"byte-order mark dropped",
+       "\xEF\xBB\xBF"
+       "x;\xC3\xA4",
+       {{"x", "\xC3\xA4"}}},
       {"not UTF-8: Windows-1252", "\xE4;\x80", {{"\xC3\xA4", "\xE2\x82\xAC"}}},
       {"an overlong form is no UTF-8", "\xC0\xAF", {{"\xC3\x80\xC2\xAF"}}},
       {"quotes do not join lines", "\"a;\r\nb\"", {{"a;"}, {"b"}}},
@@ -83,14 +87,15 @@ TEST(FieldTable, FixedPointFromBytesReadsAsFromText) {
     const char* text;
     int decimals;
   } rows[] = {
+      // clang-format off
       {"12.5", 1},  {"12,5", 2},     {"- 5", 0},         {"1 000", 0},       {"-", 0},       {"", 2},
       {"1.2.3", 1}, {"abc", 0},      {"2147483647", 0},  {"2147483648", 0},  {"-2147483647", 0},
       {"0.0005", 3}, {"12.56", 1},   {"5-", 0},          {" 7 ", 1},         {"21474836.48", 2},
       {"2147483.648", 4}, {"1e3", 0}, {"\xC3\xA4", 0},   {".5", 2},          {"-0", 1},
+      // clang-format on
   };
   for (const auto& row : rows)
-    EXPECT_EQ(ParseFixedPointBytes(row.text, row.decimals),
-              ParseFixedPoint(wxString::FromUTF8(row.text), row.decimals))
+    EXPECT_EQ(ParseFixedPointBytes(row.text, row.decimals), ParseFixedPoint(wxString::FromUTF8(row.text), row.decimals))
         << row.text << " with " << row.decimals << " decimals";
 }
 

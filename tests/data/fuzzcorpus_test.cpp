@@ -43,7 +43,8 @@ TEST(FuzzCorpus, EveryInputReadsWithoutFault) {
         qvfuzz::ReadChartFile(bytes);
     }
   }
-  qvfuzz::ReadDataFile(ReadFile(std::filesystem::path(qvtest::SourceDir()) / "fuzz/corpus/datafile/seed-lineforms.tov"));
+  qvfuzz::ReadDataFile(
+      ReadFile(std::filesystem::path(qvtest::SourceDir()) / "fuzz/corpus/datafile/seed-lineforms.tov"));
   EXPECT_GE(qvfuzz::Data().Entries().GetCount(), 20) << "the seed of every line form loads";
 }
 

@@ -50,7 +50,9 @@ class cFakeLoadDevices : public cLoadDevices {
     return true;
   }
   void AttachSensorsFromMap(const std::map<int, std::vector<int>>& valueTypes) override { attached = valueTypes; }
-  void AddSensor(int number, int kind) override { sensors.push_back(std::to_string(number) + ":kind" + std::to_string(kind)); }
+  void AddSensor(int number, int kind) override {
+    sensors.push_back(std::to_string(number) + ":kind" + std::to_string(kind));
+  }
   void AddSensorForCode(int number, int id) override {
     sensors.push_back(std::to_string(number) + ":id" + std::to_string(id));
   }

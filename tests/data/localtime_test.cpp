@@ -28,6 +28,7 @@ struct cTimeRow {
 };
 
 const cTimeRow kRows[] = {
+    // clang-format off
     {"utc plain",                "UTC",                 2021,  3,  4, 12, 30,  5, 250},
     {"utc leap day",             "UTC",                 2024,  2, 29, 23, 59, 59,   0},
     {"utc leap day 1996",        "UTC",                 1996,  2, 29, 12,  0,  0,   0},
@@ -62,6 +63,7 @@ const cTimeRow kRows[] = {
     {"lord howe summer",         "Australia/Lord_Howe", 2022,  1, 10, 10,  0,  0,   0},
     {"lord howe gap 2019",       "Australia/Lord_Howe", 2019, 10,  6,  2, 15,  0,   0},
     {"lord howe repeated half 2019", "Australia/Lord_Howe", 2019, 4, 7, 1, 30,  0,   0},
+    // clang-format on
 };
 
 std::string Digits(int value, int width) {
@@ -125,7 +127,9 @@ TEST_F(LocalTimeInFiles, MatchesZoneinfoFoldZero) {
     if (r.year >= 1981 && r.year <= 2080 && r.ms == 0) {
       wxArrayString rows;
       rows.Add("No. ,Mark,   H:M:S,  D.M.Y,F,Fm',Y(II),ETR,PAR,Temp,Ubat,n.u.,Temp2,qP,qN,NPQ");
+      // clang-format off
       rows.Add("  1,    ," + ClockText(r) + "," + dayMonthYear + ",500,1000,0.500,10.0,100,23.5,3.2,0,18.0,0.1,0.2,0.3");
+      // clang-format on
       loadDevices = {};
       ImportTextExport(data, loadDevices, rows, 1, nullptr, false);
       EXPECT_EQ(TimeOfFirstPulse(data), reference) << r.name << ", text export: " << rows[1];
@@ -135,7 +139,7 @@ TEST_F(LocalTimeInFiles, MatchesZoneinfoFoldZero) {
     if (((r.year >= 1990 && r.year <= 1999) || (r.year >= 2010 && r.year <= 2019)) && r.ms == 0) {
       const std::string title = "IC " + dayMonthYear + " " + ClockText(r);
       std::string chart("\0\1", 2);
-      chart += title + std::string("\0\0\1\0\0", 5);   // the title's end, no pulses, spacing 1, no trace
+      chart += title + std::string("\0\0\1\0\0", 5);  // the title's end, no pulses, spacing 1, no trace
       loadDevices = {};
       ImportChartFile(data, loadDevices, chart);
       EXPECT_EQ(TimeOfFirst(data, kSyncChartStart), reference) << r.name << ", chart title " << title;
@@ -163,8 +167,10 @@ TEST(LocalTime, CacheAgreesAcrossTheChangeDays) {
   const struct {
     const char* zone;
     int year, month, day;
+    // clang-format off
   } changes[] = {{"Europe/Berlin", 2021, 3, 28},     {"Europe/Berlin", 2021, 10, 31},
                  {"America/New_York", 2021, 11, 7}, {"Australia/Lord_Howe", 2021, 4, 4}};
+  // clang-format on
   for (const auto& change : changes) {
     datatest::cZone zone(change.zone);
     cLocalTimeCache cache;

@@ -111,9 +111,9 @@ TEST_F(OlderImportTest, ChartFileMatchesTheFixture) {
     ImportChartFile(data, loadDevices, ReadFile(folder + "chart.tcf"));
     EXPECT_EQ(Dump(data), Lines(ReadFile(folder + "chart.tsv"))) << zoneName;
     EXPECT_EQ(loadDevices.devices[1].type, 19);
-    EXPECT_EQ(LogWith("Warning 24"), std::vector<std::string>{std::string("bus Warning 24 AddWarning:") +
-                                                              loadreason::kChartTitleTime +
-                                                              ": 2 lines, first line 27 (bad date 31.02.98 10:00:00)"})
+    EXPECT_EQ(LogWith("Warning 24"),
+              std::vector<std::string>{std::string("bus Warning 24 AddWarning:") + loadreason::kChartTitleTime +
+                                       ": 2 lines, first line 27 (bad date 31.02.98 10:00:00)"})
         << zoneName;
   }
 }

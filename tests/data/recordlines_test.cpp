@@ -15,7 +15,7 @@
 
 namespace recordlines_test {
 
-constexpr int64_t kT = 1614861005000;   // 2021-03-04 12:30:05 UTC
+constexpr int64_t kT = 1614861005000;  // 2021-03-04 12:30:05 UTC
 
 class RecordLines : public testing::Test {
  protected:
@@ -25,7 +25,9 @@ class RecordLines : public testing::Test {
   }
 };
 
-cSatMeasure* ShortPulse(int64_t t) { return new cSatMeasure(t, 1, 26, 17, 500, 1000, 250, 235, 84, NO_VALUE, false, ' ', true); }
+cSatMeasure* ShortPulse(int64_t t) {
+  return new cSatMeasure(t, 1, 26, 17, 500, 1000, 250, 235, 84, NO_VALUE, false, ' ', true);
+}
 
 struct LineCase {
   const char* name;
@@ -38,13 +40,17 @@ TEST_F(RecordLines, EveryLineForm) {
   const LineCase cases[] = {
       {"example pulse, 250 ms", [] { return ShortPulse(kT + 250); },
        "2021-03-04;12:30:05.250;F;17;1; ;500;1000;250;0.500;52.5;23.5;0.84;-"},
-      {"whole second", [] { return ShortPulse(kT); }, "2021-03-04;12:30:05;F;17;1; ;500;1000;250;0.500;52.5;23.5;0.84;-"},
-      {"5 ms", [] { return ShortPulse(kT + 5); }, "2021-03-04;12:30:05.005;F;17;1; ;500;1000;250;0.500;52.5;23.5;0.84;-"},
+      {"whole second", [] { return ShortPulse(kT); },
+       "2021-03-04;12:30:05;F;17;1; ;500;1000;250;0.500;52.5;23.5;0.84;-"},
+      {"5 ms", [] { return ShortPulse(kT + 5); },
+       "2021-03-04;12:30:05.005;F;17;1; ;500;1000;250;0.500;52.5;23.5;0.84;-"},
       {"not regular", [] { return new cSatMeasure(kT, 1, 26, 2, 500, 1000, 250, 235, 84, 300, false, 'x', false); },
        "2021-03-04;12:30:05;*;2;1;x;500;1000;250;0.500;52.5;23.5;0.84;300"},
-      {"Fo/Fm, negative temperature", [] { return new cSatMeasure(kT, 3, 26, 2, 500, 1000, 0, -55, 84, NO_VALUE, true, ' ', true); },
+      {"Fo/Fm, negative temperature",
+       [] { return new cSatMeasure(kT, 3, 26, 2, 500, 1000, 0, -55, 84, NO_VALUE, true, ' ', true); },
        "2021-03-04;12:30:05;FO;2;3; ;500;1000;0;0.500;0.0;- 5.5;0.84;-"},
-      {"underwater Fo/Fm", [] { return new cNembSatMeasure(kT, 1, 6, 4, 500, 1000, 250, 235, 84, NO_VALUE, 125, true, ' '); },
+      {"underwater Fo/Fm",
+       [] { return new cNembSatMeasure(kT, 1, 6, 4, 500, 1000, 250, 235, 84, NO_VALUE, 125, true, ' '); },
        "2021-03-04; 12:30:05;AFO;4;1;  ;12.5;500;1000;250;0.500;52.5;23.5;0.84;-"},
       {"extended with estimated Fo'",
        [] { return new cSatMeasure(kT, 1, 26, 5, 500, 1000, 250, 235, 84, NO_VALUE, 300, 1200, false, ' ', true); },
@@ -69,26 +75,44 @@ TEST_F(RecordLines, EveryLineForm) {
       {"comment with quote and text", [] { return new cSync(kT, 11, "say \"hi\";", "t"); },
        "2021-03-04;12:30:05;CO;\"say \"\"hi\"\";\";\"t\""},
       {"comment beyond ASCII",
-       [] { return new cSync(kT, 11, wxString::FromUTF8("5 \xc2\xb5mol \xe2\x82\xac"), wxString::FromUTF8("\xc3\xbc")); },
+       [] {
+         return new cSync(kT, 11, wxString::FromUTF8("5 \xc2\xb5mol \xe2\x82\xac"), wxString::FromUTF8("\xc3\xbc"));
+       },
        "2021-03-04;12:30:05;CO;\"5 \xc2\xb5mol \xe2\x82\xac\";\"\xc3\xbc\""},
       {"code-page mark",
        [] { return new cSatMeasure(kT, 1, 26, 2, 500, 1000, 250, 235, 84, 300, false, '\xb5', true); },
        "2021-03-04;12:30:05;F;2;1;\xc2\xb5;500;1000;250;0.500;52.5;23.5;0.84;300"},
       {"device line writes none", [] { return new cSync(0, 12, "Device Nr: #1", "c"); }, ""},
       {"record without time", [] { return new cSync(0, 10, "x", ""); }, ";;C;\"x\""},
-      {"spectrum", [&] { return new cSpectrum(kT, "PAR: 5", "", {10, NO_VALUE, -3}, coefficients, 100, 200, 3, 1, 7); },
+      {"spectrum",
+       [&] {
+         return new cSpectrum(kT, "PAR: 5", "", {10, NO_VALUE, -3}, coefficients, 100, 200, 3, 1, 7);
+       },
        "2021-03-04;12:30:05;SPEC;\"PAR: 5\";\"\";A;%;Avg=3;Int=100;IntC=200;Offs=7;C0=1.5;C1=1e-05;C2=-2.25;C3=0;"
        "C4=1.23457e+08;C5=0.1;10;-;- 3"},
       {"online with Ft", [] { return new cOnlineMeasure(kT, 2, 26, 9, 120, 215, 333); },
        "2021-03-04;12:30:05;O;9;2;120;21.5;333"},
-      {"online without Ft", [] { return new cOnlineMeasure(kT, 2, 26, 9, 120, 215); }, "2021-03-04;12:30:05;O;9;2;120;21.5"},
-      {"sample series", [] { return new cMultiOnlineMeasure(kT, 2, 26, 9, 50, 9, {235, -10}); },
+      {"online without Ft", [] { return new cOnlineMeasure(kT, 2, 26, 9, 120, 215); },
+       "2021-03-04;12:30:05;O;9;2;120;21.5"},
+      {"sample series",
+       [] {
+         return new cMultiOnlineMeasure(kT, 2, 26, 9, 50, 9, {235, -10});
+       },
        "2021-03-04;12:30:05;MO;9;2;50;Temp;23.5;- 1.0"},
-      {"universal", [] { return new cUniversalOnlineMeasure(kT, 2, 26, 9, {8, 78}, {300, NO_VALUE}); },
+      {"universal",
+       [] {
+         return new cUniversalOnlineMeasure(kT, 2, 26, 9, {8, 78}, {300, NO_VALUE});
+       },
        "2021-03-04;12:30:05;UO;9;2;PAR;300;pH;-"},
-      {"light meter", [] { return new cLightMeterMeasure(kT, 4, 3, {45, 46}, {1000, 215}); },
+      {"light meter",
+       [] {
+         return new cLightMeterMeasure(kT, 4, 3, {45, 46}, {1000, 215});
+       },
        "2021-03-04;12:30:05;LM;3;4;uPar1;100.0;uTemp;21.5"},
-      {"dynamic", [] { return new cDynTovOnlineMeasure(kT, 26, 1, 8, {78}, {120, 215, 700}, kDynKindTovOnline, false); },
+      {"dynamic",
+       [] {
+         return new cDynTovOnlineMeasure(kT, 26, 1, 8, {78}, {120, 215, 700}, kDynKindTovOnline, false);
+       },
        "2021-03-04;12:30:05;DO;8;1;120;21.5;SP;pH;7.00"},
   };
   for (const LineCase& c : cases) {
@@ -144,7 +168,17 @@ TEST_F(RecordLines, NumbersKeepTheirPointUnderAGermanLocale) {
 TEST_F(RecordLines, BinaryFormOfAShortPulse) {
   std::unique_ptr<cSatMeasure> pulse(ShortPulse(kT + 250));
   EXPECT_EQ(BytesToHexRaw(pulse->ToBinaryRecord()),
-            "001a0028" "00" "00000011" "0001" "20" "000001f4" "000003e8" "000000fa" "000000eb" "00000054" "80000000"
+            "001a0028"
+            "00"
+            "00000011"
+            "0001"
+            "20"
+            "000001f4"
+            "000003e8"
+            "000000fa"
+            "000000eb"
+            "00000054"
+            "80000000"
             "00000177fd3771c2");
   cSync sync(kT, 0, "", "");
   EXPECT_EQ(sync.ToBinaryRecord(), "");
@@ -154,19 +188,29 @@ struct DynCase {
   const char* name;
   const char* tag;
   std::vector<const char*> fields;
-  int model;                       // expected model number, 0 for no record
-  std::vector<int32_t> fixed;      // the fixed values
+  int model;                   // expected model number, 0 for no record
+  std::vector<int32_t> fixed;  // the fixed values
   std::vector<int32_t> dynamicIds;
   std::vector<int32_t> dynamicValues;
 };
 
 TEST_F(RecordLines, DynamicRecordsFromFields) {
   const DynCase cases[] = {
-      {"unknown name dropped with its pair", "DO", {" 21.5 ", "SP", "pH", "7.00", "Nonsense", "3"}, 26, {215, NO_VALUE},
-       {78}, {700}},
+      {"unknown name dropped with its pair",
+       "DO",
+       {" 21.5 ", "SP", "pH", "7.00", "Nonsense", "3"},
+       26,
+       {215, NO_VALUE},
+       {78},
+       {700}},
       {"lone known name at the end", "DO", {"1", "2", "SP", "pH", "7.00", "PAR"}, 26, {1, 2}, {78}, {700}},
-      {"no SP: all fixed", "PEX", {"1.0", "x"}, 13, {10, NO_VALUE, NO_VALUE, NO_VALUE, NO_VALUE, NO_VALUE, NO_VALUE,
-                                                   NO_VALUE}, {}, {}},
+      {"no SP: all fixed",
+       "PEX",
+       {"1.0", "x"},
+       13,
+       {10, NO_VALUE, NO_VALUE, NO_VALUE, NO_VALUE, NO_VALUE, NO_VALUE, NO_VALUE},
+       {},
+       {}},
       {"algae analysis takes model 37", "AA", {"SP", "PAR", "12"}, 37, {}, {8}, {12}},
       {"porometer keeps the file's model", "P", {}, 26, {}, {}, {}},
       {"user device takes model 32", "US", {"SP", "PAR", "12"}, 32, {}, {8}, {12}},

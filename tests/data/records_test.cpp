@@ -31,20 +31,20 @@ TEST(RecordTags, MatchTheFixture) {
   const struct {
     const char* name;
     bool foFm, regular;
-  } pulses[] = {{"", false, true}, {" Fo/Fm", true, true}, {" not regular", false, false},
-                {" Fo/Fm not regular", true, false}};
+  } pulses[] = {
+      {"", false, true}, {" Fo/Fm", true, true}, {" not regular", false, false}, {" Fo/Fm not regular", true, false}};
   for (const auto& p : pulses) {
-    records.emplace_back(wxString("cSatMeasure") + p.name,
-                         std::make_unique<cSatMeasure>(1000, 1, 3, 1, 500, 1000, 250, 235, 84, NO_VALUE, p.foFm,
-                                                       ' ', p.regular));
+    records.emplace_back(
+        wxString("cSatMeasure") + p.name,
+        std::make_unique<cSatMeasure>(1000, 1, 3, 1, 500, 1000, 250, 235, 84, NO_VALUE, p.foFm, ' ', p.regular));
   }
   for (bool foFm : {false, true}) {
-    records.emplace_back(wxString("cNembSatMeasure") + (foFm ? " Fo/Fm" : ""),
-                         std::make_unique<cNembSatMeasure>(1000, 1, 3, 1, 500, 1000, 250, 235, 84, NO_VALUE, 10,
-                                                           foFm, ' '));
+    records.emplace_back(
+        wxString("cNembSatMeasure") + (foFm ? " Fo/Fm" : ""),
+        std::make_unique<cNembSatMeasure>(1000, 1, 3, 1, 500, 1000, 250, 235, 84, NO_VALUE, 10, foFm, ' '));
   }
-  records.emplace_back("cLightMeterMeasure", std::make_unique<cLightMeterMeasure>(1000, 1, 1, std::vector{8},
-                                                                                  std::vector{100}));
+  records.emplace_back("cLightMeterMeasure",
+                       std::make_unique<cLightMeterMeasure>(1000, 1, 1, std::vector{8}, std::vector{100}));
   records.emplace_back("cOnlineMeasure", std::make_unique<cOnlineMeasure>(1000, 1, 3, 1, 100, 235, 400));
   records.emplace_back("cMultiOnlineMeasure",
                        std::make_unique<cMultiOnlineMeasure>(1000, 1, 3, 1, 50, 1, std::vector{1, 2}));
@@ -61,8 +61,7 @@ TEST(RecordTags, MatchTheFixture) {
   records.emplace_back("cAlgaeAnalysisMeasure",
                        std::make_unique<cAlgaeAnalysisMeasure>(1000, 37, 1, 1, none, none, 7, true));
   records.emplace_back("cPorometerMeasure", std::make_unique<cPorometerMeasure>(1000, 3, 1, 1, none, none, 8, true));
-  records.emplace_back("cUserDeviceMeasure",
-                       std::make_unique<cUserDeviceMeasure>(1000, 32, 1, 1, none, none, 6, true));
+  records.emplace_back("cUserDeviceMeasure", std::make_unique<cUserDeviceMeasure>(1000, 32, 1, 1, none, none, 6, true));
 
   qvtest::TableRows dump;
   for (const auto& [name, record] : records)
@@ -142,15 +141,17 @@ TEST(DynMeasure, SameDynamicIdsInAnotherOrderShareOneLayout) {
 TEST(DynMeasure, TakesExactlyTheFixedCountOfItsKind) {
   struct Case {
     const char* name;
-    std::vector<int32_t> values;   // fixed values, then the one dynamic value
+    std::vector<int32_t> values;  // fixed values, then the one dynamic value
     int32_t uTemp, uPar1, airTemp, ph;
   };
   const Case cases[] = {
+      // clang-format off
       {"complete",           {1, 2, 3, 4, 5, 6, 7, 8, 700},          1, 2, 8, 700},
       {"two fixed missing",  {1, 2, 3, 4, 5, 6, 700},                1, 2, NO_VALUE, 700},
       {"no fixed value",     {700},                                  NO_VALUE, NO_VALUE, NO_VALUE, 700},
       {"two fixed too many", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 700},   1, 2, 8, 700},
       {"no value at all",    {},                                     NO_VALUE, NO_VALUE, NO_VALUE, NO_VALUE},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const cPex500Measure record(1000, 13, 1, 1, {78}, c.values, kDynKindPex500, true);
@@ -176,8 +177,7 @@ TEST(DynMeasure, SpeedGivesTypeCodeAndFastFlag) {
 }
 
 TEST(DynMeasure, SetValueOnlyForCarriedIds) {
-  cPex485pHMeasure record(1000, 12, 1, 1, {78}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 700}, kDynKindPex485pH,
-                          true);
+  cPex485pHMeasure record(1000, 12, 1, 1, {78}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 700}, kDynKindPex485pH, true);
   record.SetValue(78, 710);
   record.SetValue(51, 650);
   record.SetValue(8, 1);
@@ -217,6 +217,7 @@ TEST(Spectrum, ScalesSamplesToTheCalibrationIntegrationTime) {
     int64_t expected;
   };
   const Case cases[] = {
+      // clang-format off
       {"Int = IntC gives v x 10000",      123,      40, 40,  1230000},
       {"negative sample, Int = IntC",     -7,       40, 40,  -70000},
       {"quotient truncates",              1,        3,  1,   3333},
@@ -226,6 +227,7 @@ TEST(Spectrum, ScalesSamplesToTheCalibrationIntegrationTime) {
       {"negative Int: no value",          123,      -5, 40,  NO_VALUE},
       {"no overflow of 64 bits",          INT32_MAX, 1, INT32_MAX, NO_VALUE},
       {"large but representable",         INT32_MAX, 1, 1,   int64_t(INT32_MAX) * 10000},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const cSpectrum spectrum = Spectrum({c.sample}, c.integrationTime, c.calibrationIntegrationTime);

@@ -13,8 +13,8 @@ using namespace datatest;
 namespace regressionqueue_test {
 
 struct JobLog {
-  std::vector<std::string> made;    // "d<device> t<type> x=... y=..."
-  std::vector<std::string> steps;   // "d<device> t<type>" per step
+  std::vector<std::string> made;   // "d<device> t<type> x=... y=..."
+  std::vector<std::string> steps;  // "d<device> t<type>" per step
 };
 
 class FakeJob : public cRegressionJob {
@@ -72,7 +72,9 @@ class RegressionQueue : public DataTest {
       auto* fake = dynamic_cast<FakeJob*>(job.get());
       return std::make_unique<FakeResult>(fake->time, fake->device, fake->type, "fitted");
     };
-    f.deviceNumberOf = [](const cRecord& r) { return dynamic_cast<const FakeResult&>(r).device; };
+    f.deviceNumberOf = [](const cRecord& r) {
+      return dynamic_cast<const FakeResult&>(r).device;
+    };
     SetRegressionFactories(std::move(f));
   }
   ~RegressionQueue() override { SetRegressionFactories({}); }
@@ -156,28 +158,40 @@ TEST_F(RegressionQueue, EndedCurvesGiveTheirJobsOrErrorResults) {
   };
   const std::vector<Item> twenty = Pulses(1, 20);
   const Case cases[] = {
-      {"four pulses are enough", Pulses(1, 4),
-       {"d1 t1 x=0,10,20,30 y=10,15,20,25", "d1 t2 x=0,10,20,30 y=10,15,20,25"}, {}},
-      {"twenty pulses: the first 13 are fitted", twenty,
+      {"four pulses are enough",
+       Pulses(1, 4),
+       {"d1 t1 x=0,10,20,30 y=10,15,20,25", "d1 t2 x=0,10,20,30 y=10,15,20,25"},
+       {}},
+      {"twenty pulses: the first 13 are fitted",
+       twenty,
        {"d1 t1 x=0,10,20,30,40,50,60,70,80,90,100,110,120 y=10,15,20,25,30,35,40,45,50,55,60,65,70",
         "d1 t2 x=0,10,20,30,40,50,60,70,80,90,100,110,120 y=10,15,20,25,30,35,40,45,50,55,60,65,70"},
        {}},
-      {"two devices, the last one met first", Join(Pulses(1, 4), Pulses(2, 4, 5)),
+      {"two devices, the last one met first",
+       Join(Pulses(1, 4), Pulses(2, 4, 5)),
        {"d2 t1 x=5,15,25,35 y=10,15,20,25", "d2 t2 x=5,15,25,35 y=10,15,20,25", "d1 t1 x=0,10,20,30 y=10,15,20,25",
         "d1 t2 x=0,10,20,30 y=10,15,20,25"},
        {}},
       {"missing ETR or PAR is neither counted nor fitted",
        {{'P', 1, 0, 100}, {'P', 1, 5, NO_VALUE}, {'P', 1, 10, 150}, {'P', 1, NO_VALUE, 170}, {'P', 1, 20, 200}},
-       {}, {"d1 t1 " + kTooFew, "d1 t2 " + kTooFew}},
+       {},
+       {"d1 t1 " + kTooFew, "d1 t2 " + kTooFew}},
       {"missing ETR skipped in the points",
        {{'P', 1, 0, 100}, {'P', 1, 5, NO_VALUE}, {'P', 1, 10, 150}, {'P', 1, 20, 200}, {'P', 1, 30, 250}},
-       {"d1 t1 x=0,10,20,30 y=10,15,20,25", "d1 t2 x=0,10,20,30 y=10,15,20,25"}, {}},
-      {"first three ETR not increasing", {{'P', 1, 0, 100}, {'P', 1, 10, 150}, {'P', 1, 20, 150}, {'P', 1, 30, 250}},
-       {}, {"d1 t1 " + kNotIncreasing, "d1 t2 " + kNotIncreasing}},
-      {"pulses after a recovery start do not count", Join(Join(Pulses(1, 3), {{'R'}}), Pulses(1, 5, 100)),
-       {}, {"d1 t1 " + kTooFew, "d1 t2 " + kTooFew}},
-      {"a device with a stored result is skipped", Join(Join(Pulses(1, 4), Pulses(2, 3, 5)), {{'G', 1}}),
-       {}, {"d2 t1 " + kTooFew, "d2 t2 " + kTooFew}},
+       {"d1 t1 x=0,10,20,30 y=10,15,20,25", "d1 t2 x=0,10,20,30 y=10,15,20,25"},
+       {}},
+      {"first three ETR not increasing",
+       {{'P', 1, 0, 100}, {'P', 1, 10, 150}, {'P', 1, 20, 150}, {'P', 1, 30, 250}},
+       {},
+       {"d1 t1 " + kNotIncreasing, "d1 t2 " + kNotIncreasing}},
+      {"pulses after a recovery start do not count",
+       Join(Join(Pulses(1, 3), {{'R'}}), Pulses(1, 5, 100)),
+       {},
+       {"d1 t1 " + kTooFew, "d1 t2 " + kTooFew}},
+      {"a device with a stored result is skipped",
+       Join(Join(Pulses(1, 4), Pulses(2, 3, 5)), {{'G', 1}}),
+       {},
+       {"d2 t1 " + kTooFew, "d2 t2 " + kTooFew}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,8 +243,8 @@ TEST_F(RegressionQueue, JobsStepOnEveryTwentiethTickOneAfterAnother) {
   const std::vector<int> gaps = {1, 2, 1, 2, 1, 2, 1};
   for (size_t i = 1; i < stepTicks.size(); ++i)
     EXPECT_EQ(stepTicks[i] - stepTicks[i - 1], gaps[i - 1] * kRegressionTickInterval) << "step " << i;
-  EXPECT_EQ(log.steps, (std::vector<std::string>{"d2 t1", "d2 t1", "d2 t2", "d2 t2", "d1 t1", "d1 t1", "d1 t2",
-                                                 "d1 t2"}));
+  EXPECT_EQ(log.steps,
+            (std::vector<std::string>{"d2 t1", "d2 t1", "d2 t2", "d2 t2", "d1 t1", "d1 t1", "d1 t2", "d1 t2"}));
   EXPECT_TRUE(data->RegressionJobs().empty());
   EXPECT_EQ(Results(), (std::vector<std::string>{"d2 t1 fitted", "d2 t2 fitted", "d1 t1 fitted", "d1 t2 fitted"}));
   EXPECT_EQ(announcements, (std::vector<std::string>{"4 NewSync 1 Reg 0", "4 NewSync 2 Reg 0", "4 NewSync 3 Reg 0",
@@ -241,7 +255,7 @@ TEST_F(RegressionQueue, JobsStepOnEveryTwentiethTickOneAfterAnother) {
 TEST_F(RegressionQueue, AJobWhoseCurveIsGoneEndsWithoutAResult) {
   struct Case {
     const char* name;
-    bool clear;   // ClearAll while the job runs; otherwise the curve's start is removed
+    bool clear;  // ClearAll while the job runs; otherwise the curve's start is removed
   };
   for (const Case c : {Case{"cleared while running", true}, Case{"start removed", false}}) {
     SCOPED_TRACE(c.name);

@@ -72,8 +72,7 @@ TEST(SatMeasureReference, ExtendedRecordsAndTheirUnderwaterForm) {
     ExpectValues(record, row, 11, kExtendedOutputs, std::size(kExtendedOutputs));
     EXPECT_EQ(record.IsValueCalculated(12), row[22] == "1") << row[1];
 
-    const cNembSatMeasure underwater(1000, 1, 3, 1, f, fmPrime, par, temp, etrFactor, foPrime, 125, fo, fm, foFm,
-                                     ' ');
+    const cNembSatMeasure underwater(1000, 1, 3, 1, f, fmPrime, par, temp, etrFactor, foPrime, 125, fo, fm, foFm, ' ');
     EXPECT_EQ(underwater.GetValue(14), 125) << row[1];
     ExpectValues(underwater, row, 11, kExtendedOutputs, std::size(kExtendedOutputs));
     EXPECT_EQ(underwater.IsValueCalculated(12), row[22] == "1") << row[1];
@@ -83,8 +82,8 @@ TEST(SatMeasureReference, ExtendedRecordsAndTheirUnderwaterForm) {
 TEST(SatMeasureReference, SetFoFmOnShortRecords) {
   for (const Row& row : Rows().at("setfofm")) {
     ASSERT_EQ(row.size(), 23u);
-    cSatMeasure record(1000, 1, 3, 1, Number(row[2]), Number(row[3]), Number(row[4]), Number(row[5]),
-                       Number(row[6]), Number(row[7]), row[10] == "1", ' ', true);
+    cSatMeasure record(1000, 1, 3, 1, Number(row[2]), Number(row[3]), Number(row[4]), Number(row[5]), Number(row[6]),
+                       Number(row[7]), row[10] == "1", ' ', true);
     record.SetFoFm(Number(row[8]), Number(row[9]));
     ASSERT_TRUE(record.IsExtended());
     ExpectInputs(record, row);
@@ -97,8 +96,7 @@ TEST(SatMeasureReference, EtrFactorFromEtr) {
   const auto& rows = Rows().at("etrfactor");
   for (const Row& row : rows) {
     ASSERT_EQ(row.size(), 7u);
-    EXPECT_EQ(Text(EtrFactorFromEtr(Number(row[2]), Number(row[3]), Number(row[4]), Number(row[5]))), row[6])
-        << row[1];
+    EXPECT_EQ(Text(EtrFactorFromEtr(Number(row[2]), Number(row[3]), Number(row[4]), Number(row[5]))), row[6]) << row[1];
   }
   EXPECT_GT(rows.size(), 300u);
 }

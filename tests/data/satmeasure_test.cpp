@@ -25,6 +25,7 @@ TEST(SatMeasure, WorkedCases) {
     int32_t expected;
   };
   const Case cases[] = {
+      // clang-format off
       {"Y(II) of F 500, Fm' 1000",           500, 1000, 250, 84, NO_VALUE, 300, 1500, false, 10, 500},
       {"ETR 500 x 250 x 0.5 x 0.84",         500, 1000, 250, 84, NO_VALUE, 300, 1500, false, 11, 525},
       {"F 9: no Y(II)",                      9,   1000, 250, 84, NO_VALUE, 300, 1500, false, 10, NO_VALUE},
@@ -49,10 +50,11 @@ TEST(SatMeasure, WorkedCases) {
       {"missing Fo: no Fv/Fm",               500, 1000, 250, 84, 400, NO_VALUE, 1500, false, 25, NO_VALUE},
       {"missing Fo: no qN",                  500, 1000, 250, 84, 400, NO_VALUE, 1500, false, 17, NO_VALUE},
       {"Fm 0: no Y(NO) instead of 1/0",      500, 1000, 250, 84, 400, 300, 0,     false, 20, NO_VALUE},
+      // clang-format on
   };
   for (const Case& c : cases) {
-    const cSatMeasure record(1000, 1, 3, 17, c.f, c.fmPrime, c.par, 235, c.etrFactor, c.foPrime, c.fo, c.fm,
-                             c.foFm, ' ', true);
+    const cSatMeasure record(1000, 1, 3, 17, c.f, c.fmPrime, c.par, 235, c.etrFactor, c.foPrime, c.fo, c.fm, c.foFm,
+                             ' ', true);
     EXPECT_EQ(record.GetValue(c.id), c.expected) << c.name;
   }
 }
@@ -82,8 +84,8 @@ TEST(SatMeasure, TagsFollowTheFlags) {
     const char* tag;
     const char* underwaterTag;
   };
-  const Case cases[] = {{false, true, "F", "AF"}, {true, true, "FO", "AFO"}, {false, false, "*", "AF"},
-                        {true, false, "*", "AFO"}};
+  const Case cases[] = {
+      {false, true, "F", "AF"}, {true, true, "FO", "AFO"}, {false, false, "*", "AF"}, {true, false, "*", "AFO"}};
   for (const Case& c : cases) {
     const cSatMeasure pulse(1000, 1, 3, 1, 500, 1000, 250, 235, 84, NO_VALUE, c.foFm, ' ', c.regular);
     EXPECT_EQ(pulse.GetTypeTag(), c.tag) << c.tag;

@@ -16,8 +16,10 @@ class cZone {
     tzset();
   }
   ~cZone() {
-    if (hadZone) setenv("TZ", saved.c_str(), 1);
-    else unsetenv("TZ");
+    if (hadZone)
+      setenv("TZ", saved.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
   cZone(const cZone&) = delete;

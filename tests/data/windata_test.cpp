@@ -72,7 +72,7 @@ class cScriptedPrompts : public cDataPrompts {
 
   std::deque<eAnswer> answers;
   bool okCancel = true;
-  std::deque<wxString> savePaths;   // "" cancels one save dialog
+  std::deque<wxString> savePaths;  // "" cancels one save dialog
   wxString openPath;
   int openFilter = 0;
   wxString chosenFolder;
@@ -119,9 +119,12 @@ class WinDataTest : public bustest::BusTest {
     const std::string path = qvtest::TestHome() + "/special-" + name;
     std::filesystem::remove_all(path);
     if (bytes == "missing") return wxString::FromUTF8(qvtest::TestHome() + "/absent/" + name);
-    if (bytes == "directory") std::filesystem::create_directory(path);
-    else if (bytes == "fifo") EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
-    else if (bytes == "dangling") std::filesystem::create_symlink(qvtest::TestHome() + "/absent/" + name, path);
+    if (bytes == "directory")
+      std::filesystem::create_directory(path);
+    else if (bytes == "fifo")
+      EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    else if (bytes == "dangling")
+      std::filesystem::create_symlink(qvtest::TestHome() + "/absent/" + name, path);
     else if (bytes == "unreadable") {
       if (geteuid() == 0) return wxString();
       std::ofstream(path) << "2021-03-04;12:00:00;V;QV1255\r\n";
@@ -148,8 +151,8 @@ class WinDataTest : public bustest::BusTest {
     EXPECT_EQ(data.Mode(), 0) << name;
     EXPECT_EQ(prompts.openBars, 0) << name;
     int frozen = 0;
-    for (const std::string& post : Posts()) frozen += post.find("Freeze") != std::string::npos ? 1
-                                                      : post.find("Thaw") != std::string::npos ? -1 : 0;
+    for (const std::string& post : Posts())
+      frozen += post.find("Freeze") != std::string::npos ? 1 : post.find("Thaw") != std::string::npos ? -1 : 0;
     EXPECT_EQ(frozen, 0) << name;
   }
   // The posts of a load other than the freeze and the thaw: none after a failed load.
@@ -178,8 +181,9 @@ class WinDataTest : public bustest::BusTest {
   cWinData data;
 };
 
-const char* const kNative = "2021-03-04;12:00:00;V;QV1255;Quorvantel (rev 1255) data file\r\n"
-                            "2021-03-04;12:30:05;O;1;1;100;23.5\r\n";
+const char* const kNative =
+    "2021-03-04;12:00:00;V;QV1255;Quorvantel (rev 1255) data file\r\n"
+    "2021-03-04;12:30:05;O;1;1;100;23.5\r\n";
 const std::string kExportRow = "  1,l   ,10:00:00,12.05.98,300,1200,0.500,0.0,0,23.5,3.2,0,18.0,0.1,0.2,0.3\r\n";
 
 TEST_F(WinDataTest, DetectsTheFormatFromTheFirstLine) {
@@ -189,8 +193,8 @@ TEST_F(WinDataTest, DetectsTheFormatFromTheFirstLine) {
     std::string bytes;
     int filter;
     bool loaded;
-    const char* warning;   // part of the warning, or "" for none
-    int createdType;       // the importer's device type, 0 for none
+    const char* warning;  // part of the warning, or "" for none
+    int createdType;      // the importer's device type, 0 for none
   } rows[] = {
       {"native header", "a.tov", kNative, 0, true, "", 0},
       {"native device line first", "b.tov", "2021-03-04;12:00:00;D;1;0300;Device: x;\"\";\r\n", 0, true, "", 0},
@@ -236,10 +240,11 @@ TEST_F(WinDataTest, LoadPostsInOrderAndWritesBothKeys) {
   ASSERT_TRUE(data.LoadWithDialog(nullptr));
   const std::string path = prompts.openPath.utf8_string();
   EXPECT_EQ(Posts(), (std::vector<std::string>{"0 MainWin.Freeze", "0 MainWin.Thaw", "0 ProgramNameAffix=posts.tov",
-                                               "18 CurrentFilename", "18 CurrentFilenameWithoutExtension",
-                                               "0 Update", "0 ChartAutoscale"}));
+                                               "18 CurrentFilename", "18 CurrentFilenameWithoutExtension", "0 Update",
+                                               "0 ChartAutoscale"}));
   EXPECT_EQ(store.GetStringVariable("CurrentFilename"), wxString::FromUTF8(path));
-  EXPECT_EQ(store.GetStringVariable("CurrentFilenameWithoutExtension"), wxString::FromUTF8(path.substr(0, path.size() - 4)));
+  EXPECT_EQ(store.GetStringVariable("CurrentFilenameWithoutExtension"),
+            wxString::FromUTF8(path.substr(0, path.size() - 4)));
   EXPECT_EQ(config->Read("LastOpenedDataFileDir", ""), wxString::FromUTF8(qvtest::TestHome()));
   EXPECT_EQ(config->Read("LastOpenedDataFile", ""), "posts.tov");
   prompts.openPath.clear();
@@ -266,7 +271,11 @@ TEST_F(WinDataTest, UnsavedDataQuestionLoop) {
     bool cleared;
     std::vector<std::string> asked;
   } rows[] = {
-      {"yes, cancelled save, then no", {cDataPrompts::a_Yes, cDataPrompts::a_No}, {""}, false, true,
+      {"yes, cancelled save, then no",
+       {cDataPrompts::a_Yes, cDataPrompts::a_No},
+       {""},
+       false,
+       true,
        {"Clear", "save dialog", "Clear"}},
       {"no", {cDataPrompts::a_No}, {}, false, true, {"Clear"}},
       {"cancel", {cDataPrompts::a_Cancel}, {}, false, false, {"Clear"}},
@@ -317,8 +326,9 @@ TEST_F(WinDataTest, RecordFileIsTheSavedFileThenTheAppendedLines) {
   std::stringstream whole;
   whole << after.rdbuf();
   // The measure and the chart start that the data object puts before it, each with CR LF.
-  EXPECT_EQ(whole.str(), saved.str() + "2021-03-04;12:30:05;O;1;1;100;23.5\r\n"
-                                       "2021-03-04;12:30:04.999;SCHS;\"Chart start\"\r\n");
+  EXPECT_EQ(whole.str(), saved.str() +
+                             "2021-03-04;12:30:05;O;1;1;100;23.5\r\n"
+                             "2021-03-04;12:30:04.999;SCHS;\"Chart start\"\r\n");
 
   const std::string file = qvtest::TestHome() + "/plainfile";
   std::ofstream(file) << "x";
@@ -329,7 +339,9 @@ TEST_F(WinDataTest, RecordFileIsTheSavedFileThenTheAppendedLines) {
 }
 
 TEST_F(WinDataTest, RemoveChartRecord) {
-  auto sync = [](int64_t t, int kind) -> cRecord* { return new cSync(t, kind, "s", ""); };
+  auto sync = [](int64_t t, int kind) -> cRecord* {
+    return new cSync(t, kind, "s", "");
+  };
   auto pulse = [](int64_t t, int number) -> cRecord* {
     return new cSatMeasure(t, 1, 3, number, 500, 1000, 250, 235, 84, NO_VALUE, false, ' ', true);
   };
@@ -337,9 +349,9 @@ TEST_F(WinDataTest, RemoveChartRecord) {
     const char* name;
     int chart;
     bool withCurve;
-    bool refused;             // the light-curve question answered with Cancel
-    std::vector<int> kinds;   // type codes left, in order
-    bool openChartRemoved;    // the next measure gets a chart start of its own
+    bool refused;            // the light-curve question answered with Cancel
+    std::vector<int> kinds;  // type codes left, in order
+    bool openChartRemoved;   // the next measure gets a chart start of its own
   } rows[] = {
       {"first chart with its end", 0, false, false, {0, 15, 0, 15}, false},
       {"middle chart", 1, false, false, {0, 15, 1, 0, 15}, false},
@@ -349,8 +361,8 @@ TEST_F(WinDataTest, RemoveChartRecord) {
   };
   for (const auto& row : rows) {
     data.ClearWithQuestion(nullptr, true);
-    for (cRecord* record : {sync(1000, 0), pulse(1001, 1), sync(1002, 1), sync(2000, 0), pulse(2001, 2),
-                            sync(3000, 0), pulse(3001, 3)})
+    for (cRecord* record :
+         {sync(1000, 0), pulse(1001, 1), sync(1002, 1), sync(2000, 0), pulse(2001, 2), sync(3000, 0), pulse(3001, 3)})
       data.InsertEntry(record, true);
     if (row.withCurve) data.InsertEntry(sync(2000, 2), true);
     data.SetChartStartNeeded(false);
@@ -407,7 +419,7 @@ namespace windata_test {
 TEST_F(WinDataTest, NamedFileLoadReadsOnlyNativeFiles) {
   const struct {
     const char* name;
-    std::string bytes;   // or a path that is no file, as Place names them
+    std::string bytes;  // or a path that is no file, as Place names them
     bool loaded;
     const char* warning;
   } rows[] = {
@@ -466,7 +478,10 @@ TEST_F(WinDataTest, LoadAsksAboutUnsavedDataFirst) {
   } rows[] = {
       {"cancel loads nothing", {cDataPrompts::a_Cancel}, {}, false, {"Load"}},
       {"no loads", {cDataPrompts::a_No}, {}, true, {"Load"}},
-      {"yes, cancelled save, then no", {cDataPrompts::a_Yes, cDataPrompts::a_No}, {""}, true,
+      {"yes, cancelled save, then no",
+       {cDataPrompts::a_Yes, cDataPrompts::a_No},
+       {""},
+       true,
        {"Load", "save dialog", "Load"}},
   };
   const wxString source = Write("asked.tov", kNative);
@@ -497,8 +512,8 @@ TEST_F(WinDataTest, ClearPostsTheClearAndEmptiesTheFileName) {
   for (const std::string& entry : log)
     if (entry.find("DataCleared") != std::string::npos || entry.find("CurrentFilename") != std::string::npos)
       posts.push_back(entry.substr(entry.find(' ', entry.find(' ') + 1) + 1));
-  EXPECT_EQ(posts, (std::vector<std::string>{"0 DataCleared", "18 CurrentFilename",
-                                             "18 CurrentFilenameWithoutExtension"}));
+  EXPECT_EQ(posts,
+            (std::vector<std::string>{"0 DataCleared", "18 CurrentFilename", "18 CurrentFilenameWithoutExtension"}));
   EXPECT_EQ(store.GetStringVariable("CurrentFilename"), "");
   EXPECT_FALSE(data.Entries().IsModified());
 }

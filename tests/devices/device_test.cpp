@@ -112,18 +112,8 @@ const HandlerCase kHandlerCases[] = {
      true,
      {"11 IT=20 @-1", "11 IT=20 @5"},
      "IT=20 ROP=0 chart=100 comment= MN=0 SetNumericSetting IT=20"},
-    {"++ of an unknown name",
-     true,
-     [] { return Plain("++XX"); },
-     false,
-     {},
-     "IT=37 ROP=0 chart=100 comment= MN=0"},
-    {"++ of a common setting",
-     true,
-     [] { return Plain("++CW"); },
-     false,
-     {},
-     "IT=37 ROP=0 chart=100 comment= MN=0"},
+    {"++ of an unknown name", true, [] { return Plain("++XX"); }, false, {}, "IT=37 ROP=0 chart=100 comment= MN=0"},
+    {"++ of a common setting", true, [] { return Plain("++CW"); }, false, {}, "IT=37 ROP=0 chart=100 comment= MN=0"},
     {"++ of a setting without value",
      true,
      [] { return Plain("++NV"); },
@@ -236,8 +226,7 @@ const HandlerCase kHandlerCases[] = {
      true,
      [] { return Text(ch_OtherVars, "DeviceComment", "abcdefghijklmnopqrstuvwxy", 5); },
      true,
-     {"16 DeviceComment=abcdefghijklmnopqrst @5 deferred",
-      "16 DeviceComment=abcdefghijklmnopqrst @-1 deferred"},
+     {"16 DeviceComment=abcdefghijklmnopqrst @5 deferred", "16 DeviceComment=abcdefghijklmnopqrst @-1 deferred"},
      "IT=37 ROP=0 chart=100 comment=abcdefghijklmnopqrst MN=0 ScheduleCommentUpload"},
     {"comment of 25 characters, not current",
      false,
@@ -248,10 +237,9 @@ const HandlerCase kHandlerCases[] = {
 };
 
 std::string State(const TestDevice& device) {
-  std::string state =
-      "IT=" + std::to_string(device.VariableValue("IT")) + " ROP=" + (device.RopFlag() ? "1" : "0") +
-      " chart=" + std::to_string(device.ChartResolution()) + " comment=" + device.Comment().utf8_string() +
-      " MN=" + std::to_string(device.MeasureNumber());
+  std::string state = "IT=" + std::to_string(device.VariableValue("IT")) + " ROP=" + (device.RopFlag() ? "1" : "0") +
+                      " chart=" + std::to_string(device.ChartResolution()) +
+                      " comment=" + device.Comment().utf8_string() + " MN=" + std::to_string(device.MeasureNumber());
   for (const std::string& call : device.calls) state += " " + call;
   return state;
 }
@@ -328,10 +316,10 @@ TEST_F(DeviceTest, CurrentChannelSwitchAnnouncesIdentityGlobally) {
 
   MakeCurrent(5);
   EXPECT_TRUE(device.IsCurrent());
-  EXPECT_EQ(recorder->Lines({ch_Setting, ch_Status, ch_OtherVars}),
-            (std::vector<std::string>{"11 IT=- @-1", "10 ST=- 1 @-1", "16 DeviceModelDescr=descr @-1",
-                                      "16 DeviceModelNr=nr @-1", "16 DeviceSerialNr=serial @-1",
-                                      "16 DeviceComment= @-1"}));
+  EXPECT_EQ(
+      recorder->Lines({ch_Setting, ch_Status, ch_OtherVars}),
+      (std::vector<std::string>{"11 IT=- @-1", "10 ST=- 1 @-1", "16 DeviceModelDescr=descr @-1",
+                                "16 DeviceModelNr=nr @-1", "16 DeviceSerialNr=serial @-1", "16 DeviceComment= @-1"}));
   MakeCurrent(6);
   EXPECT_FALSE(device.IsCurrent());
 }
@@ -344,8 +332,7 @@ TEST_F(DeviceTest, SetIdentityPostsOnlyChangedTexts) {
   device.SetIdentity("descr", "nr", "serial", true);
   EXPECT_TRUE(recorder->log.empty());
   device.SetIdentity("descr", "nr2", "serial", true);
-  EXPECT_EQ(recorder->Lines(),
-            (std::vector<std::string>{"16 DeviceModelNr=nr2 @5", "16 DeviceModelNr=nr2 @-1"}));
+  EXPECT_EQ(recorder->Lines(), (std::vector<std::string>{"16 DeviceModelNr=nr2 @5", "16 DeviceModelNr=nr2 @-1"}));
   recorder->Clear();
   device.SetIdentity("d", "n", "s", false);
   device.SetSerialNumber("s2");
@@ -370,11 +357,10 @@ TEST_F(DeviceTest, ReplayListOfCurrentAndOtherDevice) {
   EXPECT_EQ(StateLines(device.GetStateCommands()), std::vector<std::string>{"16 DeviceComment= @5"});
 
   MakeCurrent(5);
-  EXPECT_EQ(
-      StateLines(device.GetStateCommands()),
-      (std::vector<std::string>{"11 IT=- @-1", "16 DeviceModelDescr=descr @-1", "16 DeviceModelNr=nr @-1",
-                                "16 DeviceSerialNr=serial @-1", "16 DeviceComment= @-1", "10 AY=- 1 @-1",
-                                "10 AY=- 1 @5", "10 S=1 @-1", "10 S=1 @5", "16 DeviceComment= @5"}));
+  EXPECT_EQ(StateLines(device.GetStateCommands()),
+            (std::vector<std::string>{"11 IT=- @-1", "16 DeviceModelDescr=descr @-1", "16 DeviceModelNr=nr @-1",
+                                      "16 DeviceSerialNr=serial @-1", "16 DeviceComment= @-1", "10 AY=- 1 @-1",
+                                      "10 AY=- 1 @5", "10 S=1 @-1", "10 S=1 @5", "16 DeviceComment= @5"}));
 }
 
 TEST_F(DeviceTest, MeasureValuesAreAnnouncedForTheDeviceAndGlobally) {
@@ -384,23 +370,20 @@ TEST_F(DeviceTest, MeasureValuesAreAnnouncedForTheDeviceAndGlobally) {
   EXPECT_TRUE(device.SendMeasureCommands(online, true));
   EXPECT_TRUE(recorder->log.empty()) << "global only, not current";
   EXPECT_TRUE(device.SendMeasureCommands(online, false));
-  EXPECT_EQ(recorder->Lines(),
-            (std::vector<std::string>{"12 cPar=120 @5", "12 cTemp=21.5 @5", "12 cFt=800 @5"}));
+  EXPECT_EQ(recorder->Lines(), (std::vector<std::string>{"12 cPar=120 @5", "12 cTemp=21.5 @5", "12 cFt=800 @5"}));
 
   MakeCurrent(5);
   recorder->Clear();
   device.SendMeasureCommands(online, true);
-  EXPECT_EQ(recorder->Lines(),
-            (std::vector<std::string>{"12 cPar=120 @-1", "12 cTemp=21.5 @-1", "12 cFt=800 @-1"}));
+  EXPECT_EQ(recorder->Lines(), (std::vector<std::string>{"12 cPar=120 @-1", "12 cTemp=21.5 @-1", "12 cFt=800 @-1"}));
 
   cMultiOnlineMeasure series(1750000000000, 5, 3, 1, 100, 1, {500, 510, 520});
   recorder->Clear();
   device.SendMeasureCommands(series, false);
-  EXPECT_EQ(
-      recorder->Lines(),
-      (std::vector<std::string>{
-          "24 AddError Device, SendMeasureCommands funktioniert (noch) nicht bei MultiOnlineMeasure! L0",
-          "12 cFt=500 @5", "12 cFt=500 @-1"}));
+  EXPECT_EQ(recorder->Lines(),
+            (std::vector<std::string>{
+                "24 AddError Device, SendMeasureCommands funktioniert (noch) nicht bei MultiOnlineMeasure! L0",
+                "12 cFt=500 @5", "12 cFt=500 @-1"}));
 }
 
 }  // namespace device_test

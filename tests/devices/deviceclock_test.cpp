@@ -13,7 +13,9 @@ using Lines = std::vector<std::string>;
 
 class ClockTest : public GroupFixture {
  protected:
-  ClockTest() : port({4}) { collection->SetClockSource([this] { return now; }); }
+  ClockTest() : port({4}) {
+    collection->SetClockSource([this] { return now; });
+  }
 
   // Two devices let the collection drive the clock; "CW" is the common interval.
   void TwoDevicesWithInterval(int seconds, int ci = NO_VALUE) {
@@ -58,9 +60,9 @@ TEST_F(ClockTest, StartFiresAtOnceThenCountsDownAndFiresEveryInterval) {
     StdoutCapture out;
     Clock(1);
     // The action comes back to the collection, which forwards it to both devices.
-    EXPECT_EQ(out.Lines(), (Lines{"***** Receive clock status update", "Clock control mode is true",
-                                  "Clock status change to 1", "Starting clock", "Set status S to 1",
-                                  "Set status S to 1"}));
+    EXPECT_EQ(out.Lines(),
+              (Lines{"***** Receive clock status update", "Clock control mode is true", "Clock status change to 1",
+                     "Starting clock", "Set status S to 1", "Set status S to 1"}));
   }
   EXPECT_EQ(Actions(), Lines{"10 S=1 @-1 deferred"}) << "no CI: the pulse";
   Advance(60000);

@@ -14,26 +14,16 @@ namespace devicefactory_test {
 
 wxString ArgumentsName(eModelArgs args) {
   switch (args) {
-    case ma_Standard:
-      return "standard";
-    case ma_SpareZero:
-      return "spare 0";
-    case ma_LoggerCw:
-      return "CW from logger first";
-    case ma_Logger:
-      return "logger";
-    case ma_Sensor:
-      return "sensor";
-    case ma_Station:
-      return "station";
-    case ma_Classic:
-      return "classic";
-    case ma_Based:
-      return "based";
-    case ma_NoComment:
-      return "no comment";
-    case ma_User:
-      return "user";
+    case ma_Standard: return "standard";
+    case ma_SpareZero: return "spare 0";
+    case ma_LoggerCw: return "CW from logger first";
+    case ma_Logger: return "logger";
+    case ma_Sensor: return "sensor";
+    case ma_Station: return "station";
+    case ma_Classic: return "classic";
+    case ma_Based: return "based";
+    case ma_NoComment: return "no comment";
+    case ma_User: return "user";
   }
   return "?";
 }
@@ -74,12 +64,11 @@ TEST_F(FactoryTest, FirstRealDeviceIsAnnouncedAndMadeCurrent) {
   TestDevice* device = Create(3, 3, false, 4, 0x90, "north");
   ASSERT_NE(device, nullptr);
   EXPECT_EQ(recorder->Lines(),
-            (std::vector<std::string>{
-                "21 ValueListRebuilt", "16 ChartCapabilities= @-1", "16 ChartResolution=100 @-1",
-                "1 AddChannel #3", "23 NewGroup 0 3", "25 CC 3", "26 CC 3", "27 CC 3",
-                "16 DeviceModelDescr= @-1", "16 DeviceModelNr= @-1", "16 DeviceSerialNr= @-1",
-                "16 DeviceComment=north @-1", "23 Mode=SingleChannel", "21 ValueListRebuilt",
-                "16 ChartCapabilities= @-1", "16 ChartResolution=100 @-1"}));
+            (std::vector<std::string>{"21 ValueListRebuilt", "16 ChartCapabilities= @-1", "16 ChartResolution=100 @-1",
+                                      "1 AddChannel #3", "23 NewGroup 0 3", "25 CC 3", "26 CC 3", "27 CC 3",
+                                      "16 DeviceModelDescr= @-1", "16 DeviceModelNr= @-1", "16 DeviceSerialNr= @-1",
+                                      "16 DeviceComment=north @-1", "23 Mode=SingleChannel", "21 ValueListRebuilt",
+                                      "16 ChartCapabilities= @-1", "16 ChartResolution=100 @-1"}));
   EXPECT_EQ(collection->CurrentIndex(), 0);
   EXPECT_TRUE(device->IsCurrent());
   EXPECT_EQ(device->arguments.firmwareVersion, 0x90);
@@ -139,9 +128,8 @@ TEST_F(FactoryTest, OutdatedFirmwareIsRefusedLiveOnly) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(Create(26, 26, false, 4, 0x86), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(notices,
-            std::vector<std::string>{"Outdated Firmware: Your Vell-TOV has an outdated firmware version.\n"
-                                     "Please stop Quorvantel and run the TOV Firmware\nUpdate tool."});
+  EXPECT_EQ(notices, std::vector<std::string>{"Outdated Firmware: Your Vell-TOV has an outdated firmware version.\n"
+                                              "Please stop Quorvantel and run the TOV Firmware\nUpdate tool."});
   EXPECT_EQ(collection->DeviceIndex(26), -1) << "the number stays free";
   EXPECT_EQ(Create(26, 26, false, 4, 0x86), nullptr);
   EXPECT_EQ(notices.size(), 2u) << "found again, told again";

@@ -35,10 +35,13 @@ TEST_F(GroupStatusTest, CurveSwitchesWriteTheirStartAndEndRecords) {
     int value;
     std::string record;
   } rows[] = {
+      // clang-format off
       {"LC", 1, "2 Light Curve start|"},    {"LC", 0, "3 Light Curve end|"},
       {"LCR", 1, "2 Light Curve start|"},   {"LCR", 0, "3 Light Curve end|"},
       {"IC", 1, "4 Induction Curve start|"}, {"IC", 0, "5 Induction Curve end|"},
-      {"ICR", 1, "4 Induction Curve start|"}, {"ICR", 0, "5 Induction Curve end|"},
+      // clang-format on
+      {"ICR", 1, "4 Induction Curve start|"},
+      {"ICR", 0, "5 Induction Curve end|"},
   };
   for (const Row& row : rows) {
     listener->records.clear();
@@ -89,9 +92,7 @@ TEST_F(GroupStatusTest, MainCurveEndDuringRecoveryCurveStartsRecovery) {
   Report(a, "LCR", 1);
   listener->records.clear();
   // Both changes come into one aggregation: the device changes its store first, then reports.
-  Change([&] {
-    a.SetSwitchValue("MAINCURVERUNN", 0);
-  });
+  Change([&] { a.SetSwitchValue("MAINCURVERUNN", 0); });
   EXPECT_EQ(listener->records, Lines{"7 Recovery start|"});
 }
 

@@ -23,7 +23,7 @@ class NamesTest : public GroupFixture {
     a.Define("EF", 10, 100, 1, 37);
     a.Define("TO", -300, 300, 1);  // no value: left out
     a.AddStatusVariable("PH", true);
-    Create(7, 1, true);            // virtual: takes no part
+    Create(7, 1, true);  // virtual: takes no part
     Rebuild();
   }
 };
@@ -35,9 +35,11 @@ TEST_F(NamesTest, NamesClassifyByWhoHoldsThem) {
     int device;  // -2: over all devices
     int expected;
   } rows[] = {
+      // clang-format off
       {"S", 2, 3},    {"S", 99, 3},  {"S", -2, 3},   {"EF", 2, 1}, {"EF", -2, 1},
       {"SI", 2, 2},   {"si", 2, 0},  {"SI", -2, 2},  {"PH", 2, 4}, {"PH", -2, 4},
       {"PH", 10, 0},  {"SI", 99, 0}, {"SI", 7, 0},   {"XX", 2, 0}, {"XX", -2, 0},
+      // clang-format on
   };
   for (const Row& row : rows) {
     int got = row.device == -2 ? collection->ClassifyVariableNameAnyDevice(row.name)

@@ -36,8 +36,8 @@ TEST_F(CollectionTest, EmptyCollectionGivesTheDefaults) {
   EXPECT_FALSE(collection->AnyDeviceWithMemoryKind(1));
   EXPECT_EQ(collection->CurrentDevicePortName(), "");
   EXPECT_EQ(StateLines(collection->GetStateCommands()),
-            (std::vector<std::string>{"25 CC -1", "26 CC -1", "27 CC -1", "16 ChartCapabilities= @-1",
-                                      "10 ROP=0 @-1", "16 ChartResolution=100 @-1"}));
+            (std::vector<std::string>{"25 CC -1", "26 CC -1", "27 CC -1", "16 ChartCapabilities= @-1", "10 ROP=0 @-1",
+                                      "16 ChartResolution=100 @-1"}));
   ExpectCollectionInvariants(*collection);
 
   collection.reset();
@@ -46,8 +46,8 @@ TEST_F(CollectionTest, EmptyCollectionGivesTheDefaults) {
 }
 
 cDevice* MakeBusTov(const cModelArguments& a) {
-  return new cBusTov(a.modelNumber, a.firmwareVersion, a.isVirtual, a.portIndex, a.deviceNumber, a.comment,
-                     a.spare, true, true, a.cwOmitted, true);
+  return new cBusTov(a.modelNumber, a.firmwareVersion, a.isVirtual, a.portIndex, a.deviceNumber, a.comment, a.spare,
+                     true, true, a.cwOmitted, true);
 }
 
 TEST_F(CollectionTest, LookUpsFindTheDevices) {
@@ -122,9 +122,8 @@ TEST_F(CollectionTest, BusVariablesAndReplay) {
   EXPECT_TRUE(collection->RopFlag());
   Change([&] { collection->GoOffline(); });
   EXPECT_EQ(StateLines(collection->GetStateCommands()),
-            (std::vector<std::string>{"1 AddChannel #3", "25 CC 3", "26 CC 3", "27 CC 3",
-                                      "16 ChartCapabilities= @-1", "10 ROP=1 @-1",
-                                      "16 ChartResolution=500 @-1", "23 Mode=Offline"}));
+            (std::vector<std::string>{"1 AddChannel #3", "25 CC 3", "26 CC 3", "27 CC 3", "16 ChartCapabilities= @-1",
+                                      "10 ROP=1 @-1", "16 ChartResolution=500 @-1", "23 Mode=Offline"}));
 }
 
 TEST_F(CollectionTest, SelectAdjacentDeviceWrapsAroundTheNumbers) {
@@ -143,8 +142,7 @@ TEST_F(CollectionTest, SelectAdjacentDeviceWrapsAroundTheNumbers) {
 TEST_F(CollectionTest, GroupsAndModesOfRealAndVirtualDevices) {
   recorder->Clear();
   Create(3, 3, false);
-  EXPECT_EQ(Announcements(),
-            (std::vector<std::string>{"1 AddChannel #3", "23 NewGroup 0 3", "23 Mode=SingleChannel"}));
+  EXPECT_EQ(Announcements(), (std::vector<std::string>{"1 AddChannel #3", "23 NewGroup 0 3", "23 Mode=SingleChannel"}));
   EXPECT_EQ(table->GetChannel("C"), ch_Status) << "the clock status exists once a real channel does";
   recorder->Clear();
   Create(4, 3, false);

@@ -23,7 +23,7 @@ struct StoreCase {
   int initial;  // NONE: the setting has no value yet
   int common;   // NONE: no common setting; else the value of the collection's common "IT" (step 60)
   bool current;
-  char setter;  // 'A' SetVariableAt, 'S' SetVariable, 'T' SetVariableFromText
+  char setter;          // 'A' SetVariableAt, 'S' SetVariable, 'T' SetVariableFromText
   const char* request;  // the value asked for ("-" is NO_VALUE) or, for 'T', the text
   bool announce, apply;
   bool result;
@@ -71,18 +71,10 @@ cVariableDefinition RowDefinition(char kind) {
   cVariableDefinition definition;
   definition.name = "IT";
   switch (tolower(kind)) {
-    case 'a':
-      definition.max = 100, definition.step = 5;
-      break;
-    case 'n':
-      definition.min = -100, definition.max = 100, definition.step = 5;
-      break;
-    case 'c':
-      definition.min = 60, definition.max = 900, definition.step = 60;
-      break;
-    case 't':
-      definition.max = 1000, definition.decimals = 1;
-      break;
+    case 'a': definition.max = 100, definition.step = 5; break;
+    case 'n': definition.min = -100, definition.max = 100, definition.step = 5; break;
+    case 'c': definition.min = 60, definition.max = 900, definition.step = 60; break;
+    case 't': definition.max = 1000, definition.decimals = 1; break;
   }
   definition.internal = islower(kind);
   return definition;
@@ -134,8 +126,7 @@ TEST_F(StoreTest, SettersFollowTheValueRule) {
     EXPECT_EQ(device.calls, numeric);
     std::vector<std::string> posts;
     std::istringstream ids(c.posts);
-    for (std::string id; ids >> id;)
-      posts.push_back("11 IT=" + std::string(c.stored) + " @" + id + " deferred");
+    for (std::string id; ids >> id;) posts.push_back("11 IT=" + std::string(c.stored) + " @" + id + " deferred");
     EXPECT_EQ(recorder->Lines({ch_Setting}), posts);
   }
 }
@@ -207,9 +198,8 @@ TEST_F(StoreTest, StatusValuesAreMirroredIntoTheOtherForm) {
     recorder->Clear();
     device.calls.clear();
     bool result = false;
-    recorder->Run([&] {
-      result = device.SetStatusValue(c.variable, c.value, c.fromDevice, c.notify, c.commandDevice);
-    });
+    recorder->Run(
+        [&] { result = device.SetStatusValue(c.variable, c.value, c.fromDevice, c.notify, c.commandDevice); });
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(recorder->Lines({ch_Status}), c.posts);
     EXPECT_EQ(device.calls, c.calls);

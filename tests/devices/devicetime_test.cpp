@@ -80,10 +80,12 @@ TEST(LocalClockReadings, OneRuleForTheRepeatedHour) {
     int64_t (*instant)();
     int64_t expected;
   } kRows[] = {
+      // clang-format off
       {"instrument clock to UTC",       [] { return LocalClockToUtc(kWall * 1000 + 250); },   kEarlier + 250},
       {"stored file's clock reading",   [] { return DeviceClockToRecordTime(uint32_t(kWall)); }, kEarlier},
       {"data file's local date and time", [] { return LocalDateTimeToMs(2025, 10, 26, 2, 30, 0, 0); }, kEarlier},
       {"an hour before: no repeat",     [] { return LocalClockToUtc((kWall - 3600) * 1000); }, kEarlier - 3600000},
+      // clang-format on
   };
   datatest::cZone berlin("Europe/Berlin");
   for (const auto& row : kRows) EXPECT_EQ(row.instant(), row.expected) << row.name;

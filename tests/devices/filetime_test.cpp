@@ -42,7 +42,10 @@ TEST(FileTimes, ClockReadingsGiveTheInstantsOfZoneinfo) {
       EXPECT_EQ(DeviceClockToRecordTime(s), want) << "reading " << s;
     }
   }
-  if (saved) setenv("TZ", old.c_str(), 1); else unsetenv("TZ");
+  if (saved)
+    setenv("TZ", old.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
   EXPECT_EQ(DeviceClockToRecordTime(0xffffffffu), 0) << "no time is the system's no time";
 }

@@ -29,8 +29,7 @@ class GroupDevice : public TestDevice {
   void RequestSettingsAgain() override { calls.push_back("RequestSettingsAgain"); }
 
   // A setting with the common flag (or without), defined as a model would.
-  void Define(const char* name, int min, int max, int step, int value = NO_VALUE, bool common = true,
-              int coarse = 1) {
+  void Define(const char* name, int min, int max, int step, int value = NO_VALUE, bool common = true, int coarse = 1) {
     cVariableDefinition d;
     d.name = name;
     d.min = min;
@@ -76,7 +75,9 @@ class GroupFixture : public DeviceFixture {
     return *device;
   }
   // Rebuilds the collection's group view after the test changed what its devices define.
-  void Rebuild() { Change([&] { collection->RebuildAll(); }); }
+  void Rebuild() {
+    Change([&] { collection->RebuildAll(); });
+  }
   // A switch as the instrument reports it.
   void Report(GroupDevice& device, const char* name, int value) {
     Change([&] { device.SetSwitchValue(name, value); });

@@ -19,8 +19,8 @@ constexpr int kAddress = 3;
 constexpr int kRing = 16384;
 
 std::string Ring(int address = kAddress, const std::string& faults = "") {
-  return R"([{"name": "ring", "model": "ring_memory", "address": )" + std::to_string(address) +
-         R"(, "faults": [)" + faults + "]}]";
+  return R"([{"name": "ring", "model": "ring_memory", "address": )" + std::to_string(address) + R"(, "faults": [)" +
+         faults + "]}]";
 }
 
 class RingDownload : public DeviceFixture {
@@ -50,11 +50,8 @@ TEST_F(RingDownload, RangesAroundTheRingEndAndTheWholeRingArriveOnceEach) {
     int first, last;
   };
   const Row rows[] = {
-      {"a range", 16, 55},
-      {"around the ring end", 16380, 3},
-      {"around the end, off a reply boundary", 16382, 5},
-      {"one block", 7, 7},
-      {"the whole ring", 0, kRing - 1},
+      {"a range", 16, 55}, {"around the ring end", 16380, 3}, {"around the end, off a reply boundary", 16382, 5},
+      {"one block", 7, 7}, {"the whole ring", 0, kRing - 1},
   };
   SimLine line(Ring(), "ring.json");
   ASSERT_TRUE(line.Open());

@@ -28,8 +28,10 @@ struct SourceRow {
   eCommandLineSource source;
   bool queued;
 };
+// clang-format off
 const SourceRow kSources[] = {{eCommandLineSource::User, true},  {eCommandLineSource::Batch, true},
                               {eCommandLineSource::Ipc, false},  {eCommandLineSource::Http, false},
+                              // clang-format on
                               {eCommandLineSource::Remote, false}};
 
 std::string From(const char* text, eCommandLineSource source) {
@@ -45,8 +47,7 @@ TEST_F(SourcedPassThroughTest, TheNameTableKeepsThemFromEveryCommandLine) {
       std::string from = From(text, row.source);
       EXPECT_TRUE(Jobs().empty()) << from;
       ASSERT_EQ(Warnings().size(), 1u) << from;
-      EXPECT_NE(Warnings()[0].find("is not a valid command"), std::string::npos)
-          << from << ": " << Warnings()[0];
+      EXPECT_NE(Warnings()[0].find("is not a valid command"), std::string::npos) << from << ": " << Warnings()[0];
     }
   }
 }

@@ -23,13 +23,16 @@ class ExtraOnlineTov : public TestBusTov {
 TEST_F(TovTest, PulseTraceCases) {
   struct Row {
     const char* name;
-    bool result;   // a result came before the trace
+    bool result;  // a result came before the trace
     std::string trace;
     size_t records;
     std::vector<std::string> plain;
   };
   const Row rows[] = {
-      {"ten digits give two samples", true, "0064ffff01", 1,
+      {"ten digits give two samples",
+       true,
+       "0064ffff01",
+       1,
        {"0 SATGraph(#2)=50:[500:2000],100,-1", "0 ProgressNumber=0"}},
       {"an empty trace still delivers and ends the curve", true, "", 1, {"0 ProgressNumber=0"}},
       {"no pending record: the graph of the last one only", false, "0001", 0, {"0 SATGraph(#2)=50:1"}},

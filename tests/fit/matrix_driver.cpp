@@ -34,8 +34,7 @@ struct Case {
 double ParseNumber(const std::string& token) {
   double value = 0.0;
   auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
-  if (ec != std::errc() || end != token.data() + token.size())
-    throw std::runtime_error("bad number " + token);
+  if (ec != std::errc() || end != token.data() + token.size()) throw std::runtime_error("bad number " + token);
   return value;
 }
 
@@ -122,8 +121,14 @@ const std::map<std::string, Operation>& Operations() {
          w.matrix("scaled", 2.5 * A);
          w.vector("Av", A * c.vectors["v"]);
        }},
-      {"invert", [](Case& c, Writer& w) { w.matrix("inverse", c.matrices["A"].invert()); }},
-      {"invtri", [](Case& c, Writer& w) { w.matrix("inverse", c.matrices["A"].invert_Dreiecksmatrix()); }},
+      {"invert",
+       [](Case& c, Writer& w) {
+         w.matrix("inverse", c.matrices["A"].invert());
+       }},
+      {"invtri",
+       [](Case& c, Writer& w) {
+         w.matrix("inverse", c.matrices["A"].invert_Dreiecksmatrix());
+       }},
       {"qr",
        [](Case& c, Writer& w) {
          QRDec qr(c.matrices["A"], c.arguments.at(0) != 0.0);
@@ -147,9 +152,18 @@ const std::map<std::string, Operation>& Operations() {
          w.matrix("U", lr.getU());
          w.matrix("P", lr.getP());
        }},
-      {"gauss", [](Case& c, Writer& w) { w.vector("x", Calc::gauss(c.matrices["A"], c.vectors["b"])); }},
-      {"odr", [](Case& c, Writer& w) { w.vector("x", Calc::oDrMGauss(c.matrices["A"], c.vectors["b"])); }},
-      {"udr", [](Case& c, Writer& w) { w.vector("x", Calc::uDrMGauss(c.matrices["A"], c.vectors["b"])); }},
+      {"gauss",
+       [](Case& c, Writer& w) {
+         w.vector("x", Calc::gauss(c.matrices["A"], c.vectors["b"]));
+       }},
+      {"odr",
+       [](Case& c, Writer& w) {
+         w.vector("x", Calc::oDrMGauss(c.matrices["A"], c.vectors["b"]));
+       }},
+      {"udr",
+       [](Case& c, Writer& w) {
+         w.vector("x", Calc::uDrMGauss(c.matrices["A"], c.vectors["b"]));
+       }},
       {"linreg",
        [](Case& c, Writer& w) {
          QRDec qr(c.matrices["A"], true);  // the decomposition linReg builds, for mapping a swap back
@@ -168,7 +182,10 @@ const std::map<std::string, Operation>& Operations() {
          w.scalar("l1", l1);
          w.scalar("l2", l2);
        }},
-      {"diag", [](Case& c, Writer& w) { w.matrix("D", Calc::diag(c.matrices["A"], c.matrices["B"])); }},
+      {"diag",
+       [](Case& c, Writer& w) {
+         w.matrix("D", Calc::diag(c.matrices["A"], c.matrices["B"]));
+       }},
       {"pad",
        [](Case& c, Writer& w) {
          w.matrix("F", Calc::auffuellen(c.matrices["A"], int(c.arguments.at(0)), int(c.arguments.at(1))));

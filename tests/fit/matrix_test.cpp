@@ -27,15 +27,15 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The operands every row works on; a row may raise on any of them, none may change.
 struct Operands {
-  Matrix A = Rows({{1, 2, 3}, {4, 5, 6}});       // 2 x 3
-  Matrix B = Rows({{1, 2}, {3, 4}, {5, 6}});     // 3 x 2
-  Matrix S = Rows({{0, 1}, {0, 2}});             // zero first pivot
+  Matrix A = Rows({{1, 2, 3}, {4, 5, 6}});             // 2 x 3
+  Matrix B = Rows({{1, 2}, {3, 4}, {5, 6}});           // 3 x 2
+  Matrix S = Rows({{0, 1}, {0, 2}});                   // zero first pivot
   Matrix Z = Rows({{1, 1, 1}, {2, 1, 1}, {4, 2, 2}});  // LU passes, last pivot 0
-  Matrix T = Rows({{1, 1}, {0, 0}});             // upper triangular, 0.0 on the diagonal
-  Matrix E;                                      // empty
+  Matrix T = Rows({{1, 1}, {0, 0}});                   // upper triangular, 0.0 on the diagonal
+  Matrix E;                                            // empty
   Vektor v = Elements({1, 2, 3});
   Vektor w = Elements({1, 2});
-  Vektor e;                                      // empty
+  Vektor e;  // empty
 };
 
 struct RaiseCase {
@@ -70,61 +70,81 @@ const RaiseCase kRaises[] = {
     {"setElem row first", [](Operands& o) { o.A.setElem(3, 4, 1); }, {kDim, kDim, kSet, "Zeilenindex", ""}},
     {"addElem 0,1", [](Operands& o) { o.A.addElem(0, 1, 1); }, {kDim, kDim, kAdd, "Zeilenindex", ""}},
     {"addElem 2,0", [](Operands& o) { o.A.addElem(2, 0, 1); }, {kDim, kDim, kAdd, "Spaltenindex", ""}},
-    {"swap rows 0,1", [](Operands& o) { o.A.vertauscheZeilen(0, 1); },
+    {"swap rows 0,1",
+     [](Operands& o) { o.A.vertauscheZeilen(0, 1); },
      {kDim, kDim, "Matrix::vertauscheZeilen(int i,int j)", "", ""}},
-    {"swap rows 1,n+1", [](Operands& o) { o.A.vertauscheZeilen(1, 3); },
+    {"swap rows 1,n+1",
+     [](Operands& o) { o.A.vertauscheZeilen(1, 3); },
      {kDim, kDim, "Matrix::vertauscheZeilen(int i,int j)", "", ""}},
-    {"swap columns 1,m+1", [](Operands& o) { o.A.vertauscheSpalten(1, 4); },
+    {"swap columns 1,m+1",
+     [](Operands& o) { o.A.vertauscheSpalten(1, 4); },
      {kDim, kDim, "Matrix::vertauscheSpalten(int i,int j)", "", ""}},
-    {"identity of size 0", [](Operands&) { Matrix::EinheitsMatrix(0); },
+    {"identity of size 0",
+     [](Operands&) { Matrix::EinheitsMatrix(0); },
      {kDim, kDim, kCtor, kCtorError, "Matrix::EinheitsMatrix(int)..."}},
     {"add 2x3 and 3x2", [](Operands& o) { o.A.add(o.B); }, {kDim, kDim, kMatrixAdd, "", ""}},
-    {"operator+ 2x3 and 3x2", [](Operands& o) { o.A + o.B; },
+    {"operator+ 2x3 and 3x2",
+     [](Operands& o) { o.A + o.B; },
      {kDim, kDim, kMatrixAdd, "", "Matrix::operator+(const Matrix&)..."}},
-    {"operator- 2x3 and 3x2", [](Operands& o) { o.A - o.B; },
+    {"operator- 2x3 and 3x2",
+     [](Operands& o) { o.A - o.B; },
      {kDim, kDim, kMatrixAdd, "", "Matrix::operator-(const Matrix&)..."}},
-    {"sum of empties", [](Operands& o) { o.E + o.E; },
+    {"sum of empties",
+     [](Operands& o) { o.E + o.E; },
      {kDim, kDim, kCtor, kCtorError, "Matrix::operator+(const Matrix&)..."}},
     {"mult inner counts", [](Operands& o) { o.A.mult(o.A); }, {kDim, kDim, kMatrixMult, "", ""}},
-    {"operator* inner counts", [](Operands& o) { o.A * o.A; },
+    {"operator* inner counts",
+     [](Operands& o) { o.A* o.A; },
      {kDim, kDim, kMatrixMult, "", "Matrix::operator*(const Matrix&)..."}},
-    {"product of empties", [](Operands& o) { o.E * o.E; },
+    {"product of empties",
+     [](Operands& o) { o.E* o.E; },
      {kDim, kDim, kCtor, kCtorError, "Matrix::operator*(const Matrix&)..."}},
     {"mult vector", [](Operands& o) { o.A.mult(o.w); }, {kDim, kDim, kMatrixMultV, "", ""}},
-    {"matrix times vector", [](Operands& o) { o.A * o.w; },
+    {"matrix times vector",
+     [](Operands& o) { o.A* o.w; },
      {kDim, kDim, kMatrixMultV, "", "operator*(const Matrix&, const Vektor&)..."}},
     {"transpose of empty", [](Operands& o) { o.E.transponiere(); }, {kDim, kDim, kCtor, kCtorError, ""}},
-    {"invert singular", [](Operands& o) { o.S.invert(); },
+    {"invert singular",
+     [](Operands& o) { o.S.invert(); },
      {kSingular, kSingular, "LRDec::LRDec(const Matrix&)", "", "Matrix::invert()..."}},
-    {"invert not square", [](Operands& o) { o.A.invert(); },
+    {"invert not square",
+     [](Operands& o) { o.A.invert(); },
      {kDim, kDim, "LRDec::LRDec(const Matrix&)", "Matrix nicht quadratisch", "Matrix::invert()..."}},
-    {"invert empty", [](Operands& o) { o.E.invert(); },
+    {"invert empty",
+     [](Operands& o) { o.E.invert(); },
      {kDim, kDim, "LRDec::LRDec(const Matrix&)", "Matrix ist leer", "Matrix::invert()..."}},
-    {"invert zero last pivot", [](Operands& o) { o.Z.invert(); },
+    {"invert zero last pivot",
+     [](Operands& o) { o.Z.invert(); },
      {"MException", kSingular, "Calc::oDrMGauss(const Matrix&, const Vektor&)", "",
       "Calc::lrGauss(const LRDec&, const Vektor&)...Matrix::invert()..."}},
-    {"invert triangular with 0.0", [](Operands& o) { o.T.invert_Dreiecksmatrix(); },
-     {kSingular, kSingular, "Calc::oDrMGauss(const Matrix&, const Vektor&)", "",
-      "Matrix::invert_Dreiecksmatrix()..."}},
+    {"invert triangular with 0.0",
+     [](Operands& o) { o.T.invert_Dreiecksmatrix(); },
+     {kSingular, kSingular, "Calc::oDrMGauss(const Matrix&, const Vektor&)", "", "Matrix::invert_Dreiecksmatrix()..."}},
     {"vector of 0", [](Operands&) { Vektor(0); }, {kDim, kDim, "Vektor::Vektor(int)", "", ""}},
     {"vector of -2", [](Operands&) { Vektor(-2); }, {kDim, kDim, "Vektor::Vektor(int)", "", ""}},
     {"vector elem 0", [](Operands& o) { o.v.elem(0); }, {kDim, kDim, "Vektor::elem(int)", "", ""}},
     {"vector elem n+1", [](Operands& o) { o.v.elem(4); }, {kDim, kDim, "Vektor::elem(int)", "", ""}},
     {"vector setElem", [](Operands& o) { o.v.setElem(4, 1); }, {kDim, kDim, kVektorSet, "", ""}},
     {"vector addElem", [](Operands& o) { o.v.addElem(0, 1); }, {kDim, kDim, kVektorAdd, "", ""}},
-    {"vector swap", [](Operands& o) { o.v.vertauscheElte(1, 4); },
+    {"vector swap",
+     [](Operands& o) { o.v.vertauscheElte(1, 4); },
      {kDim, kDim, "Vektor::vertauscheElte(int,int)", "", ""}},
     {"vector add", [](Operands& o) { o.v.add(o.w); }, {kDim, kDim, "Vektor::add(const Vektor&)", "", ""}},
-    {"vector operator+", [](Operands& o) { o.v + o.w; },
+    {"vector operator+",
+     [](Operands& o) { o.v + o.w; },
      {kDim, kDim, "Vektor::add(const Vektor&)", "", "Vektor::operator+(const Vektor&)..."}},
-    {"vector operator-", [](Operands& o) { o.v - o.w; },
+    {"vector operator-",
+     [](Operands& o) { o.v - o.w; },
      {kDim, kDim, "Vektor::add(const Vektor&)", "", "Vektor::operator-(const Vektor&)..."}},
-    {"sum of empty vectors", [](Operands& o) { o.e + o.e; },
+    {"sum of empty vectors",
+     [](Operands& o) { o.e + o.e; },
      {kDim, kDim, "Vektor::Vektor(int)", "", "Vektor::operator+(const Vektor&)..."}},
     {"dot product", [](Operands& o) { o.v.mult(o.w); }, {kDim, kDim, "Vektor::mult(const Vektor&)", "", ""}},
-    {"dot operator*", [](Operands& o) { o.v * o.w; },
+    {"dot operator*",
+     [](Operands& o) { o.v* o.w; },
      {kDim, kDim, "Vektor::mult(const Vektor&)", "", "Vektor::operator*(const Vektor&)..."}},
-    {"empty vector as matrix", [](Operands& o) { static_cast<Matrix>(o.e); },
+    {"empty vector as matrix",
+     [](Operands& o) { static_cast<Matrix>(o.e); },
      {kDim, kDim, kCtor, kCtorError, "Vektor::operator Matrix()..."}},
 };
 
@@ -145,18 +165,54 @@ TEST(MatrixArithmetic, ResultsAreNewObjectsAndTheOperandsStayAsTheyWere) {
     const char* name;
     std::function<void(Operands&)> call;
   } rows[] = {
-      {"sum", [](Operands& o) { o.A + o.A; }},
-      {"difference", [](Operands& o) { o.A - o.A; }},
-      {"negation", [](Operands& o) { -o.A; }},
-      {"product", [](Operands& o) { o.A * o.B; }},
-      {"matrix times vector", [](Operands& o) { o.A * o.v; }},
-      {"scaled", [](Operands& o) { 2.0 * o.A; }},
-      {"transpose", [](Operands& o) { o.A.transponiere(); }},
-      {"inverse", [](Operands& o) { (o.A * o.B).invert(); }},
-      {"vector sum", [](Operands& o) { o.v + o.v; }},
-      {"vector difference", [](Operands& o) { o.v - o.v; }},
-      {"vector scaled", [](Operands& o) { o.v * 3.0; }},
-      {"dot product", [](Operands& o) { o.v * o.v; }},
+      {"sum",
+       [](Operands& o) {
+         o.A + o.A;
+       }},
+      {"difference",
+       [](Operands& o) {
+         o.A - o.A;
+       }},
+      {"negation",
+       [](Operands& o) {
+         -o.A;
+       }},
+      {"product",
+       [](Operands& o) {
+         o.A* o.B;
+       }},
+      {"matrix times vector",
+       [](Operands& o) {
+         o.A* o.v;
+       }},
+      {"scaled",
+       [](Operands& o) {
+         2.0 * o.A;
+       }},
+      {"transpose",
+       [](Operands& o) {
+         o.A.transponiere();
+       }},
+      {"inverse",
+       [](Operands& o) {
+         (o.A * o.B).invert();
+       }},
+      {"vector sum",
+       [](Operands& o) {
+         o.v + o.v;
+       }},
+      {"vector difference",
+       [](Operands& o) {
+         o.v - o.v;
+       }},
+      {"vector scaled",
+       [](Operands& o) {
+         o.v * 3.0;
+       }},
+      {"dot product",
+       [](Operands& o) {
+         o.v* o.v;
+       }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -347,7 +403,6 @@ Vektor NumberedVektor(int n) {
   for (int i = 1; i <= n; ++i) v.setElem(i, i + 0.25);
   return v;
 }
-
 
 // Small objects keep their elements inside, large ones on the heap: copies and moves of either kind, also
 // into an object of the other kind, keep every element, and a moved-from object is empty.

@@ -107,7 +107,8 @@ TEST(Models, ValuesAndJacobianAgainstCentralDifferences) {
     ASSERT_EQ(J.zeilen(), x.dim()) << row.name;
     ASSERT_EQ(J.spalten(), k) << row.name;
     for (int i = 1; i <= x.dim(); ++i) {
-      EXPECT_NEAR(f.elem(i), rows[0][i - 1], 1e-12 * (1 + std::abs(rows[0][i - 1]))) << row.name << " f, x " << x.elem(i);
+      EXPECT_NEAR(f.elem(i), rows[0][i - 1], 1e-12 * (1 + std::abs(rows[0][i - 1])))
+          << row.name << " f, x " << x.elem(i);
       for (int j = 1; j <= k; ++j) {
         double expected = rows[j][i - 1];
         EXPECT_NEAR(J.elem(i, j), expected, 1e-6 * (1 + std::abs(expected)))
@@ -176,10 +177,26 @@ TEST(Models, SizeErrorsRaiseDimensionException) {
     std::function<void(Funktion&)> call;
     Vektor x, y;
   } kRows[] = {
-      {"Platt quadratSumme, p of 2", 1, [](Funktion& f) { f.quadratSumme(Elements({1, 2})); }, x, y},
-      {"Platt jacobiMatrix, p of 2", 1, [](Funktion& f) { f.jacobiMatrix(Elements({1, 2})); }, x, y},
-      {"Platt residuen, p of 2", 1, [](Funktion& f) { f.residuen(Elements({1, 2})); }, x, y},
-      {"Platt setParameter, p of 2", 1, [](Funktion& f) { f.setParameter(Elements({1, 2})); }, x, y},
+      {"Platt quadratSumme, p of 2", 1,
+       [](Funktion& f) {
+         f.quadratSumme(Elements({1, 2}));
+       },
+       x, y},
+      {"Platt jacobiMatrix, p of 2", 1,
+       [](Funktion& f) {
+         f.jacobiMatrix(Elements({1, 2}));
+       },
+       x, y},
+      {"Platt residuen, p of 2", 1,
+       [](Funktion& f) {
+         f.residuen(Elements({1, 2}));
+       },
+       x, y},
+      {"Platt setParameter, p of 2", 1,
+       [](Funktion& f) {
+         f.setParameter(Elements({1, 2}));
+       },
+       x, y},
       {"tanh residuen, p of 1", 2, [](Funktion& f) { f.residuen(Elements({1})); }, x, y},
       {"tanh setParameter, p of 1", 2, [](Funktion& f) { f.setParameter(Elements({1})); }, x, y},
       {"Platt residuen, y shorter", 1, [](Funktion& f) { f.residuen(); }, x, Elements({0, 1})},

@@ -23,8 +23,8 @@ struct Raised {
 };
 
 inline std::ostream& operator<<(std::ostream& out, const Raised& r) {
-  return out << "{" << r.kind << ", " << r.type << ", \"" << r.function << "\", \"" << r.error << "\", \""
-             << r.history << "\"}";
+  return out << "{" << r.kind << ", " << r.type << ", \"" << r.function << "\", \"" << r.error << "\", \"" << r.history
+             << "\"}";
 }
 
 inline Raised Texts(const char* kind, const MException& e) {

@@ -13,8 +13,8 @@
 #include "tests/fit/lightcurvefit.h"
 
 using fittest::FromList;
-using fittest::kPePar;
 using fittest::kPeP;
+using fittest::kPePar;
 using fittest::Near;
 using fittest::StepUntilDone;
 
@@ -96,8 +96,8 @@ TEST_F(RegFunctionTest, AgreesWithScipyLeastSquares) {
         << curve.name << ": " << model.quadratSumme() << " against " << curve.sumOfSquares;
     Vektor p = model.getParameter();
     for (int j = 1; j <= p.dim(); ++j)
-      EXPECT_TRUE(Near(p.elem(j), curve.p[j - 1], 1e-3)) << curve.name << " p" << j << ": " << p.elem(j)
-                                                         << " against " << curve.p[j - 1];
+      EXPECT_TRUE(Near(p.elem(j), curve.p[j - 1], 1e-3))
+          << curve.name << " p" << j << ": " << p.elem(j) << " against " << curve.p[j - 1];
   }
   testing::internal::GetCapturedStdout();
 }
@@ -110,10 +110,16 @@ TEST_F(RegFunctionTest, FitsThatMustEndCleanly) {
     std::vector<int> statuses;  // any of these
   } kRows[] = {
       {"first evaluation throws: y shorter than x", 1, {10, 50, 200, 800}, {1, 5}, {3}},
-      {"exact data at the start values", 2, {10, 50, 200, 800},
-       {100 * std::tanh(0.02), 100 * std::tanh(0.1), 100 * std::tanh(0.4), 100 * std::tanh(1.6)}, {1}},
-      {"exact data away from the start", 2, {10, 50, 200, 800},
-       {40 * std::tanh(0.05), 40 * std::tanh(0.25), 40 * std::tanh(1.0), 40 * std::tanh(4.0)}, {1}},
+      {"exact data at the start values",
+       2,
+       {10, 50, 200, 800},
+       {100 * std::tanh(0.02), 100 * std::tanh(0.1), 100 * std::tanh(0.4), 100 * std::tanh(1.6)},
+       {1}},
+      {"exact data away from the start",
+       2,
+       {10, 50, 200, 800},
+       {40 * std::tanh(0.05), 40 * std::tanh(0.25), 40 * std::tanh(1.0), 40 * std::tanh(4.0)},
+       {1}},
       // Nearly straight: the optimum lies far out along the valley of a·b = slope (a near 1700, 4000).
       {"hardly saturates, tanh", 2, {10, 50, 100, 200, 400, 800, 1600}, {1, 5, 10, 20, 40, 79.9, 159.5}, {1, 2}},
       {"hardly saturates, Platt", 1, {10, 50, 100, 200, 400, 800, 1600}, {1, 5, 10, 20, 40, 79, 150}, {1, 2}},
@@ -138,8 +144,8 @@ TEST_F(RegFunctionTest, FitsThatMustEndCleanly) {
 TEST_F(RegFunctionTest, ExactDataKeepTheExactParameters) {
   const Vektor x = FromList({10, 50, 200, 800});
   testing::internal::CaptureStdout();
-  cRegFunction job(x, FromList({40 * std::tanh(0.05), 40 * std::tanh(0.25), 40 * std::tanh(1.0),
-                                40 * std::tanh(4.0)}), 1, 1, 2);
+  cRegFunction job(x, FromList({40 * std::tanh(0.05), 40 * std::tanh(0.25), 40 * std::tanh(1.0), 40 * std::tanh(4.0)}),
+                   1, 1, 2);
   StepUntilDone(job, 100);
   testing::internal::GetCapturedStdout();
   Vektor p = job.GetFunktion()->getParameter();

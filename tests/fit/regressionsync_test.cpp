@@ -67,8 +67,7 @@ TEST_F(RegressionSyncTest, WorkedExample) {
   EXPECT_EQ(record.GetTypeTag(), "REG1");
   EXPECT_EQ(record.GetDescription(),
             "#3: alpha: 0.240, ETRm: 64.199, Ik: 267.496   ( beta: 0.060, ETRmPot: 120.000 )   (Platt et al. 1980)");
-  EXPECT_EQ(Line(record),
-            wxString(kStamp) + "REG1; 3; 1200; 1; 3; 1.20000000e2; 2.00000000e-3; 5.00000000e-4; \"\"");
+  EXPECT_EQ(Line(record), wxString(kStamp) + "REG1; 3; 1200; 1; 3; 1.20000000e2; 2.00000000e-3; 5.00000000e-4; \"\"");
 }
 
 TEST_F(RegressionSyncTest, StatusRules) {
@@ -80,6 +79,7 @@ TEST_F(RegressionSyncTest, StatusRules) {
     const char* description;
     const char* fieldsAfterStatus;  // the line from the count on
   } kRows[] = {
+      // clang-format off
       {"type 2 valid", 2, {40, 0.005}, 1,
        "#3: alpha: 0.200, ETRm: 40.000, Ik: 200.000   (Jassby and Platt 1976)", "2; 4.00000000e1; 5.00000000e-3"},
       {"type 2, a < 0 and b < 0 turn positive", 2, {-40, -0.005}, 1,
@@ -87,30 +87,55 @@ TEST_F(RegressionSyncTest, StatusRules) {
       {"type 2, a < 0 < b", 2, {-40, 0.005}, 0, "#3: alpha: - , ETRm: - , Ik: -   (Jassby and Platt 1976)",
        "2; -4.00000000e1; 5.00000000e-3"},
       {"type 2, b = 0", 2, {40, 0}, 0, "#3: alpha: - , ETRm: - , Ik: -   (Jassby and Platt 1976)",
+       // clang-format on
        "2; 4.00000000e1; 0.00000000e0"},
-      {"type 1, b = 0: ETRm and Ik undefined", 1, {50, 0, 0.001}, 1,
+      {"type 1, b = 0: ETRm and Ik undefined",
+       1,
+       {50, 0, 0.001},
+       1,
        "#3: alpha: 0.000, ETRm: -, Ik: -   ( beta: 0.050, ETRmPot: 50.000 )   (Platt et al. 1980)",
        "3; 5.00000000e1; 0.00000000e0; 1.00000000e-3"},
-      {"type 1, c = 0", 1, {50, 0.01, 0}, 0,
+      {"type 1, c = 0",
+       1,
+       {50, 0.01, 0},
+       0,
        "#3: alpha: - , ETRm: - , Ik: -   ( beta: 0.000, ETRmPot: 50.000 )   (Platt et al. 1980)",
        "3; 5.00000000e1; 1.00000000e-2; 0.00000000e0"},
-      {"type 1, c < 0", 1, {50, 0.01, -0.0002}, 0,
+      {"type 1, c < 0",
+       1,
+       {50, 0.01, -0.0002},
+       0,
        "#3: alpha: - , ETRm: - , Ik: -   ( beta: - 0.010, ETRmPot: 50.000 )   (Platt et al. 1980)",
        "3; 5.00000000e1; 1.00000000e-2; -2.00000000e-4"},
+      // clang-format off
       {"type 2 beyond 32 bits: ETRm and Ik none", 2, {1e7, 1e-8}, 1,
        "#3: alpha: 0.100, ETRm: -, Ik: -   (Jassby and Platt 1976)", "2; 1.00000000e7; 1.00000000e-8"},
       {"type 1 beyond 32 bits", 1, {3e6, 1e-7, 1e-9}, 1,
+       // clang-format on
        "#3: alpha: 0.300, ETRm: -, Ik: -   ( beta: 0.003, ETRmPot: - )   (Platt et al. 1980)",
        "3; 3.00000000e6; 1.00000000e-7; 1.00000000e-9"},
+      // clang-format off
       {"type 1, a < 0 and b < 0: the mirror (-a, -b, c + b) of the same curve", 1, {-4.1254, -0.028592, 0.028946},
        1, "#3: alpha: 0.118, ETRm: 3.859, Ik: 32.714   ( beta: 0.001, ETRmPot: 4.125 )   (Platt et al. 1980)",
+       // clang-format on
        "3; 4.12540000e0; 2.85920000e-2; 3.54000000e-4"},
-      {"type 1, a < 0 < b stays", 1, {-50, 0.01, 0.001}, 0,
+      {"type 1, a < 0 < b stays",
+       1,
+       {-50, 0.01, 0.001},
+       0,
        "#3: alpha: - , ETRm: - , Ik: -   ( beta: - 0.050, ETRmPot: - 50.000 )   (Platt et al. 1980)",
        "3; -5.00000000e1; 1.00000000e-2; 1.00000000e-3"},
-      {"type 1 with 2 parameters", 1, {40, 0.005}, 3, "#3: Error: Unknown Type of Function",
+      {"type 1 with 2 parameters",
+       1,
+       {40, 0.005},
+       3,
+       "#3: Error: Unknown Type of Function",
        "Unknown Type of Function"},
-      {"type 2 with 3 parameters", 2, {40, 0.005, 0.001}, 3, "#3: Error: Unknown Type of Function",
+      {"type 2 with 3 parameters",
+       2,
+       {40, 0.005, 0.001},
+       3,
+       "#3: Error: Unknown Type of Function",
        "Unknown Type of Function"},
       {"type 5", 5, {40, 0.005}, 3, "#3: Error: Unknown Type of Function", "Unknown Type of Function"},
   };
@@ -134,7 +159,8 @@ TEST_F(RegressionSyncTest, StatusRules) {
 }
 
 TEST_F(RegressionSyncTest, ErrorRecordsOfTheDataObject) {
-  for (const char* text : {"Not enough measures for calculating regression data", "First 3 ETR-Values are not increasing"}) {
+  for (const char* text :
+       {"Not enough measures for calculating regression data", "First 3 ETR-Values are not increasing"}) {
     cRegressionSync record(kTime, 7, 2, text);
     EXPECT_EQ(record.GetStatus(), 3);
     EXPECT_EQ(record.GetDescription(), wxString("#7: Error: ") + text);
@@ -224,8 +250,8 @@ TEST_F(RegressionSyncTest, EndsOfFitsThatAreNoResult) {
   EXPECT_EQ(again->GetIterations(), 0);
 
   // Exact data: the exact parameters, status 1 and every derived value a number.
-  cRegressionSync exact(Finished({10, 50, 200, 800}, {40 * std::tanh(0.05), 40 * std::tanh(0.25),
-                                                      40 * std::tanh(1.0), 40 * std::tanh(4.0)}, 2));
+  cRegressionSync exact(Finished(
+      {10, 50, 200, 800}, {40 * std::tanh(0.05), 40 * std::tanh(0.25), 40 * std::tanh(1.0), 40 * std::tanh(4.0)}, 2));
   EXPECT_EQ(exact.GetStatus(), 1);
   EXPECT_NEAR(exact.GetParams()[0], 40, 1e-9);
   EXPECT_EQ(exact.GetAlpha(), 200);
@@ -363,8 +389,12 @@ TEST_F(RegressionSyncTest, RandomlyMutatedLinesNeverCrash) {
       const wxString c(alphabet[engine() % alphabet.size()]);
       switch (engine() % 3) {
         case 0: line.insert(at, c); break;
-        case 1: if (at < line.length()) line.erase(at, 1); break;
-        default: if (at < line.length()) line.replace(at, 1, c); break;
+        case 1:
+          if (at < line.length()) line.erase(at, 1);
+          break;
+        default:
+          if (at < line.length()) line.replace(at, 1, c);
+          break;
       }
     }
     wxString reason;

@@ -66,16 +66,14 @@ const SolverCase kCases[] = {
        EXPECT_NEAR(f.getParameter().elem(2), 0.5, 1e-12) << name;
        EXPECT_NEAR(r.getDelta(), 2 * (r.getScaling() * r.getStep()).norm(), 1e-12) << name;
      }},
-    {"increasing sum: rho 0, rejected, Delta times 0.3", [] { return Flat(-1); }, 1, 1,
-     "CR: steps: 1, Iter: 1\n", 0, 1,
+    {"increasing sum: rho 0, rejected, Delta times 0.3", [] { return Flat(-1); }, 1, 1, "CR: steps: 1, Iter: 1\n", 0, 1,
      [](const Regression& r, const ScriptedFunktion& f, const char* name) {
        EXPECT_EQ(r.getRho(), 0.0) << name;
        EXPECT_EQ(f.accepted, 0) << name;
        EXPECT_EQ(f.getParameter().elem(1), 0.0) << name;
        EXPECT_DOUBLE_EQ(r.getDelta(), 300.0) << name;
      }},
-    {"rho 0.00005: rejected, Delta times 0.3", [] { return Flat(0.00005); }, 1, 1, "CR: steps: 1, Iter: 1\n", 0,
-     1,
+    {"rho 0.00005: rejected, Delta times 0.3", [] { return Flat(0.00005); }, 1, 1, "CR: steps: 1, Iter: 1\n", 0, 1,
      [](const Regression& r, const ScriptedFunktion& f, const char* name) {
        EXPECT_NEAR(r.getRho(), 0.00005, 1e-12) << name;
        EXPECT_EQ(f.accepted, 0) << name;
@@ -88,19 +86,27 @@ const SolverCase kCases[] = {
        EXPECT_EQ(f.getParameter().elem(1), -1.0) << name;
        EXPECT_DOUBLE_EQ(r.getDelta(), 300.0) << name;
      }},
-    {"rho 0.5 with lambda 0: accepted, Delta = 2 |D s|", [] { return Flat(0.5); }, 1, 1,
-     "CR: steps: 1, Iter: 1\n", 0, 1,
+    {"rho 0.5 with lambda 0: accepted, Delta = 2 |D s|", [] { return Flat(0.5); }, 1, 1, "CR: steps: 1, Iter: 1\n", 0,
+     1,
      [](const Regression& r, const ScriptedFunktion& f, const char* name) {
        EXPECT_EQ(f.accepted, 1) << name;
        EXPECT_DOUBLE_EQ(r.getDelta(), 2.0) << name;
      }},
-    {"fifth iteration of the second call converges", [] { auto f = Flat(0.5); f->convergeAfter = 35; return f; },
+    {"fifth iteration of the second call converges",
+     [] {
+       auto f = Flat(0.5);
+       f->convergeAfter = 35;
+       return f;
+     },
      30, 2, "CR: steps: 30, Iter: 30\nCR: steps: 5, Iter: 35\n", 1, 35, nullptr},
     {"iteration 10000 ends with 2 although it converges",
-     [] { auto f = Flat(0.5); f->convergeAfter = 10000; return f; }, 9999, 2,
-     "CR: steps: 9999, Iter: 9999\nCR: steps: 1, Iter: 10000\n", 2, 10000, nullptr},
-    {"long step, full rank: l > 0 moves lambda off 0", [] { return Line(1e4); }, 1, 1, "CR: steps: 1, Iter: 1\n", 0,
-     1,
+     [] {
+       auto f = Flat(0.5);
+       f->convergeAfter = 10000;
+       return f;
+     },
+     9999, 2, "CR: steps: 9999, Iter: 9999\nCR: steps: 1, Iter: 10000\n", 2, 10000, nullptr},
+    {"long step, full rank: l > 0 moves lambda off 0", [] { return Line(1e4); }, 1, 1, "CR: steps: 1, Iter: 1\n", 0, 1,
      [](const Regression& r, const ScriptedFunktion&, const char* name) {
        EXPECT_TRUE(r.hasSVD()) << name;
        EXPECT_GT(r.getLambda(), 0.0) << name;
@@ -122,8 +128,8 @@ const SolverCase kCases[] = {
      0.1},
     // With σ = 0 only a φ of exactly 0 stops the search early; whether the Newton corrections land on it is a
     // matter of rounding, and at this scale they never do.
-    {"sigma 0: the lambda search stops after 100 passes", [] { return Line(1e5); }, 1, 1, "CR: steps: 1, Iter: 1\n",
-     0, 1,
+    {"sigma 0: the lambda search stops after 100 passes", [] { return Line(1e5); }, 1, 1, "CR: steps: 1, Iter: 1\n", 0,
+     1,
      [](const Regression& r, const ScriptedFunktion&, const char* name) {
        EXPECT_EQ(r.getLambdaPasses(), 100) << name;
      },
@@ -147,7 +153,10 @@ const SolverCase kCases[] = {
        EXPECT_EQ(r.getLambda(), 0.0) << name;
      }},
     {"rank 0: the 0 x 0 block raises in calc_Jminus",
-     [] { return std::make_unique<ScriptedFunktion>(Matrix(3, 2), Elements({1, 2, 3}), Elements({1, 1})); }, 30, 1,
+     [] {
+       return std::make_unique<ScriptedFunktion>(Matrix(3, 2), Elements({1, 2, 3}), Elements({1, 1}));
+     },
+     30, 1,
      ("REG: Exception caught: " + kRank0 + "\nREG: Exception caught: " + kRank0 +
       "calc_Jminus()...\nCR calc_Jminus()...CalcOneStep()...\n"),
      3, 0, nullptr},
@@ -159,9 +168,8 @@ const SolverCase kCases[] = {
        };
        return f;
      },
-     30, 1,
-     "REG: Exception caught: Error: scripted, Funktion: Scripted::quadratSumme, Hist: \nCR CalcOneStep()...\n", 3,
-     0, nullptr},
+     30, 1, "REG: Exception caught: Error: scripted, Funktion: Scripted::quadratSumme, Hist: \nCR CalcOneStep()...\n",
+     3, 0, nullptr},
     {"another kind of exception",
      [] {
        auto f = Flat(0.5);

@@ -136,10 +136,11 @@ TEST(SVDecSplitAndRightFactor, KnownSingularValuesAndReconstruction) {
     std::vector<double> sigma;
   } rows[] = {
       {"10 x 3", stalled10x3, {3.0, std::sqrt(5.0), 0.0}},
-      {"4 x 3", Rows({{0, -1, 2}, {-1, 3, 0}, {0, 0, -1}, {1, -2, -2}}),
+      {"4 x 3",
+       Rows({{0, -1, 2}, {-1, 3, 0}, {0, 0, -1}, {1, -2, -2}}),
        {4.0834929271718945, 2.881565272087326, 0.14719747429016503}},
-      {"7 x 4", Rows({{1, 0, 2, 0}, {0, 1, 0, 3}, {2, 1, 0, 0}, {0, 0, 1, 1}, {1, 1, 1, 1}, {0, 2, 0, 1},
-                      {3, 0, 0, 1}}),
+      {"7 x 4",
+       Rows({{1, 0, 2, 0}, {0, 1, 0, 3}, {2, 1, 0, 0}, {0, 0, 1, 1}, {1, 1, 1, 1}, {0, 2, 0, 1}, {3, 0, 0, 1}}),
        {}},
   };
   for (const auto& row : rows) {
@@ -184,9 +185,11 @@ TEST(SVDecLeftRow, IsTheFullLeftFactorAppliedToY) {
   const Case cases[] = {
       {"zero superdiagonal", Rows({{-2, 0, 0}, {0, 3, 0}, {0, 0, -0.5}, {0, 0, 0}}), Elements({1, -2, 3, 4})},
       {"full 4 x 3", Rows({{1, 2, 0}, {0, 1, 3}, {2, 0, 1}, {1, 1, 1}}), Elements({0.5, -1, 2, 7})},
+      // clang-format off
       {"13 x 3", Rows({{1, 0, 0},   {0.9, 5, -1}, {0.7, 20, -8},  {0.5, 50, -30}, {0.3, 100, -60},
                        {0.2, 150, -80}, {0.1, 200, -90}, {0.05, 300, -95}, {0.02, 450, -97}, {0.01, 600, -98},
                        {0, 800, -99}, {0, 1000, -99.5}, {0, 1200, -99.9}}),
+       // clang-format on
        Elements({0.14, 1.91, 6.26, 13.84, 26.21, 35.21, 42.11, 52.88, 61.17, 64.63, 65.40, 64.52, 62.12})},
       {"one column", Rows({{3}, {-4}}), Elements({2, 1})},
   };
@@ -199,6 +202,5 @@ TEST(SVDecLeftRow, IsTheFullLeftFactorAppliedToY) {
     ASSERT_EQ(kept.getU().zeilen(), 1) << row.name;
     EXPECT_LT(Distance(kept.getU(), expected), 1e-12 * (1 + row.y.norm())) << row.name;
   }
-  EXPECT_EQ(Capture([] { SVDec(Rows({{1, 2}, {3, 4}, {5, 6}}), 1e-12, Elements({1, 2})); }).kind,
-            "DimensionException");
+  EXPECT_EQ(Capture([] { SVDec(Rows({{1, 2}, {3, 4}, {5, 6}}), 1e-12, Elements({1, 2})); }).kind, "DimensionException");
 }

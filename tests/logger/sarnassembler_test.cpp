@@ -114,8 +114,8 @@ TEST(SarnCodeOperations, RegisterStack) {
 
 TEST(SarnCodeOperations, EmitOperationsOnEveryStackDepth) {
   struct Case {
-    int depth;        // registers pushed before the operation
-    const char* op;   // "unary", "binary", "smaller"
+    int depth;       // registers pushed before the operation
+    const char* op;  // "unary", "binary", "smaller"
     std::string text;
     int32_t topAfter;
     int32_t labelsAfter;
@@ -126,8 +126,14 @@ TEST(SarnCodeOperations, EmitOperationsOnEveryStackDepth) {
       {3, "unary", "CODEINV,2#7\n", 2, 0},
       {0, "binary", "", -1, 0},
       {1, "binary", "", -1, 0},
-      {2, "binary", "LR" "ADD,0,1#7\n", 0, 0},
-      {5, "binary", "LR" "ADD,3,4#7\n", 3, 0},
+      {2, "binary",
+       "LR"
+       "ADD,0,1#7\n",
+       0, 0},
+      {5, "binary",
+       "LR"
+       "ADD,3,4#7\n",
+       3, 0},
       {0, "smaller", "", -1, 0},
       {1, "smaller", "", 0, 0},
       {2, "smaller", "MOV,2,0#7\nLT,2,1#7\nJT,2,JUMPTO0#7\nMOV,0,1#7\nLABEL0|", 0, 1},

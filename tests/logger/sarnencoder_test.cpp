@@ -29,14 +29,40 @@ TEST(SarnEncoderRecords, InstructionsEncodeExactly) {
     std::string hex;
   };
   const Case cases[] = {
-      {"MOVD,3,2.5", 12, "0081" "03" "0000001901" + Zeros(12) + "000c"},
+      {"MOVD,3,2.5", 12,
+       "0081"
+       "03"
+       "0000001901" +
+           Zeros(12) + "000c"},
       {"END", 1, "00ff" + Zeros(24) + "0001"},
       {"STOP", 2, "00fe" + Zeros(24) + "0002"},
-      {"JMP,17", 3, "0032" "0011" + Zeros(20) + "0003"},
-      {"GET,4,129,393", 1, "0084" "04" "81" "0189" + Zeros(16) + "0001"},
-      {"MOVD,0,-1", 1, "0081" "00" "ffffffff" "00" + Zeros(12) + "0001"},
-      {"MOVD,0,1.250", 1, "0081" "00" "0000007d" "02" + Zeros(12) + "0001"},
-      {"MOV,,1,2", 70000, "0080" "01" "02" + Zeros(20) + "1170"},
+      {"JMP,17", 3,
+       "0032"
+       "0011" +
+           Zeros(20) + "0003"},
+      {"GET,4,129,393", 1,
+       "0084"
+       "04"
+       "81"
+       "0189" +
+           Zeros(16) + "0001"},
+      {"MOVD,0,-1", 1,
+       "0081"
+       "00"
+       "ffffffff"
+       "00" +
+           Zeros(12) + "0001"},
+      {"MOVD,0,1.250", 1,
+       "0081"
+       "00"
+       "0000007d"
+       "02" +
+           Zeros(12) + "0001"},
+      {"MOV,,1,2", 70000,
+       "0080"
+       "01"
+       "02" +
+           Zeros(20) + "1170"},
   };
   for (const auto& c : cases) {
     wxString out;
@@ -123,8 +149,8 @@ TEST(SarnEncoderModel, RecordsMatchTheModelBothWays) {
     wxString text(c.instruction);
     wxString out;
     wxString message;
-    ASSERT_TRUE(EncodeSarnInstruction(text.BeforeLast('#'), std::stoi(text.AfterLast('#').ToStdString()), out,
-                                      &message))
+    ASSERT_TRUE(
+        EncodeSarnInstruction(text.BeforeLast('#'), std::stoi(text.AfterLast('#').ToStdString()), out, &message))
         << c.instruction << " " << message;
     instructions += std::string(c.instruction) + "\n";
     records += out.ToStdString() + "\n";

@@ -26,7 +26,7 @@ TEST(SarnTables, TheTablesHaveTheGrammarsShape) {
   ASSERT_EQ(sarntables::StateCount(), 212);
   int needToken = 0, defaultOnly = 0, both = 0, pairs = 0, maxPairs = 0, accepts = 0;
   for (int32_t s = 0; s < sarntables::StateCount(); ++s) {
-    int (*row)[2] = sarntables::StateRow(s);
+    int(*row)[2] = sarntables::StateRow(s);
     int flags = row[0][0];
     int last = row[0][1];
     bool terminalPair = false;
@@ -58,14 +58,16 @@ TEST(SarnTables, TheTablesHaveTheGrammarsShape) {
   EXPECT_EQ(pairs, 1088);
   EXPECT_EQ(maxPairs, 35);
   EXPECT_EQ(accepts, 1);
-  int (*start)[2] = sarntables::StateRow(0);
+  int(*start)[2] = sarntables::StateRow(0);
   EXPECT_EQ(start[0][0], sarntables::flagLookahead | sarntables::flagDefault);
   EXPECT_EQ(start[start[0][1]][1], -2);
 }
 
 TEST(SarnTables, ProductionsKeepTheirNumbers) {
   ASSERT_EQ(sarntables::ProductionCount(), 105);
-  auto production = [](int p) { return std::pair{(*sarntables::Production(p))[0], (*sarntables::Production(p))[1]}; };
+  auto production = [](int p) {
+    return std::pair{(*sarntables::Production(p))[0], (*sarntables::Production(p))[1]};
+  };
   EXPECT_EQ(production(0), std::pair(0, 0));
   EXPECT_EQ(production(1), std::pair(311, 2));
   EXPECT_EQ(production(2), std::pair(312, 0));
@@ -96,7 +98,7 @@ std::vector<int> ExpressionReductions(const std::vector<int>& tokens) {
   std::vector<int> states{0};
   std::vector<int> reductions;
   auto action = [](int state, int symbol) {
-    int (*row)[2] = sarntables::StateRow(state);
+    int(*row)[2] = sarntables::StateRow(state);
     for (int i = 1; i < row[0][1]; ++i) {
       if (row[i][0] == symbol) return row[i][1];
     }
@@ -120,7 +122,7 @@ std::vector<int> ExpressionReductions(const std::vector<int>& tokens) {
 TEST(SarnTables, OperatorsBindAsTheirPrecedenceSays) {
   constexpr int num = 257, orTok = 303, andTok = 304, le = 306;
   const std::pair<std::vector<int>, std::vector<int>> cases[] = {
-      {{'-', num, '^', num}, {85, 85, 103, 101}},       // a prefix minus negates the power
+      {{'-', num, '^', num}, {85, 85, 103, 101}},  // a prefix minus negates the power
       {{'-', num, '+', num}, {85, 101, 85, 96}},
       {{num, '-', num, '-', num}, {85, 85, 97, 85, 97}},
       {{num, '^', num, '^', num}, {85, 85, 85, 103, 103}},
@@ -144,7 +146,7 @@ TEST(SarnTables, LookupEndsAtTheSentinel) {
   parser.PushState(shiftOnly);
   parser.PushToken(999);
   EXPECT_THROW(parser.LookupAction(), SarnDAParserBase::ErrorRecovery__);
-  int (*row)[2] = sarntables::StateRow(shiftOnly);
+  int(*row)[2] = sarntables::StateRow(shiftOnly);
   EXPECT_EQ(row[row[0][1]][0], 999);
   parser.PushState(0);
   EXPECT_EQ(parser.LookupAction(), -2);

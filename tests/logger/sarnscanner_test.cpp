@@ -19,7 +19,9 @@ struct Token {
   bool operator==(const Token&) const = default;
 };
 
-void PrintTo(const Token& t, std::ostream* os) { *os << "{" << t.token << ", \"" << t.value << "\", " << t.line << "}"; }
+void PrintTo(const Token& t, std::ostream* os) {
+  *os << "{" << t.token << ", \"" << t.value << "\", " << t.line << "}";
+}
 
 struct Scan {
   std::vector<Token> tokens;  // up to and without the end of input
@@ -31,9 +33,8 @@ Scan ScanAll(const wxString& source) {
   wxString value;
   SarnScanner scanner;
   scanner.SetValueSlot(&value);
-  scanner.SetErrorSink([&](const wxString& message, int32_t line) {
-    scan.errors.emplace_back(message.utf8_string(), line);
-  });
+  scanner.SetErrorSink(
+      [&](const wxString& message, int32_t line) { scan.errors.emplace_back(message.utf8_string(), line); });
   scanner.SetSource(source);
   for (int guard = 0; guard < 1000; ++guard) {
     int32_t token = scanner.Lex();
@@ -126,6 +127,7 @@ TEST(SarnScannerTokens, UnscannableTextIsReportedWithItsLine) {
 
 TEST(SarnScannerTokens, DescriptionsFollowTheScannerNumbers) {
   const std::pair<int32_t, const char*> cases[] = {
+      // clang-format off
       {65, "A"},          {'"', "\""},      {257, "number"},   {259, "channel variable"},
       {261, "variable telling channel"}, {262, "string variable"}, {263, "text"}, {264, "cr"},
       {268, "else if"},   {272, "unknown"}, {282, "unknown"},  {287, "input OK"}, {291, "unknown"},
@@ -133,6 +135,7 @@ TEST(SarnScannerTokens, DescriptionsFollowTheScannerNumbers) {
       {300, "unknown"},   {301, "unknown"}, {303, "unknown"},  {304, "unknown"},  {305, "unknown"},
       {307, "unknown"},   {308, "unknown"}, {309, "as"},       {310, "or"},       {312, "!="},
       {317, "neg"},       {318, "unknown"}, {-1, "unknown"},
+      // clang-format on
   };
   for (const auto& [token, text] : cases) EXPECT_EQ(DescribeSarnToken(token), text) << token;
 }
@@ -203,10 +206,12 @@ TEST(SarnNames, OperandsResolveToKindRegisterAndChannel) {
     int32_t kind, channelKind, reg, channel;
   };
   const Case cases[] = {
+      // clang-format off
       {"Fo", 2, 0, 393, 0},        {"AI", 1, 0, 256, 0},        {"x", 0, 0, 92, 0},
       {"nobody", 3, 0, -1, 0},     {"##Fo|#3", 2, 1, 393, 3},   {"##Fo|#255", 2, 1, 393, 255},
       {"##Fo|#300", 2, 3, 393, 300}, {"##Fo|x", 2, 2, 393, 92}, {"##Fo|nobody", 2, 3, 393, -1},
       {"##x|#3", 3, 0, 0, 0},      {"##Fo|#y", 2, 3, 393, INT32_MIN},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SarnOperand operand = variables.ResolveOperand(c.reference);

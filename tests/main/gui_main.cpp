@@ -7,7 +7,7 @@
 
 namespace {
 class cTestApp : public wxApp {
-public:
+ public:
   bool OnInit() override { return true; }
 };
 }  // namespace

@@ -25,8 +25,7 @@ void EnterTemporaryHome() {
   }
   gHome = tmpl;
   setenv("HOME", tmpl, 1);
-  for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"})
-    unsetenv(var);
+  for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) unsetenv(var);
 }
 
 void LeaveTemporaryHome() {
@@ -71,8 +70,7 @@ ChildProcess StartProcess(const std::vector<std::string>& argv, bool withInput) 
   return child;
 }
 
-ProcessResult RunPython(const std::string& script, const std::vector<std::string>& args,
-                        const std::string& input) {
+ProcessResult RunPython(const std::string& script, const std::vector<std::string>& args, const std::string& input) {
   ProcessResult result;
   std::string path = script.starts_with("/") ? script : SourceDir() + "/" + script;
   std::vector<std::string> argv{PythonPath(), path};

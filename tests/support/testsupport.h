@@ -5,18 +5,18 @@
 
 namespace qvtest {
 
-std::string SourceDir();              // the project's source tree
-std::string BinaryDir();              // the build folder; generated reference data goes below it
-std::string TestHome();               // the temporary HOME of this test run
-std::string PythonPath();             // /usr/bin/python3, whatever python3 comes first on PATH
+std::string SourceDir();   // the project's source tree
+std::string BinaryDir();   // the build folder; generated reference data goes below it
+std::string TestHome();    // the temporary HOME of this test run
+std::string PythonPath();  // /usr/bin/python3, whatever python3 comes first on PATH
 
 // Points HOME (and the XDG folders) at a fresh temporary folder; the test mains call it before wx starts.
 void EnterTemporaryHome();
 void LeaveTemporaryHome();
 
 struct ProcessResult {
-  int status = -1;                    // exit status, or -1 when the program could not run or was killed
-  std::string out;                    // its standard output
+  int status = -1;  // exit status, or -1 when the program could not run or was killed
+  std::string out;  // its standard output
 };
 
 // A child process with pipes to its standard input (-1 when not asked for) and from its standard output.

@@ -19,18 +19,19 @@ TEST(BoundTexts, VariableCommandMatchesNameAndDeviceExactly) {
     int device;
     bool matches;
   } rows[] = {
+      // clang-format off
       {"Ft", -1, "Ft", -1, true},   {"Ft", 3, "Ft", 3, true},    {"Ft", -1, "Ft", 3, false},
       {"Ft", 3, "Ft", -1, false},   {"Ft", 3, "Ft", 2, false},   {"Ft", -1, "ft", -1, false},
       {"Ft", -1, "Ftx", -1, false}, {"Ft", -1, "F", -1, false},  {"Ft", -1, " Ft", -1, false},
       {"Ft", -1, "Ft ", -1, false}, {"", -1, "", -1, false},     {"", -1, "Ft", -1, false},
       {"Ft", -1, "Et", -1, false},  {"PAR1", -1, "PAR2", -1, false}, {"PAR1", -1, "QAR1", -1, false},
       {"S", -1, "S", -1, true},     {"S", -1, "C", -1, false},   {"S", -1, "SS", -1, false},
+      // clang-format on
   };
   for (const auto& row : rows) {
     const cVarCommand command(ch_ValueVar, row.name, 1, row.device);
     EXPECT_EQ(MatchesBinding(command, cBoundName(row.bound), row.boundDevice), row.matches)
-        << "bound \"" << row.bound << "\" @" << row.boundDevice << ", command \"" << row.name << "\" @"
-        << row.device;
+        << "bound \"" << row.bound << "\" @" << row.boundDevice << ", command \"" << row.name << "\" @" << row.device;
   }
 }
 
@@ -44,11 +45,11 @@ TEST(BoundTexts, PlainCommandGivesTheValueAfterTheNameAndEqualsSign) {
       {"Ft", "Ft=123", true, "123"},
       {"Ft", "Ft=\"12 s\"", true, "12 s"},
       {"Ft", "Ft=\"\"", true, ""},
-      {"Ft", "Ft=", true, ""},                // nothing after "="
-      {"Ft", "Ft=\"", true, ""},              // a lone quote
-      {"Ft", "Ft=\"ab", true, "a"},           // an unclosed quote loses the last character all the same
-      {"Ft", "Ft=a\"b\"", true, "a\"b\""},    // only a leading quote counts
-      {"Ft", "Ftx=5", false, ""},             // a longer name that begins with the bound one
+      {"Ft", "Ft=", true, ""},              // nothing after "="
+      {"Ft", "Ft=\"", true, ""},            // a lone quote
+      {"Ft", "Ft=\"ab", true, "a"},         // an unclosed quote loses the last character all the same
+      {"Ft", "Ft=a\"b\"", true, "a\"b\""},  // only a leading quote counts
+      {"Ft", "Ftx=5", false, ""},           // a longer name that begins with the bound one
       {"Ft", "Ft", false, ""},
       {"Ft", "F", false, ""},
       {"Ft", "ft=5", false, ""},
@@ -91,11 +92,9 @@ TEST(BoundTexts, ViewFieldTextIsRightAlignedAndCentredTruncatingTowardZero) {
     int w, h, tw, th;
     cTextOrigin at;
   } rows[] = {
-      {48, 22, 36, 16, {6, 0}},
-      {48, 23, 36, 16, {6, 1}},
-      {100, 30, 0, 0, {94, 12}},
-      {30, 18, 18, 16, {6, -1}},    // (18 - 3 - 16) / 2 is 0, not -1
-      {20, 10, 36, 16, {-22, -5}},  // wider and higher than the field: -9 / 2 is -4
+      {48, 22, 36, 16, {6, 0}},    {48, 23, 36, 16, {6, 1}},
+      {100, 30, 0, 0, {94, 12}},   {30, 18, 18, 16, {6, -1}},  // (18 - 3 - 16) / 2 is 0, not -1
+      {20, 10, 36, 16, {-22, -5}},                             // wider and higher than the field: -9 / 2 is -4
   };
   for (const auto& row : rows) {
     const cTextOrigin at = ViewFieldTextOrigin(row.w, row.h, row.tw, row.th);

@@ -30,9 +30,11 @@ TEST(SettingEntryPattern, NamedCases) {
     bool noValue;
   };
   const cCase cases[] = {
+      // clang-format off
       {"12", true, true},        {"-3", true, true},       {"- 3", true, true},    {"1,5", true, true},
       {"0.25", true, true},      {"7:05", true, true},     {"12:30:15", true, true}, {"-", false, true},
       {"1.", false, false},      {".5", false, false},     {"123:45", false, false}, {"1e3", false, false},
+      // clang-format on
       // The bus would read it as 53.
       {"5 3", false, false},
   };
@@ -109,9 +111,11 @@ TEST(DisableList, StatesAndRule) {
     bool handled;
   };
   const cStep steps[] = {
+      // clang-format off
       {"S", 1, -1, false, true},  {"A", 5, -1, false, true}, {"S", 0, -1, false, true},
       {"X", 0, -1, false, false}, {"A", 0, 3, false, false},  {"A", 0, -1, true, true},
       {"X", 1, -1, true, false},  {"A", -1, -1, false, true},
+      // clang-format on
   };
   for (const cStep& s : steps) {
     cVarCommand command(ch_Status, s.name, s.value, s.device);
@@ -149,8 +153,8 @@ TEST(CurveBox, FollowsCombinedPrograms) {
   for (const cCase& c : cases) {
     const cCurvePrograms& p = c.programs;
     EXPECT_EQ(CurveBoxTicked(c.name, p), c.ticked)
-        << c.name << " own " << p.own << " LCR " << p.lightCurveWithRecovery << " ICR "
-        << p.inductionCurveWithRecovery << " main " << p.mainCurveRunning;
+        << c.name << " own " << p.own << " LCR " << p.lightCurveWithRecovery << " ICR " << p.inductionCurveWithRecovery
+        << " main " << p.mainCurveRunning;
   }
 }
 

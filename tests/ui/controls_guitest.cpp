@@ -71,16 +71,17 @@ TEST_F(ControlsTest, EveryBoundClassKeepsTheBindingContract) {
   const cBindingClass classes[] = {
       {"cStatusCheckbox", ch_Status, false, "",
        [&](wxWindow* p, const wxString& name, int) {
-         return Adapt<wxCheckBox>(new cStatusCheckbox(name, p, "box", wxDefaultPosition, wxDefaultSize, false, 1,
-                                                      disable),
-                                  Ticked);
+         return Adapt<wxCheckBox>(
+             new cStatusCheckbox(name, p, "box", wxDefaultPosition, wxDefaultSize, false, 1, disable), Ticked);
        },
        TickedAbove0},
       {"cInvertedStatusCheckbox", ch_Status, false, "",
        [](wxWindow* p, const wxString& name, int) {
          return Adapt<wxCheckBox>(new cInvertedStatusCheckbox(name, p, "box"), Ticked);
        },
-       [](int value) { return TickedAbove0(value <= 0 ? 1 : 0); }},
+       [](int value) {
+         return TickedAbove0(value <= 0 ? 1 : 0);
+       }},
       {"cShowStatusCheckbox", ch_Status, false, "",
        [](wxWindow* p, const wxString& name, int) {
          return Adapt<wxCheckBox>(new cShowStatusCheckbox(name, p, "box"), Ticked);
@@ -91,17 +92,23 @@ TEST_F(ControlsTest, EveryBoundClassKeepsTheBindingContract) {
          return Adapt<wxCheckBox>(new cSettingCheckbox(p, "box", name, 0, 1),
                                   [](const wxCheckBox& b) { return Decimal(b.Get3StateValue()); });
        },
-       [](int value) { return Decimal(value == 1 ? wxCHK_CHECKED : wxCHK_UNDETERMINED); }},
+       [](int value) {
+         return Decimal(value == 1 ? wxCHK_CHECKED : wxCHK_UNDETERMINED);
+       }},
       {"cValueChoiceCheckbox", ch_OtherVars, false, "",
        [](wxWindow* p, const wxString& name, int) {
          return Adapt<wxCheckBox>(new cValueChoiceCheckbox(p, name, 2, ch_OtherVars), Ticked);
        },
-       [](int value) { return TickedAbove0(value == 2); }},
+       [](int value) {
+         return TickedAbove0(value == 2);
+       }},
       {"cSettingRadioButton", ch_Setting, true, "",
        [](wxWindow* p, const wxString& name, int device) {
          return std::unique_ptr<cBoundControl>(new cRadioInGroup(p, name, device));
        },
-       [](int value) { return std::string(value == 2 ? "selected" : "not selected"); }},
+       [](int value) {
+         return std::string(value == 2 ? "selected" : "not selected");
+       }},
       {"cCurveStatusCheckbox", ch_Status, false, "",
        [](wxWindow* p, const wxString& name, int) {
          return Adapt<wxCheckBox>(new cCurveStatusCheckbox(name, p, "box"), Ticked);
@@ -112,19 +119,25 @@ TEST_F(ControlsTest, EveryBoundClassKeepsTheBindingContract) {
          return Adapt<cStatusButton>(new cStatusButton(name, p, "go"),
                                      [](const cStatusButton& b) { return std::string(b.IsOn() ? "on" : "off"); });
        },
-       [](int value) { return std::string(value > 0 ? "on" : "off"); }},
+       [](int value) {
+         return std::string(value > 0 ? "on" : "off");
+       }},
       {"cStatusSwitchButton", ch_Status, false, "",
        [](wxWindow* p, const wxString& name, int) {
          return Adapt<wxButton>(new cStatusSwitchButton(name, p, "Off", "On"),
                                 [](const wxButton& b) { return b.GetLabel().utf8_string(); });
        },
-       [](int value) { return std::string(value != 0 ? "On" : "Off"); }},
+       [](int value) {
+         return std::string(value != 0 ? "On" : "Off");
+       }},
       {"cStatusSwitchButtonDisableOffline", ch_Status, false, "",
        [](wxWindow* p, const wxString& name, int) {
          return Adapt<wxButton>(new cStatusSwitchButtonDisableOffline(name, p, "Off", "On"),
                                 [](const wxButton& b) { return b.GetLabel().utf8_string(); });
        },
-       [](int value) { return std::string(value != 0 ? "On" : "Off"); }},
+       [](int value) {
+         return std::string(value != 0 ? "On" : "Off");
+       }},
       {"cSettingField", ch_Setting, true, "",
        [](wxWindow* p, const wxString& name, int device) {
          return Adapt<cSettingField>(new cSettingField(p, wxDefaultPosition, wxDefaultSize, name, device),
@@ -145,7 +158,9 @@ TEST_F(ControlsTest, EveryBoundClassKeepsTheBindingContract) {
                                   [](const wxComboBox& c) { return Decimal(c.GetSelection()); });
        },
        // It lists nothing until the devices' capabilities arrive.
-       [](int) { return Decimal(wxNOT_FOUND); }},
+       [](int) {
+         return Decimal(wxNOT_FOUND);
+       }},
       {"cCommandTextCtrl", ch_OtherVars, true, "",
        [](wxWindow* p, const wxString& name, int device) {
          return Adapt<wxTextCtrl>(
@@ -177,8 +192,8 @@ TEST_F(ControlsTest, ClicksPostWithTheClassesDeviceAndEcho) {
   selected.SetEventObject(radio);
   radio->ProcessWindowEvent(selected);
   field->SendValue("12");
-  EXPECT_EQ(bus.recorder->Lines(), (std::vector<std::string>{"10 ST=1 @-1", "10 IN=0 @-1", "11 SE=1 @-1",
-                                                             "16 CH=3 @-1", "11 RA=4 @2", "11 FI=12 @-1"}));
+  EXPECT_EQ(bus.recorder->Lines(), (std::vector<std::string>{"10 ST=1 @-1", "10 IN=0 @-1", "11 SE=1 @-1", "16 CH=3 @-1",
+                                                             "11 RA=4 @2", "11 FI=12 @-1"}));
   EXPECT_EQ(setting->Get3StateValue(), wxCHK_CHECKED) << "its echo shows it";
   EXPECT_EQ(field->GetText(), "12") << "a global field receives its own value back";
   EXPECT_EQ(deviceField->GetText(), "-") << "a device field waits for its device";
@@ -190,23 +205,23 @@ TEST_F(ControlsTest, StatusCheckboxesShowAndFollowTheirDisableList) {
     const char* name;
     int value;
     int device;
-    bool ticked, enabled;            // cStatusCheckbox
-    bool invertedTicked;             // cInvertedStatusCheckbox
-    bool invertEnableEnabled;        // cStatusCheckbox with invertEnable
+    bool ticked, enabled;      // cStatusCheckbox
+    bool invertedTicked;       // cInvertedStatusCheckbox
+    bool invertEnableEnabled;  // cStatusCheckbox with invertEnable
   };
   const cStep steps[] = {
+      // clang-format off
       {"X", 5, -1, true, true, false, false},     {"X", -1, -1, false, true, true, false},
       {"S", 1, -1, false, false, true, true},     {"A", 1, -1, false, false, true, true},
       {"S", 0, -1, false, false, true, true},     {"Q", 0, -1, false, false, true, true},
       {"A", 0, 3, false, false, true, true},      {"A", 0, -1, false, true, true, false},
       {"X", 1, 3, false, true, true, false},      {"X", 2, -1, true, true, false, false},
+      // clang-format on
   };
   cBindingBus bus;
   auto* box = new cStatusCheckbox("X", frame, "box", wxDefaultPosition, wxDefaultSize, false, 2, disable);
-  auto* inverted = new cInvertedStatusCheckbox("X", frame, "inv", wxDefaultPosition, wxDefaultSize, false, 2,
-                                               disable);
-  auto* invertEnable = new cStatusCheckbox("X", frame, "ie", wxDefaultPosition, wxDefaultSize, false, 2, disable,
-                                           true);
+  auto* inverted = new cInvertedStatusCheckbox("X", frame, "inv", wxDefaultPosition, wxDefaultSize, false, 2, disable);
+  auto* invertEnable = new cStatusCheckbox("X", frame, "ie", wxDefaultPosition, wxDefaultSize, false, 2, disable, true);
   for (const cStep& s : steps) {
     SCOPED_TRACE(std::string(s.name) + "=" + std::to_string(s.value) + " @" + std::to_string(s.device));
     bus.recorder->Post(std::make_unique<cVarCommand>(ch_Status, s.name, s.value, s.device));
@@ -250,8 +265,7 @@ TEST_F(ControlsTest, SettingBoxShowsThreeStatesAndIgnoresTextCommands) {
       {"0", [] { return std::make_unique<cVarCommand>(ch_Setting, "SE", 0, -1); }, wxCHK_UNCHECKED},
       {"2", [] { return std::make_unique<cVarCommand>(ch_Setting, "SE", 2, -1); }, wxCHK_UNDETERMINED},
       {"0 again", [] { return std::make_unique<cVarCommand>(ch_Setting, "SE", 0, -1); }, wxCHK_UNCHECKED},
-      {"no value", [] { return std::make_unique<cVarCommand>(ch_Setting, "SE", NO_VALUE, -1); },
-       wxCHK_UNDETERMINED},
+      {"no value", [] { return std::make_unique<cVarCommand>(ch_Setting, "SE", NO_VALUE, -1); }, wxCHK_UNDETERMINED},
       {"text 1 changes nothing", [] { return std::make_unique<cVarCommand>(ch_Setting, "SE", wxString("1"), -1); },
        wxCHK_UNDETERMINED},
   };
@@ -303,6 +317,7 @@ TEST_F(ControlsTest, CurveBoxesFollowTheCombinedPrograms) {
     const char* enabled;  // LC, IC, REC: 1 enabled
   };
   const cStep steps[] = {
+      // clang-format off
       {"LC", 1, -1, "100", "111"},           {"LC", 0, -1, "000", "111"},
       {"LCR", 1, -1, "001", "111"},          {"MAINCURVERUNN", 1, -1, "100", "111"},
       {"MAINCURVERUNN", 0, -1, "001", "111"}, {"LCR", 0, -1, "000", "111"},
@@ -310,6 +325,7 @@ TEST_F(ControlsTest, CurveBoxesFollowTheCombinedPrograms) {
       {"LCR", 1, 2, "010", "111"},           {"REC", 1, -1, "011", "111"},
       {"ICR", 0, -1, "001", "111"},          {"REC", 0, -1, "000", "111"},
       {"IC", 1, -1, "010", "010"},           {"LCR", 1, -1, "110", "010"},
+      // clang-format on
       {"IC", 0, -1, "100", "111"},
   };
   // The LC and REC boxes are disabled while "IC" runs.
@@ -453,7 +469,8 @@ TEST_F(ControlsTest, RecordedClicksBecomeBatchLines) {
       {"status check box",
        [](wxWindow* f) { ClickBox(*new cStatusCheckbox("L", f, "box")); },
        {"10 L=1 @-1", "30 $L = 1"}},
-      {"status button", [](wxWindow* f) { ClickButton(*new cStatusButton("S", f, "SAT")); },
+      {"status button",
+       [](wxWindow* f) { ClickButton(*new cStatusButton("S", f, "SAT")); },
        {"10 S=1 @-1", "30 $S = 1"}},
       {"switch button, on then off",
        [](wxWindow* f) {
@@ -462,9 +479,11 @@ TEST_F(ControlsTest, RecordedClicksBecomeBatchLines) {
          ClickButton(*button);
        },
        {"10 A=1 @-1", "30 $A = 1", "10 A=0 @-1", "30 $A = 0"}},
-      {"curve box", [](wxWindow* f) { ClickBox(*new cCurveStatusCheckbox("LC", f, "LC")); },
+      {"curve box",
+       [](wxWindow* f) { ClickBox(*new cCurveStatusCheckbox("LC", f, "LC")); },
        {"10 LC=1 @-1", "30 $LC = 1"}},
-      {"inverted box records nothing", [](wxWindow* f) { ClickBox(*new cInvertedStatusCheckbox("M", f, "box")); },
+      {"inverted box records nothing",
+       [](wxWindow* f) { ClickBox(*new cInvertedStatusCheckbox("M", f, "box")); },
        {"10 M=0 @-1"}},
   };
   for (const cCase& c : cases) {

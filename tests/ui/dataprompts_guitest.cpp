@@ -40,9 +40,9 @@ TEST_F(DataPromptsTest, BoxesShowTheirTextAndButtonsAndReturnTheAnswer) {
   const struct {
     const char* name;
     eCall call;
-    long buttons;     // the box's button styles
-    int pressed;      // what ShowModal returns
-    int expected;     // eAnswer, 1/0 for OK/Cancel, -1 for none
+    long buttons;  // the box's button styles
+    int pressed;   // what ShowModal returns
+    int expected;  // eAnswer, 1/0 for OK/Cancel, -1 for none
   } rows[] = {
       {"yes", yesNoCancel, wxYES_NO | wxCANCEL, wxID_YES, cDataPrompts::a_Yes},
       {"no", yesNoCancel, wxYES_NO | wxCANCEL, wxID_NO, cDataPrompts::a_No},
@@ -67,15 +67,9 @@ TEST_F(DataPromptsTest, BoxesShowTheirTextAndButtonsAndReturnTheAnswer) {
     });
     int got = -1;
     switch (row.call) {
-      case yesNoCancel:
-        got = prompts.AskYesNoCancel(Parent(), "Caption", "first\nsecond");
-        break;
-      case okCancel:
-        got = prompts.AskOkCancel(Parent(), "Caption", "first\nsecond") ? 1 : 0;
-        break;
-      case message:
-        prompts.ShowMessage(Parent(), "Caption", "first\nsecond");
-        break;
+      case yesNoCancel: got = prompts.AskYesNoCancel(Parent(), "Caption", "first\nsecond"); break;
+      case okCancel: got = prompts.AskOkCancel(Parent(), "Caption", "first\nsecond") ? 1 : 0; break;
+      case message: prompts.ShowMessage(Parent(), "Caption", "first\nsecond"); break;
     }
     EXPECT_EQ(got, row.expected) << row.name;
   }
@@ -96,7 +90,8 @@ TEST_F(DataPromptsTest, OpenChooserStartsInTheGivenPlaceAndReturnsPathAndFilter)
   EXPECT_EQ(open.wildcard, wildcard);
   EXPECT_EQ(open.folder, home);
   EXPECT_EQ(open.file, "chosen.d");
-  EXPECT_EQ(open.style & (wxFD_OPEN | wxFD_SAVE | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  EXPECT_EQ(open.style & (wxFD_OPEN | wxFD_SAVE | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST),
+            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   EXPECT_EQ(open.parent, frame);
   path = "unchanged";
   filter = -1;
@@ -126,7 +121,9 @@ TEST_F(DataPromptsTest, SaveChooserAddsTheFilterExtensionToABareName) {
   const wxString wildcard = "T (*.tov)|*.tov;*.TOV|Any (*.*)|*.*|All|*|Text (*.txt)|*.txt";
   const std::string folder = qvtest::TestHome() + "/save.d";
   wxFileName::Mkdir(wxString::FromUTF8(folder), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-  const auto in = [&](const std::string& name) { return wxString::FromUTF8(folder + "/" + name); };
+  const auto in = [&](const std::string& name) {
+    return wxString::FromUTF8(folder + "/" + name);
+  };
   const struct {
     const char* name;
     const char* typed;
@@ -161,8 +158,8 @@ TEST_F(DataPromptsTest, SaveChooserAsksBeforeTheAddedExtensionReplacesAFile) {
   }
   const struct {
     const char* name;
-    int answer;   // to the box
-    std::vector<std::string> expectedPaths;   // in the order the chooser's answers were taken
+    int answer;                              // to the box
+    std::vector<std::string> expectedPaths;  // in the order the chooser's answers were taken
     const char* expected;
   } rows[] = {
       {"yes replaces it", wxID_YES, {"kept"}, "kept.tov"},
@@ -225,8 +222,8 @@ TEST_F(DataPromptsTest, RealChoosersTakeCancelAndAnEmptyOkAsNoChoice) {
     EXPECT_FALSE(real.ChooseFolder(Parent(), "Select Record File Directory", path)) << pressed;
     EXPECT_EQ(path, "unchanged") << pressed;
     EXPECT_EQ(filter, -1) << pressed;
-    EXPECT_EQ(script.Seen(), (std::vector<std::string>{"Open Data File", "Save Data File",
-                                                       "Select Record File Directory"}));
+    EXPECT_EQ(script.Seen(),
+              (std::vector<std::string>{"Open Data File", "Save Data File", "Select Record File Directory"}));
   }
 }
 
@@ -272,8 +269,10 @@ TEST_F(DataPromptsTest, MergeDialogOpensOnOneMinute) {
   const struct {
     const char* label;
     int ms;
+    // clang-format off
   } expected[] = {{"1 second", 1000},  {"10 seconds", 10000}, {"30 seconds", 30000},
                   {"1 minute", 60000}, {"5 minutes", 300000}};
+  // clang-format on
   ASSERT_EQ(std::size(expected), size_t(kMergeChoiceCount));
   for (int i = 0; i < kMergeChoiceCount; ++i) {
     EXPECT_EQ(dialog.ChoiceButton(i)->GetLabel(), expected[i].label) << i;
@@ -297,13 +296,15 @@ TEST_F(DataPromptsTest, MergeDialogOpensOnOneMinute) {
 TEST_F(DataPromptsTest, MergeDialogGivesTheChosenDistanceFromItsModalLoop) {
   const struct {
     const char* name;
-    int choice;   // -1 leaves the selection as it opens
+    int choice;  // -1 leaves the selection as it opens
     int button;
     int expected;
   } rows[] = {
+      // clang-format off
       {"OK at once", -1, wxID_OK, 60000},     {"1 second", 0, wxID_OK, 1000},
       {"10 seconds", 1, wxID_OK, 10000},      {"30 seconds", 2, wxID_OK, 30000},
       {"5 minutes", 4, wxID_OK, 300000},      {"cancel", 4, wxID_CANCEL, 0},
+      // clang-format on
   };
   for (const auto& row : rows) {
     cModalScript script;

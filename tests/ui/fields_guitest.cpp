@@ -173,8 +173,8 @@ TEST_F(FieldsTest, AutoDisableFollowsThePresenceOfAValue) {
     int value;
     bool editable;
   };
-  const cStep steps[] = {{"at the start", 0, false}, {"a value", 5, true}, {"no value", NO_VALUE, false},
-                         {"a value again", 7, true}};
+  const cStep steps[] = {
+      {"at the start", 0, false}, {"a value", 5, true}, {"no value", NO_VALUE, false}, {"a value again", 7, true}};
   for (const cStep& s : steps) {
     if (s.value != 0) bus.recorder->Post(std::make_unique<cVarCommand>(ch_Setting, "IT", s.value, -1));
     EXPECT_EQ(field->IsEditable(), s.editable) << s.what;

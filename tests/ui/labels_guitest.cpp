@@ -15,9 +15,7 @@ namespace labels_guitest {
 
 class LabelsTest : public ::testing::Test {
  protected:
-  LabelsTest() : frame(new wxFrame(nullptr, wxID_ANY, "labels", wxDefaultPosition, wxSize(400, 300))) {
-    frame->Show();
-  }
+  LabelsTest() : frame(new wxFrame(nullptr, wxID_ANY, "labels", wxDefaultPosition, wxSize(400, 300))) { frame->Show(); }
   ~LabelsTest() override {
     frame->DestroyChildren();
     frame->Destroy();
@@ -88,8 +86,7 @@ TEST_F(LabelsTest, TransparentWindowsCopyThePictureUnderThemClippedToIt) {
   } rows[] = {
       {"picture larger than both", wxSize(300, 200), wxRect(wxPoint(15, 25), labelSize), wxRect(40, 30, 50, 40)},
       {"picture ending inside both", wxSize(60, 50),
-       wxRect(wxPoint(15, 25), wxSize(std::min(labelSize.x, 45), std::min(labelSize.y, 25))),
-       wxRect(40, 30, 20, 20)},
+       wxRect(wxPoint(15, 25), wxSize(std::min(labelSize.x, 45), std::min(labelSize.y, 25))), wxRect(40, 30, 20, 20)},
       {"picture ending before both", wxSize(12, 12), wxRect(), wxRect()},
   };
   for (const auto& row : rows) {

@@ -47,29 +47,20 @@ cPicture Draw(int shape, int h, bool filled = false, bool selected = false, cons
 std::vector<wxPoint> KeyPoints(int shape, int h) {
   const int stem = int(1.5 * h);
   switch (shape) {
-    case ms_Plus:
-      return {{-h, 0}, {h, 0}, {0, -h}, {0, h}};
-    case ms_Cross:
-      return {{-h, -h}, {h, h}, {h, -h}, {-h, h}};
-    case ms_Star:
-      return {{0, h}, {0, -h}, {-h + 1, -h + 1}, {h, h}, {h - 1, -h + 1}, {-h, h}};
-    case ms_Y:
-      return {{0, stem}, {0, -1}, {-h, -h}, {h, -h}, {0, 0}};
+    case ms_Plus: return {{-h, 0}, {h, 0}, {0, -h}, {0, h}};
+    case ms_Cross: return {{-h, -h}, {h, h}, {h, -h}, {-h, h}};
+    case ms_Star: return {{0, h}, {0, -h}, {-h + 1, -h + 1}, {h, h}, {h - 1, -h + 1}, {-h, h}};
+    case ms_Y: return {{0, stem}, {0, -1}, {-h, -h}, {h, -h}, {0, 0}};
     case ms_Square:
     case ms_Circle:
       return shape == ms_Square ? std::vector<wxPoint>{{-h, -h}, {h, -h}, {-h, h}, {h, h}}
                                 : std::vector<wxPoint>{{-h, 0}, {h, 0}, {0, -h}, {0, h}};
-    case ms_T:
-      return {{-h, -h}, {h, -h}, {0, h}};
-    case ms_V:
-      return {{-h, -h}, {h, -h}, {0, 0}};
-    case ms_TriangleDown:
-      return {{-h, -h}, {h, -h}, {0, h}};
+    case ms_T: return {{-h, -h}, {h, -h}, {0, h}};
+    case ms_V: return {{-h, -h}, {h, -h}, {0, 0}};
+    case ms_TriangleDown: return {{-h, -h}, {h, -h}, {0, h}};
     case ms_DiamondOutline:
-    case ms_Diamond:
-      return {{-h, 0}, {0, h}, {h, 0}, {0, -h}};
-    default:
-      return {};
+    case ms_Diamond: return {{-h, 0}, {0, h}, {h, 0}, {0, -h}};
+    default: return {};
   }
 }
 
@@ -112,9 +103,11 @@ TEST(MarkerSymbols, FillsOnlyClosedShapesAndOnlyWhenAsked) {
     bool filled;
     bool centreInked;
   } cases[] = {
+      // clang-format off
       {ms_Square, true, true},         {ms_Square, false, false},   {ms_Circle, true, true},
       {ms_Circle, false, false},       {ms_Diamond, true, true},    {ms_Diamond, false, false},
       {ms_TriangleDown, true, false},  {ms_DiamondOutline, true, false},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const cPicture picture = Draw(c.shape, 4, c.filled);

@@ -259,7 +259,8 @@ TEST_F(SelectorsTest, CommandTextFieldPostsEachKeystroke) {
     wxMilliSleep(10);
     wxYield();
   }
-  EXPECT_EQ(recorder->Lines({ch_OtherVars}), std::vector<std::string>{"16 Remark=abc @3"}) << "past the maximum: nothing";
+  EXPECT_EQ(recorder->Lines({ch_OtherVars}), std::vector<std::string>{"16 Remark=abc @3"})
+      << "past the maximum: nothing";
 
   recorder->Clear();
   Post(std::make_unique<cVarCommand>(ch_OtherVars, "Remark", wxString("xy"), 3));
@@ -272,7 +273,8 @@ TEST_F(SelectorsTest, CommandTextFieldPostsEachKeystroke) {
   EXPECT_EQ(recorder->Lines({ch_OtherVars}), (std::vector<std::string>{"16 Remark=xy @3", "16 Remark=xy @3"}));
   recorder->Clear();
   field->SetValue("");
-  EXPECT_EQ(recorder->Lines({ch_OtherVars}), std::vector<std::string>{"16 Remark= @3"}) << "deleting all posts the empty text";
+  EXPECT_EQ(recorder->Lines({ch_OtherVars}), std::vector<std::string>{"16 Remark= @3"})
+      << "deleting all posts the empty text";
 }
 
 }  // namespace selectors_guitest

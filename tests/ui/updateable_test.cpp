@@ -49,9 +49,9 @@ void RunStep(cCountingView& view, const std::string& step) {
 
 struct cScript {
   const char* what;
-  bool active;           // construction flag
+  bool active;  // construction flag
   const char* steps;
-  const char* updates;   // the Update calls so far, after each step
+  const char* updates;  // the Update calls so far, after each step
 };
 
 const cScript kScripts[] = {

@@ -87,9 +87,7 @@ TEST_F(ViewFieldsTest, EveryBoundClassKeepsTheBindingContract) {
        },
        Decimal},
       {"cDeviceValueViewField by value type", ch_ValueVar, true, ftName,
-       [](wxWindow* p, const wxString&, int device) {
-         return Adapt(new cDeviceValueViewField(kFtType, p, device));
-       },
+       [](wxWindow* p, const wxString&, int device) { return Adapt(new cDeviceValueViewField(kFtType, p, device)); },
        Decimal},
       {"cValueViewFieldWithStatusColourChange", ch_ValueVar, false, ftName,
        [](wxWindow* p, const wxString&, int) {
@@ -98,13 +96,17 @@ TEST_F(ViewFieldsTest, EveryBoundClassKeepsTheBindingContract) {
        Decimal},
       {"cBramelParViewField", ch_Setting, true, "SI",
        [](wxWindow* p, const wxString&, int device) { return Adapt(new cBramelParViewField(p, device)); },
-       [](int level) { return BramelParText(level).utf8_string(); }},
+       [](int level) {
+         return BramelParText(level).utf8_string();
+       }},
       {"cValueStaticText", ch_OtherVars, false, "",
        [](wxWindow* p, const wxString& name, int) {
          return std::make_unique<cShownBy<cValueStaticText>>(new cValueStaticText(name, "T=", " s", p),
                                                              [](const cValueStaticText& t) { return t.GetLabel(); });
        },
-       [](int value) { return "T=" + Decimal(value) + " s"; }},
+       [](int value) {
+         return "T=" + Decimal(value) + " s";
+       }},
   };
   for (const cBindingClass& subject : classes) qvtest::RunBindingContract(subject, frame);
 }
@@ -150,8 +152,8 @@ TEST_F(ViewFieldsTest, StatusColourFollowsTheGlobalStatusVariable) {
     int device;
     wxColour colour;
   } rows[] = {
-      {5, -1, statusColour}, {0, -1, normal}, {-1, -1, statusColour},
-      {0, 3, statusColour},  // a device's status is not the global one
+      {5, -1, statusColour},  {0, -1, normal},
+      {-1, -1, statusColour}, {0, 3, statusColour},  // a device's status is not the global one
       {0, -1, normal},
   };
   for (const auto& row : rows) {
@@ -197,9 +199,11 @@ TEST_F(ViewFieldsTest, ParFieldShowsEachLightLevelAndKeepsItsTextForOthers) {
     int level;
     const char* shown;
   } rows[] = {
+      // clang-format off
       {1, "600"},   {2, "1200"},  {3, "1800"},  {4, "2300"},  {5, "2900"},  {6, "3500"},
       {7, "4100"},  {8, "4700"},  {9, "5300"},  {10, "5800"}, {11, "6400"}, {12, "7000"},
       {0, "7000"},  {13, "7000"}, {-1, "7000"}, {1, "600"},
+      // clang-format on
   };
   for (const auto& row : rows) {
     EXPECT_TRUE(bus.recorder->Post(std::make_unique<cVarCommand>(ch_Setting, "SI", row.level, 3)))

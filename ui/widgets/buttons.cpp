@@ -2,10 +2,9 @@
 
 #include "ui/widgets/statictext.h"
 
-cCheckbox::cCheckbox(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
-                     const wxSize& size, bool threeState)
-    : wxCheckBox(parent, id, label, pos, size, threeState ? wxCHK_3STATE : wxCHK_2STATE,
-                 wxDefaultValidator, "check") {
+cCheckbox::cCheckbox(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos, const wxSize& size,
+                     bool threeState)
+    : wxCheckBox(parent, id, label, pos, size, threeState ? wxCHK_3STATE : wxCHK_2STATE, wxDefaultValidator, "check") {
   MakeBoldAndFit(*this);
 }
 

@@ -11,9 +11,8 @@
 class cTransparentPanel : public wxPanel {
  public:
   // The bitmap is not owned and must outlive the panel.
-  cTransparentPanel(wxWindow* parent, wxWindowID id, const wxBitmap* background,
-                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                    long style = wxTAB_TRAVERSAL);
+  cTransparentPanel(wxWindow* parent, wxWindowID id, const wxBitmap* background, const wxPoint& pos = wxDefaultPosition,
+                    const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);
 
   // The part of the picture that a paint copies, clipped to the picture.
   wxRect BackgroundSource() const;

@@ -11,13 +11,11 @@ constexpr int kInitialMinimum = 5;
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(cGraphicPanel, wxPanel)
-  EVT_PAINT(cGraphicPanel::OnPaint)
-  EVT_ERASE_BACKGROUND(cGraphicPanel::OnEraseBackground)
-  EVT_SIZE(cGraphicPanel::OnSize)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(cGraphicPanel, wxPanel) EVT_PAINT(cGraphicPanel::OnPaint)
+    EVT_ERASE_BACKGROUND(cGraphicPanel::OnEraseBackground) EVT_SIZE(cGraphicPanel::OnSize) wxEND_EVENT_TABLE()
 
-cGraphicPanel::cGraphicPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+        cGraphicPanel::cGraphicPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                                     long style)
     : wxPanel(parent, id, pos, size, style, "panel"), backgroundColour(255, 255, 255) {
   const wxSize client = GetClientSize();
   MakeBitmap(wxSize(std::max(client.x, kInitialMinimum), std::max(client.y, kInitialMinimum)));

@@ -21,8 +21,8 @@ class cGraphicPanel : public wxPanel {
   wxSize GetBufferSize() const { return buffer.GetSize(); }
 
  protected:
-  wxMemoryDC buffer;             // draw here; its font is the panel's font at normal weight
-  wxColour backgroundColour;     // what ClearBuffer fills with
+  wxMemoryDC buffer;          // draw here; its font is the panel's font at normal weight
+  wxColour backgroundColour;  // what ClearBuffer fills with
 
  private:
   void OnPaint(wxPaintEvent& event);

@@ -31,8 +31,8 @@ void FitToText(wxControl& control, const wxSize& margin) {
   control.SetSize(fitted);
 }
 
-cStaticText::cStaticText(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
-                         const wxSize& size, long style)
+cStaticText::cStaticText(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos, const wxSize& size,
+                         long style)
     : wxStaticText(parent, id, label, pos, size, style, "staticText"), margin(MakeBoldAndFit(*this)) {}
 
 // The library fits the label to a new text too, but may measure it in the font it had before.
@@ -42,12 +42,11 @@ void cStaticText::SetLabel(const wxString& label) {
 }
 
 wxBEGIN_EVENT_TABLE(cTransparentStaticText, wxGenericStaticText)
-  EVT_ERASE_BACKGROUND(cTransparentStaticText::OnEraseBackground)
-  EVT_PAINT(cTransparentStaticText::OnPaint)
-wxEND_EVENT_TABLE()
+    EVT_ERASE_BACKGROUND(cTransparentStaticText::OnEraseBackground) EVT_PAINT(cTransparentStaticText::OnPaint)
+        wxEND_EVENT_TABLE()
 
-cTransparentStaticText::cTransparentStaticText(wxWindow* parent, wxWindowID id, const wxString& label,
-                                               const wxBitmap* background)
+            cTransparentStaticText::cTransparentStaticText(wxWindow* parent, wxWindowID id, const wxString& label,
+                                                           const wxBitmap* background)
     : wxGenericStaticText(parent, id, label, wxDefaultPosition, wxDefaultSize, 0, "staticText"),
       background(background) {
   MakeBoldAndFit(*this);

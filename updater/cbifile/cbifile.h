@@ -9,8 +9,8 @@ std::uint32_t ReadU32BE(const std::uint8_t* bytes);
 
 class FirmwareImage {
  public:
-  static constexpr int kind512 = 0x10;   // 512-byte blocks
-  static constexpr int kind64 = 0x82;    // 64-byte blocks, the porometer's
+  static constexpr int kind512 = 0x10;  // 512-byte blocks
+  static constexpr int kind64 = 0x82;   // 64-byte blocks, the porometer's
 
   FirmwareImage(const std::uint8_t* data, int length) : data(data), length(length) {}
 

@@ -96,9 +96,7 @@ bool cDevice::EnterBootloader() {
   }
   if (!answered) return false;
   switch (DetectMode(answer)) {
-    case Bootloader:
-      mode = Bootloader;
-      return true;
+    case Bootloader: mode = Bootloader; return true;
     case UncryptedBootloader: {
       const wxString error = Describe() + " has uncrypted bootloader, chamge back to normal mode";
       list.OnError(error);

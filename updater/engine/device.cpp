@@ -13,6 +13,7 @@ namespace {
 
 constexpr cModelRow modelRows[] = {
     // type  name                  id    kind  listed
+    // clang-format off
     {0,  "BramelTov/C",          "00", 0,  false},
     {1,  "SARN-HEAD",            "01", 0,  true},
     {2,  "SARN-HEAD-II",         "41", 1,  true},
@@ -34,6 +35,7 @@ constexpr cModelRow modelRows[] = {
     {18, "KARSEL-TOV-II",        "06", 12, true},
     {19, "GORVE-TOV",            "11", 14, true},
     {20, "FENRO-TOV-II",         "13", 12, true},
+    // clang-format on
 };
 constexpr int unknownType = 21;
 
@@ -43,9 +45,11 @@ struct cIdRow {
   int type;
 };
 constexpr cIdRow idOrder[] = {
+    // clang-format off
     {"00", 0},  {"01", 1},  {"05", 15}, {"06", 18}, {"0a", 16}, {"0d", 17}, {"11", 19}, {"13", 20},
     {"40", 13}, {"41", 2},  {"10", 3},  {"50", 3},  {"51", 14}, {"70", 4},  {"80", 21}, {"81", 9},
     {"82", 10}, {"84", 12}, {"85", 7},  {"86", 8},  {"88", 5},
+    // clang-format on
 };
 
 int HexField(const std::string& text, std::size_t at, std::size_t count) {
@@ -80,7 +84,12 @@ bool IsVersionListed(int type) {
 }
 
 cDevice::cDevice(int type, int version, int port, int address, const std::uint8_t* image, unsigned imageLength)
-    : image(image), imageLength(imageLength), type(type), address(address), port(port), version(version),
+    : image(image),
+      imageLength(imageLength),
+      type(type),
+      address(address),
+      port(port),
+      version(version),
       mode(address == 255 ? NormalAt255 : Normal) {}
 
 cBusTov::cBusTov(int type, int version, int port, int address)
@@ -164,9 +173,7 @@ void cDevice::ReadDetailFields(const std::string& command, std::size_t minLength
   detailsRead = true;
 }
 
-void cBusTov::ReadDetails() {
-  ReadDetailFields("T", 163, 3, {kModelNumber, kSerialNumber, kModel, kComment});
-}
+void cBusTov::ReadDetails() { ReadDetailFields("T", 163, 3, {kModelNumber, kSerialNumber, kModel, kComment}); }
 
 void cPex::ReadDetails() { ReadDetailFields("TR", 164, 4, {kModel, kModelNumber, kSerialNumber, kComment}); }
 

@@ -13,9 +13,9 @@ enum DeviceMode { Bootloader = 0, UncryptedBootloader = 1, Normal = 2, NormalAt2
 struct cModelRow {
   int type;
   const char* name;
-  const char* id;          // device ID in the version answer; null for none
-  int mcuKind;             // bootloader kind and page format; 0 for none
-  bool versionListed;      // shown on the firmware-versions page
+  const char* id;      // device ID in the version answer; null for none
+  int mcuKind;         // bootloader kind and page format; 0 for none
+  bool versionListed;  // shown on the firmware-versions page
 };
 
 const cModelRow* ModelRow(int type);

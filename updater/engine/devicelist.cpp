@@ -74,11 +74,13 @@ std::vector<int> cDevices::FreeAddresses() const {
 }
 
 // Every observer, then every progress observer.
+// clang-format off
 #define QV_FW_NOTIFY(call)                           \
   for (cObserver* o : observers) o->call;            \
   for (cProgressObserver* o : progressObservers) o->call;
+// clang-format on
 #define QV_FW_PROGRESS(call) \
-  for (cProgressObserver* o : progressObservers) o->call;
+  for (cProgressObserver * o : progressObservers) o->call;
 
 void cDevices::OnNewDevice(int index) { QV_FW_NOTIFY(OnNewDevice(index)) }
 void cDevices::OnAddressChanged(int oldAddress, cDevice& device) { QV_FW_NOTIFY(OnAddressChanged(oldAddress, device)) }
@@ -214,8 +216,7 @@ bool cDevices::IdentifyDevice(int port, const std::string& answer) {
               "device and start program again");
       updateAllowed = false;
       break;
-    default:
-      break;
+    default: break;
   }
   std::unique_ptr<cDevice> device = CreateDevice(port, answer);
   if (!device) {

@@ -23,7 +23,7 @@ int GetEmbeddedImageVersion(int type);
 
 // Replaces the set; the bytes must outlive their use.
 struct cImageEntry {
-  int key;   // type number, or porometerImageKey
+  int key;  // type number, or porometerImageKey
   cImage image;
 };
 void InstallImages(const std::vector<cImageEntry>& set);

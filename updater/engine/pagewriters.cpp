@@ -29,8 +29,7 @@ class cWriteProgress {
   // Every fifth page moves the bar and names the share written so far.
   void Page(int i, double& progress) const {
     if (i % 5 != 0) return;
-    Show(progress, i == 0 ? wxString("Start writing firmware")
-                          : wxString::Format("wrote %d%%", i * 100 / pages));
+    Show(progress, i == 0 ? wxString("Start writing firmware") : wxString::Format("wrote %d%%", i * 100 / pages));
     progress += 5 * step;
   }
   void PageFailed(int i) const {
@@ -62,8 +61,8 @@ bool cDevice::WriteErasedPages(int pageSize, int numberOffset, int lastNumber) {
   const cWriteProgress bar(pages);
   list.OnRange(100);
   bar.Show(5 * bar.Step(), "erasing flash memory");
-  const int erased = ports.SendWithRetriesAndExpect(Port(), 255, "P7fff" + ByteToHexRaw(ImageBytes()[5]), "P",
-                                                    pagePolls, 3);
+  const int erased =
+      ports.SendWithRetriesAndExpect(Port(), 255, "P7fff" + ByteToHexRaw(ImageBytes()[5]), "P", pagePolls, 3);
   if (erased != kOk) {
     ReportResult(erased);
     list.OnError(Describe() + ": erasing of flash menory failed");
@@ -73,14 +72,16 @@ bool cDevice::WriteErasedPages(int pageSize, int numberOffset, int lastNumber) {
   for (int i = 0; i + 1 < pages; ++i) {
     bar.Page(i, progress);
     const std::uint8_t* page = ImageBytes() + first + pageSize * i;
-    if (ports.SendAndExpect(Port(), 255, PageCommand(i + numberOffset, page, static_cast<std::size_t>(pageSize)), "P", pagePolls) != kOk) {
+    if (ports.SendAndExpect(Port(), 255, PageCommand(i + numberOffset, page, static_cast<std::size_t>(pageSize)), "P",
+                            pagePolls) != kOk) {
       bar.PageFailed(i);
       return false;
     }
   }
   bar.Show((pages + 9) * bar.Step(), "write reset vectors");
   const std::uint8_t* last = ImageBytes() + first + pageSize * (pages - 1);
-  const int reset = ports.SendAndExpect(Port(), 255, PageCommand(lastNumber, last, static_cast<std::size_t>(pageSize)), "P", pagePolls);
+  const int reset = ports.SendAndExpect(Port(), 255, PageCommand(lastNumber, last, static_cast<std::size_t>(pageSize)),
+                                        "P", pagePolls);
   if (reset != kOk) {
     ReportResult(reset);
     list.OnError("writing of reset vectors failed!");
@@ -115,8 +116,8 @@ bool cDevice::WriteFirmwarePagesKind12() {
   const cWriteProgress bar(pages);
   list.OnRange(100);
   bar.Show(5 * bar.Step(), "initializing flash memory update");
-  const int init = ports.SendWithRetriesAndExpect(Port(), Address(), "Pffff" + Hex(ImageBytes() + 16, 16), "P",
-                                                  pagePolls, 3);
+  const int init =
+      ports.SendWithRetriesAndExpect(Port(), Address(), "Pffff" + Hex(ImageBytes() + 16, 16), "P", pagePolls, 3);
   if (init != kOk) {
     ReportResult(init);
     list.OnError(Describe() + ": initialization of flash memory update failed");

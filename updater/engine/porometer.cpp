@@ -21,13 +21,14 @@ const char* const porometerModule = "09";
 
 // One relayed command; false with the error text when the exchange failed.
 bool Relay(const cDevice& device, const std::string& command, int polls, std::string& answer, wxString& error) {
-  if (GetPortManager().SendWithRetries(device.Port(), device.Address(), command, answer, polls, 3) == kOk)
-    return true;
+  if (GetPortManager().SendWithRetries(device.Port(), device.Address(), command, answer, polls, 3) == kOk) return true;
   error = "Communication error";
   return false;
 }
 
-std::string Field(const std::string& answer, std::size_t at) { return answer.size() >= at + 2 ? answer.substr(at, 2) : ""; }
+std::string Field(const std::string& answer, std::size_t at) {
+  return answer.size() >= at + 2 ? answer.substr(at, 2) : "";
+}
 
 int HexValue(const std::string& digits) { return ParseHexUnsigned(wxString::FromAscii(digits.c_str())); }
 
@@ -65,8 +66,8 @@ bool cVell2Tov::UpdatePorometerFirmware() {
         continue;
       }
       list.OnMessage(inBootloader ? wxString::Format("Updating porometer firmware to version %d", imageVersion)
-                                  : wxString::Format("Updating porometer firmware from version %d to %d",
-                                                     moduleVersion, imageVersion));
+                                  : wxString::Format("Updating porometer firmware from version %d to %d", moduleVersion,
+                                                     imageVersion));
       list.OnStart();
       if (!Relay(*this, "QX00", commandPolls, answer, error)) return false;
       if (!inBootloader && !Relay(*this, "QB" + number, commandPolls, answer, error)) return false;

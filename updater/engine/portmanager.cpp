@@ -17,6 +17,7 @@ struct cInterfaceRow {
   int kind;
 };
 constexpr cInterfaceRow interfaceRows[] = {
+    // clang-format off
     {"Sarn-Interface",    1},
     {"Tov Bus Interface", 1},
     {"Quenn-TOV",         0},
@@ -30,6 +31,7 @@ constexpr cInterfaceRow interfaceRows[] = {
     {"VELL-TOV-II",       0},
     {"BRAMEL-TOV-III",    0},
     {"FENRO-TOV-II",      0},
+    // clang-format on
 };
 
 // Adapters that run faster than the family's 19200 baud.
@@ -38,12 +40,14 @@ struct cBaudRow {
   int baud;
 };
 constexpr cBaudRow baudRows[] = {
+    // clang-format off
     {"Light-Meter",    115200},
     {"Vell-TOV/II",    230400},
     {"VELL-TOV-II",    230400},
     {"BRAMEL-TOV-III", 230400},
     {"Bramel-TOV/III", 230400},
     {"FENRO-TOV-II",   230400},
+    // clang-format on
 };
 constexpr int familyBaud = 19200;
 
@@ -152,8 +156,7 @@ void PortManager::DiscardWaiting(cComPort& com) {
   if (!stale.empty()) WriteTraceLine(com.Name() + ": discarded before sending: " + stale);
 }
 
-int PortManager::SendCommand(int port, int address, const std::string& command, std::string& answer,
-                             int polls) {
+int PortManager::SendCommand(int port, int address, const std::string& command, std::string& answer, int polls) {
   cComPort* com = Find(port);
   if (!com) return kNotOpen;
   DiscardWaiting(*com);
@@ -180,8 +183,8 @@ int PortManager::SendAndExpect(int port, int address, const std::string& command
   return answer == TwoHex(address) + expected ? kOk : kBadAnswer;
 }
 
-int PortManager::SendWithRetries(int port, int address, const std::string& command, std::string& answer,
-                                 int polls, int tries) {
+int PortManager::SendWithRetries(int port, int address, const std::string& command, std::string& answer, int polls,
+                                 int tries) {
   if (!Find(port)) return kNotOpen;
   int result = kTimeout;
   for (int attempt = 0; attempt < std::max(tries, 1); ++attempt) {
@@ -205,7 +208,8 @@ int PortManager::SendWithRetriesAndExpect(int port, int address, const std::stri
 }
 
 int PortManager::QueryVersion(int port, int address, std::string& answer, bool quick) {
-  int result = quick ? SendWithRetries(port, address, "V", answer, 3, 2) : SendWithRetries(port, address, "V", answer, 5, 3);
+  int result =
+      quick ? SendWithRetries(port, address, "V", answer, 3, 2) : SendWithRetries(port, address, "V", answer, 5, 3);
   if (answer.size() <= 6) result = kTimeout;
   return result;
 }

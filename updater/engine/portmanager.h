@@ -48,8 +48,7 @@ class PortManager {
   // The answer is the frame without check digits and CR, still beginning with the address digits.
   int SendCommand(int port, int address, const std::string& command, std::string& answer, int polls);
   int SendAndExpect(int port, int address, const std::string& command, const std::string& expected, int polls);
-  int SendWithRetries(int port, int address, const std::string& command, std::string& answer, int polls,
-                      int tries);
+  int SendWithRetries(int port, int address, const std::string& command, std::string& answer, int polls, int tries);
   int SendWithRetriesAndExpect(int port, int address, const std::string& command, const std::string& expected,
                                int polls, int tries);
   // Quick: 3 polls and 2 tries (a bus scan); otherwise 5 polls and 3 tries.

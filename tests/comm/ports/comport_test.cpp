@@ -12,8 +12,7 @@ namespace comport_test {
 // A transport that records what the port asks of it.
 class cFakeTransport : public cPhysicalComPort {
  public:
-  cFakeTransport(int index, bool opens, std::vector<std::string>& calls)
-      : cPhysicalComPort(index), calls(calls) {
+  cFakeTransport(int index, bool opens, std::vector<std::string>& calls) : cPhysicalComPort(index), calls(calls) {
     open = opens;
   }
   void SetBaudRate(std::uint32_t baud) override { calls.push_back("baud " + std::to_string(baud)); }

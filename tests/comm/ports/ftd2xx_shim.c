@@ -33,8 +33,8 @@ static int SpeedOf(uint32_t baud, speed_t* speed) {
   static const struct {
     uint32_t baud;
     speed_t speed;
-  } rates[] = {{1200, B1200}, {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600},
-               {115200, B115200}, {230400, B230400}};
+  } rates[] = {{1200, B1200},   {9600, B9600},     {19200, B19200},  {38400, B38400},
+               {57600, B57600}, {115200, B115200}, {230400, B230400}};
   for (size_t i = 0; i < sizeof rates / sizeof rates[0]; ++i) {
     if (rates[i].baud == baud) {
       *speed = rates[i].speed;

@@ -26,14 +26,10 @@ long LineSpeed() {
   ::tcgetattr(fd, &t);
   ::close(fd);
   switch (cfgetospeed(&t)) {
-    case B9600:
-      return 9600;
-    case B19200:
-      return 19200;
-    case B115200:
-      return 115200;
-    default:
-      return 0;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B115200: return 115200;
+    default: return 0;
   }
 }
 

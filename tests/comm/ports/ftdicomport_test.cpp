@@ -110,7 +110,10 @@ class FtdiPort : public testing::Test {
 };
 
 TEST_F(FtdiPort, AdapterOpensAt19200ReadsQueuedBytesAndReportsItsDescription) {
-  const std::string queued("\x00\x0D\x11\x80\xFF" "01O7a\r", 11);
+  const std::string queued(
+      "\x00\x0D\x11\x80\xFF"
+      "01O7a\r",
+      11);
   ASSERT_EQ(::write(master, queued.data(), queued.size()), static_cast<ssize_t>(queued.size()));
   const Report report = RunProbe("ftdi_full", {"QV_FTDI_SHIM_DESCRIPTION=TOV USB Adapter"});
   EXPECT_EQ(Value(report, "opened"), "200");

@@ -14,8 +14,8 @@ TEST(DrainChunks, ReadsUntilAShortChunk) {
     bool failsAtEnd;  // the stream reports "nothing now" instead of a short read
     int calls;
   } cases[] = {
-      {0, false, 1}, {5, false, 1}, {127, false, 1}, {128, false, 2}, {129, false, 2},
-      {256, false, 3}, {300, false, 3}, {0, true, 1}, {128, true, 2},
+      {0, false, 1},   {5, false, 1},   {127, false, 1}, {128, false, 2}, {129, false, 2},
+      {256, false, 3}, {300, false, 3}, {0, true, 1},    {128, true, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.waiting) + (c.failsAtEnd ? " failing" : ""));
@@ -52,7 +52,9 @@ struct cNarrowStream {
 
 class WriteBacklog : public testing::Test {
  protected:
-  cWriteBacklog::WriteSome writer = [this](const char* d, std::size_t n) { return stream.Take(d, n); };
+  cWriteBacklog::WriteSome writer = [this](const char* d, std::size_t n) {
+    return stream.Take(d, n);
+  };
   cNarrowStream stream;
   cWriteBacklog backlog;
 };

@@ -34,12 +34,12 @@ class SerialNodes : public testing::Test {
 };
 
 TEST_F(SerialNodes, OrderedByFamilyThenNumber) {
-  for (const char* name : {"ttyACM0", "ttyUSB10", "ttyS1", "ttyUSB2", "ttyS10", "ttyS2", "tty0", "ttyUSB",
-                           "ttySx", "ttyprintk", "ttyUSB0"})
+  for (const char* name : {"ttyACM0", "ttyUSB10", "ttyS1", "ttyUSB2", "ttyS10", "ttyS2", "tty0", "ttyUSB", "ttySx",
+                           "ttyprintk", "ttyUSB0"})
     Node(name);
   for (const char* name : {"ttyS1", "ttyS2", "ttyS10"}) UartType(name, 4);
-  EXPECT_EQ(Find(), (std::vector<std::string>{Dev("ttyS1"), Dev("ttyS2"), Dev("ttyS10"), Dev("ttyUSB0"),
-                                              Dev("ttyUSB2"), Dev("ttyUSB10"), Dev("ttyACM0")}));
+  EXPECT_EQ(Find(), (std::vector<std::string>{Dev("ttyS1"), Dev("ttyS2"), Dev("ttyS10"), Dev("ttyUSB0"), Dev("ttyUSB2"),
+                                              Dev("ttyUSB10"), Dev("ttyACM0")}));
 }
 
 TEST_F(SerialNodes, SerialNodesWithoutAUartStayOut) {
@@ -86,12 +86,14 @@ TEST_F(SerialNodes, UsbFactsOfKernelDrivenAdaptersFromSysfs) {
     const char* node;
     cUsbSerialFacts facts;
   } kRows[] = {
+      // clang-format off
       {"FTDI adapter on ftdi_sio",             "/dev/ttyUSB0", {"0403", "6001", "Vell-TOV/II"}},
       {"CDC-ACM device",                       "/dev/ttyACM0", {"2341", "0043", "Light-Meter"}},
       {"adapter without a product string",     "/dev/ttyUSB1", {"0403", "6015", ""}},
       {"a UART on the board is no USB device", "/dev/ttyS0",   {}},
       {"no device link",                       "/dev/ttyS1",   {}},
       {"no sysfs entry at all",                "/dev/pts/7",   {}},
+      // clang-format on
   };
   for (const auto& row : kRows) {
     const cUsbSerialFacts got = ReadUsbSerialFacts(row.node, (root / "sys").string());

@@ -25,12 +25,12 @@ std::string Contents(const fs::path& path) {
 }
 
 unsigned ModeOf(const fs::path& path) {
-  struct stat info{};
+  struct stat info {};
   return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 01000;
 }
 
 class AppendFileTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     folder_ = fs::path(qvtest::TestHome()) / testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(folder_);
@@ -47,11 +47,13 @@ TEST_F(AppendFileTest, NewFileModeIgnoresTheUmask) {
     unsigned mode;
   };
   const Row rows[] = {
+      // clang-format off
       {"owner only, umask takes the owner's write bit", 0277, true,  0600},
       {"owner only, umask clears nothing",              0000, true,  0600},
       {"owner only, usual umask",                       0022, true,  0600},
       {"shared file follows the umask",                 0022, false, 0644},
       {"shared file, umask clears nothing",             0000, false, 0666},
+      // clang-format on
   };
   for (const Row& row : rows) {
     fs::path file = folder_ / row.name;
@@ -109,10 +111,22 @@ TEST_F(AppendFileTest, AnotherFileAtThePathTakesNothing) {
     std::function<void(const fs::path& file)> swap;
   };
   const Row rows[] = {
-      {"link to one of our files", [&](const fs::path& file) { fs::remove(file); fs::create_symlink(victim, file); }},
+      {"link to one of our files",
+       [&](const fs::path& file) {
+         fs::remove(file);
+         fs::create_symlink(victim, file);
+       }},
       {"link planted before the first write", nullptr},
-      {"a plain file of another user", [](const fs::path& file) { fs::remove(file); std::ofstream(file) << "x"; }},
-      {"a FIFO", [](const fs::path& file) { fs::remove(file); mkfifo(file.c_str(), 0666); }},
+      {"a plain file of another user",
+       [](const fs::path& file) {
+         fs::remove(file);
+         std::ofstream(file) << "x";
+       }},
+      {"a FIFO",
+       [](const fs::path& file) {
+         fs::remove(file);
+         mkfifo(file.c_str(), 0666);
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -152,7 +166,7 @@ TEST_F(AppendFileTest, AWriteCutShortIsCutOffTheFile) {
   cFileIdentity identity;
   ASSERT_EQ(AppendToFile(file.string(), "old line\r\n", false, identity), ap_Ok);
   const std::string lines = "line one\r\nline two\r\nline three\r\n";
-  struct rlimit saved{};
+  struct rlimit saved {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = saved;

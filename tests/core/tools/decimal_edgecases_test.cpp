@@ -23,9 +23,7 @@ std::string Fixed(const wxString& text, int decimals) { return Number(ParseFixed
 std::string IntOrNone(const wxString& text, bool skipDots) { return Number(ParseIntOrNone(text, skipDots)); }
 std::string Decimal(const wxString& text) { return Number(ParseDecimal(text)); }
 std::string Double(const wxString& text) { return Real(ParseDouble(text)); }
-std::string Format(int32_t value, int decimals, bool blank) {
-  return Text(FormatFixedPoint(value, decimals, blank));
-}
+std::string Format(int32_t value, int decimals, bool blank) { return Text(FormatFixedPoint(value, decimals, blank)); }
 std::string Round(const wxString& text, int decimals) { return Text(RoundDecimalText(text, decimals)); }
 std::string Sci(double x) { return Text(FormatScientific(x)); }
 std::string U64(const wxString& text) { return std::to_string(ParseUInt64(text)); }
@@ -43,6 +41,7 @@ struct EdgeCase {
 };
 
 const EdgeCase kEdgeCases[] = {
+    // clang-format off
     {"fixed 12.3 with 2 decimals",          [] { return Fixed("12.3", 2); },                 "1230"},
     {"fixed comma separator",               [] { return Fixed("12,34", 2); },                "1234"},
     {"fixed extra decimals cut off",        [] { return Fixed("12.345", 2); },               "1234"},
@@ -158,6 +157,7 @@ const EdgeCase kEdgeCases[] = {
                                                                                        "4611686011984936962"},
     {"gcd with 0",                          [] { return Gcd(12, 0); },                       "12"},
     {"gcd most negative and -1",            [] { return Gcd(INT32_MIN, -1); },               "-1"},
+    // clang-format on
 };
 
 TEST(DecimalEdgeCases, EveryRowGivesItsText) {

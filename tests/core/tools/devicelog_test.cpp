@@ -39,8 +39,8 @@ TEST(DeviceLog, WritesNothingBeforeItStartsThenOneLinePerCall) {
 
   wxString loneSurrogate = "x";
   loneSurrogate << wxUniChar(0xD800);
-  const wxString texts[] = {"CS801ab", wxString::FromUTF8("CR8 \xc2\xb5 \xe2\x82\x82 \xf0\x9f\x8c\xb1"),
-                            loneSurrogate, ""};
+  const wxString texts[] = {"CS801ab", wxString::FromUTF8("CR8 \xc2\xb5 \xe2\x82\x82 \xf0\x9f\x8c\xb1"), loneSurrogate,
+                            ""};
   const std::string written[] = {"CS801ab", "CR8 \xc2\xb5 \xe2\x82\x82 \xf0\x9f\x8c\xb1", "x\xef\xbf\xbd", ""};
   mode_t savedMask = umask(0277);  // would leave the owner read-only if the file took its mode from the umask
   for (const wxString& text : texts) WriteDeviceLog(text);
@@ -55,13 +55,12 @@ TEST(DeviceLog, WritesNothingBeforeItStartsThenOneLinePerCall) {
   EXPECT_GE(std::stoll(stamp), started);
   EXPECT_LE(std::stoll(stamp), finished);
 
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(files[0].c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
   qvtest::ProcessResult check = qvtest::RunPython(
-      "tests/core/tools/devicelog_check.py",
-      {files[0].string(), std::to_string(started), std::to_string(finished)});
+      "tests/core/tools/devicelog_check.py", {files[0].string(), std::to_string(started), std::to_string(finished)});
   ASSERT_EQ(check.status, 0) << check.out;
   wxArrayString lines = wxStringTokenize(check.out, "\n", wxTOKEN_RET_EMPTY_ALL);
   ASSERT_EQ(lines.size(), std::size(written) + 1) << check.out;
@@ -77,7 +76,7 @@ TEST(DeviceLog, ExistingFileKeepsItsModeAndIsAppended) {
   ASSERT_EQ(chmod(newest.c_str(), 0640), 0);
   auto sizeBefore = fs::file_size(newest);
   WriteDeviceLog("second");
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(newest.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   EXPECT_GT(fs::file_size(newest), sizeBefore);

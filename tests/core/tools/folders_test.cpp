@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 namespace folders_test {
 
 class FoldersTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     home_ = fs::path(qvtest::TestHome()) / testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(home_);
@@ -40,7 +40,7 @@ TEST_F(FoldersTest, AppDataIsTheConfigurationHomeCreatedWhenMissing) {
   auto [folder, said] = Run(GetAppDataFolder);
   EXPECT_EQ(folder, (home_ / ".config").string());
   EXPECT_TRUE(fs::is_directory(folder));
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(folder.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   EXPECT_NE(said.find(folder), std::string::npos) << said;

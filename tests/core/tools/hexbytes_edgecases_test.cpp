@@ -33,6 +33,7 @@ struct EdgeCase {
 };
 
 const EdgeCase kEdgeCases[] = {
+    // clang-format off
     {"signed-or-none 8000",                   [] { return Number(ParseHexSignedOrNone("8000")); },
                                                                                                   "NO_VALUE"},
     {"signed-or-none ffff",                   [] { return Number(ParseHexSignedOrNone("ffff")); },   "-1"},
@@ -125,6 +126,7 @@ const EdgeCase kEdgeCases[] = {
     {"buffer stops at its end",               [] { return Number(BufferToInt(Bytes("0102"), 1, 4)); }, "2"},
     {"buffer four high bytes",                [] { return Number(BufferToInt(Bytes("ffffffff"), 0, 4)); },
                                                                                                         "-1"},
+    // clang-format on
 };
 
 TEST(HexBytesEdgeCases, EveryRowGivesItsText) {

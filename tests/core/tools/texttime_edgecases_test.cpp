@@ -35,6 +35,7 @@ struct EdgeCase {
 };
 
 const EdgeCase kEdgeCases[] = {
+    // clang-format off
     {"timestamp 0 is no time",              "UTC",    [] { return FormatTimestamp(0, true); },         ""},
     {"timestamp 0 without ms is no time",   "UTC",    [] { return FormatTimestamp(0, false); },        ""},
     {"file-name timestamp 0 is no time",    "UTC",    [] { return FormatTimestampForFileName(0); },    ""},
@@ -122,6 +123,7 @@ const EdgeCase kEdgeCases[] = {
                                                                                                        "2:[\xc3\xa9][\xe2\x82\xac]"},
     {"character outside the code page",     "UTC",    [] { return Split(wxString::FromUTF8("CO\xe2\x82\x82")); },
                                                                                                        "1:[CO?]"},
+    // clang-format on
 };
 
 TEST(TextTimeEdgeCases, EveryRowGivesItsText) {
@@ -133,7 +135,10 @@ TEST(TextTimeEdgeCases, EveryRowGivesItsText) {
     tzset();
     EXPECT_EQ(row.actual(), wxString::FromUTF8(row.expected)) << row.name;
   }
-  if (hadTz) setenv("TZ", savedTz.c_str(), 1); else unsetenv("TZ");
+  if (hadTz)
+    setenv("TZ", savedTz.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 

@@ -14,11 +14,11 @@ std::vector<int64_t> Instants() {
   constexpr int64_t kHour = 3600 * 1000;
   // 2026-03-29 and 2026-10-25 01:00 UTC: Berlin's clocks go forward and back; 2038-01-19 03:14:08 UTC is the
   // first second that 32 bits cannot hold; the changes of 2100 and 2400 come from the zone's rule, not its table.
-  const int64_t kTurns[] = {1774746000000, 1792890000000, 2147483648000, 4109878800000, 4128627600000,
-                            13576813200000, 13595562000000};
+  const int64_t kTurns[] = {1774746000000, 1792890000000,  2147483648000, 4109878800000,
+                            4128627600000, 13576813200000, 13595562000000};
   const int64_t kOffsets[] = {-kHour - 1, -kHour, -1000, -1, 0, 1, 999, kHour - 1, kHour, kHour + 1};
-  std::vector<int64_t> instants{1, 5, 999, 1000, 86399999, -1, -1000, -86400001, 2147483647000,
-                                2147483647999, 1797227768123, 253386360000000};
+  std::vector<int64_t> instants{1,     5,         999,           1000,          86399999,      -1,
+                                -1000, -86400001, 2147483647000, 2147483647999, 1797227768123, 253386360000000};
   for (int64_t turn : kTurns)
     for (int64_t offset : kOffsets) instants.push_back(turn + offset);
   std::mt19937_64 random(20261214);
@@ -28,7 +28,7 @@ std::vector<int64_t> Instants() {
 }
 
 class TimestampReference : public testing::TestWithParam<const char*> {
-protected:
+ protected:
   void SetUp() override {
     const char* tz = getenv("TZ");
     savedTz_ = tz ? tz : "";
@@ -37,7 +37,10 @@ protected:
     tzset();
   }
   void TearDown() override {
-    if (hadTz_) setenv("TZ", savedTz_.c_str(), 1); else unsetenv("TZ");
+    if (hadTz_)
+      setenv("TZ", savedTz_.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
   std::string savedTz_;
@@ -48,8 +51,7 @@ TEST_P(TimestampReference, MatchesZoneinfo) {
   std::vector<int64_t> instants = Instants();
   std::ostringstream input;
   for (int64_t ms : instants) input << ms << "\n";
-  qvtest::ProcessResult ref =
-      qvtest::RunPython("tests/core/tools/timestamps_reference.py", {GetParam()}, input.str());
+  qvtest::ProcessResult ref = qvtest::RunPython("tests/core/tools/timestamps_reference.py", {GetParam()}, input.str());
   ASSERT_EQ(ref.status, 0);
   wxArrayString lines = wxStringTokenize(wxString::FromUTF8(ref.out), "\n", wxTOKEN_STRTOK);
   ASSERT_EQ(lines.size(), instants.size());

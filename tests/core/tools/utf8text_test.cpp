@@ -11,6 +11,7 @@ TEST(ToStrictUtf8, EncodesEveryRangeOfCodePoints) {
     std::string bytes;
   };
   const Row rows[] = {
+      // clang-format off
       {"empty text",                  {},                 ""},
       {"ASCII, NUL included",         {'a', 0, 0x7F},     std::string("a\0\x7f", 3)},
       {"two bytes",                   {0x80, 0x7FF},      "\xc2\x80\xdf\xbf"},
@@ -20,6 +21,7 @@ TEST(ToStrictUtf8, EncodesEveryRangeOfCodePoints) {
       {"lone high surrogate",         {0xD800},           "\xef\xbf\xbd"},
       {"lone low surrogate",          {'a', 0xDFFF, 'b'}, "a\xef\xbf\xbd" "b"},
       {"beyond the last code point",  {0x110000},         "\xef\xbf\xbd"},
+      // clang-format on
   };
   for (const Row& row : rows) {
     wxString text;

@@ -140,7 +140,7 @@ inline std::string CheckIndexes(const cData& data) {
   return fault.str();
 }
 
-inline constexpr int64_t kBaseTime = 1'700'000'000'000;   // 2023-11-14 22:13:20 UTC
+inline constexpr int64_t kBaseTime = 1'700'000'000'000;  // 2023-11-14 22:13:20 UTC
 
 // A data object on a bus of its own, with a recorder of what it posts, the collection and a clock set to
 // kBaseTime; local time is UTC.
@@ -174,9 +174,7 @@ class DataTest : public ::testing::Test {
   void Deliver(cRecord* record) {
     recorder->Post(std::make_unique<cDataDeliveryCommand>(std::unique_ptr<cDataEntry>(record)));
   }
-  std::vector<std::string> Posted(std::initializer_list<int> channels = {}) const {
-    return recorder->Lines(channels);
-  }
+  std::vector<std::string> Posted(std::initializer_list<int> channels = {}) const { return recorder->Lines(channels); }
   // Posted lines without the data amount on channel 7, which follows every change.
   std::vector<std::string> Announced() const {
     std::vector<std::string> lines;

@@ -26,7 +26,7 @@ class FailingFiles : public cDataFileSystem {
   eFileWrite replaceResult = fw_Ok;
   bool failAppend = false;
   bool failRead = false;
-  int refusePiece = 0;   // the number (from 1) of the piece of a replacing write that the disk refuses
+  int refusePiece = 0;  // the number (from 1) of the piece of a replacing write that the disk refuses
   int replaces = 0;
   int appends = 0;
   // Runs once the temporary file is complete, before it replaces the old one.

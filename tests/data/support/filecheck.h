@@ -10,8 +10,8 @@
 namespace datatest {
 
 struct FileAsRead {
-  std::string checks;                           // "bom=0 utf8=1 crlf=1" for a sound file
-  std::vector<std::vector<std::string>> rows;   // csv.reader's fields of every line
+  std::string checks;                          // "bom=0 utf8=1 crlf=1" for a sound file
+  std::vector<std::vector<std::string>> rows;  // csv.reader's fields of every line
 };
 
 inline FileAsRead ReadWithPython(const std::string& path) {

@@ -33,7 +33,10 @@ struct AlgaeFields {
 std::string Word(int value) { return value == N ? "8000" : WordToHexRaw(value); }
 
 std::string AlgaeText(const AlgaeFields& f) {
-  std::string text = "00" "5a" + WordToHexRaw(f.recordNumber);
+  std::string text =
+      "00"
+      "5a" +
+      WordToHexRaw(f.recordNumber);
   for (const int* group : {f.cyanoRef, f.greenRef, f.brownRef})
     for (int k = 0; k < 4; ++k) text += Word(group[k]);
   for (int gain : f.gains) text += ByteToHexRaw(gain);
@@ -82,17 +85,19 @@ TEST_F(BusAlgaeTest, RecordCarriesEveryFieldUnderItsValueType) {
   ASSERT_EQ(record->GetValueCount(), 28);
   for (int k = 0; k < 28; ++k) EXPECT_EQ(record->GetValueTypeIds()[k], 168 + k) << "position " << k;
   const std::pair<int, int> expected[] = {
+      // clang-format off
       {168, 0x4001}, {169, 0x4002}, {170, 0x4003}, {171, 0xfff0}, {172, 1500},  {173, 2500}, {174, 3500},
       {175, 7500},   {176, 0x21},   {177, 7},      {178, 0x0101}, {179, 0x0102}, {180, 0x0103}, {181, 0x0104},
       {182, 0x11},   {183, 70000},  {184, 0x0201}, {185, -10},   {186, 0x0203}, {187, 0x0204}, {188, 0x12},
       {189, -5},     {190, 0x0301}, {191, 0x0302}, {192, N},     {193, 0x0304}, {194, 0x13},  {195, 90000},
+      // clang-format on
   };
   for (auto [id, value] : expected) EXPECT_EQ(record->GetValue(id), value) << "value type " << id;
   ASSERT_EQ(results.lists.size(), 1u);
   EXPECT_EQ(results.devices[0], -1);
-  EXPECT_EQ(results.lists[0], (std::vector<int>{0x0101, 0x0102, 0x0103, 0x0104, 0x0201, -10, 0x0203, 0x0204,
-                                                0x0301, 0x0302, N, 0x0304, 0x4001, 0x4002, 0x4003, 0xfff0, -1,
-                                                0x0602, N, 1500, 2500, 3500}));
+  EXPECT_EQ(results.lists[0],
+            (std::vector<int>{0x0101, 0x0102, 0x0103, 0x0104, 0x0201, -10, 0x0203, 0x0204, 0x0301, 0x0302, N,
+                              0x0304, 0x4001, 0x4002, 0x4003, 0xfff0, -1,  0x0602, N,      1500,   2500,   3500}));
   const std::vector<std::string> values = recorder->Lines({ch_ValueVar});
   EXPECT_NE(std::find(values.begin(), values.end(), "12 ChlTotal=75.00 @2"), values.end())
       << testing::PrintToString(values);
@@ -106,12 +111,14 @@ TEST_F(BusAlgaeTest, TotalAndBlankedReferencesByGroupsPresent) {
     bool blanked[3];  // the group's four reference values go out as no value
   };
   const Row rows[] = {
+      // clang-format off
       {"all three",                1000, 200,  30,   1230, {false, false, false}},
       {"cyano and green, no brown", 1000, 200,  N,    1200, {false, false, true}},
       {"none of the three",        N,    N,    N,    N,    {true, true, true}},
       {"only green",               N,    200,  N,    200,  {true, false, true}},
       {"no cyano counts as 0",     N,    200,  30,   230,  {true, false, false}},
       {"negative values add up",   -50,  20,   N,    -30,  {false, false, true}},
+      // clang-format on
       {"a sum past 32 bits stays inside", 0x7fffff00, 0x7fffff00, N, 0x7fffffff, {false, false, true}},
   };
   Make();
@@ -136,22 +143,22 @@ TEST_F(BusAlgaeTest, TotalAndBlankedReferencesByGroupsPresent) {
     for (int g = 0; g < 3; ++g)
       for (int k = 0; k < 4; ++k)
         EXPECT_EQ(list[size_t(4 * g + k)], row.blanked[g] ? N : refs[g][k]) << "group " << g << ", " << k;
-    EXPECT_EQ(std::vector<int>(list.end() - 3, list.end()),
-              (std::vector<int>{row.cyano, row.green, row.brown}));
+    EXPECT_EQ(std::vector<int>(list.end() - 3, list.end()), (std::vector<int>{row.cyano, row.green, row.brown}));
   }
 }
 
 TEST_F(BusAlgaeTest, ReferenceModeStoresTheEighteenSettingsInOrder) {
   const char* const order[] = {
-      "ALGAE_REF_CYANO_F450", "ALGAE_REF_CYANO_F520", "ALGAE_REF_CYANO_F630", "ALGAE_REF_CYANO_F660",
-      "ALGAE_REF_CYANO_CHLOROPHYLL", "ALGAE_REF_CYANO_GAIN",
-      "ALGAE_REF_GREEN_F450", "ALGAE_REF_GREEN_F520", "ALGAE_REF_GREEN_F630", "ALGAE_REF_GREEN_F660",
-      "ALGAE_REF_GREEN_CHLOROPHYLL", "ALGAE_REF_GREEN_GAIN",
-      "ALGAE_REF_BROWN_F450", "ALGAE_REF_BROWN_F520", "ALGAE_REF_BROWN_F630", "ALGAE_REF_BROWN_F660",
+      "ALGAE_REF_CYANO_F450",        "ALGAE_REF_CYANO_F520", "ALGAE_REF_CYANO_F630",        "ALGAE_REF_CYANO_F660",
+      "ALGAE_REF_CYANO_CHLOROPHYLL", "ALGAE_REF_CYANO_GAIN", "ALGAE_REF_GREEN_F450",        "ALGAE_REF_GREEN_F520",
+      "ALGAE_REF_GREEN_F630",        "ALGAE_REF_GREEN_F660", "ALGAE_REF_GREEN_CHLOROPHYLL", "ALGAE_REF_GREEN_GAIN",
+      "ALGAE_REF_BROWN_F450",        "ALGAE_REF_BROWN_F520", "ALGAE_REF_BROWN_F630",        "ALGAE_REF_BROWN_F660",
       "ALGAE_REF_BROWN_CHLOROPHYLL", "ALGAE_REF_BROWN_GAIN",
   };
+  // clang-format off
   const int values[] = {0x0101, 0x0102, 0x0103, 0x0104, 70000, 0x11, 0x0201, -10,   0x0203,
-                        0x0204, -5,     0x12,   0x0301, 0x0302, 0x0303, 0x0304, 90000, 0x13};
+                        0x0204, -5, 0x12, 0x0301, 0x0302, 0x0303, 0x0304, 90000, 0x13};
+  // clang-format on
   cBusTov& device = Make();
   for (const char* name : order) {
     cVariableDefinition d;
@@ -181,11 +188,13 @@ TEST_F(BusAlgaeTest, AnswerCutShort) {
     int f660, pmGain, chlCyano, chlBrown, total;
   };
   const Row rows[] = {
+      // clang-format off
       {"whole",                         144, 0xfff0, 0x21, 1500, 3500, 7500},
       {"inside the brown chlorophyll",  140, 0xfff0, 0x21, 1500, N,    4000},
       {"without the chlorophylls",      120, 0xfff0, 0x21, N,    N,    N},
       {"inside the PM gain",            103, 0xfff0, N,    N,    N,    N},
       {"inside the measured F660",      100, N,      N,    N,    N,    N},
+      // clang-format on
   };
   Make();
   for (const Row& row : rows) {

@@ -70,11 +70,13 @@ TEST_F(BusTovTest, DefinitionFieldsAndRebuildKeepsValues) {
     bool common;
   };
   const Row rows[] = {
+      // clang-format off
       {false, "CW", 10, 2400, 10, 0, 10, 1, true},   {false, "EF", 10, 100, 1, 2, 5, 0, true},
       {false, "TO", -300, 300, 1, 1, 10, 0, false},  {false, "TG", 0, 500, 2, 2, 4, 0, false},
       {false, "LG", 0, 500, 2, 0, 4, 0, false},      {true, "TG", 0, 500, 1, 2, 4, 0, false},
       {true, "LG", 0, 1000, 1, 0, 4, 0, false},      {true, "GA", 1, 4, 1, 0, 1, 0, true},
       {false, "LCL", 8, 8, 1, 0, 1, 0, true},        {false, "AW", 5, 300, 5, 0, 1, 1, true},
+      // clang-format on
   };
   for (const Row& r : rows) {
     cBusTov& device = Make({70, true, true, r.secondGeneration});
@@ -102,11 +104,11 @@ TEST_F(BusTovTest, StartupQueriesThenThePollCycle) {
     std::vector<std::string> jobs;
   };
   const Row rows[] = {
-      {"fw 64 with G", {64, false, true}, {"Fff00fb00 id=-1", "T tag=T id=1", "S tag=S id=1", "G id=1",
-                                           "L tag=L id=1"}},
+      {"fw 64 with G",
+       {64, false, true},
+       {"Fff00fb00 id=-1", "T tag=T id=1", "S tag=S id=1", "G id=1", "L tag=L id=1"}},
       {"fw 65 with G", {65, false, true}, {"Fff00fb00 id=-1", "T tag=T id=1", "S tag=S id=1", "L tag=L id=1"}},
-      {"fw 64 without G", {64, false, false}, {"Fff00fb00 id=-1", "T tag=T id=1", "S tag=S id=1",
-                                               "L tag=L id=1"}},
+      {"fw 64 without G", {64, false, false}, {"Fff00fb00 id=-1", "T tag=T id=1", "S tag=S id=1", "L tag=L id=1"}},
   };
   for (const Row& r : rows) {
     tov = std::make_unique<TestBusTov>(r.options.firmware, r.options.gCapable, false, r.options.farRed);
@@ -159,8 +161,8 @@ TEST_F(BusTovTest, SmallCommandsTheirTagsAndIds) {
   device.SendSwitchFOM(false);
   device.SendBusCommand("C1203");
   device.SendSaturationPulse();
-  EXPECT_EQ(Jobs(), (std::vector<std::string>{"B09 tag=B09 id=-1", "S id=1", "G id=1", "B0a tag=B0a id=-1",
-                                              "S id=1", "G id=1", "I0c0001 tag=I0c id=-1", "I0c0000 tag=I0c id=-1",
+  EXPECT_EQ(Jobs(), (std::vector<std::string>{"B09 tag=B09 id=-1", "S id=1", "G id=1", "B0a tag=B0a id=-1", "S id=1",
+                                              "G id=1", "I0c0001 tag=I0c id=-1", "I0c0000 tag=I0c id=-1",
                                               "H5dff10 id=-1", "H5def00 id=-1", "C1203 id=-1", "B01 id=2"}));
   for (const QueuedJob& job : port.Jobs())
     EXPECT_EQ(job.notify, job.requestId != busIdEchoed) << job.text << ": echoed commands are not notified";

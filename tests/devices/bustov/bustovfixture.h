@@ -36,8 +36,8 @@ class TestBusTov : public cBusTov {
 
 class TestBusTov2 : public cBusTov2 {
  public:
-  TestBusTov2(int firmware, bool cwOmitted) : cBusTov2(4, firmware, true, kTovPort, kTovAddress, "", 0, true,
-                                                       cwOmitted) {}
+  TestBusTov2(int firmware, bool cwOmitted)
+      : cBusTov2(4, firmware, true, kTovPort, kTovAddress, "", 0, true, cwOmitted) {}
 };
 
 // Takes every record delivered on channel 2.
@@ -70,8 +70,8 @@ struct StatusFields {
 
 inline std::string StatusItem(const StatusFields& f, const std::string& tail = "") {
   return "O" + WordToHexRaw(f.ft) + WordToHexRaw(f.par) + WordToHexRaw(f.temperature) + ByteToHexRaw(f.a) +
-         ByteToHexRaw(f.b) + ByteToHexRaw(f.battery) + ByteToHexRaw(f.c) + ByteToHexRaw(f.mode) +
-         ByteToHexRaw(f.step) + WordToHexRaw(f.pc) + WordToHexRaw(f.clock) + tail;
+         ByteToHexRaw(f.b) + ByteToHexRaw(f.battery) + ByteToHexRaw(f.c) + ByteToHexRaw(f.mode) + ByteToHexRaw(f.step) +
+         WordToHexRaw(f.pc) + WordToHexRaw(f.clock) + tail;
 }
 
 class BusTovFixture : public DeviceFixture {

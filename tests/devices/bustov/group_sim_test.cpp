@@ -155,8 +155,7 @@ TEST_F(BusGroupSimTest, SwitchesAndSettingsReachTheInstrumentWhoseReportsThenAgr
   EXPECT_TRUE(Has(Sent(line, 1), "B03"));
   states = line.States(1);
   ASSERT_GE(states.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(states.end() - 2, states.end()),
-            (std::vector<std::string>{"mode=3", "mode=0"}))
+  EXPECT_EQ(std::vector<std::string>(states.end() - 2, states.end()), (std::vector<std::string>{"mode=3", "mode=0"}))
       << "the instrument ran the curve's program and ended it";
   std::vector<std::string> status = recorder->Lines({ch_Status});
   EXPECT_TRUE(Has(status, "10 LC=1 @-1") && Has(status, "10 LC=0 @-1")) << "the group curve starts and ends";
@@ -171,7 +170,9 @@ TEST_F(BusGroupSimTest, ProbeFindsAnInstrumentAtAFreeAddress) {
   auto askedOne = [&] {
     return std::find(line.Requests().begin(), line.Requests().end(), "01V31\r") != line.Requests().end();
   };
-  ASSERT_TRUE(Run(line, [&] { return collection->FindDevice(5) && askedOne(); }, 60000)) << "a full cycle";
+  ASSERT_TRUE(Run(
+      line, [&] { return collection->FindDevice(5) && askedOne(); }, 60000))
+      << "a full cycle";
   EXPECT_FALSE(Has(Sent(line, 2), "V")) << "a real device's address is not probed";
   EXPECT_EQ(Count(Sent(line, 5), "V"), 1) << "once found, address 5 is a real device's";
   for (int free : {3, 4, 6, 32}) EXPECT_EQ(Count(Sent(line, free), "V"), 1) << "address " << free;
@@ -202,10 +203,12 @@ TEST_F(BusGroupSimTest, PassThroughToTheDeviceAndToAnotherAddress) {
   const std::string answer = "V" + code + "46";
   batch("BatchSendBusComJob(#2)(7)=V");
   batch("BatchSendSecondaryBusComJob(#2)(#5)(8)=V");
-  batch("BatchSendSecondaryBusComJob(#2)(#9)(9)=V");    // no instrument there
-  batch("BatchSendBusComJob(#2)(10)=Qunknown");         // not answered
+  batch("BatchSendSecondaryBusComJob(#2)(#9)(9)=V");  // no instrument there
+  batch("BatchSendBusComJob(#2)(10)=Qunknown");       // not answered
   batch("BatchSendSecondaryBusComJob(#2)(#5)(11)=T");
-  ASSERT_TRUE(Run(line, [&] { return tov->BatchRequestIds().empty(); }, 60000)) << "every job ended";
+  ASSERT_TRUE(Run(
+      line, [&] { return tov->BatchRequestIds().empty(); }, 60000))
+      << "every job ended";
   std::vector<std::string> got = replies();
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0], "0 ReceivedBatchBusComJobResponse(7)=" + answer);

@@ -19,10 +19,10 @@ namespace lightalgae_sim_test {
 constexpr int kAddress = 6;
 
 const char* const kReferenceSettings[] = {
-    "ALGAE_REF_CYANO_F450", "ALGAE_REF_CYANO_F520", "ALGAE_REF_CYANO_F630", "ALGAE_REF_CYANO_F660",
-    "ALGAE_REF_CYANO_CHLOROPHYLL", "ALGAE_REF_CYANO_GAIN", "ALGAE_REF_GREEN_F450", "ALGAE_REF_GREEN_F520",
-    "ALGAE_REF_GREEN_F630", "ALGAE_REF_GREEN_F660", "ALGAE_REF_GREEN_CHLOROPHYLL", "ALGAE_REF_GREEN_GAIN",
-    "ALGAE_REF_BROWN_F450", "ALGAE_REF_BROWN_F520", "ALGAE_REF_BROWN_F630", "ALGAE_REF_BROWN_F660",
+    "ALGAE_REF_CYANO_F450",        "ALGAE_REF_CYANO_F520", "ALGAE_REF_CYANO_F630",        "ALGAE_REF_CYANO_F660",
+    "ALGAE_REF_CYANO_CHLOROPHYLL", "ALGAE_REF_CYANO_GAIN", "ALGAE_REF_GREEN_F450",        "ALGAE_REF_GREEN_F520",
+    "ALGAE_REF_GREEN_F630",        "ALGAE_REF_GREEN_F660", "ALGAE_REF_GREEN_CHLOROPHYLL", "ALGAE_REF_GREEN_GAIN",
+    "ALGAE_REF_BROWN_F450",        "ALGAE_REF_BROWN_F520", "ALGAE_REF_BROWN_F630",        "ALGAE_REF_BROWN_F660",
     "ALGAE_REF_BROWN_CHLOROPHYLL", "ALGAE_REF_BROWN_GAIN",
 };
 
@@ -75,8 +75,7 @@ TEST_F(BusLightAlgaeSim, LightListResultAndReferences) {
   ASSERT_TRUE(line.Run([&] { return !posts().empty(); }, 500));
   line.Run([] { return false; }, 20);
   EXPECT_EQ(tov->LightList(), lights);
-  EXPECT_EQ(posts(),
-            std::vector<std::string>{"16 LightList=0 10 20 40 80 120 190 280 420 620 820 1150 1500 @-1"});
+  EXPECT_EQ(posts(), std::vector<std::string>{"16 LightList=0 10 20 40 80 120 190 280 420 620 820 1150 1500 @-1"});
   std::vector<std::string> asked;
   for (size_t k = before; k < line.Requests().size(); ++k) {
     const std::string& r = line.Requests()[k];

@@ -47,7 +47,8 @@ TEST_F(BusLightListTest, RepliesAsATable) {
        Entries(kSteps).substr(0, 16) + "0g3z" + Entries(kSteps).substr(20),
        {0, 5, 12, 25, 0x03, 100, 200, 350, 500, 800, 1200, 2000, 0xffff}},
       {"a short reply: the cut entry reads its digits, the missing one 0, never the checksum",
-       Entries(kSteps).substr(0, 11 * 4) + "7d", {0, 5, 12, 25, 50, 100, 200, 350, 500, 800, 1200, 0x7d, 0}},
+       Entries(kSteps).substr(0, 11 * 4) + "7d",
+       {0, 5, 12, 25, 50, 100, 200, 350, 500, 800, 1200, 0x7d, 0}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -44,12 +44,14 @@ TEST_F(BusPlainTest, PassThroughTextsQueueTheirJob) {
     std::vector<std::string> jobs;
     std::vector<int> ids;
   } rows[] = {
+      // clang-format off
       {"BatchSendBusComJob(#2)(7)=V",              {"2 V id=100 notify=1"},   {7}},
       {"BatchSendBusComJob(#12)(3)=T",             {},                        {}},
       {"BatchSendBusComJob(#2)(3)=X=Y",            {"2 X=Y id=100 notify=1"}, {3}},
       {"BatchSendSecondaryBusComJob(#2)(#5)(7)=V", {"5 V id=100 notify=1"},   {7}},
       {"BatchSendSecondaryBusComJob(#2)(#256)(7)=V", {},                      {}},
       {"BatchSendBusComJob(#2)(x)=V",              {},                        {}},
+      // clang-format on
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -66,8 +68,10 @@ TEST_F(BusPlainTest, PassThroughOnlyFromTheUserOrTheBatchEngine) {
   struct Row {
     eCommandLineSource source;
     bool queued;
+    // clang-format off
   } rows[] = {{eCommandLineSource::User, true},  {eCommandLineSource::Batch, true}, {eCommandLineSource::Ipc, false},
               {eCommandLineSource::Http, false}, {eCommandLineSource::Remote, false}};
+  // clang-format on
   for (const char* text : texts) {
     for (const Row& row : rows) {
       Make();

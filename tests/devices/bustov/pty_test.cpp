@@ -45,8 +45,8 @@ class PtyTov : public cBusTov {
     if (!shortTimeouts) return cBusTov::PollStatus();
     QueuePoll("O", "", busIdDecoded, 10);  // a silent instrument fails after 15 tries of 100 ms
   }
-  void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
-                   std::int64_t time, int port) override {
+  void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer, std::int64_t time,
+                   int port) override {
     if (status == comStatusAccepted && BusReplyCode(answer) == "O") statusReplies.push_back(NowMs());
     cBusTov::OnComAnswer(status, requestId, command, answer, time, port);
   }
@@ -76,8 +76,7 @@ class Records : public cCommandProcessor {
 class LoopWatch : public cGlobalTimer {
  public:
   LoopWatch(wxEventLoopBase* loop, std::function<bool()> done, int seconds)
-      : loop(loop), done(std::move(done)),
-        deadline(std::chrono::steady_clock::now() + std::chrono::seconds(seconds)) {
+      : loop(loop), done(std::move(done)), deadline(std::chrono::steady_clock::now() + std::chrono::seconds(seconds)) {
     Start(50);
   }
   void OnFastTick() override {
@@ -96,9 +95,11 @@ std::string Table(bool silentStatus) {
   std::string passwords = Text("lab", 32) + Text(kWifiPassword, 32) + Text("acct", 16) + Text(kUploadPassword, 16);
   std::string settings = "00" + std::string(2, '0') + "03" + std::string(63, '0');
   return R"({"instruments": [{"name": "tov", "model": "fluorometer", "address": 2, "pulse_after": 2,
-    "pulse_items": 2, "settings": ")" + settings + R"(", "ks": "80c0)" + passwords + R"(",
+    "pulse_items": 2, "settings": ")" +
+         settings + R"(", "ks": "80c0)" + passwords + R"(",
     "result": "01f407d0000000780064000020000032", "kr": "04100123", "kp": "0064012c01f4",
-    "faults": [)" + (silentStatus ? R"({"kind": "silence", "match": "O"})" : "") + "]}]}";
+    "faults": [)" +
+         (silentStatus ? R"({"kind": "silence", "match": "O"})" : "") + "]}]}";
 }
 
 class BusPtyTest : public DeviceFixture {
@@ -139,8 +140,9 @@ TEST_F(BusPtyTest, StartupPollCyclePulseAndNoPasswordInAnyTrace) {
     deviceMade = tov != nullptr;
     if (tov) {
       tov->BuildSettingsList();
-      LoopWatch watch(loop.get(), [&] { return !records.pulses.empty() && tov->SettingValue("S") == 0 &&
-                                               tov->polls.size() >= 6; }, 25);
+      LoopWatch watch(
+          loop.get(), [&] { return !records.pulses.empty() && tov->SettingValue("S") == 0 && tov->polls.size() >= 6; },
+          25);
       cGlobalTimerHelper::Instance()->Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
       loop->Run();
       polls = tov->polls;
@@ -185,8 +187,8 @@ TEST_F(BusPtyTest, StartupPollCyclePulseAndNoPasswordInAnyTrace) {
 
   std::string deviceLog = log.All();
   EXPECT_FALSE(log.Lines("CS8").empty()) << "the device log traced the traffic";
-  for (const std::string& secret : {kWifiPassword, kUploadPassword, BytesToHexRaw(kWifiPassword),
-                                    BytesToHexRaw(kUploadPassword)}) {
+  for (const std::string& secret :
+       {kWifiPassword, kUploadPassword, BytesToHexRaw(kWifiPassword), BytesToHexRaw(kUploadPassword)}) {
     EXPECT_EQ(out.find(secret), std::string::npos) << "standard output holds " << secret;
     EXPECT_EQ(deviceLog.find(secret), std::string::npos) << "the device log holds " << secret;
     EXPECT_EQ(records.descriptions.find(secret), std::string::npos) << "a description holds " << secret;
@@ -209,7 +211,8 @@ TEST_F(BusPtyTest, SilentInstrumentBecomesAVirtualChannel) {
     auto* tov = static_cast<PtyTov*>(collection->CreateDevice(0, kAddress, 3, 70, false, "", 0));
     ASSERT_NE(tov, nullptr);
     tov->BuildSettingsList();
-    LoopWatch watch(loop.get(), [&] { return tov->IsVirtual(); }, 15);
+    LoopWatch watch(
+        loop.get(), [&] { return tov->IsVirtual(); }, 15);
     cGlobalTimerHelper::Instance()->Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
     loop->Run();
     EXPECT_TRUE(tov->IsVirtual());

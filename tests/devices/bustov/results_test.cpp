@@ -32,8 +32,8 @@ struct ResultFields {
 };
 
 std::string ResultItem(const ResultFields& f) {
-  return "R" + WordToHexRaw(f.first) + WordToHexRaw(f.second) + WordToHexRaw(f.measureNumber) +
-         WordToHexRaw(f.par) + WordToHexRaw(f.temperature) + std::string(1, "0123456789abcdef"[f.timeFlag]) +
+  return "R" + WordToHexRaw(f.first) + WordToHexRaw(f.second) + WordToHexRaw(f.measureNumber) + WordToHexRaw(f.par) +
+         WordToHexRaw(f.temperature) + std::string(1, "0123456789abcdef"[f.timeFlag]) +
          std::string(1, "0123456789abcdef"[f.flags]) + ByteToHexRaw(f.mark) + WordToHexRaw(f.foPrime) +
          WordToHexRaw(f.age);
 }
@@ -58,8 +58,16 @@ TEST_F(BusSatResultTest, ResultItemAsATable) {
       {"no Fo' up to firmware 64", 64, 0, {.foPrime = 0x1234, .age = 0x32}, t - 100, 500, 2000, NO_VALUE, false, ' '},
       {"old firmware keeps the sequencing's time", 63, 5000, {.age = 0x32}, 5000, 500, 2000, NO_VALUE, false, ' '},
       {"a pulse no status poll saw is timed by its answer", 63, 0, {}, t, 500, 2000, NO_VALUE, false, ' '},
-      {"mark character and no first value", 70, 0, {.first = 0x8000, .mark = 'A'}, t + 400, NO_VALUE, 2000,
-       NO_VALUE, false, 'A'},
+      {"mark character and no first value",
+       70,
+       0,
+       {.first = 0x8000, .mark = 'A'},
+       t + 400,
+       NO_VALUE,
+       2000,
+       NO_VALUE,
+       false,
+       'A'},
       // A mark that would end the data-file field or line comes as a blank.
       {"mark ';'", 70, 0, {.mark = ';'}, t + 400, 500, 2000, NO_VALUE, false, ' '},
       {"mark '\"'", 70, 0, {.mark = '"'}, t + 400, 500, 2000, NO_VALUE, false, ' '},
@@ -191,8 +199,10 @@ TEST_F(BusSatResultTest, SensorItemsOfTheResult) {
       {"pH without value", "04108000", {{78, NO_VALUE}}, 1},
       {"pH from the pyro code", "0461002a", {{78, 42}}, 1},
       {"optical density", "0c11fffe00108000", {{83, -2}, {84, 16}, {85, NO_VALUE}}, 1},
-      {"auxiliary inputs: 8000 is no value, 805a a reading", "10f08000805a00010002",
-       {{134, NO_VALUE}, {135, -32678}, {136, 1}, {137, 2}}, 1},
+      {"auxiliary inputs: 8000 is no value, 805a a reading",
+       "10f08000805a00010002",
+       {{134, NO_VALUE}, {135, -32678}, {136, 1}, {137, 2}},
+       1},
       {"an unknown first block changes nothing", "0420ffff0410002a", {{78, NO_VALUE}}, 0},
       {"an unknown block ends the item", "0410002a04200001", {{78, 42}}, 1},
       {"a block length below 0 ends the item", "-41058", {{78, NO_VALUE}}, 0},

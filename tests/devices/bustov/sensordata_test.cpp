@@ -45,25 +45,49 @@ TEST_F(BusSensorDataTest, BlocksAsATable) {
   const BlockCase cases[] = {
       {"pH without value", "10048000", {ValueLine(66, NO_VALUE)}, 0, {}, 6},
       {"pyro pH always records", "6104002a", {ValueLine(66, 42)}, 1, {}, 2},
-      {"optical density records only with ROP", "110c" + Words({0xfffe, 0x8000, 16}),
-       {ValueLine(71, -2), ValueLine(72, NO_VALUE), ValueLine(73, 16)}, 0, {}, 5},
+      {"optical density records only with ROP",
+       "110c" + Words({0xfffe, 0x8000, 16}),
+       {ValueLine(71, -2), ValueLine(72, NO_VALUE), ValueLine(73, 16)},
+       0,
+       {},
+       5},
       {"photomultiplier", "21040011", {ValueLine(199, 17)}, 0, {}, 8},
-      {"auxiliary inputs, 8000 is no value", "f010" + Words({0x8000, 0x805a, 1, 2}),
-       {ValueLine(117, NO_VALUE), ValueLine(118, -32678), ValueLine(119, 1), ValueLine(120, 2)}, 0, {}, 10},
-      {"an unknown second block ends the item", "10040001" + std::string("9904abcd") + "f010" + Words({1, 2, 3, 4}),
-       {ValueLine(66, 1)}, 0, {}, 6},
+      {"auxiliary inputs, 8000 is no value",
+       "f010" + Words({0x8000, 0x805a, 1, 2}),
+       {ValueLine(117, NO_VALUE), ValueLine(118, -32678), ValueLine(119, 1), ValueLine(120, 2)},
+       0,
+       {},
+       10},
+      {"an unknown second block ends the item",
+       "10040001" + std::string("9904abcd") + "f010" + Words({1, 2, 3, 4}),
+       {ValueLine(66, 1)},
+       0,
+       {},
+       6},
       {"the 0x80 block is skipped", "8004abcd10040003", {ValueLine(66, 3)}, 0, {}, 6},
-      {"porometer without flow in", PorometerBlock(0, 10, false),
+      {"porometer without flow in",
+       PorometerBlock(0, 10, false),
        {ValueLine(96, 20), ValueLine(98, 1000), ValueLine(100, 0), ValueLine(101, 10), ValueLine(102, NO_VALUE),
         ValueLine(93, 30), ValueLine(94, 40), ValueLine(95, 50), ValueLine(99, 60), ValueLine(92, 70),
-        ValueLine(97, 80)}, 0, {}, 11},
-      {"porometer result ready", PorometerBlock(100, 150, true),
+        ValueLine(97, 80)},
+       0,
+       {},
+       11},
+      {"porometer result ready",
+       PorometerBlock(100, 150, true),
        {ValueLine(96, 20), ValueLine(98, 1000), ValueLine(100, 100), ValueLine(101, 150), ValueLine(102, 100),
         ValueLine(93, 30), ValueLine(94, 40), ValueLine(95, 50), ValueLine(99, 60), ValueLine(92, 70),
-        ValueLine(97, 80)}, 0, {"KF003000fffe0000 id=-1", "XP id=1"}, 11},
+        ValueLine(97, 80)},
+       0,
+       {"KF003000fffe0000 id=-1", "XP id=1"},
+       11},
       {"spectrum ready", "500203", {}, 0, {"Ha1fd00 id=-1", "XS id=1"}, 0},
-      {"algae result ready", "2318" + std::string("0780") + Words({1, 2, 0x8000, 4, 5}), {}, 0,
-       {"KF002300ff7f0000 id=-1", "XC id=1"}, 0},
+      {"algae result ready",
+       "2318" + std::string("0780") + Words({1, 2, 0x8000, 4, 5}),
+       {},
+       0,
+       {"KF002300ff7f0000 id=-1", "XC id=1"},
+       0},
   };
   for (const BlockCase& c : cases) {
     cBusTov& device = Make();
@@ -72,8 +96,10 @@ TEST_F(BusSensorDataTest, BlocksAsATable) {
     EXPECT_EQ(recorder->Lines({ch_ValueVar}), c.values) << c.name;
     EXPECT_EQ(data.records.size(), c.records) << c.name;
     EXPECT_EQ(Jobs(), c.jobs) << c.name;
-    if (c.kind) EXPECT_NE(device.Sensors().FindByKind(c.kind), nullptr) << c.name;
-    else EXPECT_EQ(device.Sensors().Count(), 0) << c.name;
+    if (c.kind)
+      EXPECT_NE(device.Sensors().FindByKind(c.kind), nullptr) << c.name;
+    else
+      EXPECT_EQ(device.Sensors().Count(), 0) << c.name;
   }
 }
 

@@ -122,11 +122,13 @@ TEST(BusSwitchCommand, BitMapOfTheSwitches) {
     const char* on;
     const char* off;
   } rows[] = {
+      // clang-format off
       {"DAY", "H73ff01", "H73fe00"},     {"SLO", "H73ff02", "H73fd00"},     {"LC_FOFM", "H49ff04", "H49fb00"},
       {"IC_FOFM", "H49ff08", "H49f700"}, {"EPAR", "H5dfd00", "H5dff02"},    {"FOFM", "H5dff08", ""},
       {"PUMP", "Fff00ff40", "Fff00bf00"}, {"M", "Fff00ff02", "Fff00fd00"},  {"FR", "Fff00ff10", "Fff00ef00"},
       {"A", "Fff02ff00", "Ffd00ff00"},    {"MLF", "Fff08ff00", "Ff700ff00"}, {"AY", "B02", "B00"},
       {"lc_fofm", "", ""},                {"S", "", ""},
+      // clang-format on
   };
   for (const Row& row : rows) {
     EXPECT_EQ(BusSwitchCommand(row.name, true), row.on) << row.name;
@@ -172,8 +174,10 @@ TEST(PassThrough, OnlyTheUserAndTheBatchEngineMayPostIt) {
   struct Row {
     eCommandLineSource source;
     bool allowed;
+    // clang-format off
   } rows[] = {{eCommandLineSource::User, true},  {eCommandLineSource::Batch, true}, {eCommandLineSource::Ipc, false},
               {eCommandLineSource::Http, false}, {eCommandLineSource::Remote, false}};
+  // clang-format on
   for (const char* text : texts) {
     for (const Row& row : rows)
       EXPECT_EQ(PassThroughSourceAllowed(cSourcedCommand(ch_Unknown, text, row.source)), row.allowed)

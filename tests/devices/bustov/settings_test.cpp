@@ -30,10 +30,12 @@ std::string SettingsItem(const std::map<int, std::string>& fields, size_t length
 }
 
 const std::map<int, std::string> kAllFields = {
+    // clang-format off
     {0, "02"},  {4, "03"},  {6, "04"},  {8, "05"},  {10, "03"}, {12, "0a"}, {14, "fffe"}, {18, "05"},
     {20, "0010"}, {24, "32"}, {26, "06"}, {28, "0100"}, {32, "07"}, {34, "08"}, {38, "09"}, {40, "02"},
     {42, "03"}, {44, "04"}, {46, "03"}, {48, "02"}, {50, "0b"}, {52, "0c"}, {58, "14"}, {60, "07"},
     {62, "05"}, {64, "0a"}, {66, "0003"},
+    // clang-format on
 };
 
 struct SettingsCase {
@@ -52,26 +54,31 @@ int Value(const cDevice& device, const std::string& name) {
 
 TEST_F(BusSettingsTest, SettingsItemAsATable) {
   const SettingsCase cases[] = {
-      {"every field with its factor", {70, true, true}, kAllFields,
-       {{"MI", 2}, {"AI", 3}, {"AW", 20}, {"SI", 5}, {"SW", 6}, {"LG", 20}, {"LO", -2}, {"TG", 10}, {"TO", 16},
-        {"EF", 50}, {"CW", 60}, {"FZ", 256}, {"MLC", 7}, {"FRI", 8}, {"MEA", 9}, {"LCW", 10}, {"ICW", 15},
-        {"ICD", 20}, {"CI", 3}, {"LCI", 2}, {"TRM", 11}, {"TRA", 12}, {"ICL", 20}, {"DAY", 1}, {"SLO", 1},
-        {"G", 2}, {"FRW", 5}, {"ITG", 20}, {"ITO", 3}},
+      {"every field with its factor",
+       {70, true, true},
+       kAllFields,
+       {{"MI", 2},   {"AI", 3},   {"AW", 20}, {"SI", 5},   {"SW", 6},   {"LG", 20},  {"LO", -2},  {"TG", 10},
+        {"TO", 16},  {"EF", 50},  {"CW", 60}, {"FZ", 256}, {"MLC", 7},  {"FRI", 8},  {"MEA", 9},  {"LCW", 10},
+        {"ICW", 15}, {"ICD", 20}, {"CI", 3},  {"LCI", 2},  {"TRM", 11}, {"TRA", 12}, {"ICL", 20}, {"DAY", 1},
+        {"SLO", 1},  {"G", 2},    {"FRW", 5}, {"ITG", 20}, {"ITO", 3}},
        {}},
       {"AI 00 is corrected to 5", {70}, {{4, "00"}}, {{"AI", 5}}, {"C5505 tag=C55 id=-1"}},
       {"AI 0d is corrected to 5", {70}, {{4, "0d"}}, {{"AI", 5}}, {"C5505 tag=C55 id=-1"}},
       {"AI 0c is taken", {70}, {{4, "0c"}}, {{"AI", 12}}, {}},
       {"firmware 64 ends after FRI", {64, true, true}, kAllFields, {{"FRI", 8}, {"G", NO_VALUE}}, {}},
-      {"firmware 65: ICL, DAY and G but not SLO", {65, false, true}, kAllFields,
-       {{"ICL", 20}, {"DAY", 1}, {"G", 2}}, {}},
+      {"firmware 65: ICL, DAY and G but not SLO",
+       {65, false, true},
+       kAllFields,
+       {{"ICL", 20}, {"DAY", 1}, {"G", 2}},
+       {}},
       {"firmware 66 adds SLO", {66, false, true}, kAllFields, {{"SLO", 1}}, {}},
       {"far-red firmware 68 stores FRW", {68, true, true}, kAllFields, {{"FRW", 5}}, {}},
       {"a short item clears what it lacks", {70}, {{4, "03"}, {6, "04"}}, {{"AW", 20}, {"ITO", NO_VALUE}}, {}},
   };
   for (const SettingsCase& c : cases) {
     cBusTov& device = Make(c.options);
-    std::string item = std::string(c.name).find("short") != std::string::npos ? SettingsItem(c.fields, 40)
-                                                                              : SettingsItem(c.fields);
+    std::string item =
+        std::string(c.name).find("short") != std::string::npos ? SettingsItem(c.fields, 40) : SettingsItem(c.fields);
     device.DecodeSettingsItem(item);
     for (const auto& [name, value] : c.values) EXPECT_EQ(Value(device, name), value) << c.name << ": " << name;
     EXPECT_EQ(Jobs(), c.jobs) << c.name;
@@ -110,8 +117,7 @@ TEST_F(BusSettingsTest, GainRepliesByGenerationAndFirmware) {
       {"G without bit 6", {64, false, true}, "G0001", "G", 1},
       {"G ignored from firmware 65", {65, false, true}, "G0040", "G", NO_VALUE},
       {"GA from the settings reply", {70, true, false, true}, "S" + SettingsItem({{18, "03"}}), "GA", 3},
-      {"LG and TG as words", {70, true, false, true},
-       "S" + SettingsItem({{92, "01f4"}, {96, "0064"}}, 100), "LG", 500},
+      {"LG and TG as words", {70, true, false, true}, "S" + SettingsItem({{92, "01f4"}, {96, "0064"}}, 100), "LG", 500},
   };
   for (const Row& r : rows) {
     cBusTov& device = Make(r.options);
@@ -141,8 +147,8 @@ TEST_F(BusSettingsTest, PasswordBlockIsPostedButNeverTraced) {
   std::string block = HexOf("lab-net", 32) + HexOf(wifi, 32) + HexOf("account", 16) + HexOf(upload, 16);
   std::string item = "KS80" + ByteToHexRaw(int(block.size())) + block + "2302" + "27" + "9904abcd" + "2102" + "01";
   cBusTov& device = Make();
-  for (const char* name : {"ALGAE_REF_CYANO_ACTIVE", "ALGAE_REF_GREEN_ACTIVE", "ALGAE_REF_BROWN_ACTIVE",
-                           "ALGAE_INCLUDE_SAT_PULSE"}) {
+  for (const char* name :
+       {"ALGAE_REF_CYANO_ACTIVE", "ALGAE_REF_GREEN_ACTIVE", "ALGAE_REF_BROWN_ACTIVE", "ALGAE_INCLUDE_SAT_PULSE"}) {
     cVariableDefinition d;
     d.name = name;
     d.max = 1;
@@ -160,14 +166,16 @@ TEST_F(BusSettingsTest, PasswordBlockIsPostedButNeverTraced) {
   EXPECT_TRUE(cCommandNameTable::IsSecret("WIFI_PW(#2)"));
   EXPECT_TRUE(cCommandNameTable::IsSecret("UPLOAD_PASSWORD"));
   EXPECT_EQ(out, "Unknown KS sensor type 153\n") << "the unknown block is skipped by its length";
-  for (const char* name : {"ALGAE_REF_CYANO_ACTIVE", "ALGAE_REF_GREEN_ACTIVE", "ALGAE_REF_BROWN_ACTIVE",
-                           "ALGAE_INCLUDE_SAT_PULSE"})
+  for (const char* name :
+       {"ALGAE_REF_CYANO_ACTIVE", "ALGAE_REF_GREEN_ACTIVE", "ALGAE_REF_BROWN_ACTIVE", "ALGAE_INCLUDE_SAT_PULSE"})
     EXPECT_EQ(device.VariableValue(name), 1) << name;
   EXPECT_NE(device.Sensors().FindByKind(8), nullptr) << "the block after the unknown one is decoded";
 }
 
 TEST_F(BusSettingsTest, IdentityTexts) {
-  auto text = [](const std::string& s) { return HexOf(s, 20); };
+  auto text = [](const std::string& s) {
+    return HexOf(s, 20);
+  };
   const std::string allFf(40, 'f');
   struct Row {
     const char* name;
@@ -178,17 +186,21 @@ TEST_F(BusSettingsTest, IdentityTexts) {
     const char* comment;
   };
   const Row rows[] = {
+      // clang-format off
       {"four texts, trailing blanks removed", text("12") + text("S-0042") + text("Leaf TOV   ") + text("plot 7"),
        "12", "S-0042", "Leaf TOV", "plot 7"},
+      // clang-format on
       {"all 0xff is empty", text("12") + text("S-1") + text("Leaf") + allFf, "12", "S-1", "Leaf", ""},
-      {"a byte of 128 or more ends the text", text("12") + text("S-1") + "4142c3a9" + std::string(32, '0') +
-                                                  text("x"), "12", "S-1", "AB", "x"},
-      {"the byte 128 itself ends the text", text("12") + text("S-1") + "414280" + std::string(34, '0') +
-                                                text("x"), "12", "S-1", "AB", "x"},
-      {"the byte 127 does not", text("12") + text("S-1") + "41427f43" + std::string(32, '0') + text("x"), "12",
-       "S-1", "AB\x7f" "C", "x"},
-      {"a 0 byte ends the text", text("12") + text("S-1") + "41420043" + std::string(32, '0') + text("x"), "12",
-       "S-1", "AB", "x"},
+      {"a byte of 128 or more ends the text", text("12") + text("S-1") + "4142c3a9" + std::string(32, '0') + text("x"),
+       "12", "S-1", "AB", "x"},
+      {"the byte 128 itself ends the text", text("12") + text("S-1") + "414280" + std::string(34, '0') + text("x"),
+       "12", "S-1", "AB", "x"},
+      {"the byte 127 does not", text("12") + text("S-1") + "41427f43" + std::string(32, '0') + text("x"), "12", "S-1",
+       "AB\x7f"
+       "C",
+       "x"},
+      {"a 0 byte ends the text", text("12") + text("S-1") + "41420043" + std::string(32, '0') + text("x"), "12", "S-1",
+       "AB", "x"},
   };
   for (const Row& r : rows) {
     cBusTov& device = Make();
@@ -198,8 +210,7 @@ TEST_F(BusSettingsTest, IdentityTexts) {
     EXPECT_EQ(device.ModelDescription(), r.description) << r.name;
     EXPECT_EQ(device.Comment(), r.comment) << r.name;
     std::vector<std::string> lines = recorder->Lines({ch_OtherVars});
-    EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("16 DeviceComment=") + r.comment + " @2"),
-              lines.end())
+    EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("16 DeviceComment=") + r.comment + " @2"), lines.end())
         << r.name;
   }
 }

@@ -9,8 +9,8 @@ namespace qvtest {
 class SimTov : public cBusTov {
  public:
   explicit SimTov(const cModelArguments& a)
-      : cBusTov(a.modelNumber, a.firmwareVersion, a.isVirtual, a.portIndex, a.deviceNumber, a.comment, 0,
-                true, true, false, true) {}
+      : cBusTov(a.modelNumber, a.firmwareVersion, a.isVirtual, a.portIndex, a.deviceNumber, a.comment, 0, true, true,
+                false, true) {}
   // Asks for the algae result as the algae settings pages do.
   void RequestAlgae(int requestId) { QueuePoll("XC", "", requestId); }
 };

@@ -21,7 +21,8 @@ struct StatusCase {
   std::vector<std::string> jobs;
 };
 
-const std::function<void(cBusTov&)> kNothing = [](cBusTov&) {};
+const std::function<void(cBusTov&)> kNothing = [](cBusTov&) {
+};
 
 TEST_F(BusStatusTest, EachStateBitAsATable) {
   const StatusCase cases[] = {
@@ -32,21 +33,36 @@ TEST_F(BusStatusTest, EachStateBitAsATable) {
       {"pulse started on the instrument", kNothing, {.a = 0x01}, {"10 S=1 @2"}, {}},
       {"Fo/Fm pulse started on the instrument", kNothing, {.a = 0x01, .c = 0x0a}, {"10 S=1 @2", "10 FOFM=1 @2"}, {}},
       {"pulse bit while S is 1 changes nothing", [](cBusTov& d) { d.SetSwitchValue("S", 1); }, {.a = 0x01}, {}, {}},
-      {"mirrored switches", kNothing, {.a = 0x0a, .b = 0x12, .c = 0x10},
-       {"10 A=1 @2", "10 M=1 @2", "10 FR=1 @2", "10 MLF=1 @2", "10 FOM=1 @2", "10 EPAR=1 @2"}, {}},
+      {"mirrored switches",
+       kNothing,
+       {.a = 0x0a, .b = 0x12, .c = 0x10},
+       {"10 A=1 @2", "10 M=1 @2", "10 FR=1 @2", "10 MLF=1 @2", "10 FOM=1 @2", "10 EPAR=1 @2"},
+       {}},
       {"a pending echo drops the first differing report",
-       [](cBusTov& d) { d.MarkSwitchEchoPending("A"); }, {.a = 0x02}, {}, {}},
+       [](cBusTov& d) { d.MarkSwitchEchoPending("A"); },
+       {.a = 0x02},
+       {},
+       {}},
       {"light curve starts", kNothing, {.b = 0x08, .mode = 3}, {"10 LC=1 @2", "0 ProgressNumber=9"}, {}},
-      {"light curve with recovery starts", kNothing, {.b = 0x08, .mode = 4},
-       {"10 LCR=1 @2", "10 MAINCURVERUNN=1 @2", "0 ProgressNumber=16"}, {}},
+      {"light curve with recovery starts",
+       kNothing,
+       {.b = 0x08, .mode = 4},
+       {"10 LCR=1 @2", "10 MAINCURVERUNN=1 @2", "0 ProgressNumber=16"},
+       {}},
       {"induction curve starts", kNothing, {.b = 0x08, .mode = 5}, {"10 IC=1 @2", "0 ProgressNumber=14"}, {}},
       {"ETR program starts without a progress number", kNothing, {.b = 0x08, .mode = 2}, {"10 AY=1 @2"}, {}},
       {"a program mode that matches no switch starts nothing", kNothing, {.b = 0x08, .mode = 7}, {}, {}},
       {"a curve started here is not announced again",
-       [](cBusTov& d) { d.MarkSwitchEchoPending("LC"); }, {.b = 0x08, .mode = 3}, {}, {}},
+       [](cBusTov& d) { d.MarkSwitchEchoPending("LC"); },
+       {.b = 0x08, .mode = 3},
+       {},
+       {}},
       {"curve end", [](cBusTov& d) { d.SetSwitchValue("LC", 1); }, {}, {"10 LC=0 @2", "0 ProgressNumber=0"}, {}},
       {"curve end waits while a pulse result is pending",
-       [](cBusTov& d) { d.SetSwitchValue("LC", 1), d.SetSwitchValue("S", 1); }, {}, {}, {}},
+       [](cBusTov& d) { d.SetSwitchValue("LC", 1), d.SetSwitchValue("S", 1); },
+       {},
+       {},
+       {}},
       {"the ETR program ends at once", [](cBusTov& d) { d.SetSwitchValue("AY", 1); }, {}, {"10 AY=0 @2"}, {}},
   };
   for (const StatusCase& c : cases) {
@@ -107,8 +123,7 @@ TEST_F(BusStatusTest, ClockProgressAndSIIntPar) {
   recorder->Clear();
   device.SetClockMasterFlag(false);
   Answer(StatusItem({.pc = 755}, std::string(31, '0')));
-  EXPECT_EQ(recorder->Lines({ch_OtherVars, ch_Status}),
-            (std::vector<std::string>{"16 PC=0:00 @2", "16 OVCount=3 @2"}))
+  EXPECT_EQ(recorder->Lines({ch_OtherVars, ch_Status}), (std::vector<std::string>{"16 PC=0:00 @2", "16 OVCount=3 @2"}))
       << "no clock without the master flag; no SIIntPar from 63 characters; PC reads 0 once the program ended";
 }
 

@@ -16,8 +16,9 @@ namespace qvtest {
 namespace switches_test {
 
 // The switches of the models that the plain bus fluorometer lacks; every case has them in its store.
-const char* const kModelSwitches[] = {"LC_FOFM", "IC_FOFM", "PUMP", "MLB", "AUTO64HZ", "AUTO100KHZ", "D", "PM",
-                                      "MPA", "BEEP", "SPEC_SATHOOK", "ACTHAL", "SATACTLED", "FR", "DAY", "SLO"};
+const char* const kModelSwitches[] = {"LC_FOFM",   "IC_FOFM", "PUMP", "MLB",  "AUTO64HZ",     "AUTO100KHZ",
+                                      "D",         "PM",      "MPA",  "BEEP", "SPEC_SATHOOK", "ACTHAL",
+                                      "SATACTLED", "FR",      "DAY",  "SLO"};
 
 struct SwitchCase {
   const char* what;
@@ -198,16 +199,20 @@ class SetterOrderTov : public cBusTov {
 TEST_F(BusSwitchesTest, SettersMeetTheStoreInTheirOrder) {
   auto device = std::make_unique<SetterOrderTov>();
   device->BuildSettingsList();
-  device->announcements = [this] { return recorder->Lines({ch_Status}).size(); };
+  device->announcements = [this] {
+    return recorder->Lines({ch_Status}).size();
+  };
   recorder->Clear();
   struct Row {
     const char* name;
     const char* note;
   } rows[] = {
+      // clang-format off
       {"M",          "on=1 stored=0 announced=0 echo=0"},
       {"AUTO100KHZ", "on=1 stored=0 announced=0 echo=0"},
       {"MPA",        "on=1 stored=1 announced=0 echo=0"},
       {"BEEP",       "on=1 stored=1 announced=1 echo=1"},
+      // clang-format on
   };
   for (const Row& row : rows) {
     device->notes.clear();
@@ -226,6 +231,7 @@ TEST_F(BusSwitchesTest, OneStaleStatusReportIsDroppedThenTheNextIsTaken) {
     StatusFields stale;  // shows the state before the command
     std::string taken;   // the announcement of the second report
   } rows[] = {
+      // clang-format off
       {"M",    1, {},                  "10 M=0 @2"},
       {"A",    1, {},                  "10 A=0 @2"},
       {"MLF",  1, {},                  "10 MLF=0 @2"},
@@ -234,6 +240,7 @@ TEST_F(BusSwitchesTest, OneStaleStatusReportIsDroppedThenTheNextIsTaken) {
       {"EPAR", 1, {.c = 0x02},         "10 EPAR=0 @2"},
       {"M",    0, {.b = 0x02},         "10 M=1 @2"},
       {"LC",   1, {},                  "10 LC=0 @2"},
+      // clang-format on
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name + std::string("=") + std::to_string(row.value));

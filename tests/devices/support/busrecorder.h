@@ -28,21 +28,11 @@ struct RecordedCommand {
   std::string Line() const {
     std::string line = std::to_string(channel) + " ";
     switch (kind) {
-      case cc_Variable:
-        line += (name + "=" + text).utf8_string() + " @" + std::to_string(device);
-        break;
-      case cc_Device:
-        line += (name + " #" + text).utf8_string();
-        break;
-      case cc_CurrentChannel:
-        line += "CC " + std::to_string(value);
-        break;
-      case cc_Warning:
-        line += (name + " " + text).utf8_string() + " L" + std::to_string(value);
-        break;
-      default:
-        line += name.utf8_string();
-        break;
+      case cc_Variable: line += (name + "=" + text).utf8_string() + " @" + std::to_string(device); break;
+      case cc_Device: line += (name + " #" + text).utf8_string(); break;
+      case cc_CurrentChannel: line += "CC " + std::to_string(value); break;
+      case cc_Warning: line += (name + " " + text).utf8_string() + " L" + std::to_string(value); break;
+      default: line += name.utf8_string(); break;
     }
     return deferred ? line + " deferred" : line;
   }
@@ -89,9 +79,7 @@ class BusRecorder : public cCommandProcessor {
   void OnDeviceCommand(cDeviceCommand* c) override {
     Note(*c, c->action, wxString::Format("%d", c->GetDeviceAddress()), 0, 0);
   }
-  void OnCurrentChannelCommand(cCurrentChannelCommand* c) override {
-    Note(*c, "CC", wxString(), c->device, 0);
-  }
+  void OnCurrentChannelCommand(cCurrentChannelCommand* c) override { Note(*c, "CC", wxString(), c->device, 0); }
   void OnWarningCommand(cWarningCommand* c) override { Note(*c, c->category, c->text, c->level, 0); }
   void OnStringCommand(cStringCommand* c) override { Note(*c, c->text, wxString(), 0, 0); }
   wxString GetProcessorName() const override { return "BusRecorder"; }

@@ -63,8 +63,7 @@ class FakePort {
         : cComJob(0, std::string(), std::string(), false, 0), port(port), jobs(jobs) {}
     bool IsDuplicateOf(const cComJob& job) const override {
       std::string text = job.Command();
-      if (dynamic_cast<const cBusPollComJob*>(&job) && text.size() >= 5)
-        text = text.substr(2, text.size() - 5);
+      if (dynamic_cast<const cBusPollComJob*>(&job) && text.size() >= 5) text = text.substr(2, text.size() - 5);
       jobs.push_back({port, job.Address(), text, job.Command(), job.Tag(), job.Notify(), job.RequestId(),
                       job.Receiver(), job.IsSecret()});
       return false;

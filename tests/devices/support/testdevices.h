@@ -22,12 +22,12 @@ namespace qvtest {
 class TestDevice : public cDevice {
  public:
   TestDevice(const cModelArguments& a, int category)
-      : cDevice(a.modelNumber, a.firmwareVersion, a.isVirtual, a.portIndex, a.deviceNumber, a.comment,
-                a.spare, a.cwOmitted),
+      : cDevice(a.modelNumber, a.firmwareVersion, a.isVirtual, a.portIndex, a.deviceNumber, a.comment, a.spare,
+                a.cwOmitted),
         arguments(a),
         category(category) {
-    Subscribe({ch_Status, ch_Setting, ch_Devices, ch_OtherVars, ch_CCRequest, ch_CCProcess, ch_CCFinish},
-              cc_None, false);
+    Subscribe({ch_Status, ch_Setting, ch_Devices, ch_OtherVars, ch_CCRequest, ch_CCProcess, ch_CCFinish}, cc_None,
+              false);
   }
 
   int DeviceCategory() const override { return category; }
@@ -110,8 +110,8 @@ class DeviceFixture : public ::testing::Test {
     SetCommandRouterOverride(&router);
     table = std::make_unique<cCommandNameTable>();
     SetCommandNameTableOverride(table.get());
-    SetModelMakerOverride(1, &MakeTestDevice<0>);  // standard arguments, CW omitted after a first logger
-    SetModelMakerOverride(3, &MakeTestDevice<0>);  // clears the clock flag
+    SetModelMakerOverride(1, &MakeTestDevice<0>);            // standard arguments, CW omitted after a first logger
+    SetModelMakerOverride(3, &MakeTestDevice<0>);            // clears the clock flag
     SetModelMakerOverride(9, &MakeConnectedTestDevice<2>);   // the logger, only at number 0
     SetModelMakerOverride(12, &MakeTestDevice<1>);           // a sensor module
     SetModelMakerOverride(14, &MakeConnectedTestDevice<3>);  // the weather station
@@ -139,8 +139,7 @@ class DeviceFixture : public ::testing::Test {
   TestDevice* Create(int number, int type, bool isVirtual, int port = 4, int firmware = 0x90,
                      const wxString& comment = "") {
     cDevice* device = nullptr;
-    recorder->Run(
-        [&] { device = collection->CreateDevice(port, number, type, firmware, isVirtual, comment, 0); });
+    recorder->Run([&] { device = collection->CreateDevice(port, number, type, firmware, isVirtual, comment, 0); });
     ExpectCollectionInvariants(*collection);
     // Models of other test files share the factory: only a TestDevice comes back as one.
     return dynamic_cast<TestDevice*>(device);

@@ -30,8 +30,8 @@ class cBoundControl {
 // How the table builds and reads one control class.
 struct cBindingClass {
   std::string className;
-  int channel;           // where its values arrive
-  bool deviceBound;      // binds device 3 instead of the global variable
+  int channel;       // where its values arrive
+  bool deviceBound;  // binds device 3 instead of the global variable
   // The name it binds when it cannot be given one (a value type's name, a fixed name); empty when it can.
   wxString fixedName;
   std::function<std::unique_ptr<cBoundControl>(wxWindow* parent, const wxString& name, int device)> make;
@@ -112,20 +112,13 @@ inline const cCase kCases[] = {
 
 inline wxString Variant(const wxString& bound, eName change) {
   switch (change) {
-    case exact:
-      return bound;
-    case lowerCase:
-      return bound.Lower() == bound ? bound.Upper() : bound.Lower();
-    case upperCase:
-      return bound.Upper() == bound ? bound.Lower() : bound.Upper();
-    case oneMore:
-      return bound + "x";
-    case oneLess:
-      return bound.Left(bound.length() - 1);
-    case leadingBlank:
-      return " " + bound;
-    case trailingBlank:
-      return bound + " ";
+    case exact: return bound;
+    case lowerCase: return bound.Lower() == bound ? bound.Upper() : bound.Lower();
+    case upperCase: return bound.Upper() == bound ? bound.Lower() : bound.Upper();
+    case oneMore: return bound + "x";
+    case oneLess: return bound.Left(bound.length() - 1);
+    case leadingBlank: return " " + bound;
+    case trailingBlank: return bound + " ";
   }
   return bound;
 }
@@ -141,7 +134,9 @@ inline void RunBindingContract(const cBindingClass& subject, wxWindow* parent) {
   const int ownDevice = subject.deviceBound ? 3 : -1;
   const int otherDevice = subject.deviceBound ? -1 : 3;
   const wxString bound = subject.fixedName.empty() ? wxString("Ftx") : subject.fixedName;
-  auto deviceOf = [&](eDevice d) { return d == own ? ownDevice : d == other ? otherDevice : 2; };
+  auto deviceOf = [&](eDevice d) {
+    return d == own ? ownDevice : d == other ? otherDevice : 2;
+  };
   auto post = [&](cBindingBus& bus, const wxString& name, int value, int device) {
     bus.recorder->Post(std::make_unique<cVarCommand>(subject.channel, name, value, device));
   };

@@ -141,8 +141,8 @@ class cModalGuard : private wxTimer {
   void Watch(int ms) {
     std::unique_lock<std::mutex> lock(mutex);
     if (wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return released; })) return;
-    std::fprintf(stderr, "%s: blocked for %d ms (a modal dialog nobody ends?); ending the test program\n",
-                 name.c_str(), ms);
+    std::fprintf(stderr, "%s: blocked for %d ms (a modal dialog nobody ends?); ending the test program\n", name.c_str(),
+                 ms);
     std::fflush(stderr);
     std::_Exit(124);
   }

@@ -12,8 +12,8 @@ namespace cbifile_test {
 
 std::vector<std::uint8_t> Header(int kind, std::size_t length) {
   std::vector<std::uint8_t> bytes(length, 0x5a);
-  const std::uint8_t head[16] = {'F', 'W', std::uint8_t(kind), 1, 0x09, 18, 0x12, 0x34, 0xde, 0xad, 0xbe, 0xef, 0xff,
-                                 0xff, 0xff, 0xff};
+  const std::uint8_t head[16] = {
+      'F', 'W', std::uint8_t(kind), 1, 0x09, 18, 0x12, 0x34, 0xde, 0xad, 0xbe, 0xef, 0xff, 0xff, 0xff, 0xff};
   std::copy(std::begin(head), std::end(head), bytes.begin());
   return bytes;
 }
@@ -24,10 +24,8 @@ TEST(UpdaterBlockImage, Validity) {
     std::vector<std::uint8_t> bytes;
     bool valid;
   } rows[] = {
-      {"header only, 512-byte kind", Header(0x10, 32), true},
-      {"one byte more", Header(0x10, 33), false},
-      {"two blocks", Header(0x10, 32 + 1024), true},
-      {"64-byte kind never", Header(0x82, 32 + 64), false},
+      {"header only, 512-byte kind", Header(0x10, 32), true}, {"one byte more", Header(0x10, 33), false},
+      {"two blocks", Header(0x10, 32 + 1024), true},          {"64-byte kind never", Header(0x82, 32 + 64), false},
       {"shorter than a header", Header(0x10, 31), false},
   };
   rows[4].bytes.resize(31);

@@ -27,6 +27,7 @@ struct Format {
 TEST(UpdaterWrite, EveryPageFormatReachesTheFlash) {
   fwtestbed::ShortWaits waits;
   const Format rows[] = {
+      // clang-format off
       {"kind 1, one page",      2,  "41", 5,  1,  "short_1_1",  1},
       {"kind 1, three pages",   2,  "41", 5,  1,  "short_1_3",  3},
       {"kind 1, full",          13, "40", 6,  1,  "type13",     95},
@@ -38,6 +39,7 @@ TEST(UpdaterWrite, EveryPageFormatReachesTheFlash) {
       {"kind 12, full",         16, "0a", 31, 12, "type16",     460},
       {"kind 14, one page",     17, "0d", 9,  14, "short_14_1", 1},
       {"kind 14, full",         17, "0d", 9,  14, "type17",     136},
+      // clang-format on
   };
   int n = 0;
   for (const auto& row : rows) {
@@ -82,9 +84,10 @@ TEST(UpdaterWrite, ProgressLinesOfEachFormat) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.format.name);
     fwtestbed::InstallImages({{row.format.type, row.format.image}});
-    fwtestbed::Bench bench({{"com1", {fwtestbed::Device("d", row.format.address, row.format.code, 0x20,
-                                                        row.format.mcu, row.format.image)}}},
-                           "progress" + std::to_string(n++));
+    fwtestbed::Bench bench(
+        {{"com1",
+          {fwtestbed::Device("d", row.format.address, row.format.code, 0x20, row.format.mcu, row.format.image)}}},
+        "progress" + std::to_string(n++));
     ASSERT_TRUE(bench.Ready());
     char answer[8];
     std::snprintf(answer, sizeof answer, "%02xV%s20", row.format.address, row.format.code);
@@ -128,7 +131,10 @@ TEST(UpdaterWrite, InfoPageCarriesTheClockSeconds) {
   const auto python = qvtest::RunPython("tests/updater/engine/now.py");
   const long seconds = std::stol(hex.substr(8, 8), nullptr, 16);
   EXPECT_LE(std::labs(seconds - std::stol(python.out)), 2);
-  if (oldZone) setenv("TZ", keep.c_str(), 1); else unsetenv("TZ");
+  if (oldZone)
+    setenv("TZ", keep.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 
@@ -137,29 +143,53 @@ struct Check {
   const char* name;
   std::map<int, std::string> images;
   std::string answer;
-  std::string extra;   // simulator fields of the device
+  std::string extra;  // simulator fields of the device
   bool result;
-  std::vector<std::string> lines;   // messages, warnings and errors
+  std::vector<std::string> lines;  // messages, warnings and errors
 };
 
 TEST(UpdaterWrite, ChecksAndFailuresOfOneDevice) {
   fwtestbed::ShortWaits waits;
   const std::string d = "SARN-HEAD-II (COM1, Adr: 5)";
   const std::vector<Check> rows{
-      {"no image", {{2, ""}}, "05V4130", "", false,
+      {"no image",
+       {{2, ""}},
+       "05V4130",
+       "",
+       false,
        {"W Can not update firmware for SARN-HEAD-II - Firmware not included in firmware update software"}},
-      {"image of another kind", {{2, "short_12_1"}}, "05V4130", "", false,
+      {"image of another kind",
+       {{2, "short_12_1"}},
+       "05V4130",
+       "",
+       false,
        {"W Can not update firmware for SARN-HEAD-II - MCU-data not correct"}},
-      {"image of another model", {{2, "type13"}}, "05V4130", "", false,
+      {"image of another model",
+       {{2, "type13"}},
+       "05V4130",
+       "",
+       false,
        {"W Can not update firmware for SARN-HEAD-II - DevType not correct"}},
       {"same version", {{2, "short_1_1"}}, "05V4146", "", true, {"M " + d + ": Firmware update not necessary"}},
-      {"version 10", {{2, "short_1_1"}}, "05V410a", "", false,
+      {"version 10",
+       {{2, "short_1_1"}},
+       "05V410a",
+       "",
+       false,
        {"M " + d + ": Start updating firmware", "E " + d + " has wrong Software version:10",
         "E " + d + ": Could not enter bootloader mode"}},
-      {"refused page", {{2, "short_1_3"}}, "05V4130", R"("refuse_page": 1)", false,
+      {"refused page",
+       {{2, "short_1_3"}},
+       "05V4130",
+       R"("refuse_page": 1)",
+       false,
        {"M " + d + ": Start updating firmware", "E writing of page 1 failed!", "E writing of page 1 failed!",
         "E writing of page 1 failed!"}},
-      {"uncrypted bootloader", {{2, "short_1_1"}}, "05V4130", R"("uncrypted": true)", false,
+      {"uncrypted bootloader",
+       {{2, "short_1_1"}},
+       "05V4130",
+       R"("uncrypted": true)",
+       false,
        {"M " + d + ": Start updating firmware", "E " + d + " has uncrypted bootloader, chamge back to normal mode",
         "E " + d + ": Could not enter bootloader mode"}},
   };
@@ -206,16 +236,16 @@ TEST(UpdaterWrite, SettingsStepAfterCrossingSeventy) {
   int n = 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(std::to_string(row.oldVersion) + " to " + std::to_string(row.newVersion));
-    fwtestbed::Bench bench({{"com1", {fwtestbed::Device("d", 5, "41", 0x30, 1, "type02",
-                                                        std::string(R"("faults": [)") + row.fault + "]")}}},
-                           "settings" + std::to_string(n++), false);
+    fwtestbed::Bench bench(
+        {{"com1",
+          {fwtestbed::Device("d", 5, "41", 0x30, 1, "type02", std::string(R"("faults": [)") + row.fault + "]")}}},
+        "settings" + std::to_string(n++), false);
     ASSERT_TRUE(bench.Ready());
     auto device = CreateDevice(0, "05V4146");
     device->SetVersion(row.newVersion);
     EXPECT_EQ(device->AfterUpdate(row.oldVersion), row.result);
     std::vector<std::string> sent;
-    for (const auto& line : bench.Log("RX "))
-      sent.push_back(line.substr(5, line.size() - 7));
+    for (const auto& line : bench.Log("RX ")) sent.push_back(line.substr(5, line.size() - 7));
     EXPECT_EQ(sent, row.sent);
     const int errors = bench.recorder.CountOf(
         "E Adjusting of internal tempterature settings failed. You might have to adjust it manually");
@@ -248,7 +278,7 @@ TEST(UpdaterWrite, AddressChange) {
   auto sarn = CreateDevice(0, "05V4130");
   EXPECT_TRUE(sarn->ChangeAddress(9));
   EXPECT_EQ(sarn->Address(), 9);
-  EXPECT_EQ(bench.recorder.CountOf("address 5->9"), 2);   // the list passes it to both of its kinds
+  EXPECT_EQ(bench.recorder.CountOf("address 5->9"), 2);  // the list passes it to both of its kinds
 }
 
 }  // namespace firmwarewrite_test

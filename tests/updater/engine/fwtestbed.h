@@ -90,10 +90,13 @@ inline fwupdate::cImage ImageOf(const std::string& name) {
 
 // The full set; overrides give a type another image ("short_1_3") or none ("").
 inline void InstallImages(const std::map<int, std::string>& overrides = {}) {
+  // clang-format off
   std::map<int, std::string> names{{2, "type02"},  {3, "type03"},  {4, "type04"},  {5, "type05"},
                                    {9, "type09"},  {13, "type13"}, {14, "type14"}, {15, "type15"},
                                    {16, "type16"}, {17, "type17"}, {18, "type18"}, {19, "type19"},
-                                   {20, "type20"}, {fwupdate::porometerImageKey, "porometer"}};
+                                   // clang-format on
+                                   {20, "type20"},
+                                   {fwupdate::porometerImageKey, "porometer"}};
   for (const auto& [type, name] : overrides) names[type] = name;
   std::vector<fwupdate::cImageEntry> set;
   for (const auto& [type, name] : names)
@@ -118,10 +121,10 @@ struct ShortWaits {
 inline std::string Device(const std::string& name, int address, const std::string& code, int firmware, int mcu,
                           const std::string& image, const std::string& extra = "") {
   std::ostringstream row;
-  row << R"({"name": ")" << name << R"(", "model": "firmware_device", "address": )" << address
-      << R"(, "code": ")" << code << R"(", "firmware": )" << firmware << R"(, "mcu": )" << mcu
-      << R"(, "image": ")" << (image.empty() ? "" : ImagePath(image)) << R"(", "porometer_image": ")"
-      << ImagePath("porometer") << "\"" << (extra.empty() ? "" : ", " + extra) << "}";
+  row << R"({"name": ")" << name << R"(", "model": "firmware_device", "address": )" << address << R"(, "code": ")"
+      << code << R"(", "firmware": )" << firmware << R"(, "mcu": )" << mcu << R"(, "image": ")"
+      << (image.empty() ? "" : ImagePath(image)) << R"(", "porometer_image": ")" << ImagePath("porometer") << "\""
+      << (extra.empty() ? "" : ", " + extra) << "}";
   return row.str();
 }
 

@@ -12,10 +12,12 @@ using namespace fwupdate;
 
 TEST(UpdaterIdentify, TypeFromDeviceId) {
   const std::vector<std::pair<const char*, int>> rows{
+      // clang-format off
       {"00", 0},  {"01", 1},  {"41", 2},  {"10", 3},  {"50", 3},  {"70", 4},  {"88", 5},  {"85", 7},
       {"86", 8},  {"81", 9},  {"82", 10}, {"84", 12}, {"40", 13}, {"51", 14}, {"05", 15}, {"0a", 16},
       {"0d", 17}, {"06", 18}, {"11", 19}, {"13", 20}, {"80", 21}, {"0A", 21}, {"99", 21}, {"5", 21},
       {"050", 21}, {"", 21},
+      // clang-format on
   };
   for (const auto& [id, type] : rows) EXPECT_EQ(DeviceTypeFromId(id), type) << id;
 }
@@ -32,9 +34,11 @@ TEST(UpdaterIdentify, NamesAndListedTypes) {
 
 TEST(UpdaterIdentify, ModeFromVersionAnswer) {
   const std::vector<std::pair<const char*, int>> rows{
+      // clang-format off
       {"ffV0000", UncryptedBootloader}, {"05V0000", Invalid},   {"ffV4101", Bootloader},
       {"05V4101", Invalid},             {"05V0502", Bootloader}, {"ffV0503", Bootloader},
       {"05V0546", Normal},              {"ffV4146", NormalAt255}, {"00V882b", Normal},
+      // clang-format on
   };
   for (const auto& [answer, mode] : rows) EXPECT_EQ(DetectMode(answer), mode) << answer;
 }
@@ -94,9 +98,11 @@ TEST(UpdaterIdentify, ImageFactsOfADevice) {
     int imageKind, imageType, imageVersion;
     bool supported;
   } rows[] = {
+      // clang-format off
       {"05V4146", true, 1, 2, 70, true},     {"05V4147", true, 1, 2, 70, false},
       {"05V4045", false, 0, 21, -1, true},   {"05V01ff", false, 0, 21, -1, true},
       {"05V5110", true, 12, 15, 173, true},  {"1fV1390", true, 12, 20, 152, true}, {"1fV13a0", true, 12, 20, 152, false},
+      // clang-format on
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.answer);
@@ -131,9 +137,10 @@ TEST(UpdaterImages, ShippedProgramWithoutImagesRefusesEveryModel) {
   GetDevices().AddObserver(recorder);
   for (const char* answer : {"05V4146", "05V0546", "00V882b"}) EXPECT_FALSE(CreateDevice(0, answer)->UpdateFirmware());
   EXPECT_EQ(recorder.lines,
-            (std::vector<std::string>{"W Can not update firmware for SARN-HEAD-II - Firmware not included in firmware update software",
-                                      "W Can not update firmware for VELL-TOV-II - Firmware not included in firmware update software",
-                                      "W Can not update firmware for SARN-DA - Firmware not included in firmware update software"}));
+            (std::vector<std::string>{
+                "W Can not update firmware for SARN-HEAD-II - Firmware not included in firmware update software",
+                "W Can not update firmware for VELL-TOV-II - Firmware not included in firmware update software",
+                "W Can not update firmware for SARN-DA - Firmware not included in firmware update software"}));
   GetDevices().Reset();
 }
 
@@ -145,7 +152,7 @@ std::string DetailAnswer(const std::string& head, const std::vector<std::string>
     raw.resize(20, '\0');
     text += BytesToHexRaw(raw);
   }
-  text.resize(length - 2, '0');   // the address digits come in front
+  text.resize(length - 2, '0');  // the address digits come in front
   return text;
 }
 
@@ -155,19 +162,34 @@ TEST(UpdaterIdentify, DetailTextsOverPty) {
   struct Row {
     const char* name;
     std::string instrument;
-    const char* answer;   // version answer of the object
-    std::vector<std::string> texts;   // model, model number, serial number, comment
+    const char* answer;              // version answer of the object
+    std::vector<std::string> texts;  // model, model number, serial number, comment
     std::vector<std::string> lines;
   } rows[] = {
-      {"T of 163 characters", fwtestbed::Scripted(5, "\"T\": \"" + DetailAnswer("T", fields, 163) + "\""),
-       "05V4146", {"Bus \xc3\xa9", "Nr 12", "", "note"}, {}},
-      {"T of 162 characters", fwtestbed::Scripted(5, "\"T\": \"" + DetailAnswer("T", fields, 162) + "\""),
-       "05V4146", {"", "", "", ""}, {}},
-      {"TR of 164 characters", fwtestbed::Scripted(5, "\"TR\": \"" + DetailAnswer("TR", fields, 164) + "\""),
-       "05V8114", {"Nr 12", "", "Bus \xc3\xa9", "note"}, {}},
-      {"T unanswered", fwtestbed::Scripted(5, ""), "05V4146", {"", "", "", ""},
+      {"T of 163 characters",
+       fwtestbed::Scripted(5, "\"T\": \"" + DetailAnswer("T", fields, 163) + "\""),
+       "05V4146",
+       {"Bus \xc3\xa9", "Nr 12", "", "note"},
+       {}},
+      {"T of 162 characters",
+       fwtestbed::Scripted(5, "\"T\": \"" + DetailAnswer("T", fields, 162) + "\""),
+       "05V4146",
+       {"", "", "", ""},
+       {}},
+      {"TR of 164 characters",
+       fwtestbed::Scripted(5, "\"TR\": \"" + DetailAnswer("TR", fields, 164) + "\""),
+       "05V8114",
+       {"Nr 12", "", "Bus \xc3\xa9", "note"},
+       {}},
+      {"T unanswered",
+       fwtestbed::Scripted(5, ""),
+       "05V4146",
+       {"", "", "", ""},
        std::vector<std::string>(4, "E SARN-HEAD-II (COM1, Adr: 5): Timeout")},
-      {"no details", fwtestbed::Scripted(5, ""), "00V882b", {"", "", "", ""},
+      {"no details",
+       fwtestbed::Scripted(5, ""),
+       "00V882b",
+       {"", "", "", ""},
        {"W SARN-DA: Device details not readable for this device"}},
   };
   int n = 0;

@@ -14,12 +14,14 @@ TEST(UpdaterDescriptions, KindAndBaudRateOfEachDescription) {
     int kind;
     int baud;
   } rows[] = {
+      // clang-format off
       {"Sarn-Interface",    1, 19200},  {"Tov Bus Interface", 1, 19200},  {"Quenn-TOV",       0, 19200},
       {"Bramel-TOV",        0, 19200},  {"Bramel-TOV/II",     0, 19200},  {"Light-Meter",     0, 115200},
       {"Vell-TOV/II",       0, 230400}, {"Bramel-TOV/III",    0, 230400}, {"Karsel-TOV/II",   0, 19200},
       {"KARSEL-TOV-II",     0, 19200},  {"VELL-TOV-II",       0, 230400}, {"BRAMEL-TOV-III",  0, 230400},
       {"FENRO-TOV-II",      0, 230400}, {"",                  2, 19200},  {"vell-tov-ii",     2, 0},
       {"FT232R USB UART",   2, 0},      {"Tov Bus Interface ", 2, 0},
+      // clang-format on
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.description);
@@ -51,7 +53,7 @@ struct Exchange {
   std::string instrument;
   std::function<int(PortManager&, std::string&)> run;
   int result;
-  const char* answer;   // the answer afterwards; it starts as "old"
+  const char* answer;  // the answer afterwards; it starts as "old"
 };
 
 std::string Binary(const std::string& line, const std::string& replyHex) {
@@ -125,8 +127,9 @@ TEST(UpdaterPortManager, ExchangesOverPty) {
 
 TEST(UpdaterPortManager, LateAnswerIsNotTakenForTheNext) {
   fwtestbed::ShortWaits waits;
-  fwtestbed::Bench bench({{"com1", {fwtestbed::Scripted(5, R"("A": "refused", "B": "P")",
-                                                        R"({"kind": "delay", "match": "A", "ms": 40})")}}});
+  fwtestbed::Bench bench(
+      {{"com1",
+        {fwtestbed::Scripted(5, R"("A": "refused", "B": "P")", R"({"kind": "delay", "match": "A", "ms": 40})")}}});
   ASSERT_TRUE(bench.Ready());
   PortManager& manager = GetPortManager();
   std::string answer;

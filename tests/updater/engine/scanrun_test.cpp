@@ -28,7 +28,8 @@ TEST(UpdaterScan, IdentificationMessages) {
       {"05V41\r46", false, {"E Could not identify device: VersionString not correct: 05V41\\r46"}},
       {"ffV0000", false, {"E Device on port COM1, address 255 has uncrypted bootloader"}},
       {"05V0000", false, {"E Could not detect device mode: VersionString not correct: 05V0000"}},
-      {"05V9946", false,
+      {"05V9946",
+       false,
        {"E Device found, but could not be identified, please update your Quorvantel software! (Description: "
         "05V9946)"}},
       {"05V4146", true, {"new 0"}},
@@ -46,9 +47,9 @@ TEST(UpdaterScan, IdentificationMessages) {
 
 struct ScanRow {
   const char* name;
-  std::vector<std::string> instruments;   // on COM1; COM2 stays empty
+  std::vector<std::string> instruments;  // on COM1; COM2 stays empty
   std::vector<std::string> listed;
-  std::vector<std::string> messages;      // messages, warnings and errors of the scan
+  std::vector<std::string> messages;  // messages, warnings and errors of the scan
   std::vector<int> portsLeft;
 };
 
@@ -57,26 +58,28 @@ TEST(UpdaterScan, BusPorts) {
   fwtestbed::InstallImages();
   const std::string noneOnCom2 = "M No Devices found on port 1";
   const std::vector<ScanRow> rows{
-      {"logger at 0", {fwtestbed::Device("l", 0, "88", 43, 2, "type05"),
-                       fwtestbed::Device("d", 5, "41", 70, 1, "type02")},
+      {"logger at 0",
+       {fwtestbed::Device("l", 0, "88", 43, 2, "type05"), fwtestbed::Device("d", 5, "41", 70, 1, "type02")},
        {"SARN-DA (COM1, Adr: 0)"},
        {"M Scanning for COM devices", "M Sarn-DA found, retrieving device information", noneOnCom2,
         "M Scanning for USB devices", "M No open USB ports found!"},
        {0}},
-      {"devices at 5, 17 and 31", {fwtestbed::Device("a", 5, "41", 70, 1, "type02"),
-                                    fwtestbed::Device("b", 17, "0d", 80, 14, "type17"),
-                                    fwtestbed::Device("c", 31, "05", 173, 12, "type15")},
+      {"devices at 5, 17 and 31",
+       {fwtestbed::Device("a", 5, "41", 70, 1, "type02"), fwtestbed::Device("b", 17, "0d", 80, 14, "type17"),
+        fwtestbed::Device("c", 31, "05", 173, 12, "type15")},
        {"SARN-HEAD-II (COM1, Adr: 5)", "SARN-HEAD-III (COM1, Adr: 17)", "VELL-TOV-II (COM1, Adr: 31)"},
        {"M Scanning for COM devices", noneOnCom2, "M Scanning for USB devices", "M No open USB ports found!"},
        {0}},
-      {"device at 255", {fwtestbed::Device("a", 255, "41", 70, 1, "type02")},
+      {"device at 255",
+       {fwtestbed::Device("a", 255, "41", 70, 1, "type02")},
        {"SARN-HEAD-II (COM1, Adr: 255)"},
        {"M Scanning for COM devices",
         "E Found device on port COM1 that has address 255 - Cannot start firmware update process. Please change "
         "address of that device and start program again",
         noneOnCom2, "M Scanning for USB devices", "M No open USB ports found!"},
        {0}},
-      {"nothing", {},
+      {"nothing",
+       {},
        {},
        {"M Scanning for COM devices", "M No Devices found on port 0", noneOnCom2, "M Scanning for USB devices",
         "M No open USB ports found!", "E No Devices found"},
@@ -85,7 +88,8 @@ TEST(UpdaterScan, BusPorts) {
   int n = 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    fwtestbed::Bench bench({{"com1", row.instruments}, {"com2", std::vector<std::string>{}}}, "scan" + std::to_string(n++));
+    fwtestbed::Bench bench({{"com1", row.instruments}, {"com2", std::vector<std::string>{}}},
+                           "scan" + std::to_string(n++));
     ASSERT_TRUE(bench.Ready());
     GetDevices().ScanPorts();
     EXPECT_EQ(Listed(), row.listed);
@@ -101,11 +105,11 @@ TEST(UpdaterScan, EmptyPortsYieldAndPoll) {
   int yields = 0;
   SetYieldHook([&] { ++yields; });
   EXPECT_FALSE(GetDevices().ScanBusPort(0));
-  EXPECT_EQ(yields, 10);   // before addresses 2, 8, 14, 20 and 26, in each of two passes
+  EXPECT_EQ(yields, 10);  // before addresses 2, 8, 14, 20 and 26, in each of two passes
   EXPECT_EQ(waits.asked[PortManager::pollMs], 2 * 33 * 2 * 3);
   yields = 0;
   EXPECT_FALSE(GetDevices().ScanSinglePort(0));
-  EXPECT_EQ(yields, 14);   // before probes 2, 7, ..., 32, in each of two passes
+  EXPECT_EQ(yields, 14);  // before probes 2, 7, ..., 32, in each of two passes
   EXPECT_EQ(waits.asked[PortManager::pollMs], 2 * 33 * 2 * 3 + 2 * 33 * 3 * 5);
   SetYieldHook({});
 }
@@ -113,29 +117,30 @@ TEST(UpdaterScan, EmptyPortsYieldAndPoll) {
 TEST(UpdaterScan, DeviceAt255UpdatesNothing) {
   fwtestbed::ShortWaits waits;
   fwtestbed::InstallImages({{2, "short_1_1"}});
-  fwtestbed::Bench bench({{"com1", {fwtestbed::Device("a", 255, "41", 0x30, 1, "short_1_1"),
-                                    fwtestbed::Device("b", 5, "41", 0x30, 1, "short_1_1")}}});
+  fwtestbed::Bench bench({{"com1",
+                           {fwtestbed::Device("a", 255, "41", 0x30, 1, "short_1_1"),
+                            fwtestbed::Device("b", 5, "41", 0x30, 1, "short_1_1")}}});
   ASSERT_TRUE(bench.Ready());
   GetDevices().ScanAndUpdate();
-  EXPECT_EQ(GetDevices().Count(), 1);   // the probe at 255 finds one, so the numbered ones are not probed
+  EXPECT_EQ(GetDevices().Count(), 1);  // the probe at 255 finds one, so the numbered ones are not probed
   EXPECT_FALSE(bench.recorder.Has("M Start updating firmware"));
   EXPECT_TRUE(bench.Log("FLASH").empty());
-  GetDevices().ScanAndUpdate();   // a second call does nothing
+  GetDevices().ScanAndUpdate();  // a second call does nothing
   EXPECT_EQ(GetDevices().Count(), 1);
 }
 
 TEST(UpdaterRun, InterruptedWriteIsCompletedByTheNextRun) {
   fwtestbed::ShortWaits waits;
   fwtestbed::InstallImages();
-  fwtestbed::Bench bench({{"com1", {fwtestbed::Device("d", 5, "41", 0x30, 1, "type02",
-                                                      R"("silent_page": 3, "silent_attempts": 3)")}}});
+  fwtestbed::Bench bench(
+      {{"com1", {fwtestbed::Device("d", 5, "41", 0x30, 1, "type02", R"("silent_page": 3, "silent_attempts": 3)")}}});
   ASSERT_TRUE(bench.Ready());
   GetDevices().ScanAndUpdate();
   EXPECT_EQ(bench.recorder.CountOf("E writing of page 3 failed!"), 3);
   EXPECT_TRUE(bench.recorder.Has("M Firmwareupdate of device SARN-HEAD-II (COM1, Adr: 5) failed\n"));
   std::string answer;
   EXPECT_EQ(GetPortManager().QueryVersion(0, 255, answer, false), kOk);
-  EXPECT_EQ(answer, "ffV4101");   // still in its bootloader
+  EXPECT_EQ(answer, "ffV4101");  // still in its bootloader
 
   GetDevices().Reset();
   fwtestbed::Recorder second;
@@ -151,8 +156,9 @@ TEST(UpdaterRun, InterruptedWriteIsCompletedByTheNextRun) {
 TEST(UpdaterRun, AllUpdatedAndFailuresListed) {
   fwtestbed::ShortWaits waits;
   fwtestbed::InstallImages({{2, "short_1_3"}, {17, "short_14_1"}});
-  fwtestbed::Bench bench({{"com1", {fwtestbed::Device("a", 5, "41", 0x30, 1, "short_1_3"),
-                                    fwtestbed::Device("b", 9, "0d", 0x30, 14, "short_14_1")}}});
+  fwtestbed::Bench bench({{"com1",
+                           {fwtestbed::Device("a", 5, "41", 0x30, 1, "short_1_3"),
+                            fwtestbed::Device("b", 9, "0d", 0x30, 14, "short_14_1")}}});
   ASSERT_TRUE(bench.Ready());
   GetDevices().ScanAndUpdate();
   EXPECT_TRUE(bench.recorder.Has("M Start updating firmware"));
@@ -163,8 +169,9 @@ TEST(UpdaterRun, AllUpdatedAndFailuresListed) {
 TEST(UpdaterRun, NewerDeviceStopsTheRun) {
   fwtestbed::ShortWaits waits;
   fwtestbed::InstallImages();
-  fwtestbed::Bench bench({{"com1", {fwtestbed::Device("a", 5, "41", 0x30, 1, "type02"),
-                                    fwtestbed::Device("b", 6, "41", 0x50, 1, "type02")}}});
+  fwtestbed::Bench bench(
+      {{"com1",
+        {fwtestbed::Device("a", 5, "41", 0x30, 1, "type02"), fwtestbed::Device("b", 6, "41", 0x50, 1, "type02")}}});
   ASSERT_TRUE(bench.Ready());
   GetDevices().ScanAndUpdate();
   EXPECT_EQ(bench.recorder.Only("MWE").back(),
@@ -188,20 +195,30 @@ TEST(UpdaterPorometer, Slots) {
     std::vector<std::string> simulator;
   } rows[] = {
       {"no slots", Porometer("[]"), true, {"M VELL-TOV-II (COM1, Adr: 5): Firmware update not necessary"}, {}},
-      {"other module", Porometer(R"([{"state": "01", "version": 1, "type": "07"}])"), true,
-       {"M VELL-TOV-II (COM1, Adr: 5): Firmware update not necessary"}, {}},
-      {"same version", Porometer(R"([{"state": "01", "version": 18, "type": "09"}])"), true,
+      {"other module",
+       Porometer(R"([{"state": "01", "version": 1, "type": "07"}])"),
+       true,
+       {"M VELL-TOV-II (COM1, Adr: 5): Firmware update not necessary"},
+       {}},
+      {"same version",
+       Porometer(R"([{"state": "01", "version": 18, "type": "09"}])"),
+       true,
        {"M VELL-TOV-II (COM1, Adr: 5): Firmware update not necessary", "M Porometer firmware update not necessary"},
        {}},
-      {"older module", Porometer(R"([{"state": "01", "version": 16, "type": "09"}])"), true,
+      {"older module",
+       Porometer(R"([{"state": "01", "version": 16, "type": "09"}])"),
+       true,
        {"M VELL-TOV-II (COM1, Adr: 5): Firmware update not necessary",
         "M Updating porometer firmware from version 16 to 18", "M Porometer firmware update complete"},
        {"POROMETER ok 1264 blocks"}},
-      {"newer module in its bootloader", Porometer(R"([{"state": "02", "version": 40, "type": "09"}])"), true,
+      {"newer module in its bootloader",
+       Porometer(R"([{"state": "02", "version": 40, "type": "09"}])"),
+       true,
        {"M VELL-TOV-II (COM1, Adr: 5): Firmware update not necessary", "M Updating porometer firmware to version 18",
         "M Porometer firmware update complete"},
        {"POROMETER ok 1264 blocks"}},
-      {"memory error", Porometer(R"([{"state": "01", "version": 16, "type": "09"}])", R"(, "block_answer": "01")"),
+      {"memory error",
+       Porometer(R"([{"state": "01", "version": 16, "type": "09"}])", R"(, "block_answer": "01")"),
        false,
        {"M VELL-TOV-II (COM1, Adr: 5): Firmware update not necessary",
         "M Updating porometer firmware from version 16 to 18",

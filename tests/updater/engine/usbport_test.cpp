@@ -36,7 +36,7 @@ struct Row {
   bool kept;
   long speed;
   std::vector<std::string> listed;
-  bool open;   // after the scan
+  bool open;  // after the scan
 };
 
 TEST(UpdaterUsbPorts, DescriptionsAndScan) {
@@ -44,11 +44,18 @@ TEST(UpdaterUsbPorts, DescriptionsAndScan) {
   fwtestbed::ShortWaits waits;
   fwtestbed::InstallImages();
   const std::vector<Row> rows{
-      {"Tov Bus Interface", {fwtestbed::Device("a", 5, "41", 70, 1, "type02"),
-                             fwtestbed::Device("b", 17, "0d", 80, 14, "type17")},
-       true, 19200, {"SARN-HEAD-II (USB, Adr: 5)", "SARN-HEAD-III (USB, Adr: 17)"}, true},
-      {"VELL-TOV-II", {fwtestbed::Device("v", 3, "05", 173, 12, "type15")}, true, 230400,
-       {"VELL-TOV-II (USB, Adr: 3)"}, true},
+      {"Tov Bus Interface",
+       {fwtestbed::Device("a", 5, "41", 70, 1, "type02"), fwtestbed::Device("b", 17, "0d", 80, 14, "type17")},
+       true,
+       19200,
+       {"SARN-HEAD-II (USB, Adr: 5)", "SARN-HEAD-III (USB, Adr: 17)"},
+       true},
+      {"VELL-TOV-II",
+       {fwtestbed::Device("v", 3, "05", 173, 12, "type15")},
+       true,
+       230400,
+       {"VELL-TOV-II (USB, Adr: 3)"},
+       true},
       {"Light-Meter", {}, true, 115200, {}, false},
       {"", {fwtestbed::Device("a", 5, "41", 70, 1, "type02")}, true, 19200, {}, false},
       {"FT232R USB UART", {}, false, 0, {}, false},
@@ -72,7 +79,8 @@ TEST(UpdaterUsbPorts, DescriptionsAndScan) {
     }
     GetDevices().ScanPorts();
     std::vector<std::string> listed;
-    for (int i = 0; i < GetDevices().Count(); ++i) listed.push_back(GetDevices().GetDevice(i)->Describe().ToStdString());
+    for (int i = 0; i < GetDevices().Count(); ++i)
+      listed.push_back(GetDevices().GetDevice(i)->Describe().ToStdString());
     EXPECT_EQ(listed, row.listed);
     EXPECT_EQ(!manager.ListPorts().empty(), row.open);
     if (row.kept && !row.open) {
