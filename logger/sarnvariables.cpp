@@ -81,13 +81,13 @@ SarnOperand cSarnBatchVariables::ResolveOperand(const wxString& reference) const
     if (predefined.kind != 0) {
       result.kind = predefined.kind;
       result.reg = predefined.code;
-      wxString spec = rest.Find('|') == wxNOT_FOUND ? wxString() : rest.AfterFirst('|');
-      if (spec.StartsWith("#")) {
+      wxString channelText = rest.Find('|') == wxNOT_FOUND ? wxString() : rest.AfterFirst('|');
+      if (channelText.StartsWith("#")) {
         result.channelKind = 1;
-        result.channel = ParseFixedPoint(spec.Mid(1), 0);
+        result.channel = ParseFixedPoint(channelText.Mid(1), 0);
       } else {
         result.channelKind = 2;
-        result.channel = GetRegister(spec);
+        result.channel = GetRegister(channelText);
       }
     }
   } else {

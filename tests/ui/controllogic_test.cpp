@@ -178,7 +178,7 @@ TEST(DeviceEntries, PrefixKeepsNumbersApart) {
     wxArrayString list;
     list.Add("#30: VELL");
     list.Add("#3: VELL");
-    list.Add("#1: PAM");
+    list.Add("#1: TOV");
     return list;
   }();
   EXPECT_EQ(FindDeviceEntry(entries, 3), 1);
