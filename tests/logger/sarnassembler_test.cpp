@@ -70,7 +70,9 @@ TEST(SarnAssemblerPasses, ProgramTextsAssembleOrFailWithTheirMessage) {
     EXPECT_EQ(parser.IsBytecodeBuilt(), c.result == 0) << c.text;
     EXPECT_EQ(parser.GetFirstErrorLine(), -1) << "assembler failures record no error: " << c.text;
     for (const auto& record : parser.GetRecords()) {
-      if (c.result == 0) EXPECT_EQ(record.hex.length(), 32u) << c.text;
+      if (c.result == 0) {
+        EXPECT_EQ(record.hex.length(), 32u) << c.text;
+      }
     }
   }
 }

@@ -182,7 +182,9 @@ TEST_F(FieldsTest, AutoDisableFollowsThePresenceOfAValue) {
     EXPECT_EQ(field->UpButton()->IsEnabled(), s.editable) << s.what;
     EXPECT_EQ(field->DownButton()->IsEnabled(), s.editable) << s.what;
     EXPECT_EQ(field->Box()->GetBackgroundColour(), s.editable ? white : grey) << s.what;
-    if (s.value != 0) EXPECT_TRUE(plain->IsEditable()) << "without auto-disable: " << s.what;
+    if (s.value != 0) {
+      EXPECT_TRUE(plain->IsEditable()) << "without auto-disable: " << s.what;
+    }
   }
   EXPECT_EQ(field->GetText(), "7");
 }

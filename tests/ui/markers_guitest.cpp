@@ -82,7 +82,9 @@ TEST(MarkerSymbols, EveryCodeCoversItsPointsAndStaysInItsBox) {
           if (x < left || x > right || y < top || y > bottom) ++outside;
         }
       EXPECT_EQ(outside, 0);
-      if (points.empty()) EXPECT_EQ(inked, 0) << "a code outside the table draws nothing";
+      if (points.empty()) {
+        EXPECT_EQ(inked, 0) << "a code outside the table draws nothing";
+      }
     }
 }
 
@@ -112,7 +114,9 @@ TEST(MarkerSymbols, FillsOnlyClosedShapesAndOnlyWhenAsked) {
   for (const auto& c : cases) {
     const cPicture picture = Draw(c.shape, 4, c.filled);
     EXPECT_EQ(picture.Inked(kX, kY), c.centreInked) << "shape " << c.shape << (c.filled ? " filled" : " open");
-    if (c.centreInked) EXPECT_EQ(picture.At(kX, kY), kRed) << "shape " << c.shape;
+    if (c.centreInked) {
+      EXPECT_EQ(picture.At(kX, kY), kRed) << "shape " << c.shape;
+    }
   }
 }
 
