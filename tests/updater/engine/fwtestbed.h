@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "comm/ports/serialnodes.h"
@@ -61,14 +64,24 @@ struct Recorder : fwupdate::cProgressObserver {
   }
 };
 
-// The folder of the test images, written once per test program.
+// The folder of the test images, written once per test process into a folder of its own: ctest runs the tests
+// of this program as processes side by side, and one writing the images while another reads them would hand
+// the simulator a file cut short. Removed when the process ends.
 inline std::string ImageDir() {
-  static const std::string dir = [] {
-    const std::string d = qvtest::BinaryDir() + "/tests/updater/engine/images";
-    qvtest::RunPython("tests/updater/engine/make_images.py", {d});
-    return d;
-  }();
-  return dir;
+  struct cOwnFolder {
+    std::string path;
+    cOwnFolder() {
+      std::string pattern = (std::filesystem::temp_directory_path() / "qv-fwimages-XXXXXX").string();
+      if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
+      qvtest::RunPython("tests/updater/engine/make_images.py", {path});
+    }
+    ~cOwnFolder() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const cOwnFolder folder;
+  return folder.path;
 }
 
 inline std::string ImagePath(const std::string& name) { return ImageDir() + "/" + name + ".bin"; }
