@@ -1,0 +1,250 @@
+#include "ui/sidebar.h"
+
+#include <algorithm>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+
+#include "core/valuetypeids.h"
+#include "core/valuetypes.h"
+#include "devices/devices.h"
+#include "ui/valuecheckbox.h"
+#include "ui/widgets/statictext.h"
+
+namespace {
+
+bool Holds(const std::vector<int>& list, int id) { return std::find(list.begin(), list.end(), id) != list.end(); }
+
+const std::vector<int>& CollectionValueList() {
+  static const std::vector<int> none;
+  return cDevices::Instance ? cDevices::Instance->ValueTypes() : none;
+}
+
+struct cTeachingBox {
+  int valueType;
+  bool ticked;
+};
+// The teaching chart's boxes, top to bottom.
+constexpr cTeachingBox kTeachingBoxes[] = {
+    {vt_Fo, true},   {vt_Fm, true},    {vt_F, true},   {vt_FmPrime, true}, {vt_YII, true},
+    {vt_YNPQ, false}, {vt_YNO, false}, {vt_PAR, true}, {vt_ETR, true},     {vt_cFt, true},
+};
+
+}  // namespace
+
+cValueTypePanel::cValueTypePanel(wxWindow* parent, int heading, const std::vector<int>& members,
+                                 cUpdateable* throttle)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL),
+      types(GroupValueTypes(heading, members)),
+      available(types.size(), true),
+      enabled(types.size(), true),
+      throttle(throttle) {
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
+  title = new cStaticText(this, wxID_ANY, GetValueTypes().GetLabel(heading).Mid(1));
+  title->Bind(wxEVT_LEFT_DCLICK, &cValueTypePanel::OnTitleDoubleClick, this);
+  titleRow->Add(title, 0, wxEXPAND | wxALL, 3);
+  column->Add(titleRow);
+  // Rows take their own height, the two columns one width.
+  grid = new wxFlexGridSizer(2, 0, 0);
+  grid->SetFlexibleDirection(wxVERTICAL);
+  column->Add(grid, 0, wxEXPAND);
+  column->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(10, 2), wxLI_HORIZONTAL), 0,
+              wxEXPAND | wxALL, 2);
+  for (int type : types) boxes.push_back(new cValueCheckbox(this, throttle, type));
+  size_t next = 0;
+  for (int cell : GridCells(types)) {
+    if (cell == kEmptyGridCell)
+      grid->Add(0, 0);
+    else
+      grid->Add(boxes[next++], 0, wxEXPAND | wxALL, 2);
+  }
+  SetSizerAndFit(column);
+}
+
+bool cValueTypePanel::RefreshAvailability(const std::vector<int>& valueList) {
+  bool changed = false;
+  for (size_t i = 0; i < types.size(); ++i) {
+    const bool offered = IsValueTypeOffered(types[i], valueList);
+    if (offered == available[i]) continue;
+    available[i] = offered;
+    grid->Show(boxes[i], offered);
+    changed = true;
+  }
+  if (changed) {
+    Layout();
+    SetMinSize(GetBestSize());
+  }
+  return changed;
+}
+
+bool cValueTypePanel::AnyAvailable() const { return std::find(available.begin(), available.end(), true) != available.end(); }
+
+void cValueTypePanel::SetTypeEnabled(size_t i, bool enable) {
+  enabled[i] = enable;
+  boxes[i]->Enable(enable);
+}
+
+void cValueTypePanel::OnTitleDoubleClick(wxMouseEvent&) {
+  bool allTicked = true;
+  for (size_t i = 0; i < types.size(); ++i)
+    if (enabled[i] && available[i] && !boxes[i]->GetValue()) allTicked = false;
+  for (size_t i = 0; i < types.size(); ++i)
+    if (enabled[i] && available[i]) boxes[i]->SetValue(!allTicked);
+  if (throttle) throttle->RequestUpdate(true);
+}
+
+cSideBarPanel::cSideBarPanel(wxWindow* parent, const std::vector<int>& headings,
+                             const std::vector<std::vector<int>>& members, cUpdateable* owner,
+                             const std::vector<int>& initiallyTicked)
+    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(200, 400), wxHSCROLL | wxVSCROLL),
+      cUpdateable(true),
+      headings(headings),
+      members(members),
+      owner(owner) {
+  this->members.resize(headings.size());
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  for (size_t g = 0; g < headings.size(); ++g) {
+    auto* group = new cValueTypePanel(this, headings[g], this->members[g], this);
+    groups.push_back(group);
+    column->Add(group, 0, wxEXPAND | wxALL, 2);
+  }
+  for (cValueTypePanel* group : groups)
+    for (size_t i = 0; i < group->Count(); ++i)
+      if (Holds(initiallyTicked, group->TypeAt(i))) group->BoxAt(i).SetValue(true);
+  SetSizer(column);
+  FitInside();
+  Fit();
+  SetScrollRate(10, 10);
+  RefreshGroups();
+  AdjustScrollbars();
+  Subscribe({ch_ValList}, cc_None, true);
+  SetMinSize(GetBestSize());
+}
+
+bool cSideBarPanel::RefreshGroups() {
+  const std::vector<int>& valueList = CollectionValueList();
+  bool changed = false;
+  for (cValueTypePanel* group : groups) {
+    if (group->RefreshAvailability(valueList)) changed = true;
+    group->Show(group->AnyAvailable());
+  }
+  return changed;
+}
+
+void cSideBarPanel::EnableValueType(int valueType, bool enable) {
+  for (size_t g = 0; g < groups.size(); ++g)
+    if (headings[g] == valueType) {
+      for (size_t i = 0; i < groups[g]->Count(); ++i) groups[g]->SetTypeEnabled(i, enable);
+      return;
+    }
+  for (size_t g = 0; g < groups.size(); ++g)
+    if (Holds(members[g], valueType)) {
+      for (size_t i = 0; i < groups[g]->Count(); ++i)
+        if (groups[g]->TypeAt(i) == valueType) groups[g]->SetTypeEnabled(i, enable);
+      return;
+    }
+}
+
+void cSideBarPanel::SetAllOffered(bool tick) {
+  for (cValueTypePanel* group : groups)
+    if (group->IsShown())
+      for (size_t i = 0; i < group->Count(); ++i)
+        if (group->IsAvailable(i)) group->BoxAt(i).SetValue(tick);
+}
+
+void cSideBarPanel::TickOffered(int valueType, bool tick) {
+  for (cValueTypePanel* group : groups)
+    if (group->IsShown())
+      for (size_t i = 0; i < group->Count(); ++i)
+        if (group->IsAvailable(i) && group->TypeAt(i) == valueType) group->BoxAt(i).SetValue(tick);
+}
+
+void cSideBarPanel::UncheckAllValueTypes(bool uncheck) {
+  SetAllOffered(!uncheck);
+  Update();
+}
+
+void cSideBarPanel::CheckValueType(int valueType, bool check) {
+  TickOffered(valueType, check);
+  Update();
+}
+
+std::vector<int> cSideBarPanel::GetShownValueTypes() const {
+  std::vector<int> list;
+  for (const cValueTypePanel* group : groups)
+    if (group->IsShown())
+      for (size_t i = 0; i < group->Count(); ++i)
+        if (group->IsAvailable(i) && group->IsTypeEnabled(i) && group->BoxAt(i).GetValue())
+          list.push_back(group->TypeAt(i));
+  return list;
+}
+
+void cSideBarPanel::CopySelection(const cSideBarInterface& other) {
+  const std::vector<int> wanted = other.GetShownValueTypes();
+  SetAllOffered(false);
+  for (int valueType : wanted) TickOffered(valueType, true);
+  Update();
+}
+
+void cSideBarPanel::Update() {
+  shown = GetShownValueTypes();
+  if (owner) owner->RequestUpdate(true);
+}
+
+void cSideBarPanel::Relayout() {
+  FitInside();
+  Layout();
+  Refresh();
+  const wxSize best = GetBestSize();
+  SetMinSize(best);
+  // Owners nest the bar at different depths: a missing ancestor is skipped.
+  wxWindow* parent = GetParent();
+  wxWindow* grandParent = parent ? parent->GetParent() : nullptr;
+  wxWindow* greatGrandParent = grandParent ? grandParent->GetParent() : nullptr;
+  const wxSize outer(best.x + 8, best.y);
+  if (parent) parent->SetMinSize(outer);
+  if (grandParent) grandParent->SetMinSize(outer);
+  if (greatGrandParent) greatGrandParent->Layout();
+  if (parent) parent->Refresh();
+  if (greatGrandParent) greatGrandParent->Refresh();
+}
+
+void cSideBarPanel::OnPlainCommand(cCommand* command) {
+  const bool force = command->text == "ValueListRebuiltForce";
+  if (!force && command->text != "ValueListRebuilt") return;
+  if (RefreshGroups() || force) Relayout();
+  command->handled = true;
+}
+
+cTeachingSideBarPanel::cTeachingSideBarPanel(wxWindow* parent, cUpdateable* owner)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL) {
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  for (const cTeachingBox& row : kTeachingBoxes) {
+    auto* box = new cValueCheckbox(this, owner, row.valueType);
+    box->SetValue(row.ticked);
+    boxes.push_back(box);
+    column->Add(box, 0, wxEXPAND | wxALL, 2);
+  }
+  SetSizerAndFit(column);
+}
+
+void cTeachingSideBarPanel::EnableValueType(int valueType, bool enable) {
+  for (cValueCheckbox* box : boxes)
+    if (box->GetValueType() == valueType) box->Enable(enable);
+}
+
+void cTeachingSideBarPanel::UncheckAllValueTypes(bool uncheck) {
+  for (cValueCheckbox* box : boxes) box->SetValue(!uncheck);
+}
+
+void cTeachingSideBarPanel::CheckValueType(int valueType, bool check) {
+  for (cValueCheckbox* box : boxes)
+    if (box->GetValueType() == valueType) box->SetValue(check);
+}
+
+std::vector<int> cTeachingSideBarPanel::GetShownValueTypes() const {
+  std::vector<int> list;
+  for (const cValueCheckbox* box : boxes)
+    if (box->GetValue()) list.push_back(box->GetValueType());
+  return list;
+}

@@ -1,0 +1,110 @@
+// The value-type side bars beside the views that draw measured parameters: cSideBarPanel groups its check
+// boxes under the catalogue's headings and offers only the types that connected devices deliver;
+// cTeachingSideBarPanel is the teaching window's fixed column of ten boxes.
+#pragma once
+#include <vector>
+#include <wx/panel.h>
+#include <wx/scrolwin.h>
+
+#include "core/commandprocessor.h"
+#include "ui/sidebarlogic.h"
+#include "ui/updateable.h"
+
+class wxFlexGridSizer;
+class cStaticText;
+class cValueCheckbox;
+
+// One group of a side bar: its title and its boxes in a two-column grid.
+class cValueTypePanel : public wxPanel {
+ public:
+  // throttle is the side bar's own, which the boxes and the title ask for a redraw.
+  cValueTypePanel(wxWindow* parent, int heading, const std::vector<int>& members, cUpdateable* throttle);
+
+  // Shows the boxes of the types that the value list offers and hides the others; answers whether any
+  // box came or went.
+  bool RefreshAvailability(const std::vector<int>& valueList);
+  bool AnyAvailable() const;
+
+  size_t Count() const { return types.size(); }
+  int TypeAt(size_t i) const { return types[i]; }
+  cValueCheckbox& BoxAt(size_t i) const { return *boxes[i]; }
+  bool IsAvailable(size_t i) const { return available[i]; }
+  bool IsTypeEnabled(size_t i) const { return enabled[i]; }
+  void SetTypeEnabled(size_t i, bool enable);
+  cStaticText& Title() const { return *title; }
+  wxFlexGridSizer& Grid() const { return *grid; }
+
+ private:
+  // Ticks every box that the user can use, or unticks them when all are ticked.
+  void OnTitleDoubleClick(wxMouseEvent& event);
+
+  std::vector<int> types;               // catalogue order
+  std::vector<cValueCheckbox*> boxes;   // children, one per type
+  std::vector<bool> available;          // offered by the value list
+  std::vector<bool> enabled;            // as the owner last set it
+  cStaticText* title = nullptr;
+  wxFlexGridSizer* grid = nullptr;      // owned by the panel's sizer
+  cUpdateable* throttle;
+};
+
+class cSideBarPanel : public wxScrolledWindow,
+                      public cSideBarInterface,
+                      public cUpdateable,
+                      public cCommandProcessor {
+ public:
+  // One group per heading with the members the owner allows in it; the listed types start ticked. owner
+  // redraws whenever the choice changes.
+  cSideBarPanel(wxWindow* parent, const std::vector<int>& headings, const std::vector<std::vector<int>>& members,
+                cUpdateable* owner, const std::vector<int>& initiallyTicked);
+
+  // A heading's id reaches its whole group; any other id only the first group whose member list holds it.
+  // The owner is not asked to redraw.
+  void EnableValueType(int valueType, bool enable) override;
+  // These three reach the boxes of shown groups that are offered; unavailable boxes keep their state.
+  void UncheckAllValueTypes(bool uncheck) override;
+  void CheckValueType(int valueType, bool check) override;
+  // Ticked, enabled and offered boxes of shown groups; groups in heading order, types in group order.
+  std::vector<int> GetShownValueTypes() const override;
+  // Takes over what another side bar shows, as when a chart page is copied into a window of its own.
+  void CopySelection(const cSideBarInterface& other);
+
+  // Notes the choice and asks the owner to redraw.
+  void Update() override;
+  void OnPlainCommand(cCommand* command) override;
+
+  size_t GroupCount() const { return groups.size(); }
+  cValueTypePanel& GroupAt(size_t i) const { return *groups[i]; }
+  const std::vector<int>& ShownList() const { return shown; }
+
+ private:
+  // Answers whether any box came or went; shows the groups with an offered type and hides the others.
+  bool RefreshGroups();
+  void SetAllOffered(bool tick);
+  void TickOffered(int valueType, bool tick);
+  // Lays the bar and the windows around it out again after its groups changed.
+  void Relayout();
+
+  std::vector<int> headings;
+  std::vector<std::vector<int>> members;  // one list per heading
+  std::vector<cValueTypePanel*> groups;   // children, one per heading
+  std::vector<int> shown;                 // as of the last Update
+  cUpdateable* owner;                     // not owned
+};
+
+class cTeachingSideBarPanel : public wxPanel, public cSideBarInterface, public cCommandProcessor {
+ public:
+  // The boxes tell owner themselves when the user clicks them.
+  cTeachingSideBarPanel(wxWindow* parent, cUpdateable* owner);
+
+  // None of these asks the owner to redraw.
+  void EnableValueType(int valueType, bool enable) override;
+  void UncheckAllValueTypes(bool uncheck) override;
+  void CheckValueType(int valueType, bool check) override;
+  // The ticked boxes in their fixed order, enabled or not.
+  std::vector<int> GetShownValueTypes() const override;
+
+  const std::vector<cValueCheckbox*>& Boxes() const { return boxes; }
+
+ private:
+  std::vector<cValueCheckbox*> boxes;  // children, in the fixed order
+};

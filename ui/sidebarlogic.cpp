@@ -1,0 +1,59 @@
+#include "ui/sidebarlogic.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/valuetypes.h"
+
+namespace {
+
+// The types whose box stands in the right column; all others stand in the left one.
+constexpr int kRightColumnTypes[] = {
+    3,   7,   9,   11,  13,  17,  19,  21,  24,  28,  31,  33,  35,  37,  39,  41,  43,  46,  48,
+    50,  52,  54,  56,  58,  61,  64,  66,  68,  70,  72,  76,  78,  80,  82,  84,  88,  90,  93,
+    95,  97,  99,  101, 105, 107, 109, 111, 113, 118, 120, 122, 124, 126, 128, 130, 132, 135, 137,
+    139, 141, 143, 145, 147, 149, 152, 154, 156, 159, 162, 164, 166, 169, 171, 173, 175, 198, 201,
+};
+
+const std::array<bool, kValueTypeCount>& RightColumnTable() {
+  static const std::array<bool, kValueTypeCount> table = [] {
+    std::array<bool, kValueTypeCount> right{};
+    for (int id : kRightColumnTypes) right[size_t(id)] = true;
+    return right;
+  }();
+  return table;
+}
+
+bool Contains(const std::vector<int>& list, int id) { return std::find(list.begin(), list.end(), id) != list.end(); }
+
+}  // namespace
+
+bool IsRightColumnType(int valueType) {
+  return valueType >= 0 && valueType < kValueTypeCount && RightColumnTable()[size_t(valueType)];
+}
+
+std::vector<int> GroupValueTypes(int heading, const std::vector<int>& members) {
+  const cValueTypes& catalogue = GetValueTypes();
+  std::vector<int> types;
+  for (int id = std::max(heading + 1, 0); id < kValueTypeCount && !catalogue.IsHeading(id); ++id)
+    if (Contains(members, id)) types.push_back(id);
+  return types;
+}
+
+std::vector<int> GridCells(const std::vector<int>& types) {
+  std::vector<int> cells;
+  bool expectRight = false;
+  for (int type : types) {
+    if (IsRightColumnType(type) == expectRight) {
+      expectRight = !expectRight;
+    } else {
+      cells.push_back(kEmptyGridCell);
+    }
+    cells.push_back(type);
+  }
+  return cells;
+}
+
+bool IsValueTypeOffered(int valueType, const std::vector<int>& valueList) {
+  return Contains(valueList, valueType) && !GetValueTypes().IsHidden(valueType);
+}
