@@ -26,8 +26,12 @@ int cMainNotebook::TabRowCount() const { return GetRowCount(); }
 bool cMainNotebook::InsertTab(int slot) {
   wxWindow* page = pages[size_t(slot)];
   const int index = SlotTabIndex(inNotebook, slot);
-  if (index == int(GetPageCount())) return AddPage(page, titles[size_t(slot)], false);
-  return InsertPage(size_t(index), page, titles[size_t(slot)], false);
+  // The notebook shows only its selected page, but refuses to switch to a hidden one.
+  page->Show();
+  const bool inserted = index == int(GetPageCount()) ? AddPage(page, titles[size_t(slot)], false)
+                                                     : InsertPage(size_t(index), page, titles[size_t(slot)], false);
+  if (!inserted) page->Hide();
+  return inserted;
 }
 
 bool cMainNotebook::SetPage(int slot, wxWindow* page, const wxString& title, bool show) {
@@ -38,10 +42,7 @@ bool cMainNotebook::SetPage(int slot, wxWindow* page, const wxString& title, boo
   if (!show) return true;
   const bool inserted = InsertTab(slot);
   inNotebook[size_t(slot)] = inserted;
-  if (inserted && GetPageCount() == 1) {
-    page->Show();
-    SetSelection(0);
-  }
+  if (inserted && GetPageCount() == 1) SetSelection(0);
   return inserted;
 }
 

@@ -12,6 +12,9 @@
 
 namespace {
 
+// The size of a bar as created; what its groups need beyond it is scrolled.
+const wxSize kSideBarSize(200, 400);
+
 bool Holds(const std::vector<int>& list, int id) { return std::find(list.begin(), list.end(), id) != list.end(); }
 
 const std::vector<int>& CollectionValueList() {
@@ -96,7 +99,7 @@ void cValueTypePanel::OnTitleDoubleClick(wxMouseEvent&) {
 cSideBarPanel::cSideBarPanel(wxWindow* parent, const std::vector<int>& headings,
                              const std::vector<std::vector<int>>& members, cUpdateable* owner,
                              const std::vector<int>& initiallyTicked)
-    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(200, 400), wxHSCROLL | wxVSCROLL),
+    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, kSideBarSize, wxHSCROLL | wxVSCROLL),
       cUpdateable(true),
       headings(headings),
       members(members),
@@ -118,7 +121,12 @@ cSideBarPanel::cSideBarPanel(wxWindow* parent, const std::vector<int>& headings,
   RefreshGroups();
   AdjustScrollbars();
   Subscribe({ch_ValList}, cc_None, true);
-  SetMinSize(GetBestSize());
+  SetMinSize(BarBestSize());
+}
+
+wxSize cSideBarPanel::BarBestSize() {
+  SetMinSize(kSideBarSize);
+  return GetBestSize();
 }
 
 bool cSideBarPanel::RefreshGroups() {
@@ -195,7 +203,7 @@ void cSideBarPanel::Relayout() {
   FitInside();
   Layout();
   Refresh();
-  const wxSize best = GetBestSize();
+  const wxSize best = BarBestSize();
   SetMinSize(best);
   // Owners nest the bar at different depths: a missing ancestor is skipped.
   wxWindow* parent = GetParent();

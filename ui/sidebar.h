@@ -83,6 +83,9 @@ class cSideBarPanel : public wxScrolledWindow,
   void TickOffered(int valueType, bool tick);
   // Lays the bar and the windows around it out again after its groups changed.
   void Relayout();
+  // A scrolled window's best size is its minimum size plus the scroll bars; taken from the bar's own size
+  // each time, so that the bar does not grow by a scroll bar at every relayout.
+  wxSize BarBestSize();
 
   std::vector<int> headings;
   std::vector<std::vector<int>> members;  // one list per heading
