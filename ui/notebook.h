@@ -10,8 +10,7 @@
 class cUpdateablesNotebook : public wxNotebook {
  public:
   cUpdateablesNotebook(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-                       const wxSize& size = wxDefaultSize, long style = 0,
-                       const wxString& name = wxNotebookNameStr);
+                       const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = wxNotebookNameStr);
 
   // Makes the newly selected page's throttle active and every other page's inactive; pages without a
   // throttle are left alone. The event goes on.

@@ -15,8 +15,6 @@ namespace {
 // The size of a bar as created; what its groups need beyond it is scrolled.
 const wxSize kSideBarSize(200, 400);
 
-bool Holds(const std::vector<int>& list, int id) { return std::find(list.begin(), list.end(), id) != list.end(); }
-
 const std::vector<int>& CollectionValueList() {
   static const std::vector<int> none;
   return cDevices::Instance ? cDevices::Instance->ValueTypes() : none;
@@ -28,14 +26,13 @@ struct cTeachingBox {
 };
 // The teaching chart's boxes, top to bottom.
 constexpr cTeachingBox kTeachingBoxes[] = {
-    {vt_Fo, true},   {vt_Fm, true},    {vt_F, true},   {vt_FmPrime, true}, {vt_YII, true},
+    {vt_Fo, true},    {vt_Fm, true},   {vt_F, true},   {vt_FmPrime, true}, {vt_YII, true},
     {vt_YNPQ, false}, {vt_YNO, false}, {vt_PAR, true}, {vt_ETR, true},     {vt_cFt, true},
 };
 
 }  // namespace
 
-cValueTypePanel::cValueTypePanel(wxWindow* parent, int heading, const std::vector<int>& members,
-                                 cUpdateable* throttle)
+cValueTypePanel::cValueTypePanel(wxWindow* parent, int heading, const std::vector<int>& members, cUpdateable* throttle)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL),
       types(GroupValueTypes(heading, members)),
       available(types.size(), true),
@@ -51,8 +48,8 @@ cValueTypePanel::cValueTypePanel(wxWindow* parent, int heading, const std::vecto
   grid = new wxFlexGridSizer(2, 0, 0);
   grid->SetFlexibleDirection(wxVERTICAL);
   column->Add(grid, 0, wxEXPAND);
-  column->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(10, 2), wxLI_HORIZONTAL), 0,
-              wxEXPAND | wxALL, 2);
+  column->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(10, 2), wxLI_HORIZONTAL), 0, wxEXPAND | wxALL,
+              2);
   for (int type : types) boxes.push_back(new cValueCheckbox(this, throttle, type));
   size_t next = 0;
   for (int cell : GridCells(types)) {
@@ -80,7 +77,9 @@ bool cValueTypePanel::RefreshAvailability(const std::vector<int>& valueList) {
   return changed;
 }
 
-bool cValueTypePanel::AnyAvailable() const { return std::find(available.begin(), available.end(), true) != available.end(); }
+bool cValueTypePanel::AnyAvailable() const {
+  return std::find(available.begin(), available.end(), true) != available.end();
+}
 
 void cValueTypePanel::SetTypeEnabled(size_t i, bool enable) {
   enabled[i] = enable;
@@ -113,7 +112,7 @@ cSideBarPanel::cSideBarPanel(wxWindow* parent, const std::vector<int>& headings,
   }
   for (cValueTypePanel* group : groups)
     for (size_t i = 0; i < group->Count(); ++i)
-      if (Holds(initiallyTicked, group->TypeAt(i))) group->BoxAt(i).SetValue(true);
+      if (ListHolds(initiallyTicked, group->TypeAt(i))) group->BoxAt(i).SetValue(true);
   SetSizer(column);
   FitInside();
   Fit();
@@ -146,7 +145,7 @@ void cSideBarPanel::EnableValueType(int valueType, bool enable) {
       return;
     }
   for (size_t g = 0; g < groups.size(); ++g)
-    if (Holds(members[g], valueType)) {
+    if (ListHolds(members[g], valueType)) {
       for (size_t i = 0; i < groups[g]->Count(); ++i)
         if (groups[g]->TypeAt(i) == valueType) groups[g]->SetTypeEnabled(i, enable);
       return;

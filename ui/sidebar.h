@@ -38,19 +38,16 @@ class cValueTypePanel : public wxPanel {
   // Ticks every box that the user can use, or unticks them when all are ticked.
   void OnTitleDoubleClick(wxMouseEvent& event);
 
-  std::vector<int> types;               // catalogue order
-  std::vector<cValueCheckbox*> boxes;   // children, one per type
-  std::vector<bool> available;          // offered by the value list
-  std::vector<bool> enabled;            // as the owner last set it
+  std::vector<int> types;              // catalogue order
+  std::vector<cValueCheckbox*> boxes;  // children, one per type
+  std::vector<bool> available;         // offered by the value list
+  std::vector<bool> enabled;           // as the owner last set it
   cStaticText* title = nullptr;
-  wxFlexGridSizer* grid = nullptr;      // owned by the panel's sizer
+  wxFlexGridSizer* grid = nullptr;  // owned by the panel's sizer
   cUpdateable* throttle;
 };
 
-class cSideBarPanel : public wxScrolledWindow,
-                      public cSideBarInterface,
-                      public cUpdateable,
-                      public cCommandProcessor {
+class cSideBarPanel : public wxScrolledWindow, public cSideBarInterface, public cUpdateable, public cCommandProcessor {
  public:
   // One group per heading with the members the owner allows in it; the listed types start ticked. owner
   // redraws whenever the choice changes.

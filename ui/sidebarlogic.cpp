@@ -24,8 +24,6 @@ const std::array<bool, kValueTypeCount>& RightColumnTable() {
   return table;
 }
 
-bool Contains(const std::vector<int>& list, int id) { return std::find(list.begin(), list.end(), id) != list.end(); }
-
 }  // namespace
 
 bool IsRightColumnType(int valueType) {
@@ -36,7 +34,7 @@ std::vector<int> GroupValueTypes(int heading, const std::vector<int>& members) {
   const cValueTypes& catalogue = GetValueTypes();
   std::vector<int> types;
   for (int id = std::max(heading + 1, 0); id < kValueTypeCount && !catalogue.IsHeading(id); ++id)
-    if (Contains(members, id)) types.push_back(id);
+    if (ListHolds(members, id)) types.push_back(id);
   return types;
 }
 
@@ -55,5 +53,9 @@ std::vector<int> GridCells(const std::vector<int>& types) {
 }
 
 bool IsValueTypeOffered(int valueType, const std::vector<int>& valueList) {
-  return Contains(valueList, valueType) && !GetValueTypes().IsHidden(valueType);
+  return ListHolds(valueList, valueType) && !GetValueTypes().IsHidden(valueType);
+}
+
+bool ListHolds(const std::vector<int>& list, int valueType) {
+  return std::find(list.begin(), list.end(), valueType) != list.end();
 }

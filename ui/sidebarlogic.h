@@ -28,6 +28,9 @@ inline constexpr int kEmptyGridCell = -1;
 // cell fills the place a box skips to get there.
 std::vector<int> GridCells(const std::vector<int>& types);
 
+// Whether a list of value types holds the type.
+bool ListHolds(const std::vector<int>& list, int valueType);
+
 // A type is offered while some connected device delivers it (the collection's value list) and the
 // catalogue does not hide it.
 bool IsValueTypeOffered(int valueType, const std::vector<int>& valueList);

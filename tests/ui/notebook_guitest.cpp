@@ -103,7 +103,7 @@ TEST_F(MainNotebookTest, RegisterShowAndSelectSteps) {
   struct cStep {
     const char* what;
     eOp op;
-    int slot;      // the slot, or for op_Select the slot whose title is asked for
+    int slot;  // the slot, or for op_Select the slot whose title is asked for
     bool show;
     bool result;
     std::vector<int> tabs;
@@ -140,15 +140,9 @@ TEST_F(MainNotebookTest, RegisterShowAndSelectSteps) {
         if (!firstPages[size_t(s.slot)]) firstPages[size_t(s.slot)] = page;
         break;
       }
-      case op_Show:
-        result = book->ShowPage(s.slot, s.show);
-        break;
-      case op_Select:
-        result = book->SelectPage(titles[size_t(s.slot)]);
-        break;
-      case op_Pick:
-        Pick(s.slot);
-        break;
+      case op_Show: result = book->ShowPage(s.slot, s.show); break;
+      case op_Select: result = book->SelectPage(titles[size_t(s.slot)]); break;
+      case op_Pick: Pick(s.slot); break;
     }
     Settle();
     EXPECT_EQ(result, s.result);

@@ -35,7 +35,8 @@ TEST(NotebookSlots, TabIndexCountsTheTabsOfLowerSlots) {
       {"a tab itself is not counted", Tabs({2, 7, 13}), 7, 1},
       {"after all tabs: appended", Tabs({2, 7, 13}), 21, 3},
       {"slot 0 always goes first", Tabs({1, 2, 3}), 0, 0},
-      {"every slot a tab", Tabs({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}), 21, 21},
+      {"every slot a tab", Tabs({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}), 21,
+       21},
   };
   for (const cCase& c : cases) EXPECT_EQ(SlotTabIndex(c.tabs, c.slot), c.index) << c.what;
 }

@@ -31,7 +31,7 @@ class cOwnerView : public cUpdateable {
   int redraws = 0;
 };
 
-constexpr int kSat = 5;     // "+SAT-Pulse": F 6, Fm' 7, PAR 8, Temp 9, Y (II) 10, ETR 11, ...
+constexpr int kSat = 5;      // "+SAT-Pulse": F 6, Fm' 7, PAR 8, Temp 9, Y (II) 10, ETR 11, ...
 constexpr int kQuench = 15;  // "+Quench": qP 16 ... Y (NPQ) 21
 constexpr int kFoFm = 22;    // "+Fo,Fm-Measure": Fo 23, Fm 24, Fv/Fm 25
 
@@ -220,8 +220,7 @@ TEST_F(SideBarTest, TickingAllLeavesUnavailableBoxesAsTheyWere) {
 
 TEST_F(SideBarTest, BoxesStandInTheCellsOfTheirColumns) {
   Deliver(3, {vt_F, vt_FmPrime, vt_Temp, vt_YII, vt_ETR, vt_Fm, vt_Fv});
-  cSideBarPanel* bar =
-      MakeBar({kSat, kFoFm}, {}, {{vt_F, vt_FmPrime, vt_Temp, vt_YII, vt_ETR}, {vt_Fm, vt_Fv}});
+  cSideBarPanel* bar = MakeBar({kSat, kFoFm}, {}, {{vt_F, vt_FmPrime, vt_Temp, vt_YII, vt_ETR}, {vt_Fm, vt_Fv}});
   frame->SetSizer(new wxBoxSizer(wxVERTICAL));
   frame->GetSizer()->Add(holder, 1, wxEXPAND);
   holder->SetSizer(new wxBoxSizer(wxVERTICAL));
@@ -354,7 +353,7 @@ TEST_F(SideBarTest, TeachingBarHasItsTenBoxesAndTellsNobodyOfOwnersChanges) {
     bool ticked;
   };
   const cRow rows[] = {
-      {23, "Fo", true},  {24, "Fm", true},       {6, "F", true},        {7, "Fm'", true}, {10, "Y (II)", true},
+      {23, "Fo", true},       {24, "Fm", true},      {6, "F", true},   {7, "Fm'", true},  {10, "Y (II)", true},
       {21, "Y (NPQ)", false}, {20, "Y (NO)", false}, {8, "PAR", true}, {11, "ETR", true}, {1, "Ft", true},
   };
   ASSERT_EQ(teaching.Boxes().size(), std::size(rows));
