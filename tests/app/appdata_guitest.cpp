@@ -214,6 +214,17 @@ TEST_F(AppDataTest, RecordFileFromMenuCommandStartAndExit) {
   }
 }
 
+// Pages of other subsystems reach the data object through the process's first one: a data object made later
+// does not take its place.
+TEST_F(AppDataTest, PagesReachTheFirstDataObject) {
+  EXPECT_EQ(cData::First(), &app.Data());
+  {
+    cAppData later(*collection, config.get(), &prompts);
+    EXPECT_EQ(cData::First(), &app.Data());
+  }
+  EXPECT_EQ(cData::First(), &app.Data());
+}
+
 TEST_F(AppDataTest, DeviceTypeConflictShowsItsBox) {
   prompts.choices = {
       {Write("conflict.tov", std::string(kNative) + "2021-03-04;12:00:00;D;2;5000;Device: x;\"\";\r\n"), 0}};

@@ -7,7 +7,8 @@ The demonstration: the search's texts appear, its result shows the main window, 
 the program and the simulator with status 0 and leaves no autosave file; with port 10001 taken it starts
 nothing. Two runs: while a first run holds the per-user instance lock, a second one does not offer the crash's
 autosave file and leaves it; an offline first run has let the lock go, and then the file is offered and, having
-become the autosave path offline, deleted by the clean exit.
+become the autosave path offline, deleted by the clean exit. Ends from the search, Cancel in the retry question
+and closing the search window: status 0 and the crash's file left as it was.
 """
 import os
 import select
@@ -16,6 +17,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from Xlib import X, display, protocol
@@ -100,6 +102,22 @@ def autosave_file(home):
     return os.path.join(home, ".config", "Quorvantel-3", "tovautosave.tov")
 
 
+def status_within(proc, seconds=30):
+    """The exit status, or None for a process that had to be killed."""
+    try:
+        return proc.wait(seconds)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        return None
+
+
+def leave_crash_file(home):
+    os.makedirs(os.path.dirname(autosave_file(home)), exist_ok=True)
+    with open(autosave_file(home), "w") as f:
+        f.write("crash\n")
+
+
 def demonstration(program, d):
     with tempfile.TemporaryDirectory() as home:
         proc = subprocess.Popen([DEMO, program], stdout=subprocess.PIPE, env=environment(home))
@@ -113,11 +131,7 @@ def demonstration(program, d):
         check(main is not None, "the main window is shown")
         if main is not None:
             close(d, main)
-        try:
-            status = proc.wait(30)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            status = None
+        status = status_within(proc)
         check(status == 0, "closing the main window ends the demonstration with 0, not %r" % status)
         if sim:
             pid = int(sim[0].split("process ")[1].rstrip(")."))
@@ -149,9 +163,7 @@ def two_runs(program, d, first_args, offered):
         # search that finds no port online.
         check(wait_window(d, "Quorvantel-3" if "/OFFLINE" in first_args else "No device found", 30) is not None,
               "the first run is up")
-        os.makedirs(os.path.dirname(autosave_file(home)), exist_ok=True)
-        with open(autosave_file(home), "w") as f:
-            f.write("crash\n")
+        leave_crash_file(home)
         second = subprocess.Popen([DEMO, program], stdout=subprocess.PIPE, env=env)
         lines = []
         check(read_until(second, "TovSearchFrame: " + RESULT, 60, lines), "the second run's search ends")
@@ -159,13 +171,15 @@ def two_runs(program, d, first_args, offered):
         check((box is not None) == offered, "the crash's file is %soffered" % ("" if offered else "not "))
         if box is not None:
             close(d, box)
+        # The notice belongs to a completed search while the lock is held; an offline end autosaves nothing.
+        notice = windows(d).get("Other instance found")
+        told = RESULT == "COMPLETED" and not offered
+        check(bool(notice) == told, "\"Other instance found\" is %sshown" % ("" if told else "not "))
+        for w in notice or []:
+            close(d, w)
         for w in windows(d).get("Quorvantel-3", []):
             close(d, w)
-        try:
-            status = second.wait(30)
-        except subprocess.TimeoutExpired:
-            second.kill()
-            status = None
+        status = status_within(second)
         check(status == 0, "the second run ends with 0, not %r" % status)
         first.send_signal(signal.SIGKILL)
         first.wait()
@@ -173,6 +187,68 @@ def two_runs(program, d, first_args, offered):
         # first run's file is left alone.
         check(os.path.exists(autosave_file(home)) != offered,
               "the crash's file is %s after the second run" % ("gone" if offered else "still there"))
+
+
+class SilentBox:
+    """A box on the simulator's port that takes connections and never answers: the search runs on, its window
+    shown, until every address has timed out."""
+
+    def __init__(self):
+        self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.server.bind(("127.0.0.1", 10001))
+        self.server.listen(4)
+        self.server.settimeout(0.2)
+        self.clients = []
+        self.running = True
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while self.running:
+            try:
+                client, _ = self.server.accept()
+                self.clients.append(client)
+            except socket.timeout:
+                pass
+            for client in self.clients:
+                try:
+                    client.setblocking(False)
+                    client.recv(4096)
+                except (BlockingIOError, OSError):
+                    pass
+
+    def close(self):
+        self.running = False
+        self.thread.join()
+        for client in self.clients:
+            client.close()
+        self.server.close()
+
+
+def crash_file_kept(program, d, window, silent_box):
+    """The program ends at once from its search: the retry question's Cancel (closing the question is its
+    Cancel) or closing the search window. Status 0, and the crash's file is still there."""
+    with tempfile.TemporaryDirectory() as home:
+        env = environment(home)
+        leave_crash_file(home)
+        box = SilentBox() if silent_box else None
+        try:
+            proc = subprocess.Popen([program, "/NET", "127.0.0.1", "/PORT", "NET1"], stdout=subprocess.PIPE, env=env)
+            shown = wait_window(d, window, 30)
+            check(shown is not None, "the window %r is shown" % window)
+            if shown is not None:
+                close(d, shown)
+            status = status_within(proc)
+            out = proc.stdout.read().decode("utf-8", "replace")
+        finally:
+            if box is not None:
+                box.close()
+        check(status == 0, "closing %r ends the program with 0, not %r" % (window, status))
+        check(("TovSearchFrame: FAILED" in out) != silent_box,
+              "closing %r: the search had %sfailed: %r" % (window, "not " if silent_box else "", out))
+        kept = os.path.exists(autosave_file(home)) and open(autosave_file(home)).read() == "crash\n"
+        check(kept, "closing %r leaves the crash's file as it was" % window)
 
 
 def main():
@@ -183,6 +259,10 @@ def main():
     # Online, with nothing listening yet on the box's port: the first run waits in its retry question.
     two_runs(program, d, ["/NET", "127.0.0.1", "/PORT", "NET1"], offered=False)
     two_runs(program, d, ["/OFFLINE"], offered=True)
+    # Online with nothing on the box's port the search fails at once and asks; a box that never answers keeps
+    # the search window up.
+    crash_file_kept(program, d, "No device found", silent_box=False)
+    crash_file_kept(program, d, "Quorvantel 3", silent_box=True)
     print("%d failure(s)" % len(failures))
     return 1 if failures else 0
 

@@ -78,6 +78,9 @@ class cDevice {
   enum DetailField { kModel, kModelNumber, kSerialNumber, kComment };
   void ReadDetailFields(const std::string& command, std::size_t minLength, std::size_t first,
                         const DetailField (&order)[4]);
+  // The length check, the bar's first step and the erase or init command; the page count, or -1.
+  int BeginPageWrite(int first, int pageSize, const wxString& step, int address, const std::string& command,
+                     const wxString& failed) const;
   // Kinds 1 and 2: the erase, pages and last page; they differ in page size and numbering.
   bool WriteErasedPages(int pageSize, int numberOffset, int lastNumber);
   // The info page of kinds 12 and 14, with the seconds of the clock.

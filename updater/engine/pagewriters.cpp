@@ -16,9 +16,17 @@ std::string Hex(const std::uint8_t* bytes, std::size_t count) {
   return BytesToHexRaw(std::string(reinterpret_cast<const char*>(bytes), count));
 }
 
+// Pages, the erase and the init share one form: "P", the number in four digits, the bytes. Built by appending:
+// gcc 12 takes the inlined insert of "P" + string for an overflow (-Wstringop-overflow) in optimised builds.
 std::string PageCommand(int number, const std::uint8_t* bytes, std::size_t size) {
-  return "P" + WordToHexRaw(number) + Hex(bytes, size);
+  std::string command("P");
+  command += WordToHexRaw(number);
+  command += Hex(bytes, size);
+  return command;
 }
+
+constexpr int eraseNumber = 0x7fff;
+constexpr int initNumber = 0xffff;
 
 // Progress of a write of N pages: 100 spread over N + 15 steps.
 class cWriteProgress {
@@ -44,30 +52,41 @@ class cWriteProgress {
 
 }  // namespace
 
+// What every write begins with: the length check, the first step of the bar and the erase or init command with
+// its retries. The page count, or -1 when the write cannot go on.
+int cDevice::BeginPageWrite(int first, int pageSize, const wxString& step, int address, const std::string& command,
+                            const wxString& failed) const {
+  cDevices& list = GetDevices();
+  const int length = static_cast<int>(ImageLength());
+  if ((length - first) % pageSize != 0) {
+    list.OnError(Describe() + ": cannot update firmware, firmwarelength not correct");
+    return -1;
+  }
+  const int pages = (length - first) / pageSize;
+  const cWriteProgress bar(pages);
+  list.OnRange(100);
+  bar.Show(5 * bar.Step(), step);
+  const int result = GetPortManager().SendWithRetriesAndExpect(Port(), address, command, "P", pagePolls, 3);
+  if (result != kOk) {
+    ReportResult(result);
+    list.OnError(Describe() + failed);
+    return -1;
+  }
+  return pages;
+}
+
 bool cDevice::WriteFirmwarePages128() { return WriteErasedPages(128, 0, 0x017f); }
 
 bool cDevice::WriteFirmwarePagesKind2() { return WriteErasedPages(256, 1, 0); }
 
 bool cDevice::WriteErasedPages(int pageSize, int numberOffset, int lastNumber) {
+  constexpr int first = 16;
+  const int pages = BeginPageWrite(first, pageSize, "erasing flash memory", 255,
+                                   PageCommand(eraseNumber, ImageBytes() + 5, 1), ": erasing of flash menory failed");
+  if (pages < 0) return false;
   cDevices& list = GetDevices();
   PortManager& ports = GetPortManager();
-  constexpr int first = 16;
-  const int length = static_cast<int>(ImageLength());
-  if ((length - first) % pageSize != 0) {
-    list.OnError(Describe() + ": cannot update firmware, firmwarelength not correct");
-    return false;
-  }
-  const int pages = (length - first) / pageSize;
   const cWriteProgress bar(pages);
-  list.OnRange(100);
-  bar.Show(5 * bar.Step(), "erasing flash memory");
-  const int erased =
-      ports.SendWithRetriesAndExpect(Port(), 255, "P7fff" + ByteToHexRaw(ImageBytes()[5]), "P", pagePolls, 3);
-  if (erased != kOk) {
-    ReportResult(erased);
-    list.OnError(Describe() + ": erasing of flash menory failed");
-    return false;
-  }
   double progress = 10 * bar.Step();
   for (int i = 0; i + 1 < pages; ++i) {
     bar.Page(i, progress);
@@ -103,26 +122,15 @@ std::string cDevice::InfoPage() const {
 }
 
 bool cDevice::WriteFirmwarePagesKind12() {
-  cDevices& list = GetDevices();
-  PortManager& ports = GetPortManager();
   constexpr int first = 32;
   constexpr int pageSize = 128;
-  const int length = static_cast<int>(ImageLength());
-  if ((length - first) % pageSize != 0) {
-    list.OnError(Describe() + ": cannot update firmware, firmwarelength not correct");
-    return false;
-  }
-  const int pages = (length - first) / pageSize;
+  const int pages =
+      BeginPageWrite(first, pageSize, "initializing flash memory update", Address(),
+                     PageCommand(initNumber, ImageBytes() + 16, 16), ": initialization of flash memory update failed");
+  if (pages < 0) return false;
+  cDevices& list = GetDevices();
+  PortManager& ports = GetPortManager();
   const cWriteProgress bar(pages);
-  list.OnRange(100);
-  bar.Show(5 * bar.Step(), "initializing flash memory update");
-  const int init =
-      ports.SendWithRetriesAndExpect(Port(), Address(), "Pffff" + Hex(ImageBytes() + 16, 16), "P", pagePolls, 3);
-  if (init != kOk) {
-    ReportResult(init);
-    list.OnError(Describe() + ": initialization of flash memory update failed");
-    return false;
-  }
   double progress = 10 * bar.Step();
   for (int i = 0; i < pages; ++i) {
     bar.Page(i, progress);

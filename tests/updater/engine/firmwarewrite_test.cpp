@@ -14,15 +14,7 @@ namespace firmwarewrite_test {
 
 using namespace fwupdate;
 
-struct Format {
-  const char* name;
-  int type;
-  const char* code;
-  int address;
-  int mcu;
-  const char* image;
-  int pages;
-};
+using fwtestbed::Format;
 
 TEST(UpdaterWrite, EveryPageFormatReachesTheFlash) {
   fwtestbed::ShortWaits waits;
@@ -185,6 +177,14 @@ TEST(UpdaterWrite, ChecksAndFailuresOfOneDevice) {
        false,
        {"M " + d + ": Start updating firmware", "E writing of page 1 failed!", "E writing of page 1 failed!",
         "E writing of page 1 failed!"}},
+      {"erase answered wrongly",
+       {{2, "short_1_3"}},
+       "05V4130",
+       R"("faults": [{"kind": "bad_crc", "match": "P7fff"}])",
+       false,
+       {"M " + d + ": Start updating firmware", "E " + d + ": BadAnswer", "E " + d + ": erasing of flash menory failed",
+        "E " + d + ": BadAnswer", "E " + d + ": erasing of flash menory failed", "E " + d + ": BadAnswer",
+        "E " + d + ": erasing of flash menory failed"}},
       {"uncrypted bootloader",
        {{2, "short_1_1"}},
        "05V4130",
@@ -265,6 +265,38 @@ TEST(UpdaterWrite, LeavingAboveThirtyTwoNeedsSilenceAt255) {
     auto device = CreateDevice(0, "21V4130");
     EXPECT_EQ(device->LeaveBootloader(), !answersAt255);
     EXPECT_EQ(device->Version(), answersAt255 ? 0x30 : 70);
+  }
+}
+
+// Each command answered, and unanswered through its three tries.
+TEST(UpdaterWrite, FactorySettings) {
+  fwtestbed::ShortWaits waits;
+  const std::string d = "SARN-HEAD-II (COM1, Adr: 5)";
+  const struct {
+    std::string command;
+    bool (cDevice::*call)();
+    std::string done, failed;
+  } commands[] = {
+      {"TS", &cDevice::WriteFactorySettings, ": New factory settings written", ": Writing of factory settings failed"},
+      {"TC", &cDevice::ClearFactorySettings, ": Factory settings cleared", ": Clearing of factory settings failed"},
+  };
+  int n = 0;
+  for (const auto& c : commands) {
+    for (const bool answered : {true, false}) {
+      SCOPED_TRACE(c.command + (answered ? " answered" : " unanswered"));
+      const std::string fault = answered ? "" : R"({"kind": "silence", "match": ")" + c.command + "\"}";
+      fwtestbed::Bench bench(
+          {{"com1", {fwtestbed::Device("d", 5, "41", 0x30, 1, "type02", R"("faults": [)" + fault + "]")}}},
+          "factory" + std::to_string(n++), false);
+      ASSERT_TRUE(bench.Ready());
+      auto device = CreateDevice(0, "05V4130");
+      EXPECT_EQ(((*device).*c.call)(), answered);
+      std::vector<std::string> sent;
+      for (const auto& line : bench.Log("RX ")) sent.push_back(line.substr(5, line.size() - 7));
+      EXPECT_EQ(sent, std::vector<std::string>(answered ? 1 : 3, c.command));
+      EXPECT_EQ(bench.recorder.Only("MWE"),
+                std::vector<std::string>{answered ? "M " + d + c.done : "E " + d + c.failed});
+    }
   }
 }
 

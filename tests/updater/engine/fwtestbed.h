@@ -130,6 +130,17 @@ struct ShortWaits {
   ~ShortWaits() { fwupdate::SetSleeper({}); }
 };
 
+// One device of a page format with its image: the rows of the write tests.
+struct Format {
+  const char* name;
+  int type;
+  const char* code;
+  int address;
+  int mcu;
+  const char* image;
+  int pages;
+};
+
 // A bus instrument of the firmware model, as one JSON row.
 inline std::string Device(const std::string& name, int address, const std::string& code, int firmware, int mcu,
                           const std::string& image, const std::string& extra = "") {

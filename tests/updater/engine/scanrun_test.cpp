@@ -3,6 +3,8 @@
 // the next run completes, and the porometer sub-modules.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tests/updater/engine/fwtestbed.h"
 #include "updater/engine/device.h"
 
@@ -78,6 +80,13 @@ TEST(UpdaterScan, BusPorts) {
         "address of that device and start program again",
         noneOnCom2, "M Scanning for USB devices", "M No open USB ports found!"},
        {0}},
+      {"uncrypted bootloader",
+       {fwtestbed::Device("u", 5, "41", 0x30, 1, "type02", R"("uncrypted": true, "in_bootloader": true)")},
+       {},
+       {"M Scanning for COM devices", "E Device on port COM1, address 255 has uncrypted bootloader",
+        "E Device on port COM1, address 255 has uncrypted bootloader", "M No Devices found on port 0", noneOnCom2,
+        "M Scanning for USB devices", "M No open USB ports found!", "E No Devices found"},
+       {}},
       {"nothing",
        {},
        {},
@@ -151,6 +160,57 @@ TEST(UpdaterRun, InterruptedWriteIsCompletedByTheNextRun) {
   EXPECT_EQ(bench.Log("FLASH"), std::vector<std::string>{"FLASH ok 109 pages"});
   EXPECT_EQ(GetPortManager().QueryVersion(0, 5, answer, false), kOk);
   EXPECT_EQ(answer, "05V4146");
+}
+
+// Kinds 12 and 14 answer in their bootloader at their own address, never at 255: the next run's write alone
+// says whether the device was updated.
+TEST(UpdaterRun, InterruptedWriteAtTheOwnAddress) {
+  fwtestbed::ShortWaits waits;
+  struct Row {
+    fwtestbed::Format format;
+    int silentAttempts;  // -1: every attempt
+    bool completed;
+  } rows[] = {
+      // clang-format off
+      {{"kind 12, completed",   15, "05", 17, 12, "short_12_3", 3}, 3,  true},
+      {{"kind 14, completed",   17, "0d", 9,  14, "short_14_3", 3}, 3,  true},
+      {{"kind 14, fails again", 17, "0d", 9,  14, "short_14_3", 3}, -1, false},
+      // clang-format on
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    const auto& f = row.format;
+    SCOPED_TRACE(f.name);
+    fwtestbed::InstallImages({{f.type, f.image}});
+    fwtestbed::Bench bench(
+        {{"com1",
+          {fwtestbed::Device("d", f.address, f.code, 0x30, f.mcu, f.image,
+                             R"("silent_page": 3, "silent_attempts": )" + std::to_string(row.silentAttempts))}}},
+        "ownaddress" + std::to_string(n++));
+    ASSERT_TRUE(bench.Ready());
+    GetDevices().ScanAndUpdate();
+    EXPECT_EQ(bench.recorder.CountOf("E writing of page 3 failed!"), 3);
+    char answer[8];
+    std::snprintf(answer, sizeof answer, "%02xV%s02", f.address, f.code);
+    std::string version;
+    EXPECT_EQ(GetPortManager().QueryVersion(0, f.address, version, false), kOk);
+    EXPECT_EQ(version, answer);  // still in its bootloader
+
+    GetDevices().Reset();
+    fwtestbed::Recorder second;
+    GetDevices().AddProgressObserver(second);
+    GetDevices().ScanAndUpdate();
+    EXPECT_TRUE(second.Has("M Found device in firmwareupdate mode. Update firmware for that device"));
+    EXPECT_EQ(second.Has("E Firmware update failed"), !row.completed);
+    EXPECT_EQ(bench.Log("FLASH"), row.completed
+                                      ? std::vector<std::string>{"FLASH ok " + std::to_string(f.pages) + " pages"}
+                                      : std::vector<std::string>{});
+    std::snprintf(answer, sizeof answer, "%02xV%s%02x", f.address, f.code,
+                  row.completed ? fwtestbed::ImageBytes(f.image)[5] : 2);
+    if (!row.completed) GetPortManager().Rescan();  // the scan listed nothing and closed the port
+    EXPECT_EQ(GetPortManager().QueryVersion(0, f.address, version, false), kOk);
+    EXPECT_EQ(version, answer);
+  }
 }
 
 TEST(UpdaterRun, AllUpdatedAndFailuresListed) {
