@@ -4,9 +4,10 @@
   sarn_model.py encode    lines "MNEMONIC,operand,...#line" on stdin -> one hex record per line ("-" if none)
   sarn_model.py decode    hex records on stdin -> "MNEMONIC,operand,... line" per record
   sarn_model.py listing   upload lines on stdin -> the listing rebuilt from them
-  sarn_model.py run [--now SECONDS] [--set CHANNEL,CODE=VALUE]...
-                          upload lines on stdin -> what the program does, one event per line:
-                          "PRINT text", "DELAY seconds", "SET channel code value", "END", ...
+  sarn_model.py run [--now SECONDS]... [--set CHANNEL,CODE=VALUE]...
+                          upload lines on stdin -> for each clock start "NOW seconds", then what the program
+                          does, one event per line: "PRINT text", "DELAY seconds", "SET channel code value",
+                          "END", ...
 
 A program the model refuses prints "FAIL reason" and exits with 2.
 """
@@ -26,7 +27,7 @@ def event_text(event):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('command', choices=['encode', 'decode', 'listing', 'run'])
-    parser.add_argument('--now', type=int, default=0)
+    parser.add_argument('--now', type=int, action='append')
     parser.add_argument('--set', action='append', default=[])
     args = parser.parse_args()
     lines = sys.stdin.read().splitlines()
@@ -43,7 +44,10 @@ def main():
                 where, value = item.split('=')
                 channel, code = where.split(',')
                 settings[(int(channel), int(code))] = Decimal(value)
-            out = [event_text(e) for e in Machine(Upload(lines), args.now, settings).run()]
+            upload, out = Upload(lines), []
+            for now in args.now or [0]:
+                out.append('NOW %d' % now)
+                out += [event_text(e) for e in Machine(upload, now, settings).run()]
     except ModelError as error:
         print('FAIL', error)
         sys.exit(2)
