@@ -154,6 +154,7 @@ TEST(SarnCodeText, SourcesCompileToTheirAssemblyText) {
     Compiled out = CompileProgram(c.source);
     EXPECT_EQ(out.result, 0) << c.what << "\n" << out.errors;
     EXPECT_EQ(out.text, c.text) << c.what;
+    EXPECT_EQ(out.text.find("xyz"), std::string::npos) << c.what;
     EXPECT_EQ(out.warnings, c.warnings) << c.what;
   }
 }
@@ -270,6 +271,28 @@ TEST(SarnCodeErrors, WarningsKeepTheCompile) {
     Compiled out = CompileProgram(c.source);
     EXPECT_EQ(out.result, 0) << c.source << out.errors;
     EXPECT_EQ(out.warnings, c.warnings) << c.source;
+  }
+}
+
+// The if chain's jump to its end and the time switch's end label replace their placeholders at every depth.
+TEST(SarnCodeText, NoPlaceholderSurvivesNesting) {
+  const char* programs[] = {
+      "while $a\nif $a = 1\nstop\nelse if $a = 2\nif $b\nstop\nelse if $b = 1\nend\nendif\nelse\nend\nendif\nwend\n",
+      "timeswitch\ncase 1:00\ntimeswitch\ncase 2:00, from 1:00 to 3:00 step 0:10\nif $a\nstop\nelse if $b\nend\n"
+      "endif\nendcase\ncase 4:00\nendcase\nendtimeswitch\nendcase\ncase 3:00\nendcase\nendtimeswitch\n",
+      "if $a\nelse if $b\ntimeswitch\ncase 1:00\n$e = 1\nendcase\nendtimeswitch\nendif\n",
+  };
+  for (const char* program : programs) {
+    cSarnBatchParser parser(program);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    parser.Compile();
+    testing::internal::GetCapturedStdout();
+    std::string errors = testing::internal::GetCapturedStderr();
+    std::string text = parser.GetProgramText().utf8_string();
+    EXPECT_EQ(text.find("xyz"), std::string::npos) << program;
+    EXPECT_EQ(text.find("endtimeswitchjump"), std::string::npos) << program;
+    EXPECT_TRUE(parser.IsBytecodeBuilt()) << program << errors;
   }
 }
 
