@@ -118,21 +118,10 @@ class Upload:
     def __init__(self, lines):
         self.records, self.strings, self.closed = {}, {}, False
         for line in lines:
-            if self.closed:
-                raise ModelError('command after the upload was closed: ' + line)
-            if line == 'SW0401':
-                self.closed = True
-            elif line.startswith('IW00'):
-                count, index = int(line[4:6], 16), int(line[6:10], 16)
-                body = line[10:]
-                if count not in (1, 2) or len(body) != 32 * count:
-                    raise ModelError('bad instruction command: ' + line)
-                for k in range(count):
-                    self.records[index + k] = body[32 * k:32 * (k + 1)]
-            elif line.startswith('IC00'):
-                self.strings[int(line[4:8], 16)] = bytes.fromhex(line[8:]).decode('cp1252', 'replace')
-            else:
-                raise ModelError('unknown command: ' + line)
+            try:
+                self.take(line)
+            except ValueError:
+                raise ModelError('bad command: ' + line) from None
         if not self.closed:
             raise ModelError('the upload was never closed')
         for name, table in (('instruction', self.records), ('text', self.strings)):
@@ -140,6 +129,24 @@ class Upload:
                 raise ModelError('a gap in the %s indexes' % name)
         self.program = [decode(self.records[i]) for i in range(len(self.records))]
         self.texts = [self.strings[i] for i in range(len(self.strings))]
+
+    def take(self, line):
+        """One upload line."""
+        if self.closed:
+            raise ModelError('command after the upload was closed: ' + line)
+        if line == 'SW0401':
+            self.closed = True
+        elif line.startswith('IW00'):
+            count, index = int(line[4:6], 16), int(line[6:10], 16)
+            body = line[10:]
+            if count not in (1, 2) or len(body) != 32 * count:
+                raise ModelError('bad instruction command: ' + line)
+            for k in range(count):
+                self.records[index + k] = body[32 * k:32 * (k + 1)]
+        elif line.startswith('IC00'):
+            self.strings[int(line[4:8], 16)] = bytes.fromhex(line[8:]).decode('cp1252', 'replace')
+        else:
+            raise ModelError('unknown command: ' + line)
 
     def listing(self):
         return ([':-----TEXT-----'] + [self.records[i] for i in range(len(self.records))] + [':-----DATA-----'] +
