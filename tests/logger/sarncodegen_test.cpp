@@ -166,6 +166,7 @@ struct ErrorCase {
   int32_t line;
   std::string errors;  // every error line; empty when only the first
   std::vector<std::string> warnings;
+  std::string textHas = {};  // a line the program text holds
 };
 
 std::string Variables(int n) {
@@ -204,7 +205,7 @@ const ErrorCase errorCases[] = {
      "Too many self defined variables for SarnDA", 30, "", {}},
     {"the 91st live register", Fill(90) + "$a = 5\n", "Stack is full", 2,
      "Stack is full in  --- line 2\n", {"1: Command not supported in SarnDA-Batch",
-      "3: WARNING!!!!!!! Memoryleak detected: Stackpointer on 88"}},
+      "3: WARNING!!!!!!! Memoryleak detected: Stackpointer on 88"}, "MOVD,- 1,5#2\n"},
     {"the 91st register for a text variable", Fill(90) + "print \"$a\"\n", "Stack is full", 2, "",
      {"1: Command not supported in SarnDA-Batch", "3: WARNING!!!!!!! Memoryleak detected: Stackpointer on 88"}},
     {"the 91st register for a time", Fill(90) + "wait 12:00\n", "Stack is full", 2, "",
@@ -248,6 +249,7 @@ TEST(SarnCodeErrors, EveryMessageWithItsLine) {
     if (!c.warnings.empty()) {
       EXPECT_EQ(out.warnings, c.warnings) << c.what;
     }
+    EXPECT_NE(out.text.find(c.textHas), std::string::npos) << c.what;
     EXPECT_EQ(out.text.find("xyz"), std::string::npos) << c.what;
     EXPECT_EQ(out.text.find("endtimeswitchjump"), std::string::npos) << c.what;
   }
