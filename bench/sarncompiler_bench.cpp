@@ -1,9 +1,12 @@
 // The logger compiler's work on the GUI thread at each logger-mode compile: scanning a program of 10,000 lines,
 // and assembling and encoding a program text of 2549 instructions (the most the logger takes) with labels and
-// jumps. Target: under 20 ms each on one core, growing linearly (1x, 2x, 4x).
+// jumps (target: under 20 ms each on one core); the whole compile, parse to upload commands, of a program of
+// 2549 instructions and 499 texts (target: under 100 ms). Each grows linearly (1x, 2x, 4x): the compiler sets
+// no limit.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "logger/sarnbatchparser.h"
 #include "logger/sarnscanner.h"
@@ -72,5 +75,77 @@ BENCHMARK(AssembleAndEncode)
     ->Arg(10196)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// A block of loops, an if chain, a time switch and prints.
+const char* const block =
+    "for $i = 1 to 3\n"
+    "  print \"i is $i\"\n"
+    "next\n"
+    "if $a > 5 and $b <= 7\n"
+    "  print \"big $a\"\n"
+    "else if $a = 2\n"
+    "  $a = $a * 2 - 1\n"
+    "else\n"
+    "  print \"small $a$b\"\n"
+    "endif\n"
+    "timeswitch\n"
+    "case 8:00, from 9:00 to 17:00 step 0:30\n"
+    "  log \"work $$ $Fo(#3)\"\n"
+    "endcase\n"
+    "case 20:00\n"
+    "  while $c < 3\n"
+    "    inc $c\n"
+    "  wend\n"
+    "endcase\n"
+    "endtimeswitch\n";
+
+struct Size {
+  size_t instructions, strings;
+};
+
+Size SizeOf(const std::string& source) {
+  cSarnBatchParser parser(wxString::FromUTF8(source));
+  parser.Compile();
+  return {parser.GetRecords().size(), parser.GetStrings().size()};
+}
+
+// Blocks while they fit, then prints to the number of texts, then delays (2 instructions) and a stop.
+std::string ProgramOf(Size target) {
+  Size one = SizeOf(block), empty = SizeOf("");
+  std::string source;
+  Size size = empty;
+  while (size.instructions + one.instructions - empty.instructions + (target.strings - size.strings) <=
+             target.instructions &&
+         size.strings + one.strings <= target.strings) {
+    source += block;
+    size.instructions += one.instructions - empty.instructions;
+    size.strings += one.strings;
+  }
+  for (; size.strings < target.strings; ++size.strings, ++size.instructions) source += "print \"n\"\n";
+  for (; size.instructions + 2 <= target.instructions; size.instructions += 2) source += "delay 5\n";
+  if (size.instructions < target.instructions) source += "stop\n";
+  return source;
+}
+
+void CompileToUpload(benchmark::State& state) {
+  const Size target{2549 * static_cast<size_t>(state.range(0)), 499 * static_cast<size_t>(state.range(0))};
+  const wxString source = wxString::FromUTF8(ProgramOf(target));
+  {
+    cSarnBatchParser check(source);
+    if (check.Compile() != 0 || check.GetRecords().size() != target.instructions ||
+        check.GetStrings().size() != target.strings) {
+      state.SkipWithError("the generated program is not of the size asked for");
+    }
+  }
+  for (auto _ : state) {
+    cSarnBatchParser parser(source);
+    parser.Compile();
+    std::vector<wxString> upload;
+    parser.BuildUploadCommands(upload);
+    benchmark::DoNotOptimize(upload.data());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(CompileToUpload)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace

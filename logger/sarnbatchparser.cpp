@@ -104,18 +104,18 @@ int cSarnBatchParser::Parse() {
       int32_t length = (*entry)[1];
       // The lookahead and its value wait behind the rule's left side while the action writes the result.
       PushToken((*entry)[0]);
-      currentValue = length > 0 ? ValueBelowTop(length - 1) : wxString();
+      // $$ starts as $1, swapped rather than copied (wxString has no move): statement lists grow by appending.
+      if (length > 0) {
+        currentValue.swap(Symbol(length, 1));
+      } else {
+        currentValue.clear();
+      }
       ExecuteAction(production);
       PopStates(length);
     }
   } catch (const Return__& result) {
     return result.value;
   }
-}
-
-// The code-generating actions come with the code generator; until then every rule passes its first value on.
-void cSarnBatchParser::ExecuteAction(int32_t production) {
-  if (production == 1) programText = currentValue;
 }
 
 int cSarnBatchParser::Compile() {
@@ -211,7 +211,20 @@ bool cSarnBatchParser::EncodeInstructions() {
 }
 
 int32_t cSarnBatchParser::AddString(const wxString& text) {
-  strings.push_back(text.Left(100));
+  constexpr size_t most = 100;
+  size_t keep = text.length();
+  if (keep > most) {
+    // A "$" left behind by the cut would read as a placeholder: the cut goes before a "$hh" or "$$" it would split.
+    keep = 0;
+    for (size_t i = 0; i < most;) {
+      size_t unit = text[i] != '$' ? 1 : text[i + 1] == '$' ? 2 : 3;
+      if (i + unit > most) break;
+      i += unit;
+      keep = i;
+    }
+    Warning(wxString::Format("Text cut to %zu characters", keep));
+  }
+  strings.push_back(text.Left(keep));
   return static_cast<int32_t>(strings.size()) - 1;
 }
 

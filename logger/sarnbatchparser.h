@@ -40,8 +40,14 @@ class cSarnBatchParser : public SarnDAParserBase {
   void Error(const wxString& message);
   void Warning(const wxString& message);
   void ReportSyntaxError();
-  // Keeps the first 100 characters; returns the index.
+  // Keeps at most the first 100 characters, never ending inside a "$" placeholder; returns the index.
   int32_t AddString(const wxString& text);
+
+  // The listing of an exported program: the hex records, then each text as hex bytes. False, and nothing
+  // appended, unless the compile built the bytecode.
+  bool WriteListing(std::vector<wxString>& lines) const;
+  // The commands that write the program into the logger: instructions in pairs, the texts, the closing command.
+  bool BuildUploadCommands(std::vector<wxString>& lines) const;
 
   const wxString& GetProgramText() const { return programText; }
   const wxString& GetFirstErrorText() const { return firstErrorText; }
@@ -57,6 +63,35 @@ class cSarnBatchParser : public SarnDAParserBase {
 
  private:
   void ExecuteAction(int32_t production);
+  // The value of the k-th symbol (from 1) of a rule of the given length, while its action runs.
+  wxString& Symbol(int32_t length, int32_t k) { return valueStack[static_cast<size_t>(stackIndex - (length - k))]; }
+  // Control flow (the value $$ is currentValue, which starts as $1).
+  void IfChain(int32_t length);
+  void ElseIfPart(int32_t length);
+  void WhileLoop(int32_t length);
+  void WaitLoop(int32_t length);
+  void DoUntilLoop(int32_t length);
+  void ForLoop(int32_t length);
+  void ProgramEnd(int32_t length);
+  // Statements.
+  void Assignment(int32_t length);
+  void TimedWait(int32_t length, const wchar_t* mnemonic);
+  void StepByOne(int32_t length, bool up);
+  void StringEncoding(int32_t length);
+  void TextOutput(int32_t length, const wchar_t* mnemonic);
+  // Expressions.
+  void NumberLoad(const wchar_t* fullMessage);
+  void TimeLoad(const wchar_t* fullMessage);
+  void VariableLoad(const wchar_t* fullMessage);
+  void DeclareVariable(const wxString& name);
+  // The time switch.
+  void SingleTime();
+  void SteppedRange(int32_t length);
+  bool AppendSecondsUntil(const wxString& tag);
+  void CaseTimes(int32_t length, bool further);
+  void TimeSwitchCase(int32_t length);
+  void CaseList(int32_t length);
+  void TimeSwitch(int32_t length);
   void ErrorAt(const wxString& message, int32_t lineNr);
   bool EncodeInstructions();
   int AssemblerFailure(const wxString& message);

@@ -24,7 +24,9 @@ void SarnDAParserBase::PushState(int32_t state) {
     valueStack.resize(index + 4);
   }
   stateStack[index] = state;
-  valueStack[index] = currentValue;
+  // Swapped, not copied, since values grow with the program; the parse loop sets the current value again
+  // after every push.
+  valueStack[index].swap(currentValue);
   currentState = state;
 }
 
@@ -46,13 +48,14 @@ void SarnDAParserBase::NextToken() {
 
 void SarnDAParserBase::PushToken(int32_t token) {
   pushedBackToken = currentToken;
-  pushedBackValue = currentValue;
+  pushedBackValue.swap(currentValue);
+  currentValue.clear();
   currentToken = token;
 }
 
 void SarnDAParserBase::PopToken() {
   currentToken = pushedBackToken;
-  currentValue = pushedBackValue;
+  currentValue.swap(pushedBackValue);
   pushedBackValue.clear();
   pushedBackToken = noToken;
 }

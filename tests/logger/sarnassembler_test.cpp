@@ -99,7 +99,7 @@ TEST(SarnAssemblerPasses, CompileOfAnAcceptedProgramBuildsItsRecords) {
   cSarnBatchParser parser("stop\n\n");
   EXPECT_EQ(parser.Compile(), 0);
   EXPECT_TRUE(parser.IsBytecodeBuilt());
-  EXPECT_TRUE(parser.GetRecords().empty());
+  EXPECT_EQ(Records(parser), (std::vector<Record>{{1, "STOP"}, {3, "END"}}));
 }
 
 TEST(SarnCodeOperations, RegisterStack) {

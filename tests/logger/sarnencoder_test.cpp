@@ -155,8 +155,8 @@ TEST(SarnEncoderModel, RecordsMatchTheModelBothWays) {
     instructions += std::string(c.instruction) + "\n";
     records += out.ToStdString() + "\n";
   }
-  auto encoded = qvtest::RunPython("tests/logger/sarn_model.py", {"encode"}, instructions);
-  auto decoded = qvtest::RunPython("tests/logger/sarn_model.py", {"decode"}, records);
+  auto encoded = qvtest::RunPython("tests/sim/sarn_model.py", {"encode"}, instructions);
+  auto decoded = qvtest::RunPython("tests/sim/sarn_model.py", {"decode"}, records);
   ASSERT_EQ(encoded.status, 0);
   ASSERT_EQ(decoded.status, 0);
   std::vector<std::string> expectedRecords = Lines(encoded.out);
