@@ -31,6 +31,9 @@ class cSensor : public cCommandProcessor {
   const wxString& CalibrationVariable() const { return calibrationVariable; }
   cDevice* Device() const { return device; }
   bool RequestFlag() const { return requestFlag; }
+  // What RegisterVariables brings, in its order.
+  const cVariableDefinitionArray& Definitions() const { return definitions; }
+  const wxArrayString& StatusNames() const { return statusNames; }
 
   // One watched bit of an error-flag byte: its status variable, and the texts that follow the owning
   // device's model name in the warning when the bit becomes set and when it clears.
