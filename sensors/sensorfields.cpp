@@ -4,6 +4,7 @@
 #include "core/variabledefinition.h"
 #include "devices/device.h"
 #include "devices/replyfields.h"
+#include "devices/tovvariables.h"
 
 void AddSensorSettings(cVariableDefinitionArray& definitions, const cSensorSettingRow* rows, size_t count) {
   for (size_t i = 0; i < count; ++i) {

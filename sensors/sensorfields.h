@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <string>
 
-#include "devices/tovvariables.h"
-
 class cDevice;
 class cVariableDefinitionArray;
 

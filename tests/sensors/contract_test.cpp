@@ -43,10 +43,22 @@ class ContractTest : public SensorFixture {};
 
 TEST_F(ContractTest, EveryClassGivesItsFixedAnswers) {
   const ClassUnderTest classes[] = {
-      {"overrides nothing", [] { return new BareDevice(); }},
-      {"cBusTov", [] { return new cBusTov(3, 0x90, true, -1, 11, "", 0, false, false, false, false); }},
-      {"cBusTov2", [] { return new cBusTov2(26, 0x90, true, -1, 12, "", 0, false, false); }},
-      {"cUserDevice", [] { return new cUserDevice(-1, true, 13, "Batch created", false); }},
+      {"overrides nothing",
+       [] {
+         return new BareDevice();
+       }},
+      {"cBusTov",
+       [] {
+         return new cBusTov(3, 0x90, true, -1, 11, "", 0, false, false, false, false);
+       }},
+      {"cBusTov2",
+       [] {
+         return new cBusTov2(26, 0x90, true, -1, 12, "", 0, false, false);
+       }},
+      {"cUserDevice",
+       [] {
+         return new cUserDevice(-1, true, 13, "Batch created", false);
+       }},
   };
   TableRows dump;
   for (const ClassUnderTest& c : classes) {
@@ -61,8 +73,8 @@ TEST_F(ContractTest, EveryClassGivesItsFixedAnswers) {
   }
   ExpectSameRows(dump, ReadFixture("devicecontract_expected.tsv"),
                  {"class", "category", "model name", "memory kind", "memory", "own clock", "local clock",
-                  "pseudo names", "optional panels", "class name", "raw answers", "monitoring logger",
-                  "file download", "recovery start", "extra file line", "online ids"});
+                  "pseudo names", "optional panels", "class name", "raw answers", "monitoring logger", "file download",
+                  "recovery start", "extra file line", "online ids"});
 }
 
 TEST_F(ContractTest, OperationsThatIgnoreTheirCallLeaveNoTrace) {

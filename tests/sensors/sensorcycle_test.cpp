@@ -78,7 +78,9 @@ class Script : public cGlobalTimer {
     std::function<void()> then;
   };
   Script(wxEventLoopBase* loop, std::vector<Step> steps, int seconds)
-      : loop(loop), steps(std::move(steps)), deadline(std::chrono::steady_clock::now() + std::chrono::seconds(seconds)) {
+      : loop(loop),
+        steps(std::move(steps)),
+        deadline(std::chrono::steady_clock::now() + std::chrono::seconds(seconds)) {
     Start(50);
   }
   void OnFastTick() override {
@@ -147,7 +149,10 @@ TEST_F(SensorCycleTest, CalibrationReadBackOnTheWire) {
     int mark = 0;
     auto& a = tov->sensorAnswers;
     Script script(loop.get(),
-                  {{[] { return true; }, [&] { buttons.Press("OXYSCALIB", 1); }},
+                  {{[] { return true; },
+                    [&] {
+                      buttons.Press("OXYSCALIB", 1);
+                    }},
                    {[&] { return a["01"] >= 2; },
                     [&] {
                       buttons.Press("OXYSCALIB", 0);
@@ -168,7 +173,9 @@ TEST_F(SensorCycleTest, CalibrationReadBackOnTheWire) {
                       buttons.Press("ODCALIBRATE", 1);
                       mark = tov->statusReplies;
                     }},
-                   {[&] { return tov->statusReplies >= mark + 2; }, [] {}}},
+                   {[&] { return tov->statusReplies >= mark + 2; },
+                    [] {
+                    }}},
                   40);
     cGlobalTimerHelper::Instance()->Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
     loop->Run();
@@ -199,9 +206,8 @@ TEST_F(SensorCycleTest, CalibrationReadBackOnTheWire) {
   EXPECT_GE(answers["31"], 1) << "the pyro-pH answer reached its sensor";
 
   for (const char* value : {"cPhaseshift=2.50", "OXYCT=24.0", "OXYCP=1000", "OXYCS=35.00", "OXYCH=50", "OXYTS=2",
-                            "OXYPS=1", "OXYHS=2", "OXYOUT=12", "PHC1=7.00", "PHC2=14.00", "AUXC1=1000.0",
-                            "AUXC2=10.0", "cPyPHPhaseshift=2.00", "PYPHCT=24.0", "PYPHCP=100", "PYPHCS=0.10",
-                            "PYPHTS=2", "PYPHPS=1"})
+                            "OXYPS=1", "OXYHS=2", "OXYOUT=12", "PHC1=7.00", "PHC2=14.00", "AUXC1=1000.0", "AUXC2=10.0",
+                            "cPyPHPhaseshift=2.00", "PYPHCT=24.0", "PYPHCP=100", "PYPHCS=0.10", "PYPHTS=2", "PYPHPS=1"})
     EXPECT_TRUE(announced.Saw(value)) << value << " was announced for the device";
 
   auto b88 = std::find(commands.begin(), commands.end(), "B88");

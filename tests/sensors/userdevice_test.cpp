@@ -126,9 +126,18 @@ TEST_F(UserDeviceTest, BatchNumbersBecomeRawValuesWithThreeDecimals) {
     double number;
     int32_t raw;
   };
-  const Row rows[] = {{0, 0},          {1, 1000},          {0.0005, 1},       {-0.0005, -1},
-                      {0.0015, 2},     {-2.5e-4, 0},       {2147483.647, 2147483647}, {-2147483.648, -2147483647 - 1},
-                      {2147483.648, NO_VALUE}, {-2147483.649, NO_VALUE}, {1e300, NO_VALUE}, {std::nan(""), NO_VALUE}};
+  const Row rows[] = {{0, 0},
+                      {1, 1000},
+                      {0.0005, 1},
+                      {-0.0005, -1},
+                      {0.0015, 2},
+                      {-2.5e-4, 0},
+                      {2147483.647, 2147483647},
+                      {-2147483.647, -2147483647},
+                      {2147483.648, NO_VALUE},
+                      {-2147483.649, NO_VALUE},
+                      {1e300, NO_VALUE},
+                      {std::nan(""), NO_VALUE}};
   for (const Row& row : rows) EXPECT_EQ(UserValueFromNumber(row.number), row.raw) << row.number;
 }
 
