@@ -1,4 +1,11 @@
-// Entry of the main program.
+// Entry of the main program. The model classes outside the device core make themselves known to its factory
+// before the application starts.
 #include "app/app.h"
+#include "sensors/sensormodels.h"
 
-wxIMPLEMENT_APP(cApp);
+wxIMPLEMENT_APP_NO_MAIN(cApp);
+
+int main(int argc, char** argv) {
+  RegisterSensorModels();
+  return wxEntry(argc, argv);
+}

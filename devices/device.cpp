@@ -59,6 +59,7 @@ bool cDevice::ClockUsesLocalTime() const { return true; }
 bool cDevice::HasAlgaeSettings() const { return false; }
 void cDevice::SendBusCommand(const wxString&) {}
 bool cDevice::UsesFileDownload() const { return false; }
+bool cDevice::RecordsRecoveryStart() const { return false; }
 void cDevice::ScheduleCommentUpload() {}
 wxString cDevice::FormatDeviceRecord() const { return ::FormatDeviceRecord(*this, NowMs()); }
 bool cDevice::HasSensorModules() const { return !sensors.Empty(); }

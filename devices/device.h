@@ -69,6 +69,8 @@ class cDevice : public cComEventReceiver, public cCommandProcessor, public cDevi
   bool HasAlgaeSettings() const override;
   virtual void SendBusCommand(const wxString& command);
   virtual bool UsesFileDownload() const;
+  // The device's own light-curve records carry the "Recovery start" marker.
+  virtual bool RecordsRecoveryStart() const;
   // Lets a model write the comment into its instrument after a countdown.
   virtual void ScheduleCommentUpload();
   wxString FormatDeviceRecord() const override;

@@ -95,7 +95,8 @@ cDevice* cDevices::CreateDevice(int portIndex, int deviceNumber, int modelType, 
         devices.push_back(created);
         if (row->args == ma_Station && isVirtual && !created->IsVirtual()) created->Virtualize();
         if ((row->steps & ms_SettingsWhenReal) && !isVirtual) created->BuildSettingsList();
-        if ((row->steps & ms_Eparsel) && row->eparsel) row->eparsel(created);
+        if (row->steps & ms_Eparsel)
+          if (cEparselSetter eparsel = ModelEparsel(*row)) eparsel(created);
         RebuildAll();
         if (row->clearsClock && (row->steps & ms_ClockBeforeAnnounce)) clockByCollection = false;
         if (row->steps & ms_TraceAnnounce) WriteTraceLine("***Send Vell2Tov addchannel command");

@@ -68,6 +68,16 @@ std::map<int, cModelMaker>& Overrides() {
   return overrides;
 }
 
+struct RegisteredMaker {
+  cModelMaker maker;
+  cEparselSetter eparsel;
+};
+
+std::map<int, RegisteredMaker>& Registered() {
+  static std::map<int, RegisteredMaker> registered;
+  return registered;
+}
+
 }  // namespace
 
 const cModelRow* FindModelRow(int type) {
@@ -83,7 +93,21 @@ const cModelRow* ModelRows(int& count) {
 
 cModelMaker ModelMaker(const cModelRow& row) {
   auto found = Overrides().find(row.type);
-  return found != Overrides().end() ? found->second : row.maker;
+  if (found != Overrides().end()) return found->second;
+  auto registered = Registered().find(row.type);
+  return registered != Registered().end() ? registered->second.maker : row.maker;
+}
+
+cEparselSetter ModelEparsel(const cModelRow& row) {
+  auto registered = Registered().find(row.type);
+  return registered != Registered().end() && registered->second.eparsel ? registered->second.eparsel : row.eparsel;
+}
+
+void RegisterModelMaker(int type, cModelMaker maker, cEparselSetter eparsel) {
+  if (maker)
+    Registered()[type] = {maker, eparsel};
+  else
+    Registered().erase(type);
 }
 
 void SetModelMakerOverride(int type, cModelMaker maker) {

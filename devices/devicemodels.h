@@ -65,9 +65,14 @@ struct cModelRow {
 const cModelRow* FindModelRow(int type);
 // Every row in type order.
 const cModelRow* ModelRows(int& count);
-// The constructor of a row: a replacement installed for it, else the table's own (null while the model is
-// not built).
+// The constructor of a row: a replacement installed for it, else the one registered for its type, else the
+// table's own (null while the model is not built).
 cModelMaker ModelMaker(const cModelRow& row);
+// The EPARSEL setter of a row: the one registered for its type, else the table's own.
+cEparselSetter ModelEparsel(const cModelRow& row);
+// The model classes outside this library (the sensor and model folders) make themselves known at start-up:
+// the constructor of a type and, for the second generation, its EPARSEL setter.
+void RegisterModelMaker(int type, cModelMaker maker, cEparselSetter eparsel = nullptr);
 // Replaces the constructor of a type; null restores the table's. For test models.
 void SetModelMakerOverride(int type, cModelMaker maker);
 void ClearModelMakerOverrides();

@@ -31,8 +31,27 @@ class cSensor : public cCommandProcessor {
   const wxString& CalibrationVariable() const { return calibrationVariable; }
   cDevice* Device() const { return device; }
   bool RequestFlag() const { return requestFlag; }
+  // What RegisterVariables brings, in its order.
+  const cVariableDefinitionArray& Definitions() const { return definitions; }
+  const wxArrayString& StatusNames() const { return statusNames; }
+
+  // One watched bit of an error-flag byte: its status variable, and the texts that follow the owning
+  // device's model name in the warning when the bit becomes set and when it clears.
+  struct cErrorBit {
+    int bit;
+    const char* statusName;
+    const char* setText;
+    const char* clearText;
+  };
 
  protected:
+  // The scheme of every class that watches error flags: the presence status variable takes its value on
+  // every call; each watched bit that differs from its stored state is stored, set as its status variable
+  // and reported (level 2 when it became set, 0 when it cleared), in the order of the rows. An unchanged
+  // bit says nothing, so a bit that stays clear from the start never reports "ok".
+  void ReportErrorFlags(unsigned char flags, const wxString& presenceName, int presenceValue, const cErrorBit* bits,
+                        bool* stored, int count);
+
   cVariableDefinitionArray definitions;
   wxArrayString statusNames;
   // While set, the device asks the instrument for this probe's calibration data with every status poll.

@@ -124,7 +124,7 @@ void cBusTov::DispatchAnswer(const wxString& code, const wxString& answer, int r
   } else if (code == "T") {
     DecodeIdentity(answer);
   } else if (answer.Mid(2, 2) == "AK") {
-    DispatchSensorAnswer(answer.Mid(4));
+    DispatchSensorAnswer(inner);
   }
 }
 

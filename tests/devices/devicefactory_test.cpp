@@ -268,5 +268,25 @@ TEST_F(FactoryTest, ClockFlagFollowsTheRows) {
   }
 }
 
+void MarkEparsel(cDevice* device) { static_cast<TestDevice*>(device)->calls.push_back("EPARSEL"); }
+
+// A model class of another folder registers its maker at start-up; a test's replacement still wins.
+TEST_F(FactoryTest, RegisteredMakersAndTheirEparselSetter) {
+  RegisterModelMaker(36, &MakeTestDevice<0>, &MarkEparsel);
+  RegisterModelMaker(27, &MakeTestDevice<0>);
+  TestDevice* gorve = Create(60, 36, false, 4);
+  ASSERT_NE(gorve, nullptr) << "the registered maker builds the row's type";
+  EXPECT_EQ(gorve->arguments.modelNumber, 36);
+  EXPECT_EQ(gorve->calls, (std::vector<std::string>{"BuildSettingsList", "EPARSEL"}));
+  ASSERT_NE(Create(61, 27, false, 5), nullptr) << "a row without EPARSEL step needs no setter";
+
+  SetModelMakerOverride(36, &MakeConnectedTestDevice<3>);
+  EXPECT_EQ(Create(62, 36, true, -1)->DeviceCategory(), 3) << "the override comes first";
+  RegisterModelMaker(36, nullptr);
+  RegisterModelMaker(27, nullptr);
+  SetModelMakerOverride(36, nullptr);
+  EXPECT_EQ(Create(63, 36, true, -1), nullptr) << "unregistered, the table's empty column holds again";
+}
+
 }  // namespace devicefactory_test
 }  // namespace qvtest

@@ -13,7 +13,8 @@ Polls it answers (all hex lower case):
   "V"        the probe answer: model code and firmware, when the row gives a "code"
 Echoed commands are acknowledged with the bare frame and applied by the register model (registers.py):
 "F mh vh ml vl" on the flag word (A high, B low),
-"H rr mm vv" on register 5d (state byte C) and any other register, "C", "I", "Z", "AW", "B0x", "KF", "KI".
+"H rr mm vv" on register 5d (state byte C) and any other register, "C", "I", "Z", "AW", "B0x", "B6x", "B88",
+"KF", "KI".
 The result-ready, settings-changed and light-list bits stay set until their acknowledgement clears them.
 Faults of the table (silence, bad_crc, ...) apply as to every instrument; short items, "ff"/"8000"/"7fff",
 unknown letters and unknown block types are scripted through the hex fields and "extra".
@@ -27,7 +28,7 @@ from .lightalgae import algae_text, light_list
 A_PULSE = 0x01
 B_RESULT = 0x04
 C_LIGHTLIST, C_SETTINGS = 0x01, 0x04
-ECHOED = ("F", "H", "C", "I", "Z", "AW", "B0", "B6", "KF", "KI")
+ECHOED = ("F", "H", "C", "I", "Z", "AW", "B0", "B6", "B88", "KF", "KI")
 
 
 def text_hex(text: str) -> str:

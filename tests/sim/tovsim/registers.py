@@ -9,6 +9,7 @@
   "B02" .. "B06"     starts the program of that number: mode nn, progress 0, B bit 3 set; each later status
                      item reports the next progress step, and after "program_steps" of them the program ends
   "B60", "B61"       acknowledged and noted (auto gain, spectral fluorescence)
+  "B88"              acknowledged and noted (100 % calibration of the optical-density sensor)
 Every write is noted as a line "STATE <address> <key>=<value>" (keys r55, w0b, flag, m1100, mode, action),
 which the simulator logs, so that a test of the program sees what reached the instrument.
 Malformed commands are acknowledged and change nothing, as the instrument ignores them.
@@ -17,7 +18,7 @@ from dataclasses import dataclass, field
 
 FLAG_REGISTER = 0x5d    # state byte C
 B_PROGRAM = 0x08        # state byte B: a program runs
-ACTIONS = ("B60", "B61")
+ACTIONS = ("B60", "B61", "B88")
 
 
 def _hex(text: str, *spans):

@@ -1,0 +1,34 @@
+// What the attached sensor classes share: their settings as table rows, and the calibration data of an "AK"
+// answer as a run of 4-digit hex fields, each applied to a variable of the owning device or posted as a value.
+#pragma once
+#include <cstddef>
+#include <string>
+
+class cDevice;
+class cVariableDefinitionArray;
+
+// A sensor setting: name, minimum, maximum, step, decimals and definition kind (the coarse factor that the
+// settings panels read); none has a time format or is common.
+struct cSensorSettingRow {
+  const char* name;
+  int min;
+  int max;
+  int step;
+  int decimals;
+  int kind;
+};
+
+void AddSensorSettings(cVariableDefinitionArray& definitions, const cSensorSettingRow* rows, size_t count);
+
+// One field of calibration data: its first character, and either the variable it sets (announced, not sent
+// back) or the value type it is posted as.
+struct cCalibrationField {
+  size_t at;
+  const char* variable;  // null: posted as valueType
+  int valueType;
+  bool tenths;  // divided by 10, toward zero
+};
+
+// Fields in order. "8000" and a field cut short by the end of the data give no value; a field that starts
+// at or after the end leaves its variable as it was.
+void ApplyCalibrationFields(cDevice& device, const std::string& data, const cCalibrationField* fields, size_t count);

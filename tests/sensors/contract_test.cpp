@@ -1,0 +1,107 @@
+// The fixed answers of every device class against a fixture of expected rows, so that a wrong default or a
+// lost override fails by class and column; and what the operations that ignore their call leave behind.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "devices/bustov/bustov.h"
+#include "sensors/userdevice.h"
+#include "tests/core/tablefixture.h"
+#include "tests/sensors/support/sensorowner.h"
+
+namespace qvtest {
+namespace contract_test {
+
+// A device class that answers only what every class must.
+class BareDevice : public cDevice {
+ public:
+  BareDevice() : cDevice(60, 0, true, -1, 9, "bare", 0, false) {}
+  int DeviceCategory() const override { return 1; }
+};
+
+struct ClassUnderTest {
+  const char* name;
+  std::function<cDevice*()> make;
+};
+
+// The names a settings page binds that only some devices accept.
+const char* const kPseudoNames[] = {"Pseudo_Wifi", "Pseudo_Autogain", "Pseudo_GPS", "Pseudo_Porometer"};
+
+wxString YesNo(bool b) { return b ? "yes" : "no"; }
+
+wxString PseudoNames(const cDevice& device) {
+  wxString text;
+  for (const char* name : kPseudoNames)
+    if (device.HasDeviceVariable(name)) text += (text.empty() ? "" : ",") + wxString(name);
+  return text.empty() ? wxString("-") : text;
+}
+
+class ContractTest : public SensorFixture {};
+
+TEST_F(ContractTest, EveryClassGivesItsFixedAnswers) {
+  const ClassUnderTest classes[] = {
+      {"overrides nothing",
+       [] {
+         return new BareDevice();
+       }},
+      {"cBusTov",
+       [] {
+         return new cBusTov(3, 0x90, true, -1, 11, "", 0, false, false, false, false);
+       }},
+      {"cBusTov2",
+       [] {
+         return new cBusTov2(26, 0x90, true, -1, 12, "", 0, false, false);
+       }},
+      {"cUserDevice",
+       [] {
+         return new cUserDevice(-1, true, 13, "Batch created", false);
+       }},
+  };
+  TableRows dump;
+  for (const ClassUnderTest& c : classes) {
+    std::unique_ptr<cDevice> device(c.make());
+    dump.push_back({c.name, wxString::Format("%d", device->DeviceCategory()), device->ModelName(),
+                    wxString::Format("%d", device->MemoryKind()), YesNo(device->HasMemory()),
+                    YesNo(device->CanDriveClock()), YesNo(device->ClockUsesLocalTime()), PseudoNames(*device),
+                    YesNo(device->HasAlgaeSettings()), device->ClassName(), YesNo(device->WantsRawAnswer()),
+                    YesNo(device->IsMonitoringLogger()), YesNo(device->UsesFileDownload()),
+                    YesNo(device->RecordsRecoveryStart()), device->ValueTypeHeaderText().empty() ? "-" : "text",
+                    YesNo(device->GetOnlineValueIds() == device->GetValueIds())});
+  }
+  ExpectSameRows(dump, ReadFixture("devicecontract_expected.tsv"),
+                 {"class", "category", "model name", "memory kind", "memory", "own clock", "local clock",
+                  "pseudo names", "optional panels", "class name", "raw answers", "monitoring logger", "file download",
+                  "recovery start", "extra file line", "online ids"});
+}
+
+TEST_F(ContractTest, OperationsThatIgnoreTheirCallLeaveNoTrace) {
+  BareDevice device;
+  device.AddStatusVariable("LOM", false);
+  recorder->Clear();
+  recorder->Run([&] {
+    device.OnRawComAnswer(1, 1, "O", "01O00", 0, 0);
+    device.OnComAnswer(1, 1, "O", "01O00", 0, 0);
+    device.SetSwitchSetting("M", 1);
+    device.ApplyStatusValue("LOM", 1);
+    device.SetNumericSetting("IT", 5);
+    device.AddValueTypesByName(wxArrayString(1, "Ft"));
+    device.AttachSensors({66, 71});
+    device.RequestSettingsAgain();
+    device.SetClockMaster(false);
+    device.SendBusCommand("B88");
+    device.ScheduleCommentUpload();
+  });
+  EXPECT_TRUE(recorder->Lines().empty());
+  EXPECT_TRUE(device.GetValueIds().empty());
+  EXPECT_TRUE(device.ValueTypes().empty());
+  EXPECT_TRUE(device.Sensors().Empty());
+  EXPECT_TRUE(device.SwitchNames().empty());
+  EXPECT_EQ(device.StatusValue("LOM"), -1);
+  EXPECT_TRUE(device.IsClockMaster()) << "the collection keeps the flag; the device only hears of it";
+}
+
+}  // namespace contract_test
+}  // namespace qvtest
