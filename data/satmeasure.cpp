@@ -132,8 +132,8 @@ void cSatMeasure::AddExtraValues(const std::vector<int32_t>& ids, const std::vec
 void cSatMeasure::SetSatGraph(std::unique_ptr<cMultiOnlineMeasure> newTrace) { trace = std::move(newTrace); }
 
 wxString cSatMeasure::GetTypeTag() const {
-  if (!regular) return "*";
-  return foFm ? "FO" : "F";
+  if (!regular) return L"*";
+  return foFm ? L"FO" : L"F";
 }
 
 int32_t cSatMeasure::GetValue(int id) const { return layout->ValueOf(values.data() + leading, id); }
