@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tools/novalue.h"
+#include "core/valuetypeids.h"
 #include "core/valuetypes.h"
 #include "data/datafilereader.h"
 #include "data/dynmeasure.h"
@@ -349,7 +350,7 @@ TEST_F(LoadTest, PulseFlagsModelAndHighestMeasureNumber) {
   ASSERT_TRUE(fo && star);
   EXPECT_TRUE(fo->IsFoFm());
   EXPECT_EQ(fo->GetModelNumber(), 41) << "no D line names device 1";
-  EXPECT_EQ(fo->GetValue(12), 300);
+  EXPECT_EQ(fo->GetValue(vt_FoPrime), 300);
   EXPECT_FALSE(star->IsRegular());
   EXPECT_FALSE(star->IsFoFm());
   EXPECT_EQ(LogWith("Variable 14 MN=").back(), "bus Variable 14 MN=90") << "skipped lines count too";
