@@ -27,12 +27,11 @@ constexpr int kRetryTicks = 20;
 }  // namespace
 
 cReportRow::cReportRow(int line, int measureNumber, int deviceNumber, bool pulseTrace, const wxString& tag)
-    : reportLine(line),
-      measureNumber(measureNumber),
-      measureRow(true),
-      hasPulseTrace(pulseTrace),
-      deviceNumbers{deviceNumber},
-      tag(tag) {}
+    : reportLine(line), measureNumber(measureNumber), measureRow(true), hasPulseTrace(pulseTrace), tag(tag) {
+  // Room for a second device from the start: the smallest block the heap gives holds it anyway.
+  deviceNumbers.reserve(2);
+  deviceNumbers.push_back(deviceNumber);
+}
 
 void cReportRow::AddTag(const wxString& newTag) {
   if (newTag == tag) return;
