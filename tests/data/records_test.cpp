@@ -48,7 +48,7 @@ TEST(RecordTags, MatchTheFixture) {
                        std::make_unique<cLightMeterMeasure>(1000, 1, 1, std::vector{8}, std::vector{100}));
   records.emplace_back("cOnlineMeasure", std::make_unique<cOnlineMeasure>(1000, 1, 3, 1, 100, 235, 400));
   records.emplace_back("cMultiOnlineMeasure",
-                       std::make_unique<cMultiOnlineMeasure>(1000, 1, 3, 1, 50, 1, std::vector{1, 2}));
+                       std::make_unique<cMultiOnlineMeasure>(1000, 1, 3, 1, 50, vt_cFt, std::vector{1, 2}));
   records.emplace_back("cUniversalOnlineMeasure",
                        std::make_unique<cUniversalOnlineMeasure>(1000, 1, 3, 1, std::vector{8}, std::vector{1}));
   const std::vector<int32_t> none;
@@ -110,7 +110,7 @@ TEST(MultiOnlineMeasure, AnswersWithItsFirstSample) {
 }
 
 TEST(UniversalOnlineMeasure, FindsItsIdsAndFitsItsValues) {
-  const cUniversalOnlineMeasure record(1000, 1, 3, 7, {8, 9, 45}, {100, 235});
+  const cUniversalOnlineMeasure record(1000, 1, 3, 7, {vt_PAR, vt_Temp, vt_uPar1}, {100, 235});
   EXPECT_EQ(record.GetValueCount(), 3);
   EXPECT_EQ(record.GetValue(vt_Temp), 235);
   EXPECT_EQ(record.GetValue(vt_uPar1), NO_VALUE);
@@ -125,8 +125,8 @@ TEST(DynMeasure, SameDynamicIdsInAnotherOrderShareOneLayout) {
   first.insert(first.end(), {7001, 7002});
   second.insert(second.end(), {7002, 7001});
   const size_t before = cDynMeasAdmin::ForKind(kDynKindPex500).LayoutCount();
-  const cPex500Measure a(1000, 13, 1, 1, {78, 197}, first, kDynKindPex500, true);
-  const cPex500Measure b(1000, 13, 1, 2, {197, 78}, second, kDynKindPex500, true);
+  const cPex500Measure a(1000, 13, 1, 1, {vt_pH, vt_cUbat}, first, kDynKindPex500, true);
+  const cPex500Measure b(1000, 13, 1, 2, {vt_cUbat, vt_pH}, second, kDynKindPex500, true);
   EXPECT_EQ(cDynMeasAdmin::ForKind(kDynKindPex500).LayoutCount(), before + 1);
   EXPECT_EQ(a.GetValueTypeIds(), b.GetValueTypeIds());
   for (const cPex500Measure* record : {&a, &b}) {
@@ -171,7 +171,7 @@ TEST(DynMeasure, SpeedGivesTypeCodeAndFastFlag) {
   EXPECT_TRUE(fast.IsFast());
   EXPECT_EQ(fast.GetValue(vt_cPar), 100);
   EXPECT_EQ(fast.GetValue(vt_cFt), 400);
-  const cAlgaeAnalysisMeasure slow(1000, 37, 1, 1, {168, 169}, {5, 6}, kDynKindAlgaeAnalysis, true);
+  const cAlgaeAnalysisMeasure slow(1000, 37, 1, 1, {vt_F450, vt_F520}, {5, 6}, kDynKindAlgaeAnalysis, true);
   EXPECT_EQ(slow.GetTypeCode(), 17);
   EXPECT_FALSE(slow.IsFast());
   EXPECT_EQ(slow.GetValue(vt_F520), 6);

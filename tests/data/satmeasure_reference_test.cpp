@@ -30,8 +30,9 @@ const std::map<std::string, std::vector<Row>>& Rows() {
   return rows;
 }
 
-constexpr int kShortOutputs[] = {10, 11, 13};
-constexpr int kExtendedOutputs[] = {10, 11, 13, 25, 16, 17, 19, 18, 20, 21, 12};
+constexpr int kShortOutputs[] = {vt_YII, vt_ETR, vt_EtrFactor};
+constexpr int kExtendedOutputs[] = {vt_YII, vt_ETR, vt_EtrFactor, vt_Fv,   vt_qP,     vt_qN,
+                                    vt_NPQ, vt_qL,  vt_YNO,       vt_YNPQ, vt_FoPrime};
 
 // Every expected value against the record's, named by the row and the value-type id.
 void ExpectValues(const cSatMeasure& record, const Row& row, size_t first, const int* ids, size_t count) {
