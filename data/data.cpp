@@ -1,6 +1,8 @@
 // The data object's life: construction, destruction, the report rows, the slow tick and the small helpers.
 #include "data/data.h"
 
+#include <cwchar>
+
 #include "core/devicecollection.h"
 #include "core/tools/timestamps.h"
 
@@ -25,17 +27,17 @@ constexpr int kRetryTicks = 20;
 }  // namespace
 
 cReportRow::cReportRow(int line, int measureNumber, int deviceNumber, bool pulseTrace, const wxString& tag)
-    : reportLine(line),
-      measureNumber(measureNumber),
-      measureRow(true),
-      hasPulseTrace(pulseTrace),
-      deviceNumbers{deviceNumber},
-      tag(tag) {}
+    : reportLine(line), measureNumber(measureNumber), measureRow(true), hasPulseTrace(pulseTrace), tag(tag) {
+  // Room for a second device from the start: the smallest block the heap gives holds it anyway.
+  deviceNumbers.reserve(2);
+  deviceNumbers.push_back(deviceNumber);
+}
 
 void cReportRow::AddTag(const wxString& newTag) {
   if (newTag == tag) return;
-  if ((tag == "F" && newTag == "FO") || (tag == "FO" && newTag == "F")) {
-    tag = "F/FO";
+  // Wide literals: a narrow one is converted through the locale on every comparison.
+  if ((tag == L"F" && newTag == L"FO") || (tag == L"FO" && newTag == L"F")) {
+    tag = L"F/FO";
     return;
   }
   const int rankNew = TagRank(newTag), rankOld = TagRank(tag);
@@ -80,6 +82,23 @@ void cData::Notify(const wxString& caption, const wxString& text) {
 }
 
 void cData::PostPlain(int channel, const wxString& text) { PostCommand(std::make_unique<cCommand>(channel, text)); }
+
+// Written into the command's own text, without wxString::Format: that converts the narrow format through
+// the locale and takes a buffer of kilobytes per call, which was most of a record's delivery.
+void cData::PostRowCommand(int channel, const wchar_t* name, int row) {
+  auto command = std::make_unique<cCommand>(channel, wxString());
+  wchar_t digits[12];
+  int count = 0;
+  for (unsigned rest = row < 0 ? 0u - unsigned(row) : unsigned(row); count == 0 || rest != 0; rest /= 10)
+    digits[count++] = wchar_t(L'0' + rest % 10);
+  if (row < 0) digits[count++] = L'-';
+  wxString& text = command->text;
+  text.reserve(std::wcslen(name) + 1 + size_t(count));
+  text += name;
+  text += L' ';
+  while (count > 0) text += digits[--count];
+  PostCommand(std::move(command));
+}
 
 const cDataEntryList& cData::Entries() const { return index.Entries(); }
 

@@ -186,6 +186,8 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   // Places the waiting records; the indexes are whole again.
   void SettleRun() const { index.Settle(); }
   void PostPlain(int channel, const wxString& text);
+  // Posts "<name> <row>", as a record's delivery does once per record.
+  void PostRowCommand(int channel, const wchar_t* name, int row);
   void PostRowAnnouncement(int code, int row);
   void DropAllRecords();
   // Selection.

@@ -180,7 +180,7 @@ void cData::OnDeviceSerialNumber(cVarCommand* command) {
 int cData::InsertAndAnnounceComment(cRecord* record) {
   const int row = InsertEntry(record, false);
   if (row >= 0)
-    PostPlain(ch_Comment, wxString::Format("NewComment %d", row));
+    PostRowCommand(ch_Comment, L"NewComment", row);
   else
     PostPlain(ch_Unknown, "Update");
   return row;
@@ -222,7 +222,7 @@ void cData::AddComment(int row, const wxString& text, const wxString& descriptio
   if (!autosavePath.empty() || !recordPath.empty()) QueueFileLine(comment->ToFileLine(false));
   index.InsertAfterRow(row, comment);
   UpdateKiloDataAmount();
-  PostPlain(ch_Comment, wxString::Format("NewComment %d", row));
+  PostRowCommand(ch_Comment, L"NewComment", row);
 }
 
 void cData::SetSyncText(int n, const wxString& text, int type) {

@@ -609,6 +609,10 @@ int cDataIndex::Remove(int position) {
 
 int cDataIndex::FindLineOfType(int n, int type) const {
   Settle();
+  if (HasSyncType(type)) {
+    const int position = FindSync(n, type);
+    return position < 0 ? -1 : LowerBound(position, ix_ReportLines);
+  }
   int count = 0;
   for (size_t line = 0; line < reportLines.size(); ++line) {
     if (list.Item(reportLines[line])->GetTypeCode() != type) continue;
@@ -619,19 +623,49 @@ int cDataIndex::FindLineOfType(int n, int type) const {
 
 int cDataIndex::FindSync(int n, int type) const {
   Settle();
-  if (type < 0 || type >= kSyncTypes || n < 0) return -1;
+  if (!HasSyncType(type) || n < 0) return -1;
   const std::vector<int>& ranks = syncsOfType[size_t(type)];
   return size_t(n) < ranks.size() ? syncIndex[size_t(ranks[size_t(n)])] : -1;
 }
 
 int cDataIndex::CountSyncs(int type) const {
   Settle();
-  return type < 0 || type >= kSyncTypes ? 0 : int(syncsOfType[size_t(type)].size());
+  return HasSyncType(type) ? int(syncsOfType[size_t(type)].size()) : 0;
+}
+
+int cDataIndex::FindSyncAfter(int position, int type) const {
+  Settle();
+  if (!HasSyncType(type)) return -1;
+  const std::vector<int>& ranks = syncsOfType[size_t(type)];
+  const auto next = std::lower_bound(ranks.begin(), ranks.end(), LowerBound(position + 1, ix_Syncs));
+  return next == ranks.end() ? -1 : syncIndex[size_t(*next)];
+}
+
+int cDataIndex::RowOfTextLine(int position) const {
+  return LowerBound(LowerBound(position, ix_ReportLines), ix_ReportRows);
+}
+
+int cDataIndex::PositionOf(const cRecord* record) const {
+  const auto& items = list.Items();
+  if (items.empty()) return -1;
+  for (int p = FindFirstIndexAtTime(record->TimeKey()); p >= 0 && size_t(p) < items.size(); ++p) {
+    if (items[size_t(p)] == record) return p;
+    if (items[size_t(p)]->TimeKey() != record->TimeKey()) break;
+  }
+  return -1;
 }
 
 int cDataIndex::GetSyncNumber(const cRecord* sync) const {
   Settle();
   const int start = StartCode(sync->GetTypeCode());
+  // The record found by its time: the syncs of the start type up to its rank count.
+  if (const int position = HasSyncType(start) ? PositionOf(sync) : -1; position >= 0) {
+    const int rank = LowerBound(position, ix_Syncs);
+    if (size_t(rank) == syncIndex.size() || syncIndex[size_t(rank)] != position) return -1;
+    const std::vector<int>& ranks = syncsOfType[size_t(start)];
+    return int(std::upper_bound(ranks.begin(), ranks.end(), rank) - ranks.begin()) - 1;
+  }
+  // A record out of time order, which a comment put behind a row can leave, is walked for.
   int count = -1;
   for (int p : syncIndex) {
     const cRecord* record = list.Item(p);
@@ -644,18 +678,17 @@ int cDataIndex::GetSyncNumber(const cRecord* sync) const {
 int cDataIndex::FindReportRowOfSync(int n, int type) const {
   Settle();
   const int start = StartCode(type);
+  if (HasSyncType(start) && HasSyncType(type)) {
+    const int first = FindSync(n, start);
+    if (first < 0) return -1;
+    const int position = type == start ? first : FindSyncAfter(first, type);
+    return position < 0 ? -1 : RowOfTextLine(position);
+  }
+  // Other text lines, comments and device lines, are no syncs: their rows are walked.
   int count = 0;
-  bool found = false;
   for (size_t row = 0; row < reportRows.size(); ++row) {
-    const int code = list.Item(reportLines[size_t(reportRows[row]->reportLine)])->GetTypeCode();
-    if (found) {
-      if (code == type) return int(row);
-      continue;
-    }
-    if (code != start) continue;
-    if (count++ != n) continue;
-    if (type == start) return int(row);
-    found = true;
+    if (list.Item(reportLines[size_t(reportRows[row]->reportLine)])->GetTypeCode() == type && count++ == n)
+      return int(row);
   }
   return -1;
 }

@@ -56,6 +56,8 @@ class cDataIndex {
   // The position of the n-th sync of the type, -1 for none; the count of syncs of the type.
   int FindSync(int n, int type) const;
   int CountSyncs(int type) const;
+  // The position of the first sync of the type behind position, -1 for none.
+  int FindSyncAfter(int position, int type) const;
   int GetSyncNumber(const cRecord* sync) const;
   int FindReportRowOfSync(int n, int type) const;
 
@@ -95,6 +97,11 @@ class cDataIndex {
   // The syncs of each type, as ranks in the sync index, built again after a sync came or went.
   void SyncsChanged();
   void SyncAppended(int position);
+  static bool HasSyncType(int type) { return type >= 0 && type < kSyncTypes; }
+  // The report row of the text line at position; each text line is the first line of its own row.
+  int RowOfTextLine(int position) const;
+  // The position of the record, found by its time; -1 when it is not there.
+  int PositionOf(const cRecord* record) const;
   // The blocked form.
   void StartWaiting();
   int InsertWaiting(cRecord* record);

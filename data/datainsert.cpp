@@ -67,7 +67,7 @@ int cData::InsertEntry(cRecord* record, bool noFileLine) {
     if (code >= kTypeSatMeasure) {
       chartStartNeeded = false;
       const int row = InsertEntry(new cSync(record->GetTime() - 1, kSyncChartStart, "Chart start", ""), false);
-      if (mode == kModeNormal) PostPlain(ch_Sync, wxString::Format("NewSync %d", row));
+      if (mode == kModeNormal) PostRowCommand(ch_Sync, L"NewSync", row);
     } else if (code == kSyncChartStart) {
       chartStartNeeded = false;
     }
@@ -101,20 +101,20 @@ void cData::OnDataDeliveryCommand(cDataDeliveryCommand* command) {
   const int row = InsertEntry(record, false);
   if (mode != kModeNormal) return;
   if (IsFastRecord(code))
-    PostPlain(ch_FastMeasure, "NewFastData");
+    PostPlain(ch_FastMeasure, L"NewFastData");
   else if (row < 0)
-    PostPlain(ch_Unknown, "Update");
+    PostPlain(ch_Unknown, L"Update");
   else
     PostRowAnnouncement(code, row);
 }
 
 void cData::PostRowAnnouncement(int code, int row) {
   if (code >= kTypeSatMeasure)
-    PostPlain(ch_SlowMeasure, wxString::Format("NewSlowData %d", row));
+    PostRowCommand(ch_SlowMeasure, L"NewSlowData", row);
   else if (!IsSyncLine(code))
-    PostPlain(ch_Comment, wxString::Format("NewComment %d", row));
+    PostRowCommand(ch_Comment, L"NewComment", row);
   else
-    PostPlain(ch_Sync, wxString::Format("NewSync %d", row));
+    PostRowCommand(ch_Sync, L"NewSync", row);
 }
 
 int cData::FindLineOfType(int n, int type) const { return index.FindLineOfType(n, type); }

@@ -107,7 +107,6 @@ void cData::SetSelection(int a, int b) {
 
 void cData::SelectChartRecord(int n, int syncType) {
   const cDataEntryList& entries = index.Records();
-  const std::vector<int>& syncIndex = SyncIndex();
   int endType;
   switch (syncType) {
     case kSyncChartStart: endType = kSyncChartEnd; break;
@@ -115,19 +114,13 @@ void cData::SelectChartRecord(int n, int syncType) {
     case kSyncInductionCurveStart: endType = kSyncInductionCurveEnd; break;
     default: SendError(wxString::Format("SelectChartRecord called with SyncType: %d", syncType)); return;
   }
-  if (syncIndex.empty()) return;
-  int startPosition = -1, endPosition = -1, count = 0;
-  for (int p : syncIndex) {
-    const int code = entries.Item(p)->GetTypeCode();
-    if (startPosition < 0) {
-      if (code == syncType && count++ == n) startPosition = p;
-    } else if (code == syncType || code == endType) {
-      endPosition = p - 1;
-      break;
-    }
-  }
+  const int startPosition = index.FindSync(n, syncType);
   if (startPosition < 0) return;
-  if (endPosition < 0) endPosition = entries.GetCount() - 1;
+  // The chart or curve ends before the next start or end of its kind, else with the last record.
+  const int nextStart = index.FindSyncAfter(startPosition, syncType);
+  const int nextEnd = index.FindSyncAfter(startPosition, endType);
+  const int next = nextStart < 0 ? nextEnd : nextEnd < 0 ? nextStart : std::min(nextStart, nextEnd);
+  const int endPosition = next < 0 ? entries.GetCount() - 1 : next - 1;
   selectionStart = entries.Item(startPosition)->TimeKey();
   selectionEnd = entries.Item(endPosition)->TimeKey();
   selectionActive = selectionRowsValid = true;

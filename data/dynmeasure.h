@@ -43,7 +43,7 @@ class cLightMeterMeasure : public cMeasure {
   cLightMeterMeasure(int64_t time, int32_t deviceNumber, int32_t measureNumber, const std::vector<int32_t>& ids,
                      const std::vector<int32_t>& values);
 
-  wxString GetTypeTag() const override { return "LM"; }
+  wxString GetTypeTag() const override { return L"LM"; }
   wxString ToFileLine(bool utc) const override;
   int32_t GetValue(int id) const override;
   const int32_t* GetValueTypeIds() const override { return layout->ids.data(); }
@@ -82,7 +82,7 @@ class cTaggedDynMeasure : public cDynMeasure {
   cTaggedDynMeasure(int64_t time, int32_t modelNumber, int32_t deviceNumber, int32_t measureNumber,
                     const std::vector<int32_t>& dynamicIds, const std::vector<int32_t>& values, int kind, bool slow)
       : cDynMeasure(time, modelNumber, deviceNumber, measureNumber, dynamicIds, values, kind, slow) {}
-  wxString GetTypeTag() const override { return kTag; }
+  wxString GetTypeTag() const override { return wxString::FromAscii(kTag); }
 };
 
 inline constexpr char kTagPex500[] = "PEX";

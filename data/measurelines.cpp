@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int kFt = vt_cFt, kOnlinePar = vt_cPar, kOnlineTemp = vt_cTemp, kF = vt_F, kFmPrime = vt_FmPrime;
-constexpr int kPar = vt_PAR, kTemp = vt_Temp, kEtrFactor = vt_EtrFactor, kFoPrime = vt_FoPrime;
-constexpr int kFo = vt_Fo, kFm = vt_Fm;
 constexpr int kPorometerSensor = 11;
 constexpr int kUserDeviceModel = 32;
 constexpr int kRecoveryAt = 9;
@@ -142,10 +139,10 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
     warnings.Skip(loadreason::kShortPulse, line, FieldText(tag));
     return;
   }
-  const int32_t f = ValueOf(k, kF), fmPrime = ValueOf(k + 1, kFmPrime), par = ValueOf(k + 2, kPar);
-  const int32_t temperature = ValueOf(k + 5, kTemp), etrFactor = ValueOf(k + 6, kEtrFactor);
+  const int32_t f = ValueOf(k, vt_F), fmPrime = ValueOf(k + 1, vt_FmPrime), par = ValueOf(k + 2, vt_PAR);
+  const int32_t temperature = ValueOf(k + 5, vt_Temp), etrFactor = ValueOf(k + 6, vt_EtrFactor);
   int32_t foPrime = NO_VALUE;
-  if (revision > 360 && !View(k + 7).starts_with('~')) foPrime = ValueOf(k + 7, kFoPrime);
+  if (revision > 360 && !View(k + 7).starts_with('~')) foPrime = ValueOf(k + 7, vt_FoPrime);
   const int j = revision > 360 ? k + 8 : k + 7;
 
   // What follows the fixed fields: the pulse graph, extra values, or the reference pair of a long record.
@@ -164,8 +161,8 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
       shortWithSection = true;
     } else {
       longForm = true;
-      fo = ValueOf(j, kFo);
-      fm = ValueOf(j + 1, kFm);
+      fo = ValueOf(j, vt_Fo);
+      fm = ValueOf(j + 1, vt_Fm);
       for (int i = j + 2; i < FieldCount(); ++i) {
         const std::string_view field = View(i);
         int32_t count = 0;
@@ -241,8 +238,8 @@ void cDataFileReader::ReadPulseGraph(int start, int deviceNumber, int measureNum
   }
   std::vector<int32_t> samples;
   samples.reserve(size_t(std::max(FieldCount() - first, 0)));
-  for (int i = first; i < FieldCount(); ++i) samples.push_back(ValueOf(i, kFt));
-  pulse.SetSatGraph(std::make_unique<cMultiOnlineMeasure>(time, deviceNumber, model, measureNumber, interval, kFt,
+  for (int i = first; i < FieldCount(); ++i) samples.push_back(ValueOf(i, vt_cFt));
+  pulse.SetSatGraph(std::make_unique<cMultiOnlineMeasure>(time, deviceNumber, model, measureNumber, interval, vt_cFt,
                                                           std::move(samples)));
 }
 
@@ -295,9 +292,9 @@ void cDataFileReader::ReadUserDeviceLine(int deviceNumber, int measureNumber) {
 }
 
 void cDataFileReader::ReadOnlineLine(int deviceNumber, int measureNumber, int model) {
-  const int32_t par = ValueOf(5, kOnlinePar), temperature = ValueOf(6, kOnlineTemp);
+  const int32_t par = ValueOf(5, vt_cPar), temperature = ValueOf(6, vt_cTemp);
   if (FieldCount() > 7)
-    Insert(new cOnlineMeasure(time, deviceNumber, model, measureNumber, par, temperature, ValueOf(7, kFt)));
+    Insert(new cOnlineMeasure(time, deviceNumber, model, measureNumber, par, temperature, ValueOf(7, vt_cFt)));
   else
     Insert(new cOnlineMeasure(time, deviceNumber, model, measureNumber, par, temperature));
 }

@@ -10,7 +10,7 @@ class cOnlineMeasure : public cMeasure {
   cOnlineMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber, int32_t measureNumber, int32_t par,
                  int32_t temperature);
 
-  wxString GetTypeTag() const override { return "O"; }
+  wxString GetTypeTag() const override { return L"O"; }
   wxString ToFileLine(bool utc) const override;
   int32_t GetValue(int id) const override;
   // Always 2, 3, 1; only the first GetValueCount() of them are carried.
@@ -23,7 +23,7 @@ class cMultiOnlineMeasure : public cMeasure {
   cMultiOnlineMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber, int32_t measureNumber,
                       int32_t intervalMs, int32_t valueTypeId, std::vector<int32_t> samples);
 
-  wxString GetTypeTag() const override { return "MO"; }
+  wxString GetTypeTag() const override { return L"MO"; }
   wxString ToFileLine(bool utc) const override;
   // The first sample for its own id.
   int32_t GetValue(int id) const override;
@@ -47,7 +47,7 @@ class cUniversalOnlineMeasure : public cMeasure {
   cUniversalOnlineMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber, int32_t measureNumber,
                           std::vector<int32_t> ids, std::vector<int32_t> values);
 
-  wxString GetTypeTag() const override { return "UO"; }
+  wxString GetTypeTag() const override { return L"UO"; }
   wxString ToFileLine(bool utc) const override;
   int32_t GetValue(int id) const override;
   const int32_t* GetValueTypeIds() const override { return ids.data(); }

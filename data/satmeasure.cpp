@@ -8,15 +8,13 @@
 
 namespace {
 
-constexpr int kF = vt_F, kFmPrime = vt_FmPrime, kPar = vt_PAR, kTemp = vt_Temp, kYield = vt_YII, kEtr = vt_ETR;
-constexpr int kFoPrime = vt_FoPrime, kEtrFactor = vt_EtrFactor, kDepth = vt_Depth, kQp = vt_qP, kQn = vt_qN;
-constexpr int kQl = vt_qL, kNpq = vt_NPQ, kYno = vt_YNO, kYnpq = vt_YNPQ, kFo = vt_Fo, kFm = vt_Fm, kFvFm = vt_Fv;
-
 // Never freed: records that outlive everything else still point into the layouts.
 cLayoutRegistry& Registry(bool extended) {
-  static auto* shortLayouts = new cLayoutRegistry({kF, kFmPrime, kPar, kYield, kEtrFactor, kEtr, kTemp, kFoPrime});
-  static auto* extendedLayouts = new cLayoutRegistry({kF, kFmPrime, kPar, kYield, kYno, kYnpq, kEtrFactor, kEtr, kFo,
-                                                      kFm, kFvFm, kFoPrime, kQp, kQl, kQn, kNpq, kTemp});
+  static auto* shortLayouts =
+      new cLayoutRegistry({vt_F, vt_FmPrime, vt_PAR, vt_YII, vt_EtrFactor, vt_ETR, vt_Temp, vt_FoPrime});
+  static auto* extendedLayouts =
+      new cLayoutRegistry({vt_F, vt_FmPrime, vt_PAR, vt_YII, vt_YNO, vt_YNPQ, vt_EtrFactor, vt_ETR, vt_Fo, vt_Fm, vt_Fv,
+                           vt_FoPrime, vt_qP, vt_qL, vt_qN, vt_NPQ, vt_Temp});
   return extended ? *extendedLayouts : *shortLayouts;
 }
 
@@ -29,7 +27,7 @@ const cValueLayout& BaseLayout(bool extended) {
 
 // The underwater record's ids: the depth, then a pulse layout.
 std::vector<int32_t> WithDepth(const std::vector<int32_t>& ids) {
-  std::vector<int32_t> list{kDepth};
+  std::vector<int32_t> list{vt_Depth};
   list.insert(list.end(), ids.begin(), ids.end());
   return list;
 }
@@ -57,7 +55,7 @@ cSatMeasure::cSatMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber
                   foFm, mark, regular) {
   ConvertToExtended();
   StoreQuenching(fo, fm);
-  foPrimeCalculated = foPrime == NO_VALUE && Pulse(kFoPrime) != NO_VALUE;
+  foPrimeCalculated = foPrime == NO_VALUE && Pulse(vt_FoPrime) != NO_VALUE;
 }
 
 cSatMeasure::~cSatMeasure() = default;
@@ -65,15 +63,15 @@ cSatMeasure::~cSatMeasure() = default;
 void cSatMeasure::StoreShortValues(int32_t f, int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor,
                                    int32_t foPrime) {
   values.assign(size_t(layout->ValueCount()), NO_VALUE);
-  Pulse(kF) = f;
-  Pulse(kFmPrime) = fmPrime;
-  Pulse(kPar) = par;
-  Pulse(kTemp) = temperature;
-  Pulse(kFoPrime) = foPrime;
+  Pulse(vt_F) = f;
+  Pulse(vt_FmPrime) = fmPrime;
+  Pulse(vt_PAR) = par;
+  Pulse(vt_Temp) = temperature;
+  Pulse(vt_FoPrime) = foPrime;
   // ETR is computed with the factor as stored, so that a reader recomputing it from the file agrees.
-  Pulse(kEtrFactor) = StoredEtrFactor(etrFactor);
-  Pulse(kYield) = EffectiveYield(f, fmPrime);
-  Pulse(kEtr) = ElectronTransportRate(Pulse(kYield), par, Pulse(kEtrFactor));
+  Pulse(vt_EtrFactor) = StoredEtrFactor(etrFactor);
+  Pulse(vt_YII) = EffectiveYield(f, fmPrime);
+  Pulse(vt_ETR) = ElectronTransportRate(Pulse(vt_YII), par, Pulse(vt_EtrFactor));
 }
 
 int32_t& cSatMeasure::Pulse(int id) { return values[size_t(leading + BaseLayout(extended).PositionOf(id))]; }
@@ -98,25 +96,26 @@ void cSatMeasure::ConvertToExtended() {
 }
 
 void cSatMeasure::StoreQuenching(int32_t fo, int32_t fm) {
-  Pulse(kFo) = fo;
-  Pulse(kFm) = fm;
-  const cQuenching q = ComputeQuenching({Pulse(kF), Pulse(kFmPrime), Pulse(kYield), Pulse(kFoPrime), foFm}, fo, fm);
-  Pulse(kFvFm) = q.fvFm;
-  Pulse(kQp) = q.qP;
-  Pulse(kQn) = q.qN;
-  Pulse(kNpq) = q.npq;
-  Pulse(kQl) = q.qL;
-  Pulse(kYno) = q.yNo;
-  Pulse(kYnpq) = q.yNpq;
-  Pulse(kFoPrime) = q.foPrime;
+  Pulse(vt_Fo) = fo;
+  Pulse(vt_Fm) = fm;
+  const cQuenching q =
+      ComputeQuenching({Pulse(vt_F), Pulse(vt_FmPrime), Pulse(vt_YII), Pulse(vt_FoPrime), foFm}, fo, fm);
+  Pulse(vt_Fv) = q.fvFm;
+  Pulse(vt_qP) = q.qP;
+  Pulse(vt_qN) = q.qN;
+  Pulse(vt_NPQ) = q.npq;
+  Pulse(vt_qL) = q.qL;
+  Pulse(vt_YNO) = q.yNo;
+  Pulse(vt_YNPQ) = q.yNpq;
+  Pulse(vt_FoPrime) = q.foPrime;
 }
 
 // An estimate made here is marked as one, or the next save would write it as a measured Fo'.
 void cSatMeasure::SetFoFm(int32_t fo, int32_t fm) {
   ConvertToExtended();
-  const bool foPrimeMissing = Pulse(kFoPrime) == NO_VALUE;
+  const bool foPrimeMissing = Pulse(vt_FoPrime) == NO_VALUE;
   StoreQuenching(fo, fm);
-  if (foPrimeMissing && Pulse(kFoPrime) != NO_VALUE) foPrimeCalculated = true;
+  if (foPrimeMissing && Pulse(vt_FoPrime) != NO_VALUE) foPrimeCalculated = true;
 }
 
 void cSatMeasure::AddExtraValues(const std::vector<int32_t>& ids, const std::vector<int32_t>& extraValues) {
@@ -132,13 +131,13 @@ void cSatMeasure::AddExtraValues(const std::vector<int32_t>& ids, const std::vec
 void cSatMeasure::SetSatGraph(std::unique_ptr<cMultiOnlineMeasure> newTrace) { trace = std::move(newTrace); }
 
 wxString cSatMeasure::GetTypeTag() const {
-  if (!regular) return "*";
-  return foFm ? "FO" : "F";
+  if (!regular) return L"*";
+  return foFm ? L"FO" : L"F";
 }
 
 int32_t cSatMeasure::GetValue(int id) const { return layout->ValueOf(values.data() + leading, id); }
 
-bool cSatMeasure::IsValueCalculated(int id) const { return id == kFoPrime && foPrimeCalculated; }
+bool cSatMeasure::IsValueCalculated(int id) const { return id == vt_FoPrime && foPrimeCalculated; }
 
 const int32_t* cSatMeasure::GetValueTypeIds() const { return layout->ids.data(); }
 
@@ -163,7 +162,7 @@ cNembSatMeasure::cNembSatMeasure(int64_t time, int32_t deviceNumber, int32_t mod
   PutInFront(depth);
 }
 
-int32_t cNembSatMeasure::GetValue(int id) const { return id == kDepth ? values.front() : cSatMeasure::GetValue(id); }
+int32_t cNembSatMeasure::GetValue(int id) const { return id == vt_Depth ? values.front() : cSatMeasure::GetValue(id); }
 
 const int32_t* cNembSatMeasure::GetValueTypeIds() const {
   static const auto* shortIds = new std::vector<int32_t>(WithDepth(ShortPulseIds()));

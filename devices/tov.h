@@ -153,6 +153,10 @@ class cTov : public cDevice, public cGlobalTimer {
   void PostSwitch(const wxString& name, int value);
   // Sets a switch directly and announces it; nothing for an unknown name or an unchanged value.
   void StoreSwitch(const wxString& name, int value);
+  // Sets a switch without announcing it; nothing for an unknown name.
+  void StoreSwitchQuietly(const wxString& name, int value);
+  // A curve switch that changed: starts the curve run with its progress count, or stops it.
+  void SwitchCurve(const wxString& name, bool on, void (cTov::*start)(), bool light, bool recovery);
   // A value-type variable for the device number and, when current, for device -1.
   void PostValue(int valueType, int value, bool globalFirst = false);
 

@@ -7,6 +7,7 @@
 
 #include "core/embeddedtables.h"
 #include "core/tools/novalue.h"
+#include "core/valuetypeids.h"
 #include "core/valuetypetable.h"
 #include "support/testsupport.h"
 #include "tests/core/tablefixture.h"
@@ -167,7 +168,7 @@ TEST(ValueTypes, ListsGroupsAndMembers) {
     EXPECT_EQ(types.ListGroupMembers(c.heading), c.members) << "heading " << c.heading;
   }
 
-  for (int id : {63, 65, 69, 70, 75, 77, 81, 82}) types.SetHidden(id, true);
+  for (int id : {vt_cAirHum, vt_cOxyg, vt_cX1, vt_cX2, vt_AirHum, vt_Oxyg, vt_X1, vt_X2}) types.SetHidden(id, true);
   EXPECT_EQ(types.ListGroupMembers(62), (std::vector<int>{64, 66, 67, 68, 71, 72, 73}));
   EXPECT_EQ(types.ListGroupMembers(74), (std::vector<int>{76, 78, 79, 80, 83, 84, 85}));
   types.SetHidden(63, false);

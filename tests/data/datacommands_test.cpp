@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "core/tools/folders.h"
+#include "core/valuetypeids.h"
 #include "data/spectrum.h"
 #include "support/datafixture.h"
 #include "support/filecheck.h"
@@ -220,14 +221,14 @@ TEST_F(Commands, FoFmReferencesReachLaterPulsesAndStoredValuesStay) {
   data->InsertEntry(Pulse(kBaseTime + 10, 1, 2), false);
   auto* stored = new cSatMeasure(kBaseTime + 20, 2, 26, 3, 500, 1000, 250, 235, 84, 280, 310, 1150, false, ' ', true);
   data->InsertEntry(stored, false);
-  const int32_t qP = stored->GetValue(16);
+  const int32_t qP = stored->GetValue(vt_qP);
   data->Entries().ClearModified();
   data->ApplyFoFmReferences(true);
   const auto* second = static_cast<const cSatMeasure*>(data->Entries().Item(2));
-  EXPECT_EQ(second->GetValue(23), 300);
-  EXPECT_EQ(second->GetValue(24), 1200);
-  EXPECT_EQ(stored->GetValue(23), 310);
-  EXPECT_EQ(stored->GetValue(16), qP);
+  EXPECT_EQ(second->GetValue(vt_Fo), 300);
+  EXPECT_EQ(second->GetValue(vt_Fm), 1200);
+  EXPECT_EQ(stored->GetValue(vt_Fo), 310);
+  EXPECT_EQ(stored->GetValue(vt_qP), qP);
   EXPECT_FALSE(data->Entries().IsModified());
 }
 

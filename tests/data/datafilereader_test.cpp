@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tools/novalue.h"
+#include "core/valuetypeids.h"
 #include "core/valuetypes.h"
 #include "data/datafilereader.h"
 #include "data/dynmeasure.h"
@@ -41,11 +42,11 @@ std::vector<std::unique_ptr<cRecord>> EveryLineForm(int64_t t) {
   add(new cSatMeasure(t + 6, 1, 3, 2, 480, 1100, 0, -55, 84, 300, true, 'l', true));
   add(new cSatMeasure(t + 7, 1, 3, 3, 480, 1100, 10, 200, 0, NO_VALUE, false, 'A', false));
   auto* extended = new cSatMeasure(t + 1000, 1, 3, 4, 400, 900, 250, 235, 84, NO_VALUE, 300, 1200, false, 'x', true);
-  extended->AddExtraValues({45, 46}, {125, -33});
+  extended->AddExtraValues({vt_uPar1, vt_uTemp}, {125, -33});
   extended->SetSatGraph(std::make_unique<cMultiOnlineMeasure>(t + 1000, 1, 3, 4, 10, 1, std::vector{5, -7, NO_VALUE}));
   add(extended);
   auto* traced = new cSatMeasure(t + 1005, 1, 3, 5, 400, 900, 250, 235, 84, 310, false, ' ', true);
-  traced->SetSatGraph(std::make_unique<cMultiOnlineMeasure>(t + 1005, 1, 3, 5, 20, 1, std::vector{1, 2}));
+  traced->SetSatGraph(std::make_unique<cMultiOnlineMeasure>(t + 1005, 1, 3, 5, 20, vt_cFt, std::vector{1, 2}));
   add(traced);
   auto* spectral = new cSatMeasure(t + 1010, 1, 3, 6, 400, 900, 250, 235, 84, 310, false, ' ', true);
   spectral->AddExtraValues({45}, {77});
@@ -55,11 +56,12 @@ std::vector<std::unique_ptr<cRecord>> EveryLineForm(int64_t t) {
       new cNembSatMeasure(t + 2001, 1, 3, 8, 500, 1000, 250, 235, 84, NO_VALUE, 125, 300, 1200, true, 'q');
   underwater->SetSatGraph(std::make_unique<cMultiOnlineMeasure>(t + 2001, 1, 3, 8, 10, 1, std::vector{3}));
   add(underwater);
-  add(new cLightMeterMeasure(t + 3000, 2, 9, std::vector{8, 9}, std::vector{1500, -12}));
+  add(new cLightMeterMeasure(t + 3000, 2, 9, std::vector<int32_t>{vt_PAR, vt_Temp}, std::vector{1500, -12}));
   add(new cOnlineMeasure(t + 3001, 1, 3, 9, 100, 235, 400));
   add(new cOnlineMeasure(t + 3002, 1, 3, 9, NO_VALUE, -15));
-  add(new cMultiOnlineMeasure(t + 3003, 1, 3, 9, 50, 1, std::vector{1, 2, 3}));
-  add(new cUniversalOnlineMeasure(t + 3004, 1, 3, 9, std::vector{45, 46}, std::vector{12, NO_VALUE}));
+  add(new cMultiOnlineMeasure(t + 3003, 1, 3, 9, 50, vt_cFt, std::vector{1, 2, 3}));
+  add(new cUniversalOnlineMeasure(t + 3004, 1, 3, 9, std::vector<int32_t>{vt_uPar1, vt_uTemp},
+                                  std::vector{12, NO_VALUE}));
   wxArrayString pex;
   for (const char* field : {"21", "SP", "uPar1", "12.5"}) pex.Add(field);
   add(CreateDynMeasureFromFields(t + 3005, "PEX", 10, 2, 13, pex).release());
@@ -349,7 +351,7 @@ TEST_F(LoadTest, PulseFlagsModelAndHighestMeasureNumber) {
   ASSERT_TRUE(fo && star);
   EXPECT_TRUE(fo->IsFoFm());
   EXPECT_EQ(fo->GetModelNumber(), 41) << "no D line names device 1";
-  EXPECT_EQ(fo->GetValue(12), 300);
+  EXPECT_EQ(fo->GetValue(vt_FoPrime), 300);
   EXPECT_FALSE(star->IsRegular());
   EXPECT_FALSE(star->IsFoFm());
   EXPECT_EQ(LogWith("Variable 14 MN=").back(), "bus Variable 14 MN=90") << "skipped lines count too";

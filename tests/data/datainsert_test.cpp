@@ -260,9 +260,49 @@ TEST_F(Insertion, ARunIntoTheMiddleEndsAsIfEachDeliveryWereReadAtOnce) {
 
 namespace datainsert_test {
 
-// FindSync and CountSyncs against a walk over the sync index; "" when they agree.
+// The look-ups of syncs, lines and rows against walks over the indexes; "" when they agree.
 std::string CheckSyncLookups(const cData& data) {
   std::string fault;
+  const cDataEntryList& entries = data.Entries();
+  auto codeOfRow = [&](size_t row) {
+    return entries.Item(data.ReportLines()[size_t(data.ReportRows()[row]->reportLine)])->GetTypeCode();
+  };
+  auto startOf = [](int type) {
+    return type == kSyncChartEnd                                   ? kSyncChartStart
+           : type == kSyncLightCurveEnd || type == kSyncRegression ? kSyncLightCurveStart
+           : type == kSyncInductionCurveEnd                        ? kSyncInductionCurveStart
+                                                                   : type;
+  };
+  for (int type = -1; type <= kSyncDeviceLine; ++type) {
+    std::vector<int> lines, startRows;
+    for (size_t line = 0; line < data.ReportLines().size(); ++line)
+      if (entries.Item(data.ReportLines()[line])->GetTypeCode() == type) lines.push_back(int(line));
+    for (size_t row = 0; row < data.ReportRows().size(); ++row)
+      if (codeOfRow(row) == startOf(type)) startRows.push_back(int(row));
+    for (int n = 0; n <= int(lines.size()); ++n) {
+      if (data.FindLineOfType(n, type) != (n < int(lines.size()) ? lines[size_t(n)] : -1))
+        fault += "line " + std::to_string(n) + " of " + std::to_string(type) + "; ";
+    }
+    for (int n = 0; n <= int(startRows.size()); ++n) {
+      int expected = n < int(startRows.size()) ? startRows[size_t(n)] : -1;
+      if (expected >= 0 && startOf(type) != type) {
+        size_t row = size_t(expected) + 1;
+        while (row < data.ReportRows().size() && codeOfRow(row) != type) ++row;
+        expected = row < data.ReportRows().size() ? int(row) : -1;
+      }
+      if (data.FindReportRowOfSync(n, type) != expected)
+        fault += "row of sync " + std::to_string(n) + " of " + std::to_string(type) + "; ";
+    }
+  }
+  for (int p : data.SyncIndex()) {
+    const cRecord* sync = entries.Item(p);
+    int expected = -1;
+    for (int q : data.SyncIndex()) {
+      if (entries.Item(q)->GetTypeCode() == startOf(sync->GetTypeCode())) ++expected;
+      if (q == p) break;
+    }
+    if (data.GetSyncNumber(sync) != expected) fault += "number of the sync at " + std::to_string(p) + "; ";
+  }
   for (int type = -1; type <= 9; ++type) {
     std::vector<int> walked;
     for (int p : data.SyncIndex())

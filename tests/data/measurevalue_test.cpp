@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tools/novalue.h"
+#include "core/valuetypeids.h"
 #include "core/valuetypes.h"
 #include "data/onlinemeasure.h"
 #include "data/satmeasure.h"
@@ -35,7 +36,7 @@ TEST(MeasureFormatValue, FieldTextsByIdAndUnit) {
     EXPECT_EQ(row.record->FormatValue(row.id, row.raw), row.expected) << row.name;
   }
   GetValueTypes().SetCelsius(true);
-  ASSERT_TRUE(pulse.IsValueCalculated(12));
+  ASSERT_TRUE(pulse.IsValueCalculated(vt_FoPrime));
   EXPECT_TRUE(pulse.FormatValue(12, true).StartsWith("~")) << pulse.FormatValue(12, true);
 }
 

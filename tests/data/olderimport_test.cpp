@@ -9,6 +9,7 @@
 
 #include "core/tools/codepage.h"
 #include "core/tools/novalue.h"
+#include "core/valuetypeids.h"
 #include "data/olderimport.h"
 #include "data/onlinemeasure.h"
 #include "data/satmeasure.h"
@@ -47,14 +48,15 @@ std::vector<std::string> Dump(const cData& data) {
     const std::string time = std::to_string(record->GetTime());
     if (const auto* pulse = dynamic_cast<const cSatMeasure*>(record)) {
       rows.push_back("P\t" + time + "\t" + std::to_string(pulse->GetMeasureNumber()) + "\t" +
-                     Value(pulse->GetValue(6)) + "\t" + Value(pulse->GetValue(7)) + "\t" + Value(pulse->GetValue(8)) +
-                     "\t" + Value(pulse->GetValue(9)) + "\t" + Value(pulse->GetValue(13)) + "\t" +
-                     Value(pulse->GetValue(14)) + "\t" + std::string(1, pulse->GetMark()) + "\t" +
-                     (pulse->IsFoFm() ? "1" : "0") + "\t" + (pulse->IsExtended() ? "1" : "0") + "\t" +
-                     (pulse->IsValueCalculated(12) ? "~" : Value(pulse->GetValue(12))));
+                     Value(pulse->GetValue(vt_F)) + "\t" + Value(pulse->GetValue(vt_FmPrime)) + "\t" +
+                     Value(pulse->GetValue(vt_PAR)) + "\t" + Value(pulse->GetValue(vt_Temp)) + "\t" +
+                     Value(pulse->GetValue(vt_EtrFactor)) + "\t" + Value(pulse->GetValue(vt_Depth)) + "\t" +
+                     std::string(1, pulse->GetMark()) + "\t" + (pulse->IsFoFm() ? "1" : "0") + "\t" +
+                     (pulse->IsExtended() ? "1" : "0") + "\t" +
+                     (pulse->IsValueCalculated(vt_FoPrime) ? "~" : Value(pulse->GetValue(vt_FoPrime))));
     } else if (const auto* series = dynamic_cast<const cMultiOnlineMeasure*>(record)) {
       rows.push_back("M\t" + time + "\t" + std::to_string(series->GetMeasureNumber()) + "\t" +
-                     std::to_string(series->GetInterval()) + "\t" + Value(series->GetValue(1)));
+                     std::to_string(series->GetInterval()) + "\t" + Value(series->GetValue(vt_cFt)));
     } else if (const auto* sync = dynamic_cast<const cSync*>(record)) {
       rows.push_back("S\t" + time + "\t" + std::to_string(sync->GetTypeCode()) + "\t" +
                      sync->GetDescription().utf8_string() + "\t" + sync->GetText().utf8_string());

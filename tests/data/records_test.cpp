@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tools/novalue.h"
+#include "core/valuetypeids.h"
 #include "data/dynmeasure.h"
 #include "data/onlinemeasure.h"
 #include "data/satmeasure.h"
@@ -47,7 +48,7 @@ TEST(RecordTags, MatchTheFixture) {
                        std::make_unique<cLightMeterMeasure>(1000, 1, 1, std::vector{8}, std::vector{100}));
   records.emplace_back("cOnlineMeasure", std::make_unique<cOnlineMeasure>(1000, 1, 3, 1, 100, 235, 400));
   records.emplace_back("cMultiOnlineMeasure",
-                       std::make_unique<cMultiOnlineMeasure>(1000, 1, 3, 1, 50, 1, std::vector{1, 2}));
+                       std::make_unique<cMultiOnlineMeasure>(1000, 1, 3, 1, 50, vt_cFt, std::vector{1, 2}));
   records.emplace_back("cUniversalOnlineMeasure",
                        std::make_unique<cUniversalOnlineMeasure>(1000, 1, 3, 1, std::vector{8}, std::vector{1}));
   const std::vector<int32_t> none;
@@ -83,14 +84,14 @@ TEST(Records, TravelAsDataEntries) {
 
 TEST(OnlineMeasure, WithoutFtHasNoFt) {
   const cOnlineMeasure withFt(1000, 1, 3, 7, 100, 235, 400);
-  EXPECT_EQ(withFt.GetValue(1), 400);
-  EXPECT_TRUE(withFt.HasValueType(1));
+  EXPECT_EQ(withFt.GetValue(vt_cFt), 400);
+  EXPECT_TRUE(withFt.HasValueType(vt_cFt));
   const cOnlineMeasure withoutFt(1000, 1, 3, 7, 100, 235);
   EXPECT_EQ(withoutFt.GetValueCount(), 2);
-  EXPECT_EQ(withoutFt.GetValue(2), 100);
-  EXPECT_EQ(withoutFt.GetValue(3), 235);
-  EXPECT_EQ(withoutFt.GetValue(1), NO_VALUE);
-  EXPECT_FALSE(withoutFt.HasValueType(1));
+  EXPECT_EQ(withoutFt.GetValue(vt_cPar), 100);
+  EXPECT_EQ(withoutFt.GetValue(vt_cTemp), 235);
+  EXPECT_EQ(withoutFt.GetValue(vt_cFt), NO_VALUE);
+  EXPECT_FALSE(withoutFt.HasValueType(vt_cFt));
   EXPECT_EQ(withoutFt.GetValueTypeIds()[2], 1) << "the id list stays 2, 3, 1";
   EXPECT_TRUE(withoutFt.IsFast());
 }
@@ -99,22 +100,22 @@ TEST(MultiOnlineMeasure, AnswersWithItsFirstSample) {
   std::vector<int32_t> samples(50);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = int32_t(100 + i);
   const cMultiOnlineMeasure series(1000, 1, 3, 7, 50, 1, samples);
-  EXPECT_EQ(series.GetValue(1), 100);
-  EXPECT_EQ(series.GetValue(2), NO_VALUE);
+  EXPECT_EQ(series.GetValue(vt_cFt), 100);
+  EXPECT_EQ(series.GetValue(vt_cPar), NO_VALUE);
   EXPECT_EQ(series.GetValueCount(), 50);
-  EXPECT_TRUE(series.HasValueType(1));
-  EXPECT_FALSE(series.HasValueType(149)) << "one id, however many samples";
+  EXPECT_TRUE(series.HasValueType(vt_cFt));
+  EXPECT_FALSE(series.HasValueType(vt_iAxB12)) << "one id, however many samples";
   const cMultiOnlineMeasure empty(1000, 1, 3, 7, 50, 1, {});
-  EXPECT_EQ(empty.GetValue(1), NO_VALUE);
+  EXPECT_EQ(empty.GetValue(vt_cFt), NO_VALUE);
 }
 
 TEST(UniversalOnlineMeasure, FindsItsIdsAndFitsItsValues) {
-  const cUniversalOnlineMeasure record(1000, 1, 3, 7, {8, 9, 45}, {100, 235});
+  const cUniversalOnlineMeasure record(1000, 1, 3, 7, {vt_PAR, vt_Temp, vt_uPar1}, {100, 235});
   EXPECT_EQ(record.GetValueCount(), 3);
-  EXPECT_EQ(record.GetValue(9), 235);
-  EXPECT_EQ(record.GetValue(45), NO_VALUE);
-  EXPECT_EQ(record.GetValue(1), NO_VALUE);
-  EXPECT_EQ(Ids(record), (std::vector<int32_t>{8, 9, 45}));
+  EXPECT_EQ(record.GetValue(vt_Temp), 235);
+  EXPECT_EQ(record.GetValue(vt_uPar1), NO_VALUE);
+  EXPECT_EQ(record.GetValue(vt_cFt), NO_VALUE);
+  EXPECT_EQ(Ids(record), (std::vector<int32_t>{vt_PAR, vt_Temp, vt_uPar1}));
 }
 
 TEST(DynMeasure, SameDynamicIdsInAnotherOrderShareOneLayout) {
@@ -124,18 +125,19 @@ TEST(DynMeasure, SameDynamicIdsInAnotherOrderShareOneLayout) {
   first.insert(first.end(), {7001, 7002});
   second.insert(second.end(), {7002, 7001});
   const size_t before = cDynMeasAdmin::ForKind(kDynKindPex500).LayoutCount();
-  const cPex500Measure a(1000, 13, 1, 1, {78, 197}, first, kDynKindPex500, true);
-  const cPex500Measure b(1000, 13, 1, 2, {197, 78}, second, kDynKindPex500, true);
+  const cPex500Measure a(1000, 13, 1, 1, {vt_pH, vt_cUbat}, first, kDynKindPex500, true);
+  const cPex500Measure b(1000, 13, 1, 2, {vt_cUbat, vt_pH}, second, kDynKindPex500, true);
   EXPECT_EQ(cDynMeasAdmin::ForKind(kDynKindPex500).LayoutCount(), before + 1);
   EXPECT_EQ(a.GetValueTypeIds(), b.GetValueTypeIds());
   for (const cPex500Measure* record : {&a, &b}) {
-    EXPECT_EQ(record->GetValue(78), 7001);
-    EXPECT_EQ(record->GetValue(197), 7002);
-    EXPECT_EQ(record->GetValue(46), 215);
-    EXPECT_EQ(record->GetValue(76), 210);
+    EXPECT_EQ(record->GetValue(vt_pH), 7001);
+    EXPECT_EQ(record->GetValue(vt_cUbat), 7002);
+    EXPECT_EQ(record->GetValue(vt_uTemp), 215);
+    EXPECT_EQ(record->GetValue(vt_AirTemp), 210);
     EXPECT_EQ(record->FixedCount(), 8);
   }
-  EXPECT_EQ(Ids(a), (std::vector<int32_t>{46, 45, 47, 48, 50, 49, 75, 76, 78, 197}));
+  EXPECT_EQ(Ids(a), (std::vector<int32_t>{vt_uTemp, vt_uPar1, vt_uPar2, vt_uAtt, vt_LeafTemp, vt_LeafPar, vt_AirHum,
+                                          vt_AirTemp, vt_pH, vt_cUbat}));
 }
 
 TEST(DynMeasure, TakesExactlyTheFixedCountOfItsKind) {
@@ -156,10 +158,10 @@ TEST(DynMeasure, TakesExactlyTheFixedCountOfItsKind) {
   for (const Case& c : cases) {
     const cPex500Measure record(1000, 13, 1, 1, {78}, c.values, kDynKindPex500, true);
     EXPECT_EQ(record.GetValueCount(), 9) << c.name;
-    EXPECT_EQ(record.GetValue(46), c.uTemp) << c.name;
-    EXPECT_EQ(record.GetValue(45), c.uPar1) << c.name;
-    EXPECT_EQ(record.GetValue(76), c.airTemp) << c.name;
-    EXPECT_EQ(record.GetValue(78), c.ph) << c.name;
+    EXPECT_EQ(record.GetValue(vt_uTemp), c.uTemp) << c.name;
+    EXPECT_EQ(record.GetValue(vt_uPar1), c.uPar1) << c.name;
+    EXPECT_EQ(record.GetValue(vt_AirTemp), c.airTemp) << c.name;
+    EXPECT_EQ(record.GetValue(vt_pH), c.ph) << c.name;
   }
 }
 
@@ -167,12 +169,12 @@ TEST(DynMeasure, SpeedGivesTypeCodeAndFastFlag) {
   const cDynTovOnlineMeasure fast(1000, 3, 1, 1, {1}, {100, 235, 400}, kDynKindTovOnline, false);
   EXPECT_EQ(fast.GetTypeCode(), 22);
   EXPECT_TRUE(fast.IsFast());
-  EXPECT_EQ(fast.GetValue(2), 100);
-  EXPECT_EQ(fast.GetValue(1), 400);
-  const cAlgaeAnalysisMeasure slow(1000, 37, 1, 1, {168, 169}, {5, 6}, kDynKindAlgaeAnalysis, true);
+  EXPECT_EQ(fast.GetValue(vt_cPar), 100);
+  EXPECT_EQ(fast.GetValue(vt_cFt), 400);
+  const cAlgaeAnalysisMeasure slow(1000, 37, 1, 1, {vt_F450, vt_F520}, {5, 6}, kDynKindAlgaeAnalysis, true);
   EXPECT_EQ(slow.GetTypeCode(), 17);
   EXPECT_FALSE(slow.IsFast());
-  EXPECT_EQ(slow.GetValue(169), 6);
+  EXPECT_EQ(slow.GetValue(vt_F520), 6);
   EXPECT_EQ(slow.FixedCount(), 0);
 }
 
@@ -182,9 +184,9 @@ TEST(DynMeasure, SetValueOnlyForCarriedIds) {
   record.SetValue(51, 650);
   record.SetValue(8, 1);
   record.SetValue(500, 1);
-  EXPECT_EQ(record.GetValue(78), 710);
-  EXPECT_EQ(record.GetValue(51), 650);
-  EXPECT_EQ(record.GetValue(8), NO_VALUE);
+  EXPECT_EQ(record.GetValue(vt_pH), 710);
+  EXPECT_EQ(record.GetValue(vt_ph1), 650);
+  EXPECT_EQ(record.GetValue(vt_PAR), NO_VALUE);
   EXPECT_EQ(record.GetValueCount(), 13);
 }
 
@@ -196,16 +198,16 @@ TEST(DynMeasure, LayoutsOutliveTheirRecords) {
   }
   const cUserDeviceMeasure next(1000, 32, 1, 1, {9, 8}, {3, 4}, kDynKindUserDevice, true);
   EXPECT_EQ(next.GetValueTypeIds(), ids);
-  EXPECT_EQ(next.GetValue(8), 4);
+  EXPECT_EQ(next.GetValue(vt_PAR), 4);
 }
 
 TEST(LightMeterMeasure, PutsEachValueAtItsId) {
   const cLightMeterMeasure record(1000, 2, 5, {9, 8, 1}, {235, 100});
   EXPECT_EQ(record.GetModelNumber(), 13);
-  EXPECT_EQ(record.GetValue(8), 100);
-  EXPECT_EQ(record.GetValue(9), 235);
-  EXPECT_EQ(record.GetValue(1), NO_VALUE);
-  EXPECT_EQ(record.GetValue(2), NO_VALUE);
+  EXPECT_EQ(record.GetValue(vt_PAR), 100);
+  EXPECT_EQ(record.GetValue(vt_Temp), 235);
+  EXPECT_EQ(record.GetValue(vt_cFt), NO_VALUE);
+  EXPECT_EQ(record.GetValue(vt_cPar), NO_VALUE);
   EXPECT_EQ(record.GetValueByName("PAR"), 100);
   EXPECT_EQ(record.GetValueByName("nothing of the kind"), NO_VALUE);
 }

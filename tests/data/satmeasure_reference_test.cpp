@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tools/novalue.h"
+#include "core/valuetypeids.h"
 #include "data/pulsearithmetic.h"
 #include "data/satmeasure.h"
 #include "tests/support/referencerows.h"
@@ -29,8 +30,9 @@ const std::map<std::string, std::vector<Row>>& Rows() {
   return rows;
 }
 
-constexpr int kShortOutputs[] = {10, 11, 13};
-constexpr int kExtendedOutputs[] = {10, 11, 13, 25, 16, 17, 19, 18, 20, 21, 12};
+constexpr int kShortOutputs[] = {vt_YII, vt_ETR, vt_EtrFactor};
+constexpr int kExtendedOutputs[] = {vt_YII, vt_ETR, vt_EtrFactor, vt_Fv,   vt_qP,     vt_qN,
+                                    vt_NPQ, vt_qL,  vt_YNO,       vt_YNPQ, vt_FoPrime};
 
 // Every expected value against the record's, named by the row and the value-type id.
 void ExpectValues(const cSatMeasure& record, const Row& row, size_t first, const int* ids, size_t count) {
@@ -41,7 +43,7 @@ void ExpectValues(const cSatMeasure& record, const Row& row, size_t first, const
 
 // The measured values go in unchanged.
 void ExpectInputs(const cSatMeasure& record, const Row& row) {
-  const int ids[] = {6, 7, 8, 9};
+  const int ids[] = {vt_F, vt_FmPrime, vt_PAR, vt_Temp};
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(Text(record.GetValue(ids[i])), row[2 + i]) << row[1] << " id " << ids[i];
 }
 
@@ -53,8 +55,8 @@ TEST(SatMeasureReference, ShortRecords) {
                              Number(row[6]), Number(row[7]), false, ' ', true);
     ExpectInputs(record, row);
     ExpectValues(record, row, 8, kShortOutputs, std::size(kShortOutputs));
-    EXPECT_EQ(Text(record.GetValue(12)), row[7]) << row[1];
-    EXPECT_FALSE(record.IsValueCalculated(12)) << row[1];
+    EXPECT_EQ(Text(record.GetValue(vt_FoPrime)), row[7]) << row[1];
+    EXPECT_FALSE(record.IsValueCalculated(vt_FoPrime)) << row[1];
   }
   EXPECT_GT(rows.size(), 1500u);
 }
@@ -67,15 +69,15 @@ TEST(SatMeasureReference, ExtendedRecordsAndTheirUnderwaterForm) {
     const bool foFm = row[10] == "1";
     const cSatMeasure record(1000, 1, 3, 1, f, fmPrime, par, temp, etrFactor, foPrime, fo, fm, foFm, ' ', true);
     ExpectInputs(record, row);
-    EXPECT_EQ(Text(record.GetValue(23)), row[8]) << row[1];
-    EXPECT_EQ(Text(record.GetValue(24)), row[9]) << row[1];
+    EXPECT_EQ(Text(record.GetValue(vt_Fo)), row[8]) << row[1];
+    EXPECT_EQ(Text(record.GetValue(vt_Fm)), row[9]) << row[1];
     ExpectValues(record, row, 11, kExtendedOutputs, std::size(kExtendedOutputs));
-    EXPECT_EQ(record.IsValueCalculated(12), row[22] == "1") << row[1];
+    EXPECT_EQ(record.IsValueCalculated(vt_FoPrime), row[22] == "1") << row[1];
 
     const cNembSatMeasure underwater(1000, 1, 3, 1, f, fmPrime, par, temp, etrFactor, foPrime, 125, fo, fm, foFm, ' ');
-    EXPECT_EQ(underwater.GetValue(14), 125) << row[1];
+    EXPECT_EQ(underwater.GetValue(vt_Depth), 125) << row[1];
     ExpectValues(underwater, row, 11, kExtendedOutputs, std::size(kExtendedOutputs));
-    EXPECT_EQ(underwater.IsValueCalculated(12), row[22] == "1") << row[1];
+    EXPECT_EQ(underwater.IsValueCalculated(vt_FoPrime), row[22] == "1") << row[1];
   }
 }
 
@@ -88,7 +90,7 @@ TEST(SatMeasureReference, SetFoFmOnShortRecords) {
     ASSERT_TRUE(record.IsExtended());
     ExpectInputs(record, row);
     ExpectValues(record, row, 11, kExtendedOutputs, std::size(kExtendedOutputs));
-    EXPECT_EQ(record.IsValueCalculated(12), row[22] == "1") << row[1];
+    EXPECT_EQ(record.IsValueCalculated(vt_FoPrime), row[22] == "1") << row[1];
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tools/novalue.h"
+#include "core/valuetypeids.h"
 #include "data/pulsearithmetic.h"
 #include "data/satmeasure.h"
 
@@ -61,21 +62,21 @@ TEST(SatMeasure, WorkedCases) {
 
 TEST(SatMeasure, EstimatedFoPrimeIsMarkedCalculated) {
   const cSatMeasure estimated(1000, 1, 3, 17, 500, 1000, 250, 235, 84, NO_VALUE, 300, 1500, false, ' ', true);
-  EXPECT_TRUE(estimated.IsValueCalculated(12));
-  EXPECT_FALSE(estimated.IsValueCalculated(10));
+  EXPECT_TRUE(estimated.IsValueCalculated(vt_FoPrime));
+  EXPECT_FALSE(estimated.IsValueCalculated(vt_YII));
   const cSatMeasure measured(1000, 1, 3, 17, 500, 1000, 250, 235, 84, 400, 300, 1500, false, ' ', true);
-  EXPECT_FALSE(measured.IsValueCalculated(12));
+  EXPECT_FALSE(measured.IsValueCalculated(vt_FoPrime));
   // A reference given later marks the estimate it makes; a measured Fo' stays measured.
   cSatMeasure later = ShortPulse(500, 1000);
   later.SetFoFm(300, 1500);
-  EXPECT_EQ(later.GetValue(12), 273);
-  EXPECT_TRUE(later.IsValueCalculated(12));
+  EXPECT_EQ(later.GetValue(vt_FoPrime), 273);
+  EXPECT_TRUE(later.IsValueCalculated(vt_FoPrime));
   later.SetFoFm(310, 1500);
-  EXPECT_EQ(later.GetValue(12), 273);
-  EXPECT_TRUE(later.IsValueCalculated(12));
+  EXPECT_EQ(later.GetValue(vt_FoPrime), 273);
+  EXPECT_TRUE(later.IsValueCalculated(vt_FoPrime));
   cSatMeasure measuredLater(1000, 1, 3, 17, 500, 1000, 250, 235, 84, 400, 300, 1500, false, ' ', true);
   measuredLater.SetFoFm(310, 1500);
-  EXPECT_FALSE(measuredLater.IsValueCalculated(12));
+  EXPECT_FALSE(measuredLater.IsValueCalculated(vt_FoPrime));
 }
 
 TEST(SatMeasure, TagsFollowTheFlags) {
@@ -98,15 +99,17 @@ TEST(SatMeasure, TagsFollowTheFlags) {
 
 TEST(SatMeasure, LayoutsListTheirIdsInPositionOrder) {
   cSatMeasure pulse = ShortPulse(500, 1000);
-  EXPECT_EQ(Ids(pulse), (std::vector<int32_t>{6, 7, 8, 10, 13, 11, 9, 12}));
+  EXPECT_EQ(Ids(pulse),
+            (std::vector<int32_t>{vt_F, vt_FmPrime, vt_PAR, vt_YII, vt_EtrFactor, vt_ETR, vt_Temp, vt_FoPrime}));
   EXPECT_EQ(pulse.GetValues()[3], 500);
   pulse.SetFoFm(300, 1500);
-  EXPECT_EQ(Ids(pulse), (std::vector<int32_t>{6, 7, 8, 10, 20, 21, 13, 11, 23, 24, 25, 12, 16, 18, 17, 19, 9}));
+  EXPECT_EQ(Ids(pulse), (std::vector<int32_t>{vt_F, vt_FmPrime, vt_PAR, vt_YII, vt_YNO, vt_YNPQ, vt_EtrFactor, vt_ETR,
+                                              vt_Fo, vt_Fm, vt_Fv, vt_FoPrime, vt_qP, vt_qL, vt_qN, vt_NPQ, vt_Temp}));
   for (int32_t position = 0; position < pulse.GetValueCount(); ++position) {
     const int32_t id = pulse.GetValueTypeIds()[position];
     EXPECT_EQ(pulse.GetValues()[position], pulse.GetValue(id)) << "id " << id;
   }
-  EXPECT_EQ(pulse.GetValue(14), NO_VALUE);
+  EXPECT_EQ(pulse.GetValue(vt_Depth), NO_VALUE);
   EXPECT_EQ(pulse.GetValue(211), NO_VALUE);
   EXPECT_EQ(pulse.GetValue(-1), NO_VALUE);
   EXPECT_EQ(pulse.GetValueByName("Y (II)"), 500);
@@ -116,12 +119,13 @@ TEST(SatMeasure, LayoutsListTheirIdsInPositionOrder) {
 TEST(SatMeasure, UnderwaterRecordHoldsTheDepthInFront) {
   cNembSatMeasure underwater(1000, 1, 3, 1, 500, 1000, 250, 235, 84, NO_VALUE, 125, false, ' ');
   EXPECT_EQ(underwater.GetValueCount(), 9);
-  EXPECT_EQ(Ids(underwater), (std::vector<int32_t>{14, 6, 7, 8, 10, 13, 11, 9, 12}));
+  EXPECT_EQ(Ids(underwater), (std::vector<int32_t>{vt_Depth, vt_F, vt_FmPrime, vt_PAR, vt_YII, vt_EtrFactor, vt_ETR,
+                                                   vt_Temp, vt_FoPrime}));
   underwater.SetFoFm(300, 1500);
   EXPECT_EQ(underwater.GetValueCount(), 18);
-  EXPECT_EQ(underwater.GetValue(14), 125);
-  EXPECT_EQ(underwater.GetValue(12), 273);
-  EXPECT_TRUE(underwater.HasValueType(14));
+  EXPECT_EQ(underwater.GetValue(vt_Depth), 125);
+  EXPECT_EQ(underwater.GetValue(vt_FoPrime), 273);
+  EXPECT_TRUE(underwater.HasValueType(vt_Depth));
   for (int32_t position = 0; position < underwater.GetValueCount(); ++position) {
     const int32_t id = underwater.GetValueTypeIds()[position];
     EXPECT_EQ(underwater.GetValues()[position], underwater.GetValue(id)) << "id " << id;
@@ -136,18 +140,18 @@ TEST(SatMeasure, ExtraValuesAttachOnceAndShareTheirLayout) {
   cSatMeasure first = ShortPulse(500, 1000);
   first.AddExtraValues({45, 46}, {1200, 215});
   first.AddExtraValues({45, 46}, {9, 9});
-  EXPECT_EQ(first.GetValue(45), 1200);
-  EXPECT_EQ(first.GetValue(46), 215);
+  EXPECT_EQ(first.GetValue(vt_uPar1), 1200);
+  EXPECT_EQ(first.GetValue(vt_uTemp), 215);
   EXPECT_EQ(first.GetValueCount(), 10);
 
   cSatMeasure second = ShortPulse(500, 1000);
   second.AddExtraValues({46, 45}, {216, 1300});
   EXPECT_EQ(second.GetValueTypeIds(), first.GetValueTypeIds()) << "same ids in another order share the layout";
-  EXPECT_EQ(second.GetValue(45), 1300);
-  EXPECT_EQ(second.GetValue(46), 216);
-  EXPECT_EQ(second.GetExtraIds(), (std::vector<int32_t>{45, 46}));
-  EXPECT_TRUE(second.HasValueType(45));
-  EXPECT_EQ(second.GetValue(10), 500);
+  EXPECT_EQ(second.GetValue(vt_uPar1), 1300);
+  EXPECT_EQ(second.GetValue(vt_uTemp), 216);
+  EXPECT_EQ(second.GetExtraIds(), (std::vector<int32_t>{vt_uPar1, vt_uTemp}));
+  EXPECT_TRUE(second.HasValueType(vt_uPar1));
+  EXPECT_EQ(second.GetValue(vt_YII), 500);
 }
 
 TEST(SatMeasure, SetFoFmCarriesExtraValuesIntoTheExtendedLayout) {
@@ -156,11 +160,11 @@ TEST(SatMeasure, SetFoFmCarriesExtraValuesIntoTheExtendedLayout) {
   pulse.SetFoFm(300, 1500);
   EXPECT_TRUE(pulse.IsExtended());
   EXPECT_EQ(pulse.GetValueCount(), 19);
-  EXPECT_EQ(pulse.GetValue(45), 1200);
-  EXPECT_EQ(pulse.GetValue(46), 215);
-  EXPECT_EQ(pulse.GetValue(25), 800);
-  EXPECT_EQ(pulse.GetValue(10), 500);
-  EXPECT_EQ(pulse.GetValue(9), 235);
+  EXPECT_EQ(pulse.GetValue(vt_uPar1), 1200);
+  EXPECT_EQ(pulse.GetValue(vt_uTemp), 215);
+  EXPECT_EQ(pulse.GetValue(vt_Fv), 800);
+  EXPECT_EQ(pulse.GetValue(vt_YII), 500);
+  EXPECT_EQ(pulse.GetValue(vt_Temp), 235);
   for (int32_t position = 0; position < pulse.GetValueCount(); ++position) {
     const int32_t id = pulse.GetValueTypeIds()[position];
     EXPECT_EQ(pulse.GetValues()[position], pulse.GetValue(id)) << "id " << id;
@@ -168,24 +172,24 @@ TEST(SatMeasure, SetFoFmCarriesExtraValuesIntoTheExtendedLayout) {
   // A second reference pair recomputes in place.
   pulse.SetFoFm(300, 1200);
   EXPECT_EQ(pulse.GetValueCount(), 19);
-  EXPECT_EQ(pulse.GetValue(25), 750);
-  EXPECT_EQ(pulse.GetValue(45), 1200);
+  EXPECT_EQ(pulse.GetValue(vt_Fv), 750);
+  EXPECT_EQ(pulse.GetValue(vt_uPar1), 1200);
 }
 
 TEST(SatMeasure, ExtraValueOfAPulseTypeLeavesTheArithmeticAlone) {
   cSatMeasure pulse = ShortPulse(500, 1000);
   pulse.AddExtraValues({7}, {4000});
   pulse.SetFoFm(300, 1500);
-  EXPECT_EQ(pulse.GetValue(10), 500);
-  EXPECT_EQ(pulse.GetValue(16), 688) << "qP from the measured Fm', not the extra value";
+  EXPECT_EQ(pulse.GetValue(vt_YII), 500);
+  EXPECT_EQ(pulse.GetValue(vt_qP), 688) << "qP from the measured Fm', not the extra value";
 }
 
 TEST(SatMeasure, MissingExtraValuesAreNoValue) {
   cSatMeasure pulse = ShortPulse(500, 1000);
   pulse.AddExtraValues({45, 46, 47}, {1200});
-  EXPECT_EQ(pulse.GetValue(45), 1200);
-  EXPECT_EQ(pulse.GetValue(46), NO_VALUE);
-  EXPECT_EQ(pulse.GetValue(47), NO_VALUE);
+  EXPECT_EQ(pulse.GetValue(vt_uPar1), 1200);
+  EXPECT_EQ(pulse.GetValue(vt_uTemp), NO_VALUE);
+  EXPECT_EQ(pulse.GetValue(vt_uPar2), NO_VALUE);
 }
 
 TEST(SatMeasure, PulseTraceIsReplacedAndOwned) {
@@ -195,14 +199,14 @@ TEST(SatMeasure, PulseTraceIsReplacedAndOwned) {
   pulse.SetSatGraph(std::make_unique<cMultiOnlineMeasure>(0, 1, 3, 17, 50, 1, std::vector<int32_t>{4, 5}));
   ASSERT_NE(pulse.GetSatGraph(), nullptr);
   EXPECT_EQ(pulse.GetSatGraph()->GetValueCount(), 2);
-  EXPECT_EQ(pulse.GetSatGraph()->GetValue(1), 4);
+  EXPECT_EQ(pulse.GetSatGraph()->GetValue(vt_cFt), 4);
 }
 
 TEST(EtrFactorFromEtr, ReproducesTheStoredEtr) {
   const int32_t factor = EtrFactorFromEtr(250, 500, 1000, 525);
   EXPECT_EQ(factor, 84);
   const cSatMeasure pulse(1000, 1, 3, 1, 500, 1000, 250, 235, factor, NO_VALUE, false, ' ', true);
-  EXPECT_EQ(pulse.GetValue(11), 525);
+  EXPECT_EQ(pulse.GetValue(vt_ETR), 525);
   EXPECT_EQ(EtrFactorFromEtr(250, 500, 0, 525), 0);
   EXPECT_EQ(EtrFactorFromEtr(0, 500, 1000, 525), 0);
   EXPECT_EQ(EtrFactorFromEtr(250, 500, 1000, NO_VALUE), NO_VALUE) << "no ETR is no factor";

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/valuetypeids.h"
 #include "core/varcommand.h"
 #include "data/onlinemeasure.h"
 #include "tests/devices/support/testdevices.h"
@@ -20,7 +21,7 @@ class DeviceTest : public DeviceFixture {};
 class ValueDevice : public TestDevice {
  public:
   using TestDevice::TestDevice;
-  std::vector<int> GetValueIds() const override { return {1, 2, 3, 197}; }
+  std::vector<int> GetValueIds() const override { return {vt_cFt, vt_cPar, vt_cTemp, vt_cUbat}; }
 };
 
 TEST_F(DeviceTest, ConstructionAndIdentityOfTheClass) {
@@ -36,7 +37,7 @@ TEST_F(DeviceTest, ConstructionAndIdentityOfTheClass) {
   EXPECT_EQ(device.ClassName(), "cDevice");
   EXPECT_EQ(device.GetProcessorName(), "cDevice");
   EXPECT_EQ(device.ModelName(), "Test3");
-  EXPECT_EQ(device.GetOnlineValueIds(), (std::vector<int>{1, 2, 3, 197}));
+  EXPECT_EQ(device.GetOnlineValueIds(), (std::vector<int>{vt_cFt, vt_cPar, vt_cTemp, vt_cUbat}));
 }
 
 TEST_F(DeviceTest, VirtualizeZeroesSwitchesAndDropsSettingsAndStatus) {
@@ -50,7 +51,7 @@ TEST_F(DeviceTest, VirtualizeZeroesSwitchesAndDropsSettingsAndStatus) {
   device.SetVariable("IT", 50, false, false);
   device.AddStatusVariable("ST", true);
   device.SetIdentity("descr", "nr", "serial", false);
-  device.AddValueType(10);
+  device.AddValueType(vt_YII);
   recorder->Clear();
 
   device.Virtualize();
@@ -63,7 +64,7 @@ TEST_F(DeviceTest, VirtualizeZeroesSwitchesAndDropsSettingsAndStatus) {
   EXPECT_EQ(device.Definitions().GetCount(), 0);
   EXPECT_FALSE(device.HasStatusVariable("ST"));
   EXPECT_EQ(device.SerialNumber(), "serial");
-  EXPECT_EQ(device.ValueTypes(), std::vector<int>{10});
+  EXPECT_EQ(device.ValueTypes(), std::vector<int>{vt_YII});
 
   device.BuildSettingsList();
   EXPECT_FALSE(device.IsVirtual());

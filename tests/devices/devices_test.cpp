@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "comm/comproc.h"
+#include "core/valuetypeids.h"
 #include "core/varcommand.h"
 #include "devices/bustov/bustov.h"
 #include "tests/devices/support/fakeport.h"
@@ -84,13 +85,13 @@ TEST_F(CollectionTest, SensorMapAndPortNameOfTheCurrentDevice) {
 TEST_F(CollectionTest, ValueListHoldsEveryIdOnceInAscendingOrder) {
   TestDevice* first = Create(3, 3, true);
   TestDevice* second = Create(4, 3, true);
-  first->AddValueType(25);
-  first->AddValueType(10);
-  first->AddValueType(25);
-  second->AddValueType(1);
+  first->AddValueType(vt_Fv);
+  first->AddValueType(vt_YII);
+  first->AddValueType(vt_Fv);
+  second->AddValueType(vt_cFt);
   recorder->Clear();
   Change([&] { collection->RebuildValueList(); });
-  EXPECT_EQ(collection->ValueTypes(), (std::vector<int>{1, 10, 25}));
+  EXPECT_EQ(collection->ValueTypes(), (std::vector<int>{vt_cFt, vt_YII, vt_Fv}));
   EXPECT_EQ(recorder->Lines(), std::vector<std::string>{"21 ValueListRebuilt"});
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tools/novalue.h"
+#include "core/valuetypeids.h"
 #include "core/valuetypes.h"
 #include "tests/devices/support/testdevices.h"
 
@@ -239,13 +240,13 @@ TEST_F(StoreTest, SwitchesMatchCaseAndDropOnePendingEcho) {
 
 TEST_F(StoreTest, ValueTypesAndDeviceValues) {
   TestDevice& device = Connected(5);
-  device.AddValueType(10);
-  device.AddValueType(10);
-  EXPECT_FALSE(device.AddValueTypeOnce(10));
-  EXPECT_TRUE(device.AddValueTypeOnce(11));
-  EXPECT_EQ(device.ValueTypes(), (std::vector<int>{10, 10, 11}));
-  EXPECT_TRUE(device.HasValueType(11));
-  EXPECT_FALSE(device.HasValueType(12));
+  device.AddValueType(vt_YII);
+  device.AddValueType(vt_YII);
+  EXPECT_FALSE(device.AddValueTypeOnce(vt_YII));
+  EXPECT_TRUE(device.AddValueTypeOnce(vt_ETR));
+  EXPECT_EQ(device.ValueTypes(), (std::vector<int>{vt_YII, vt_YII, vt_ETR}));
+  EXPECT_TRUE(device.HasValueType(vt_ETR));
+  EXPECT_FALSE(device.HasValueType(vt_FoPrime));
   EXPECT_EQ(table->GetChannel("YII"), ch_ValueVar);
   EXPECT_EQ(table->GetChannel("YII(#5)"), ch_ValueVar);
 

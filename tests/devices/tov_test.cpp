@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/valuetypeids.h"
 #include "data/satmeasure.h"
 #include "tests/devices/bustov/bustovfixture.h"
 
@@ -16,7 +17,7 @@ class TovTest : public BusTovFixture {};
 // A model that adds a value of its own to every online record.
 class ExtraOnlineTov : public TestBusTov {
  public:
-  ExtraOnlineTov() : TestBusTov(70, false, false, true) { extraOnlineIds = {197}; }
+  ExtraOnlineTov() : TestBusTov(70, false, false, true) { extraOnlineIds = {vt_cUbat}; }
   void AddModelOnlineValues(const wxString&) override { extraOnlineValues.push_back(77); }
 };
 
@@ -66,11 +67,11 @@ TEST_F(TovTest, AnnouncedOnlineValuesPairEachIdWithItsOwnValue) {
   std::vector<std::string> values = recorder->Lines({ch_ValueVar});
   ASSERT_EQ(values.size(), 4u + 12u);
   for (int k = 0; k < 12; ++k) {
-    cVarCommand expected(false, 138 + k, device.SensorValue(138 + k), -1);
+    cVarCommand expected(false, vt_iAxB1 + k, device.SensorValue(vt_iAxB1 + k), -1);
     EXPECT_EQ(values[4 + k], "12 " + (expected.name + "=" + expected.text).utf8_string() + " @-1") << "id " << 138 + k;
   }
-  EXPECT_EQ(device.SensorValue(138), 1);
-  EXPECT_EQ(device.SensorValue(149), 0x12) << "the last values are posted too";
+  EXPECT_EQ(device.SensorValue(vt_iAxB1), 1);
+  EXPECT_EQ(device.SensorValue(vt_iAxB12), 0x12) << "the last values are posted too";
   EXPECT_EQ(recorder->Lines({ch_OtherVars}), std::vector<std::string>{"16 PC=0:00 @-1"});
   cCurrentChannelCommand request(ch_CCRequest, kTovAddress);
   device.OnCurrentChannelCommand(&request);
@@ -88,9 +89,9 @@ TEST_F(TovTest, OnlineRecordWithTheModelsValues) {
   ASSERT_EQ(data.records.size(), 1u);
   const cMeasure* record = data.Measure(0);
   ASSERT_NE(record, nullptr);
-  EXPECT_EQ(record->GetValue(197), 77);
-  EXPECT_EQ(record->GetValue(1), 0x0123);
-  EXPECT_EQ(tov->ExtraOnlineIds(), std::vector<int>{197}) << "Ft is taken off the model's list again";
+  EXPECT_EQ(record->GetValue(vt_cUbat), 77);
+  EXPECT_EQ(record->GetValue(vt_cFt), 0x0123);
+  EXPECT_EQ(tov->ExtraOnlineIds(), std::vector<int>{vt_cUbat}) << "Ft is taken off the model's list again";
 }
 
 }  // namespace tov_test

@@ -7,6 +7,7 @@
 #include <wx/dcclient.h>
 #include <wx/frame.h>
 
+#include "core/valuetypeids.h"
 #include "core/valuetypes.h"
 #include "tests/ui/support/bindingcontract.h"
 #include "tests/ui/support/modaltest.h"
@@ -173,10 +174,10 @@ TEST_F(ViewFieldsTest, ValueTypeAndDeviceChangesShowTheStoresTextAtOnce) {
 
   auto* field = new cValueViewField(kFtType, frame);
   const wxColour colour = field->GetBackgroundColour();
-  field->SetValueType(23);
+  field->SetValueType(vt_Fo);
   EXPECT_EQ(field->GetText(), "0.250");
   EXPECT_EQ(field->GetBackgroundColour(), colour) << "the colour stays";
-  field->SetValueType(24);
+  field->SetValueType(vt_Fm);
   EXPECT_EQ(field->GetText(), "") << fm << " is not in the store";
   field->SetValueType(kNoValueType);
   EXPECT_EQ(field->GetText(), "");

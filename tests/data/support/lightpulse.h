@@ -1,6 +1,7 @@
 // A saturation pulse of a light curve with its PAR and ETR set directly (NO_VALUE for a missing one).
 #pragma once
 #include "core/tools/novalue.h"
+#include "core/valuetypeids.h"
 #include "data/measure.h"
 
 namespace datatest {
@@ -15,7 +16,7 @@ class LightPulse : public cMeasure {
   wxString ToFileLine(bool) const override { return "F"; }
 
  private:
-  static constexpr int32_t kIds[2] = {8, 11};
+  static constexpr int32_t kIds[2] = {vt_PAR, vt_ETR};
 };
 
 }  // namespace datatest

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/valuetypeids.h"
 #include "data/dynmeasure.h"
 #include "tests/devices/bustov/bustovfixture.h"
 
@@ -133,9 +134,9 @@ TEST_F(BusAlgaeTest, TotalAndBlankedReferencesByGroupsPresent) {
     Answer("XC" + AlgaeText(f));
     const cDynMeasure* record = Only();
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->GetValue(175), row.total);
-    EXPECT_EQ(record->GetValue(172), row.cyano);
-    EXPECT_EQ(record->GetValue(178), 0x0101) << "the record keeps the reference values";
+    EXPECT_EQ(record->GetValue(vt_ChlTotal), row.total);
+    EXPECT_EQ(record->GetValue(vt_ChlCyano), row.cyano);
+    EXPECT_EQ(record->GetValue(vt_RefCyanoF450), 0x0101) << "the record keeps the reference values";
     ASSERT_EQ(results.lists.size(), 1u);
     const std::vector<int>& list = results.lists[0];
     ASSERT_EQ(list.size(), 22u);
@@ -203,12 +204,12 @@ TEST_F(BusAlgaeTest, AnswerCutShort) {
     Answer("XC" + AlgaeText(AlgaeFields()).substr(0, row.keep));
     const cDynMeasure* record = Only();
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->GetValue(171), row.f660);
-    EXPECT_EQ(record->GetValue(176), row.pmGain);
-    EXPECT_EQ(record->GetValue(172), row.chlCyano);
-    EXPECT_EQ(record->GetValue(174), row.chlBrown);
-    EXPECT_EQ(record->GetValue(175), row.total);
-    EXPECT_EQ(record->GetValue(170), 0x4003) << "a field before the cut";
+    EXPECT_EQ(record->GetValue(vt_F660), row.f660);
+    EXPECT_EQ(record->GetValue(vt_PMGain), row.pmGain);
+    EXPECT_EQ(record->GetValue(vt_ChlCyano), row.chlCyano);
+    EXPECT_EQ(record->GetValue(vt_ChlBrown), row.chlBrown);
+    EXPECT_EQ(record->GetValue(vt_ChlTotal), row.total);
+    EXPECT_EQ(record->GetValue(vt_F630), 0x4003) << "a field before the cut";
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/valuetypeids.h"
 #include "data/dynmeasure.h"
 #include "devices/bustov/bustov.h"
 #include "tests/devices/bustov/bustovfixture.h"
@@ -89,11 +90,11 @@ TEST_F(BusLightAlgaeSim, LightListResultAndReferences) {
   const auto* record = dynamic_cast<const cAlgaeAnalysisMeasure*>(data.records[0].get());
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->GetMeasureNumber(), 42);
-  EXPECT_EQ(record->GetValue(168), 451);
-  EXPECT_EQ(record->GetValue(171), 661);
-  EXPECT_EQ(record->GetValue(173), NO_VALUE);
-  EXPECT_EQ(record->GetValue(175), 375) << "cyano and brown";
-  EXPECT_EQ(record->GetValue(195), 300);
+  EXPECT_EQ(record->GetValue(vt_F450), 451);
+  EXPECT_EQ(record->GetValue(vt_F660), 661);
+  EXPECT_EQ(record->GetValue(vt_ChlGreen), NO_VALUE);
+  EXPECT_EQ(record->GetValue(vt_ChlTotal), 375) << "cyano and brown";
+  EXPECT_EQ(record->GetValue(vt_RefBrownChl), 300);
 
   recorder->Clear();
   tov->RequestAlgae(busIdReference);

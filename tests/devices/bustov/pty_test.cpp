@@ -19,6 +19,7 @@
 #include "comm/ports/serialnodes.h"
 #include "core/tools/hexformat.h"
 #include "core/tools/timestamps.h"
+#include "core/valuetypeids.h"
 #include "data/satmeasure.h"
 #include "devices/bustov/bustov.h"
 #include "devices/replyfields.h"
@@ -159,9 +160,9 @@ TEST_F(BusPtyTest, StartupPollCyclePulseAndNoPasswordInAnyTrace) {
   ASSERT_EQ(records.pulses.size(), 1u) << "one pulse record";
   const cSatMeasure& pulse = *records.pulses[0];
   EXPECT_EQ(pulse.GetDeviceNumber(), kAddress);
-  EXPECT_EQ(pulse.GetValue(6), 500);
-  EXPECT_EQ(pulse.GetValue(7), 2000);
-  EXPECT_EQ(pulse.GetValue(8), 120);
+  EXPECT_EQ(pulse.GetValue(vt_F), 500);
+  EXPECT_EQ(pulse.GetValue(vt_FmPrime), 2000);
+  EXPECT_EQ(pulse.GetValue(vt_PAR), 120);
   ASSERT_NE(pulse.GetSatGraph(), nullptr);
   EXPECT_EQ(pulse.GetSatGraph()->GetValueCount(), 3);
   EXPECT_EQ(settingS, 0);

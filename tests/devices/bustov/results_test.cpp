@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tools/timestamps.h"
+#include "core/valuetypeids.h"
 #include "devices/replyfields.h"
 #include "data/onlinemeasure.h"
 #include "data/satmeasure.h"
@@ -89,11 +90,11 @@ TEST_F(BusSatResultTest, ResultItemAsATable) {
     ASSERT_NE(last, nullptr) << c.name;
     EXPECT_NE(pending, last) << c.name;
     EXPECT_EQ(pending->GetTime(), c.time) << c.name;
-    EXPECT_EQ(pending->GetValue(6), c.f) << c.name;
-    EXPECT_EQ(pending->GetValue(7), c.fmPrime) << c.name;
-    EXPECT_EQ(pending->GetValue(8), 120) << c.name;
-    EXPECT_EQ(pending->GetValue(9), 215) << c.name;
-    EXPECT_EQ(pending->GetValue(12), c.foPrime) << c.name;
+    EXPECT_EQ(pending->GetValue(vt_F), c.f) << c.name;
+    EXPECT_EQ(pending->GetValue(vt_FmPrime), c.fmPrime) << c.name;
+    EXPECT_EQ(pending->GetValue(vt_PAR), 120) << c.name;
+    EXPECT_EQ(pending->GetValue(vt_Temp), 215) << c.name;
+    EXPECT_EQ(pending->GetValue(vt_FoPrime), c.foPrime) << c.name;
     EXPECT_EQ(pending->IsFoFm(), c.foFm) << c.name;
     EXPECT_EQ(pending->GetMark(), c.mark) << c.name;
     EXPECT_TRUE(pending->IsRegular()) << c.name;
@@ -110,10 +111,10 @@ TEST_F(BusSatResultTest, TimeFlagReferencePairAndOverflowWarning) {
   EXPECT_FALSE(device.PendingSatMeasure()->IsExtended()) << "no reference pair yet";
   device.ParseSatResult(ResultItem({.first = 400, .second = 2000, .flags = 1}).substr(1), kAnswerTime);
   EXPECT_TRUE(device.PendingSatMeasure()->IsExtended()) << "a Fo/Fm pulse is its own reference";
-  EXPECT_EQ(device.PendingSatMeasure()->GetValue(25), 800) << "Fv/Fm = (2000 - 400) / 2000";
+  EXPECT_EQ(device.PendingSatMeasure()->GetValue(vt_Fv), 800) << "Fv/Fm = (2000 - 400) / 2000";
   device.ParseSatResult(ResultItem({.first = 600, .second = 1500}).substr(1), kAnswerTime);
   EXPECT_TRUE(device.PendingSatMeasure()->IsExtended()) << "later pulses carry the reference pair";
-  EXPECT_EQ(device.PendingSatMeasure()->GetValue(23), 400);
+  EXPECT_EQ(device.PendingSatMeasure()->GetValue(vt_Fo), 400);
   recorder->Clear();
   device.ParseSatResult(ResultItem({.flags = 2}).substr(1), kAnswerTime);
   std::vector<std::string> warnings = recorder->Lines({ch_Info});
@@ -174,13 +175,13 @@ TEST_F(BusSatResultTest, PulseRoadFromTheInstrumentsBitsToTheRecord) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->GetDeviceNumber(), 2);
   EXPECT_EQ(record->GetTime(), 1'000'000 - 500 + 400);
-  EXPECT_EQ(record->GetValue(6), 500);
-  EXPECT_EQ(record->GetValue(7), 2000);
+  EXPECT_EQ(record->GetValue(vt_F), 500);
+  EXPECT_EQ(record->GetValue(vt_FmPrime), 2000);
   ASSERT_NE(record->GetSatGraph(), nullptr);
   EXPECT_EQ(record->GetSatGraph()->GetValueCount(), 3);
   EXPECT_EQ(record->GetSatGraph()->GetInterval(), 50);
   EXPECT_EQ(record->GetSatGraph()->GetValues()[2], -2);
-  EXPECT_EQ(device.SensorValue(78), 0x123) << "the sensor item attached the pH probe";
+  EXPECT_EQ(device.SensorValue(vt_pH), 0x123) << "the sensor item attached the pH probe";
   EXPECT_EQ(device.SettingValue("S"), 0);
   EXPECT_EQ(device.SatGraphText(), "50:[500:2000],100,200,-2");
   std::vector<std::string> plain = recorder->Lines({ch_Unknown});

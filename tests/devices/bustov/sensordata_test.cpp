@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/valuetypeids.h"
 #include "tests/devices/bustov/bustovfixture.h"
 
 namespace qvtest {
@@ -110,7 +111,7 @@ TEST_F(BusSensorDataTest, RecordsWithRopAndStatusesAndTheAlgaeList) {
   device.DecodeSensorDataItem("110c" + Words({1, 2, 3}) + "500201");
   EXPECT_EQ(device.StatusValue("SPEC_MEASURE"), 1);
   ASSERT_EQ(data.records.size(), 1u);
-  EXPECT_EQ(data.Measure(0)->GetValue(72), 2);
+  EXPECT_EQ(data.Measure(0)->GetValue(vt_cOD2), 2);
   device.DecodeSensorDataItem("500203");
   EXPECT_EQ(device.StatusValue("SPEC_MEASURE"), 0) << "both bits: fetched and no longer measuring";
   recorder->Clear();

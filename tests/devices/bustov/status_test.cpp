@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/valuetypeids.h"
 #include "tests/devices/bustov/bustovfixture.h"
 
 namespace qvtest {
@@ -157,9 +158,9 @@ TEST_F(BusStatusTest, OnlineRecordsByResolutionAndRop) {
   ASSERT_EQ(data.records.size(), 1u) << "one record per 180 ticks at resolution 10";
   const cMeasure* online = data.Measure(0);
   ASSERT_NE(online, nullptr);
-  EXPECT_EQ(online->GetValue(1), 0x0123);
-  EXPECT_EQ(online->GetValue(2), 0x32);
-  EXPECT_EQ(online->GetValue(3), 0xfa);
+  EXPECT_EQ(online->GetValue(vt_cFt), 0x0123);
+  EXPECT_EQ(online->GetValue(vt_cPar), 0x32);
+  EXPECT_EQ(online->GetValue(vt_cTemp), 0xfa);
 }
 
 TEST_F(BusStatusTest, SequentialPulsesWaitThirtyTicksPerAddressStep) {
