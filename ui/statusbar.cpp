@@ -4,7 +4,6 @@
 
 #include "core/channels.h"
 #include "core/tools/decimaltext.h"
-#include "ui/progressgeometry.h"
 
 namespace {
 
@@ -93,9 +92,11 @@ void cProgressPanel::ClearBuffer() {
     buffer.SetPen(wxPen(window));
     const wxSize size = GetBufferSize();
     buffer.DrawRectangle(0, 0, size.x, size.y);
+    segments.clear();
   } else if (itemCount > 0) {
     const wxSize size = GetBufferSize();
-    for (const cProgressSegment& s : ProgressSegments(itemCount, currentItem, size.x, blink)) {
+    segments = ProgressSegments(itemCount, currentItem, size.x, blink);
+    for (const cProgressSegment& s : segments) {
       const wxColour colour = ProgressColour(s.colour);
       buffer.SetPen(wxPen(colour, 1));
       buffer.SetBrush(wxBrush(colour));

@@ -6,6 +6,7 @@
 
 #include "core/commandprocessor.h"
 #include "core/globaltimer.h"
+#include "ui/progressgeometry.h"
 #include "ui/widgets/graphicpanel.h"
 
 // Left field: the last "AddWarning" text after four blanks; right field: the last "AddStatusInfo" text.
@@ -50,10 +51,13 @@ class cProgressPanel : public cGraphicPanel, public cCommandProcessor, public cG
   int ItemCount() const { return itemCount; }
   int CurrentItem() const { return currentItem; }
   bool Blink() const { return blink; }
+  // What the buffer shows: the segments last drawn, none while blank.
+  const std::vector<cProgressSegment>& Segments() const { return segments; }
 
  private:
   int itemCount = 0;
   int currentItem = 0;
   bool blink = false;
   int tickCounter = 0;  // slow ticks since the last blink change
+  std::vector<cProgressSegment> segments;
 };
