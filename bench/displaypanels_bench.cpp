@@ -46,6 +46,14 @@ void TraceOf20000SamplesParsedAndDrawn(benchmark::State& state) {
 }
 BENCHMARK(TraceOf20000SamplesParsedAndDrawn)->Unit(benchmark::kMillisecond);
 
+// The reading alone, to tell it from the drawing.
+void TraceOf20000SamplesParsed(benchmark::State& state) {
+  const wxString text = TraceText();
+  cSatTrace trace;
+  for (auto _ : state) benchmark::DoNotOptimize(ParseSatTraceText(text, -1, kTraceSpanMs, trace));
+}
+BENCHMARK(TraceOf20000SamplesParsed)->Unit(benchmark::kMillisecond);
+
 double SecondsOfLines(cInfoPanel& page, int count) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < count; ++i) page.AddLine("Device lost: #3: a warning of ordinary length", 0);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include <wx/graphics.h>
 #include <wx/module.h>
 
 #include "core/channels.h"
@@ -85,6 +86,8 @@ void cSatGraphPanel::ClearBuffer() {
   backgroundColour = ToColour(picture.background);
   cGraphicPanel::ClearBuffer();
   buffer.SetPen(*wxBLACK_PEN);
+  // One-pixel lines as plain pixels: smoothing them costs ten times the time on a long trace.
+  if (wxGraphicsContext* context = buffer.GetGraphicsContext()) context->SetAntialiasMode(wxANTIALIAS_NONE);
   if (picture.trace.size() >= 2) {
     std::vector<wxPoint> points;
     points.reserve(picture.trace.size());

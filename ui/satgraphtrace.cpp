@@ -1,12 +1,13 @@
 #include "ui/satgraphtrace.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <wx/file.h>
 #include <wx/log.h>
 
 #include "core/tools/decimaltext.h"
 #include "core/tools/fixedpoint.h"
-#include "core/tools/texttools.h"
 #include "core/valuetypeids.h"
 #include "data/satmeasure.h"
 
@@ -26,6 +27,19 @@ bool TraceBody(const wxString& text, int deviceNumber, wxString& body) {
   const wxString address = deviceNumber < 0 ? wxString("=") : wxString::Format("(#%d)=", deviceNumber);
   if (!rest.StartsWith(address, &body)) return false;
   return !body.empty();
+}
+
+// The pieces between the commas, empty ones left out.
+std::vector<std::string_view> NonEmptyItems(std::string_view text) {
+  std::vector<std::string_view> items;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t comma = text.find(',', start);
+    if (comma == std::string_view::npos) comma = text.size();
+    if (comma > start) items.push_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return items;
 }
 
 // A part of the first item, NO_VALUE when it is not there.
@@ -55,9 +69,12 @@ wxString ExportNumber(int32_t value) { return FormatFixedPoint(value, 0, true); 
 bool ParseSatTraceText(const wxString& text, int deviceNumber, int timeSpan, cSatTrace& trace) {
   wxString body;
   if (!TraceBody(text, deviceNumber, body)) return false;
-  const wxArrayString items = SplitText(body, ",");
+  // A trace has thousands of items: they are read as bytes, without a text object each. Characters beyond
+  // ASCII become '_', which no number holds, as they would be as text.
+  const wxScopedCharBuffer ascii = body.ToAscii();
+  const std::vector<std::string_view> items = NonEmptyItems(std::string_view(ascii.data(), ascii.length()));
   if (items.empty()) return false;
-  const wxArrayString parts = wxSplit(items[0], ':', '\0');
+  const wxArrayString parts = wxSplit(wxString::FromAscii(items[0].data(), items[0].size()), ':', '\0');
   const int32_t interval = ParseIntOrNone(parts[0], false);
   if (interval == NO_VALUE || interval <= 0) return false;
 
@@ -65,16 +82,20 @@ bool ParseSatTraceText(const wxString& text, int deviceNumber, int timeSpan, cSa
   cSatTrace read;
   read.interval = interval;
   // Sample texts in order: a first item without the bracketed levels carries the first sample itself.
-  wxArrayString samples;
-  if (items[0].Find('[') != wxNOT_FOUND) {
+  std::vector<std::string_view> samples;
+  samples.reserve(items.size());
+  std::string first;
+  if (items[0].find('[') != std::string_view::npos) {
     read.f = PartValue(parts, 1, true, false);
     read.fmPrime = PartValue(parts, 2, false, true);
   } else if (parts.size() > 1) {
-    samples.push_back(parts[1]);
+    first = parts[1].ToStdString();
+    samples.push_back(first);
   }
-  for (size_t i = 1; i < items.size(); ++i) samples.push_back(items[i]);
+  samples.insert(samples.end(), items.begin() + 1, items.end());
+  read.samples.reserve(samples.size());
   for (size_t i = 0; i < samples.size() && WithinSpan(i + 1, interval, timeSpan); ++i)
-    read.samples.push_back(ParseFixedPoint(samples[i], decimals));
+    read.samples.push_back(ParseFixedPointBytes(samples[i], decimals));
   trace = std::move(read);
   return true;
 }
