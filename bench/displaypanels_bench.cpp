@@ -4,13 +4,11 @@
 // first 1,000 (target: at most 2).
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 
 #include <benchmark/benchmark.h>
-#include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
+#include "bench/windowbenchmain.h"
 #include "core/commands.h"
 #include "core/globaltimer.h"
 #include "ui/pulsegraph.h"
@@ -22,11 +20,6 @@ constexpr int kTraceSpanMs = 1000000;
 constexpr int kTraceInterval = 50;
 constexpr int kWarningLines = 100000;
 constexpr int kMeasuredLines = 1000;
-
-class cBenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
 
 wxString TraceText() {
   wxString text = wxString::Format("SATGraph=%d:[300:1500]", kTraceInterval);
@@ -79,20 +72,3 @@ void HundredThousandWarningLines(benchmark::State& state) {
 BENCHMARK(HundredThousandWarningLines)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(cBenchApp);
-
-// The window system first, on the display (run it under xvfb-run without one), then the benchmarks.
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "the window system could not be started (is DISPLAY set?)\n");
-    return 2;
-  }
-  cGlobalTimerHelper::SetClock([]() -> std::int64_t { return 0; });
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return 0;
-}
