@@ -175,12 +175,12 @@ TEST_F(PulseGraphTest, ExportWritesTheFileChosenThroughTheQuestionInterface) {
     std::vector<std::string> warnings;
   };
   const cCase cases[] = {
-      {"written", folder + "/pulse.csv",
-       "Time/ms;Ft\r\nF;310\r\nFm';1520\r\n0;305\r\n50;1480\r\n100;1512\r\n", {}},
+      {"written", folder + "/pulse.csv", "Time/ms;Ft\r\nF;310\r\nFm';1520\r\n0;305\r\n50;1480\r\n100;1512\r\n", {}},
       {"cancelled", wxString(), "", {}},
-      {"cannot be written", folder + "/missing/pulse.csv", "",
-       {"24 AddError The pulse trace could not be written to \"" + folder.utf8_string() +
-        "/missing/pulse.csv\". L0"}},
+      {"cannot be written",
+       folder + "/missing/pulse.csv",
+       "",
+       {"24 AddError The pulse trace could not be written to \"" + folder.utf8_string() + "/missing/pulse.csv\". L0"}},
   };
   for (const cCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -79,10 +79,10 @@ TEST_F(StatusDisplayTest, ProgressBarRepaintsOnlyWhenThePercentageChanges) {
     bool repaint;
   };
   const cStep steps[] = {
-      {5, -1, 0, false},   // no total: nothing to show, whatever the value
-      {1, 3, 33, true},    {1, 3, 33, false}, {2, 3, 66, true}, {2, 4, 50, true},
-      {4, 8, 50, false},   // another total, the same percentage
-      {0, 8, 0, true},     {8, 8, 100, true}, {9, -1, 0, true},
+      {5, -1, 0, false},  // no total: nothing to show, whatever the value
+      {1, 3, 33, true},  {1, 3, 33, false}, {2, 3, 66, true},
+      {2, 4, 50, true},  {4, 8, 50, false},  // another total, the same percentage
+      {0, 8, 0, true},   {8, 8, 100, true}, {9, -1, 0, true},
   };
   for (const cStep& s : steps) {
     bar->refreshes = 0;

@@ -78,13 +78,13 @@ TEST_F(ValuesPanelTest, LinesGoInAndOutAtTheirPositionsAndPastTheEndAtTheLast) {
   const cStep steps[] = {
       {"insert at 5 on two lines appends", [&] { panel->InsertLine(5); }, {"a: |1", "b: |2", "|"}},
       {"insert at 0 goes first", [&] { panel->InsertLine(0); }, {"|", "a: |1", "b: |2", "|"}},
-      {"set line 10 of 4 writes the fourth", [&] { panel->SetLine(10, "d", "4"); },
-       {"|", "a: |1", "b: |2", "d: |4"}},
+      {"set line 10 of 4 writes the fourth", [&] { panel->SetLine(10, "d", "4"); }, {"|", "a: |1", "b: |2", "d: |4"}},
       {"remove line 10 of 4 removes the fourth", [&] { panel->RemoveLine(10); }, {"|", "a: |1", "b: |2"}},
       {"remove a negative line does nothing", [&] { panel->RemoveLine(-1); }, {"|", "a: |1", "b: |2"}},
       {"remove line 1", [&] { panel->RemoveLine(1); }, {"|", "b: |2"}},
       {"a value line with no value", [&] { panel->InsertValueLine(1, vt_F, NO_VALUE); }, {"|", "F: |-", "b: |2"}},
-      {"a negative value with two decimals", [&] { panel->InsertValueLine(9, vt_EtrFactor, -1234); },
+      {"a negative value with two decimals",
+       [&] { panel->InsertValueLine(9, vt_EtrFactor, -1234); },
        {"|", "F: |-", "b: |2", "ETR-F.: |- 12.34"}},
   };
   for (const cStep& s : steps) {

@@ -51,8 +51,8 @@ TEST_F(WarningsPageTest, ListsEveryWarningOfItsKindOnly) {
     bool listed;
   };
   const cCase cases[] = {
-      {"AddWarning", "Device lost", true},   {"AddError", "broken", false},  {"addwarning", "case", false},
-      {"AddWarnings", "longer", false},      {"AddWarnin", "shorter", false}, {"AddStatusInfo", "info", false},
+      {"AddWarning", "Device lost", true}, {"AddError", "broken", false},   {"addwarning", "case", false},
+      {"AddWarnings", "longer", false},    {"AddWarnin", "shorter", false}, {"AddStatusInfo", "info", false},
       {"AddWarning", "two\nlines", true},
   };
   wxString expected;
