@@ -36,13 +36,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(cSatGraphMenuModule, wxModule);
 
 cSatGraphPanelContextMenu::cSatGraphPanelContextMenu() { Append(idExport, "Export"); }
 
-wxBEGIN_EVENT_TABLE(cSatGraphPanel, cGraphicPanel) EVT_ENTER_WINDOW(cSatGraphPanel::OnEnter)
-    EVT_LEAVE_WINDOW(cSatGraphPanel::OnLeave) EVT_RIGHT_DOWN(cSatGraphPanel::OnRightDown)
-        EVT_MENU(cSatGraphPanelContextMenu::idExport, cSatGraphPanel::OnExportMenu) wxEND_EVENT_TABLE()
-
-            cSatGraphPanel::cSatGraphPanel(wxWindow* parent, bool listening, int deviceNumber, int timeSpanMs,
-                                           const wxPoint& pos, const wxSize& size,
-                                           cMouseWheelEventReceiver* wheelTarget, bool borderless)
+cSatGraphPanel::cSatGraphPanel(wxWindow* parent, bool listening, int deviceNumber, int timeSpanMs, const wxPoint& pos,
+                               const wxSize& size, cMouseWheelEventReceiver* wheelTarget, bool borderless)
     : cGraphicPanel(parent, 0, pos, size, borderless ? long(wxTAB_TRAVERSAL) : long(wxSUNKEN_BORDER)),
       timeSpan(timeSpanMs),
       deviceNumber(deviceNumber),
@@ -120,3 +115,11 @@ void cSatGraphPanel::Export() {
   if (!GetControlPrompts().ChooseSaveFile(this, "Export Sat Chart", "*.csv", wxString(), path)) return;
   if (!WriteSatExport(path, trace)) SendError("The pulse trace could not be written to \"" + path + "\".");
 }
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(cSatGraphPanel, cGraphicPanel)
+  EVT_ENTER_WINDOW(cSatGraphPanel::OnEnter)
+  EVT_LEAVE_WINDOW(cSatGraphPanel::OnLeave)
+  EVT_RIGHT_DOWN(cSatGraphPanel::OnRightDown)
+  EVT_MENU(cSatGraphPanelContextMenu::idExport, cSatGraphPanel::OnExportMenu)
+wxEND_EVENT_TABLE()

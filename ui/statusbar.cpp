@@ -29,10 +29,7 @@ void cStatusBar::OnWarningCommand(cWarningCommand* command) {
   }
 }
 
-wxBEGIN_EVENT_TABLE(cProgressBar, wxPanel) EVT_PAINT(cProgressBar::OnPaint) wxEND_EVENT_TABLE()
-
-    cProgressBar::cProgressBar(wxWindow* parent, const wxString& label, const wxPoint& pos, const wxSize& size,
-                               long style)
+cProgressBar::cProgressBar(wxWindow* parent, const wxString& label, const wxPoint& pos, const wxSize& size, long style)
     : wxPanel(parent, 0, pos, size, style, "panel"), label(label) {
   Refresh();
   wxPanel::Update();
@@ -108,3 +105,8 @@ void cProgressPanel::ClearBuffer() {
   }
   BlitBuffer();
 }
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(cProgressBar, wxPanel)
+  EVT_PAINT(cProgressBar::OnPaint)
+wxEND_EVENT_TABLE()

@@ -41,9 +41,7 @@ void cCommandInfoPanel::OnWarningCommand(cWarningCommand* command) {
   AddLine(command->text, command->level);
 }
 
-wxBEGIN_EVENT_TABLE(cCustomTooltipWindow, wxFrame) EVT_MOUSE_EVENTS(cCustomTooltipWindow::OnMouse) wxEND_EVENT_TABLE()
-
-    cCustomTooltipWindow::cCustomTooltipWindow(wxWindow* parent, const wxString& text)
+cCustomTooltipWindow::cCustomTooltipWindow(wxWindow* parent, const wxString& text)
     : wxFrame(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
               wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT, "frame") {
   SetBackgroundColour(wxColour(255, 240, 192));
@@ -66,3 +64,8 @@ void cCustomTooltipWindow::FollowMouse() {
   const wxPoint pointer = wxGetMousePosition();
   Move(pointer.x + pointerOffset, pointer.y + pointerOffset);
 }
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(cCustomTooltipWindow, wxFrame)
+  EVT_MOUSE_EVENTS(cCustomTooltipWindow::OnMouse)
+wxEND_EVENT_TABLE()
