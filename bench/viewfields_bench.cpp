@@ -3,16 +3,14 @@
 // that do nothing, measured in the same run (target: at most twice); and a burst of 10,000 redraw requests
 // on a throttled view between two slow ticks (target: one Update, no allocation).
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
+#include "bench/windowbenchmain.h"
 #include "bench/allocationcount.h"
 #include "core/commandprocessor.h"
 #include "core/commandrouter.h"
@@ -32,11 +30,6 @@ class cIdle : public cCommandProcessor {
 };
 // Keeps the base's empty handler, which the bus may skip without calling it.
 class cBare : public cCommandProcessor {};
-
-class cBenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
 
 struct Bus {
   Bus() {
@@ -122,21 +115,3 @@ void TenThousandRequestsBetweenTwoTicks(benchmark::State& state) {
 BENCHMARK(TenThousandRequestsBetweenTwoTicks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(cBenchApp);
-
-// The window system first, on the display (run it under xvfb-run without one), then the benchmarks.
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "the window system could not be started (is DISPLAY set?)\n");
-    return 2;
-  }
-  // A clock that stands still keeps the running timer from ticking while the benchmarks tick by hand.
-  cGlobalTimerHelper::SetClock([]() -> std::int64_t { return 0; });
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return 0;
-}

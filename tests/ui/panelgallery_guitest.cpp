@@ -2,16 +2,14 @@
 // (artifacts/panel-gallery.png) for people to look at; nothing is asserted about its pixels.
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/filename.h>
 #include <wx/frame.h>
-#include <wx/image.h>
 #include <wx/sizer.h>
 
 #include "core/valuetypes.h"
 #include "tests/support/testsupport.h"
 #include "tests/ui/support/bindingcontract.h"
 #include "tests/ui/support/modaltest.h"
+#include "tests/ui/support/screenshot.h"
 #include "ui/valuestatictext.h"
 #include "ui/viewfield.h"
 #include "ui/widgets/frames.h"
@@ -75,19 +73,7 @@ TEST(PanelGallery, FrameWithOneOfEachBlockIsSavedAsPicture) {
   bus.recorder->Post(std::make_unique<cVarCommand>(ch_Setting, "SI", 4, 3));
   bus.recorder->Post(std::make_unique<cVarCommand>(ch_OtherVars, "Clock", "1:30", -1));
   graphic->Draw();
-  for (int i = 0; i < 5; ++i) wxYield();
-
-  const wxRect area(frame->GetScreenPosition(), frame->GetSize());
-  wxBitmap shot(area.width, area.height);
-  {
-    wxScreenDC screen;
-    wxMemoryDC dc(shot);
-    dc.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-  }
-  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-  const wxString folder = wxString::FromUTF8(qvtest::BinaryDir() + "/artifacts");
-  wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-  EXPECT_TRUE(shot.ConvertToImage().SaveFile(folder + "/panel-gallery.png", wxBITMAP_TYPE_PNG));
+  qvtest::SaveScreenshot(*frame, "panel-gallery");
   frame->DestroyChildren();
   frame->Destroy();
 }

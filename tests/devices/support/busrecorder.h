@@ -112,6 +112,7 @@ class BusRecorder : public cCommandProcessor {
     void OnVariableCommand(cVarCommand* c) override { See(c); }
     void OnDeviceCommand(cDeviceCommand* c) override { See(c); }
     void OnCurrentChannelCommand(cCurrentChannelCommand* c) override { See(c); }
+    void OnWarningCommand(cWarningCommand* c) override { See(c); }
 
    private:
     void See(const cBaseCommand* c) {
