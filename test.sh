@@ -16,13 +16,36 @@ cmake --build "$build"
 jobs=$(nproc)
 # A narrowed run (-R, -L) that selects no test fails instead of passing with nothing run.
 run=(ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" "$@")
-status=0
-if [[ -z "${DISPLAY:-}" ]]; then
-  # Window tests need a display: one Xvfb for the whole run.
-  xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}" || status=$?
-else
-  "${run[@]}" || status=$?
+# Window tests hold a display each while they run (tests/support/testdisplay.sh): one X server per job lets
+# them run side by side. Each server picks a free display number itself.
+servers=()
+stop_servers() {
+  if ((${#servers[@]})); then kill "${servers[@]}" 2>/dev/null || true; fi
+  rm -rf "${numbers:-}"
+}
+trap stop_servers EXIT
+numbers=$(mktemp -d)
+for ((i = 0; i < jobs; i++)); do
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numbers/$i" >/dev/null 2>&1 &
+  servers+=($!)
+done
+displays=()
+for ((i = 0; i < jobs; i++)); do
+  for _ in $(seq 1 1000); do
+    [[ -s $numbers/$i ]] && break
+    sleep 0.01
+  done
+  [[ -s $numbers/$i ]] && displays+=(":$(head -n1 "$numbers/$i")")
+done
+if ((${#displays[@]} == 0)); then
+  echo "test.sh: no X server could be started for the window tests" >&2
+  exit 1
 fi
+export QV_TEST_DISPLAYS="${displays[*]}"
+# Whatever else looks for a display finds the first.
+export DISPLAY=${displays[0]}
+status=0
+"${run[@]}" || status=$?
 # The whole suite also fuzzes the file readers for a minute (clang's libFuzzer, built apart); a run narrowed
 # by ctest arguments does not.
 if [[ $# -eq 0 ]]; then
