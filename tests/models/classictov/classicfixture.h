@@ -40,6 +40,8 @@ class Recording : public Model, public CallLog {
       this->AddVariable(definition);
     }
   }
+  int OnlineTemperature() const { return this->onlineTemperature; }
+  int OnlineFt() const { return this->onlineFt; }
   void SetSwitchSetting(const wxString& name, int value) override {
     calls.push_back("SetSwitchSetting " + name.utf8_string() + "=" + std::to_string(value));
     Model::SetSwitchSetting(name, value);
