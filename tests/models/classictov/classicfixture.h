@@ -99,6 +99,18 @@ class ClassicFixture : public DeviceFixture {
     recorder->Clear();
     return *tov;
   }
+  // The same for a model number.
+  cClassicTov& Model(int number, bool cwOmitted = false) {
+    switch (number) {
+      case 21: return Make<cTovHalv>(cwOmitted);
+      case 22: return Make<cKr470>(cwOmitted);
+      case 23: return Make<cKarselTov>(cwOmitted);
+      case 24: return Make<cQoTov>(cwOmitted);
+      case 25: return Make<cBramelTovClassic>(cwOmitted);
+      case 35: return Make<cZekTov>(cwOmitted);
+      default: return Make<cVellTov>(cwOmitted);
+    }
+  }
   void Answer(int requestId, const std::string& bytes, int64_t time = 1'000'000) {
     recorder->Run([&] { tov->OnRawComAnswer(comStatusAccepted, requestId, std::string(), bytes, time, kClassicPort); });
   }

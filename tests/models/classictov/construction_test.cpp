@@ -116,20 +116,7 @@ TEST_F(ClassicConstruction, AConnectedDeviceBuildsItsSettingsAndPolls) {
 }
 
 
-class ClassicSettings : public ClassicFixture {
- public:
-  cClassicTov& Model(int number, bool cwOmitted) {
-    switch (number) {
-      case 21: return Make<cTovHalv>(cwOmitted);
-      case 22: return Make<cKr470>(cwOmitted);
-      case 23: return Make<cKarselTov>(cwOmitted);
-      case 24: return Make<cQoTov>(cwOmitted);
-      case 25: return Make<cBramelTovClassic>(cwOmitted);
-      case 35: return Make<cZekTov>(cwOmitted);
-      default: return Make<cVellTov>(cwOmitted);
-    }
-  }
-};
+using ClassicSettings = ClassicFixture;
 
 TEST_F(ClassicSettings, EachChangedSettingGoesOutUnderItsClassicCode) {
   struct Row {

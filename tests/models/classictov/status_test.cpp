@@ -19,19 +19,7 @@ int Count(const std::vector<std::string>& lines, const std::string& prefix) {
   return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
 }
 
-class ClassicStatus : public ClassicFixture {
- public:
-  cClassicTov& Model(int number) {
-    switch (number) {
-      case 21: return Make<cTovHalv>();
-      case 22: return Make<cKr470>();
-      case 23: return Make<cKarselTov>();
-      case 24: return Make<cQoTov>();
-      case 35: return Make<cZekTov>();
-      default: return Make<cVellTov>();
-    }
-  }
-};
+using ClassicStatus = ClassicFixture;
 
 TEST_F(ClassicStatus, EachSwitchBitIsMirroredOnTheModelsThatHaveIt) {
   struct Row {
