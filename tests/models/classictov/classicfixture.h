@@ -29,8 +29,8 @@ inline const char* const kClassicSettingNames[] = {"AI",  "MEA", "MI",     "AW",
 template <class Model>
 class Recording : public Model, public CallLog {
  public:
-  explicit Recording(bool isVirtual, bool cwOmitted = false)
-      : Model(0x10, isVirtual, kClassicPort, kClassicNumber) {
+  explicit Recording(bool isVirtual, bool cwOmitted = false, int port = kClassicPort)
+      : Model(0x10, isVirtual, port, kClassicNumber) {
     this->cwOmitted = cwOmitted;
     for (const char* name : kClassicSettingNames) {
       cVariableDefinition definition;
