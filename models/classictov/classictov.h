@@ -18,23 +18,23 @@
 
 // Request ids of the classic jobs.
 enum : int {
-  clIdNoReply = -1,      // fire and forget, or an echo that the job checks itself
-  clIdStatus = 1,        // "&", 22-byte status record
-  clIdSatRecord = 2,     // "oc\r", 32 or 64 bytes
-  clIdFoFmRecord = 3,    // "oc\r" for an Fo/Fm record
-  clIdSatGraph = 4,      // "op\r", 256 bytes (52 on model 35)
-  clIdStartup = 5,       // "qs\r", 184 bytes with the settings block at byte 127
-  clIdSettings = 6,      // "%", 35-byte settings block
-  clIdLightList = 7,     // "lr\r", text
-  clIdOnlineCurve = 8,   // "/", samples ended by "@@"
-  clIdTime = 9,          // "tim\r", text
-  clIdDate = 10,         // "dat\r", text
-  clIdFirstBlock = 11,   // "ob" + n + "\r", 32 bytes and an XOR byte
-  clIdNextBlock = 12,    // the following blocks
-  clIdSpareBlock = 13,   // handled like 12; no classic job sends it
-  clIdMemorySize = 14,   // "me\r", text
-  clIdRingCheck = 15,    // "ob4000\r", 33 bytes
-  clIdPulseWatch = 16,   // "&" while a pulse is watched
+  clIdNoReply = -1,     // fire and forget, or an echo that the job checks itself
+  clIdStatus = 1,       // "&", 22-byte status record
+  clIdSatRecord = 2,    // "oc\r", 32 or 64 bytes
+  clIdFoFmRecord = 3,   // "oc\r" for an Fo/Fm record
+  clIdSatGraph = 4,     // "op\r", 256 bytes (52 on model 35)
+  clIdStartup = 5,      // "qs\r", 184 bytes with the settings block at byte 127
+  clIdSettings = 6,     // "%", 35-byte settings block
+  clIdLightList = 7,    // "lr\r", text
+  clIdOnlineCurve = 8,  // "/", samples ended by "@@"
+  clIdTime = 9,         // "tim\r", text
+  clIdDate = 10,        // "dat\r", text
+  clIdFirstBlock = 11,  // "ob" + n + "\r", 32 bytes and an XOR byte
+  clIdNextBlock = 12,   // the following blocks
+  clIdSpareBlock = 13,  // handled like 12; no classic job sends it
+  clIdMemorySize = 14,  // "me\r", text
+  clIdRingCheck = 15,   // "ob4000\r", 33 bytes
+  clIdPulseWatch = 16,  // "&" while a pulse is watched
 };
 
 // What one model is: its class and names, and the capabilities the code asks of it.
@@ -52,12 +52,12 @@ const cClassicModel* FindClassicModel(int modelNumber);
 class cClassicTov : public cTov {
  public:
   static constexpr int kRingSize = 4000;          // records in the device memory
-  static constexpr int kRecordBytes = 32;          // one memory or pulse record
-  static constexpr int kStatusPollTicks = 18;      // slow ticks from a status reply to the next poll
-  static constexpr int kPulseWatchReplies = 50;    // watched replies without the pulse before it is sent again
-  static constexpr int kPulseResends = 2;          // re-sends before the watch gives up
-  static constexpr int kBlockTimeoutTicks = 100;   // per attempt of a memory block
-  static constexpr int kFailedBlocksInARow = 3;    // the download ends after so many lost blocks
+  static constexpr int kRecordBytes = 32;         // one memory or pulse record
+  static constexpr int kStatusPollTicks = 18;     // slow ticks from a status reply to the next poll
+  static constexpr int kPulseWatchReplies = 50;   // watched replies without the pulse before it is sent again
+  static constexpr int kPulseResends = 2;         // re-sends before the watch gives up
+  static constexpr int kBlockTimeoutTicks = 100;  // per attempt of a memory block
+  static constexpr int kFailedBlocksInARow = 3;   // the download ends after so many lost blocks
 
   cClassicTov(int modelNumber, int firmwareVersion, bool isVirtual, int portIndex, int deviceNumber);
   ~cClassicTov() override;
@@ -184,10 +184,10 @@ class cClassicTov : public cTov {
   void EndDownload(eDownloadEnd why);
 
   const cClassicModel* model;
-  int pulseResends = 0;            // re-sends of the pulse in the current watch
-  bool announcingClock = false;    // the own "C" announcement is under way
-  int blocksDone = 0;              // blocks answered or skipped in this download
-  int blocksReceived = 0;          // of them, the ones that arrived
+  int pulseResends = 0;          // re-sends of the pulse in the current watch
+  bool announcingClock = false;  // the own "C" announcement is under way
+  int blocksDone = 0;            // blocks answered or skipped in this download
+  int blocksReceived = 0;        // of them, the ones that arrived
   int failedInARow = 0;
   bool downloadWindowOpen = false;  // the progress window of a download is open
 };

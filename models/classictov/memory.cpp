@@ -128,19 +128,20 @@ void cClassicTov::FinishDownload() { PostProgress(*this, "ProgressWindowClose");
 std::string cClassicTov::MemoryContentLine(const std::string& record) const {
   if (record.size() < kRecordBytes) return std::string();
   if (static_cast<unsigned char>(record[2]) == kSettingsRecordMark) return "-;-;-;-;-;-";
-  const int tenths = modelNumber == 23 ? static_cast<signed char>(record[24]) * 10
-                                       : BytesToSigned(record.substr(19, 2));
+  const int tenths =
+      modelNumber == 23 ? static_cast<signed char>(record[24]) * 10 : BytesToSigned(record.substr(19, 2));
   char temperature[32];
   std::snprintf(temperature, sizeof temperature, "%s%d.%d", tenths < 0 ? "-" : "", std::abs(tenths) / 10,
                 std::abs(tenths) % 10);
-  auto number = [&](size_t at) { return std::to_string(BytesToSigned(record.substr(at, 2))); };
+  auto number = [&](size_t at) {
+    return std::to_string(BytesToSigned(record.substr(at, 2)));
+  };
   return Hex2(record, 8) + "-" + Hex2(record, 7) + "-" + Hex2(record, 6) + ";" + Hex2(record, 3) + ":" +
          Hex2(record, 4) + ":" + Hex2(record, 5) + ";" + number(9) + ";" + number(11) + ";" + number(17) + ";" +
          temperature;
 }
 
 void cClassicTov::PostMemoryContent(int index, const std::string& record) {
-  PostCommand(std::make_unique<cVarCommand>(ch_MemDev, "MemContent", index,
-                                            wxString::FromAscii(MemoryContentLine(record).c_str()), deviceNumber,
-                                            false));
+  PostCommand(std::make_unique<cVarCommand>(
+      ch_MemDev, "MemContent", index, wxString::FromAscii(MemoryContentLine(record).c_str()), deviceNumber, false));
 }

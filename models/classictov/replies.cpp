@@ -74,9 +74,8 @@ void cClassicTov::DecodeSatRecord(int requestId, const std::string& answer, std:
   pendingSat = std::move(pending);
   RequestOpBlock();
   SendMeasureCommands(*lastSat, false);
-  if (SettingValue("MAINCURVERUNN") == 1 &&
-      ((SettingValue("LCR") == 1 && progressStep >= LightCurveStepCount()) ||
-       (SettingValue("ICR") == 1 && progressStep >= InductionCurveStepCount()))) {
+  if (SettingValue("MAINCURVERUNN") == 1 && ((SettingValue("LCR") == 1 && progressStep >= LightCurveStepCount()) ||
+                                             (SettingValue("ICR") == 1 && progressStep >= InductionCurveStepCount()))) {
     switchValues[IndexOfSetting("MAINCURVERUNN")] = 0;
     PostSwitch("MAINCURVERUNN", 0);
   }
@@ -141,9 +140,8 @@ void cClassicTov::DecodeLightList(const std::string& answer) {
 
 void cClassicTov::DecodeDeviceTime(const std::string& answer) {
   if (answer.size() < kClockTextLength) return;
-  PostCommand(std::make_unique<cVarCommand>(ch_MemDev, "DeviceTime",
-                                            wxString::FromAscii(answer.substr(0, kClockTextLength).c_str()),
-                                            deviceNumber));
+  PostCommand(std::make_unique<cVarCommand>(
+      ch_MemDev, "DeviceTime", wxString::FromAscii(answer.substr(0, kClockTextLength).c_str()), deviceNumber));
 }
 
 void cClassicTov::DecodeDeviceDate(const std::string& answer) {

@@ -98,9 +98,9 @@ void cClassicTov::WatchPulse(int requestId, const std::string& answer) {
     // An instrument that never shows the pulse would otherwise flash and be polled for ever.
     pulsePollCount = -1;
     StoreSwitch("S", 0);
-    SendWarning(wxString::Format("#%d, ", deviceNumber) + ModelName() +
-                    ": the instrument did not confirm the saturation pulse",
-                2);
+    SendWarning(
+        wxString::Format("#%d, ", deviceNumber) + ModelName() + ": the instrument did not confirm the saturation pulse",
+        2);
     return;
   }
   if (requestId == clIdPulseWatch) QueuePulsePoll();
@@ -147,8 +147,8 @@ void cClassicTov::DecodeStatusRecord(const std::string& answer) {
     if (current) PostPlainCommand(wxString::Format("ProgressItem=%d", progress), false);
   }
   if (Bit(b[1], 2) && Bit(b[1], 3)) {
-    WriteTraceLine("Flagbytes: " + HexByte(b[0]) + ", " + HexByte(b[1]) + ", " + HexByte(b[2]) + ", " +
-                   HexByte(b[3]) + ", " + HexByte(b[4]));
+    WriteTraceLine("Flagbytes: " + HexByte(b[0]) + ", " + HexByte(b[1]) + ", " + HexByte(b[2]) + ", " + HexByte(b[3]) +
+                   ", " + HexByte(b[4]));
     RequestOcBlock(Bit(b[3], 5), Bit(b[3], 2));
   }
   for (const cStatusSwitch& row : kStatusSwitches)
@@ -169,8 +169,8 @@ void cClassicTov::FollowCalibration(int byte3, int step) {
     if (state == 1) {
       if (step <= kLastCalibrationStep) {
         PostForDeviceAndCurrent([&](int device) {
-          PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "LCALIBProgress", step,
-                                                    wxString::Format("%d", step), device, true));
+          PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "LCALIBProgress", step, wxString::Format("%d", step),
+                                                    device, true));
         });
       }
       if (step > kCalibrationLightStep && SettingValue("MLF") == 0 && !calibrationLightOn) {
@@ -194,8 +194,8 @@ void cClassicTov::FollowClock(int byte0, int clockSeconds) {
     clockState = state;
     PostCommand(std::make_unique<cVarCommand>(ch_Status, "C", state, -1));
   }
-  PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "CC", clockSeconds, FormatMinutesSeconds(clockSeconds), -1,
-                                            true));
+  PostCommand(
+      std::make_unique<cVarCommand>(ch_OtherVars, "CC", clockSeconds, FormatMinutesSeconds(clockSeconds), -1, true));
   announcingClock = false;
 }
 

@@ -1,8 +1,8 @@
 """The memory of a classic fluorometer: a ring of 4000 records of 32 bytes, read one record a request.
 
-"records" records are stored, numbered from 1; record n holds F = 100 + n, Fm' = 500 + n, PAR = 10 (n mod 1000) and
-25.0 degrees, at 12:00:n seconds on 24.12.25 (BCD), and every "settings_every"-th one (0: none) is a
-settings record (byte 2 = 37).
+"records" records are stored, numbered from 1; record n holds F = 100 + n, Fm' = 500 + n, PAR =
+10 (n mod 1000) and 25.0 degrees, at 12:00:n seconds on 24.12.25 (BCD), and every "settings_every"-th one
+(0: none) is a settings record (byte 2 = 37).
   "ob" + n       record n: its number (signed, big-endian), its flags and fields; an empty slot past the
                  last record; the XOR byte follows
   "ob4000"       the last slot of the ring, 32 bytes of 0 until the ring has wrapped ("wrapped"), and its XOR
