@@ -164,7 +164,7 @@ std::vector<int> cTovHalv::GetValueIds() const {
 
 bool cClassicTov::HasMemory() const { return model->hasMemory; }
 
-bool cClassicTov::HasPseudoSetting(const wxString& name) const {
+bool cClassicTov::HasDeviceVariable(const wxString& name) const {
   return name == "Pseudo_AW_Plain" || name == "Pseudo_LightListEdit";
 }
 

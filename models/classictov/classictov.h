@@ -70,7 +70,8 @@ class cClassicTov : public cTov {
   void SetSwitchSetting(const wxString& name, int value) override;
   bool CanDriveClock() const override { return true; }
   void SetNumericSetting(const wxString& name, int value) override;
-  virtual bool HasPseudoSetting(const wxString& name) const;
+  // The program-side settings "Pseudo_AW_Plain" and "Pseudo_LightListEdit".
+  bool HasDeviceVariable(const wxString& name) const override;
   void OnPlainCommand(cCommand* command) override;
   void OnVariableCommand(cVarCommand* command) override;
   cCommandList GetStateCommands() override;

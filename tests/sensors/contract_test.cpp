@@ -29,7 +29,8 @@ struct ClassUnderTest {
 };
 
 // The names a settings page binds that only some devices accept.
-const char* const kPseudoNames[] = {"Pseudo_Wifi", "Pseudo_Autogain", "Pseudo_GPS", "Pseudo_Porometer"};
+const char* const kPseudoNames[] = {"Pseudo_Wifi",     "Pseudo_Autogain",     "Pseudo_GPS", "Pseudo_Porometer",
+                                    "Pseudo_AW_Plain", "Pseudo_LightListEdit"};
 
 wxString YesNo(bool b) { return b ? "yes" : "no"; }
 

@@ -7,6 +7,7 @@
 
 #include "core/commands.h"
 #include "core/varcommand.h"
+#include "data/measure.h"
 #include "models/classictov/classictov.h"
 #include "tests/devices/support/fakeport.h"
 #include "tests/devices/support/testdevices.h"
@@ -75,6 +76,18 @@ class Recording : public Model, public CallLog {
     calls.push_back("FinishDownload");
     Model::FinishDownload();
   }
+};
+
+// Takes every record delivered on channel 2.
+class Delivered : public cCommandProcessor {
+ public:
+  Delivered() { Subscribe({ch_DataDelivery}, cc_None, false); }
+  void OnDataDeliveryCommand(cDataDeliveryCommand* command) override { records.push_back(command->TakeEntry()); }
+  template <class T>
+  const T* At(size_t index) const {
+    return index < records.size() ? dynamic_cast<const T*>(records[index].get()) : nullptr;
+  }
+  std::vector<std::unique_ptr<cDataEntry>> records;
 };
 
 // A raw reply: count bytes of 0 with the given bytes set.

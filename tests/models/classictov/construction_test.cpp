@@ -79,10 +79,10 @@ TEST_F(ClassicConstruction, EveryModelRowBuildsItsClassWithItsAnswers) {
     EXPECT_EQ(device->MemoryKind(), 1);
     EXPECT_TRUE(device->WantsRawAnswer());
     EXPECT_TRUE(device->CanDriveClock());
-    EXPECT_TRUE(device->HasPseudoSetting("Pseudo_AW_Plain"));
-    EXPECT_TRUE(device->HasPseudoSetting("Pseudo_LightListEdit"));
-    EXPECT_FALSE(device->HasPseudoSetting("pseudo_aw_plain"));
-    EXPECT_FALSE(device->HasPseudoSetting("AW"));
+    EXPECT_TRUE(device->HasDeviceVariable("Pseudo_AW_Plain"));
+    EXPECT_TRUE(device->HasDeviceVariable("Pseudo_LightListEdit"));
+    EXPECT_FALSE(device->HasDeviceVariable("pseudo_aw_plain"));
+    EXPECT_FALSE(device->HasDeviceVariable("AW"));
     EXPECT_EQ(device->PollCountdown(), 0) << "a virtual device never polls";
     EXPECT_EQ(device->DeviceCategory(), 0);
     const auto lines = recorder->Lines({ch_MemDev});

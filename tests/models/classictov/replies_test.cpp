@@ -11,18 +11,6 @@
 namespace qvtest {
 namespace replies_test {
 
-// Takes every record delivered on channel 2.
-class Delivered : public cCommandProcessor {
- public:
-  Delivered() { Subscribe({ch_DataDelivery}, cc_None, false); }
-  void OnDataDeliveryCommand(cDataDeliveryCommand* command) override { records.push_back(command->TakeEntry()); }
-  template <class T>
-  const T* At(size_t index) const {
-    return index < records.size() ? dynamic_cast<const T*>(records[index].get()) : nullptr;
-  }
-  std::vector<std::unique_ptr<cDataEntry>> records;
-};
-
 // A pulse record with position, F, Fm', PAR and the temperature word.
 std::string Record(int position, int f, int fm, int par, int temperature, int byte24 = 0) {
   return Bytes(32, {{0, position >> 8}, {1, position & 0xff}, {9, f >> 8}, {10, f & 0xff}, {11, fm >> 8},

@@ -172,6 +172,20 @@ TEST_F(ClassicStatus, ClockCountersLiveValuesAndSettingsChange) {
   EXPECT_EQ(karsel.OnlineTemperature(), NO_VALUE) << "the depth model has none";
 }
 
+TEST_F(ClassicStatus, TheOnlineRecordGoesOutWithRopAndCarriesTheDepthOnModel23) {
+  Delivered data;
+  Make<cKarselTov>();
+  Answer(clIdStatus, Status({{9, 0x00}, {10, 0x64}}));
+  EXPECT_TRUE(data.records.empty()) << "without online recording";
+  PostStatus("ROP", 1);
+  Answer(clIdStatus, Status({{7, 0x00}, {8, 0x32}, {9, 0x00}, {10, 0x64}}));
+  ASSERT_EQ(data.records.size(), 1u);
+  const auto* record = data.At<cMeasure>(0);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetValue(vt_cDepth), -100);
+  EXPECT_EQ(record->GetValue(vt_cPar), 50);
+}
+
 TEST_F(ClassicStatus, FailuresVirtualizeExceptForMemoryBlocks) {
   cClassicTov& device = Make();
   Fail(clIdStatus);
