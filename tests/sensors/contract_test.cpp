@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/bustov/bustov.h"
+#include "models/classictov/classictov.h"
 #include "sensors/userdevice.h"
 #include "tests/core/tablefixture.h"
 #include "tests/sensors/support/sensorowner.h"
@@ -28,7 +29,8 @@ struct ClassUnderTest {
 };
 
 // The names a settings page binds that only some devices accept.
-const char* const kPseudoNames[] = {"Pseudo_Wifi", "Pseudo_Autogain", "Pseudo_GPS", "Pseudo_Porometer"};
+const char* const kPseudoNames[] = {"Pseudo_Wifi",     "Pseudo_Autogain",     "Pseudo_GPS", "Pseudo_Porometer",
+                                    "Pseudo_AW_Plain", "Pseudo_LightListEdit"};
 
 wxString YesNo(bool b) { return b ? "yes" : "no"; }
 
@@ -59,6 +61,13 @@ TEST_F(ContractTest, EveryClassGivesItsFixedAnswers) {
        [] {
          return new cUserDevice(-1, true, 13, "Batch created", false);
        }},
+      {"cVellTov", [] { return new cVellTov(0x10, true, -1, 14); }},
+      {"cTovHalv", [] { return new cTovHalv(0x10, true, -1, 15); }},
+      {"cKr470", [] { return new cKr470(0x10, true, -1, 16); }},
+      {"cKarselTov", [] { return new cKarselTov(0x10, true, -1, 17); }},
+      {"cQoTov", [] { return new cQoTov(0x10, true, -1, 18); }},
+      {"cBramelTovClassic", [] { return new cBramelTovClassic(0x10, true, -1, 19); }},
+      {"cZekTov", [] { return new cZekTov(0x10, true, -1, 20); }},
   };
   TableRows dump;
   for (const ClassUnderTest& c : classes) {

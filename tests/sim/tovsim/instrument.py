@@ -13,7 +13,7 @@ class Fault:
     kind: silence, delay, bad_crc, split or drop; or one that reshapes the reply: trailing (data, default "zz",
     after the end), wrong_address (framed for the next address), upper_crc and upper_address (those digits in
     upper case), crlf (LF after the CR), extra_byte (one byte 0x55 too many), xor and bad_xor (a right or a
-    wrong XOR checksum byte appended), idle_bytes (data, default "noise" CR LF, sent ms after the reply, while
+    wrong XOR checksum byte appended), short (only the first half of the reply), idle_bytes (data, default "noise" CR LF, sent ms after the reply, while
     the program's port is idle).
     match: the command text it applies to ("*" for every command, else a prefix); count: how many requests it
     still applies to (-1 for all); ms: the delay, the gap between the two halves of a split reply, or the wait
@@ -26,7 +26,7 @@ class Fault:
     data: str = ""
 
     KINDS = ("silence", "delay", "bad_crc", "split", "drop", "trailing", "wrong_address", "upper_crc",
-             "upper_address", "crlf", "extra_byte", "xor", "bad_xor", "idle_bytes")
+             "upper_address", "crlf", "extra_byte", "xor", "bad_xor", "short", "idle_bytes")
 
     def __post_init__(self):
         if self.kind not in self.KINDS:
@@ -92,6 +92,9 @@ def from_table(row: dict) -> Instrument:
     if row.get("model") in ("ring_memory", "file_store"):
         from .memorystore import from_row as memory_from_row
         return memory_from_row(row, plain)
+    if row.get("model") == "classic_memory":
+        from .classicmemory import from_row as classic_memory_from_row
+        return classic_memory_from_row(row, plain)
     if row.get("model") == "fluorometer":
         from .fluorometer import from_row as fluorometer_from_row
         return fluorometer_from_row(row, plain)

@@ -22,6 +22,7 @@ RESHAPERS = {
     "extra_byte": lambda t, body, out, f: out + b"\x55",
     "xor": lambda t, body, out, f: out + bytes([fr.xor_byte(out)]),
     "bad_xor": lambda t, body, out, f: out + bytes([fr.xor_byte(out) ^ 0xFF]),
+    "short": lambda t, body, out, f: out[:len(out) // 2],
 }
 
 

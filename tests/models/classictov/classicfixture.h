@@ -1,0 +1,163 @@
+// A classic fluorometer of any model at number 3 on a fake port 4: replies go in as raw bytes with their
+// request ids, and the operations that the classic driver fills in are logged with their arguments.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/commands.h"
+#include "core/varcommand.h"
+#include "data/measure.h"
+#include "models/classictov/classictov.h"
+#include "tests/devices/support/fakeport.h"
+#include "tests/devices/support/testdevices.h"
+
+namespace qvtest {
+
+constexpr int kClassicNumber = 3;
+constexpr int kClassicPort = 4;
+
+struct CallLog {
+  std::vector<std::string> calls;
+};
+
+// The classic settings that the driver's settings list would define, so that every row can be reached.
+inline const char* const kClassicSettingNames[] = {"AI",  "MEA", "MI",     "AW", "SI",     "SW", "G",  "EF",
+                                                   "CW",  "FZ",  "LCW",    "ICW", "ICD",   "CI", "LCI", "DL",
+                                                   "TO",  "DEPTHO", "TG",  "DEPTHG", "LO", "LG", "AF", "PMG",
+                                                   "TRM", "FRI", "FRW",    "AA", "MLC"};
+
+template <class Model>
+class Recording : public Model, public CallLog {
+ public:
+  explicit Recording(bool isVirtual, bool cwOmitted = false, int port = kClassicPort)
+      : Model(0x10, isVirtual, port, kClassicNumber) {
+    this->cwOmitted = cwOmitted;
+    for (const char* name : kClassicSettingNames) {
+      cVariableDefinition definition;
+      definition.name = name;
+      definition.min = -5000;
+      definition.max = 5000;
+      this->AddVariable(definition);
+    }
+  }
+  int OnlineTemperature() const { return this->onlineTemperature; }
+  int OnlineFt() const { return this->onlineFt; }
+  void SetSwitchSetting(const wxString& name, int value) override {
+    calls.push_back("SetSwitchSetting " + name.utf8_string() + "=" + std::to_string(value));
+    Model::SetSwitchSetting(name, value);
+  }
+  void SendEchoedSetting(const std::string& code, const std::string& text) override {
+    calls.push_back("SendEchoedSetting " + code + " " + text);
+  }
+  void SendTextCommand(const std::string& text) override {
+    calls.push_back("SendTextCommand " + text.substr(0, text.size() - 1));
+    Model::SendTextCommand(text);
+  }
+  void SendLCalib(bool on) override { calls.push_back(std::string("SendLCalib ") + (on ? "1" : "0")); }
+  void RequestOcBlock(bool two, bool foFm) override {
+    calls.push_back(std::string("RequestOcBlock two=") + (two ? "1" : "0") + " fofm=" + (foFm ? "1" : "0"));
+  }
+  void RequestOpBlock() override { calls.push_back("RequestOpBlock"); }
+  void RequestParameters() override { calls.push_back("RequestParameters"); }
+  void RequestLightList() override { calls.push_back("RequestLightList"); }
+  void ParseParameterBlock(const std::string& block) override {
+    calls.push_back("ParseParameterBlock " + std::to_string(block.size()) + " from " +
+                    std::to_string(static_cast<unsigned char>(block[0])));
+  }
+  void ParseMemoryRecord(int number, const std::string& record) override {
+    calls.push_back("ParseMemoryRecord " + std::to_string(number) + " " + std::to_string(record.size()));
+  }
+  void ResetMemoryDecoding() override {
+    calls.push_back("ResetMemoryDecoding");
+    Model::ResetMemoryDecoding();
+  }
+  void FinishDownload() override {
+    calls.push_back("FinishDownload");
+    Model::FinishDownload();
+  }
+};
+
+// Takes every record delivered on channel 2.
+class Delivered : public cCommandProcessor {
+ public:
+  Delivered() { Subscribe({ch_DataDelivery}, cc_None, false); }
+  void OnDataDeliveryCommand(cDataDeliveryCommand* command) override { records.push_back(command->TakeEntry()); }
+  template <class T>
+  const T* At(size_t index) const {
+    return index < records.size() ? dynamic_cast<const T*>(records[index].get()) : nullptr;
+  }
+  std::vector<std::unique_ptr<cDataEntry>> records;
+};
+
+// A raw reply: count bytes of 0 with the given bytes set.
+inline std::string Bytes(size_t count, std::initializer_list<std::pair<size_t, int>> set = {}) {
+  std::string bytes(count, '\0');
+  for (const auto& [at, value] : set) bytes[at] = static_cast<char>(value);
+  return bytes;
+}
+
+class ClassicFixture : public DeviceFixture {
+ protected:
+  ClassicFixture() : port({kClassicPort}) {}
+  ~ClassicFixture() override { tov.reset(); }
+
+  // A connected device of the model whose construction posts and jobs are cleared.
+  template <class Model = cVellTov>
+  cClassicTov& Make(bool cwOmitted = false) {
+    auto* device = new Recording<Model>(false, cwOmitted);
+    tov.reset(device);
+    log = device;
+    port.Clear();
+    recorder->Clear();
+    return *tov;
+  }
+  // The same for a model number.
+  cClassicTov& Model(int number, bool cwOmitted = false) {
+    switch (number) {
+      case 21: return Make<cTovHalv>(cwOmitted);
+      case 22: return Make<cKr470>(cwOmitted);
+      case 23: return Make<cKarselTov>(cwOmitted);
+      case 24: return Make<cQoTov>(cwOmitted);
+      case 25: return Make<cBramelTovClassic>(cwOmitted);
+      case 35: return Make<cZekTov>(cwOmitted);
+      default: return Make<cVellTov>(cwOmitted);
+    }
+  }
+  void Answer(int requestId, const std::string& bytes, int64_t time = 1'000'000) {
+    recorder->Run([&] { tov->OnRawComAnswer(comStatusAccepted, requestId, std::string(), bytes, time, kClassicPort); });
+  }
+  void Fail(int requestId) {
+    recorder->Run([&] { tov->OnRawComAnswer(comStatusTimedOut, requestId, std::string(), std::string(), 0, kClassicPort); });
+  }
+  void Post(std::unique_ptr<cBaseCommand> command) { recorder->Post(std::move(command)); }
+  void PostStatus(const char* name, int value) {
+    Post(std::make_unique<cVarCommand>(ch_Status, name, value, kClassicNumber));
+  }
+  // The queued jobs as "bytes id=..", CR written as "\r".
+  std::vector<std::string> Jobs() const {
+    std::vector<std::string> lines;
+    for (const QueuedJob& job : port.Jobs()) {
+      std::string text;
+      for (char c : job.command) text += c == '\r' ? std::string("\\r") : std::string(1, c);
+      lines.push_back(text + " id=" + std::to_string(job.requestId));
+    }
+    return lines;
+  }
+  std::vector<std::string> TakeCalls() {
+    std::vector<std::string> calls = std::move(log->calls);
+    log->calls.clear();
+    return calls;
+  }
+  void ClearAll() {
+    port.Clear();
+    recorder->Clear();
+    log->calls.clear();
+  }
+
+  FakePort port;
+  std::unique_ptr<cClassicTov> tov;
+  CallLog* log = nullptr;
+};
+
+}  // namespace qvtest
