@@ -1,11 +1,13 @@
 // Entry of the main program. The model classes outside the device core make themselves known to its factory
 // before the application starts.
 #include "app/app.h"
+#include "models/bus2/busmodels.h"
 #include "sensors/sensormodels.h"
 
 wxIMPLEMENT_APP_NO_MAIN(cApp);
 
 int main(int argc, char** argv) {
   RegisterSensorModels();
+  RegisterBusModels();
   return wxEntry(argc, argv);
 }
