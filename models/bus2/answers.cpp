@@ -40,7 +40,6 @@ constexpr size_t kFofmSwitches = 42;
 // Text message.
 constexpr size_t kMessageKind = 4;
 constexpr size_t kMessageText = 6;
-constexpr int kMessageSyncKind = 10;
 
 struct cResultField {
   size_t position;
@@ -301,7 +300,7 @@ void cBasicVell2Tov::DecodeTextMessage(const wxString& answer) {
     int byte = RawByte(answer, i);
     if (byte >= 1 && byte <= 254) text += MessageCharacter(byte);
   }
-  auto record = std::make_unique<cSync>(NowMs(), kMessageSyncKind, text, wxString());
+  auto record = std::make_unique<cSync>(NowMs(), kSyncComment, text, wxString());
   PostCommand(std::make_unique<cDataDeliveryCommand>(std::move(record)));
   QueueEchoed("Fdf00ff00", "");
 }

@@ -8,6 +8,7 @@
 #include "comm/busframe.h"
 #include "core/tools/codepage.h"
 #include "models/bus2/vell2tov.h"
+#include "tests/devices/bustov/bustovfixture.h"
 #include "tests/devices/support/fakeport.h"
 #include "tests/devices/support/testdevices.h"
 
@@ -37,8 +38,10 @@ class Vell2Fixture : public DeviceFixture {
     recorder->Clear();
     return *tov;
   }
+  // The device hears that it is the current channel.
   void MakeCurrent() {
-    recorder->Post(std::make_unique<cCurrentChannelCommand>(ch_CCRequest, kVell2Address));
+    cCurrentChannelCommand request(ch_CCRequest, kVell2Address);
+    tov->OnCurrentChannelCommand(&request);
   }
 
   static wxString Frame(const std::string& body) { return BytesToText(BusFrame(kVell2Address, body)); }
@@ -61,6 +64,7 @@ class Vell2Fixture : public DeviceFixture {
   }
 
   FakePort port;
+  DataCatcher data;
   std::unique_ptr<cBasicVell2Tov> tov;
 };
 
