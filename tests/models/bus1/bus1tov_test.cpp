@@ -6,23 +6,20 @@
 
 #include <gtest/gtest.h>
 
-#include "comm/busframe.h"
 #include "core/commandrouter.h"
-#include "core/tools/codepage.h"
 #include "models/bus1/bus1tov.h"
 #include "models/bus2/busmodels.h"
-#include "tests/devices/support/fakeport.h"
-#include "tests/devices/support/testdevices.h"
+#include "tests/devices/bustov/bustovfixture.h"
 
 namespace qvtest {
 namespace bus1tov_test {
 
-constexpr int kAddress = 3;
-constexpr int kPort = 4;
+constexpr int kAddress = kTovAddress;
+constexpr int kPort = kTovPort;
 
-class Bus1Test : public DeviceFixture {
+class Bus1Test : public BusTovFixture {
  protected:
-  Bus1Test() : port({kPort}) {
+  Bus1Test() {
     ClearModelMakerOverrides();
     RegisterBusModels();
   }
@@ -35,19 +32,8 @@ class Bus1Test : public DeviceFixture {
     return dynamic_cast<cBusTov*>(device);
   }
   void Answer(cBusTov& device, const std::string& body, int requestId = busIdDecoded) {
-    wxString framed = BytesToText(BusFrame(kAddress, body));
-    recorder->Run([&] { device.OnComAnswer(comStatusAccepted, requestId, wxString(), framed, 0, kPort); });
+    recorder->Run([&] { device.OnComAnswer(comStatusAccepted, requestId, wxString(), Frame(body), 0, kPort); });
   }
-  std::vector<std::string> Jobs() const {
-    std::vector<std::string> lines;
-    for (const QueuedJob& job : port.Jobs()) {
-      std::string tag = job.tag.size() > 2 ? job.tag.substr(2) : job.tag;
-      lines.push_back(job.text + (tag.empty() ? "" : " tag=" + tag) + " id=" + std::to_string(job.requestId));
-    }
-    return lines;
-  }
-
-  FakePort port;
 };
 
 struct ModelCase {
