@@ -1,6 +1,7 @@
 // Entry of the main program. The model classes outside the device core make themselves known to its factory
 // before the application starts.
 #include "app/app.h"
+#include "models/bus2/busmodels.h"
 #include "models/classictov/classictov.h"
 #include "sensors/sensormodels.h"
 
@@ -8,6 +9,7 @@ wxIMPLEMENT_APP_NO_MAIN(cApp);
 
 int main(int argc, char** argv) {
   RegisterSensorModels();
+  RegisterBusModels();
   RegisterClassicModels();
   return wxEntry(argc, argv);
 }

@@ -7,7 +7,9 @@
 #include "app/shellprompts.h"
 #include "comm/startupoptions.h"
 #include "core/tools/folders.h"
+#include "data/winprogress.h"
 #include "devices/devices.h"
+#include "ui/progressdialog.h"
 
 bool DevicesOffline(const cDevices& devices) {
   constexpr int offlineMode = 1;
@@ -21,7 +23,10 @@ cMainFrame::cMainFrame(cAppData& appData, cDevices& devices, cShellPrompts& prom
       appData(appData),
       devices(devices),
       prompts(prompts),
-      autosavePath(AppDataFolder() + wxFileName::GetPathSeparator() + "tovautosave.tov") {
+      autosavePath(AppDataFolder() + wxFileName::GetPathSeparator() + "tovautosave.tov"),
+      progress(std::make_unique<cWinProgress>([this](const wxString& message, bool canAbort) {
+        return MakeProgressDialog(this, message, canAbort);
+      })) {
   auto* file = new wxMenu;
   file->AppendCheckItem(idRecordFile, "Record File");
   file->Append(wxID_EXIT, "E&xit");
@@ -37,6 +42,8 @@ cMainFrame::cMainFrame(cAppData& appData, cDevices& devices, cShellPrompts& prom
       },
       idRecordFile);
 }
+
+cMainFrame::~cMainFrame() = default;
 
 void cMainFrame::OfferAutosaveRecovery() {
   if (StartupOptions::suppressAutosavePrompt || StartupOptions::otherInstanceRunning) return;

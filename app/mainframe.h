@@ -5,12 +5,14 @@
 #include <wx/frame.h>
 
 #include <functional>
+#include <memory>
 
 #include "core/commandprocessor.h"
 
 class cAppData;
 class cDevices;
 class cShellPrompts;
+class cWinProgress;
 
 class cMainFrame : public wxFrame, public cCommandProcessor {
  public:
@@ -18,6 +20,7 @@ class cMainFrame : public wxFrame, public cCommandProcessor {
 
   // None of the three is owned.
   cMainFrame(cAppData& appData, cDevices& devices, cShellPrompts& prompts);
+  ~cMainFrame() override;
 
   // The per-user application-data folder's "tovautosave.tov"; empty once StartAutosave found another instance.
   const wxString& AutosavePath() const { return autosavePath; }
@@ -43,6 +46,8 @@ class cMainFrame : public wxFrame, public cCommandProcessor {
   cDevices& devices;
   cShellPrompts& prompts;
   wxString autosavePath;
+  // The one progress window of every sender on the Progress channel, with this frame as its parent.
+  std::unique_ptr<cWinProgress> progress;
 };
 
 // The collection's mode is "offline": no device is searched for or created.

@@ -94,9 +94,10 @@ cDevice* cDevices::CreateDevice(int portIndex, int deviceNumber, int modelType, 
       } else {
         devices.push_back(created);
         if (row->args == ma_Station && isVirtual && !created->IsVirtual()) created->Virtualize();
-        if ((row->steps & ms_SettingsWhenReal) && !isVirtual) created->BuildSettingsList();
+        // The extended-hardware flag decides which settings the list defines, so it comes first.
         if (row->steps & ms_Eparsel)
           if (cEparselSetter eparsel = ModelEparsel(*row)) eparsel(created);
+        if ((row->steps & ms_SettingsWhenReal) && !isVirtual) created->BuildSettingsList();
         RebuildAll();
         if (row->clearsClock && (row->steps & ms_ClockBeforeAnnounce)) clockByCollection = false;
         if (row->steps & ms_TraceAnnounce) WriteTraceLine("***Send Vell2Tov addchannel command");

@@ -41,7 +41,7 @@ enum : unsigned {
   ms_NoCurrentStep = 1u << 0,        // never made the current channel by creation
   ms_OnlyNumberZero = 1u << 1,       // any other number is an unknown type
   ms_SettingsWhenReal = 1u << 2,     // the factory builds the settings list when the call is not virtual
-  ms_Eparsel = 1u << 3,              // then sets the EPARSEL flag
+  ms_Eparsel = 1u << 3,              // sets the EPARSEL flag, before that list
   ms_ClockBeforeAnnounce = 1u << 4,  // the clock flag is cleared before "AddChannel"
   ms_SetsLoggerFirst = 1u << 5,      // sets the logger-first flag when it is the only device
   ms_TraceAnnounce = 1u << 6,        // writes the row's trace just before "AddChannel"

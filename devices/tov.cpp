@@ -54,6 +54,39 @@ void cTov::SetClockMaster(bool master) {
 }
 
 void cTov::SendClockSwitch(bool) {}
+void cTov::OnLightListChange(const std::vector<int>&) {}
+
+void cTov::OnPlainCommand(cCommand* command) {
+  cDevice::OnPlainCommand(command);
+  const wxString& text = command->text;
+  if (current && text.StartsWith("ResetSettingsSystem")) {
+    if (!isVirtual) {
+      for (int i = 0; i < definitions.GetCount(); ++i) definitions[i].hasValue = false;
+      SendResetSettings(true);
+    }
+    command->handled = true;
+  } else if (text == "SyncTime") {
+    if (!isVirtual) SendTimeSync();
+    command->handled = true;
+  } else if (text == "FZS" && current && HasFZRegister() && !isVirtual) {
+    int zero = VariableValue("FZ");
+    // Without a zero or a signal there is nothing to add up.
+    if (zero != NO_VALUE && onlineFt != NO_VALUE) SetVariable("FZ", zero + onlineFt, true, true);
+    command->handled = true;
+  }
+}
+
+void cTov::OnVariableCommand(cVarCommand* command) {
+  cDevice::OnVariableCommand(command);
+  if (command->name == "C" && clockMaster) {
+    command->handled = true;
+    SendClockSwitch(command->value > 0);
+    clockState = command->value > 0;
+    skipClock = true;
+  } else if (command->name == "LightListChange" && current) {
+    if (auto* list = dynamic_cast<cVarListCommand*>(command)) OnLightListChange(list->values);
+  }
+}
 void cTov::OnSatMeasureBuilt() {}
 void cTov::PollStatus() {}
 void cTov::AddModelOnlineValues(const wxString&) {}

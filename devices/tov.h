@@ -38,6 +38,10 @@ class cTov : public cDevice, public cGlobalTimer {
   void SetClockMaster(bool master) override;
   void ScheduleCommentUpload() override { commentWriteCountdown = 150; }
   void OnSlowTick() override;
+  // Beyond the device's: the settings reset with the system settings, the clock sync and "FZS".
+  void OnPlainCommand(cCommand* command) override;
+  // Beyond the device's: the measurement clock "C" and the light-list change.
+  void OnVariableCommand(cVarCommand* command) override;
 
   // --- Operations through which pulses, curves and settings reach the instrument ------------------------
   virtual void StartSaturationPulse() = 0;
@@ -45,6 +49,8 @@ class cTov : public cDevice, public cGlobalTimer {
   virtual void SendResetSettings(bool system) = 0;
   virtual void SendTimeSync() = 0;
   virtual void SendClockSwitch(bool on);
+  // A new light list for the current device; the models that write one to their instrument replace it.
+  virtual void OnLightListChange(const std::vector<int>& values);
   virtual void OnSatMeasureBuilt();
   virtual bool HasFZRegister() const { return true; }
   virtual bool AllowsLongCw() const { return false; }

@@ -277,7 +277,8 @@ TEST_F(FactoryTest, RegisteredMakersAndTheirEparselSetter) {
   TestDevice* gorve = Create(60, 36, false, 4);
   ASSERT_NE(gorve, nullptr) << "the registered maker builds the row's type";
   EXPECT_EQ(gorve->arguments.modelNumber, 36);
-  EXPECT_EQ(gorve->calls, (std::vector<std::string>{"BuildSettingsList", "EPARSEL"}));
+  EXPECT_EQ(gorve->calls, (std::vector<std::string>{"EPARSEL", "BuildSettingsList"}))
+      << "the flag decides which settings the list defines";
   ASSERT_NE(Create(61, 27, false, 5), nullptr) << "a row without EPARSEL step needs no setter";
 
   SetModelMakerOverride(36, &MakeConnectedTestDevice<3>);
