@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/bustov/bustov.h"
+#include "sensors/pex500/pex500.h"
 #include "sensors/userdevice.h"
 #include "tests/core/tablefixture.h"
 #include "tests/sensors/support/sensorowner.h"
@@ -58,6 +59,10 @@ TEST_F(ContractTest, EveryClassGivesItsFixedAnswers) {
       {"cUserDevice",
        [] {
          return new cUserDevice(-1, true, 13, "Batch created", false);
+       }},
+      {"cPex500",
+       [] {
+         return new cPex500(-1, true, 14, "", 14, false);
        }},
   };
   TableRows dump;
