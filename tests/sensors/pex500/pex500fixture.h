@@ -9,7 +9,9 @@
 #include "core/commands.h"
 #include "core/tools/codepage.h"
 #include "core/tools/hexformat.h"
+#include "core/tools/novalue.h"
 #include "data/measure.h"
+#include "data/onlinemeasure.h"
 #include "data/sync.h"
 #include "sensors/pex500/pex500.h"
 #include "tests/devices/support/fakeport.h"
@@ -33,6 +35,66 @@ class PexRecords : public cCommandProcessor {
   }
   std::vector<std::unique_ptr<cDataEntry>> records;
 };
+
+// A record as "PEX t=.. #.. 46=.. 45=..", a sample record as "MO t=.. #.. 30/200: v,v".
+inline std::string RecordLine(const cDataEntry& entry) {
+  auto* m = dynamic_cast<const cMeasure*>(&entry);
+  if (!m) return "other";
+  std::string line = m->GetTypeTag().utf8_string() + " t=" + std::to_string(m->GetTime()) + " #" +
+                     std::to_string(m->GetMeasureNumber());
+  if (auto* mo = dynamic_cast<const cMultiOnlineMeasure*>(m)) {
+    line += " " + std::to_string(mo->GetValueTypeId()) + "/" + std::to_string(mo->GetInterval()) + ":";
+    for (int i = 0; i < m->GetValueCount(); ++i) {
+      const int32_t v = m->GetValues()[i];
+      line += (i ? "," : " ") + (v == NO_VALUE ? std::string("-") : std::to_string(v));
+    }
+    return line;
+  }
+  for (int i = 0; i < m->GetValueCount(); ++i) {
+    const int id = m->GetValueTypeIds()[i];
+    const int32_t v = m->GetValue(id);
+    line += " " + std::to_string(id) + "=" + (v == NO_VALUE ? std::string("-") : std::to_string(v));
+  }
+  return line;
+}
+
+// The 64-character memory and measurement record.
+struct PexRecordFields {
+  uint32_t seconds = 0xffffffff;
+  int par1 = 0;
+  int par2 = 0;
+  int temperature = 0;
+  int leafPar = 0;
+  int leafTemperature = 0;
+  int humidity = 0;
+  int airTemperature = 0;
+};
+
+inline std::string PexRecord(const PexRecordFields& f) {
+  return LongToHexRaw(int32_t(f.seconds)) + "00" + Int24ToHexRaw(f.par1) + Int24ToHexRaw(f.par2) +
+         WordToHexRaw(f.temperature) + WordToHexRaw(f.leafPar) + WordToHexRaw(f.leafTemperature) +
+         WordToHexRaw(f.humidity) + WordToHexRaw(f.airTemperature) + std::string(22, '0');
+}
+
+// The status answer body.
+struct PexStatusFields {
+  uint32_t clock = 0;
+  int flags = 0;
+  int countdown = 0;
+  int par1 = 0;
+  int par2 = 0;
+  int temperature = 0;
+  int leafPar = 0;
+  int leafTemperature = 0;
+  int humidity = 0;
+  int airTemperature = 0;
+};
+
+inline std::string PexStatus(const PexStatusFields& f) {
+  return "O" + LongToHexRaw(int32_t(f.clock)) + ByteToHexRaw(f.flags) + WordToHexRaw(f.countdown) + "0000" +
+         Int24ToHexRaw(f.par1) + Int24ToHexRaw(f.par2) + WordToHexRaw(f.temperature) + WordToHexRaw(f.leafPar) +
+         WordToHexRaw(f.leafTemperature) + WordToHexRaw(f.humidity) + WordToHexRaw(f.airTemperature);
+}
 
 class PexFixture : public DeviceFixture {
  protected:
@@ -78,6 +140,12 @@ class PexFixture : public DeviceFixture {
     recorder->Run([&] {
       for (int i = 0; i < n; ++i) pex->OnSlowTick();
     });
+  }
+
+  std::vector<std::string> Records() const {
+    std::vector<std::string> lines;
+    for (const auto& r : data.records) lines.push_back(RecordLine(*r));
+    return lines;
   }
 
   FakePort port;
