@@ -19,13 +19,6 @@ namespace {
 
 constexpr size_t kDescriptionBytes = 8;
 
-// The seconds of the local wall-clock reading now, most significant byte first.
-std::string LocalClockHex(int64_t ms) {
-  const int64_t local = ms + LocalOffsetMs(ms);
-  if (local < 0 || local / 1000 > 0xffffffffLL) return "ffffffff";
-  return LongToHexRaw(int32_t(uint32_t(local / 1000)));
-}
-
 // A bus text must not end the frame early nor carry bytes the meter cannot take.
 bool IsPlainBusText(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
@@ -42,6 +35,12 @@ int DescriptionProfile(const wxString& name) {
 
 }  // namespace
 
+std::string Pex500ClockHex(int64_t ms) {
+  // The offset already holds the daylight-saving hour.
+  const int64_t local = ms + LocalOffsetMs(ms);
+  if (local < 0 || local / 1000 > 2147483646) return "ffffffff";
+  return LongToHexRaw(int32_t(local / 1000));
+}
 
 void cPex500::OnPlainCommand(cCommand* command) {
   if (isVirtual) return;
@@ -56,7 +55,7 @@ void cPex500::OnPlainCommand(cCommand* command) {
     return;
   }
   if (text == "SyncTime") {
-    QueueEchoed("AW" + LocalClockHex(NowMs()), "AW", "AW", false);
+    QueueEchoed("AW" + Pex500ClockHex(NowMs()), "AW", "AW", false);
     command->handled = true;
     return;
   }
