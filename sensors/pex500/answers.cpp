@@ -14,6 +14,7 @@
 #include "devices/passthrough.h"
 #include "devices/replyfields.h"
 #include "sensors/pex500/pex500.h"
+#include "sensors/sensorfields.h"
 
 namespace {
 
@@ -36,14 +37,6 @@ int32_t Fit32(int64_t value) {
 }
 
 }  // namespace
-
-int32_t AttenuationPerMille(int64_t a, int64_t b) {
-  if (a == NO_VALUE || b == NO_VALUE) return NO_VALUE;
-  const int64_t larger = a > b ? a : b;
-  const int64_t smaller = a > b ? b : a;
-  if (larger == 0) return NO_VALUE;
-  return Fit32(1000 - ((larger - smaller) * 1000) / larger);
-}
 
 wxString Pex500LocalText(int64_t ms, const char* format) {
   time_t seconds = time_t(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));

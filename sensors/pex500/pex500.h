@@ -35,9 +35,6 @@ inline constexpr int kPex500Model = 13;
 inline constexpr int kPex500RingSize = 40000;
 inline constexpr int kPex500Profiles = 10;
 
-// 1000 for equal readings, less the larger the gap; NO_VALUE when the larger reading is 0 or the result
-// does not fit 32 bits.
-int32_t AttenuationPerMille(int64_t a, int64_t b);
 // The local wall-clock reading of the instant ms as the meter's clock takes it: seconds since 1970 as 8 hex
 // digits, most significant first; "ffffffff" when they do not fit.
 std::string Pex500ClockHex(int64_t ms);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tools/novalue.h"
+#include "support/testsupport.h"
 #include "tests/sensors/pex500/pex500fixture.h"
 
 namespace qvtest {
@@ -204,6 +205,20 @@ TEST_F(PexWrites, CommentIsWrittenAfterItsLastChange) {
   port.Clear();
   Ticks(1);
   EXPECT_EQ(Jobs(), std::vector<std::string>{"Z4c65616620310000000000000000000000000000 tag=Z id=-1 quiet"});
+}
+
+TEST_F(PexWrites, CommentUploadIsTheCodePageOfPython) {
+  const std::string comment = "Bl\u00e4tter \u20ac5 \u0141 and more than twenty";
+  ProcessResult ref = RunPython("tests/devices/bustov/commentwrite_reference.py", {BytesToHexRaw(comment)});
+  ASSERT_EQ(ref.status, 0);
+  Make();
+  Post(std::make_unique<cVarCommand>(ch_OtherVars, "DeviceComment", wxString::FromUTF8(comment), kPexAddress));
+  port.Clear();
+  Ticks(150);
+  std::vector<std::string> uploads;
+  for (const std::string& job : JobTexts())
+    if (job[0] == 'Z') uploads.push_back(job + "\n");
+  EXPECT_EQ(uploads, std::vector<std::string>{ref.out});
 }
 
 }  // namespace writes_test
