@@ -118,5 +118,28 @@ TEST_F(PexSim, SilentMeterEndsTheDownloadAsLost) {
       << got.warnings[0];
 }
 
+TEST_F(PexSim, MemoryPageCommandsReachTheMeter) {
+  SimLine line(Meter(), "pex.json");
+  ASSERT_TRUE(line.Open());
+  cPex500* pex = Make();
+  ASSERT_NE(pex, nullptr);
+  ASSERT_TRUE(Run(line, pex, [&] { return Count("17 MemEnd=300 @5") > 0; }, 6000));
+  recorder->Clear();
+  recorder->Post(std::make_unique<cVarCommand>(ch_MemDev, "MemStart", 300, 5));
+  recorder->Post(std::make_unique<cVarCommand>(ch_MemDev, "MemClear", 1, 5));
+  ASSERT_TRUE(Run(line, pex, [&] { return Count("17 MemEnd=- 1 @5") > 0; }, 6000));
+  const auto texts = Texts(line);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "MS012c00"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "MC"), texts.end());
+  recorder->Clear();
+  recorder->Post(std::make_unique<cVarCommand>(ch_MemDev, "SendMemParameters", 0, 5));
+  const auto lines = recorder->Lines({ch_MemDev});
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "17 RingBufferSize=40000 @5");
+  EXPECT_EQ(lines[3], "17 MemStart=0 @5");
+  EXPECT_EQ(lines[4], "17 MemEnd=- 1 @5");
+  EXPECT_EQ(lines[5], "17 MemDatasets=0 @5");
+}
+
 }  // namespace sim_test
 }  // namespace qvtest
