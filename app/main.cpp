@@ -1,8 +1,10 @@
 // Entry of the main program. The model classes outside the device core make themselves known to its factory
 // before the application starts.
 #include "app/app.h"
+#include "devices/devicemodels.h"
 #include "models/bus2/busmodels.h"
 #include "models/classictov/classictov.h"
+#include "sensors/pex500/pex500.h"
 #include "sensors/sensormodels.h"
 
 wxIMPLEMENT_APP_NO_MAIN(cApp);
@@ -11,5 +13,6 @@ int main(int argc, char** argv) {
   RegisterSensorModels();
   RegisterBusModels();
   RegisterClassicModels();
+  RegisterModelMaker(kPex500Model, &MakePex500);
   return wxEntry(argc, argv);
 }

@@ -23,17 +23,22 @@ void cMemoryDeviceHelper::StartMemoryDownload(int first, int last) {
   if (ringSize <= 0) return;
   first = ((first % ringSize) + ringSize) % ringSize;
   last = ((last % ringSize) + ringSize) % ringSize;
+  BeginOwnMemoryDownload(first, last);
+  const int requests = (RangeBlockCount(first, last) + blocksPerReply - 1) / blocksPerReply;
+  for (int k = 1; k < requests; ++k)
+    requestQueue.push_back(int((int64_t(first) + int64_t(k) * blocksPerReply) % ringSize));
+  currentBlock = first;
+  RequestMemoryBlock(first);
+}
+
+void cMemoryDeviceHelper::BeginOwnMemoryDownload(int first, int last) {
   running = true;
   parser.ResetCounts();
   rangeFirst = first;
   rangeLast = last;
   blocksReceived = 0;
   requestQueue.clear();
-  const int requests = (RangeBlockCount(first, last) + blocksPerReply - 1) / blocksPerReply;
-  for (int k = 1; k < requests; ++k)
-    requestQueue.push_back(int((int64_t(first) + int64_t(k) * blocksPerReply) % ringSize));
-  currentBlock = first;
-  RequestMemoryBlock(first);
+  currentBlock = -1;
 }
 
 void cMemoryDeviceHelper::OnMemoryBlocks(int first, const wxString& text) {

@@ -61,6 +61,11 @@ class cMemoryDeviceHelper {
   // A download ended before its last block; the text says so, the device class posts it as its warning.
   virtual void WarnIncompleteDownload(const wxString& text) = 0;
 
+  // For a device class that walks its own block chain: the download runs over the range (counted as
+  // RangeBlockCount) and ends through CancelMemoryDownload, Complete for a whole range; nothing is requested.
+  void BeginOwnMemoryDownload(int first, int last);
+  void CountOwnMemoryBlock() { ++blocksReceived; }
+
   // For the device class's block parser; its counts are reset when a download starts.
   cDownloadParserContext parser;
 

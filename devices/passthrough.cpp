@@ -50,3 +50,8 @@ std::optional<cPassThroughRequest> ParsePassThrough(const wxString& text, int de
   request.requestId = *id;
   return request;
 }
+
+wxString PassThroughAnswerText(int requestId, const wxString& answer) {
+  const wxString body = answer.length() >= 5 ? answer.Mid(2, answer.length() - 5) : wxString();
+  return wxString::Format("ReceivedBatchBusComJobResponse(%d)=", requestId) + body;
+}

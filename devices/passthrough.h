@@ -23,3 +23,7 @@ struct cPassThroughRequest {
 // The request in the text for the device of that number; none when the text is not a pass-through for it,
 // or when its address or request id is not a decimal number (the address also within 0 to 255).
 std::optional<cPassThroughRequest> ParsePassThrough(const wxString& text, int deviceNumber);
+
+// The plain command that hands a pass-through answer back to its program: the reply without its address,
+// checksum and carriage return.
+wxString PassThroughAnswerText(int requestId, const wxString& answer);

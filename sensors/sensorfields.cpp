@@ -1,6 +1,9 @@
 #include "sensors/sensorfields.h"
 
+#include <limits>
+
 #include "core/tools/codepage.h"
+#include "core/tools/novalue.h"
 #include "core/variabledefinition.h"
 #include "devices/device.h"
 #include "devices/replyfields.h"
@@ -23,4 +26,14 @@ void ApplyCalibrationFields(cDevice& device, const std::string& data, const cCal
     else
       device.PostDeviceValue(field.valueType, value);
   }
+}
+
+int32_t AttenuationPerMille(int64_t a, int64_t b) {
+  if (a == NO_VALUE || b == NO_VALUE) return NO_VALUE;
+  const int64_t larger = a > b ? a : b;
+  const int64_t smaller = a > b ? b : a;
+  if (larger == 0) return NO_VALUE;
+  const int64_t result = 1000 - ((larger - smaller) * 1000) / larger;
+  if (result <= std::numeric_limits<int32_t>::min() || result > std::numeric_limits<int32_t>::max()) return NO_VALUE;
+  return int32_t(result);
 }

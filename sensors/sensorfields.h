@@ -2,6 +2,7 @@
 // answer as a run of 4-digit hex fields, each applied to a variable of the owning device or posted as a value.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 class cDevice;
@@ -32,3 +33,7 @@ struct cCalibrationField {
 // Fields in order. "8000" and a field cut short by the end of the data give no value; a field that starts
 // at or after the end leaves its variable as it was.
 void ApplyCalibrationFields(cDevice& device, const std::string& data, const cCalibrationField* fields, size_t count);
+
+// The smaller of two light readings in thousandths of the larger: 1000 for equal readings, less the larger
+// the gap; NO_VALUE when either has none, the larger is 0 or the result does not fit 32 bits.
+int32_t AttenuationPerMille(int64_t a, int64_t b);

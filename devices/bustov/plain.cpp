@@ -32,8 +32,7 @@ void cBusTov::OnBatchAnswer(int status, const wxString& answer) {
   int id = batchRequestIds.front();
   batchRequestIds.pop_front();
   if (status != comStatusAccepted || isVirtual) return;
-  wxString body = answer.length() >= 5 ? answer.Mid(2, answer.length() - 5) : wxString();
-  PostPlainCommand(wxString::Format("ReceivedBatchBusComJobResponse(%d)=", id) + body, false);
+  PostPlainCommand(PassThroughAnswerText(id, answer), false);
 }
 
 void cBusTov::Virtualize() {

@@ -9,6 +9,7 @@
 
 #include "devices/bustov/bustov.h"
 #include "models/classictov/classictov.h"
+#include "sensors/pex500/pex500.h"
 #include "sensors/userdevice.h"
 #include "tests/core/tablefixture.h"
 #include "tests/sensors/support/sensorowner.h"
@@ -68,6 +69,10 @@ TEST_F(ContractTest, EveryClassGivesItsFixedAnswers) {
       {"cQoTov", [] { return new cQoTov(0x10, true, -1, 18); }},
       {"cBramelTovClassic", [] { return new cBramelTovClassic(0x10, true, -1, 19); }},
       {"cZekTov", [] { return new cZekTov(0x10, true, -1, 20); }},
+      {"cPex500",
+       [] {
+         return new cPex500(-1, true, 14, "", 14, false);
+       }},
   };
   TableRows dump;
   for (const ClassUnderTest& c : classes) {

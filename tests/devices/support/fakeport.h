@@ -25,6 +25,7 @@ struct QueuedJob {
   int requestId;
   const cComEventReceiver* receiver;
   bool secret;
+  std::string expected;  // an echoed bus job's expected reply without address, CRC and CR; empty otherwise
 
   // "5 O tag= notify=1 id=1".
   std::string Line() const {
@@ -64,8 +65,11 @@ class FakePort {
     bool IsDuplicateOf(const cComJob& job) const override {
       std::string text = job.Command();
       if (dynamic_cast<const cBusPollComJob*>(&job) && text.size() >= 5) text = text.substr(2, text.size() - 5);
+      std::string expected;
+      if (auto* echoed = dynamic_cast<const cBusEchoedComJob*>(&job); echoed && echoed->ExpectedFrame().size() >= 5)
+        expected = echoed->ExpectedFrame().substr(2, echoed->ExpectedFrame().size() - 5);
       jobs.push_back({port, job.Address(), text, job.Command(), job.Tag(), job.Notify(), job.RequestId(),
-                      job.Receiver(), job.IsSecret()});
+                      job.Receiver(), job.IsSecret(), expected});
       return false;
     }
     int ReplyKind() const override { return comReplyAwait; }

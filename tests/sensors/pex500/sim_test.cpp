@@ -1,0 +1,145 @@
+// The light meter against the simulator's pty over the real scheduler: its start-up reads in order and the
+// first status poll, the answers filling identity, settings and profiles, and the memory download around the
+// ring end, with a silent meter ending it as lost.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/devices/support/downloadmodels.h"
+#include "tests/devices/support/simline.h"
+#include "tests/devices/support/testdevices.h"
+#include "tests/sensors/pex500/pex500fixture.h"
+
+namespace qvtest {
+namespace sim_test {
+
+std::string Meter(const std::string& faults = "") {
+  return R"([{"name": "pex", "model": "light_meter", "address": 5, "settings": {"4": 2, "6": 3, "8": 1, "12": 241,
+    "38": 18, "54": 5}, "profiles": {"2": [12345, "Quantum", 1]}, "newest": 300, "start": 12, "stored": 289,
+    "faults": [)" + faults + "]}]";
+}
+
+class PexSim : public DeviceFixture {
+ protected:
+  PexSim() { SetModelMakerOverride(13, &MakePex500); }
+  cPex500* Make() {
+    cDevice* device = nullptr;
+    recorder->Run([&] { device = collection->CreateDevice(0, 5, 13, 14, false, "", 0); });
+    return dynamic_cast<cPex500*>(device);
+  }
+  // Ticks the line, and the meter's slow tick every fifth tick, until done holds.
+  bool Run(SimLine& line, cPex500* pex, const std::function<bool()>& done, int maxTicks) {
+    int tick = 0;
+    return line.Run(
+        [&] {
+          if (++tick % 5 == 0 && collection->FindDevice(5) == pex && !pex->IsVirtual()) pex->OnSlowTick();
+          return done();
+        },
+        maxTicks);
+  }
+  int Count(const std::string& line) const {
+    const auto lines = recorder->Lines();
+    return int(std::count(lines.begin(), lines.end(), line));
+  }
+  static std::vector<std::string> Texts(const SimLine& line) {
+    std::vector<std::string> texts;
+    for (const std::string& r : line.Requests()) texts.push_back(r.size() >= 5 ? r.substr(2, r.size() - 5) : r);
+    return texts;
+  }
+};
+
+TEST_F(PexSim, StartUpReadsTheMeterThenPolls) {
+  SimLine line(Meter(), "pex.json");
+  ASSERT_TRUE(line.Open());
+  cPex500* pex = Make();
+  ASSERT_NE(pex, nullptr);
+  ASSERT_TRUE(Run(line, pex, [&] {
+    const auto t = Texts(line);
+    return std::count(t.begin(), t.end(), "O") >= 2;
+  }, 6000));
+  std::vector<std::string> expected = {"Ffd00", "SR", "TR", "ML"};
+  for (const char* n : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "0a", "0b"}) expected.push_back(std::string("XR") + n);
+  expected.push_back("O");
+  std::vector<std::string> texts = Texts(line);
+  texts.resize(std::min(texts.size(), expected.size()));
+  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(pex->ModelDescription(), "PEX-500");
+  EXPECT_EQ(pex->SerialNumber(), "SN 4711");
+  EXPECT_EQ(pex->Comment(), "field");
+  EXPECT_EQ(pex->Par1Sensor(), 2);
+  EXPECT_EQ(pex->Par2Sensor(), 3);
+  EXPECT_EQ(pex->LeafclipType(), 1);
+  EXPECT_EQ(pex->VariableValue("TO"), -15);
+  EXPECT_EQ(pex->VariableValue("CW"), 180);
+  EXPECT_EQ(pex->VariableValue("RANGE"), 5);
+  EXPECT_EQ(pex->ParProfileDescr(2), "Quantum");
+  EXPECT_EQ(pex->VariableValue("PARPROFILE2_CAL"), 12345);
+  EXPECT_EQ(pex->VariableValue("PARUNIT2"), 1);
+  EXPECT_EQ(pex->ParProfileDescr(10), "P10");
+  EXPECT_NE(pex->LastOnlineMeasure(), nullptr);
+}
+
+TEST_F(PexSim, DownloadAroundTheRingEndStoresEachPlaceOnce) {
+  SimLine line(Meter(), "pex.json");
+  ASSERT_TRUE(line.Open());
+  cPex500* pex = Make();
+  ASSERT_NE(pex, nullptr);
+  PexRecords records;
+  recorder->Clear();
+  recorder->Post(std::make_unique<cVarListCommand>(ch_MemDev, "MemDownload", std::vector<int>{39990, 9}, 5));
+  ASSERT_TRUE(Run(line, pex, [&] { return Count("16 DownloadFinished=1 @5") > 0; }, 20000));
+  std::vector<int> places;
+  for (const auto& r : records.records)
+    if (auto* m = dynamic_cast<const cPex500Measure*>(r.get())) places.push_back(m->GetMeasureNumber());
+  std::vector<int> expected;
+  for (int p = 39991; p <= 40000; ++p) expected.push_back(p);
+  for (int p = 1; p <= 10; ++p) expected.push_back(p);
+  EXPECT_EQ(places, expected);
+  EXPECT_EQ(Count("22 ProgressWindowProgress=1"), 20);
+  EXPECT_EQ(recorder->Lines({ch_Progress}).back(), "22 ProgressWindowClose");
+  EXPECT_TRUE(recorder->Lines({ch_Info}).empty());
+}
+
+TEST_F(PexSim, SilentMeterEndsTheDownloadAsLost) {
+  SimLine line(Meter(R"({"kind": "silence", "match": "MR0003"})"), "pex.json");
+  ASSERT_TRUE(line.Open());
+  cPex500* pex = Make();
+  ASSERT_NE(pex, nullptr);
+  DownloadCollector got;
+  recorder->Post(std::make_unique<cVarListCommand>(ch_MemDev, "MemDownload", std::vector<int>{39990, 9}, 5));
+  ASSERT_TRUE(Run(line, pex, [&] { return got.Count("DownloadFinished=1") > 0; }, 60000));
+  EXPECT_EQ(got.Count("ProgressWindowProgress=1"), 12);
+  EXPECT_EQ(got.events.back(), "ProgressWindowClose");
+  std::erase_if(got.warnings, [](const std::string& w) { return w.find("memory download") == std::string::npos; });
+  ASSERT_EQ(got.warnings.size(), 1u);
+  EXPECT_NE(got.warnings[0].find("memory download incomplete (device lost): 12 of 20"), std::string::npos)
+      << got.warnings[0];
+}
+
+TEST_F(PexSim, MemoryPageCommandsReachTheMeter) {
+  SimLine line(Meter(), "pex.json");
+  ASSERT_TRUE(line.Open());
+  cPex500* pex = Make();
+  ASSERT_NE(pex, nullptr);
+  ASSERT_TRUE(Run(line, pex, [&] { return Count("17 MemEnd=300 @5") > 0; }, 6000));
+  recorder->Clear();
+  recorder->Post(std::make_unique<cVarCommand>(ch_MemDev, "MemStart", 300, 5));
+  recorder->Post(std::make_unique<cVarCommand>(ch_MemDev, "MemClear", 1, 5));
+  ASSERT_TRUE(Run(line, pex, [&] { return Count("17 MemEnd=- 1 @5") > 0; }, 6000));
+  const auto texts = Texts(line);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "MS012c00"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "MC"), texts.end());
+  recorder->Clear();
+  recorder->Post(std::make_unique<cVarCommand>(ch_MemDev, "SendMemParameters", 0, 5));
+  const auto lines = recorder->Lines({ch_MemDev});
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "17 RingBufferSize=40000 @5");
+  EXPECT_EQ(lines[3], "17 MemStart=0 @5");
+  EXPECT_EQ(lines[4], "17 MemEnd=- 1 @5");
+  EXPECT_EQ(lines[5], "17 MemDatasets=0 @5");
+}
+
+}  // namespace sim_test
+}  // namespace qvtest
