@@ -100,8 +100,9 @@ TEST_F(ClassicSimDownload, MemoriesArriveRecordByRecordAndEnd) {
     std::vector<std::string> expected = row.blocks;
     expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
     EXPECT_EQ(blocks, expected) << "each block asked for, the spoiled ones again";
-    if (row.faults.find("xor") != std::string::npos || row.faults.find("short") != std::string::npos)
+    if (row.faults.find("xor") != std::string::npos || row.faults.find("short") != std::string::npos) {
       EXPECT_EQ(Blocks(line), row.blocks);
+    }
     EXPECT_EQ(Imports(*device), row.imports);
     EXPECT_EQ(got.Count("ProgressWindowClose"), 1);
     EXPECT_EQ(got.Count("ProgressWindowProgress=1"), int(row.blocks.size() > 1 ? expected.size() - 1 : 0));

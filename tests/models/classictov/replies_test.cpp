@@ -61,7 +61,9 @@ TEST_F(ClassicReplies, PulseRecordsDecodeByLengthAndModel) {
     EXPECT_EQ(device.PendingSatMeasure()->GetValue(vt_F), row.f);
     EXPECT_EQ(device.LastSatMeasure()->GetValue(vt_F), row.f);
     EXPECT_EQ(device.PendingSatMeasure()->GetValue(vt_Temp), row.temperature);
-    if (row.model == 23) EXPECT_EQ(device.PendingSatMeasure()->GetValue(vt_Depth), row.depth);
+    if (row.model == 23) {
+      EXPECT_EQ(device.PendingSatMeasure()->GetValue(vt_Depth), row.depth);
+    }
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"RequestOpBlock"});
     EXPECT_TRUE(data.records.empty()) << "the record waits for its trace";
   }
@@ -189,7 +191,9 @@ TEST_F(ClassicReplies, OnlineCurvesTakeEveryTenthSampleAtHalfASecond) {
     EXPECT_EQ(curve->GetTime(), 1'000'000 - int64_t(row.values - 1) * 200);
     EXPECT_EQ(curve->GetValue(vt_cFt), -10) << "sample 0 less the FZ offset";
     EXPECT_EQ(curve->GetValueCount(), int(row.values));
-    if (row.model == 19) EXPECT_EQ(curve->GetValues()[1], 20 - 10) << "the tenth sample";
+    if (row.model == 19) {
+      EXPECT_EQ(curve->GetValues()[1], 20 - 10) << "the tenth sample";
+    }
   }
 }
 

@@ -124,11 +124,12 @@ TEST_F(ClassicStatus, AReadyRecordIsAskedForWithItsKindAndTraced) {
     const std::string out = testing::internal::GetCapturedStdout();
     const auto calls = TakeCalls();
     EXPECT_EQ(Has(calls, row.call), *row.call != 0);
-    if (*row.call)
+    if (*row.call) {
       EXPECT_NE(out.find(std::string("Flagbytes: 10, ") +
                          (row.byte1 == 0x0c ? "0c" : "04") + ", 00, " + (row.byte3 ? "24" : "00") + ", 00"),
                 std::string::npos)
           << out;
+    }
   }
 }
 

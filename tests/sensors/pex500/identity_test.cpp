@@ -92,7 +92,9 @@ TEST_F(PexIdentity, AssignmentChangesWriteOneComment) {
     Answer(Settings(step.fields), 777);
     const cSync* comment = data.Comment(0);
     EXPECT_EQ(comment ? comment->GetDescription().utf8_string() : std::string(), step.comment);
-    if (comment) EXPECT_EQ(comment->GetTime(), 777);
+    if (comment) {
+      EXPECT_EQ(comment->GetTime(), 777);
+    }
     EXPECT_EQ(pex->Par1Sensor(), step.par1);
     EXPECT_EQ(pex->Par2Sensor(), step.par2);
     EXPECT_EQ(pex->LeafclipType(), step.clip);

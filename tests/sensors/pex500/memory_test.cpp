@@ -156,7 +156,9 @@ TEST_F(PexMemory, EveryIncompleteEndClosesTheWindowAndWarns) {
     EXPECT_EQ(Count("0 ChartAutoscale"), ends);
     const auto warnings = recorder->Lines({ch_Info});
     EXPECT_EQ(warnings.size(), size_t(ends));
-    if (ends) EXPECT_NE(warnings[0].find("4 of 10 blocks"), std::string::npos) << warnings[0];
+    if (ends) {
+      EXPECT_NE(warnings[0].find("4 of 10 blocks"), std::string::npos) << warnings[0];
+    }
     // A late answer belongs to no download.
     port.Clear();
     data.records.clear();
