@@ -1,5 +1,6 @@
 // The data of a parsed batch program: literals, texts, tokens, channel numbers and references to variables.
-// A reference holds only a name and the program's variable scope, and asks the scope on every read and write.
+// A reference holds a name and the program's variable scope; the scope keeps in it where the name led the
+// last time, so that reads and writes in a loop do not search by name again.
 #pragma once
 #include "batch/countedptr.h"
 #include "batch/number.h"
@@ -65,6 +66,15 @@ class cVTVarBase : public cVTNumberBase {
   cVariables* GetScope() const { return scope; }
   // Assigns a number or a numeric variable's value; anything else is reported on stdout and dropped.
   void SetValue(const cValuePointer& value) const;
+
+  // Where the scope found this name. Only the scope reads and writes it; a copy starts without.
+  struct Slot {
+    uint64_t frames = 0;       // the scope's frame generation that local belongs to; 0 is never current
+    cNumber* local = nullptr;  // the innermost frame's entry in that generation, null for none
+    cNumber* batch = nullptr;  // the batch variable's entry, which lives as long as the scope
+    int32_t builtIn = -1;      // the eBuiltIn of the name, -1 until looked up
+  };
+  mutable Slot slot;
 
  private:
   wxString name;      // without the leading "$"
