@@ -18,6 +18,8 @@ const cValuePointer& SharedEmptyValue() {
 
 cNode::cNode() : value(SharedEmptyValue()) {}
 
+cNode::cNode(eNodeKind kind) : value(SharedEmptyValue()), nodeKind(kind) {}
+
 void cNode::SetDepth() { depth = parent != nullptr ? parent->depth + 1 : 0; }
 
 bool cNode::Step(cBatchRunContext&, cNode*& next) {
@@ -48,7 +50,7 @@ std::ostream& cNode::Dump(std::ostream& out) const {
   return DumpChildren(out);
 }
 
-const cVTText* cNode::GetTextValue() const { return dynamic_cast<const cVTText*>(value.Get()); }
+const cVTText* cNode::GetTextValue() const { return AsText(value.Get()); }
 
 bool cInnerNode::Check(cBatchRunContext& context) {
   for (auto& child : children)

@@ -53,19 +53,17 @@ int32_t cBatchRunContext::GetNextLineNr() {
         ReportError(wxString::Format("No next line found within %d nodes; the program stops", maxSearchNodes));
         return 0;
       }
-      if (n->Yields()) {
-        if (auto lineEnd = dynamic_cast<cLineEndNode*>(n)) {
-          lastVisited = n;
-          state = stateRunAllowed;
-          return lineEnd->lineNr;
-        }
+      if (auto lineEnd = AsLineEnd(n)) {
+        lastVisited = n;
+        state = stateRunAllowed;
+        return lineEnd->lineNr;
       }
       if (cNode* predicted = n->NextNode(*this)) {
         lastVisited = n;
         n = predicted;
         continue;
       }
-      auto inner = dynamic_cast<cInnerNode*>(n);
+      auto inner = AsInner(n);
       if (inner != nullptr && !inner->children.empty()) {
         auto& children = inner->children;
         size_t k = children.size();
@@ -87,7 +85,7 @@ int32_t cBatchRunContext::GetNextLineNr() {
       lastVisited = n;
       n = n->parent;
     }
-    if (unwound >= callStack.size() || dynamic_cast<cSubroutineNode*>(lastVisited) == nullptr) break;
+    if (unwound >= callStack.size() || AsSubroutine(lastVisited) == nullptr) break;
     ++unwound;
     const auto& entry = callStack[callStack.size() - unwound];
     n = entry.first;
@@ -110,8 +108,7 @@ void cBatchRunContext::DumpState(std::ostream& out) const {
   out << root << std::endl;
   out << "Subroutine stack:" << std::endl;
   for (const auto& entry : subroutineStack) {
-    if (auto subroutine = dynamic_cast<const cSubroutineNode*>(entry.Get()))
-      out << subroutine->name.utf8_string() << std::endl;
+    if (auto subroutine = AsSubroutine(entry.Get())) out << subroutine->name.utf8_string() << std::endl;
     out << entry << std::endl;
   }
 }
@@ -128,7 +125,7 @@ void cBatchRunContext::ReportMessage(const wxString& text) { SendEvent(cBatchEve
 
 bool cBatchRunContext::AddSubroutine(const wxString& name, const cNodePointer& subroutine) {
   if (subroutines.count(name) > 0) return false;
-  if (dynamic_cast<cSubroutineNode*>(subroutine.Get()) == nullptr) {
+  if (AsSubroutine(subroutine.Get()) == nullptr) {
     ReportError("Root of subroutine is not a SubroutineNode");
     return false;
   }
@@ -139,7 +136,7 @@ bool cBatchRunContext::AddSubroutine(const wxString& name, const cNodePointer& s
 bool cBatchRunContext::CheckSubroutineParameters(const wxString& name, size_t count) {
   auto it = subroutines.find(name);
   if (it == subroutines.end()) return false;
-  auto subroutine = dynamic_cast<cSubroutineNode*>(it->second.Get());
+  auto subroutine = AsSubroutine(it->second.Get());
   if (subroutine == nullptr) return false;
   if (count == subroutine->parameters.size()) return true;
   ReportMessage("Parameter count for subroutine " + name + " does not match");
@@ -164,7 +161,7 @@ cNodePointer cBatchRunContext::PushSubroutine(const wxString& name) {
 
 cNode* cBatchRunContext::StartSubroutine(const wxString& name, const std::vector<cNumber>& numbers, cNode* resume) {
   if (subroutineStack.empty()) return nullptr;
-  auto copy = dynamic_cast<cSubroutineNode*>(subroutineStack.back().Get());
+  auto copy = AsSubroutine(subroutineStack.back().Get());
   if (copy == nullptr) return nullptr;
   if (copy->name != name) {
     ReportError("error starting subroutine");
@@ -183,7 +180,7 @@ cNode* cBatchRunContext::SubroutineFinished() {
   }
   current = callStack.back().first;
   if (subroutineStack.size() == 1) {
-    auto copy = dynamic_cast<cSubroutineNode*>(subroutineStack.back().Get());
+    auto copy = AsSubroutine(subroutineStack.back().Get());
     SendEvent(cBatchEvent::subroutineFinished, copy != nullptr ? copy->name : wxString());
   }
   callStack.pop_back();
@@ -194,7 +191,7 @@ cNode* cBatchRunContext::SubroutineFinished() {
 bool cBatchRunContext::DropPreparedSubroutine(const cNode* copy) {
   if (subroutineStack.empty() || subroutineStack.back().Get() != copy) return false;
   if (subroutineStack.size() == 1) {
-    auto subroutine = dynamic_cast<const cSubroutineNode*>(copy);
+    auto subroutine = AsSubroutine(copy);
     SendEvent(cBatchEvent::subroutineFinished, subroutine != nullptr ? subroutine->name : wxString());
   }
   subroutineStack.pop_back();

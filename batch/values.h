@@ -25,21 +25,35 @@ class cValuePointer : public cCountedPtrBI<cVTBase> {
   virtual std::ostream& Print(std::ostream& out) const;
 };
 
+// The concrete type of a value, so that the step loop tells values apart without a type test.
+enum class eValueKind : uint8_t { Other, Number, Var, VarCh, Text, StringVar, Token, Channel };
+
 class cVTBase {
  public:
+  cVTBase() = default;
   virtual ~cVTBase() = default;
   virtual std::ostream& Print(std::ostream& out) const = 0;
   virtual cValuePointer Clone() const = 0;
+  eValueKind Kind() const { return valueKind; }
+
+ protected:
+  explicit cVTBase(eValueKind kind) : valueKind(kind) {}
+
+ private:
+  eValueKind valueKind = eValueKind::Other;
 };
 
 class cVTNumberBase : public cVTBase {
  public:
   virtual cNumber GetNumber() const = 0;
+
+ protected:
+  explicit cVTNumberBase(eValueKind kind) : cVTBase(kind) {}
 };
 
 class cVTNumber : public cVTNumberBase {
  public:
-  explicit cVTNumber(cNumber n) : number(n) {}
+  explicit cVTNumber(cNumber n) : cVTNumberBase(eValueKind::Number), number(n) {}
   // A literal as the scanner reads it: a decimal number, or with isClock a time such as 8:00 or 1:30:15.
   cVTNumber(const std::string& literal, bool isClock);
 
@@ -53,7 +67,8 @@ class cVTNumber : public cVTNumberBase {
 
 class cVTVarBase : public cVTNumberBase {
  public:
-  cVTVarBase(const wxString& name, cVariables* scope) : name(name), scope(scope) {}
+  cVTVarBase(const wxString& name, cVariables* scope, eValueKind kind = eValueKind::Var)
+      : cVTNumberBase(kind), name(name), scope(scope) {}
 
   // The name, " (", the current value, ")".
   std::ostream& Print(std::ostream& out) const override;
@@ -90,7 +105,7 @@ class cVTVar : public cVTVarBase {
 // A variable of one device: Fo(#3), or Fo(#n) with the channel taken from the variable n at each use.
 class cVTVarCh : public cVTVarBase {
  public:
-  using cVTVarBase::cVTVarBase;
+  cVTVarCh(const wxString& name, cVariables* scope) : cVTVarBase(name, scope, eValueKind::VarCh) {}
   cValuePointer Clone() const override;
   // The name, "(#", the channel, ")"; empty when the channel has no value.
   wxString GetName() const override;
@@ -110,7 +125,8 @@ class cVTText : public cVTBase {
   static constexpr int32_t kindIdentifier = 1;
   static constexpr int32_t kindStringVariable = 2;
 
-  cVTText(const wxString& text, int32_t kind) : text(text), kind(kind) {}
+  cVTText(const wxString& text, int32_t kind, eValueKind valueKind = eValueKind::Text)
+      : cVTBase(valueKind), text(text), kind(kind) {}
 
   // Writes GetText, so a string variable prints its current text.
   std::ostream& Print(std::ostream& out) const override;
@@ -126,7 +142,7 @@ class cVTText : public cVTBase {
 class cVTStringVar : public cVTText {
  public:
   cVTStringVar(const wxString& name, cVariables* scope)
-      : cVTText(wxString(), kindStringVariable), name(name), scope(scope) {}
+      : cVTText(wxString(), kindStringVariable, eValueKind::StringVar), name(name), scope(scope) {}
 
   cValuePointer Clone() const override;
   wxString GetText() const override;
@@ -142,7 +158,7 @@ class cVTStringVar : public cVTText {
 
 class cVTToken : public cVTBase {
  public:
-  cVTToken(int32_t code, int32_t line) : code(code), line(line) {}
+  cVTToken(int32_t code, int32_t line) : cVTBase(eValueKind::Token), code(code), line(line) {}
   std::ostream& Print(std::ostream& out) const override;
   cValuePointer Clone() const override;
   int32_t GetCode() const { return code; }
@@ -155,7 +171,7 @@ class cVTToken : public cVTBase {
 
 class cVTChannel : public cVTBase {
  public:
-  explicit cVTChannel(int32_t number) : number(number) {}
+  explicit cVTChannel(int32_t number) : cVTBase(eValueKind::Channel), number(number) {}
   std::ostream& Print(std::ostream& out) const override;
   cValuePointer Clone() const override;
   int32_t GetNumber() const { return number; }
@@ -163,3 +179,24 @@ class cVTChannel : public cVTBase {
  private:
   int32_t number;
 };
+
+// The value as a number (a literal or a numeric variable), else null.
+inline const cVTNumberBase* AsNumber(const cVTBase* value) {
+  if (value == nullptr) return nullptr;
+  eValueKind kind = value->Kind();
+  bool number = kind == eValueKind::Number || kind == eValueKind::Var || kind == eValueKind::VarCh;
+  return number ? static_cast<const cVTNumberBase*>(value) : nullptr;
+}
+// The value as a numeric variable, with or without a channel, else null.
+inline const cVTVarBase* AsNumericVariable(const cVTBase* value) {
+  bool var = value != nullptr && (value->Kind() == eValueKind::Var || value->Kind() == eValueKind::VarCh);
+  return var ? static_cast<const cVTVarBase*>(value) : nullptr;
+}
+// The value as a text (a literal, an identifier or a string variable), else null.
+inline const cVTText* AsText(const cVTBase* value) {
+  bool text = value != nullptr && (value->Kind() == eValueKind::Text || value->Kind() == eValueKind::StringVar);
+  return text ? static_cast<const cVTText*>(value) : nullptr;
+}
+inline const cVTStringVar* AsStringVariable(const cVTBase* value) {
+  return value != nullptr && value->Kind() == eValueKind::StringVar ? static_cast<const cVTStringVar*>(value) : nullptr;
+}

@@ -33,7 +33,7 @@ bool ParseDeviceForm(const wxString& text, wxString& base, int32_t& device) {
 // does not change, so the answer is kept in the reference.
 eBuiltIn BuiltInOf(const cVTVarBase& var) {
   if (var.slot.builtIn < 0) {
-    eBuiltIn found = dynamic_cast<const cVTVarCh*>(&var) != nullptr ? eBuiltIn::None : FindBuiltIn(var.GetBaseName());
+    eBuiltIn found = var.Kind() == eValueKind::VarCh ? eBuiltIn::None : FindBuiltIn(var.GetBaseName());
     var.slot.builtIn = static_cast<int32_t>(found);
   }
   return static_cast<eBuiltIn>(var.slot.builtIn);
@@ -44,7 +44,7 @@ eBuiltIn BuiltInOf(const cVTVarBase& var) {
 bool IsBuiltInVariable(const cVTVarBase& var) { return BuiltInOf(var) != eBuiltIn::None; }
 
 bool IsDeviceVariable(const cVTVarBase& var) {
-  return dynamic_cast<const cVTVarCh*>(&var) != nullptr || IsVariableClassName(var.GetBaseName());
+  return var.Kind() == eValueKind::VarCh || IsVariableClassName(var.GetBaseName());
 }
 
 cVariables::cVariables() : timerBase(static_cast<int32_t>(static_cast<uint32_t>(BatchClock().NowMs()))) {}
@@ -164,7 +164,7 @@ void cVariables::StepDeviceVariable(const cVTVarBase& var, bool up) {
   if (channel == ch_Status) {
     int32_t n = cNumber::Truncate(GetNumericValue(var)).scaled;
     if ((up && n == 0) || (!up && n == 1)) {
-      auto channelVar = dynamic_cast<const cVTVarCh*>(&var);
+      auto channelVar = var.Kind() == eValueKind::VarCh ? static_cast<const cVTVarCh*>(&var) : nullptr;
       int device = channelVar != nullptr ? channelVar->GetChannelNumber() : -1;
       PostCommand(std::make_unique<cVarCommand>(ch_Status, var.GetBaseName(), up ? 1 : 0, device), false, false);
     }

@@ -53,15 +53,13 @@ const Form forms[] = {
 std::string WithCount(const char* text, int64_t n) {
   std::string s = text;
   std::string count = std::to_string(n);
-  for (size_t at = s.find('N'); at != std::string::npos; at = s.find('N', at + count.size()))
-    s.replace(at, 1, count);
+  for (size_t at = s.find('N'); at != std::string::npos; at = s.find('N', at + count.size())) s.replace(at, 1, count);
   return s;
 }
 
 // Best of five warm runs of the python3 loop, in processor nanoseconds per iteration.
 double PythonNs(const Form& form, int64_t n) {
-  std::string script = std::string("import time\ns = 0\ndef f(n):\n") + form.python +
-                       "n = " + std::to_string(n) +
+  std::string script = std::string("import time\ns = 0\ndef f(n):\n") + form.python + "n = " + std::to_string(n) +
                        "\nf(n)\nbest = min((lambda t: (f(n), time.process_time() - t)[1])(time.process_time())"
                        " for _ in range(5))\nprint(best * 1e9 / n)\n";
   // The script holds no double quotes, so it passes through the shell as one argument.
