@@ -80,7 +80,7 @@ void cBinOpNode::Evaluate(cBatchRunContext& context) {
     context.ReportError("BinOpNode has unknown operation");
     return;
   }
-  value = cValuePointer(new cVTNumber(result));
+  SetNumberValue(result);
 }
 
 cNode* cUnOpNode::Clone() const {
@@ -102,7 +102,7 @@ void cUnOpNode::Evaluate(cBatchRunContext& context) {
     context.ReportError("UnOpNode has unknown operation");
     return;
   }
-  value = cValuePointer(new cVTNumber(result));
+  SetNumberValue(result);
 }
 
 cNode* cStringNode::Clone() const {
@@ -113,7 +113,7 @@ cNode* cStringNode::Clone() const {
 
 void cStringNode::Evaluate(cBatchRunContext&) {
   SetDone(true);
-  wxString text;
+  wxString& text = SetTextValue();
   for (size_t i = 0; i < children.size(); ++i) {
     cVTBase* part = ChildValue(i);
     if (auto piece = AsText(part))
@@ -121,7 +121,6 @@ void cStringNode::Evaluate(cBatchRunContext&) {
     else if (auto number = AsNumber(part))
       text += number->GetNumber().Format();
   }
-  value = cValuePointer(new cVTText(text, cVTText::kindLiteral));
 }
 
 cNode* cStringOpNode::Clone() const {
@@ -142,7 +141,9 @@ void cStringOpNode::Evaluate(cBatchRunContext& context) {
     context.ReportError("error evaluating string op node");
     return;
   }
-  value = cValuePointer(new cVTText(left->GetText() + right->GetText(), cVTText::kindLiteral));
+  wxString& text = SetTextValue();
+  text += left->GetText();
+  text += right->GetText();
 }
 
 cNodePointer FoldBinaryOperation(const cBinOpNode& op, const cNodePointer& left, const cNodePointer& right) {

@@ -20,6 +20,24 @@ cNode::cNode() : value(SharedEmptyValue()) {}
 
 cNode::cNode(eNodeKind kind) : value(SharedEmptyValue()), nodeKind(kind) {}
 
+void cNode::SetNumberValue(cNumber n) {
+  if (value && value.UseCount() == 1 && value->Kind() == eValueKind::Number)
+    static_cast<cVTNumber*>(value.Get())->SetNumber(n);
+  else
+    value = cValuePointer(new cVTNumber(n));
+}
+
+wxString& cNode::SetTextValue() {
+  auto text = value && value.UseCount() == 1 && value->Kind() == eValueKind::Text ? static_cast<cVTText*>(value.Get())
+                                                                                  : nullptr;
+  if (text == nullptr || text->GetKind() != cVTText::kindLiteral) {
+    text = new cVTText(wxString(), cVTText::kindLiteral);
+    value = cValuePointer(text);
+  }
+  text->LiteralText().clear();
+  return text->LiteralText();
+}
+
 void cNode::SetDepth() { depth = parent != nullptr ? parent->depth + 1 : 0; }
 
 bool cNode::Step(cBatchRunContext&, cNode*& next) {

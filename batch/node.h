@@ -54,6 +54,12 @@ class cNode {
 
   // The value when it is a text (cVTText), else null.
   const cVTText* GetTextValue() const;
+  // Gives the node a number or a literal text as its value. A value that this node alone holds is overwritten
+  // in place, so that an operator evaluated in a loop allocates nothing after its first pass; a value that is
+  // shared is replaced, so that no other holder sees it change.
+  void SetNumberValue(cNumber n);
+  // The literal text value, emptied, to be filled by the caller.
+  wxString& SetTextValue();
   eNodeKind Kind() const { return nodeKind; }
   // A cInnerNode or one derived from it.
   bool IsInner() const { return nodeKind >= eNodeKind::Inner; }

@@ -217,7 +217,7 @@ void cCaseNode::Evaluate(cBatchRunContext& context) {
     if (i == 0 || d < best) best = d;
   }
   delayMs = best * 1000;
-  value = cValuePointer(new cVTNumber(cNumber(best, 0)));
+  SetNumberValue(cNumber(best, 0));
   valid = true;
 }
 
@@ -251,5 +251,5 @@ void cFromToStepNode::Evaluate(cBatchRunContext& context) {
   }
   int32_t r = FromToStepTime(e, WholeSeconds(parts[0]->GetNumber()), WholeSeconds(parts[1]->GetNumber()),
                              WholeSeconds(parts[2]->GetNumber()));
-  value = cValuePointer(new cVTNumber(cNumber(r, 0)));
+  SetNumberValue(cNumber(r, 0));
 }

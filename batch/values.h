@@ -60,6 +60,7 @@ class cVTNumber : public cVTNumberBase {
   std::ostream& Print(std::ostream& out) const override;
   cValuePointer Clone() const override;
   cNumber GetNumber() const override { return number; }
+  void SetNumber(cNumber n) { number = n; }
 
  private:
   cNumber number;
@@ -133,6 +134,8 @@ class cVTText : public cVTBase {
   cValuePointer Clone() const override;
   virtual wxString GetText() const { return text; }
   int32_t GetKind() const { return kind; }
+  // The literal's own text, to be filled in place.
+  wxString& LiteralText() { return text; }
 
  private:
   wxString text;
