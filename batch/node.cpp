@@ -54,7 +54,9 @@ cNode* cNode::Clone() const {
 void cNode::CopyNodeInto(cNode& copy) const {
   copy.depth = depth;
   copy.parent = parent;
-  if (value) copy.value = value->Clone();
+  // Shared, not cloned: a running node never changes a value that another holds (SetNumberValue and
+  // SetTextValue replace it instead), so a copy of a subroutine costs only its nodes.
+  copy.value = value;
 }
 
 std::ostream& cNode::Dump(std::ostream& out) const {

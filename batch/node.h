@@ -21,7 +21,8 @@ class cNodePointer : public cCountedPtrBI<cNode> {
 
   cNodePointer() = default;
   explicit cNodePointer(cNode* fresh) : cCountedPtrBI<cNode>(fresh) {}
-  // An independent deep copy of the other's tree with a count of its own; empty when the other is.
+  // A copy of every node of the other's tree, with a count of its own, sharing the values; empty when the
+  // other is.
   cNodePointer(const cNodePointer& other, CloneTree);
   cNodePointer(const cNodePointer&) = default;
   cNodePointer& operator=(const cNodePointer&) = default;
@@ -72,7 +73,7 @@ class cNode {
 
  protected:
   explicit cNode(eNodeKind kind);
-  // The cNode part of a copy: depth, the plain parent pointer and a clone of the value.
+  // The cNode part of a copy: depth, the plain parent pointer and the value, shared.
   void CopyNodeInto(cNode& copy) const;
 
  private:

@@ -154,7 +154,13 @@ cNodePointer cBatchRunContext::PushSubroutine(const wxString& name) {
         wxString::Format("Subroutine calls nested deeper than %zu in %s; the program stops", maxCallDepth, name));
     return cNodePointer();
   }
-  subroutineStack.emplace_back(it->second, cNodePointer::CloneTree{});
+  auto spare = spareCopies.find(name);
+  if (spare != spareCopies.end() && !spare->second.empty()) {
+    subroutineStack.push_back(spare->second.back());
+    spare->second.pop_back();
+  } else {
+    subroutineStack.emplace_back(it->second, cNodePointer::CloneTree{});
+  }
   if (subroutineStack.size() == 1) SendEvent(cBatchEvent::subroutineStarted, name);
   return subroutineStack.back();
 }
@@ -184,8 +190,19 @@ cNode* cBatchRunContext::SubroutineFinished() {
     SendEvent(cBatchEvent::subroutineFinished, copy != nullptr ? copy->name : wxString());
   }
   callStack.pop_back();
-  if (!subroutineStack.empty()) subroutineStack.pop_back();
+  PopSubroutineCopy();
   return current;
+}
+
+void cBatchRunContext::PopSubroutineCopy() {
+  if (subroutineStack.empty()) return;
+  auto copy = AsSubroutine(subroutineStack.back().Get());
+  // Only a copy that has ended (or never started) is like a fresh one: a running copy may hold the next.
+  if (copy != nullptr && copy->callState == cSubroutineNode::idle) {
+    auto& spares = spareCopies[copy->name];
+    if (spares.size() < maxSpareCopies) spares.push_back(subroutineStack.back());
+  }
+  subroutineStack.pop_back();
 }
 
 bool cBatchRunContext::DropPreparedSubroutine(const cNode* copy) {
@@ -194,6 +211,6 @@ bool cBatchRunContext::DropPreparedSubroutine(const cNode* copy) {
     auto subroutine = AsSubroutine(copy);
     SendEvent(cBatchEvent::subroutineFinished, subroutine != nullptr ? subroutine->name : wxString());
   }
-  subroutineStack.pop_back();
+  PopSubroutineCopy();
   return true;
 }

@@ -29,8 +29,7 @@ cNode* cSubroutineNode::Clone() const {
   copy->localNameList = localNameList;
   copy->variables = variables;
   copy->callState = callState;
-  copy->parameters.reserve(parameters.size());
-  for (const auto& parameter : parameters) copy->parameters.push_back(parameter ? parameter->Clone() : parameter);
+  copy->parameters = parameters;
   return copy;
 }
 

@@ -126,12 +126,17 @@ void LoopForm(benchmark::State& state, const Form& form) {
   state.counters["lines_per_iteration"] = static_cast<double>(lines) / static_cast<double>(n);
 }
 
-// One gosub into a 500-line subroutine: the line search copies it, the next run binds and starts it.
-void GosubInto500Lines(benchmark::State& state) {
-  std::string source = "gosub big 1\n\nbig: $a\nlocal $l\n";
+// A subroutine of 500 assignment lines, called with one argument.
+std::string BigSubroutine() {
+  std::string source = "big: $a\nlocal $l\n";
   for (int i = 0; i < 500; ++i) source += "$l = $l + $a * " + std::to_string(i) + "\n";
-  source += "return\n";
-  Program program(source);
+  return source + "return\n";
+}
+
+// The first gosub into a 500-line subroutine after a reset: the line search copies it, the next run binds and
+// starts it.
+void GosubInto500Lines(benchmark::State& state) {
+  Program program("gosub big 1\n\n" + BigSubroutine());
   if (!program.compiled) {
     state.SkipWithError("the program does not compile");
     return;
@@ -148,6 +153,31 @@ void GosubInto500Lines(benchmark::State& state) {
   }
 }
 
+// The same call made again and again from a loop: from the second call on, a finished copy is at hand.
+void GosubInto500LinesAgain(benchmark::State& state) {
+  Program program("while 1\ngosub big 1\nwend\n\n" + BigSubroutine());
+  if (!program.compiled) {
+    state.SkipWithError("the program does not compile");
+    return;
+  }
+  cBatchRunContext& context = program.parser.runContext;
+  program.parser.Reset();
+  int32_t line = context.GetNextLineNr();
+  for (auto _ : state) {
+    // Up to and through the gosub line, untimed, then the call itself.
+    while (line != 2) {
+      context.Run();
+      line = context.GetNextLineNr();
+    }
+    context.Run();
+    double start = CpuSeconds();
+    context.GetNextLineNr();
+    context.Run();
+    state.SetIterationTime(CpuSeconds() - start);
+    line = context.GetNextLineNr();
+  }
+}
+
 const int registered = [] {
   for (const Form& form : forms)
     benchmark::RegisterBenchmark((std::string("Batch_") + form.name).c_str(),
@@ -157,6 +187,9 @@ const int registered = [] {
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Batch_GosubInto500Lines", GosubInto500Lines)
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Batch_GosubInto500LinesAgain", GosubInto500LinesAgain)
       ->UseManualTime()
       ->Unit(benchmark::kMicrosecond);
   return 0;
