@@ -9,10 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace batchforms_bench {
 
@@ -133,6 +135,8 @@ std::string BigSubroutine() {
   return source + "return\n";
 }
 
+// Single calls are too short for the processor clock, whose reading is a system call: they take the wall
+// clock.
 // The first gosub into a 500-line subroutine after a reset: the line search copies it, the next run binds and
 // starts it.
 void GosubInto500Lines(benchmark::State& state) {
@@ -146,10 +150,10 @@ void GosubInto500Lines(benchmark::State& state) {
     program.parser.Reset();
     context.GetNextLineNr();
     context.Run();  // the gosub line
-    double start = CpuSeconds();
+    auto start = std::chrono::steady_clock::now();
     context.GetNextLineNr();
     context.Run();
-    state.SetIterationTime(CpuSeconds() - start);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
 }
 
@@ -170,15 +174,18 @@ void GosubInto500LinesAgain(benchmark::State& state) {
       line = context.GetNextLineNr();
     }
     context.Run();
-    double start = CpuSeconds();
+    auto start = std::chrono::steady_clock::now();
     context.GetNextLineNr();
     context.Run();
-    state.SetIterationTime(CpuSeconds() - start);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     line = context.GetNextLineNr();
   }
 }
 
 const int registered = [] {
+  auto best = [](const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+  };
   for (const Form& form : forms)
     benchmark::RegisterBenchmark((std::string("Batch_") + form.name).c_str(),
                                  [&form](benchmark::State& state) { LoopForm(state, form); })
@@ -188,9 +195,17 @@ const int registered = [] {
         ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Batch_GosubInto500Lines", GosubInto500Lines)
       ->UseManualTime()
+      ->Repetitions(5)
+      ->Iterations(200)
+      ->ComputeStatistics("best", best)
+      ->ReportAggregatesOnly(true)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("Batch_GosubInto500LinesAgain", GosubInto500LinesAgain)
       ->UseManualTime()
+      ->Repetitions(5)
+      ->Iterations(200)
+      ->ComputeStatistics("best", best)
+      ->ReportAggregatesOnly(true)
       ->Unit(benchmark::kMicrosecond);
   return 0;
 }();
