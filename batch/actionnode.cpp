@@ -46,8 +46,6 @@ int32_t EventCode(int32_t kind) {
   return cBatchEvent::print;
 }
 
-const cVTNumberBase* AsNumber(cVTBase* value) { return dynamic_cast<const cVTNumberBase*>(value); }
-
 }  // namespace
 
 wxString GetActionName(int32_t kind) {
@@ -117,7 +115,7 @@ void cActionNode::Evaluate(cBatchRunContext& context) {
     }
     case inc:
     case dec: {
-      auto var = dynamic_cast<const cVTVarBase*>(ChildValue(0));
+      auto var = AsNumericVariable(ChildValue(0));
       if (var != nullptr) var->GetScope()->StepValue(*var, kind == inc);
       return;
     }
@@ -136,7 +134,7 @@ void cActionNode::InputYesNo(cBatchRunContext& context) {
   cBatchInteractionSingleParameterOneReturn<wxString, int32_t> request(cBatchInteraction::inputYesNo,
                                                                        GetNodeText(children[1].Get()));
   context.eventListener->OnBatchInteraction(request);
-  if (auto var = dynamic_cast<const cVTVarBase*>(ChildValue(0)))
+  if (auto var = AsNumericVariable(ChildValue(0)))
     var->SetValue(cValuePointer(new cVTNumber(cNumber(request.answer, 0))));
 }
 
@@ -152,6 +150,5 @@ void cActionNode::InputVar(cBatchRunContext& context) {
   auto initial = children.size() == 5 ? AsNumber(ChildValue(4)) : nullptr;
   request->initialValue = initial != nullptr ? initial->GetNumber() : request->lowerBound;
   context.eventListener->OnBatchInteraction(*request);
-  if (auto var = dynamic_cast<const cVTVarBase*>(ChildValue(0)))
-    var->SetValue(cValuePointer(new cVTNumber(request->result)));
+  if (auto var = AsNumericVariable(ChildValue(0))) var->SetValue(cValuePointer(new cVTNumber(request->result)));
 }

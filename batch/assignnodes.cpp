@@ -18,7 +18,7 @@ void cAssignNode::Evaluate(cBatchRunContext& context) {
     context.ReportError("Error childcount of assign node not 1");
     return;
   }
-  auto target = dynamic_cast<const cVTVarBase*>(value.Get());
+  auto target = AsNumericVariable(value.Get());
   if (target == nullptr) {
     context.ReportError("error evalutating assign node");
     return;
@@ -42,7 +42,7 @@ void cStringAssignNode::Evaluate(cBatchRunContext& context) {
     context.ReportError("Error childcount of string assign node not 1");
     return;
   }
-  auto target = dynamic_cast<const cVTStringVar*>(value.Get());
+  auto target = AsStringVariable(value.Get());
   if (target == nullptr) {
     context.ReportError("error evalutating string assign node");
     return;

@@ -24,12 +24,21 @@ void cCondNode::BuildRoleMap() {
   roles.emplace(roleLineEnd, 1);
   roles.emplace(roleBody, 2);
   roles.emplace(roleFalseBranch, 3);
+  IndexRoles();
+}
+
+void cCondNode::IndexRoles() {
+  for (int32_t role = 0; role <= phaseDone; ++role) {
+    auto it = roles.find(role);
+    roleIndex[role] = it == roles.end() ? -1 : it->second;
+  }
 }
 
 cNode* cCondNode::RoleChild(int32_t role) const {
-  auto it = roles.find(role);
-  if (it == roles.end() || it->second < 0 || static_cast<size_t>(it->second) >= children.size()) return nullptr;
-  return children[it->second].Get();
+  if (role < 0 || role > phaseDone) return nullptr;
+  int32_t index = roleIndex[role];
+  if (index < 0 || static_cast<size_t>(index) >= children.size()) return nullptr;
+  return children[index].Get();
 }
 
 cNodePointer cCondNode::GetFalseBranch() const {
@@ -66,7 +75,7 @@ cNode* cCondNode::NextNode(cBatchRunContext&) {
 bool cCondNode::ConditionHolds() const {
   cNode* condition = RoleChild(roleCondition);
   if (condition == nullptr || !condition->IsDone()) return false;
-  auto number = dynamic_cast<const cVTNumberBase*>(condition->value.Get());
+  auto number = AsNumber(condition->value.Get());
   return number != nullptr && number->GetNumber().IsTrue();
 }
 
@@ -74,7 +83,7 @@ void cCondNode::EnterBody() {
   if (kind == kindIf) {
     SetDone(true);
   } else if (kind == kindFor) {
-    auto comparison = dynamic_cast<const cBinOpNode*>(RoleChild(roleCondition));
+    auto comparison = AsBinOp(RoleChild(roleCondition));
     if (comparison == nullptr) {
       SetDone(true);
     } else {
@@ -169,6 +178,7 @@ void cForNode::SetDone(bool flag) {
 void cForNode::BuildRoleMap() {
   roles.clear();
   for (int32_t role = roleInit; role <= roleFalseBranch; ++role) roles.emplace(role, role);
+  IndexRoles();
 }
 
 bool cForNode::InitOnce() {

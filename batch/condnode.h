@@ -60,11 +60,17 @@ class cCondNode : public cInnerNode {
   cNode* RoleChild(int32_t role) const;
   // The cCondNode part of a copy.
   void CopyCondInto(cCondNode& copy) const;
+  // Copies the role map into roleIndex; every BuildRoleMap ends with it.
+  void IndexRoles();
 
  private:
   void EnterBody();
   void AfterRearm();
   bool ConditionHolds() const;
+
+  // The role map as an array over the roles and phaseDone, -1 where the map has no entry, since the step
+  // loop asks for a role's child at every step.
+  int32_t roleIndex[phaseDone + 1] = {-1, -1, -1, -1, -1, -1, -1};
 };
 
 class cForNode : public cCondNode {

@@ -34,7 +34,8 @@ bool ApplyUnary(int32_t op, cNumber a, cNumber& result) {
 }
 
 const cVTNumber* Literal(const cNodePointer& node) {
-  return node ? dynamic_cast<const cVTNumber*>(node->value.Get()) : nullptr;
+  bool literal = node && node->value && node->value->Kind() == eValueKind::Number;
+  return literal ? static_cast<const cVTNumber*>(node->value.Get()) : nullptr;
 }
 
 cNodePointer LiteralLeaf(cNumber n) {
@@ -58,7 +59,7 @@ cNode* cBinOpNode::Clone() const {
 }
 
 cNumber cBinOpNode::OperandNumber(size_t i) const {
-  auto number = dynamic_cast<const cVTNumberBase*>(ChildValue(i));
+  auto number = AsNumber(ChildValue(i));
   return number != nullptr ? number->GetNumber() : cNumber::None();
 }
 
@@ -68,8 +69,8 @@ void cBinOpNode::Evaluate(cBatchRunContext& context) {
     context.ReportError("error evaluating bin op node, childcount not 2");
     return;
   }
-  auto left = dynamic_cast<const cVTNumberBase*>(ChildValue(0));
-  auto right = dynamic_cast<const cVTNumberBase*>(ChildValue(1));
+  auto left = AsNumber(ChildValue(0));
+  auto right = AsNumber(ChildValue(1));
   if (left == nullptr || right == nullptr) {
     context.ReportError("error evaluating bin op node");
     return;
@@ -79,7 +80,7 @@ void cBinOpNode::Evaluate(cBatchRunContext& context) {
     context.ReportError("BinOpNode has unknown operation");
     return;
   }
-  value = cValuePointer(new cVTNumber(result));
+  SetNumberValue(result);
 }
 
 cNode* cUnOpNode::Clone() const {
@@ -94,14 +95,14 @@ void cUnOpNode::Evaluate(cBatchRunContext& context) {
     context.ReportError("error evaluating un op node");
     return;
   }
-  auto operand = dynamic_cast<const cVTNumberBase*>(ChildValue(0));
+  auto operand = AsNumber(ChildValue(0));
   if (operand == nullptr) return;
   cNumber result;
   if (!ApplyUnary(op, operand->GetNumber(), result)) {
     context.ReportError("UnOpNode has unknown operation");
     return;
   }
-  value = cValuePointer(new cVTNumber(result));
+  SetNumberValue(result);
 }
 
 cNode* cStringNode::Clone() const {
@@ -112,15 +113,14 @@ cNode* cStringNode::Clone() const {
 
 void cStringNode::Evaluate(cBatchRunContext&) {
   SetDone(true);
-  wxString text;
+  wxString& text = SetTextValue();
   for (size_t i = 0; i < children.size(); ++i) {
     cVTBase* part = ChildValue(i);
-    if (auto piece = dynamic_cast<const cVTText*>(part))
+    if (auto piece = AsText(part))
       text += piece->GetText();
-    else if (auto number = dynamic_cast<const cVTNumberBase*>(part))
+    else if (auto number = AsNumber(part))
       text += number->GetNumber().Format();
   }
-  value = cValuePointer(new cVTText(text, cVTText::kindLiteral));
 }
 
 cNode* cStringOpNode::Clone() const {
@@ -135,13 +135,15 @@ void cStringOpNode::Evaluate(cBatchRunContext& context) {
     context.ReportError("error evaluating string op node, childcount not 2");
     return;
   }
-  auto left = dynamic_cast<const cVTText*>(ChildValue(0));
-  auto right = dynamic_cast<const cVTText*>(ChildValue(1));
+  auto left = AsText(ChildValue(0));
+  auto right = AsText(ChildValue(1));
   if (left == nullptr || right == nullptr) {
     context.ReportError("error evaluating string op node");
     return;
   }
-  value = cValuePointer(new cVTText(left->GetText() + right->GetText(), cVTText::kindLiteral));
+  wxString& text = SetTextValue();
+  text += left->GetText();
+  text += right->GetText();
 }
 
 cNodePointer FoldBinaryOperation(const cBinOpNode& op, const cNodePointer& left, const cNodePointer& right) {
@@ -162,6 +164,6 @@ cNodePointer FoldUnaryOperation(const cUnOpNode& op, const cNodePointer& operand
 
 wxString GetNodeText(const cNode* node) {
   if (node == nullptr) return wxString();
-  auto text = dynamic_cast<const cVTText*>(node->value.Get());
+  auto text = AsText(node->value.Get());
   return text != nullptr ? text->GetText() : wxString();
 }

@@ -33,7 +33,7 @@ wxString OperatorName(int32_t op);
 
 class cBinOpNode : public cInnerNode {
  public:
-  explicit cBinOpNode(int32_t op) : op(op) {}
+  explicit cBinOpNode(int32_t op) : cInnerNode(eNodeKind::BinOp), op(op) {}
 
   wxString GetDescription() const override { return "Bin op (" + batchop::OperatorName(op) + ")"; }
   cNode* Clone() const override;
@@ -44,6 +44,10 @@ class cBinOpNode : public cInnerNode {
 
   int32_t op;
 };
+
+inline const cBinOpNode* AsBinOp(const cNode* node) {
+  return node != nullptr && node->Kind() == eNodeKind::BinOp ? static_cast<const cBinOpNode*>(node) : nullptr;
+}
 
 class cUnOpNode : public cInnerNode {
  public:

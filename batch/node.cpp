@@ -18,6 +18,26 @@ const cValuePointer& SharedEmptyValue() {
 
 cNode::cNode() : value(SharedEmptyValue()) {}
 
+cNode::cNode(eNodeKind kind) : value(SharedEmptyValue()), nodeKind(kind) {}
+
+void cNode::SetNumberValue(cNumber n) {
+  if (value && value.UseCount() == 1 && value->Kind() == eValueKind::Number)
+    static_cast<cVTNumber*>(value.Get())->SetNumber(n);
+  else
+    value = cValuePointer(new cVTNumber(n));
+}
+
+wxString& cNode::SetTextValue() {
+  auto text = value && value.UseCount() == 1 && value->Kind() == eValueKind::Text ? static_cast<cVTText*>(value.Get())
+                                                                                  : nullptr;
+  if (text == nullptr || text->GetKind() != cVTText::kindLiteral) {
+    text = new cVTText(wxString(), cVTText::kindLiteral);
+    value = cValuePointer(text);
+  }
+  text->LiteralText().clear();
+  return text->LiteralText();
+}
+
 void cNode::SetDepth() { depth = parent != nullptr ? parent->depth + 1 : 0; }
 
 bool cNode::Step(cBatchRunContext&, cNode*& next) {
@@ -34,7 +54,9 @@ cNode* cNode::Clone() const {
 void cNode::CopyNodeInto(cNode& copy) const {
   copy.depth = depth;
   copy.parent = parent;
-  if (value) copy.value = value->Clone();
+  // Shared, not cloned: a running node never changes a value that another holds (SetNumberValue and
+  // SetTextValue replace it instead), so a copy of a subroutine costs only its nodes.
+  copy.value = value;
 }
 
 std::ostream& cNode::Dump(std::ostream& out) const {
@@ -48,7 +70,7 @@ std::ostream& cNode::Dump(std::ostream& out) const {
   return DumpChildren(out);
 }
 
-const cVTText* cNode::GetTextValue() const { return dynamic_cast<const cVTText*>(value.Get()); }
+const cVTText* cNode::GetTextValue() const { return AsText(value.Get()); }
 
 bool cInnerNode::Check(cBatchRunContext& context) {
   for (auto& child : children)

@@ -12,13 +12,17 @@
 class cBatchRunContext;
 class cNode;
 
+// The node types that the step loop and the line search must tell apart; every other inner node is Inner.
+enum class eNodeKind : uint8_t { Leaf, LineEnd, Inner, BinOp, Subroutine };
+
 class cNodePointer : public cCountedPtrBI<cNode> {
  public:
   struct CloneTree {};
 
   cNodePointer() = default;
   explicit cNodePointer(cNode* fresh) : cCountedPtrBI<cNode>(fresh) {}
-  // An independent deep copy of the other's tree with a count of its own; empty when the other is.
+  // A copy of every node of the other's tree, with a count of its own, sharing the values; empty when the
+  // other is.
   cNodePointer(const cNodePointer& other, CloneTree);
   cNodePointer(const cNodePointer&) = default;
   cNodePointer& operator=(const cNodePointer&) = default;
@@ -51,6 +55,15 @@ class cNode {
 
   // The value when it is a text (cVTText), else null.
   const cVTText* GetTextValue() const;
+  // Gives the node a number or a literal text as its value. A value that this node alone holds is overwritten
+  // in place, so that an operator evaluated in a loop allocates nothing after its first pass; a value that is
+  // shared is replaced, so that no other holder sees it change.
+  void SetNumberValue(cNumber n);
+  // The literal text value, emptied, to be filled by the caller.
+  wxString& SetTextValue();
+  eNodeKind Kind() const { return nodeKind; }
+  // A cInnerNode or one derived from it.
+  bool IsInner() const { return nodeKind >= eNodeKind::Inner; }
 
   int32_t depth = 0;
   cNode* parent = nullptr;  // not owned; null for a root
@@ -59,13 +72,17 @@ class cNode {
   int32_t indexInParent = -1;
 
  protected:
-  // The cNode part of a copy: depth, the plain parent pointer and a clone of the value.
+  explicit cNode(eNodeKind kind);
+  // The cNode part of a copy: depth, the plain parent pointer and the value, shared.
   void CopyNodeInto(cNode& copy) const;
+
+ private:
+  eNodeKind nodeKind = eNodeKind::Leaf;
 };
 
 class cInnerNode : public cNode {
  public:
-  cInnerNode() = default;
+  cInnerNode() : cNode(eNodeKind::Inner) {}
 
   wxString GetDescription() const override { return "Inner node"; }
   // Each child in order; false at the first that refuses.
@@ -92,13 +109,18 @@ class cInnerNode : public cNode {
   bool done = false;
 
  protected:
+  explicit cInnerNode(eNodeKind kind) : cNode(kind) {}
   // The cInnerNode part of a copy: the node part, done, and a clone of every child.
   void CopyInnerInto(cInnerNode& copy) const;
 };
 
+inline cInnerNode* AsInner(cNode* node) {
+  return node != nullptr && node->IsInner() ? static_cast<cInnerNode*>(node) : nullptr;
+}
+
 class cLineEndNode : public cNode {
  public:
-  explicit cLineEndNode(int32_t lineNr) : lineNr(lineNr) {}
+  explicit cLineEndNode(int32_t lineNr) : cNode(eNodeKind::LineEnd), lineNr(lineNr) {}
 
   wxString GetDescription() const override;
   bool Yields() const override { return true; }
@@ -110,6 +132,10 @@ class cLineEndNode : public cNode {
   int32_t lineNr;
   bool done = false;
 };
+
+inline const cLineEndNode* AsLineEnd(const cNode* node) {
+  return node != nullptr && node->Kind() == eNodeKind::LineEnd ? static_cast<const cLineEndNode*>(node) : nullptr;
+}
 
 // "NULL" for an empty pointer, else the node's Dump.
 std::ostream& operator<<(std::ostream& out, const cNodePointer& node);

@@ -53,19 +53,17 @@ int32_t cBatchRunContext::GetNextLineNr() {
         ReportError(wxString::Format("No next line found within %d nodes; the program stops", maxSearchNodes));
         return 0;
       }
-      if (n->Yields()) {
-        if (auto lineEnd = dynamic_cast<cLineEndNode*>(n)) {
-          lastVisited = n;
-          state = stateRunAllowed;
-          return lineEnd->lineNr;
-        }
+      if (auto lineEnd = AsLineEnd(n)) {
+        lastVisited = n;
+        state = stateRunAllowed;
+        return lineEnd->lineNr;
       }
       if (cNode* predicted = n->NextNode(*this)) {
         lastVisited = n;
         n = predicted;
         continue;
       }
-      auto inner = dynamic_cast<cInnerNode*>(n);
+      auto inner = AsInner(n);
       if (inner != nullptr && !inner->children.empty()) {
         auto& children = inner->children;
         size_t k = children.size();
@@ -87,7 +85,7 @@ int32_t cBatchRunContext::GetNextLineNr() {
       lastVisited = n;
       n = n->parent;
     }
-    if (unwound >= callStack.size() || dynamic_cast<cSubroutineNode*>(lastVisited) == nullptr) break;
+    if (unwound >= callStack.size() || AsSubroutine(lastVisited) == nullptr) break;
     ++unwound;
     const auto& entry = callStack[callStack.size() - unwound];
     n = entry.first;
@@ -110,8 +108,7 @@ void cBatchRunContext::DumpState(std::ostream& out) const {
   out << root << std::endl;
   out << "Subroutine stack:" << std::endl;
   for (const auto& entry : subroutineStack) {
-    if (auto subroutine = dynamic_cast<const cSubroutineNode*>(entry.Get()))
-      out << subroutine->name.utf8_string() << std::endl;
+    if (auto subroutine = AsSubroutine(entry.Get())) out << subroutine->name.utf8_string() << std::endl;
     out << entry << std::endl;
   }
 }
@@ -128,7 +125,7 @@ void cBatchRunContext::ReportMessage(const wxString& text) { SendEvent(cBatchEve
 
 bool cBatchRunContext::AddSubroutine(const wxString& name, const cNodePointer& subroutine) {
   if (subroutines.count(name) > 0) return false;
-  if (dynamic_cast<cSubroutineNode*>(subroutine.Get()) == nullptr) {
+  if (AsSubroutine(subroutine.Get()) == nullptr) {
     ReportError("Root of subroutine is not a SubroutineNode");
     return false;
   }
@@ -139,7 +136,7 @@ bool cBatchRunContext::AddSubroutine(const wxString& name, const cNodePointer& s
 bool cBatchRunContext::CheckSubroutineParameters(const wxString& name, size_t count) {
   auto it = subroutines.find(name);
   if (it == subroutines.end()) return false;
-  auto subroutine = dynamic_cast<cSubroutineNode*>(it->second.Get());
+  auto subroutine = AsSubroutine(it->second.Get());
   if (subroutine == nullptr) return false;
   if (count == subroutine->parameters.size()) return true;
   ReportMessage("Parameter count for subroutine " + name + " does not match");
@@ -157,14 +154,20 @@ cNodePointer cBatchRunContext::PushSubroutine(const wxString& name) {
         wxString::Format("Subroutine calls nested deeper than %zu in %s; the program stops", maxCallDepth, name));
     return cNodePointer();
   }
-  subroutineStack.emplace_back(it->second, cNodePointer::CloneTree{});
+  auto spare = spareCopies.find(name);
+  if (spare != spareCopies.end() && !spare->second.empty()) {
+    subroutineStack.push_back(spare->second.back());
+    spare->second.pop_back();
+  } else {
+    subroutineStack.emplace_back(it->second, cNodePointer::CloneTree{});
+  }
   if (subroutineStack.size() == 1) SendEvent(cBatchEvent::subroutineStarted, name);
   return subroutineStack.back();
 }
 
 cNode* cBatchRunContext::StartSubroutine(const wxString& name, const std::vector<cNumber>& numbers, cNode* resume) {
   if (subroutineStack.empty()) return nullptr;
-  auto copy = dynamic_cast<cSubroutineNode*>(subroutineStack.back().Get());
+  auto copy = AsSubroutine(subroutineStack.back().Get());
   if (copy == nullptr) return nullptr;
   if (copy->name != name) {
     ReportError("error starting subroutine");
@@ -183,20 +186,31 @@ cNode* cBatchRunContext::SubroutineFinished() {
   }
   current = callStack.back().first;
   if (subroutineStack.size() == 1) {
-    auto copy = dynamic_cast<cSubroutineNode*>(subroutineStack.back().Get());
+    auto copy = AsSubroutine(subroutineStack.back().Get());
     SendEvent(cBatchEvent::subroutineFinished, copy != nullptr ? copy->name : wxString());
   }
   callStack.pop_back();
-  if (!subroutineStack.empty()) subroutineStack.pop_back();
+  PopSubroutineCopy();
   return current;
+}
+
+void cBatchRunContext::PopSubroutineCopy() {
+  if (subroutineStack.empty()) return;
+  auto copy = AsSubroutine(subroutineStack.back().Get());
+  // Only a copy that has ended (or never started) is like a fresh one: a running copy may hold the next.
+  if (copy != nullptr && copy->callState == cSubroutineNode::idle) {
+    auto& spares = spareCopies[copy->name];
+    if (spares.size() < maxSpareCopies) spares.push_back(subroutineStack.back());
+  }
+  subroutineStack.pop_back();
 }
 
 bool cBatchRunContext::DropPreparedSubroutine(const cNode* copy) {
   if (subroutineStack.empty() || subroutineStack.back().Get() != copy) return false;
   if (subroutineStack.size() == 1) {
-    auto subroutine = dynamic_cast<const cSubroutineNode*>(copy);
+    auto subroutine = AsSubroutine(copy);
     SendEvent(cBatchEvent::subroutineFinished, subroutine != nullptr ? subroutine->name : wxString());
   }
-  subroutineStack.pop_back();
+  PopSubroutineCopy();
   return true;
 }

@@ -24,6 +24,8 @@ class cBatchRunContext {
   static constexpr int32_t maxSearchNodes = 100000;
   // Running subroutine copies beyond this depth end the run: a runaway recursion must not eat all memory.
   static constexpr size_t maxCallDepth = 10000;
+  // Finished copies kept per subroutine for the next calls, enough for a loop and a shallow recursion.
+  static constexpr size_t maxSpareCopies = 16;
 
   cBatchRunContext() = default;
   cBatchRunContext(const cBatchRunContext&) = delete;
@@ -62,4 +64,11 @@ class cBatchRunContext {
 
  private:
   void SendEvent(int32_t code, const wxString& text);
+  // Takes back the innermost copy, re-armed and idle, so that the next call of its subroutine need not copy
+  // the tree again; the copy leaves the stack either way.
+  void PopSubroutineCopy();
+
+  // Ready copies of each subroutine, in the state of a fresh copy except for the results their operators
+  // last computed, which every pass computes again before reading them.
+  std::map<wxString, std::vector<cNodePointer>> spareCopies;
 };

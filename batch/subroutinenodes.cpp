@@ -29,8 +29,7 @@ cNode* cSubroutineNode::Clone() const {
   copy->localNameList = localNameList;
   copy->variables = variables;
   copy->callState = callState;
-  copy->parameters.reserve(parameters.size());
-  for (const auto& parameter : parameters) copy->parameters.push_back(parameter ? parameter->Clone() : parameter);
+  copy->parameters = parameters;
   return copy;
 }
 
@@ -64,8 +63,8 @@ void cSubroutineNode::BindArguments(const std::vector<cNumber>& numbers, cBatchR
   if (localNameList.empty()) localNameList.assign(localNames.begin(), localNames.end());
   variables->PushLocalFrame(localNameList);
   for (size_t i = 0; i < parameters.size(); ++i) {
-    auto var = dynamic_cast<const cVTVar*>(parameters[i].Get());
-    if (var == nullptr) return;
+    if (!parameters[i] || parameters[i]->Kind() != eValueKind::Var) return;
+    auto var = static_cast<const cVTVar*>(parameters[i].Get());
     variables->SetNumericValue(*var, numbers[i]);
   }
   callState = bound;
@@ -126,7 +125,7 @@ bool cGosubNode::Step(cBatchRunContext& context, cNode*& next) {
   std::vector<cNumber> numbers;
   numbers.reserve(arguments);
   for (size_t i = 0; i < arguments; ++i)
-    if (auto number = dynamic_cast<const cVTNumberBase*>(ChildValue(i))) numbers.push_back(number->GetNumber());
+    if (auto number = AsNumber(ChildValue(i))) numbers.push_back(number->GetNumber());
   if (!subroutine) {
     // The line search could not prepare the call (unknown name or too deep): it has reported why.
     next = nullptr;
@@ -157,6 +156,6 @@ cNode* cGosubNode::Clone() const {
 
 int32_t cGosubNode::GetLineNr() const {
   if (children.empty()) return -1;
-  auto lineEnd = dynamic_cast<const cLineEndNode*>(children.back().Get());
+  auto lineEnd = AsLineEnd(children.back().Get());
   return lineEnd != nullptr ? lineEnd->lineNr : -1;
 }

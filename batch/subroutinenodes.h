@@ -16,7 +16,7 @@ class cSubroutineNode : public cInnerNode {
   static constexpr int32_t bound = 1;
   static constexpr int32_t running = 2;
 
-  explicit cSubroutineNode(const wxString& name) : name(name) {}
+  explicit cSubroutineNode(const wxString& name) : cInnerNode(eNodeKind::Subroutine), name(name) {}
 
   wxString GetDescription() const override { return "Subroutine: " + name; }
   void SetDone(bool flag) override;
@@ -39,6 +39,11 @@ class cSubroutineNode : public cInnerNode {
   // Filled on first use: PushLocalFrame takes the names as a list.
   mutable std::vector<wxString> localNameList;
 };
+
+inline cSubroutineNode* AsSubroutine(cNode* node) {
+  return node != nullptr && node->Kind() == eNodeKind::Subroutine ? static_cast<cSubroutineNode*>(node) : nullptr;
+}
+inline const cSubroutineNode* AsSubroutine(const cNode* node) { return AsSubroutine(const_cast<cNode*>(node)); }
 
 class cGosubNode : public cInnerNode {
  public:

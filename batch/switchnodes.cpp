@@ -15,8 +15,6 @@ int64_t IntoDay(int64_t t) { return ((t % day) + day) % day; }
 // The whole seconds of a number, rounded half away from zero.
 int64_t WholeSeconds(cNumber n) { return std::llround(n.ToDouble()); }
 
-const cVTNumberBase* NumberOf(cVTBase* value) { return dynamic_cast<const cVTNumberBase*>(value); }
-
 }  // namespace
 
 int32_t SecondsUntil(int32_t e, int64_t t) {
@@ -205,7 +203,7 @@ void cCaseNode::Evaluate(cBatchRunContext& context) {
   }
   int32_t best = 0;
   for (size_t i = 0; i < children.size(); ++i) {
-    auto number = NumberOf(ChildValue(i));
+    auto number = AsNumber(ChildValue(i));
     if (number == nullptr) {
       context.ReportError("error evaluating bin CaseNode");
       return;
@@ -219,7 +217,7 @@ void cCaseNode::Evaluate(cBatchRunContext& context) {
     if (i == 0 || d < best) best = d;
   }
   delayMs = best * 1000;
-  value = cValuePointer(new cVTNumber(cNumber(best, 0)));
+  SetNumberValue(cNumber(best, 0));
   valid = true;
 }
 
@@ -244,7 +242,7 @@ void cFromToStepNode::Evaluate(cBatchRunContext& context) {
     context.ReportError("TimeswitchCaseEvaluationTime was not set");
     return;
   }
-  const cVTNumberBase* parts[3] = {NumberOf(ChildValue(0)), NumberOf(ChildValue(1)), NumberOf(ChildValue(2))};
+  const cVTNumberBase* parts[3] = {AsNumber(ChildValue(0)), AsNumber(ChildValue(1)), AsNumber(ChildValue(2))};
   for (auto part : parts) {
     if (part == nullptr || !part->GetNumber().HasValue()) {
       context.ReportError("error evaluating FromToStepNode");
@@ -253,5 +251,5 @@ void cFromToStepNode::Evaluate(cBatchRunContext& context) {
   }
   int32_t r = FromToStepTime(e, WholeSeconds(parts[0]->GetNumber()), WholeSeconds(parts[1]->GetNumber()),
                              WholeSeconds(parts[2]->GetNumber()));
-  value = cValuePointer(new cVTNumber(cNumber(r, 0)));
+  SetNumberValue(cNumber(r, 0));
 }

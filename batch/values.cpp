@@ -10,7 +10,7 @@
 std::ostream& cValuePointer::Print(std::ostream& out) const { return Get()->Print(out); }
 
 cVTNumber::cVTNumber(const std::string& literal, bool isClock)
-    : number(isClock ? ReadTimeLiteral(literal) : ReadNumberLiteral(literal)) {}
+    : cVTNumberBase(eValueKind::Number), number(isClock ? ReadTimeLiteral(literal) : ReadNumberLiteral(literal)) {}
 
 std::ostream& cVTNumber::Print(std::ostream& out) const { return WriteNumber(out, number); }
 
@@ -24,7 +24,7 @@ std::ostream& cVTVarBase::Print(std::ostream& out) const {
 cNumber cVTVarBase::GetNumber() const { return scope->GetNumericValue(*this); }
 
 void cVTVarBase::SetValue(const cValuePointer& value) const {
-  auto number = dynamic_cast<const cVTNumberBase*>(value.Get());
+  auto number = AsNumber(value.Get());
   if (number == nullptr) {
     WriteTraceLine("Error in cVTVarBase::SetValue");
     return;
@@ -47,15 +47,16 @@ wxString cVTVarCh::GetName() const {
 }
 
 bool cVTVarCh::SetChannel(const cValuePointer& value) {
-  if (dynamic_cast<const cVTVar*>(value.Get()) == nullptr && dynamic_cast<const cVTChannel*>(value.Get()) == nullptr)
-    return false;
+  if (!value || (value->Kind() != eValueKind::Var && value->Kind() != eValueKind::Channel)) return false;
   channel = value;
   return true;
 }
 
 int32_t cVTVarCh::GetChannelNumber() const {
-  if (auto fixed = dynamic_cast<const cVTChannel*>(channel.Get())) return fixed->GetNumber();
-  if (auto var = dynamic_cast<const cVTVar*>(channel.Get())) return cNumber::Truncate(var->GetNumber()).scaled;
+  if (!channel) return cNumber::noValue;
+  if (channel->Kind() == eValueKind::Channel) return static_cast<const cVTChannel*>(channel.Get())->GetNumber();
+  if (channel->Kind() == eValueKind::Var)
+    return cNumber::Truncate(static_cast<const cVTVar*>(channel.Get())->GetNumber()).scaled;
   return cNumber::noValue;
 }
 
@@ -68,7 +69,7 @@ cValuePointer cVTStringVar::Clone() const { return cValuePointer(new cVTStringVa
 wxString cVTStringVar::GetText() const { return scope->GetStringValue(name); }
 
 void cVTStringVar::SetValue(const cValuePointer& value) const {
-  auto text = dynamic_cast<const cVTText*>(value.Get());
+  auto text = AsText(value.Get());
   if (text == nullptr) {
     WriteTraceLine("Error in cVTStringVar::SetValue");
     return;

@@ -30,10 +30,13 @@ bool ParseDeviceForm(const wxString& text, wxString& base, int32_t& device) {
 }
 
 // A channel reference's full name, Name(#n) or empty, is never built-in; any other's is its base name, which
-// spares every read a copy of the name.
+// does not change, so the answer is kept in the reference.
 eBuiltIn BuiltInOf(const cVTVarBase& var) {
-  if (dynamic_cast<const cVTVarCh*>(&var) != nullptr) return eBuiltIn::None;
-  return FindBuiltIn(var.GetBaseName());
+  if (var.slot.builtIn < 0) {
+    eBuiltIn found = var.Kind() == eValueKind::VarCh ? eBuiltIn::None : FindBuiltIn(var.GetBaseName());
+    var.slot.builtIn = static_cast<int32_t>(found);
+  }
+  return static_cast<eBuiltIn>(var.slot.builtIn);
 }
 
 }  // namespace
@@ -41,7 +44,7 @@ eBuiltIn BuiltInOf(const cVTVarBase& var) {
 bool IsBuiltInVariable(const cVTVarBase& var) { return BuiltInOf(var) != eBuiltIn::None; }
 
 bool IsDeviceVariable(const cVTVarBase& var) {
-  return dynamic_cast<const cVTVarCh*>(&var) != nullptr || IsVariableClassName(var.GetBaseName());
+  return var.Kind() == eValueKind::VarCh || IsVariableClassName(var.GetBaseName());
 }
 
 cVariables::cVariables() : timerBase(static_cast<int32_t>(static_cast<uint32_t>(BatchClock().NowMs()))) {}
@@ -50,6 +53,7 @@ void cVariables::Reset() {
   for (auto& [name, value] : numericVariables) value = cNumber();
   for (auto& [name, text] : stringVariables) text.clear();
   localFrames.clear();
+  ++frameGeneration;
 }
 
 const cNumber* cVariables::FindLocal(const wxString& baseName) const {
@@ -58,12 +62,31 @@ const cNumber* cVariables::FindLocal(const wxString& baseName) const {
   return it == localFrames.back().end() ? nullptr : &it->second;
 }
 
-cNumber* cVariables::FindLocalVariable(const cVTVarBase& var) {
-  return const_cast<cNumber*>(FindLocal(var.GetBaseName()));
+cNumber* cVariables::FindLocalVariable(const cVTVarBase& var) { return LocalSlot(var); }
+
+cNumber* cVariables::LocalSlot(const cVTVarBase& var) {
+  if (localFrames.empty()) return nullptr;
+  // A reference of another scope must not keep this one's entries.
+  if (var.GetScope() != this) return const_cast<cNumber*>(FindLocal(var.GetBaseName()));
+  if (var.slot.frames != frameGeneration) {
+    var.slot.local = const_cast<cNumber*>(FindLocal(var.GetBaseName()));
+    var.slot.frames = frameGeneration;
+  }
+  return var.slot.local;
+}
+
+cNumber* cVariables::BatchSlot(const cVTVarBase& var) {
+  // Entries are never removed, so a found one stays valid; a missing name is looked up again next time,
+  // since it may be declared later.
+  if (var.slot.batch != nullptr && var.GetScope() == this) return var.slot.batch;
+  auto it = numericVariables.find(var.GetBaseName());
+  if (it == numericVariables.end()) return nullptr;
+  if (var.GetScope() == this) var.slot.batch = &it->second;
+  return &it->second;
 }
 
 cNumber cVariables::GetNumericValue(const cVTVarBase& var) {
-  if (const cNumber* local = FindLocal(var.GetBaseName())) return *local;
+  if (const cNumber* local = LocalSlot(var)) return *local;
   eBuiltIn builtIn = BuiltInOf(var);
   if (builtIn != eBuiltIn::None) return ReadBuiltIn(builtIn, *this);
   if (IsDeviceVariable(var)) {
@@ -72,20 +95,20 @@ cNumber cVariables::GetNumericValue(const cVTVarBase& var) {
     n.SetFromText(GetVariableStore()->GetValueText(var.GetName()));
     return n;
   }
-  auto it = numericVariables.find(var.GetBaseName());
-  return it == numericVariables.end() ? cNumber() : it->second;
+  const cNumber* batch = BatchSlot(var);
+  return batch == nullptr ? cNumber() : *batch;
 }
 
 void cVariables::SetNumericValue(const cVTVarBase& var, cNumber value) {
-  if (cNumber* local = FindLocalVariable(var)) {
+  if (cNumber* local = LocalSlot(var)) {
     *local = value;
     return;
   }
   if (WriteBuiltInOrDevice(var, value)) return;
-  auto it = numericVariables.find(var.GetBaseName());
-  if (it == numericVariables.end()) return;
+  cNumber* batch = BatchSlot(var);
+  if (batch == nullptr) return;
   TellListener(var.GetBaseName(), value);
-  it->second = value;
+  *batch = value;
 }
 
 void cVariables::SetValueByName(const wxString& name, cNumber value) {
@@ -117,7 +140,7 @@ bool cVariables::WriteBuiltInOrDevice(const cVTVarBase& var, cNumber value) {
 }
 
 void cVariables::StepValue(const cVTVarBase& var, bool up) {
-  if (cNumber* local = FindLocalVariable(var)) {
+  if (cNumber* local = LocalSlot(var)) {
     *local = up ? cNumber::Add(*local, one) : cNumber::Subtract(*local, one);
     return;
   }
@@ -127,9 +150,9 @@ void cVariables::StepValue(const cVTVarBase& var, bool up) {
     return;
   }
   if (IsDeviceVariable(var)) StepDeviceVariable(var, up);
-  auto it = numericVariables.find(var.GetBaseName());
-  if (it == numericVariables.end()) return;
-  it->second = up ? cNumber::Add(it->second, one) : cNumber::Subtract(it->second, one);
+  cNumber* batch = BatchSlot(var);
+  if (batch == nullptr) return;
+  *batch = up ? cNumber::Add(*batch, one) : cNumber::Subtract(*batch, one);
 }
 
 void cVariables::WriteDeviceVariable(const cVTVarBase& var, cNumber value) {
@@ -141,7 +164,7 @@ void cVariables::StepDeviceVariable(const cVTVarBase& var, bool up) {
   if (channel == ch_Status) {
     int32_t n = cNumber::Truncate(GetNumericValue(var)).scaled;
     if ((up && n == 0) || (!up && n == 1)) {
-      auto channelVar = dynamic_cast<const cVTVarCh*>(&var);
+      auto channelVar = var.Kind() == eValueKind::VarCh ? static_cast<const cVTVarCh*>(&var) : nullptr;
       int device = channelVar != nullptr ? channelVar->GetChannelNumber() : -1;
       PostCommand(std::make_unique<cVarCommand>(ch_Status, var.GetBaseName(), up ? 1 : 0, device), false, false);
     }
@@ -208,8 +231,11 @@ void cVariables::PushLocalFrame(const std::vector<wxString>& names) {
   Frame frame;
   for (const auto& name : names) frame.emplace(name, cNumber());
   localFrames.push_back(std::move(frame));
+  ++frameGeneration;
 }
 
 void cVariables::PopLocalFrame() {
-  if (!localFrames.empty()) localFrames.pop_back();
+  if (localFrames.empty()) return;
+  localFrames.pop_back();
+  ++frameGeneration;
 }

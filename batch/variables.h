@@ -69,6 +69,11 @@ class cVariables : public cCommandProcessor {
 
  private:
   const cNumber* FindLocal(const wxString& baseName) const;
+  // The innermost frame's entry of the reference's base name, through its slot while the frames stay as they
+  // were when it was filled.
+  cNumber* LocalSlot(const cVTVarBase& var);
+  // The batch variable's entry, kept in the slot once found; null for a name that is none.
+  cNumber* BatchSlot(const cVTVarBase& var);
   // The built-in and device steps of an assignment; false when the name is neither.
   bool WriteBuiltInOrDevice(const cVTVarBase& var, cNumber value);
   // The command line "full name=value" from this scope, with its owner's source.
@@ -79,6 +84,8 @@ class cVariables : public cCommandProcessor {
   std::map<wxString, cNumber> numericVariables;
   std::map<wxString, wxString> stringVariables;
   std::vector<Frame> localFrames;  // innermost last
+  // Changes with every push and pop, so that a slot's local entry is known stale.
+  uint64_t frameGeneration = 1;
   int32_t timerBase;
   cVariableChangeListener* changeListener = nullptr;  // not owned
   eCommandLineSource commandSource = eCommandLineSource::Batch;
