@@ -9,6 +9,6 @@ eResultPageKind ResultPageKindFor(int deviceNumber, int deviceCategory) {
   }
 }
 
-wxString ResultBoxTitle(int deviceNumber) {
-  return "Result (" + (deviceNumber >= 0 ? wxString::Format("#%d", deviceNumber) : wxString("-")) + ")";
+wxString DeviceBoxTitle(const wxString& title, int deviceNumber) {
+  return title + " (" + (deviceNumber >= 0 ? wxString::Format("#%d", deviceNumber) : wxString("-")) + ")";
 }

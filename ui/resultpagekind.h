@@ -8,5 +8,5 @@ enum eResultPageKind { rp_LightMeter = 0, rp_Fluorometer = 1, rp_Placeholder = 2
 // Fluorometers get their page, light meters and sensor modules theirs; every other category, an unknown
 // device (category 7) and no device (a negative number) get the empty placeholder.
 eResultPageKind ResultPageKindFor(int deviceNumber, int deviceCategory);
-// "Result (#n)" for a device, "Result (-)" for none.
-wxString ResultBoxTitle(int deviceNumber);
+// The title of a box that follows the current device: "Result (#n)" for a device, "Result (-)" for none.
+wxString DeviceBoxTitle(const wxString& title, int deviceNumber);

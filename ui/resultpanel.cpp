@@ -189,7 +189,7 @@ void cResultValuesPanel::CreatePage(int kind, int deviceNumber) {
 void cResultValuesPanel::OnCurrentChannel(cCurrentChannelCommand* command) {
   const int n = command->device;
   command->handled = true;
-  if (box) box->SetLabel(ResultBoxTitle(n));
+  if (box) box->SetLabel(DeviceBoxTitle("Result", n));
   const int kind = ResultPageKindFor(n, n < 0 ? 7 : CategoryOf(n));
   if (kind != rp_Placeholder) {
     if (pages[kind])

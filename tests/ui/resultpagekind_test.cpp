@@ -24,10 +24,10 @@ TEST(ResultPageKind, CategoryChoosesThePage) {
 }
 
 TEST(ResultPageKind, TitleNamesTheDeviceOrADash) {
-  EXPECT_EQ(ResultBoxTitle(-1), "Result (-)");
-  EXPECT_EQ(ResultBoxTitle(0), "Result (#0)");
-  EXPECT_EQ(ResultBoxTitle(2), "Result (#2)");
-  EXPECT_EQ(ResultBoxTitle(30), "Result (#30)");
+  EXPECT_EQ(DeviceBoxTitle("Result", -1), "Result (-)");
+  EXPECT_EQ(DeviceBoxTitle("Online", 0), "Online (#0)");
+  EXPECT_EQ(DeviceBoxTitle("Result", 2), "Result (#2)");
+  EXPECT_EQ(DeviceBoxTitle("Result", 30), "Result (#30)");
 }
 
 }  // namespace resultpagekind_test
