@@ -103,6 +103,18 @@ TEST_F(StatusPanelTest, AsksForRoomOnlyWhenTheShownItemsOutgrowItsMinimum) {
   EXPECT_EQ(panel->GetMinSize(), minimum) << "the minimum stays the one taken at construction";
 }
 
+TEST_F(StatusPanelTest, ThePumpColumnTakesRoomOnlyWithAShownItem) {
+  wxSizerItem* column = panel->GetSizer()->GetItem(size_t(5));
+  ASSERT_NE(column->GetSizer(), nullptr);
+  panel->UpdateVisibleItems();
+  EXPECT_FALSE(column->IsShown());
+  EXPECT_EQ(column->GetSizer()->CalcMin().y, 0);
+  WithSwitches(1, {"MLB"});
+  panel->UpdateVisibleItems();
+  EXPECT_TRUE(column->IsShown());
+  EXPECT_GT(column->GetSizer()->CalcMin().y, 0);
+}
+
 TEST_F(StatusPanelTest, ThePulseBoxDisablesItselfUntilThePulseIsOver) {
   auto& pulse = dynamic_cast<cStatusCheckbox&>(panel->Item(2));
   auto& pump = dynamic_cast<cStatusCheckbox&>(panel->Item(5));
