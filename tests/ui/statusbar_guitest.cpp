@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tools/novalue.h"
 #include "tests/ui/support/bindingcontract.h"
 #include "tests/ui/support/controltest.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tools/novalue.h"
 #include "core/valuetypeids.h"
 #include "tests/ui/support/controltest.h"
 
