@@ -166,7 +166,7 @@ void cMultiValuesPanel::AddHeader() {
 void cMultiValuesPanel::AddRow(cDeviceCommand& command) {
   if (rows.empty()) AddHeader();
   const int device = command.GetDeviceAddress();
-  cRow row{device, nullptr, {}, nullptr};
+  cRow row{device, nullptr, {}, nullptr, {}};
   row.label = new cStaticText(this, wxID_ANY, wxString::Format("%d) ", int(rows.size()) + 1));
   grid->Add(row.label, 0, wxALIGN_CENTER_VERTICAL);
   row.cells[0] = new cViewField(this, command.GetShortLabel(), wxDefaultPosition, wxSize(15, 0));

@@ -191,7 +191,9 @@ TEST_F(PulseGraphTest, ExportWritesTheFileChosenThroughTheQuestionInterface) {
     menu.SetEventObject(panel);
     panel->GetEventHandler()->ProcessEvent(menu);
     EXPECT_EQ(prompts.titles, std::vector<std::string>{"Export Sat Chart|*.csv|"});
-    if (!c.bytes.empty()) EXPECT_EQ(Bytes(c.path), c.bytes);
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(Bytes(c.path), c.bytes);
+    }
     EXPECT_EQ(bus.recorder->Lines({ch_Info}), c.warnings);
   }
 }
