@@ -34,7 +34,6 @@ class cCondNode : public cInnerNode {
   wxString GetDescription() const override;
   // False, without a message, below minChildren children.
   bool Check(cBatchRunContext& context) override;
-  bool IsDone() const override { return phase == phaseDone; }
   void SetDone(bool flag) override;
   bool Step(cBatchRunContext& context, cNode*& next) override;
   cNode* NextNode(cBatchRunContext& context) override;

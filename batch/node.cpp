@@ -113,10 +113,12 @@ bool cInnerNode::Step(cBatchRunContext& context, cNode*& next) {
 }
 
 bool cInnerNode::ContainsYield() const {
-  if (Yields()) return true;
-  for (const auto& child : children)
-    if (child && child->ContainsYield()) return true;
-  return false;
+  if (containsYield < 0) {
+    bool found = Yields();
+    for (size_t i = 0; !found && i < children.size(); ++i) found = children[i] && children[i]->ContainsYield();
+    containsYield = found ? 1 : 0;
+  }
+  return containsYield == 1;
 }
 
 cNode* cInnerNode::Clone() const {
@@ -142,6 +144,8 @@ void cInnerNode::AddChild(const cNodePointer& child) {
   children.push_back(child);
   child->parent = this;
   child->indexInParent = static_cast<int32_t>(children.size() - 1);
+  for (cNode* up = this; up != nullptr; up = up->parent)
+    if (auto inner = AsInner(up)) inner->containsYield = -1;
 }
 
 cVTBase* cInnerNode::ChildValue(size_t i) const {

@@ -40,7 +40,9 @@ class cNode {
   // Stepping this node ends the current run.
   virtual bool Yields() const { return false; }
   virtual bool Check(cBatchRunContext&) { return true; }
-  virtual bool IsDone() const { return true; }
+  // Read for every child at every step, so a plain member and not a virtual call; a leaf is always done, an
+  // inner node or line end keeps it through SetDone.
+  bool IsDone() const { return done; }
   virtual void SetDone(bool) {}
   virtual void SetDoneRecursive(bool flag) { SetDone(flag); }
   virtual void SetDepth();
@@ -70,6 +72,7 @@ class cNode {
   cValuePointer value;
   // The position among the parent's children, so that the line search finds where it came from at once.
   int32_t indexInParent = -1;
+  bool done = true;
 
  protected:
   explicit cNode(eNodeKind kind);
@@ -82,12 +85,11 @@ class cNode {
 
 class cInnerNode : public cNode {
  public:
-  cInnerNode() : cNode(eNodeKind::Inner) {}
+  cInnerNode() : cNode(eNodeKind::Inner) { done = false; }
 
   wxString GetDescription() const override { return "Inner node"; }
   // Each child in order; false at the first that refuses.
   bool Check(cBatchRunContext& context) override;
-  bool IsDone() const override { return done; }
   void SetDone(bool flag) override { done = flag; }
   void SetDoneRecursive(bool flag) override;
   void SetDepth() override;
@@ -106,10 +108,12 @@ class cInnerNode : public cNode {
   void RearmChildren();
 
   std::vector<cNodePointer> children;
-  bool done = false;
 
  protected:
-  explicit cInnerNode(eNodeKind kind) : cNode(kind) {}
+  explicit cInnerNode(eNodeKind kind) : cNode(kind) { done = false; }
+  // Whether a line end lies below, kept once asked: the condition nodes ask at every test, and a tree
+  // changes only while it is built (AddChild forgets the answer up to the root).
+  mutable int8_t containsYield = -1;
   // The cInnerNode part of a copy: the node part, done, and a clone of every child.
   void CopyInnerInto(cInnerNode& copy) const;
 };
@@ -120,17 +124,15 @@ inline cInnerNode* AsInner(cNode* node) {
 
 class cLineEndNode : public cNode {
  public:
-  explicit cLineEndNode(int32_t lineNr) : cNode(eNodeKind::LineEnd), lineNr(lineNr) {}
+  explicit cLineEndNode(int32_t lineNr) : cNode(eNodeKind::LineEnd), lineNr(lineNr) { done = false; }
 
   wxString GetDescription() const override;
   bool Yields() const override { return true; }
-  bool IsDone() const override { return done; }
   void SetDone(bool flag) override { done = flag; }
   bool Step(cBatchRunContext& context, cNode*& next) override;
   cNode* Clone() const override;
 
   int32_t lineNr;
-  bool done = false;
 };
 
 inline const cLineEndNode* AsLineEnd(const cNode* node) {

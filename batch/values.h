@@ -89,6 +89,10 @@ class cVTVarBase : public cVTNumberBase {
     cNumber* local = nullptr;  // the innermost frame's entry in that generation, null for none
     cNumber* batch = nullptr;  // the batch variable's entry, which lives as long as the scope
     int32_t builtIn = -1;      // the eBuiltIn of the name, -1 until looked up
+    // Whether the name is a device variable, as the command-name table said at its change count nameStamp;
+    // devices register names while a program runs, so a changed count asks again.
+    uint64_t nameStamp = 0;
+    bool deviceVariable = false;
   };
   mutable Slot slot;
 

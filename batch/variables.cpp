@@ -44,7 +44,13 @@ eBuiltIn BuiltInOf(const cVTVarBase& var) {
 bool IsBuiltInVariable(const cVTVarBase& var) { return BuiltInOf(var) != eBuiltIn::None; }
 
 bool IsDeviceVariable(const cVTVarBase& var) {
-  return var.Kind() == eValueKind::VarCh || IsVariableClassName(var.GetBaseName());
+  if (var.Kind() == eValueKind::VarCh) return true;
+  uint64_t stamp = cCommandNameTable::ChangeCount();
+  if (var.slot.nameStamp != stamp) {
+    var.slot.deviceVariable = IsVariableClassName(var.GetBaseName());
+    var.slot.nameStamp = stamp;
+  }
+  return var.slot.deviceVariable;
 }
 
 cVariables::cVariables() : timerBase(static_cast<int32_t>(static_cast<uint32_t>(BatchClock().NowMs()))) {}

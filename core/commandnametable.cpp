@@ -11,6 +11,9 @@ namespace {
 
 const wchar_t* const kSecretNames[] = {L"GPRSPassword", L"GPRSAccessCode", L"WIFI_PW", L"UPLOAD_PASSWORD"};
 
+// Starts at 1 so that a cache stamped 0 is never current.
+uint64_t theChangeCount = 1;
+
 }  // namespace
 
 cCommandNameTable::cCommandNameTable() {
@@ -25,6 +28,7 @@ cCommandNameTable::cCommandNameTable() {
 void cCommandNameTable::Register(const wxString& name, int channel, bool common) {
   auto [where, inserted] = entries.try_emplace(name);
   if (!inserted) return;
+  ++theChangeCount;
   where->second = std::make_unique<cCommandNameEntry>(cCommandNameEntry{channel, common});
   if (ChannelClassKind(channel) == cc_Variable) GetVariableStore()->CreateVariable(name);
 }
@@ -109,4 +113,9 @@ cCommandNameTable* GetCommandNameTable() {
   return table.get();
 }
 
-void SetCommandNameTableOverride(cCommandNameTable* table) { theTableOverride = table; }
+void SetCommandNameTableOverride(cCommandNameTable* table) {
+  theTableOverride = table;
+  ++theChangeCount;
+}
+
+uint64_t cCommandNameTable::ChangeCount() { return theChangeCount; }

@@ -2,6 +2,7 @@
 // belongs on and whether a command line may use it. Registering a name on a Variable channel declares the
 // variable in the store.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <wx/string.h>
@@ -48,6 +49,10 @@ class cCommandNameTable {
   static bool IsSecret(const wxString& name);
   // "Name=value" with the value shown as "***" when Name is secret; any other text unchanged.
   static wxString MaskSecretAssignment(const wxString& text);
+
+  // Grows whenever any table gains a name or the override changes, so that a caller may keep an answer of
+  // GetChannel or GetClassKind for as long as the count stays the same.
+  static uint64_t ChangeCount();
 
  private:
   const cCommandNameEntry* Find(const wxString& name) const;

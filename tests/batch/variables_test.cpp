@@ -210,8 +210,12 @@ TEST_F(Variables, ResolutionOrderAndCase) {
   EXPECT_EQ(Text(cVTVar("Temp", &scope)), "21.5") << "device variable";
   EXPECT_EQ(Text(cVTVar("temp", &scope)), "7") << "names are case-sensitive";
 
-  // A name registered after its declaration is a device variable from then on.
+  // A name registered after its declaration is a device variable from then on, also for a reference that
+  // was read before (a running program's).
+  cVTVar x("x", &scope);
+  EXPECT_EQ(Text(x), "5");
   table->Register("x", ch_UserVar, true);
+  EXPECT_EQ(Text(x), "-");
   EXPECT_EQ(Text(cVTVar("x", &scope)), "-");
 
   scope.PushLocalFrame({"Temp", "TIMER", "x"});
