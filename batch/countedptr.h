@@ -1,4 +1,4 @@
-// Shared ownership for the values and syntax-tree nodes of a batch program: a pointer and a separately
+// Shared ownership for the values of a batch program: a pointer and a separately
 // allocated count; the last holder deletes the object through its virtual destructor. GUI thread only.
 #pragma once
 #include <cstdint>

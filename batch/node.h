@@ -1,7 +1,6 @@
 // The syntax tree of a batch program and its step protocol: the interpreter keeps one current node and asks it
 // for one step at a time; stepping a line end ends the run, so one run executes exactly one statement line.
 #pragma once
-#include "batch/countedptr.h"
 #include "batch/values.h"
 
 #include <cstdint>
@@ -15,18 +14,36 @@ class cNode;
 // The node types that the step loop and the line search must tell apart; every other inner node is Inner.
 enum class eNodeKind : uint8_t { Leaf, LineEnd, Inner, BinOp, Subroutine };
 
-class cNodePointer : public cCountedPtrBI<cNode> {
+// Shared ownership of a node through a count kept in the node itself, so that a node costs one allocation and
+// an empty pointer none: a subroutine's copy for each call makes thousands of them. GUI thread only.
+class cNodePointer {
  public:
   struct CloneTree {};
 
   cNodePointer() = default;
-  explicit cNodePointer(cNode* fresh) : cCountedPtrBI<cNode>(fresh) {}
-  // A copy of every node of the other's tree, with a count of its own, sharing the values; empty when the
-  // other is.
+  // Becomes a holder of the node; the last holder deletes it.
+  explicit cNodePointer(cNode* node);
+  // A copy of every node of the other's tree, sharing the values; empty when the other is.
   cNodePointer(const cNodePointer& other, CloneTree);
-  cNodePointer(const cNodePointer&) = default;
-  cNodePointer& operator=(const cNodePointer&) = default;
-  ~cNodePointer() override = default;
+  cNodePointer(const cNodePointer& other);
+  cNodePointer(cNodePointer&& other) noexcept : object(other.object) { other.object = nullptr; }
+  cNodePointer& operator=(const cNodePointer& other);
+  cNodePointer& operator=(cNodePointer&& other) noexcept;
+  ~cNodePointer();
+
+  void Reset(cNode* node) { *this = cNodePointer(node); }
+  cNode* Get() const { return object; }
+  cNode* operator->() const { return object; }
+  cNode& operator*() const { return *object; }
+  explicit operator bool() const { return object != nullptr; }
+  bool IsEmpty() const { return object == nullptr; }
+  // The number of pointers that hold the node, 0 for an empty one.
+  int32_t UseCount() const;
+
+ private:
+  static void Release(cNode* node);
+
+  cNode* object = nullptr;
 };
 
 class cNode {
@@ -80,7 +97,9 @@ class cNode {
   void CopyNodeInto(cNode& copy) const;
 
  private:
+  friend class cNodePointer;
   eNodeKind nodeKind = eNodeKind::Leaf;
+  int32_t holders = 0;  // the cNodePointers that share this node
 };
 
 class cInnerNode : public cNode {

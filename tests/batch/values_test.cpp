@@ -1,5 +1,8 @@
-// Counted pointers (with a counting pointee) and the batch values: printing, cloning, channels, literals.
+// Counted pointers of values and nodes (with a counting pointee) and the batch values: printing, cloning,
+// channels, literals.
 #include "batch/values.h"
+
+#include "batch/node.h"
 
 #include "batch/variables.h"
 #include "tests/core/busfakes.h"
@@ -86,6 +89,50 @@ TEST_F(CountedPointer, EmptyPointerHasItsOwnCount) {
   full = empty;
   EXPECT_EQ(cCountingValue::deleted, 1);
   EXPECT_EQ(empty.UseCount(), 3);
+}
+
+// A node that counts like cCountingValue; its clone copies the children too.
+class cCountingNode : public cInnerNode {
+ public:
+  cCountingNode() { ++made; }
+  ~cCountingNode() override { ++deleted; }
+  cNode* Clone() const override {
+    auto copy = new cCountingNode;
+    CopyInnerInto(*copy);
+    return copy;
+  }
+  static inline int made = 0;
+  static inline int deleted = 0;
+};
+
+TEST_F(CountedPointer, NodesCountTheirHoldersInThemselves) {
+  cCountingNode::made = cCountingNode::deleted = 0;
+  EXPECT_EQ(cNodePointer().UseCount(), 0);
+  cNodePointer a(new cCountingNode);
+  cNodePointer b(a);
+  cNodePointer& alias = a;
+  a = alias;
+  EXPECT_EQ(a.UseCount(), 2);
+  cNodePointer moved(std::move(b));
+  EXPECT_TRUE(b.IsEmpty());  // NOLINT(bugprone-use-after-move): a moved-from pointer is empty
+  EXPECT_EQ(a.UseCount(), 2);
+  a.Reset(a.Get());  // handing back its own node makes no second owner
+  EXPECT_EQ(a.UseCount(), 2);
+  a = cNodePointer();
+  EXPECT_EQ(cCountingNode::deleted, 0);
+  moved = cNodePointer();
+  EXPECT_EQ(cCountingNode::deleted, 1);
+
+  // A tree goes with its last holder, children and all; a clone is a tree of its own.
+  cNodePointer root(new cCountingNode);
+  for (int i = 0; i < 2; ++i) static_cast<cInnerNode*>(root.Get())->AddChild(cNodePointer(new cCountingNode));
+  cNodePointer copy(root, cNodePointer::CloneTree{});
+  EXPECT_EQ(cCountingNode::made, 7);
+  root = cNodePointer();
+  EXPECT_EQ(cCountingNode::deleted, 4);
+  ASSERT_EQ(static_cast<cInnerNode*>(copy.Get())->children.size(), 2U);
+  copy = cNodePointer();
+  EXPECT_EQ(cCountingNode::deleted, 7);
 }
 
 std::string Printed(const cValuePointer& v) {
