@@ -1,5 +1,6 @@
 #include "batch/node.h"
 
+#include "batch/nodepool.h"
 #include "batch/runcontext.h"
 
 cNodePointer::cNodePointer(cNode* node) : object(node) {
@@ -49,6 +50,10 @@ const cValuePointer& SharedEmptyValue() {
 }  // namespace
 
 cNode::cNode() : value(SharedEmptyValue()) {}
+
+void* cNode::operator new(std::size_t size) { return nodepool::AllocateNode(size); }
+
+void cNode::operator delete(void* block, std::size_t size) { nodepool::FreeNode(block, size); }
 
 cNode::cNode(eNodeKind kind) : value(SharedEmptyValue()), nodeKind(kind) {}
 
@@ -147,7 +152,8 @@ bool cInnerNode::Step(cBatchRunContext& context, cNode*& next) {
 bool cInnerNode::ContainsYield() const {
   if (containsYield < 0) {
     bool found = Yields();
-    for (size_t i = 0; !found && i < children.size(); ++i) found = children[i] && children[i]->ContainsYield();
+    for (const auto& child : children)
+      if (child && child->ContainsYield()) found = true;
     containsYield = found ? 1 : 0;
   }
   return containsYield == 1;
@@ -176,8 +182,9 @@ void cInnerNode::AddChild(const cNodePointer& child) {
   children.push_back(child);
   child->parent = this;
   child->indexInParent = static_cast<int32_t>(children.size() - 1);
-  for (cNode* up = this; up != nullptr; up = up->parent)
-    if (auto inner = AsInner(up)) inner->containsYield = -1;
+  // A known answer covers the whole subtree (ContainsYield asks every child), so above the first node that
+  // does not know it, none does.
+  for (cInnerNode* up = this; up != nullptr && up->containsYield >= 0; up = AsInner(up->parent)) up->containsYield = -1;
 }
 
 cVTBase* cInnerNode::ChildValue(size_t i) const {

@@ -1,8 +1,10 @@
 // The syntax tree of a batch program and its step protocol: the interpreter keeps one current node and asks it
 // for one step at a time; stepping a line end ends the run, so one run executes exactly one statement line.
 #pragma once
+#include "batch/nodepool.h"
 #include "batch/values.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <vector>
@@ -52,6 +54,8 @@ class cNode {
   virtual ~cNode() = default;
   cNode(const cNode&) = delete;
   cNode& operator=(const cNode&) = delete;
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size);
 
   virtual wxString GetDescription() const { return "Node"; }
   // Stepping this node ends the current run.
@@ -126,7 +130,7 @@ class cInnerNode : public cNode {
   // Re-arms every child for the next pass.
   void RearmChildren();
 
-  std::vector<cNodePointer> children;
+  std::vector<cNodePointer, nodepool::Allocator<cNodePointer>> children;
 
  protected:
   explicit cInnerNode(eNodeKind kind) : cNode(kind) { done = false; }
