@@ -74,7 +74,7 @@ void cStatusButton::SetOn(bool state) {
 void cStatusButton::OnClicked(wxCommandEvent& event) {
   if (!CanPost(event) || !Confirm()) return;
   PostStatusClick(*this, name.Text(), 1);
-  SetOn(true);
+  if (stateFollowsClick) SetOn(true);
   if (disableOnClick) Disable();
 }
 
