@@ -62,6 +62,11 @@ cModalFrameButton::cModalFrameButton(const wxString& name, wxWindow* parent, con
                                      const char* const* names)
     : cStatusButton(name, parent, label, wxDefaultPosition, wxDefaultSize, true, count, names) {
   Subscribe({ch_ChannelList, ch_CCProcess}, cc_None, false);
+  // The replay of the base reached only the base's empty state change; the frame opens once the button
+  // is whole.
+  if (IsOn()) CallAfter([this] {
+      if (IsOn()) OnStateChanged(true);
+    });
 }
 
 void cModalFrameButton::OnStateChanged(bool on) {

@@ -162,7 +162,7 @@ void cSensorPanel::BuildRightColumn(wxSizer* column) {
   auto* current = new wxBoxSizer(wxHORIZONTAL);
   current->Add(new cStaticText(panel, wxID_ANY, "Current: "), 0, wxALIGN_CENTER_VERTICAL);
   current->AddStretchSpacer();
-  current->Add(new cValueViewField(kPhotomultiplierCurrent, panel), 0, wxALIGN_RIGHT);
+  current->Add(new cValueViewField(kPhotomultiplierCurrent, panel));
   multiplier->Add(current, 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
 
   wxSizer* density = AddRow(column, 5, "Optical Dens.", panel);

@@ -176,7 +176,7 @@ class cTovPanelBuilder {
   void ParLine(cGroup& group, int number, int guiText, const wxString& variable) {
     auto* line = new wxBoxSizer(wxHORIZONTAL);
     line->Add(new cStaticText(group.window, wxID_ANY, Gui(guiText)), 1, wxALIGN_CENTER_VERTICAL);
-    line->Add(Note(number, new cValueViewField(variable, ch_OtherVars, group.window)), 0, wxALIGN_RIGHT);
+    line->Add(Note(number, new cValueViewField(variable, ch_OtherVars, group.window)));
     line->Add(new cStaticText(group.window, wxID_ANY, L"\u00b5"), 0, wxALIGN_CENTER_VERTICAL);
     group.sizer->Add(line, 0, wxEXPAND);
   }
