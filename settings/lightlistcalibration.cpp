@@ -62,7 +62,7 @@ void cLightListCalibrationDialog::OnAbort(wxCommandEvent&) {
 }
 
 void cLightListCalibrationDialog::OnSlowTick() {
-  if (ticksSinceAbort < 0 || ++ticksSinceAbort < kAbortPatienceTicks) return;
+  if (IsBeingDeleted() || ticksSinceAbort < 0 || ++ticksSinceAbort < kAbortPatienceTicks) return;
   Stop();
   ticksSinceAbort = -1;
   SendWarning("The device did not end the PAR-list reading after Abort; the progress window was closed.");

@@ -102,8 +102,9 @@ void cSensorPanel::BuildLeftColumn(wxSizer* column) {
   epar->Add(new cStatusCheckbox("EPARONLY", area, "Without int. PAR", wxDefaultPosition, wxDefaultSize, false, 1,
                                 kEparDependency, true),
             0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
-  auto* eparSelector = new cValueSelector(area, "EPARSEL", ch_Setting);
+  auto* eparSelector = new cValueSelector(area, "EPARSEL", ch_Setting, false);
   for (const cChoice& choice : kEparChoices) eparSelector->AddChoice(choice.label, choice.value);
+  eparSelector->ListenIfDeferred();
   epar->Add(eparSelector, 0, wxEXPAND | wxALL, 5);
   column->Add(epar, 0, wxEXPAND | wxALL, 10);
 
@@ -167,9 +168,10 @@ void cSensorPanel::BuildRightColumn(wxSizer* column) {
 
   wxSizer* density = AddRow(column, 5, "Optical Dens.", panel);
   Gap(density);
-  auto* unit = new cValueSelector(panel, "ODUNIT", ch_Setting);
+  auto* unit = new cValueSelector(panel, "ODUNIT", ch_Setting, false);
   unit->AddChoice("% Transmission", 0);
   unit->AddChoice("OD log", 1);
+  unit->ListenIfDeferred();
   density->Add(unit, 0, wxEXPAND | wxALL, 5);
   Gap(density);
   density->Add(new cStatusButton("ODCALIBRATE", panel, "Calib. 100%"));

@@ -111,9 +111,10 @@ class cTovPanelBuilder {
     column->Add(1, 10);
 
     cGroup system = MakeGroup(p, Gui(20));
-    auto* colour = new cValueSelector(p, "MLCOL", ch_Setting);
+    auto* colour = new cValueSelector(p, "MLCOL", ch_Setting, false);
     colour->AddChoice("Blue", 0);
     colour->AddChoice("Red", 1);
+    colour->ListenIfDeferred();
     system.sizer->Add(colour, 0, wxEXPAND | wxBOTTOM, 5);
     Note(3, colour, "MLCOL");
     Row(system, 4, Gui(21), "DL", true);
@@ -160,8 +161,9 @@ class cTovPanelBuilder {
     cGroup clock = MakeGroup(p, Gui(27));
     Row(clock, 19, Gui(28), "CW", false);
     clock.sizer->Add(1, 10);
-    auto* program = new cValueSelector(p, "CI", ch_Setting);
+    auto* program = new cValueSelector(p, "CI", ch_Setting, false);
     for (const cClockItem& item : kClockItems) program->AddChoice(Gui(item.guiText), item.value);
+    program->ListenIfDeferred();
     clock.sizer->Add(program, 0, wxALIGN_CENTER_HORIZONTAL);
     Note(20, program);
     Close(column, clock);

@@ -1,6 +1,7 @@
 // The modal windows of the calibrations: the PAR-list progress window that opens and closes with the
 // device's "LCALIB", and the sensor calibration frames that follow their calibration variable. Both block
 // the other top-level windows while open, and every way out gives the main window back.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,10 @@ TEST_F(CalibrationWindowTest, AnySaturationPulseDisablesAllThreeButtons) {
   for (cStatusButton* button : {static_cast<cStatusButton*>(&read), static_cast<cStatusButton*>(calibrate),
                                 static_cast<cStatusButton*>(adjust)})
     EXPECT_FALSE(button->IsEnabled()) << button->GetLabel();
+  recorder->Clear();
+  qvtest::ClickButton(read);
+  EXPECT_TRUE(StatusLines("LCALIB").empty()) << "a click on a disabled button does nothing";
+  EXPECT_TRUE(prompts.asked.empty());
   device.Report("S", 0);
   device.Report("LLCALIB", 1);
   EXPECT_TRUE(read.IsEnabled());
@@ -169,14 +174,21 @@ struct FrameCase {
   const char* stem;
   std::vector<const char*> labels;  // of the value rows, in order
   bool settingsPage;
+  int boxes;  // group boxes: those of the settings page and the one of the steps
 };
 
 const FrameCase kFrames[] = {
-    {"OXYSCALIB", "O2 Calibration",  "Calibrate 0%",   "Calibrate 100%",  "CalibrateOxy",  {"Phaseshift", "Oxyg.*"}, true},
-    {"PHSCALIB",  "pH Calibration",  "Calibrate pH1",  "Calibrate pH2",   "CalibratePH",   {"Calibration pH 1", "Calibration pH 2"}, false},
-    {"PYPHCALIB", "pH Calibration",  "Calibrate pH 2", "Calibrate pH 11", "CalibratePyPH", {"Phaseshift", "pH*"}, true},
-    {"AUXSCALIB", "Aux Calibration", "Calibrate Aux1", "Calibrate Aux2",  "CalibrateAux",  {"Calibration 1", "Calibration 2"}, false},
+    {"OXYSCALIB", "O2 Calibration",  "Calibrate 0%",   "Calibrate 100%",  "CalibrateOxy",  {"Phaseshift", "Oxyg.*"}, true, 6},
+    {"PHSCALIB",  "pH Calibration",  "Calibrate pH1",  "Calibrate pH2",   "CalibratePH",   {"Calibration pH 1", "Calibration pH 2"}, false, 1},
+    {"PYPHCALIB", "pH Calibration",  "Calibrate pH 2", "Calibrate pH 11", "CalibratePyPH", {"Phaseshift", "pH*"}, true, 4},
+    {"AUXSCALIB", "Aux Calibration", "Calibrate Aux1", "Calibrate Aux2",  "CalibrateAux",  {"Calibration 1", "Calibration 2"}, false, 1},
 };
+
+int BoxesIn(wxWindow& window) {
+  int count = dynamic_cast<wxStaticBox*>(&window) ? 1 : 0;
+  for (wxWindow* child : window.GetChildren()) count += BoxesIn(*child);
+  return count;
+}
 
 std::vector<std::string> LabelsOf(wxWindow& window) {
   std::vector<std::string> labels;
@@ -199,6 +211,10 @@ TEST_F(CalibrationWindowTest, EachCalibrationVariableOpensItsFrameAndPostsItsSte
     ASSERT_NE(calibration, nullptr) << c.variable;
     EXPECT_EQ(calibration->GetTitle(), c.title);
     EXPECT_EQ(calibration->HasSettingsPage(), c.settingsPage) << c.variable;
+    EXPECT_EQ(BoxesIn(*calibration), c.boxes) << c.variable;
+    const wxPoint centre = calibration->GetScreenRect().GetPosition() + calibration->GetSize() / 2;
+    const wxPoint parentCentre = frame->GetScreenRect().GetPosition() + frame->GetSize() / 2;
+    EXPECT_LE(std::abs(centre.x - parentCentre.x), 2) << "centred over the main window";
     EXPECT_EQ(calibration->CalibrateButton(1).GetLabel(), c.first);
     EXPECT_EQ(calibration->CalibrateButton(2).GetLabel(), c.second);
     std::vector<std::string> labels = LabelsOf(*calibration);

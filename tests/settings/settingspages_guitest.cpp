@@ -314,8 +314,8 @@ TEST_F(SettingsPageTest, WifiEntriesAreLimitedAndThePasswordsMaskedEverywhere) {
     EXPECT_EQ(text->HasFlag(wxTE_PASSWORD), entry.masked) << entry.variable;
     text->SetFocus();
     text->ChangeValue("");
-    text->WriteText(wxString('x', 45));
-    EXPECT_LE(text->GetValue().length(), 40u) << entry.variable;
+    for (int i = 0; i < 45; ++i) text->WriteText("x");  // typed one by one
+    EXPECT_EQ(text->GetValue().length(), 40u) << entry.variable;
   }
   // What is typed reaches the device as the variable, but no description or trace line holds it.
   testing::internal::CaptureStdout();
@@ -323,7 +323,7 @@ TEST_F(SettingsPageTest, WifiEntriesAreLimitedAndThePasswordsMaskedEverywhere) {
   for (int item : {35, 37}) {
     auto* text = dynamic_cast<wxTextCtrl*>(Tov().Item(item));
     text->ChangeValue("");
-    text->WriteText(secret);
+    for (wxUniChar c : secret) text->WriteText(wxString(c));
   }
   std::string descriptions;
   for (const auto& line : recorder->log) {

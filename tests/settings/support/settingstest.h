@@ -10,6 +10,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include "comm/comproc.h"
 #include "core/globaltimer.h"
 #include "core/guitexts.h"
 #include "core/varcommand.h"
@@ -115,6 +116,8 @@ class SettingsWindowTest : public DeviceFixture {
     wxTheApp->SetTopWindow(nullptr);
     Yield();
     cGlobalTimerHelper::SetClock(nullptr);
+    // The slow ticks of a test reach the collection's probe, which makes the scheduler on first use.
+    DestroyComProc();
   }
 
   // A connected device whose keys and sensors come from the profile.
