@@ -55,7 +55,8 @@ class cDovSystemSettingsPanel : public cSettingsAdmin {
 wxSizer* CreateSettingPairBox(const wxString& boxLabel, const wxString& label1, const wxString& key1,
                               const wxString& label2, const wxString& key2, wxWindow* parent);
 
-// The base of the settings pages: follows the current channel with the panel of the device's category.
+// The base of the settings pages: follows the current channel with the panel of the device's category. A page
+// builds its header and panel sizer and subscribes to "ChannelList" and "CCProcess" with replay.
 class cSettingPanelAdmin : public wxPanel, public cCommandProcessor {
  public:
   static constexpr int kNoCategory = 7;
