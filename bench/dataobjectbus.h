@@ -3,10 +3,8 @@
 #include <cstdint>
 #include <wx/init.h>
 
-#include "core/commandnametable.h"
-#include "core/commandrouter.h"
+#include "bench/benchbus.h"
 #include "core/tools/novalue.h"
-#include "core/variablestore.h"
 #include "data/onlinemeasure.h"
 #include "data/satmeasure.h"
 
@@ -19,21 +17,7 @@ inline constexpr int64_t kStart = 1'700'000'000'000;
 inline constexpr int64_t kStep = 1000;  // ms between two records of the stored set
 
 // A bus of its own, so that the data object's announcements go nowhere.
-struct Bus {
-  Bus() {
-    SetVariableStoreOverride(&store);
-    SetCommandRouterOverride(&router);
-    SetCommandNameTableOverride(&table);
-  }
-  ~Bus() {
-    SetCommandNameTableOverride(nullptr);
-    SetCommandRouterOverride(nullptr);
-    SetVariableStoreOverride(nullptr);
-  }
-  cVariableStore store;
-  cCommandRouter router;
-  cCommandNameTable table;
-};
+using Bus = cBenchBus;
 
 // Pulses and online records of devices 1 and 2, four records to a measure number.
 inline cRecord* Record(int i, int64_t t) {

@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include "bench/benchbus.h"
 #include "bench/windowbenchmain.h"
 #include "core/commandnametable.h"
 #include "core/commandrouter.h"
@@ -60,17 +61,12 @@ class cRoundPoster : public cCommandProcessor {
 };
 
 void RoundOfFiftyDevicesReachesTheValuePanels(benchmark::State& state) {
-  cVariableStore store;
-  cCommandRouter router;
-  cCommandNameTable table;
-  SetVariableStoreOverride(&store);
-  SetCommandRouterOverride(&router);
-  SetCommandNameTableOverride(&table);
+  cBenchBus bus;
   SetModelMakerOverride(3, &MakeBenchTov);
   {
     auto devices = std::make_unique<cDevices>();
     for (int number = 1; number <= kDevices; ++number) devices->CreateDevice(4, number, 3, 0x90, false, "", 0);
-    router.SetCurrentChannel(1, nullptr);
+    bus.router.SetCurrentChannel(1, nullptr);
 
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(1200, 900));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -89,9 +85,6 @@ void RoundOfFiftyDevicesReachesTheValuePanels(benchmark::State& state) {
     wxYield();
   }
   ClearModelMakerOverrides();
-  SetCommandNameTableOverride(nullptr);
-  SetCommandRouterOverride(nullptr);
-  SetVariableStoreOverride(nullptr);
 }
 BENCHMARK(RoundOfFiftyDevicesReachesTheValuePanels)->Unit(benchmark::kMillisecond);
 

@@ -55,7 +55,7 @@ cStatusButton::cStatusButton(const wxString& name, wxWindow* parent, const wxStr
 
 void cStatusButton::OnVariableCommand(cVarCommand* command) {
   const bool enable = disableList.Apply(*command, true);
-  if (IsEnabled() != enable) Enable(enable);
+  if (IsThisEnabled() != enable) Enable(enable);
   if (!MatchesBinding(*command, name, -1)) return;
   command->handled = true;
   SetOn(command->value > 0);
@@ -72,9 +72,10 @@ void cStatusButton::SetOn(bool state) {
 }
 
 void cStatusButton::OnClicked(wxCommandEvent& event) {
-  if (!CanPost(event) || !Confirm()) return;
+  // A disabled button gets no click from the library; one sent all the same does nothing either.
+  if (!IsEnabled() || !CanPost(event) || !Confirm()) return;
   PostStatusClick(*this, name.Text(), 1);
-  SetOn(true);
+  if (stateFollowsClick) SetOn(true);
   if (disableOnClick) Disable();
 }
 
@@ -108,7 +109,7 @@ void cStatusSwitchButton::AddStatusName(const wxString& name) { switchNames.empl
 void cStatusSwitchButton::OnVariableCommand(cVarCommand* command) {
   if (offline) return;
   const bool enable = disableList.Apply(*command, true);
-  if (IsEnabled() != enable) Enable(enable);
+  if (IsThisEnabled() != enable) Enable(enable);
   if (command->channel != ch_Status || command->device != -1) return;
   for (const cBoundName& switchName : switchNames) {
     if (!switchName.Matches(command->name)) continue;

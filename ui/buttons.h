@@ -65,10 +65,14 @@ class cStatusButton : public cButton, public cCommandProcessor, public cControlW
   // A refusal here stops the click before anything is posted.
   virtual bool CanPost(wxCommandEvent& event);
   virtual void OnStateChanged(bool on);
+  // Calls OnStateChanged only on a change.
+  void SetOn(bool state);
+
+  // Clear for a button whose state only the device's report changes, never its own click.
+  bool stateFollowsClick = true;
 
  private:
   void OnClicked(wxCommandEvent& event);
-  void SetOn(bool state);
 
   cBoundName name;
   cDisableList disableList;

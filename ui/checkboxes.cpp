@@ -10,7 +10,7 @@ void SetTicked(wxCheckBox& box, bool ticked) {
 }
 
 void SetEnabled(wxWindow& window, bool enable) {
-  if (window.IsEnabled() != enable) window.Enable(enable);
+  if (window.IsThisEnabled() != enable) window.Enable(enable);
 }
 
 }  // namespace

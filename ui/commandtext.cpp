@@ -15,8 +15,9 @@ wxBEGIN_EVENT_TABLE(cCommandTextCtrl, wxTextCtrl) EVT_TEXT(kCommandTextId, cComm
     wxEND_EVENT_TABLE()
 
         cCommandTextCtrl::cCommandTextCtrl(const wxString& name, wxWindow* parent, const wxPoint& pos,
-                                           const wxSize& size, int maxLength, int channel, int device)
-    : wxTextCtrl(parent, kCommandTextId, wxString(), pos, size, 0, wxDefaultValidator, "text"),
+                                           const wxSize& size, int maxLength, int channel, int device,
+                                           long style)
+    : wxTextCtrl(parent, kCommandTextId, wxString(), pos, size, style, wxDefaultValidator, "text"),
       name(name),
       channel(channel),
       device(device) {

@@ -8,9 +8,10 @@
 
 class cCommandTextCtrl : public wxTextCtrl, public cCommandProcessor {
  public:
-  // A size of (n, 0) makes the field as wide as n bold zeros; maxLength 0 sets no limit.
+  // A size of (n, 0) makes the field as wide as n bold zeros; maxLength 0 sets no limit. The style takes the
+  // library's text styles, wxTE_PASSWORD for a field that never shows its text.
   cCommandTextCtrl(const wxString& name, wxWindow* parent, const wxPoint& pos, const wxSize& size, int maxLength,
-                   int channel, int device);
+                   int channel, int device, long style = 0);
 
   // Sets the text as typing would, then posts it once more.
   void SetAndSend(const wxString& text);
