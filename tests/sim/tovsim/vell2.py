@@ -287,5 +287,5 @@ def from_row(row: dict, base: Instrument) -> Vell2:
         extra["messages"] = [tuple(m) for m in row["messages"]]
     args = dict(name=base.name, kind="bus", address=base.address, answers=base.answers, faults=base.faults, **extra)
     if "heads" in row:
-        return Multiplexer(heads=[dict(h) for h in row["heads"]], **args)
+        return Multiplexer(heads=[dict(h) for h in row["heads"]], head=int(row.get("head", 0)), **args)
     return Vell2(**args)
