@@ -86,6 +86,14 @@ class Vell2SimTest : public DeviceFixture {
     }
     return done();
   }
+  // The BRAMEL-TOV-III of the line, created as the only device once the timer's clock is set.
+  cBasicVell2Tov* StartBramel(const SimLine& line) {
+    if (!line.Open()) return nullptr;
+    StartScheduler();
+    cDevice* device = nullptr;
+    recorder->Run([&] { device = collection->CreateDevice(0, kBramel, 28, 0x90, false, "", 0); });
+    return dynamic_cast<cBasicVell2Tov*>(device);
+  }
   static void Ticks(int count) { Tick([] { return false; }, count); }
   static int SlowTicks() { return static_cast<int>(clockUs / 50'000); }
 
@@ -120,11 +128,7 @@ class Vell2SimTest : public DeviceFixture {
 
 TEST_F(Vell2SimTest, StartUpFirstStatusAndClock) {
   SimLine line(kBramelLine, "bramel.json");
-  ASSERT_TRUE(line.Open());
-  StartScheduler();
-  cDevice* device = nullptr;
-  recorder->Run([&] { device = collection->CreateDevice(0, kBramel, 28, 0x90, false, "", 0); });
-  auto* tov = dynamic_cast<cBasicVell2Tov*>(device);
+  cBasicVell2Tov* tov = StartBramel(line);
   ASSERT_NE(tov, nullptr);
   ASSERT_TRUE(tov->IsCurrent()) << "the only device";
   int oTick = -1;
@@ -160,17 +164,13 @@ TEST_F(Vell2SimTest, StartUpFirstStatusAndClock) {
 }
 
 TEST_F(Vell2SimTest, CalibrationsFollowedInTheWindow) {
-  SimLine line(kBramelLine, "bramel.json");
-  ASSERT_TRUE(line.Open());
-  StartScheduler();
   WindowLog window;
   cWinProgress progress([&](const wxString& message, bool canAbort) {
     window.lines.push_back("open " + message.utf8_string() + (canAbort ? " abort" : ""));
     return std::make_unique<LoggedDialog>(window);
   });
-  cDevice* device = nullptr;
-  recorder->Run([&] { device = collection->CreateDevice(0, kBramel, 28, 0x90, false, "", 0); });
-  auto* tov = dynamic_cast<cBasicVell2Tov*>(device);
+  SimLine line(kBramelLine, "bramel.json");
+  cBasicVell2Tov* tov = StartBramel(line);
   ASSERT_NE(tov, nullptr);
   ASSERT_TRUE(Tick([&] { return tov->HasDeviceClock(); }, 40));
   const std::vector<int> before = tov->LightList();
