@@ -24,7 +24,10 @@ and "MD". "B40", "B43" and "B46" run a calibration for "calibration_polls" statu
 
 The multiplexer ("heads" in its row): "C72hh" selects head hh (0-3; another number changes nothing), "YS"
 reports the selected head's LG (byte, half the value) at 4, LO 6, TG (byte, half) 10, TO 12, FZ 16, TRM 20 and
-TRA 22, and its "S" carries the selected head at 73-74.
+TRA 22, and its "S" carries the selected head at 73-74 and that head's values where the first generation's
+settings reply has them (LG 15 and TG 21 halved, LO 17, TO 23, FZ 31, TRM 53, TRA 55; the clock time as a byte
+at 29). The setting commands of those values ("C5c", "I0e", "C66", "I22", "I1d", "C67", "C68") write into the
+selected head.
 """
 from dataclasses import dataclass, field
 
