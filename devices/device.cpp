@@ -1,10 +1,12 @@
 #include "devices/device.h"
 
+#include "comm/comjob.h"
 #include "core/commandnametable.h"
 #include "core/tools/timestamps.h"
 #include "core/varcommand.h"
 #include "data/data.h"
 #include "devices/downloadend.h"
+#include "devices/passthrough.h"
 
 cDevice::cDevice(int modelNumber, int firmwareVersion, bool isVirtual, int portIndex, int deviceNumber,
                  const wxString& comment, int spare, bool cwOmitted)
@@ -19,8 +21,25 @@ cDevice::cDevice(int modelNumber, int firmwareVersion, bool isVirtual, int portI
 
 cDevice::~cDevice() { sensors.Clear(); }
 
+bool cDevice::TakeAnswerHead(int status, int requestId, const wxString& answer, int portIndex) {
+  if (requestId == deviceIdPassThrough) {
+    if (batchRequestIds.empty()) return false;
+    const int id = batchRequestIds.front();
+    batchRequestIds.pop_front();
+    if (status == comStatusAccepted && !isVirtual) PostPlainCommand(PassThroughAnswerText(id, answer), false);
+    return false;
+  }
+  if (status != comStatusAccepted) {
+    CancelJobs(portIndex);
+    PostCommand(std::make_unique<cDeviceCommand>("VirtualizeChannel", this));
+    return false;
+  }
+  return !isVirtual;
+}
+
 void cDevice::Virtualize() {
   isVirtual = true;
+  batchRequestIds.clear();
   for (size_t i = 0; i < switchNames.size(); ++i) {
     switchValues[i] = 0;
     PostCommand(std::make_unique<cVarCommand>(ch_Status, switchNames[i], 0, deviceNumber));

@@ -3,6 +3,7 @@
 // Objects are made only by the device collection's factory, which owns and deletes them.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <vector>
 #include <wx/arrstr.h>
@@ -17,6 +18,9 @@
 class cCurrentChannelCommand;
 class cMeasure;
 class cVarCommand;
+
+// The request id of the jobs that pass a batch program's bus command through a device.
+enum : int { deviceIdPassThrough = 100 };
 
 // The device number, model number, virtual flag, firmware version, comment and serial number live in the
 // cDeviceBase part, where the bus's device commands read them.
@@ -163,6 +167,7 @@ class cDevice : public cComEventReceiver, public cCommandProcessor, public cDevi
   const cVariableDefinitionArray& Definitions() const { return definitions; }
   cSensorList& Sensors() { return sensors; }
   const cSensorList& Sensors() const { return sensors; }
+  const std::deque<int>& BatchRequestIds() const { return batchRequestIds; }
 
  protected:
   // The definition's current value for the device and, when current, globally.
@@ -176,6 +181,11 @@ class cDevice : public cComEventReceiver, public cCommandProcessor, public cDevi
     post(deviceNumber);
     if (current) post(-1);
   }
+  // The head of a model's answer handling. The answer to a pass-through job goes back to its batch program
+  // whatever became of the exchange: its failure says nothing about this device's own instrument. Any other
+  // failed exchange drops the port's queued jobs and has the collection virtualize this device; a virtual
+  // device takes nothing more. True when the answer is left to the model.
+  bool TakeAnswerHead(int status, int requestId, const wxString& answer, int portIndex);
 
   std::vector<int> valueTypes;
   int portIndex;
@@ -198,6 +208,9 @@ class cDevice : public cComEventReceiver, public cCommandProcessor, public cDevi
   cSensorList sensors;
   bool sequentialMeasurement = false;
   int pulseDelayTicks = 0;
+  // The batch programs' request ids of the pass-through jobs still on the port, oldest first: the port sends
+  // one job at a time, so their answers come in this order.
+  std::deque<int> batchRequestIds;
 
  private:
   void OnSettingCommand(cVarCommand* command);

@@ -35,18 +35,8 @@ wxString IdentityText(const wxString& answer, int position) {
 
 void cBusTov::OnComAnswer(int status, int requestId, const wxString&, const wxString& answer, std::int64_t answerTime,
                           int portIndex) {
-  // A pass-through job that fails (an absent address, a command the instrument does not answer) says nothing
-  // about this device's own instrument.
-  if (requestId == busIdBatch) {
-    OnBatchAnswer(status, answer);
-    return;
-  }
-  if (status != comStatusAccepted) {
-    CancelJobs(portIndex);
-    PostCommand(std::make_unique<cDeviceCommand>("VirtualizeChannel", this));
-    return;
-  }
-  if (isVirtual) return;
+  // A pass-through job may fail for an absent address or a command the instrument does not answer.
+  if (!TakeAnswerHead(status, requestId, answer, portIndex)) return;
   if (requestId == busIdPulse) {
     if (pulseTime == 0) pulseTime = NowMs() + 500;
     return;

@@ -25,7 +25,7 @@ enum : int {
   busIdDecoded = 1,    // a poll whose answer is decoded
   busIdPulse = 2,      // the pulse trigger "B01"
   busIdReference = 6,  // reference polls of some models
-  busIdBatch = 100,    // a job sent for a batch program
+  busIdBatch = deviceIdPassThrough,  // a job sent for a batch program
   busIdEchoed = -1,    // an echoed command whose answer is not decoded
 };
 
@@ -53,8 +53,6 @@ class cBusTov : public cTov {
   void StartupQueries() override;
   void SendSwitchFOM(bool on) override;
   void RequestLightList();
-  // Also forgets the pass-through jobs: they were cancelled, no answer comes for them.
-  void Virtualize() override;
 
   // --- Switches, numeric settings and plain commands to the instrument ----------------------------------
   void SendSwitchM(bool on) override;
@@ -72,9 +70,6 @@ class cBusTov : public cTov {
   void StartFoFm() override;
   void SetNumericSetting(const wxString& name, int value) override;
   void OnPlainCommand(cCommand* command) override;
-  // The answer (or failure) of a pass-through job: the reply goes out with the id of the job it answers; a
-  // failure posts nothing and neither cancels the device's jobs nor virtualizes it.
-  void OnBatchAnswer(int status, const wxString& answer);
 
   // --- Operations that bus models replace ----------------------------------------------------------------
   virtual int ReadLgSetting(const wxString& settingsItem) const;
@@ -109,7 +104,6 @@ class cBusTov : public cTov {
   bool StatusItemChart() const { return statusItemChart; }
   void SetStatusItemChart(bool on) { statusItemChart = on; }
   void SetBatchRequestId(int id) { batchRequestIds.assign(1, id); }
-  const std::deque<int>& BatchRequestIds() const { return batchRequestIds; }
 
  protected:
   // "Z" and the first 20 characters of the comment as 40 hex digits, missing ones as 0.
@@ -126,9 +120,6 @@ class cBusTov : public cTov {
 
   bool gCapable;
   bool statusItemChart = false;
-  // The request ids of the pass-through jobs still on the port, oldest first: the port sends one job at a
-  // time, so their answers come in this order.
-  std::deque<int> batchRequestIds;
   std::string networkName;
   std::string networkPassword;
   std::string uploadAccount;

@@ -27,15 +27,3 @@ void cBusTov::OnPlainCommand(cCommand* command) {
   if (text == "InternalTestingOnly.AddOD") AddSensor(kOdSensorKind);
 }
 
-void cBusTov::OnBatchAnswer(int status, const wxString& answer) {
-  if (batchRequestIds.empty()) return;
-  int id = batchRequestIds.front();
-  batchRequestIds.pop_front();
-  if (status != comStatusAccepted || isVirtual) return;
-  PostPlainCommand(PassThroughAnswerText(id, answer), false);
-}
-
-void cBusTov::Virtualize() {
-  cTov::Virtualize();
-  batchRequestIds.clear();
-}

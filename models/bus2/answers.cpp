@@ -143,16 +143,9 @@ wxString MessageCharacter(int byte) {
 
 void cBasicVell2Tov::OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
                                  std::int64_t answerTime, int portIndex) {
-  if (requestId == busIdBatch) {
-    cBusTov2::OnComAnswer(status, requestId, command, answer, answerTime, portIndex);
-    return;
-  }
-  if (isVirtual) return;
-  if (status != comStatusAccepted) {
-    CancelJobs(portIndex);
-    PostCommand(std::make_unique<cDeviceCommand>("VirtualizeChannel", this));
-    return;
-  }
+  // A virtual device ignores even failures; a pass-through job's answer still goes back to its program.
+  if (isVirtual && requestId != busIdBatch) return;
+  if (!TakeAnswerHead(status, requestId, answer, portIndex)) return;
   wxString code = BusReplyCode(answer);
   if (requestId == vell2IdClock && code == "AR") DecodeClock(answer);
   if (code == "SE")

@@ -145,8 +145,10 @@ void cBasicVell2Tov::BuildSettingsList() {
 std::vector<int> cBasicVell2Tov::GetValueIds() const { return ValueIds(*this, true); }
 std::vector<int> cBasicVell2Tov::GetValueIdsReduced() const { return ValueIds(*this, false); }
 
+// "SPEC_SATHOOK" is a status variable as well as a switch, so the collection's announcement of the status
+// values, -1 while none is known, reaches this as a switch request; it must not switch the hook on.
 void cBasicVell2Tov::SetSwitchSetting(const wxString& name, int value) {
-  if (!isVirtual && IndexOfSetting(name) >= 0) cBusTov2::SetSwitchSetting(name, value);
+  if (!isVirtual && value >= 0 && IndexOfSetting(name) >= 0) cBusTov2::SetSwitchSetting(name, value);
 }
 
 void cBasicVell2Tov::AddSwVariable() { DefineRow(*this, kSwRow); }

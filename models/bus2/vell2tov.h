@@ -40,7 +40,7 @@ class cBasicVell2Tov : public cBusTov2 {
   void BuildSettingsList() override;
   std::vector<int> GetValueIds() const override;
   virtual std::vector<int> GetValueIdsReduced() const;
-  // Only for a live device and a switch it has.
+  // Only for a live device, a switch it has and a known value (0 or on).
   void SetSwitchSetting(const wxString& name, int value) override;
   bool CanDriveClock() const override { return true; }
   wxString ModelName() const override { return "unknown Vell-TOV"; }
@@ -124,6 +124,8 @@ class cBramel3Tov : public cBasicVell2Tov {
               bool cwOmitted);
   std::vector<int> GetValueIds() const override;
   bool CanDriveClock() const override { return false; }
+  // The main window gives it the control and sensor pages, hidden until chosen from the View menu.
+  bool HasAlgaeSettings() const override { return true; }
   wxString ModelName() const override { return "BRAMEL-TOV-III"; }
 };
 

@@ -11,7 +11,6 @@
 #include "core/varcommand.h"
 #include "devices/devicetime.h"
 #include "devices/filedownloadhelper.h"
-#include "devices/passthrough.h"
 #include "devices/replyfields.h"
 #include "sensors/pex500/pex500.h"
 #include "sensors/sensorfields.h"
@@ -48,26 +47,8 @@ wxString Pex500LocalText(int64_t ms, const char* format) {
 
 void cPex500::OnComAnswer(int status, int requestId, const wxString&, const wxString& answer, std::int64_t answerTime,
                           int portIndex) {
-  // A pass-through job that fails says nothing about the meter itself.
-  if (requestId == pexIdBatch) {
-    OnBatchAnswer(status, answer);
-    return;
-  }
-  if (status != comStatusAccepted) {
-    CancelJobs(portIndex);
-    PostCommand(std::make_unique<cDeviceCommand>("VirtualizeChannel", this));
-    return;
-  }
-  if (isVirtual) return;
+  if (!TakeAnswerHead(status, requestId, answer, portIndex)) return;
   DispatchAnswer(answer, answerTime);
-}
-
-void cPex500::OnBatchAnswer(int status, const wxString& answer) {
-  if (batchRequestIds.empty()) return;
-  const int id = batchRequestIds.front();
-  batchRequestIds.pop_front();
-  if (status != comStatusAccepted || isVirtual) return;
-  PostPlainCommand(PassThroughAnswerText(id, answer), false);
 }
 
 void cPex500::DispatchAnswer(const wxString& answer, int64_t answerTime) {

@@ -27,7 +27,7 @@
 enum : int {
   pexIdDecoded = 1,    // a poll whose answer is decoded
   pexIdDownload = 30,  // the first block request of a download
-  pexIdBatch = 100,    // a job sent for a batch program
+  pexIdBatch = deviceIdPassThrough,  // a job sent for a batch program
   pexIdEchoed = -1,    // an echoed command whose answer is not decoded
 };
 
@@ -94,7 +94,6 @@ class cPex500 : public cDevice, public cMemoryDeviceHelper, public cGlobalTimer 
   bool ClockSwitchPending() const { return clockSwitchPending; }
   bool ClockSwitchOn() const { return clockSwitchOn; }
   int64_t DeviceClock() const { return deviceClock; }
-  const std::deque<int>& BatchRequestIds() const { return batchRequestIds; }
   int DownloadPosition() const { return downloadPosition; }
 
  protected:
@@ -115,7 +114,6 @@ class cPex500 : public cDevice, public cMemoryDeviceHelper, public cGlobalTimer 
 
   // answers.cpp
   void DispatchAnswer(const wxString& answer, int64_t answerTime);
-  void OnBatchAnswer(int status, const wxString& answer);
   void DecodeMeasurement(const wxString& answer, int64_t answerTime);
   void DecodeStatus(const wxString& answer, int64_t answerTime);
   void HandleStatusFlags(int flags);
@@ -150,9 +148,6 @@ class cPex500 : public cDevice, public cMemoryDeviceHelper, public cGlobalTimer 
   int commentWriteCountdown = 0;
   bool pcTriggeredMeasure = false;
   std::array<wxString, kPex500Profiles> parProfileDescr;
-  // The ids of the batch jobs still on the port, oldest first: the port sends one job at a time, so their
-  // answers come in this order.
-  std::deque<int> batchRequestIds;
   int downloadStart = 0;
   int downloadEnd = 0;
   int downloadPosition = 0;

@@ -85,7 +85,6 @@ void cPex500::Virtualize() {
   Stop();
   ClearMemoryCache();
   downloadActive = false;
-  batchRequestIds.clear();
 }
 
 void cPex500::BuildSettingsList() {

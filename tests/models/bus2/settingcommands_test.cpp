@@ -14,7 +14,7 @@
 namespace qvtest {
 namespace settingcommands_test {
 
-enum Call { cStatus, cNumeric, cBeep, cSatHook, cAutoRange, cReset, cStartup, cPlain };
+enum Call { cStatus, cNumeric, cSwitch, cBeep, cSatHook, cAutoRange, cReset, cStartup, cPlain };
 
 struct CommandCase {
   const char* what;
@@ -125,6 +125,10 @@ const CommandCase kCases[] = {
   {"BEEP off",                 cBeep,    "",             0,   {"H73f700" + kEchoed}},
   {"SPEC_SATHOOK switch bit 0",cSatHook, "",             1,   {"H49ff01" + kEchoed}},
   {"SPEC_SATHOOK switch off",  cSatHook, "",             0,   {"H49fe00" + kEchoed}},
+  {"SPEC_SATHOOK switched on", cSwitch,  "SPEC_SATHOOK", 1,   {"H49ff01" + kEchoed}},
+  {"BEEP switched on",         cSwitch,  "BEEP",         1,   {"H73ff08" + kEchoed}},
+  // The collection announces status values not known yet as -1, and this name is a switch too.
+  {"an unknown value switches nothing", cSwitch, "SPEC_SATHOOK", -1, {}},
   {"auto range on",            cAutoRange, "",           1,   {"Ha0ff04" + kEchoed}},
   {"auto range off",           cAutoRange, "",           0,   {"Ha0fb00" + kEchoed}},
   {"reset",                    cReset,   "",             0,   {Tagged("B41"), "S notify=1 id=1"}},
@@ -183,6 +187,7 @@ TEST_F(Vell2CommandTest, Commands) {
       switch (c.call) {
         case cStatus: tov->ApplyStatusValue(c.name, c.value); break;
         case cNumeric: tov->SetNumericSetting(c.name, c.value); break;
+        case cSwitch: tov->SetSwitchSetting(c.name, c.value); break;
         case cBeep: tov->SendSwitchBEEP(c.value != 0); break;
         case cSatHook: tov->SendSwitchSPEC_SATHOOK(c.value != 0); break;
         case cAutoRange: tov->SendSpecAutoRange(c.value != 0); break;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/commands.h"
 #include "core/varcommand.h"
 #include "devices/sensor.h"
 #include "models/bus2/busmodels.h"
@@ -225,6 +226,21 @@ TEST_F(Vell2ModelTest, LiveGorveHasTheExtendedSettings) {
   EXPECT_EQ(device->ModelNumber(), 36);
   EXPECT_TRUE(device->ExtendedHardware());
   EXPECT_EQ(ModelNames(*device), Expected(true));
+}
+
+// The main window asks the added device's command whether to build the hidden control and sensor pages.
+TEST_F(Vell2ModelTest, OnlyTheBramelOffersTheOptionalPages) {
+  const struct {
+    int type;
+    int number;
+    bool offered;
+  } cases[] = {{28, 3, true}, {36, 4, false}};
+  for (const auto& c : cases) {
+    cDevice* device = nullptr;
+    recorder->Run([&] { device = collection->CreateDevice(kVell2Port, c.number, c.type, 0x90, false, "", 0); });
+    ASSERT_NE(device, nullptr) << c.type;
+    EXPECT_EQ(cDeviceCommand("AddChannel", device).HasAlgaeSettings(), c.offered) << c.type;
+  }
 }
 
 }  // namespace vell2tov_test
