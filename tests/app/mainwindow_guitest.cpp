@@ -24,6 +24,7 @@
 #include "tests/devices/support/testdevices.h"
 #include "tests/support/testsupport.h"
 #include "tests/ui/support/modaltest.h"
+#include "ui/buttons.h"
 #include "ui/notebook.h"
 #include "ui/onlinepanels.h"
 #include "ui/programnotebook.h"
@@ -348,6 +349,249 @@ TEST_F(MainWindowTest, BusCommands) {
     main = nullptr;
     Settle();
   }
+}
+
+TEST_F(MainWindowTest, FileMenuOpensTheDataDialogsAndExports) {
+  Make();
+  main->Show();  // a hidden window is no dialog's parent
+  int settingsSaved = 0;
+  main->saveSettings = [&] { ++settingsSaved; };
+  qvtest::cModalScript dialogs;
+  for (int i = 0; i < 2; ++i) {
+    dialogs.Then([this](wxDialog& d) {
+      EXPECT_EQ(d.GetParent(), main.get());
+      return wxID_CANCEL;
+    });
+  }
+  Click(mi_LoadData);
+  Click(mi_SaveData);
+  EXPECT_EQ(dialogs.Seen(), (std::vector<std::string>{"Open Data File", "Save Data File"}));
+  Click(mi_SaveSettings);
+  EXPECT_EQ(settingsSaved, 1);
+  main->Notebook().SelectPage("Batch");
+  recorder->Clear();
+  Click(mi_ExportReport);
+  EXPECT_EQ(Selected(main->Notebook()), "Report") << "the report comes to the front first";
+  Click(mi_ExportChartRecord);
+  EXPECT_EQ(recorder->Lines({0}), (std::vector<std::string>{"0 ReportExport", "0 ChartRecordExport"}));
+}
+
+TEST_F(MainWindowTest, ViewMenuSwitchesPagesColumnsAndUnits) {
+  Make();
+  wxWindow* batch = main->Notebook().SlotPage(ns_Batch);
+  Click(mi_Warnings);
+  EXPECT_EQ(MainTabs(), (std::vector<std::string>{"Chart", "Report", "Batch", "Warnings"}));
+  EXPECT_EQ(Selected(main->Notebook()), "Warnings");
+  Click(mi_Warnings);
+  Click(mi_BatchWindow);
+  EXPECT_EQ(MainTabs(), (std::vector<std::string>{"Chart", "Report"}));
+  Click(mi_BatchWindow);
+  EXPECT_EQ(MainTabs(), (std::vector<std::string>{"Chart", "Report", "Batch"}));
+  EXPECT_EQ(main->Notebook().GetCurrentPage(), batch) << "the same page comes back, selected";
+  Click(mi_ResultsPanel);
+  Click(mi_StatusPanel);
+  EXPECT_FALSE(main->ResultsColumn().IsShown());
+  EXPECT_FALSE(main->ControlRow().IsShown());
+  Click(mi_ResultsPanel);
+  EXPECT_TRUE(main->ResultsColumn().IsShown());
+  Click(mi_Fahrenheit);
+  EXPECT_FALSE(appData.Data().IsCelsius());
+  Click(mi_Celsius);
+  EXPECT_TRUE(appData.Data().IsCelsius());
+}
+
+TEST_F(MainWindowTest, TrayAndWindowCommands) {
+  Make();
+  main->Show();
+  EXPECT_FALSE(Post(0, "MainWin.Show")) << "before the tray was ever used it only shows";
+  EXPECT_EQ(tray, std::vector<std::string>{"down"});
+  Click(mi_MinimizeToTray);
+  EXPECT_FALSE(main->IsShown());
+  Post(0, "MainWin.Show");
+  EXPECT_TRUE(main->IsShown());
+  Post(0, "MainWin.Hide");
+  EXPECT_FALSE(main->IsShown());
+  EXPECT_EQ(tray, (std::vector<std::string>{"down", "up", "down", "up"}));
+  Post(0, "MainWin.Freeze");
+  EXPECT_TRUE(main->IsFrozen());
+  Post(0, "MainWin.Thaw");
+  EXPECT_FALSE(main->IsFrozen());
+  Post(0, "MainWin.Thaw");
+  EXPECT_FALSE(main->IsFrozen()) << "a thaw without a freeze is no fault";
+  Post(0, "MainWin.ForceClose");
+  EXPECT_EQ(*pluginLog, std::vector<std::string>{"deleted"}) << "the plug-ins are torn down";
+  Settle();
+  EXPECT_FALSE(main) << "the window is destroyed";
+}
+
+TEST_F(MainWindowTest, WithoutATrayTheWindowIsIconized) {
+  Make();
+  main->sendToTray = [] { return false; };
+  main->Show();
+  Post(0, "MainWin.Hide");
+  EXPECT_TRUE(main->IsShown()) << "a hidden window with no tray icon could not come back";
+}
+
+TEST_F(MainWindowTest, OfflineModeHidesTheColumns) {
+  Make();
+  Post(23, "Mode=SingleChannel");
+  Post(23, "Mode=Offline");
+  EXPECT_FALSE(main->ResultsColumn().IsShown());
+  EXPECT_FALSE(main->ControlRow().IsShown());
+  EXPECT_FALSE(main->Menus().view->IsChecked(mi_ResultsPanel));
+  EXPECT_FALSE(main->Menus().view->IsChecked(mi_StatusPanel));
+  EXPECT_EQ(Accessories(),
+            (std::vector<std::string>{"Temperature Units 0", "Plugins 0", "-", "Record File 1063"}));
+}
+
+TEST_F(MainWindowTest, SystemSettingsAskOnceConfirmed) {
+  Make();
+  Post(23, "NewGroup 1 1");
+  Post(0, "Card Settings");
+  {
+    qvtest::cModalScript boxes;
+    boxes.Answer(wxID_CANCEL).Answer(wxID_OK);
+    EXPECT_TRUE(Post(0, "ShowSystemSettings"));
+    EXPECT_EQ(main->Notebook().SlotPage(ns_SystemSettings), nullptr) << "Cancel changes nothing";
+    EXPECT_EQ(Selected(main->Notebook()), "Settings");
+    Post(0, "ShowSystemSettings");
+    EXPECT_EQ(boxes.Seen(), (std::vector<std::string>{"System Settings", "System Settings"}));
+  }
+  EXPECT_EQ(MainTabs(), (std::vector<std::string>{"Chart", "Report", "Batch", "Settings", "System Sett."}));
+  EXPECT_EQ(Selected(main->Notebook()), "System Sett.") << "the page next to Settings";
+  Post(0, "Card Settings");
+  Post(0, "ShowSystemSettings");  // a box now would fail the test
+  EXPECT_EQ(Selected(main->Notebook()), "System Sett.");
+}
+
+TEST_F(MainWindowTest, PorometerAddedShowsItsNotebook) {
+  Make();
+  EXPECT_FALSE(main->PorometerNotebook().IsShown());
+  EXPECT_TRUE(Post(0, "PorometerAdded"));
+  EXPECT_TRUE(main->PorometerNotebook().IsShown());
+}
+
+TEST_F(MainWindowTest, StressTestDrivesTheReportKeys) {
+  struct Row {
+    const char* text;
+    std::string key;
+  };
+  const Row rows[] = {
+      {"Report.StressTest 65 1 0 1", "Report 65 101"},
+      {"Report.StressTest  40   0 1  0", "Report 40 010"},
+      {"Report.StressTest 13", "Report 13 000"},
+      {"Report.StressTest", "Report 0 000"},
+  };
+  Make();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    pages.keys.clear();
+    EXPECT_FALSE(Post(0, r.text));
+    EXPECT_EQ(pages.keys, std::vector<std::string>{r.key});
+  }
+}
+
+TEST_F(MainWindowTest, RecordFileCommandAndItem) {
+  const wxString folder = wxString::FromUTF8(qvtest::TestHome() + "/mainwindow-records");
+  wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+  Make();
+  Post(23, "Mode=SingleChannel");
+  EXPECT_FALSE(main->RecordFileChecked());
+  EXPECT_FALSE(Post(0, "RecordFile " + folder));
+  EXPECT_TRUE(main->RecordFileChecked());
+  EXPECT_FALSE(appData.Data().RecordPath().empty());
+  Click(mi_RecordFile);
+  EXPECT_FALSE(main->RecordFileChecked());
+  EXPECT_TRUE(appData.Data().RecordPath().empty()) << "unchecking stops the record file";
+  qvtest::cModalScript folders;
+  folders.Answer(wxID_CANCEL);
+  Click(mi_RecordFile);
+  EXPECT_FALSE(main->RecordFileChecked()) << "a cancelled folder choice unchecks again";
+}
+
+TEST_F(MainWindowTest, ErrorWarningShowsOneBox) {
+  Make();
+  main->Show();
+  qvtest::cModalScript boxes;
+  boxes.Then([this](wxDialog& d) {
+    EXPECT_EQ(d.GetParent(), main.get());
+    return wxID_OK;
+  });
+  EXPECT_TRUE(recorder->Post(std::make_unique<cWarningCommand>("AddWarning", "too hot", 3, false)));
+  EXPECT_EQ(boxes.Seen(), std::vector<std::string>{"Error"});
+}
+
+TEST_F(MainWindowTest, OutdatedFirmwareKeepsTheDataAndFails) {
+  const wxString autosave = wxString::FromUTF8(qvtest::TestHome() + "/mainwindow-autosave.tov");
+  appData.Data().EnableAutosave(autosave);
+  Make();
+  Change([&] { appData.Data().InsertEntry(new cOnlineMeasure(1614861005000, 2, 3, 1, 100, 235), false); });
+  qvtest::cModalScript boxes;
+  boxes.Answer(wxID_OK);
+  PostDevice({26, 172, false, true});
+  EXPECT_EQ(boxes.Seen(), std::vector<std::string>{"Device Firmware Outdated"});
+  EXPECT_EQ(ended, std::vector<int>{3});
+  std::ifstream file(autosave.utf8_string());
+  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(content.find("2021-03-04;12:30:05"), std::string::npos) << "the pending record is written";
+  EXPECT_TRUE(wxFileName::FileExists(autosave)) << "kept for the next start's offer";
+  appData.Data().DeleteAutosaveFile();
+}
+
+TEST_F(MainWindowTest, DeviceExtras) {
+  Make();
+  recorder->Clear();
+  PostDevice({26, 171});
+  EXPECT_EQ(recorder->Lines({0}), std::vector<std::string>{"0 ReportShowMark"});
+  PostDevice({37, 171, true});
+  EXPECT_EQ(main->SatNotebook().AutoGainButton().IsShown(), true) << "the second graph's controls";
+  PostDevice({3, 171, false, false, false, true});
+  PostDevice({4, 171, false, false, false, true});
+  const std::vector<std::string> view = Items(*main->Menus().view);
+  EXPECT_EQ(view, (std::vector<std::string>{"Results Panel 1052 [x]", "Status Panel 1053 [x]", "Warnings 1050",
+                                            "Batch Window 1051 [x]", "Control Panel 1054", "Sensor Panel 1055", "-",
+                                            "Minimize to System Tray 1066"}))
+      << "the panel items come once";
+  Click(mi_ControlPanel);
+  EXPECT_EQ(Selected(main->Notebook()), "Control");
+}
+
+TEST_F(MainWindowTest, CurrentChannelSetsTheDeviceKind) {
+  Create(2, 12, false);
+  Make();
+  recorder->Post(std::make_unique<cCurrentChannelCommand>(ch_CCProcess, 2));
+  EXPECT_EQ(main->ProgramNotebook().DeviceKind(), 1);
+  cCurrentChannelCommand none(ch_CCProcess, 0);
+  main->OnCurrentChannelCommand(&none);
+  EXPECT_TRUE(none.handled);
+  EXPECT_EQ(main->ProgramNotebook().DeviceKind(), 1) << "no device: the kind stays";
+}
+
+TEST_F(MainWindowTest, PluginMenu) {
+  plugins = {{"Alpha", false, true}, {"Hidden", true, false}, {"Beta", false, false}};
+  Make();
+  main->BuildPluginMenu();
+  main->BuildPluginMenu();
+  EXPECT_EQ(Items(*main->Menus().plugins), (std::vector<std::string>{"Load 1069", "Alpha 1070 [x]", "Beta 1071"}));
+  EXPECT_EQ(host->plugins[0].menuId, 1070);
+  EXPECT_EQ(host->plugins[1].menuId, 0) << "an invisible plug-in takes no id";
+  EXPECT_EQ(host->plugins[2].menuId, 1071);
+  Click(1071);
+  Click(1070);
+  EXPECT_EQ(*pluginLog, (std::vector<std::string>{"load", "run 1071", "stop 1070"}));
+  listener->OnPluginHalted(1071);
+  listener->OnPluginHalted(0);
+  EXPECT_EQ(Items(*main->Menus().plugins), (std::vector<std::string>{"Load 1069", "Alpha 1070", "Beta 1071"}));
+}
+
+TEST_F(MainWindowTest, PageSwitchWhileRecordingAMacro) {
+  Make();
+  recorder->Clear();
+  main->Notebook().SetSelection(1);
+  EXPECT_TRUE(recorder->Lines({30}).empty()) << "not recording";
+  MacroRecordingActive = true;
+  main->Notebook().SetSelection(2);
+  EXPECT_EQ(recorder->Lines({30}), std::vector<std::string>{"30 card \"Batch\""});
 }
 
 }  // namespace mainwindow_guitest
