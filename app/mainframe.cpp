@@ -74,6 +74,7 @@ cMainFrame::cMainFrame(cAppData& appData, cDevices& devices, cShellPrompts& prom
       endProcess(parts.endProcess ? std::move(parts.endProcess) : [](int status) { EndProcessNow(status); }),
       makePlugins(std::move(parts.makePlugins)),
       autosavePath(AppDataFolder() + wxFileName::GetPathSeparator() + "tovautosave.tov") {
+  if (parts.makeHttpServer) httpServer = parts.makeHttpServer(*this);
   PostCommand(std::make_unique<cStringVarCommand>("SoftwareRevision", FormatFixedPoint(kSoftwareRevision, 0, false)));
   PostCommand(std::make_unique<cStringVarCommand>("SoftwareVersion", kSoftwareVersion));
   progress = std::make_unique<cWinProgress>(
@@ -107,7 +108,10 @@ cMainFrame::cMainFrame(cAppData& appData, cDevices& devices, cShellPrompts& prom
   Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &cMainFrame::OnNotebookPageChanged, this, idMainNotebook);
 }
 
-cMainFrame::~cMainFrame() = default;
+cMainFrame::~cMainFrame() {
+  // The server's provider leaves the bus while the window's own subscription still stands.
+  httpServer.reset();
+}
 
 void cMainFrame::BuildWindows() {
   content = MakePlainPanel(this);

@@ -28,6 +28,15 @@ class wxBoxSizer;
 class wxNotebook;
 class wxPanel;
 
+class cMainFrame;
+
+// A part that lives exactly as long as the main window, such as the HTTP server with its data provider.
+class cMainFrameService {
+ public:
+  virtual ~cMainFrameService() = default;
+};
+using cMainFrameServiceMaker = std::function<std::unique_ptr<cMainFrameService>(cMainFrame&)>;
+
 // What the main window is made with besides the data object and the devices; every part may be left empty.
 struct cMainFrameParts {
   // The pages of other parts of the program; null: the window's own placeholders. Not owned.
@@ -36,6 +45,8 @@ struct cMainFrameParts {
   cPluginHostMaker makePlugins;
   // Ends the process with this status, without the shutdown sequence.
   std::function<void(int status)> endProcess;
+  // The HTTP server on 127.0.0.1, made first and deleted first; empty: none.
+  cMainFrameServiceMaker makeHttpServer;
 };
 
 class cMainFrame : public wxFrame, public cCommandProcessor, public cPluginManagerEventListener {
@@ -176,6 +187,7 @@ class cMainFrame : public wxFrame, public cCommandProcessor, public cPluginManag
   // The one progress window of every sender on the Progress channel, with this frame as its parent.
   std::unique_ptr<cWinProgress> progress;
   std::unique_ptr<cPluginHost> plugins;
+  std::unique_ptr<cMainFrameService> httpServer;
 };
 
 // The collection's mode is "offline": no device is searched for or created.

@@ -130,6 +130,7 @@ class MainWindowTest : public qvtest::DeviceFixture {
     parts.pages = &pages;
     parts.makePlugins = qvtest::FakePluginHost::Maker(plugins, pluginLog, &host, &listener);
     parts.endProcess = [this](int status) { ended.push_back(status); };
+    parts.makeHttpServer = makeHttpServer;
     main = new cMainFrame(appData, *collection, prompts, parts);
     main->sendToTray = [this] {
       tray.push_back("up");
@@ -165,6 +166,7 @@ class MainWindowTest : public qvtest::DeviceFixture {
   qvtest::FakePluginHost* host = nullptr;
   cPluginManagerEventListener* listener = nullptr;
   std::vector<int> ended;
+  cMainFrameServiceMaker makeHttpServer;
   std::vector<std::string> tray;
   std::deque<cFakeDevice> devicesMade;
   wxWeakRef<cMainFrame> main;
@@ -251,6 +253,7 @@ TEST_F(MainWindowTest, BusCommands) {
   using cPlain = std::pair<int, const char*>;
   using cSpec = cFakeDevice::cSpec;
   const std::vector<std::string> start = {"Chart", "Report", "Batch"};
+  const std::string recordCommand = "RecordFile " + qvtest::TestHome();
   const std::vector<std::string> groupTabs = {"Chart", "Induct. Curve", "Light Curve", "SAT-Chart",
                                               "Report", "Batch",         "Settings"};
   struct Row {
@@ -260,7 +263,7 @@ TEST_F(MainWindowTest, BusCommands) {
     std::optional<bool> handled;  // none: others mark what the window leaves
     std::vector<std::string> tabs;
     const char* selected;
-    const char* title;  // after "Quorvantel-3.40"
+    const char* title;  // after "Quorvantel-3.40"; null: a record file's own name
     bool recordFileItem;
     std::vector<std::string> made;  // by the page factory after construction
   };
@@ -276,6 +279,21 @@ TEST_F(MainWindowTest, BusCommands) {
   const Row rows[] = {
       {"Card selects a shown page", {}, plain(0, "Card Report"), true, start, "Report", "", false, {}},
       {"Card of no shown page", {}, plain(0, "Card Warnings"), false, start, "Chart", "", false, {}},
+      {"Report.StressTest", {}, plain(0, "Report.StressTest 65 0 0 0"), false, start, "Chart", "", false, {}},
+      {"RecordFile", {{23, "Mode=SingleChannel"}}, plain(0, recordCommand.c_str()), false, start, "Chart", nullptr, true,
+       {}},
+      {"MainWin.Hide", {}, plain(0, "MainWin.Hide"), false, start, "Chart", "", false, {}},
+      {"MainWin.Show", {}, plain(0, "MainWin.Show"), false, start, "Chart", "", false, {}},
+      {"MainWin.Freeze", {}, plain(0, "MainWin.Freeze"), false, start, "Chart", "", false, {}},
+      {"MainWin.Thaw", {{0, "MainWin.Freeze"}}, plain(0, "MainWin.Thaw"), false, start, "Chart", "", false, {}},
+      {"MainWin.ForceClose", {}, plain(0, "MainWin.ForceClose"), false, start, "Chart", "", false, {}},
+      {"ShowSystemSettings, confirmed", {},
+       [this] {
+         qvtest::cModalScript box;
+         box.Answer(wxID_OK);
+         return Post(0, "ShowSystemSettings");
+       },
+       true, {"Chart", "Report", "Batch", "System Sett."}, "Report", "", false, {"21"}},
       {"NewGroup of another group makes Settings", {}, plain(23, "NewGroup 1 5"), true,
        {"Chart", "Report", "Batch", "Settings"}, "Chart", "", false, {"20"}},
       {"NewGroup 0 adds the chart pages", {}, plain(23, "NewGroup 0 1"), true, groupTabs, "Chart", "", false,
@@ -339,12 +357,19 @@ TEST_F(MainWindowTest, BusCommands) {
     pages.made.clear();
     for (const cPlain& p : r.before) Post(p.first, p.second);
     const bool handled = r.post();
-    if (r.handled) EXPECT_EQ(handled, *r.handled);
+    if (r.handled) {
+      EXPECT_EQ(handled, *r.handled);
+    }
     EXPECT_EQ(pages.made, r.made);
     EXPECT_EQ(MainTabs(), r.tabs);
     EXPECT_EQ(Selected(main->Notebook()), r.selected);
-    EXPECT_EQ(main->GetTitle(), wxString("Quorvantel-3.40") + r.title);
+    if (r.title) {
+      EXPECT_EQ(main->GetTitle(), wxString("Quorvantel-3.40") + r.title);
+    }
     EXPECT_EQ(main->GetMenuBar()->FindItem(mi_RecordFile) != nullptr, r.recordFileItem);
+    EXPECT_EQ(main->RecordFileChecked(), !appData.Data().RecordPath().empty());
+    appData.Data().StopRecordFile();
+    if (main->IsFrozen()) main->Thaw();
     main->Destroy();
     main = nullptr;
     Settle();
@@ -592,6 +617,24 @@ TEST_F(MainWindowTest, PageSwitchWhileRecordingAMacro) {
   MacroRecordingActive = true;
   main->Notebook().SetSelection(2);
   EXPECT_EQ(recorder->Lines({30}), std::vector<std::string>{"30 card \"Batch\""});
+}
+
+TEST_F(MainWindowTest, TheHttpServerLivesAsLongAsTheWindow) {
+  struct cService : cMainFrameService {
+    explicit cService(std::vector<std::string>& log) : log(log) {}
+    ~cService() override { log.push_back("server deleted"); }
+    std::vector<std::string>& log;
+  };
+  std::vector<std::string> log;
+  makeHttpServer = [&](cMainFrame& frame) {
+    log.push_back(frame.GetMenuBar() ? "made after the menus" : "made first");
+    return std::make_unique<cService>(log);
+  };
+  Make();
+  EXPECT_EQ(log, std::vector<std::string>{"made first"});
+  main->Destroy();
+  Settle();
+  EXPECT_EQ(log, (std::vector<std::string>{"made first", "server deleted"}));
 }
 
 }  // namespace mainwindow_guitest
