@@ -50,5 +50,36 @@ TEST(FileTimes, ClockReadingsGiveTheInstantsOfZoneinfo) {
   EXPECT_EQ(DeviceClockToRecordTime(0xffffffffu), 0) << "no time is the system's no time";
 }
 
+TEST(FileTimes, StoredTimesByLocalAndUtcClocksWithTheirRange) {
+  const char* saved = getenv("TZ");
+  const std::string old = saved ? saved : "";
+  setenv("TZ", "America/New_York", 1);
+  tzset();
+  struct Row {
+    uint32_t seconds;
+    bool local;
+    int64_t time;
+  };
+  // clang-format off
+  const Row rows[] = {
+    {1780315200u, false, 1780315200000},  // a UTC clock's reading is the instant
+    {1780315200u, true,  1780329600000},  // New York in summer: four hours behind UTC
+    {0u,          false, 0},
+    {2147480000u, true,  0},              // five hours later in UTC, past the last second: no time
+    {2147483646u, false, 2147483646000},
+    {2147483647u, false, 0},              // from 2147483647 s on: no time
+    {0xfffffffeu, false, 0},
+    {0xffffffffu, true,  0},
+  };
+  // clang-format on
+  for (const Row& row : rows)
+    EXPECT_EQ(StoredClockToRecordTime(row.seconds, row.local), row.time) << row.seconds << (row.local ? " local" : "");
+  if (saved)
+    setenv("TZ", old.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
 }  // namespace filetime_test
 }  // namespace qvtest

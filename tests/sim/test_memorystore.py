@@ -38,13 +38,24 @@ class Store(unittest.TestCase):
         store = from_table(dict(self.ROW))
         self.assertEqual(store.answer("MI"), "MI0000000a010000")
         listing = store.answer("ML00")
-        self.assertEqual(listing[:12], "ML0200000000")
+        self.assertEqual(listing[:12], "ML0200000002")
         self.assertEqual(listing[12:48], "0007" "00000008" "00000010" "00000000" "00000020")
-        self.assertEqual(store.answer("ML01"), "ML0000000000")
+        self.assertEqual(store.answer("ML01"), "ML0000000002", "a page beyond the end: no entry, two files")
         data = store.answer("MR00000008")
         self.assertEqual(data, "MR0004" + "000a4eabcd" + "000846" "01" + "000854" "99" + "000a46gap0")
         self.assertEqual(store.answer("MR00000002")[6:10], "0000", "a scripted dataset of length 0")
         self.assertEqual(store.answer("MR00000003"), "MR0004" + "000a46gap0" * 4)
+
+    def test_new_file_and_the_change_bit(self):
+        store = from_table(dict(self.ROW))
+        self.assertEqual(store.answer("O")[19:21], "00", "byte 21-22 of the reply, counted from the address")
+        self.assertEqual(store.answer("MN"), "MN")
+        self.assertEqual(store.answer("O")[19:21], "80", "the next status reply says the list changed")
+        self.assertEqual(store.answer("O")[19:21], "00", "once")
+        listing = store.answer("ML00")
+        self.assertEqual(listing[2:4], "03")
+        self.assertEqual(listing[8:12], "0003")
+        self.assertEqual(listing[12 + 72:12 + 72 + 28], "0009" "00000003" "00000000" "00000003")
 
     def test_faults_of_the_table(self):
         store = from_table(dict(self.ROW, memory_size=0, count_extra=3))
