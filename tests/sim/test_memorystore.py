@@ -1,5 +1,5 @@
 """The simulator's ring memory and file store: layout, blocks around the ring end, memory info, file pages,
-datasets around the memory end, scripted broken datasets, cut replies."""
+datasets around the memory end, scripted broken datasets, cut replies; the fluorometer with a file store."""
 import os
 import sys
 import unittest
@@ -62,6 +62,24 @@ class Store(unittest.TestCase):
         self.assertEqual(store.answer("MI")[2:10], "00000000")
         self.assertEqual(store.answer("MR00000000"), "MR0000", "no datasets in a memory of size 0")
         self.assertEqual(store.answer("ML00")[2:4], "05")
+
+
+class FluorometerWithStore(unittest.TestCase):
+    def test_store_status_bit_and_network(self):
+        row = {"model": "vell2_store", "address": 2, "memory_size": 20,
+               "files": [{"number": 1, "first": 0, "datasets": [["N", "00"], ["F", "01"]]}]}
+        device = from_table(row)
+        self.assertEqual(device.answer("MI"), "MI00000014010000")
+        self.assertEqual(device.answer("ML00")[:12], "ML0100000001")
+        self.assertEqual(device.answer("S")[:1], "S", "the fluorometer's own polls still answer")
+        status = device.answer("O")
+        self.assertEqual((status[:1], status[19:21]), ("O", "00"))
+        self.assertEqual(device.answer("MN"), "MN")
+        self.assertEqual(device.answer("O")[19:21], "80", "bit 7 after a new file")
+        self.assertEqual(device.answer("O")[19:21], "00", "once")
+        self.assertEqual(device.answer("KZ008000ab"), "KZ")
+        self.assertEqual(device.answer("KL01"), "")
+        self.assertEqual(device.take_notes(), ["STATE 02 network=008000ab", "STATE 02 upload=KL01"])
 
 
 if __name__ == "__main__":

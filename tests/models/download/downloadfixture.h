@@ -20,18 +20,24 @@ namespace qvtest {
 constexpr int kStoreAddress = 2;
 constexpr int kStorePort = 4;
 
-class DownloadFixture : public DeviceFixture {
- public:
-  DownloadFixture() : port({kStorePort}) {
+// The bus and stored-file models made by the real factory, as the program registers them, while it lives;
+// made after the device fixture, it also takes away that fixture's test models.
+struct RegisteredStoreModels {
+  RegisteredStoreModels() {
     RegisterBusModels();
     RegisterDownloadModels();
     ClearModelMakerOverrides();
   }
-  ~DownloadFixture() override {
+  ~RegisteredStoreModels() {
     int count = 0;
     const cModelRow* rows = ModelRows(count);
     for (int i = 0; i < count; ++i) RegisterModelMaker(rows[i].type, nullptr);
   }
+};
+
+class DownloadFixture : public DeviceFixture {
+ public:
+  DownloadFixture() : port({kStorePort}) {}
 
   // A device of the model type through the factory; its start-up jobs and posts are cleared when asked.
   cDownloadVell2Tov* Build(int type, bool isVirtual = false, int number = kStoreAddress, bool clear = true) {
@@ -66,6 +72,7 @@ class DownloadFixture : public DeviceFixture {
     data.records.clear();
   }
 
+  RegisteredStoreModels models;
   FakePort port;
   DataCatcher data;
 };
