@@ -3,8 +3,8 @@
 // The instrument reports its memory with "MI", lists its files page by page with "ML" and hands out datasets
 // with "MR"; bit 7 of byte 21 of the status reply "O" says that its file list changed.
 // Its files: downloadtov.cpp (the class, the memory commands and replies), datasets.cpp (datasets to records,
-// curve and chart marks, progress), spectrum.cpp (the spectrometer record) and models.cpp (the models on the
-// base, their network settings and logger upload, and their makers).
+// curve and chart marks, progress), spectrum.cpp (the spectrometer record), models.cpp (the models on the
+// base, their network settings and logger upload, and their makers) and karsel2tov.cpp (the depth model).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -157,10 +157,33 @@ class cGorveTovS : public cDownloadVell2Tov {
   std::string network[4];  // SSID, WiFi password, upload account, upload password
 };
 
+// Model 27 with a depth sensor: the live depth of "O", the depth of every result, the offset "DEPTHO" ("Id2")
+// and "DEPTHOZ", which takes the current depth as the new zero (karsel2tov.cpp).
+class cKarsel2Tov : public cDownloadVell2Tov {
+ public:
+  cKarsel2Tov(int firmwareVersion, bool isVirtual, int portIndex, int deviceNumber, const wxString& comment,
+              int spare, bool cwOmitted);
+  void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer, std::int64_t answerTime,
+                   int portIndex) override;
+  void BuildSettingsList() override;
+  std::vector<int> GetValueIds() const override;
+  void SetNumericSetting(const wxString& name, int value) override;
+  void OnPlainCommand(cCommand* command) override;
+  wxString ModelName() const override { return "KARSEL-TOV-II"; }
+  int DepthReading() const { return depthReading; }
+
+ private:
+  void SendDepthOffset(int value);
+  void ZeroDepth();
+
+  int depthReading = NO_VALUE;  // of the last status reply, in tenths of a metre
+};
+
 // Makers for the factory (registered by RegisterDownloadModels, downloadmodels.h).
 cDevice* MakeVell2Tov(const cModelArguments& arguments);
 cDevice* MakeTeskorTov(const cModelArguments& arguments);
 cDevice* MakeTarvikTov(const cModelArguments& arguments);
 cDevice* MakeLunTov(const cModelArguments& arguments);
 cDevice* MakeGorveTovS(const cModelArguments& arguments);
+cDevice* MakeKarsel2Tov(const cModelArguments& arguments);
 

@@ -56,6 +56,7 @@ struct cModelType {
 // clang-format off
 const cModelType kDownloadModelTypes[] = {
   {26, &MakeVell2Tov,   nullptr},
+  {27, &MakeKarsel2Tov, nullptr},
   {29, &MakeLunTov,     nullptr},
   {30, &MakeLunTov,     nullptr},
   {31, &MakeTeskorTov,  nullptr},

@@ -82,5 +82,15 @@ class FluorometerWithStore(unittest.TestCase):
         self.assertEqual(device.take_notes(), ["STATE 02 network=008000ab", "STATE 02 upload=KL01"])
 
 
+    def test_depth_sensor(self):
+        device = from_table({"model": "vell2_store", "address": 3, "depth": -10, "depth_offset": 1200})
+        self.assertEqual(device.answer("O")[57:61], "fff6", "the depth at 59-62 of the reply")
+        self.assertEqual(device.answer("R")[37:41], "fff6")
+        self.assertEqual(device.answer("S")[145:149], "04b0")
+        self.assertEqual(device.answer("Id20bb8"), "")
+        self.assertEqual(device.answer("S")[145:149], "0bb8", "the next settings reply shows the new offset")
+        self.assertEqual(device.take_notes(), ["STATE 03 depth_offset=0bb8"])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -32,6 +32,7 @@ struct ModelCase {
 // clang-format off
 const ModelCase kModels[] = {
   {26, "VELL-TOV-II", 26, true,  true,  false},
+  {27, "KARSEL-TOV-II", 27, true, true, false},
   {29, "LUN-TOV",     29, false, false, false},
   {30, "LUN-TOV",     29, false, false, false},
   {31, "SORV-TOV",    31, true,  true,  false},

@@ -1,7 +1,8 @@
 // End to end on the simulator's pty with the real scheduler: a LUN-TOV reads the memory and the file list at
 // start-up, downloads two files (the second across the memory end) into records with the progress window's
 // steps, reads the list again after "MN" when the status reply says so, sends the network settings of a
-// WOLDE-TOV, and ends a download at once when the instrument falls silent with an "MR" pending.
+// WOLDE-TOV, ends a download at once when the instrument falls silent with an "MR" pending, and zeroes the
+// depth of a KARSEL-TOV-II.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -131,6 +132,27 @@ TEST_F(StoreSimTest, NetworkSettingsReachTheInstrument) {
   const std::string expected = "network=008000" + BytesToHexRaw(std::string("Lab") + std::string(29, '\0')) + "01";
   EXPECT_TRUE(std::any_of(states.begin(), states.end(),
                           [&](const std::string& s) { return s.starts_with(expected); }));
+}
+
+TEST_F(StoreSimTest, DepthZeroReachesTheInstrument) {
+  SimLine line(R"([{"name": "karsel", "model": "vell2_store", "address": 5, "firmware": 144, "depth": 40,
+                   "depth_offset": 125}])",
+               "depth.json");
+  ASSERT_TRUE(line.Open());
+  cDevice* created = nullptr;
+  recorder->Run([&] { created = collection->CreateDevice(0, kAddress, 27, 0x90, false, "", 0); });
+  auto* device = dynamic_cast<cKarsel2Tov*>(created);
+  ASSERT_NE(device, nullptr);
+  for (int k = 0; k < 40 && (device->DepthReading() == NO_VALUE || device->VariableValue("DEPTHO") != 125); ++k) {
+    recorder->Run([&] { device->OnSlowTick(); });
+    line.Run([] { return false; }, 5);
+  }
+  ASSERT_EQ(device->DepthReading(), 40) << "from the status reply";
+  ASSERT_EQ(device->VariableValue("DEPTHO"), 125) << "from the settings reply";
+  Post(std::make_unique<cCommand>(ch_Unknown, "DEPTHOZ"));
+  line.Run([] { return false; }, 50);
+  const std::vector<std::string> states = line.States(kAddress);
+  EXPECT_EQ(std::count(states.begin(), states.end(), "depth_offset=00a5"), 1) << "the new zero, once";
 }
 
 }  // namespace store_sim_test
