@@ -4,7 +4,8 @@
 // with "MR"; bit 7 of byte 21 of the status reply "O" says that its file list changed.
 // Its files: downloadtov.cpp (the class, the memory commands and replies), datasets.cpp (datasets to records,
 // curve and chart marks, progress), spectrum.cpp (the spectrometer record), models.cpp (the models on the
-// base, their network settings and logger upload, and their makers) and karsel2tov.cpp (the depth model).
+// base, their network settings and logger upload, and their makers), karsel2tov.cpp (the depth model) and
+// fenrotov.cpp (the algae reference sets).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -179,6 +180,45 @@ class cKarsel2Tov : public cDownloadVell2Tov {
   int depthReading = NO_VALUE;  // of the last status reply, in tenths of a metre
 };
 
+// Model 37, the water fluorometer that keeps three algae reference sets (CYANO, GREEN, BROWN): read with "XC"
+// and "XCNR", written with "XCS", "XCC0n", "KF002301" and "XCNW", reset with "B66" (fenrotov.cpp).
+class cFenroTov : public cDownloadVell2Tov {
+ public:
+  cFenroTov(int firmwareVersion, bool isVirtual, int portIndex, int deviceNumber, const wxString& comment, int spare,
+            bool cwOmitted);
+  // The last one gone shows the sensor values that the model hides again.
+  ~cFenroTov() override;
+  void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer, std::int64_t answerTime,
+                   int portIndex) override;
+  void BuildSettingsList() override;
+  std::vector<int> GetValueIdsReduced() const override;
+  void SetNumericSetting(const wxString& name, int value) override;
+  bool HasDeviceVariable(const wxString& name) const override { return name == "Pseudo_Autogain"; }
+  // "ALGAE_REF_RESET".
+  void OnPlainCommand(cCommand* command) override;
+  // Reference spectra and comments for this device.
+  void OnVariableCommand(cVarCommand* command) override;
+  wxString ModelName() const override { return "FENRO-TOV-II"; }
+  cCommandList GetStateCommands() override;
+  void StartupQueries() override;
+  bool ReportsMeasureNumber() const override { return true; }
+  bool HasMlcolSettings() const override { return true; }
+  const wxString& ReferenceComment(int group) const { return comments[size_t(group)]; }
+
+ private:
+  // A spectrum or comment of the settings page reaches this instrument only: for its number, or for every
+  // device while it is current.
+  bool ForThisDevice(const cVarCommand& command) const;
+  void WriteReferenceSpectrum(const wxString& group, const cVarCommand& command);
+  void WriteReferenceComment(const wxString& group, const wxString& text);
+  void DecodeReferenceComments(const wxString& answer);
+  void PostComments();
+  cCommandList CommentCommands() const;
+  void Echoed(const std::string& command);
+
+  wxString comments[3];  // CYANO, GREEN, BROWN
+};
+
 // Makers for the factory (registered by RegisterDownloadModels, downloadmodels.h).
 cDevice* MakeVell2Tov(const cModelArguments& arguments);
 cDevice* MakeTeskorTov(const cModelArguments& arguments);
@@ -186,4 +226,5 @@ cDevice* MakeTarvikTov(const cModelArguments& arguments);
 cDevice* MakeLunTov(const cModelArguments& arguments);
 cDevice* MakeGorveTovS(const cModelArguments& arguments);
 cDevice* MakeKarsel2Tov(const cModelArguments& arguments);
+cDevice* MakeFenroTov(const cModelArguments& arguments);
 

@@ -62,6 +62,7 @@ const cModelType kDownloadModelTypes[] = {
   {31, &MakeTeskorTov,  nullptr},
   {33, &MakeLunTov,     nullptr},
   {34, &MakeLunTov,     nullptr},
+  {37, &MakeFenroTov,   nullptr},
   {39, &MakeGorveTovS,  &SetVell2ExtendedHardware},
   {40, &MakeTarvikTov,  nullptr},
 };
