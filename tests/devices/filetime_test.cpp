@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/filedownloadhelper.h"
+#include "tests/data/testzone.h"
 #include "support/testsupport.h"
 
 namespace qvtest {
@@ -51,10 +52,7 @@ TEST(FileTimes, ClockReadingsGiveTheInstantsOfZoneinfo) {
 }
 
 TEST(FileTimes, StoredTimesByLocalAndUtcClocksWithTheirRange) {
-  const char* saved = getenv("TZ");
-  const std::string old = saved ? saved : "";
-  setenv("TZ", "America/New_York", 1);
-  tzset();
+  datatest::cZone zone("America/New_York");
   struct Row {
     uint32_t seconds;
     bool local;
@@ -74,11 +72,6 @@ TEST(FileTimes, StoredTimesByLocalAndUtcClocksWithTheirRange) {
   // clang-format on
   for (const Row& row : rows)
     EXPECT_EQ(StoredClockToRecordTime(row.seconds, row.local), row.time) << row.seconds << (row.local ? " local" : "");
-  if (saved)
-    setenv("TZ", old.c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
 }
 
 }  // namespace filetime_test

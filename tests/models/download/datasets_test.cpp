@@ -12,6 +12,7 @@
 #include "core/varcommand.h"
 #include "data/satmeasure.h"
 #include "data/sync.h"
+#include "tests/data/testzone.h"
 #include "tests/models/download/downloadfixture.h"
 
 namespace qvtest {
@@ -207,10 +208,7 @@ TEST_F(StoredDatasets, PorometerRecordAndItsPulseShareTheTime) {
 }
 
 TEST_F(StoredDatasets, RecordTimesFollowTheInstrumentClock) {
-  const char* saved = getenv("TZ");
-  const std::string old = saved ? saved : "";
-  setenv("TZ", "Europe/Berlin", 1);
-  tzset();
+  datatest::cZone zone("Europe/Berlin");
   struct Row {
     int type;
     int64_t offset;  // record time minus the reading taken as UTC
@@ -223,11 +221,6 @@ TEST_F(StoredDatasets, RecordTimesFollowTheInstrumentClock) {
     EXPECT_EQ(Sat(0)->GetTime(), base + row.offset) << "a local clock in summer time is two hours ahead of UTC";
     collection = std::make_unique<TestCollection>();
   }
-  if (saved)
-    setenv("TZ", old.c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
 }
 
 }  // namespace datasets_test
