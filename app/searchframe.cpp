@@ -195,9 +195,12 @@ void cTovSearchFrame::OnCompleted() {
   mainFrame.BuildPluginMenu();
   PostAutostartBatch();
   ended = true;
+  // The autosave question is modal: its event loop deletes this window, so nothing of it is used after.
+  cMainFrame& main = mainFrame;
+  cDevices& collection = devices;
   Destroy();
-  mainFrame.OfferAutosaveRecovery();
-  if (!DevicesOffline(devices)) mainFrame.StartAutosave();
+  main.OfferAutosaveRecovery();
+  if (!DevicesOffline(collection)) main.StartAutosave();
   if (timer) timer->Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
 }
 

@@ -6,7 +6,7 @@ namespace {
 
 // By channel; string variables (channel 18) are also declared in the store as such.
 // clang-format off
-constexpr std::array<cBuiltinName, 108> kBuiltinNames = {{
+constexpr std::array<cBuiltinName, 109> kBuiltinNames = {{
   {L"Card",                            0, true },
   {L"DataCleared",                     0, false},
   {L"FZS",                             0, false},
@@ -95,6 +95,7 @@ constexpr std::array<cBuiltinName, 108> kBuiltinNames = {{
   {L"SendMemParameters",              17, false},
   {L"GetPageDetails",                 17, false},
   {L"CreateNewFiles",                 17, false},
+  {L"CreateNewFile",                  17, false},
   {L"CurrentFilename",                18, true },
   {L"CurrentFilenameWithoutExtension",18, true },
   {L"SoftwareVersion",                18, true },

@@ -16,6 +16,7 @@ namespace {
 constexpr int kFileEntryLength = 36;
 constexpr int kDatasetHeaderLength = 6;
 constexpr uint32_t kNoDeviceTime = 0xffffffffu;
+constexpr int64_t kLastRecordSecond = 2147483646;
 
 int Hex(const wxString& text, size_t from, size_t count) { return ParseHexUnsigned(text.Mid(from, count)); }
 
@@ -37,15 +38,21 @@ wxString HexPairsToText(const wxString& hex) {
   return BytesToText(bytes);
 }
 
-int64_t DeviceTimeField(const wxString& text, size_t from) {
-  return DeviceClockToRecordTime(uint32_t(ParseHexUnsigned(text.Mid(from, 8))));
-}
-
 }  // namespace
 
 int64_t DeviceClockToRecordTime(uint32_t deviceSeconds) {
   if (deviceSeconds == kNoDeviceTime) return 0;
   return LocalClockToUtc(int64_t(deviceSeconds) * 1000);
+}
+
+int64_t StoredClockToRecordTime(uint32_t deviceSeconds, bool localClock) {
+  if (deviceSeconds == kNoDeviceTime) return 0;
+  const int64_t time = localClock ? DeviceClockToRecordTime(deviceSeconds) : int64_t(deviceSeconds) * 1000;
+  return time < 0 || time / 1000 > kLastRecordSecond ? 0 : time;
+}
+
+int64_t cFileDownloadHelper::StoredTimeField(const wxString& text, size_t from) const {
+  return StoredClockToRecordTime(uint32_t(ParseHexUnsigned(text.Mid(from, 8))), StoredClockIsLocal());
 }
 
 void cFileDownloadHelper::ResetFileList() {
@@ -89,9 +96,9 @@ void cFileDownloadHelper::ParseFileList(const wxString& text) {
     cFileListEntry entry;
     entry.fileNumber = Hex(text, at, 4);
     entry.firstAddress = Hex(text, at + 4, 8);
-    entry.startTime = DeviceTimeField(text, at + 12);
+    entry.startTime = StoredTimeField(text, at + 12);
     entry.lastAddress = Hex(text, at + 20, 8);
-    entry.endTime = DeviceTimeField(text, at + 28);
+    entry.endTime = StoredTimeField(text, at + 28);
     // Addresses beyond the dataset memory (or read below 0) would overflow every count and gap made of them.
     if (!InMemory(entry.firstAddress) || !InMemory(entry.lastAddress)) {
       WriteTraceLine("ML: file " + std::to_string(entry.fileNumber) + " lies outside the memory of " +
@@ -296,7 +303,7 @@ void cFileDownloadHelper::DecodeDataset(const wxString& type, const wxString& pa
 }
 
 void cFileDownloadHelper::DecodeFileHeader(const wxString& payload) {
-  const int64_t time = DeviceTimeField(payload, 0);
+  const int64_t time = StoredTimeField(payload, 0);
   const int fileNumber = Hex(payload, 12, 4);
   const int deviceId = Hex(payload, 16, 2);
   wxString comment = HexPairsToText(payload.Mid(18, 40));
@@ -307,7 +314,7 @@ void cFileDownloadHelper::DecodeFileHeader(const wxString& payload) {
 }
 
 void cFileDownloadHelper::DecodeTextRecord(const wxString& payload) {
-  const int64_t time = DeviceTimeField(payload, 0);
+  const int64_t time = StoredTimeField(payload, 0);
   const wxString text = MessageKindPrefix(Hex(payload, 8, 2)) + HexPairsToText(payload.Mid(10));
   OnTextRecord(time, text);
 }

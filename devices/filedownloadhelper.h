@@ -26,6 +26,9 @@ struct cFileListEntry {
 // A device clock reading (seconds since 1970 of the instrument's local wall clock, 0xffffffff for none) as a
 // record time: the reading shows unchanged in local time; 0, the system's "no time", without a reading.
 int64_t DeviceClockToRecordTime(uint32_t deviceSeconds);
+// A stored file's time by a clock that keeps local time or, localClock false, UTC; a time before 1970 or
+// from 2147483647 s on is 0 too.
+int64_t StoredClockToRecordTime(uint32_t deviceSeconds, bool localClock);
 
 class cFileDownloadHelper {
  public:
@@ -52,6 +55,8 @@ class cFileDownloadHelper {
   int ReadAddress() const { return readAddress; }
   int MemorySize() const { return memorySize; }
   int FileListPage() const { return page; }
+  int ActFileNumber() const { return headerField1; }
+  int FileCount() const { return headerField2; }
   const std::vector<cFileListEntry>& FileList() const { return fileList; }
   const std::vector<cFileListEntry>& DownloadQueue() const { return downloadQueue; }
   int DatasetsReceived() const { return datasetsReceived; }
@@ -73,6 +78,12 @@ class cFileDownloadHelper {
   virtual void OnDownloadFinished() = 0;
   // A download ended before its last dataset; the text says so, the device class posts it as its warning.
   virtual void WarnIncompleteDownload(const wxString& text) = 0;
+
+  void SetFileListPage(int shown) { page = shown; }
+  // The instrument's clock keeps local time (false: UTC), as the device sets it; its stored times follow.
+  virtual bool StoredClockIsLocal() const { return true; }
+  // A stored time field of 8 hex digits at from, by that clock.
+  int64_t StoredTimeField(const wxString& text, size_t from) const;
 
   // For the device class's record parsers; reset when a download starts.
   cDownloadParserContext parser;

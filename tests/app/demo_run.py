@@ -5,7 +5,7 @@
 
 The demonstration: the search's texts appear, its result shows the main window, and closing that window ends
 the program and the simulator with status 0 and leaves no autosave file; with port 10001 taken it starts
-nothing. Two runs: while a first run holds the per-user instance lock, a second one does not offer the crash's
+nothing; the channel dialog of "/CONFIG", closed, goes on as OK. Two runs: while a first run holds the per-user instance lock, a second one does not offer the crash's
 autosave file and leaves it; an offline first run has let the lock go, and then the file is offered and, having
 become the autosave path offline, deleted by the clean exit. Ends from the search, Cancel in the retry question
 and closing the search window: status 0 and the crash's file left as it was.
@@ -24,8 +24,8 @@ from Xlib import X, display, protocol
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEMO = os.path.join(TOP, "scripts", "demo.sh")
-# Without a model class for the simulated instrument the search creates no device and ends offline.
-RESULT = "FORCEOFFLINE"
+# The simulated instrument is a stored-file fluorometer, which the search finds and creates.
+RESULT = "COMPLETED"
 # The main window's title: the program name and its version.
 MAIN_TITLE = "Quorvantel-3.40"
 failures = []
@@ -139,6 +139,25 @@ def demonstration(program, d):
             pid = int(sim[0].split("process ")[1].rstrip(")."))
             check(not os.path.exists("/proc/%d" % pid), "the simulator has ended")
         check(not os.path.exists(autosave_file(home)), "no autosave file is left")
+
+
+def channel_dialog(program, d):
+    """"/CONFIG" shows the channel dialog for the one instrument found. It has no Cancel: closing it is its
+    Escape, which acts as OK, so the search goes on to its end with the choices as they stand."""
+    with tempfile.TemporaryDirectory() as home:
+        proc = subprocess.Popen([DEMO, program, "/CONFIG"], stdout=subprocess.PIPE, env=environment(home))
+        dialog = wait_window(d, "Device Channel Configuration", 60)
+        check(dialog is not None, "\"/CONFIG\" shows the channel dialog")
+        if dialog is not None:
+            close(d, dialog)
+        lines = []
+        check(read_until(proc, "TovSearchFrame: " + RESULT, 60, lines), "closing the channel dialog goes on to " + RESULT)
+        main = wait_window(d, MAIN_TITLE, 20)
+        check(main is not None, "after the channel dialog the main window is shown")
+        if main is not None:
+            close(d, main)
+        status = status_within(proc)
+        check(status == 0, "the run with the channel dialog ends with 0, not %r" % status)
 
 
 def port_taken(program):
@@ -257,6 +276,7 @@ def main():
     program = sys.argv[1]
     d = display.Display()
     demonstration(program, d)
+    channel_dialog(program, d)
     port_taken(program)
     # Online, with nothing listening yet on the box's port: the first run waits in its retry question.
     two_runs(program, d, ["/NET", "127.0.0.1", "/PORT", "NET1"], offered=False)

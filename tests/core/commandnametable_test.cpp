@@ -38,7 +38,7 @@ class NameTable : public BusTest {};
 
 TEST_F(NameTable, BuiltinNamesMatchTheFixture) {
   std::vector<FixtureName> expected = ReadFixture();
-  ASSERT_EQ(expected.size(), 108u);
+  ASSERT_EQ(expected.size(), 109u);
   std::span<const cBuiltinName> builtin = BuiltinCommandNames();
   ASSERT_EQ(builtin.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -54,7 +54,7 @@ TEST_F(NameTable, ConstructionDeclaresTheVariablesOfVariableChannels) {
   std::vector<std::string> expected;
   for (const FixtureName& row : ReadFixture())
     if (ChannelClassKind(row.channel) == cc_Variable) expected.push_back(row.name);
-  EXPECT_EQ(expected.size(), 31u);
+  EXPECT_EQ(expected.size(), 32u);
   std::vector<std::string> declared;
   for (const wxString& name : store.ListVariableNames()) declared.push_back(name.utf8_string());
   EXPECT_THAT(declared, ::testing::UnorderedElementsAreArray(expected));

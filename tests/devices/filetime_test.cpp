@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/filedownloadhelper.h"
+#include "tests/data/testzone.h"
 #include "support/testsupport.h"
 
 namespace qvtest {
@@ -48,6 +49,29 @@ TEST(FileTimes, ClockReadingsGiveTheInstantsOfZoneinfo) {
     unsetenv("TZ");
   tzset();
   EXPECT_EQ(DeviceClockToRecordTime(0xffffffffu), 0) << "no time is the system's no time";
+}
+
+TEST(FileTimes, StoredTimesByLocalAndUtcClocksWithTheirRange) {
+  datatest::cZone zone("America/New_York");
+  struct Row {
+    uint32_t seconds;
+    bool local;
+    int64_t time;
+  };
+  // clang-format off
+  const Row rows[] = {
+    {1780315200u, false, 1780315200000},  // a UTC clock's reading is the instant
+    {1780315200u, true,  1780329600000},  // New York in summer: four hours behind UTC
+    {0u,          false, 0},
+    {2147480000u, true,  0},              // five hours later in UTC, past the last second: no time
+    {2147483646u, false, 2147483646000},
+    {2147483647u, false, 0},              // from 2147483647 s on: no time
+    {0xfffffffeu, false, 0},
+    {0xffffffffu, true,  0},
+  };
+  // clang-format on
+  for (const Row& row : rows)
+    EXPECT_EQ(StoredClockToRecordTime(row.seconds, row.local), row.time) << row.seconds << (row.local ? " local" : "");
 }
 
 }  // namespace filetime_test

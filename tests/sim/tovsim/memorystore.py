@@ -7,12 +7,15 @@ ring_memory: a ring of "ring_size" blocks of "block_chars" characters, handed ou
                  around the ring end; block b reads "%04x" % b followed by "block_fill"
 file_store: numbered files of typed datasets in a circular dataset memory of "memory_size" datasets.
   "MI"           memory size (8 hex digits), a second value (4), "00"
-  "ML" + page    count (2), two header fields (4 each), then per file: number (4), first and last dataset
+  "ML" + page    count (2), two header fields (4 each: "header1", the number of files), then per file: number (4), first and last dataset
                  address (8 each), start and end time (8 each, device seconds); page 0 holds every file,
                  other pages none; "count_extra" announces more files than the text holds
   "MR" + 8 hex   "00", the number of datasets (2 hex), then "per_reply" datasets from that address, around the
                  memory end; each dataset is its length (4 hex, header included), its type (1 character as 2
                  hex digits) and its payload; addresses outside every file hold a filler "F" dataset "gap0"
+  "MN"           a new file: an empty entry after the last one (number one higher, from the next free
+                 address), answered "MN"; the next "O" then sets bit 7 of its byte at 21-22 (file list changed)
+  "O"            a status reply of 60 characters with the address, zeros but for that byte, unless the table answers it
   A file row: {"number", "first", "start", "end", "datasets": [[type letter, payload], ...]}; the type "raw"
   puts its payload in as a whole dataset, so that lengths below 6 and lengths past the reply can be scripted.
 Both: "cut_chars" takes that many characters off the end of the next "cut_count" "MR" replies (-1: all).
@@ -83,6 +86,7 @@ class FileStore(Instrument):
     cuts: CutReplies = field(default_factory=CutReplies)
     memory: dict = field(default_factory=dict)   # address -> dataset text
     listing: list = field(default_factory=list)  # (number, first, last, start, end)
+    changed: bool = False                        # a file was added since the last "O"
 
     def __post_init__(self):
         for f in self.files:
@@ -100,10 +104,20 @@ class FileStore(Instrument):
             return "MI%08x%04x00" % (self.memory_size, self.second)
         if command.startswith("ML") and len(command) == 4:
             files = self.listing if int(command[2:], 16) == 0 else []
-            text = "ML%02x%04x%04x" % (len(files) + self.count_extra, self.header1, 0)
+            text = "ML%02x%04x%04x" % (len(files) + self.count_extra, self.header1, len(self.listing))
             for number, first, last, start, end in files:
                 text += "%04x%08x%08x%08x%08x" % (number, first, start, last, end)
             return text
+        if command == "MN":
+            number = max((f[0] for f in self.listing), default=0) + 1
+            first = (max((f[2] for f in self.listing), default=-1) + 1) % max(1, self.memory_size)
+            self.listing.append((number, first, first, 0, 0))
+            self.changed = True
+            return "MN"
+        if command == "O":
+            reply = "O" + "0" * 18 + ("80" if self.changed else "00") + "0" * 37
+            self.changed = False
+            return reply
         if command.startswith("MR") and len(command) == 10:
             if self.memory_size <= 0:
                 return "MR0000"

@@ -1,0 +1,159 @@
+// End to end on the simulator's pty with the real scheduler: a LUN-TOV reads the memory and the file list at
+// start-up, downloads two files (the second across the memory end) into records with the progress window's
+// steps, reads the list again after "MN" when the status reply says so, sends the network settings of a
+// WOLDE-TOV, ends a download at once when the instrument falls silent with an "MR" pending, and zeroes the
+// depth of a KARSEL-TOV-II.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/varcommand.h"
+#include "data/sync.h"
+#include "tests/devices/support/simline.h"
+#include "tests/models/download/downloadfixture.h"
+
+namespace qvtest {
+namespace store_sim_test {
+
+constexpr int kAddress = 5;
+
+// Header "N": time 0x6a000000, file number, device id 5, comment "Lab".
+std::string Header(int file) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%04x", file);
+  return std::string("6a000000") + "0000" + number + "05" + "4c6162" + std::string(34, '0');
+}
+
+// A stored pulse body of the shortest length, at the clock reading 0x6a000010.
+std::string Pulse() {
+  return "42" "6a000010" "00000001" "41" "00" "00" "0100" "0300" "7fff" "0010" "00fa" "55" "0a" +
+         std::string(18, '0');
+}
+
+std::string Instrument(const std::string& faults) {
+  return R"([{"name": "store", "model": "vell2_store", "address": 5, "firmware": 144, "memory_size": 40,
+    "per_reply": 3, "files": [
+      {"number": 1, "first": 10, "datasets": [["N", ")" + Header(1) + R"("], ["F", ")" + Pulse() + R"("],
+                                             ["T", "6a00002001414243"]]},
+      {"number": 2, "first": 38, "datasets": [["N", ")" + Header(2) + R"("], ["F", ")" + Pulse() + R"("],
+                                             ["F", ")" + Pulse() + R"("]]}],
+    "faults": [)" + faults + "]}]";
+}
+
+class StoreSimTest : public DeviceFixture {
+ public:
+  static std::vector<std::string> Commands(const SimLine& line, size_t from = 0) {
+    std::vector<std::string> texts;
+    for (size_t k = from; k < line.Requests().size(); ++k) {
+      const std::string& r = line.Requests()[k];
+      if (r.size() > 5) texts.push_back(r.substr(2, r.size() - 5));
+    }
+    return texts;
+  }
+  cDownloadVell2Tov* Start(SimLine& line, int type) {
+    cDownloadVell2Tov* device = nullptr;
+    recorder->Run([&] {
+      device = dynamic_cast<cDownloadVell2Tov*>(collection->CreateDevice(0, kAddress, type, 0x90, false, "", 0));
+    });
+    if (device) line.Run([&] { return !device->FileList().empty(); }, 2000);
+    return device;
+  }
+  int Count(const std::string& wanted) const {
+    const std::vector<std::string> lines = recorder->Lines({});
+    return int(std::count(lines.begin(), lines.end(), wanted));
+  }
+  void Post(std::unique_ptr<cBaseCommand> command) { recorder->Post(std::move(command)); }
+
+  RegisteredStoreModels models;
+  DataCatcher data;
+};
+
+TEST_F(StoreSimTest, ListDownloadAndTheChangedList) {
+  SimLine line(Instrument(""), "store.json");
+  ASSERT_TRUE(line.Open());
+  cDownloadVell2Tov* device = Start(line, 29);
+  ASSERT_NE(device, nullptr);
+  ASSERT_EQ(device->FileList().size(), 2u) << "the memory and its first page at start-up";
+  EXPECT_EQ(device->FileList()[1].datasetCount, 3);
+  const std::vector<std::string> early = Commands(line);
+  EXPECT_LT(std::find(early.begin(), early.end(), "MI") - early.begin(),
+            std::find(early.begin(), early.end(), "ML00") - early.begin());
+
+  recorder->Clear();
+  Post(std::make_unique<cVarListCommand>(ch_MemDev, "MemDownload", std::vector<int>{1, 0}, kAddress));
+  EXPECT_EQ(Count("22 ProgressWindowOpen=6;Abort;Downloading data"), 1);
+  ASSERT_TRUE(line.Run([&] { return !device->IsDownloading(); }, 3000));
+  EXPECT_EQ(Count("22 ProgressWindowProgress=1"), 5) << "two headers and three pulses; the comment takes none";
+  EXPECT_EQ(Count("16 DownloadFinished=1 @5"), 1);
+  EXPECT_EQ(Count("22 ProgressWindowClose"), 1);
+  std::vector<std::string> marks;
+  for (const auto& record : data.records)
+    if (auto* sync = dynamic_cast<const cSync*>(record.get()))
+      if (sync->GetTypeCode() == kSyncChartStart || sync->GetTypeCode() == kSyncChartEnd)
+        marks.push_back(sync->GetDescription().utf8_string());
+  EXPECT_EQ(marks, (std::vector<std::string>{"Chart start", "Chart stop", "Chart start", "Chart stop"}));
+
+  size_t mark = line.Requests().size();
+  Post(std::make_unique<cVarCommand>(ch_MemDev, "CreateNewFile", 1, kAddress));
+  line.Run([] { return false; }, 50);
+  for (int k = 0; k < 40 && device->FileList().size() < 3; ++k) {
+    recorder->Run([&] { device->OnSlowTick(); });
+    line.Run([] { return false; }, 5);
+  }
+  const std::vector<std::string> later = Commands(line, mark);
+  EXPECT_EQ(later.front(), "MN");
+  EXPECT_EQ(device->FileList().size(), 3u) << "the status reply's bit reads the page again";
+}
+
+TEST_F(StoreSimTest, SilenceWithReadPendingEndsTheDownload) {
+  SimLine line(Instrument(R"({"kind": "silence", "match": "MR"})"), "silent.json");
+  ASSERT_TRUE(line.Open());
+  cDownloadVell2Tov* device = Start(line, 29);
+  ASSERT_NE(device, nullptr);
+  ASSERT_EQ(device->FileList().size(), 2u);
+  recorder->Clear();
+  Post(std::make_unique<cVarListCommand>(ch_MemDev, "MemDownload", std::vector<int>{0}, kAddress));
+  ASSERT_TRUE(line.Run([&] { return !device->IsDownloading(); }, 20000));
+  EXPECT_TRUE(device->IsVirtual());
+  EXPECT_EQ(Count("22 ProgressWindowClose"), 1) << "the window does not stay open";
+  EXPECT_EQ(Count("16 DownloadFinished=1 @5"), 1);
+}
+
+TEST_F(StoreSimTest, NetworkSettingsReachTheInstrument) {
+  SimLine line(Instrument(""), "network.json");
+  ASSERT_TRUE(line.Open());
+  cDownloadVell2Tov* device = Start(line, 39);
+  ASSERT_NE(device, nullptr);
+  Post(std::make_unique<cVarCommand>(ch_Setting, "WIFI_SSID", wxString("Lab"), kAddress));
+  line.Run([] { return false; }, 50);
+  const std::vector<std::string> states = line.States(kAddress);
+  const std::string expected = "network=008000" + BytesToHexRaw(std::string("Lab") + std::string(29, '\0')) + "01";
+  EXPECT_TRUE(std::any_of(states.begin(), states.end(),
+                          [&](const std::string& s) { return s.starts_with(expected); }));
+}
+
+TEST_F(StoreSimTest, DepthZeroReachesTheInstrument) {
+  SimLine line(R"([{"name": "karsel", "model": "vell2_store", "address": 5, "firmware": 144, "depth": 40,
+                   "depth_offset": 125}])",
+               "depth.json");
+  ASSERT_TRUE(line.Open());
+  cDevice* created = nullptr;
+  recorder->Run([&] { created = collection->CreateDevice(0, kAddress, 27, 0x90, false, "", 0); });
+  auto* device = dynamic_cast<cKarsel2Tov*>(created);
+  ASSERT_NE(device, nullptr);
+  for (int k = 0; k < 40 && (device->DepthReading() == NO_VALUE || device->VariableValue("DEPTHO") != 125); ++k) {
+    recorder->Run([&] { device->OnSlowTick(); });
+    line.Run([] { return false; }, 5);
+  }
+  ASSERT_EQ(device->DepthReading(), 40) << "from the status reply";
+  ASSERT_EQ(device->VariableValue("DEPTHO"), 125) << "from the settings reply";
+  Post(std::make_unique<cCommand>(ch_Unknown, "DEPTHOZ"));
+  line.Run([] { return false; }, 50);
+  const std::vector<std::string> states = line.States(kAddress);
+  EXPECT_EQ(std::count(states.begin(), states.end(), "depth_offset=00a5"), 1) << "the new zero, once";
+}
+
+}  // namespace store_sim_test
+}  // namespace qvtest
