@@ -11,12 +11,13 @@
 #include "comm/comproc.h"
 #include "comm/ports/networkporttable.h"
 #include "core/tools/codepage.h"
+#include "core/valuetypeids.h"
 #include "sensors/meteo/meteo.h"
 #include "support/simprocess.h"
 #include "support/testsupport.h"
 #include "tests/devices/support/fakeport.h"
 #include "tests/devices/support/testdevices.h"
-#include "tests/sensors/pex500/pex500fixture.h"
+#include "tests/sensors/support/modulefixture.h"
 
 namespace qvtest {
 namespace station_test {

@@ -1,5 +1,4 @@
-// A pH module at address 3 on a fake port 4 for the tests of its requests and decoders: answers go in as
-// framed bus replies, queued jobs and bus posts come out as lines, delivered records are kept.
+// A pH module at address 3 on a fake port 4, and the layouts of its status and measurement answers.
 #pragma once
 #include <memory>
 #include <string>
@@ -10,10 +9,9 @@
 #include "core/tools/codepage.h"
 #include "core/tools/hexformat.h"
 #include "core/varcommand.h"
+#include "core/valuetypeids.h"
 #include "sensors/pex485/pex485.h"
-#include "tests/devices/support/fakeport.h"
-#include "tests/devices/support/testdevices.h"
-#include "tests/sensors/pex500/pex500fixture.h"
+#include "tests/sensors/support/modulefixture.h"
 
 namespace qvtest {
 
@@ -38,10 +36,9 @@ inline std::string PhValues(const PhReadings& r) {
 inline std::string PhStatus(int flags, const PhReadings& r = {}) { return "O" + ByteToHexRaw(flags) + PhValues(r); }
 inline std::string PhMeasurement(const PhReadings& r = {}) { return "R0000" + PhValues(r); }
 
-class PhFixture : public DeviceFixture {
+class PhFixture : public ModuleFixture<cPex485pH> {
  protected:
-  PhFixture() : port({kPhPort}) {}
-  ~PhFixture() override { ph.reset(); }
+  PhFixture() : ModuleFixture(kPhAddress, kPhPort) {}
 
   // A connected module whose settings list has run; its start-up jobs, posts and records are cleared.
   cPex485pH& Make(bool cwOmitted = false) {
@@ -55,46 +52,11 @@ class PhFixture : public DeviceFixture {
     cCurrentChannelCommand request(ch_CCRequest, kPhAddress);
     ph->OnCurrentChannelCommand(&request);
   }
-
-  static wxString Frame(const std::string& body) { return BytesToText(BusFrame(kPhAddress, body)); }
   void Answer(const std::string& body, int64_t time = 1'000'000, int status = comStatusAccepted) {
-    recorder->Run([&] { ph->OnComAnswer(status, pexModuleIdDecoded, wxString(), Frame(body), time, kPhPort); });
-  }
-  void Fail() {
-    recorder->Run([&] { ph->OnComAnswer(comStatusTimedOut, pexModuleIdDecoded, wxString(), wxString(), 0, kPhPort); });
-  }
-  // The queued jobs as "text id=..", with " tag=.." when tagged, " quiet" without notification and
-  // " reply=.." for the expected reply of an echoed job.
-  std::vector<std::string> Jobs() const {
-    std::vector<std::string> lines;
-    for (const QueuedJob& job : port.Jobs()) {
-      EXPECT_EQ(job.address, kPhAddress) << job.text;
-      std::string tag = job.tag.size() > 2 ? job.tag.substr(2) : job.tag;
-      lines.push_back(job.text + (tag.empty() ? "" : " tag=" + tag) + " id=" + std::to_string(job.requestId) +
-                      (job.notify ? "" : " quiet") + (job.expected.empty() ? "" : " reply=" + job.expected));
-    }
-    return lines;
-  }
-  std::vector<std::string> JobTexts() const {
-    std::vector<std::string> lines;
-    for (const QueuedJob& job : port.Jobs()) lines.push_back(job.text);
-    return lines;
-  }
-  void Post(std::unique_ptr<cBaseCommand> command) { recorder->Post(std::move(command)); }
-  void Ticks(int n) {
-    recorder->Run([&] {
-      for (int i = 0; i < n; ++i) ph->OnSlowTick();
-    });
-  }
-  std::vector<std::string> Records() const {
-    std::vector<std::string> lines;
-    for (const auto& r : data.records) lines.push_back(RecordLine(*r));
-    return lines;
+    AnswerWith(status, pexModuleIdDecoded, body, time);
   }
 
-  FakePort port;
-  PexRecords data;
-  std::unique_ptr<cPex485pH> ph;
+  std::unique_ptr<cPex485pH>& ph = module;
 };
 
 }  // namespace qvtest

@@ -231,17 +231,8 @@ TEST_F(PhWrites, CommentUploadAfterTheLastChange) {
     Ticks(300);
     for (const std::string& job : JobTexts()) EXPECT_NE(job[0], 'Z') << "written once";
   }
-  const std::string comment = "Teich \u00e4 \u20ac \u0141";
-  ProcessResult ref = RunPython("tests/devices/bustov/commentwrite_reference.py", {BytesToHexRaw(comment)});
-  ASSERT_EQ(ref.status, 0);
   Make();
-  Post(std::make_unique<cVarCommand>(ch_OtherVars, "DeviceComment", wxString::FromUTF8(comment), kPhAddress));
-  port.Clear();
-  Ticks(150);
-  std::vector<std::string> uploads;
-  for (const std::string& job : JobTexts())
-    if (job[0] == 'Z') uploads.push_back(job + "\n");
-  EXPECT_EQ(uploads, std::vector<std::string>{ref.out});
+  ExpectCommentUploadAsPython("Teich \u00e4 \u20ac \u0141");
 }
 
 }  // namespace writes_test
