@@ -63,6 +63,26 @@ TEST_F(PhStartup, RealModuleReadsItsStateThenPollsOnTheFirstTick) {
   EXPECT_EQ(Jobs(), std::vector<std::string>{"O id=1"}) << "18 slow ticks after the status answer";
 }
 
+TEST_F(PhStartup, ChartSamplesArePolledOnlyAtTheSlowerResolution) {
+  struct Case {
+    bool rop;
+    int resolution;
+    std::vector<std::string> polls;
+  } cases[] = {
+      {true, 100, {"O"}},
+      {true, 500, {"O", "KX"}},
+      {false, 500, {"O"}},
+  };
+  for (const Case& c : cases) {
+    Make();
+    Post(std::make_unique<cVarCommand>(ch_OtherVars, "ChartResolution", c.resolution, -1));
+    Post(std::make_unique<cVarCommand>(ch_Status, "ROP", c.rop ? 1 : 0, -1));
+    port.Clear();
+    Ticks(1);
+    EXPECT_EQ(JobTexts(), c.polls) << c.rop << " " << c.resolution;
+  }
+}
+
 TEST_F(PhStartup, VirtualOrClocklessModules) {
   recorder->Run([&] { ph = std::make_unique<cPex485pH>(kPhPort, true, "", kPhAddress, false); });
   EXPECT_TRUE(Jobs().empty());
