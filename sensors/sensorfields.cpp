@@ -46,6 +46,15 @@ void ApplyCalibrationFields(cDevice& device, const std::string& data, const cCal
   }
 }
 
+bool CountAnnouncedMeasurement(bool& programStarted, int& measureNumber) {
+  if (programStarted) {
+    programStarted = false;
+    return false;
+  }
+  ++measureNumber;
+  return true;
+}
+
 int32_t AttenuationPerMille(int64_t a, int64_t b) {
   if (a == NO_VALUE || b == NO_VALUE) return NO_VALUE;
   const int64_t larger = a > b ? a : b;

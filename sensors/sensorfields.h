@@ -44,6 +44,10 @@ struct cCalibrationField {
 // at or after the end leaves its variable as it was.
 void ApplyCalibrationFields(cDevice& device, const std::string& data, const cCalibrationField* fields, size_t count);
 
+// The measurement that a status answer announces: one the program started only clears its mark; one the
+// instrument started itself is a new measurement and raises the number. True when it did.
+bool CountAnnouncedMeasurement(bool& programStarted, int& measureNumber);
+
 // The smaller of two light readings in thousandths of the larger: 1000 for equal readings, less the larger
 // the gap; NO_VALUE when either has none, the larger is 0 or the result does not fit 32 bits.
 int32_t AttenuationPerMille(int64_t a, int64_t b);

@@ -124,13 +124,9 @@ void cPex485pH::PollFlaggedData(int flags) {
   if (flags & 0x01) QueuePoll("SR");
   if (flags & 0x02) {
     QueuePoll("R");
-    if (pcTriggeredMeasure) {
-      pcTriggeredMeasure = false;
-    } else {
-      // A measurement the module started itself counts as a new one, for every device of the data set.
-      ++measureNumber;
+    // The new number goes to every device of the data set.
+    if (CountAnnouncedMeasurement(pcTriggeredMeasure, measureNumber))
       PostCommand(std::make_unique<cVarCommand>(ch_Devices, "MN", measureNumber, -1));
-    }
   }
   if (flags & 0x04) PollParCalibration();
 }
