@@ -5,6 +5,9 @@
 #include "models/bus2/busmodels.h"
 #include "models/classictov/classictov.h"
 #include "models/download/downloadmodels.h"
+#include "sensors/dov/dov.h"
+#include "sensors/meteo/meteo.h"
+#include "sensors/pex485/pex485.h"
 #include "sensors/pex500/pex500.h"
 #include "sensors/sensormodels.h"
 
@@ -16,5 +19,8 @@ int main(int argc, char** argv) {
   RegisterClassicModels();
   RegisterDownloadModels();
   RegisterModelMaker(kPex500Model, &MakePex500);
+  RegisterModelMaker(kPex485pHModel, &MakePex485pH);
+  RegisterModelMaker(kMeteoModel, &MakeMeteo);
+  RegisterModelMaker(kDovModel, &MakeDov);
   return wxEntry(argc, argv);
 }

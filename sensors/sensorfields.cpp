@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/commandnametable.h"
 #include "core/tools/codepage.h"
 #include "core/tools/novalue.h"
 #include "core/variabledefinition.h"
@@ -9,11 +10,28 @@
 #include "devices/replyfields.h"
 #include "devices/tovvariables.h"
 
+cVariableDefinition SensorSettingDefinition(const cSensorSettingRow& r) {
+  return MakeDefinition({r.name, r.min, r.max, r.step, r.decimals, r.kind, false, false});
+}
+
 void AddSensorSettings(cVariableDefinitionArray& definitions, const cSensorSettingRow* rows, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const cSensorSettingRow& r = rows[i];
-    definitions.Add(MakeDefinition({r.name, r.min, r.max, r.step, r.decimals, r.kind, false, false}));
-  }
+  for (size_t i = 0; i < count; ++i) definitions.Add(SensorSettingDefinition(rows[i]));
+}
+
+void AddSensorSettings(cDevice& device, const cSensorSettingRow* rows, size_t count) {
+  for (size_t i = 0; i < count; ++i) device.AddVariable(SensorSettingDefinition(rows[i]));
+}
+
+void RegisterDeviceSetting(const wxString& name, int device) {
+  cCommandNameTable* table = GetCommandNameTable();
+  table->Register(name, ch_Setting, true);
+  table->RegisterForDevice(name, device);
+}
+
+cVariableDefinition CycleIntervalDefinition() {
+  cVariableDefinition cw = SensorSettingDefinition({"CW", 10, 2400, 10, 0, 6});
+  cw.timeFormat = 1;
+  return cw;
 }
 
 void ApplyCalibrationFields(cDevice& device, const std::string& data, const cCalibrationField* fields, size_t count) {
@@ -26,6 +44,15 @@ void ApplyCalibrationFields(cDevice& device, const std::string& data, const cCal
     else
       device.PostDeviceValue(field.valueType, value);
   }
+}
+
+bool CountAnnouncedMeasurement(bool& programStarted, int& measureNumber) {
+  if (programStarted) {
+    programStarted = false;
+    return false;
+  }
+  ++measureNumber;
+  return true;
 }
 
 int32_t AttenuationPerMille(int64_t a, int64_t b) {

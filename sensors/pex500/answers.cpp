@@ -138,12 +138,8 @@ void cPex500::HandleStatusFlags(int flags) {
   if (flags & 0x01) QueuePoll("SR");
   if (flags & 0x02) {
     QueuePoll("R");
-    if (pcTriggeredMeasure) {
-      pcTriggeredMeasure = false;
-    } else {
-      ++measureNumber;
+    if (CountAnnouncedMeasurement(pcTriggeredMeasure, measureNumber))
       PostCommand(std::make_unique<cVarCommand>(ch_Devices, "MN", measureNumber, -1));
-    }
   }
   if (flags & 0x04) RequestParProfiles();
 }

@@ -2,13 +2,15 @@
 // tick that polls the status and writes the comment.
 #include "sensors/pex500/pex500.h"
 
+#include <iterator>
+
 #include "comm/busjobs.h"
-#include "core/commandnametable.h"
 #include "core/tools/codepage.h"
 #include "core/tools/hexformat.h"
 #include "core/valuetypeids.h"
 #include "core/varcommand.h"
 #include "data/sync.h"
+#include "sensors/sensorfields.h"
 
 namespace {
 
@@ -23,40 +25,35 @@ const int kPexValueTypes[] = {vt_uTemp,    vt_cuTemp,    vt_uPar1,  vt_cuPar1, v
 
 const char* const kPexStatusNames[] = {"DAMP", "LED", "BEEP", "AUTOOFF", "AUTORANGE"};
 
-struct PexDefinitionRow {
-  const char* name;
-  int min;
-  int max;
-  int decimals;
-  int coarse;
+// clang-format off
+const cSensorSettingRow kPexDefinitions[] = {
+  // name        min     max  step dec kind
+  {"TG",        -100,    100,  1,  1,  10},
+  {"TO",        -125,    125,  1,  1,  10},
+  {"SarnLCTG",  -100,    100,  1,  1,  10},
+  {"SarnLCTO",  -125,    125,  1,  1,  10},
+  {"SarnLCPC",     0, 100000,  1,  1, 500},
+  {"SarnLCPO",  -125,    125,  1,  1,  10},
+  {"LCTG",      -100,    100,  1,  1,  10},
+  {"LCTO",      -125,    125,  1,  1,  10},
+  {"LCPG",      -100,    100,  1,  1,  10},
+  {"LCPO",      -125,    125,  1,  1,  10},
+  {"ASTG",      -100,    100,  1,  1,  10},
+  {"ASTO",      -125,    125,  1,  1,  10},
+  {"ASHG",      -100,    100,  1,  1,  10},
+  {"ASHO",      -125,    125,  1,  1,  10},
+  {"DISPLAY",      0,     20,  1,  0,   1},
+  {"RANGE",        1,      5,  1,  0,   1},
+  {"BATT",         0,      1,  1,  0,   1},
+  {"TEMPUNIT",     0,      1,  1,  0,   1},
 };
+// clang-format on
 
-// Step 1 for all; "CW" steps by 10 and is a duration.
-const PexDefinitionRow kPexDefinitions[] = {
-    {"TG", -100, 100, 1, 10},     {"TO", -125, 125, 1, 10},      {"SarnLCTG", -100, 100, 1, 10},
-    {"SarnLCTO", -125, 125, 1, 10}, {"SarnLCPC", 0, 100000, 1, 500}, {"SarnLCPO", -125, 125, 1, 10},
-    {"LCTG", -100, 100, 1, 10},   {"LCTO", -125, 125, 1, 10},    {"LCPG", -100, 100, 1, 10},
-    {"LCPO", -125, 125, 1, 10},   {"ASTG", -100, 100, 1, 10},    {"ASTO", -125, 125, 1, 10},
-    {"ASHG", -100, 100, 1, 10},   {"ASHO", -125, 125, 1, 10},    {"DISPLAY", 0, 20, 0, 1},
-    {"RANGE", 1, 5, 0, 1},        {"BATT", 0, 1, 0, 1},          {"TEMPUNIT", 0, 1, 0, 1},
-};
-
-cVariableDefinition Definition(const wxString& name, int min, int max, int step, int decimals, int coarse) {
-  cVariableDefinition d;
+// The shape of the per-profile settings, named by their profile.
+cVariableDefinition ProfileDefinition(const wxString& name, int max, int decimals, int kind) {
+  cVariableDefinition d = SensorSettingDefinition({"", 0, max, 1, decimals, kind});
   d.name = name;
-  d.value = 0;
-  d.min = min;
-  d.max = max;
-  d.step = step;
-  d.decimals = decimals;
-  d.coarseFactor = coarse;
   return d;
-}
-
-void RegisterSettingName(const wxString& name, int device) {
-  cCommandNameTable* table = GetCommandNameTable();
-  table->Register(name, ch_Setting, true);
-  table->RegisterForDevice(name, device);
 }
 
 wxString ProfileName(int n, const char* suffix) { return wxString::Format("PARPROFILE%d%s", n, suffix); }
@@ -93,20 +90,15 @@ void cPex500::BuildSettingsList() {
   isVirtual = false;
   QueueEchoed("Ffd00", "", "", false);
   for (const char* poll : {"SR", "TR", "ML"}) QueuePoll(poll);
-  if (!cwOmitted) {
-    cVariableDefinition cw = Definition("CW", 10, 2400, 10, 0, 6);
-    cw.timeFormat = 1;
-    AddVariable(cw);
-  }
-  for (const PexDefinitionRow& row : kPexDefinitions)
-    AddVariable(Definition(row.name, row.min, row.max, 1, row.decimals, row.coarse));
-  for (const char* name : {"PAR1SENSOR", "PAR2SENSOR", "LEAFCLIP"}) RegisterSettingName(name, deviceNumber);
+  if (!cwOmitted) AddVariable(CycleIntervalDefinition());
+  AddSensorSettings(*this, kPexDefinitions, std::size(kPexDefinitions));
+  for (const char* name : {"PAR1SENSOR", "PAR2SENSOR", "LEAFCLIP"}) RegisterDeviceSetting(name, deviceNumber);
   for (int n = 1; n <= kPex500Profiles; ++n) {
-    AddVariable(Definition(ProfileName(n, "_CAL"), 0, 100000, 1, 1, 500));
-    AddVariable(Definition(wxString::Format("PARUNIT%d", n), 0, 2, 1, 0, 1));
+    AddVariable(ProfileDefinition(ProfileName(n, "_CAL"), 100000, 1, 500));
+    AddVariable(ProfileDefinition(wxString::Format("PARUNIT%d", n), 2, 0, 1));
     parProfileDescr[size_t(n - 1)].clear();
     QueuePoll("XR" + ByteToHexRaw(n));
-    RegisterSettingName(ProfileName(n, "_DESCR"), deviceNumber);
+    RegisterDeviceSetting(ProfileName(n, "_DESCR"), deviceNumber);
   }
   QueuePoll("XR" + ByteToHexRaw(kLeafclipSlot));
   // A meter found again after a failed poll starts its cycle anew.

@@ -9,6 +9,9 @@
 
 #include "devices/bustov/bustov.h"
 #include "models/classictov/classictov.h"
+#include "sensors/dov/dov.h"
+#include "sensors/meteo/meteo.h"
+#include "sensors/pex485/pex485.h"
 #include "sensors/pex500/pex500.h"
 #include "sensors/userdevice.h"
 #include "tests/core/tablefixture.h"
@@ -73,6 +76,9 @@ TEST_F(ContractTest, EveryClassGivesItsFixedAnswers) {
        [] {
          return new cPex500(-1, true, 14, "", 14, false);
        }},
+      {"cPex485pH", [] { return new cPex485pH(-1, true, "", 21, false); }},
+      {"cMeteo", [] { return new cMeteo(-1, 22, "", false); }},
+      {"cDov", [] { return new cDov(-1, true, 23, "", false); }},
   };
   TableRows dump;
   for (const ClassUnderTest& c : classes) {

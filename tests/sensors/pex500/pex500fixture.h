@@ -1,5 +1,4 @@
-// A light meter at address 5 on a fake port 4 for the tests of its requests and decoders: answers go in as
-// framed bus replies, queued jobs and bus posts come out as lines, delivered records are kept.
+// A light meter at address 5 on a fake port 4, and the layouts of its records and status answer.
 #pragma once
 #include <memory>
 #include <string>
@@ -14,49 +13,12 @@
 #include "data/onlinemeasure.h"
 #include "data/sync.h"
 #include "sensors/pex500/pex500.h"
-#include "tests/devices/support/fakeport.h"
-#include "tests/devices/support/testdevices.h"
+#include "tests/sensors/support/modulefixture.h"
 
 namespace qvtest {
 
 constexpr int kPexAddress = 5;
 constexpr int kPexPort = 4;
-
-// Takes every record delivered on channel 2.
-class PexRecords : public cCommandProcessor {
- public:
-  PexRecords() { Subscribe({ch_DataDelivery}, cc_None, false); }
-  void OnDataDeliveryCommand(cDataDeliveryCommand* command) override { records.push_back(command->TakeEntry()); }
-  const cMeasure* Measure(size_t index) const {
-    return index < records.size() ? dynamic_cast<const cMeasure*>(records[index].get()) : nullptr;
-  }
-  const cSync* Comment(size_t index) const {
-    return index < records.size() ? dynamic_cast<const cSync*>(records[index].get()) : nullptr;
-  }
-  std::vector<std::unique_ptr<cDataEntry>> records;
-};
-
-// A record as "PEX t=.. #.. 46=.. 45=..", a sample record as "MO t=.. #.. 30/200: v,v".
-inline std::string RecordLine(const cDataEntry& entry) {
-  auto* m = dynamic_cast<const cMeasure*>(&entry);
-  if (!m) return "other";
-  std::string line = m->GetTypeTag().utf8_string() + " t=" + std::to_string(m->GetTime()) + " #" +
-                     std::to_string(m->GetMeasureNumber());
-  if (auto* mo = dynamic_cast<const cMultiOnlineMeasure*>(m)) {
-    line += " " + std::to_string(mo->GetValueTypeId()) + "/" + std::to_string(mo->GetInterval()) + ":";
-    for (int i = 0; i < m->GetValueCount(); ++i) {
-      const int32_t v = m->GetValues()[i];
-      line += (i ? "," : " ") + (v == NO_VALUE ? std::string("-") : std::to_string(v));
-    }
-    return line;
-  }
-  for (int i = 0; i < m->GetValueCount(); ++i) {
-    const int id = m->GetValueTypeIds()[i];
-    const int32_t v = m->GetValue(id);
-    line += " " + std::to_string(id) + "=" + (v == NO_VALUE ? std::string("-") : std::to_string(v));
-  }
-  return line;
-}
 
 // The 64-character memory and measurement record.
 struct PexRecordFields {
@@ -96,10 +58,9 @@ inline std::string PexStatus(const PexStatusFields& f) {
          WordToHexRaw(f.leafTemperature) + WordToHexRaw(f.humidity) + WordToHexRaw(f.airTemperature);
 }
 
-class PexFixture : public DeviceFixture {
+class PexFixture : public ModuleFixture<cPex500> {
  protected:
-  PexFixture() : port({kPexPort}) {}
-  ~PexFixture() override { pex.reset(); }
+  PexFixture() : ModuleFixture(kPexAddress, kPexPort) {}
 
   // A connected meter whose settings list has run; its start-up jobs, posts and records are cleared.
   cPex500& Make(int firmware = 14, bool cwOmitted = false) {
@@ -113,44 +74,11 @@ class PexFixture : public DeviceFixture {
     cCurrentChannelCommand request(ch_CCRequest, kPexAddress);
     pex->OnCurrentChannelCommand(&request);
   }
-
-  static wxString Frame(const std::string& body) { return BytesToText(BusFrame(kPexAddress, body)); }
   void Answer(const std::string& body, int64_t time = 1'000'000, int requestId = pexIdDecoded) {
-    recorder->Run([&] { pex->OnComAnswer(comStatusAccepted, requestId, wxString(), Frame(body), time, kPexPort); });
-  }
-  // The queued jobs as "text id=..", with " tag=.." when tagged, " quiet" without notification and
-  // " reply=.." for the expected reply of an echoed job.
-  std::vector<std::string> Jobs() const {
-    std::vector<std::string> lines;
-    for (const QueuedJob& job : port.Jobs()) {
-      EXPECT_EQ(job.address, kPexAddress) << job.text;
-      std::string tag = job.tag.size() > 2 ? job.tag.substr(2) : job.tag;
-      lines.push_back(job.text + (tag.empty() ? "" : " tag=" + tag) + " id=" + std::to_string(job.requestId) +
-                      (job.notify ? "" : " quiet") + (job.expected.empty() ? "" : " reply=" + job.expected));
-    }
-    return lines;
-  }
-  std::vector<std::string> JobTexts() const {
-    std::vector<std::string> lines;
-    for (const QueuedJob& job : port.Jobs()) lines.push_back(job.text);
-    return lines;
-  }
-  void Post(std::unique_ptr<cBaseCommand> command) { recorder->Post(std::move(command)); }
-  void Ticks(int n) {
-    recorder->Run([&] {
-      for (int i = 0; i < n; ++i) pex->OnSlowTick();
-    });
+    AnswerWith(comStatusAccepted, requestId, body, time);
   }
 
-  std::vector<std::string> Records() const {
-    std::vector<std::string> lines;
-    for (const auto& r : data.records) lines.push_back(RecordLine(*r));
-    return lines;
-  }
-
-  FakePort port;
-  PexRecords data;
-  std::unique_ptr<cPex500> pex;
+  std::unique_ptr<cPex500>& pex = module;
 };
 
 }  // namespace qvtest

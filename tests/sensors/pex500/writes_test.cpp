@@ -208,17 +208,8 @@ TEST_F(PexWrites, CommentIsWrittenAfterItsLastChange) {
 }
 
 TEST_F(PexWrites, CommentUploadIsTheCodePageOfPython) {
-  const std::string comment = "Bl\u00e4tter \u20ac5 \u0141 and more than twenty";
-  ProcessResult ref = RunPython("tests/devices/bustov/commentwrite_reference.py", {BytesToHexRaw(comment)});
-  ASSERT_EQ(ref.status, 0);
   Make();
-  Post(std::make_unique<cVarCommand>(ch_OtherVars, "DeviceComment", wxString::FromUTF8(comment), kPexAddress));
-  port.Clear();
-  Ticks(150);
-  std::vector<std::string> uploads;
-  for (const std::string& job : JobTexts())
-    if (job[0] == 'Z') uploads.push_back(job + "\n");
-  EXPECT_EQ(uploads, std::vector<std::string>{ref.out});
+  ExpectCommentUploadAsPython("Bl\u00e4tter \u20ac5 \u0141 and more than twenty");
 }
 
 }  // namespace writes_test

@@ -1,0 +1,171 @@
+// The Dov output module: its settings and writes as tables on a fake port, its "LR" answers, a virtual
+// module staying silent; on the simulator's pty the eight reads in order, a level and a switch that the next
+// read shows, and a failed read losing the module.
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "comm/busframe.h"
+#include "core/tools/codepage.h"
+#include "core/varcommand.h"
+#include "sensors/dov/dov.h"
+#include "tests/devices/support/fakeport.h"
+#include "tests/devices/support/simline.h"
+#include "tests/devices/support/testdevices.h"
+#include "tests/sensors/support/crcframes.h"
+
+namespace qvtest {
+namespace dov_test {
+
+constexpr int kDovAddress = 6;
+constexpr int kDovPort = 4;
+
+const std::vector<std::string> kDovReads = {"LR00", "LR04", "LR01", "LR05", "LR02", "LR06", "LR03", "LR07"};
+
+std::vector<std::string> Texts(const FakePort& port) {
+  std::vector<std::string> texts;
+  for (const QueuedJob& job : port.Jobs()) {
+    EXPECT_EQ(job.address, kDovAddress);
+    texts.push_back(job.text);
+  }
+  return texts;
+}
+
+class DovFixture : public DeviceFixture {
+ protected:
+  DovFixture() { SetModelMakerOverride(kDovModel, &MakeDov); }
+  void Answer(cDov& dov, const std::string& body, int status = comStatusAccepted) {
+    const wxString frame = BytesToText(BusFrame(kDovAddress, body));
+    recorder->Run([&] { dov.OnComAnswer(status, -1, wxString(), frame, 0, kDovPort); });
+  }
+};
+
+TEST_F(DovFixture, SettingsAndReadsOfARealModule) {
+  FakePort port({kDovPort, kDovPort + 1});
+  cDov virtualDov(kDovPort + 1, true, kDovAddress + 1, "", false);
+  EXPECT_TRUE(port.Jobs().empty()) << "a virtual module reads nothing";
+  EXPECT_EQ(virtualDov.Definitions().GetCount(), 0);
+  cDov dov(kDovPort, false, kDovAddress, "", false);
+  EXPECT_EQ(Texts(port), kDovReads);
+  for (const QueuedJob& job : port.Jobs()) EXPECT_EQ(job.requestId, -1);
+  for (const char* name : {"DALION1", "DALION4", "DIGION1", "DIGION4"}) EXPECT_EQ(dov.StatusValue(name), -1) << name;
+  const cVariableDefinitionArray& d = dov.Definitions();
+  ASSERT_EQ(d.GetCount(), 4);
+  EXPECT_EQ(d[3].name, "DALIVAL4");
+  EXPECT_EQ(d[0].min, 200);
+  EXPECT_EQ(d[0].max, 1000);
+  EXPECT_EQ(d[0].step, 4);
+  EXPECT_EQ(d[0].decimals, 1);
+  EXPECT_EQ(d[0].coarseFactor, 5);
+  EXPECT_EQ(dov.DeviceCategory(), 4);
+  EXPECT_EQ(dov.ModelName(), "DOV");
+}
+
+TEST_F(DovFixture, WritesAsATable) {
+  FakePort port({kDovPort});
+  cDov dov(kDovPort, false, kDovAddress, "", false);
+  struct Case {
+    const char* name;
+    int value;
+    bool numeric;
+    const char* sent;  // null: nothing
+  } cases[] = {
+      {"DALIVAL1", 500, true, "LV000082"},  {"DALIVAL1", 200, true, "LV000037"}, {"DALIVAL4", 1000, true, "LV0300ff"},
+      {"DALIVAL5", 500, true, nullptr},     {"DALIVALx", 500, true, nullptr},    {"DALIVAL2", NO_VALUE, true, nullptr},
+      {"DALION3", 1, false, "LS0201"},      {"DIGION2", 0, false, "LS0500"},      {"DIGION4", 1, false, "LS0701"},
+      {"DIGION5", 1, false, nullptr},       {"DALION0", 1, false, nullptr},       {"OTHER", 1, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    port.Clear();
+    recorder->Run([&] {
+      if (c.numeric)
+        dov.SetNumericSetting(c.name, c.value);
+      else
+        dov.ApplyStatusValue(c.name, c.value);
+    });
+    const std::vector<std::string> expected = c.sent ? std::vector<std::string>{c.sent} : std::vector<std::string>{};
+    EXPECT_EQ(Texts(port), expected) << c.name << " " << c.value;
+    for (const QueuedJob& job : port.Jobs()) {
+      EXPECT_FALSE(job.notify) << "writes are not read back";
+      EXPECT_EQ(job.expected, "") << "the bare acknowledgement";
+    }
+  }
+  port.Clear();
+  recorder->Post(std::make_unique<cVarCommand>(ch_Status, "DALION2", 1, kDovAddress));
+  EXPECT_EQ(Texts(port), std::vector<std::string>{"LS0101"}) << "a switch in the settings panel";
+}
+
+TEST_F(DovFixture, ChannelAnswers) {
+  FakePort port({kDovPort});
+  cDov dov(kDovPort, false, kDovAddress, "", false);
+  Answer(dov, "LR020100c8");
+  EXPECT_EQ(dov.VariableValue("DALIVAL3"), 780);
+  EXPECT_EQ(dov.StatusValue("DALION3"), 1);
+  Answer(dov, "LR0600ffff");
+  EXPECT_EQ(dov.StatusValue("DIGION3"), 0);
+  EXPECT_EQ(dov.VariableValue("DALIVAL3"), 780) << "a digital channel's level is not read";
+  Answer(dov, "LR000100ff");
+  EXPECT_EQ(dov.VariableValue("DALIVAL1"), 1000);
+  Answer(dov, "LR01010010");
+  EXPECT_EQ(dov.VariableValue("DALIVAL2"), 200) << "a level below 55 is clamped";
+  Answer(dov, "LR080101ff");
+  Answer(dov, "LV");
+  EXPECT_EQ(dov.StatusValue("DIGION4"), -1) << "channel 8 does not exist";
+  port.Clear();
+  recorder->Clear();
+  Answer(dov, "", comStatusTimedOut);
+  EXPECT_EQ(recorder->Lines({ch_ChannelList}), std::vector<std::string>{"1 VirtualizeChannel #6"});
+  recorder->Run([&] { dov.Virtualize(); });
+  Answer(dov, "LR020000c8");
+  EXPECT_EQ(dov.StatusValue("DALION3"), NO_VALUE) << "a virtual module ignores answers";
+  EXPECT_TRUE(port.Jobs().empty());
+}
+
+TEST_F(DovFixture, OnTheSimulatorsPty) {
+  SimLine line(R"([{"name": "dov", "model": "dov_module", "address": 6,
+    "channels": [[1, 100], [0, 55], [1, 200], [0, 255], [1, 0], [0, 0], [1, 0], [0, 0]],
+    "faults": [{"kind": "silence", "match": "LR03", "count": 15}]}])",
+               "dov.json");
+  ASSERT_TRUE(line.Open());
+  cDevice* device = nullptr;
+  recorder->Run([&] { device = collection->CreateDevice(0, kDovAddress, kDovModel, 0, false, "", 0); });
+  auto* dov = dynamic_cast<cDov*>(device);
+  ASSERT_NE(dov, nullptr);
+  ASSERT_TRUE(line.Run([&] { return dov->IsVirtual(); }, 40000)) << "LR03 is not answered";
+  auto texts = [&] {
+    std::vector<std::string> t;
+    for (const std::string& r : line.Requests()) t.push_back(r.substr(2, r.size() - 5));
+    return t;
+  };
+  const std::vector<std::string> first = texts();
+  ASSERT_GE(first.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 7),
+            std::vector<std::string>(kDovReads.begin(), kDovReads.begin() + 7));
+  EXPECT_EQ(std::find(first.begin(), first.end(), "LR07"), first.end()) << "the read behind the failed one is dropped";
+  const auto lost = recorder->Lines({ch_ChannelList});
+  EXPECT_EQ(std::count(lost.begin(), lost.end(), "1 VirtualizeChannel #6"), 1);
+  EXPECT_EQ(dov->Definitions().GetCount(), 0) << "lost, its settings are gone";
+
+  // Found again: all eight channels are read.
+  recorder->Run([&] { collection->CreateDevice(0, kDovAddress, kDovModel, 0, false, "", 0); });
+  ASSERT_TRUE(line.Run([&] { return dov->StatusValue("DIGION4") == 0; }, 3000));
+  EXPECT_EQ(dov->VariableValue("DALIVAL1"), 380);
+  EXPECT_EQ(dov->StatusValue("DALION1"), 1);
+  EXPECT_EQ(dov->VariableValue("DALIVAL3"), 780);
+  EXPECT_EQ(dov->VariableValue("DALIVAL4"), 1000);
+  EXPECT_EQ(dov->StatusValue("DIGION1"), 1);
+
+  recorder->Post(std::make_unique<cVarCommand>(ch_Setting, "DALIVAL1", wxString("50.0"), kDovAddress));
+  recorder->Post(std::make_unique<cVarCommand>(ch_Status, "DIGION2", 1, kDovAddress));
+  recorder->Run([&] { dov->BuildSettingsList(); });
+  ASSERT_TRUE(line.Run([&] { return dov->StatusValue("DIGION4") == 0; }, 3000));
+  EXPECT_EQ(dov->VariableValue("DALIVAL1"), 500) << "the level read back";
+  EXPECT_EQ(dov->StatusValue("DIGION2"), 1) << "the switch read back";
+  const std::vector<std::string> all = texts();
+  for (const char* sent : {"LV000082", "LS0501"})
+    EXPECT_NE(std::find(all.begin(), all.end(), sent), all.end()) << sent;
+  ExpectCrcmodFrames(line.Requests());
+}
+
+}  // namespace dov_test
+}  // namespace qvtest

@@ -1,0 +1,162 @@
+// The weather station: its answers on a fake port as one table (records, posted values, the next poll), its
+// loss; and end to end over loopback TCP against the simulator, polled once a second, lost and found again,
+// and built virtual by the factory.
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "comm/busframe.h"
+#include "comm/comproc.h"
+#include "comm/ports/networkporttable.h"
+#include "core/tools/codepage.h"
+#include "core/valuetypeids.h"
+#include "sensors/meteo/meteo.h"
+#include "support/simprocess.h"
+#include "support/testsupport.h"
+#include "tests/devices/support/fakeport.h"
+#include "tests/devices/support/testdevices.h"
+#include "tests/sensors/support/modulefixture.h"
+
+namespace qvtest {
+namespace station_test {
+
+constexpr int kStationAddress = 4;
+constexpr int kStationPort = 4;
+
+class StationFixture : public DeviceFixture {
+ protected:
+  StationFixture() { SetModelMakerOverride(kMeteoModel, &MakeMeteo); }
+  void Answer(cMeteo& station, const std::string& body, int status = comStatusAccepted) {
+    const wxString frame = BytesToText(BusFrame(kStationAddress, body));
+    recorder->Run([&] { station.OnComAnswer(status, 1, wxString(), frame, 2'000'000, kStationPort); });
+  }
+  void Ticks(cMeteo& station, int n) {
+    recorder->Run([&] {
+      for (int i = 0; i < n; ++i) station.OnSlowTick();
+    });
+  }
+  PexRecords data;
+};
+
+std::vector<std::string> Texts(const FakePort& port) {
+  std::vector<std::string> texts;
+  for (const QueuedJob& job : port.Jobs()) texts.push_back(job.text + " id=" + std::to_string(job.requestId));
+  return texts;
+}
+
+TEST_F(StationFixture, AnswersOnAFakePort) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::vector<std::string> records;
+    std::vector<std::string> values;
+  } cases[] = {
+      {"raw values", "O00FA01F4005A", {"UO t=2000000 #0 3=250 60=500 61=90"}, {"12 cTemp=25.0 @4", "12 cTemp=25.0 @-1"}},
+      {"a negative temperature", "Off38ffff0000", {"UO t=2000000 #0 3=-200 60=65535 61=0"},
+       {"12 cTemp=- 20.0 @4", "12 cTemp=- 20.0 @-1"}},
+      {"digits past the fields are not read", "O00010002000399", {"UO t=2000000 #0 3=1 60=2 61=3"},
+       {"12 cTemp=0.1 @4", "12 cTemp=0.1 @-1"}},
+      {"another tag", "X00FA01F4005A", {}, {}},
+  };
+  FakePort port({kStationPort});
+  for (const Case& c : cases) {
+    cMeteo station(kStationPort, kStationAddress, "", false);
+    Ticks(station, 1);
+    EXPECT_EQ(Texts(port), std::vector<std::string>{"O id=1"}) << c.name;
+    data.records.clear();
+    recorder->Clear();
+    port.Clear();
+    Answer(station, c.answer);
+    std::vector<std::string> records;
+    for (const auto& r : data.records) records.push_back(RecordLine(*r));
+    EXPECT_EQ(records, c.records) << c.name;
+    EXPECT_EQ(recorder->Lines({ch_ValueVar}), c.values) << c.name << ": wind is recorded, never posted";
+    Ticks(station, 19);
+    EXPECT_TRUE(port.Jobs().empty()) << c.name;
+    Ticks(station, 1);
+    EXPECT_EQ(Texts(port), std::vector<std::string>{"O id=1"}) << c.name << ": one second after the answer";
+    port.Clear();
+  }
+}
+
+TEST_F(StationFixture, FailedPollLosesTheStation) {
+  FakePort port({kStationPort});
+  cMeteo station(kStationPort, kStationAddress, "", false);
+  EXPECT_EQ(station.DeviceCategory(), 3);
+  EXPECT_EQ(station.ModelName(), "Meteorol. Station");
+  Ticks(station, 1);
+  recorder->Clear();
+  Answer(station, "", comStatusTimedOut);
+  EXPECT_EQ(recorder->Lines({ch_ChannelList}), std::vector<std::string>{"1 VirtualizeChannel #4"});
+  recorder->Run([&] { station.Virtualize(); });
+  EXPECT_FALSE(station.IsEnabled());
+  recorder->Run([&] { station.BuildSettingsList(); });
+  EXPECT_TRUE(station.IsEnabled());
+  port.Clear();
+  Ticks(station, 1);
+  EXPECT_EQ(Texts(port), std::vector<std::string>{"O id=1"}) << "found again, it polls again";
+}
+
+// The simulator listens on loopback; the scheduler and the station's slow tick are driven by hand, each
+// fast tick a millisecond apart, so that replies arrive between ticks as they would.
+class StationOverTcp : public StationFixture {
+ protected:
+  StationOverTcp() {
+    const std::string table = TestHome() + "/station.json";
+    std::ofstream(table) << R"({"instruments": [{"name": "meteo", "model": "weather_station", "address": 4,
+      "temperature": -35, "faults": [{"kind": "silence", "match": "O", "count": 15 }]}]})";
+    sim = std::make_unique<SimProcess>(std::vector<std::string>{"--tcp", "0", "--script", table});
+    if (!sim->Ready()) return;
+    netIndex = cComPort::firstNetwork + NetworkPortCount();
+    AddNetworkPort("127.0.0.1", sim->TcpPort());
+    proc = std::make_unique<cComProc>();
+  }
+  ~StationOverTcp() override { proc.reset(); }
+
+  bool Run(cMeteo* station, const std::function<bool()>& done, int maxTicks) {
+    for (int tick = 1; tick <= maxTicks; ++tick) {
+      if (done()) return true;
+      proc->OnFastTick();
+      if (tick % 5 == 0 && station->IsEnabled()) recorder->Run([&] { station->OnSlowTick(); });
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+
+  std::unique_ptr<SimProcess> sim;
+  std::unique_ptr<cComProc> proc;
+  int netIndex = -1;
+};
+
+TEST_F(StationOverTcp, PolledOnceASecondLostAndFoundAgain) {
+  ASSERT_TRUE(sim->Ready());
+  ASSERT_NE(proc->Port(netIndex), nullptr) << "the loopback connection did not open";
+  testing::internal::CaptureStdout();
+  cDevice* device = nullptr;
+  recorder->Run([&] { device = collection->CreateDevice(netIndex, kStationAddress, kMeteoModel, 0, true, "", 0); });
+  auto* station = dynamic_cast<cMeteo*>(device);
+  ASSERT_NE(station, nullptr);
+  EXPECT_TRUE(station->IsVirtual());
+  EXPECT_FALSE(station->IsEnabled()) << "a station read from a file keeps its timer off";
+
+  // Found: the first poll goes unanswered through all its attempts.
+  recorder->Run([&] { collection->CreateDevice(netIndex, kStationAddress, kMeteoModel, 0, false, "", 0); });
+  ASSERT_FALSE(station->IsVirtual());
+  ASSERT_TRUE(Run(station, [&] { return station->IsVirtual(); }, 20000));
+  EXPECT_FALSE(station->IsEnabled());
+
+  recorder->Run([&] { collection->CreateDevice(netIndex, kStationAddress, kMeteoModel, 0, false, "", 0); });
+  ASSERT_TRUE(Run(station, [&] { return data.records.size() >= 2; }, 20000));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(RecordLine(*data.records[0]).substr(0, 3), "UO ");
+  ASSERT_NE(data.Measure(1), nullptr);
+  EXPECT_EQ(data.Measure(0)->GetValue(vt_cTemp), -35);
+  EXPECT_EQ(data.Measure(1)->GetValue(vt_cWindSpeed), 500);
+  const int64_t apart = data.Measure(1)->GetTime() - data.Measure(0)->GetTime();
+  EXPECT_GE(apart, 100) << "the next poll waits 20 slow ticks after the answer";
+}
+
+}  // namespace station_test
+}  // namespace qvtest
