@@ -246,4 +246,50 @@ class ClassicFixture : public DeviceFixture {
   CallLog* log = nullptr;
 };
 
+// A spied job as "kind bytes echo tag id slowly", CR as "\r", LF as "\n".
+inline std::string Shown(const std::string& bytes) {
+  std::string text;
+  for (char c : bytes) text += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+  return text;
+}
+inline std::string Line(const JobSpy::Seen& job) {
+  return job.kind + " " + Shown(job.command) + (job.echo.empty() ? "" : " echo=" + Shown(job.echo)) +
+         (job.tag.empty() ? "" : " tag=" + job.tag) + " id=" + std::to_string(job.requestId) +
+         (job.length ? " len=" + std::to_string(job.length) : "") + (job.notify ? " notify" : "") +
+         (job.slowly ? " slowly" : "");
+}
+
+class SendingFixture : public ClassicFixture {
+ protected:
+  SendingFixture() { port.Proc().QueueJob(kClassicPort, std::make_unique<JobSpy>(seen)); }
+  // A device whose own operations send, with a spy behind the port's log.
+  cClassicTov& Sending(int model = 19) {
+    cClassicTov& device = Model(model);
+    SetPassThrough(device);
+    seen.clear();
+    return device;
+  }
+  // A switch change as the device collection hands it on from the Status channel.
+  void Switch(const char* name, int value) {
+    recorder->Run([&] { tov->SetSwitchSetting(name, value); });
+  }
+  // The jobs seen since the last call.
+  std::vector<std::string> Sent() {
+    std::vector<std::string> lines;
+    for (const JobSpy::Seen& job : seen) lines.push_back(Line(job));
+    seen.clear();
+    return lines;
+  }
+  static void SetPassThrough(cClassicTov& device) {
+    if (auto* d = dynamic_cast<Recording<cVellTov>*>(&device)) d->passThrough = true;
+    if (auto* d = dynamic_cast<Recording<cTovHalv>*>(&device)) d->passThrough = true;
+    if (auto* d = dynamic_cast<Recording<cKr470>*>(&device)) d->passThrough = true;
+    if (auto* d = dynamic_cast<Recording<cKarselTov>*>(&device)) d->passThrough = true;
+    if (auto* d = dynamic_cast<Recording<cQoTov>*>(&device)) d->passThrough = true;
+    if (auto* d = dynamic_cast<Recording<cBramelTovClassic>*>(&device)) d->passThrough = true;
+    if (auto* d = dynamic_cast<Recording<cZekTov>*>(&device)) d->passThrough = true;
+  }
+  std::vector<JobSpy::Seen> seen;
+};
+
 }  // namespace qvtest

@@ -17,50 +17,7 @@ std::string Join(const std::vector<std::string>& items) {
   return text;
 }
 
-// A job as "kind bytes echo tag id slowly", CR as "\r", LF as "\n".
-std::string Shown(const std::string& bytes) {
-  std::string text;
-  for (char c : bytes) text += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
-  return text;
-}
-std::string Line(const JobSpy::Seen& job) {
-  return job.kind + " " + Shown(job.command) + (job.echo.empty() ? "" : " echo=" + Shown(job.echo)) +
-         (job.tag.empty() ? "" : " tag=" + job.tag) + " id=" + std::to_string(job.requestId) +
-         (job.length ? " len=" + std::to_string(job.length) : "") + (job.slowly ? " slowly" : "");
-}
-
-class ClassicCommands : public ClassicFixture {
- protected:
-  ClassicCommands() { port.Proc().QueueJob(kClassicPort, std::make_unique<JobSpy>(seen)); }
-  // A device whose own operations send, with a spy behind the port's log.
-  cClassicTov& Sending(int model = 19) {
-    cClassicTov& device = Model(model);
-    SetPassThrough(device);
-    seen.clear();
-    return device;
-  }
-  // A switch change as the device collection hands it on from the Status channel.
-  void Switch(const char* name, int value) {
-    recorder->Run([&] { tov->SetSwitchSetting(name, value); });
-  }
-  // The jobs seen since the last call.
-  std::vector<std::string> Sent() {
-    std::vector<std::string> lines;
-    for (const JobSpy::Seen& job : seen) lines.push_back(Line(job));
-    seen.clear();
-    return lines;
-  }
-  static void SetPassThrough(cClassicTov& device) {
-    if (auto* d = dynamic_cast<Recording<cVellTov>*>(&device)) d->passThrough = true;
-    if (auto* d = dynamic_cast<Recording<cTovHalv>*>(&device)) d->passThrough = true;
-    if (auto* d = dynamic_cast<Recording<cKr470>*>(&device)) d->passThrough = true;
-    if (auto* d = dynamic_cast<Recording<cKarselTov>*>(&device)) d->passThrough = true;
-    if (auto* d = dynamic_cast<Recording<cQoTov>*>(&device)) d->passThrough = true;
-    if (auto* d = dynamic_cast<Recording<cBramelTovClassic>*>(&device)) d->passThrough = true;
-    if (auto* d = dynamic_cast<Recording<cZekTov>*>(&device)) d->passThrough = true;
-  }
-  std::vector<JobSpy::Seen> seen;
-};
+using ClassicCommands = SendingFixture;
 
 TEST_F(ClassicCommands, EachModelDefinesItsVariablesBeforeTheFluorometersOwn) {
   const char* const common = "AI MEA EF AW SI SW LCW LCI ICW ICD CI CW TO LO FZ TG LG";
