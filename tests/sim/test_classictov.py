@@ -50,13 +50,18 @@ class ClassicTov(unittest.TestCase):
         self.assertEqual(replies(line, b"o"), [], "a text command waits for its CR")
         self.assertEqual([len(r) for r in replies(line, b"c\r")], [32])
 
-    def test_a_pulse_shows_running_then_its_result_once(self):
+    def test_a_pulse_shows_running_then_its_result_until_fetched(self):
         line = LineHandler(classic(pulse_polls=2), lambda _: None)
         self.assertEqual(replies(line, b"s\r"), [])
         flags = [replies(line, b"&")[0][1] for _ in range(4)]
-        self.assertEqual(flags, [0x01, 0x01, 0x0C, 0x00])
+        self.assertEqual(flags, [0x01, 0x01, 0x0C, 0x0C])
         record = replies(line, b"oc\r")[0]
         self.assertEqual(struct.unpack(">hh", record[9:13]), (404, 904))
+        self.assertEqual(replies(line, b"&")[0][1], 0x00)
+
+    def test_marked_records(self):
+        line = LineHandler(classic(records=6, marks={"2": "l"}, settings_every=5), lambda _: None)
+        self.assertEqual([replies(line, b"ob%d\r" % n)[0][2] for n in (1, 2, 5)], [0, ord("l"), 37])
 
     def test_settings_block_sits_in_the_startup_reply(self):
         block = list(range(1, 36))

@@ -3,8 +3,8 @@
 
 It reads one character at a time: "&", "%" and "/" at the start of a line are answered at once, without CR
 (IMMEDIATE); every other command ends in CR. Replies (sent as raw bytes):
-  "&"        22-byte status record: byte 0 flags, byte 1 bit 0 while a pulse runs and bits 2 and 3 once its
-             result is ready, Ft (5-6), PAR (7-8), temperature (9-10), battery (16)
+  "&"        22-byte status record: byte 0 flags, byte 1 bit 0 while a pulse runs and bits 2 and 3 from the
+             end of the pulse until "oc" fetches its result, Ft (5-6), PAR (7-8), temperature (9-10), battery (16)
   "s"        starts a pulse: "pulse_polls" status records show bit 0, the next one the result bits
   "oc"       the pulse record, 32 bytes (64 when "long_oc": the same record twice)
   "op"       the pulse trace, 256 bytes of 16-bit samples (52 on model 35)
@@ -60,7 +60,6 @@ class ClassicTov(ClassicMemory):
             self.pulsing -= 1
             flags1 = PULSE_RUNNING
         elif self.pulsing == 0:
-            self.pulsing = -1
             flags1 = RESULT_READY
         head = struct.pack(">BBBBBhhh", s["flags0"], flags1, 0, 0, 0, s["ft"], s["par"], s["temp"])
         return (head + bytes(5) + bytes([s["battery"]])).ljust(22, b"\0")
@@ -83,6 +82,7 @@ class ClassicTov(ClassicMemory):
             self.pulsing = self.pulse_polls
             return None
         if command == "oc":
+            self.pulsing = -1
             return (self.pulse_record() * (2 if self.long_oc else 1)).hex()
         if command == "op":
             count = 26 if self.number == 35 else 128
@@ -117,4 +117,4 @@ def from_row(row: dict, base) -> ClassicTov:
         extra["clock"] = tuple(row["clock"])
     return ClassicTov(name=base.name, kind="binary", address=base.address, answers=base.answers, faults=faults,
                       records=int(row.get("records", 0)), settings_every=int(row.get("settings_every", 0)),
-                      wrapped=bool(row.get("wrapped", False)), **extra)
+                      wrapped=bool(row.get("wrapped", False)), marks=dict(row.get("marks", {})), **extra)
