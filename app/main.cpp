@@ -2,6 +2,7 @@
 // before the application starts.
 #include "app/app.h"
 #include "devices/devicemodels.h"
+#include "models/algae/algaetov.h"
 #include "models/bus2/busmodels.h"
 #include "models/classictov/classictov.h"
 #include "sensors/pex500/pex500.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   RegisterSensorModels();
   RegisterBusModels();
   RegisterClassicModels();
+  RegisterAlgaeModels();
   RegisterModelMaker(kPex500Model, &MakePex500);
   return wxEntry(argc, argv);
 }
