@@ -113,13 +113,21 @@ class JobSpy : public cComJob {
     bool notify;
     bool slowly;
     int timeout;
+    std::string retried;  // the command as a retry sends it
+    int retryLength;      // the reply length a retry waits for
   };
   explicit JobSpy(std::vector<Seen>& seen) : cComJob(0, std::string(), std::string(), false, 0), seen(seen) {}
   bool IsDuplicateOf(const cComJob& job) const override {
     int length = 0;
     if (auto* binary = dynamic_cast<const cBinaryPollComJob*>(&job)) length = binary->ReplyLength();
     seen.push_back({Kind(job), job.Command(), job.Tag(), dynamic_cast<const cEchoedComJob*>(&job) ? Echo(job) : "",
-                    length, job.RequestId(), job.Notify(), job.SendSlowly(), job.Timeout()});
+                    length, job.RequestId(), job.Notify(), job.SendSlowly(), job.Timeout(), "", 0});
+    // A fake port never sends its jobs, so the spy may prepare this one for a retry to see what changes.
+    auto& retry = const_cast<cComJob&>(job);
+    retry.BeforeRetry();
+    seen.back().retried = retry.Command();
+    seen.back().retryLength = length;
+    if (auto* binary = dynamic_cast<const cBinaryPollComJob*>(&job)) seen.back().retryLength = binary->ReplyLength();
     return false;
   }
   int ReplyKind() const override { return comReplyAwait; }
@@ -255,7 +263,10 @@ inline std::string Shown(const std::string& bytes) {
 inline std::string Line(const JobSpy::Seen& job) {
   return job.kind + " " + Shown(job.command) + (job.echo.empty() ? "" : " echo=" + Shown(job.echo)) +
          (job.tag.empty() ? "" : " tag=" + job.tag) + " id=" + std::to_string(job.requestId) +
-         (job.length ? " len=" + std::to_string(job.length) : "") + (job.notify ? " notify" : "") +
+         (job.length ? " len=" + std::to_string(job.length) : "") +
+         (job.retried != job.command ? " retry=" + Shown(job.retried) : "") +
+         (job.retryLength != job.length ? " retry-len=" + std::to_string(job.retryLength) : "") +
+         (job.notify ? " notify" : "") +
          (job.slowly ? " slowly" : "");
 }
 

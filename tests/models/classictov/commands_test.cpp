@@ -108,7 +108,7 @@ TEST_F(ClassicCommands, EverySwitchGoesOutAsItsModelSendsIt) {
     {"ICR",        0, 35, {"plain b\\r id=-1 slowly"}},
     {"LCALIB",     1, 19, {"plain lec1\\r id=-1 slowly"}},
     {"LCALIB",     0, 22, {"plain lec0\\r id=-1 slowly"}},
-    {"S",          1, 19, {"plain s\\r id=-1 slowly", "binary+CR & id=16 len=22 notify slowly"}},
+    {"S",          1, 19, {"plain s\\r id=-1 slowly", "binary+CR & id=16 len=22 retry=\\r& notify slowly"}},
     {"FOFM",       1, 24, {"plain fms\\r id=-1 slowly"}},
       // clang-format on
   };

@@ -38,19 +38,19 @@ TEST_F(ClassicRequests, EveryRequestGoesOutWithItsJob) {
   } rows[] = {
       // clang-format off
     {"value poll", 19, [](cClassicTov& d) { d.PollStatus(); },
-     {"binary+CR & id=1 len=22 notify slowly", "terminated+CR / id=8 notify slowly"}, ""},
+     {"binary+CR & id=1 len=22 retry=\\r& notify slowly", "terminated+CR / id=8 retry=\\r/ notify slowly"}, ""},
     {"pulse record", 19, [](cClassicTov& d) { d.RequestOcBlock(false, false); },
      {"binary+fallback oc\\r id=2 len=32 notify slowly"}, "Size of expected result: 32\n"},
     {"two pulse records", 21, [](cClassicTov& d) { d.RequestOcBlock(true, false); },
-     {"binary+fallback oc\\r id=2 len=64 notify slowly"}, "Size of expected result: 64\n"},
+     {"binary+fallback oc\\r id=2 len=64 retry-len=32 notify slowly"}, "Size of expected result: 64\n"},
     {"Fo/Fm record", 19, [](cClassicTov& d) { d.RequestOcBlock(false, true); },
      {"binary+fallback oc\\r id=3 len=32 notify slowly"}, "Size of expected result: 32\n"},
     {"pulse trace", 19, [](cClassicTov& d) { d.RequestOpBlock(); }, {"binary op\\r id=4 len=256 notify slowly"}, ""},
     {"short pulse trace", 35, [](cClassicTov& d) { d.RequestOpBlock(); }, {"binary op\\r id=4 len=52 notify slowly"}, ""},
-    {"settings block", 23, [](cClassicTov& d) { d.RequestParameters(); }, {"binary+CR % id=6 len=35 notify slowly"}, ""},
+    {"settings block", 23, [](cClassicTov& d) { d.RequestParameters(); }, {"binary+CR % id=6 len=35 retry=\\r% notify slowly"}, ""},
     {"light list", 22, [](cClassicTov& d) { d.RequestLightList(); }, {"text lr\\r id=7 notify slowly"}, ""},
     {"pulse", 24, [](cClassicTov& d) { d.SendSaturationPulse(); },
-     {"plain s\\r id=-1 slowly", "binary+CR & id=16 len=22 notify slowly"}, ""},
+     {"plain s\\r id=-1 slowly", "binary+CR & id=16 len=22 retry=\\r& notify slowly"}, ""},
       // clang-format on
   };
   for (const auto& row : rows) {
