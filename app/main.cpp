@@ -2,6 +2,7 @@
 // before the application starts.
 #include "app/app.h"
 #include "devices/devicemodels.h"
+#include "models/algae/algaetov.h"
 #include "models/bus2/busmodels.h"
 #include "models/classictov/classictov.h"
 #include "models/download/downloadmodels.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   RegisterBusModels();
   RegisterClassicModels();
   RegisterDownloadModels();
+  RegisterAlgaeModels();
   RegisterModelMaker(kPex500Model, &MakePex500);
   RegisterModelMaker(kPex485pHModel, &MakePex485pH);
   RegisterModelMaker(kMeteoModel, &MakeMeteo);

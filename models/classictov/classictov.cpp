@@ -2,8 +2,6 @@
 // switches and numeric settings into classic codes, and the dispatch of every reply by request id.
 #include "models/classictov/classictov.h"
 
-#include <initializer_list>
-
 #include "comm/classicjobs.h"
 #include "core/commands.h"
 #include "core/tools/fixedpoint.h"
@@ -24,35 +22,25 @@ const cClassicModel kClassicModels[] = {
     // clang-format on
 };
 
-// A set of classic model numbers as bits; kAllModels matches every one.
-using cModelSet = unsigned;
-constexpr cModelSet Models(std::initializer_list<int> numbers) {
-  cModelSet set = 0;
-  for (int n : numbers) set |= 1u << (n - 16);
-  return set;
-}
-constexpr cModelSet kAllModels = ~0u;
-bool InSet(cModelSet set, int model) { return (set >> (model - 16)) & 1u; }
-
 // The switch settings a model adds, in the order they are added.
 struct cClassicSwitch {
   const char* name;
-  cModelSet models;
+  cClassicModelSet models;
 };
 const cClassicSwitch kClassicSwitches[] = {
     // clang-format off
-  {"MLB",        Models({19, 23})},
-  {"BEEP",       kAllModels},
-  {"LCALIB",     kAllModels},
-  {"FR",         Models({21, 22, 24, 35})},
-  {"D",          Models({21, 22, 24})},
-  {"PM",         Models({21})},
-  {"MPA",        Models({21})},
-  {"FOM",        Models({22, 24})},
-  {"ACTHAL",     Models({24})},
-  {"SATACTLED",  Models({24})},
-  {"AUTO64HZ",   Models({24})},
-  {"AUTO100KHZ", Models({22})},
+  {"MLB",        ClassicModels({19, 23})},
+  {"BEEP",       kAllClassicModels},
+  {"LCALIB",     kAllClassicModels},
+  {"FR",         ClassicModels({21, 22, 24, 35})},
+  {"D",          ClassicModels({21, 22, 24})},
+  {"PM",         ClassicModels({21})},
+  {"MPA",        ClassicModels({21})},
+  {"FOM",        ClassicModels({22, 24})},
+  {"ACTHAL",     ClassicModels({24})},
+  {"SATACTLED",  ClassicModels({24})},
+  {"AUTO64HZ",   ClassicModels({24})},
+  {"AUTO100KHZ", ClassicModels({22})},
     // clang-format on
 };
 
@@ -65,42 +53,42 @@ enum : unsigned {
 struct cClassicSetting {
   const char* name;
   const char* code;
-  cModelSet models;
+  cClassicModelSet models;
   unsigned flags;
   const char* otherCode;  // the code on otherModels instead
-  cModelSet otherModels;
+  cClassicModelSet otherModels;
 };
 const cClassicSetting kClassicSettings[] = {
     // clang-format off
-  {"AI",     "ai",  kAllModels,                0,                         nullptr, 0},
-  {"MEA",    "mi",  kAllModels,                0,                         "mea",   Models({21, 35})},
-  {"MI",     "mi",  Models({21}),              0,                         nullptr, 0},
-  {"AW",     "aw",  kAllModels,                0,                         nullptr, 0},
-  {"SI",     "si",  kAllModels,                0,                         nullptr, 0},
-  {"SW",     "sw",  kAllModels,                0,                         nullptr, 0},
-  {"G",      "g",   kAllModels,                0,                         nullptr, 0},
-  {"EF",     "ef",  kAllModels,                0,                         nullptr, 0},
-  {"CW",     "ct",  kAllModels,                sf_WithClock,              nullptr, 0},
-  {"FZ",     "fz",  kAllModels,                0,                         nullptr, 0},
-  {"LCW",    "lw",  kAllModels,                0,                         nullptr, 0},
-  {"ICW",    "iw",  kAllModels,                0,                         nullptr, 0},
-  {"ICD",    "id",  kAllModels,                0,                         nullptr, 0},
-  {"CI",     "ci",  kAllModels,                0,                         nullptr, 0},
-  {"LCI",    "li",  kAllModels,                0,                         nullptr, 0},
-  {"DL",     "d",   Models({19, 23}),          0,                         nullptr, 0},
-  {"TO",     "to",  ~Models({23}),             sf_TightMinus,             nullptr, 0},
-  {"DEPTHO", "to",  Models({23}),              sf_Negated | sf_TightMinus, nullptr, 0},
-  {"TG",     "tg",  ~Models({23}),             0,                         nullptr, 0},
-  {"DEPTHG", "tg",  Models({23}),              0,                         nullptr, 0},
-  {"LO",     "lo",  kAllModels,                sf_TightMinus,             nullptr, 0},
-  {"LG",     "lg",  kAllModels,                0,                         nullptr, 0},
-  {"AF",     "af",  Models({19, 22, 23, 24}),  0,                         nullptr, 0},
-  {"PMG",    "pmg", kAllModels,                0,                         nullptr, 0},
-  {"TRM",    "trm", kAllModels,                0,                         nullptr, 0},
-  {"FRI",    "fri", kAllModels,                0,                         nullptr, 0},
-  {"FRW",    "frw", kAllModels,                0,                         nullptr, 0},
-  {"AA",     "aa",  kAllModels,                0,                         nullptr, 0},
-  {"MLC",    "fmc", kAllModels,                0,                         nullptr, 0},
+  {"AI",     "ai",  kAllClassicModels,                0,                         nullptr, 0},
+  {"MEA",    "mi",  kAllClassicModels,                0,                         "mea",   ClassicModels({21, 35})},
+  {"MI",     "mi",  ClassicModels({21}),              0,                         nullptr, 0},
+  {"AW",     "aw",  kAllClassicModels,                0,                         nullptr, 0},
+  {"SI",     "si",  kAllClassicModels,                0,                         nullptr, 0},
+  {"SW",     "sw",  kAllClassicModels,                0,                         nullptr, 0},
+  {"G",      "g",   kAllClassicModels,                0,                         nullptr, 0},
+  {"EF",     "ef",  kAllClassicModels,                0,                         nullptr, 0},
+  {"CW",     "ct",  kAllClassicModels,                sf_WithClock,              nullptr, 0},
+  {"FZ",     "fz",  kAllClassicModels,                0,                         nullptr, 0},
+  {"LCW",    "lw",  kAllClassicModels,                0,                         nullptr, 0},
+  {"ICW",    "iw",  kAllClassicModels,                0,                         nullptr, 0},
+  {"ICD",    "id",  kAllClassicModels,                0,                         nullptr, 0},
+  {"CI",     "ci",  kAllClassicModels,                0,                         nullptr, 0},
+  {"LCI",    "li",  kAllClassicModels,                0,                         nullptr, 0},
+  {"DL",     "d",   ClassicModels({19, 23}),          0,                         nullptr, 0},
+  {"TO",     "to",  ~ClassicModels({23}),             sf_TightMinus,             nullptr, 0},
+  {"DEPTHO", "to",  ClassicModels({23}),              sf_Negated | sf_TightMinus, nullptr, 0},
+  {"TG",     "tg",  ~ClassicModels({23}),             0,                         nullptr, 0},
+  {"DEPTHG", "tg",  ClassicModels({23}),              0,                         nullptr, 0},
+  {"LO",     "lo",  kAllClassicModels,                sf_TightMinus,             nullptr, 0},
+  {"LG",     "lg",  kAllClassicModels,                0,                         nullptr, 0},
+  {"AF",     "af",  ClassicModels({19, 22, 23, 24}),  0,                         nullptr, 0},
+  {"PMG",    "pmg", kAllClassicModels,                0,                         nullptr, 0},
+  {"TRM",    "trm", kAllClassicModels,                0,                         nullptr, 0},
+  {"FRI",    "fri", kAllClassicModels,                0,                         nullptr, 0},
+  {"FRW",    "frw", kAllClassicModels,                0,                         nullptr, 0},
+  {"AA",     "aa",  kAllClassicModels,                0,                         nullptr, 0},
+  {"MLC",    "fmc", kAllClassicModels,                0,                         nullptr, 0},
     // clang-format on
 };
 
@@ -133,7 +121,7 @@ cClassicTov::cClassicTov(int modelNumber, int firmwareVersion, bool isVirtual, i
     extraOnlineIds = {vt_cPar, vt_cTemp, vt_cDepth};
   }
   for (const cClassicSwitch& row : kClassicSwitches) {
-    if (!InSet(row.models, modelNumber)) continue;
+    if (!InClassicModels(row.models, modelNumber)) continue;
     AddSwitchSetting(row.name);
     if (wxString(row.name) == "FR") farRed = true;
   }
@@ -192,8 +180,8 @@ void cClassicTov::SetNumericSetting(const wxString& name, int value) {
   if (isVirtual || definitions.IndexOf(name) < 0) return;
   for (const cClassicSetting& row : kClassicSettings) {
     if (name != row.name) continue;
-    if (!InSet(row.models, modelNumber) || ((row.flags & sf_WithClock) && cwOmitted)) return;
-    const char* code = row.otherCode && InSet(row.otherModels, modelNumber) ? row.otherCode : row.code;
+    if (!InClassicModels(row.models, modelNumber) || ((row.flags & sf_WithClock) && cwOmitted)) return;
+    const char* code = row.otherCode && InClassicModels(row.otherModels, modelNumber) ? row.otherCode : row.code;
     int sent = (row.flags & sf_Negated) ? -value : value;
     SendEchoedSetting(code, FormatFixedPointRaw(sent, 0, !(row.flags & sf_TightMinus)));
     return;
@@ -212,11 +200,6 @@ void cClassicTov::OnPlainCommand(cCommand* command) {
 void cClassicTov::Virtualize() {
   EndDownload(eDownloadEnd::Lost);
   cTov::Virtualize();
-}
-
-void cClassicTov::OnSlowTick() {
-  if (downloadRunning) return;
-  OnTovTick();
 }
 
 void cClassicTov::OnRawComAnswer(int status, int requestId, const std::string&, const std::string& answer,
@@ -255,25 +238,4 @@ void cClassicTov::OnRawComAnswer(int status, int requestId, const std::string&, 
       break;
     default: break;
   }
-}
-
-// The operations that the classic driver fills in; the defaults send and decode nothing.
-void cClassicTov::SendResetSettings(bool) {}
-void cClassicTov::SendTimeSync() {}
-void cClassicTov::StartupQueries() {}
-void cClassicTov::SendEchoedSetting(const std::string&, const std::string&) {}
-void cClassicTov::SendLCalib(bool) {}
-void cClassicTov::RequestOcBlock(bool, bool) {}
-void cClassicTov::RequestOpBlock() {}
-void cClassicTov::RequestParameters() {}
-void cClassicTov::RequestLightList() {}
-void cClassicTov::ParseParameterBlock(const std::string&) {}
-void cClassicTov::ParseMemoryRecord(int, const std::string&) {}
-void cClassicTov::ResetMemoryDecoding() {
-  importCounters[0] = importCounters[1] = 0;
-  importText.clear();
-}
-
-void cClassicTov::SendTextCommand(const std::string& text) {
-  SendJob(portIndex, std::make_unique<cComJob>(1, text, std::string(), false, clIdNoReply));
 }

@@ -7,10 +7,14 @@
 //   light list "lr" (7), clock "tim"/"dat" (9, 10), memory size "me" (14), ring check "ob4000" (15)
 //                                                                                          replies.cpp
 //   memory blocks "ob" (11, 12, 13), "MemDownload", "MemClear", the progress window             memory.cpp
+//   the records of a memory page and the settings block into data records and variables         records.cpp
+// The commands: the settings list, switch, curve, pulse, light-list and flag senders           settings.cpp;
+// the polls, the start-up queries, the clock query and the clock setting                        requests.cpp.
 // Construction, the model table, the setting changes and the dispatch by request id: classictov.cpp; the
 // model classes and their makers: classicmodels.cpp.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "devices/downloadend.h"
@@ -49,6 +53,16 @@ struct cClassicModel {
 // The row of a classic model number; null for any other number.
 const cClassicModel* FindClassicModel(int modelNumber);
 
+// A set of classic model numbers as bits; kAllClassicModels holds every one.
+using cClassicModelSet = unsigned;
+constexpr cClassicModelSet ClassicModels(std::initializer_list<int> numbers) {
+  cClassicModelSet set = 0;
+  for (int n : numbers) set |= 1u << (n - 16);
+  return set;
+}
+inline constexpr cClassicModelSet kAllClassicModels = ~0u;
+inline bool InClassicModels(cClassicModelSet set, int model) { return (set >> (model - 16)) & 1u; }
+
 class cClassicTov : public cTov {
  public:
   static constexpr int kRingSize = 4000;          // records in the device memory
@@ -68,6 +82,8 @@ class cClassicTov : public cTov {
   bool WantsRawAnswer() const override { return true; }
   std::vector<int> GetValueIds() const override;
   void SetSwitchSetting(const wxString& name, int value) override;
+  // The model's variables, then the fluorometer's; the clock query starts 42 ticks later.
+  void BuildSettingsList() override;
   bool CanDriveClock() const override { return true; }
   void SetNumericSetting(const wxString& name, int value) override;
   // The program-side settings "Pseudo_AW_Plain" and "Pseudo_LightListEdit".
@@ -79,7 +95,8 @@ class cClassicTov : public cTov {
   int MemoryKind() const override { return 1; }
   // A lost device ends its memory download itself: no plain command reaches a virtual device.
   void Virtualize() override;
-  // Nothing while a memory download runs, so that the blocks have the port to themselves.
+  // Nothing while a memory download runs, so that the blocks have the port to themselves; on models with
+  // memory the clock query every 90 ticks.
   void OnSlowTick() override;
 
   // --- Pulses, curves and settings to the instrument -----------------------------------------------------
@@ -87,10 +104,39 @@ class cClassicTov : public cTov {
   void StartSaturationPulse() override;
   // "s\r", then the watch of the pulse with "&" (id 16).
   void SendSaturationPulse() override;
+  // "pazsys" for the system settings of model 35, "paz" otherwise.
   void SendResetSettings(bool system) override;
+  // "tim" + HHMM, then "dat" + DDMMYY, of the PC's local time.
   void SendTimeSync() override;
   void StartupQueries() override;
+  // "&" (id 1), then "/" (id 8).
+  void PollStatus() override;
   void SendSwitchSPEC_SATHOOK(bool) override {}
+  void SendSwitchM(bool on) override;
+  void SendSwitchMLF(bool on) override;
+  void SendSwitchA(bool on) override;
+  void SendSwitchFR(bool on) override;
+  void SendSwitchMLB(bool on) override;
+  void SendSwitchD(bool on) override;
+  void SendSwitchEPAR(bool on) override;
+  void SendSwitchPM(bool on) override;
+  void SendSwitchMPA(bool on) override;
+  void SendSwitchAY(bool on) override;
+  void SendSwitchBEEP(bool on) override;
+  void SendSwitchFOM(bool on) override;
+  void SendSwitchACTHAL(bool on) override;
+  void SendSwitchSATACTLED(bool on) override;
+  void SendSwitchAutoFrequency(bool on) override;
+  void StartLightCurve() override;
+  void StartLightCurveWithRecovery() override;
+  void StartInductionCurve() override;
+  void StartInductionCurveWithRecovery() override;
+  void StopCurve() override;
+  // "fms", and "S" set and announced as for a pulse.
+  void StartFoFm() override;
+  // Each level that differs from the stored list as "ll" + step letter + level; at most 13 levels count.
+  void OnLightListChange(const std::vector<int>& values) override;
+  void SendClockSwitch(bool on) override;
   // Model 23: minus bytes 9-10 of the status record as the depth.
   void AddModelOnlineValues(const wxString& statusItem) override;
 
@@ -112,9 +158,9 @@ class cClassicTov : public cTov {
   virtual void ParseParameterBlock(const std::string& block);
   // One 32-byte memory record into data records.
   virtual void ParseMemoryRecord(int recordNumber, const std::string& record);
-  // Every download starts with it.
+  // Every download starts with it: no curve open, no settings record waiting.
   virtual void ResetMemoryDecoding();
-  // Every end of a download: closes the progress window.
+  // Every end of a download: the open curve closed, "DownloadFinished", the progress window closed.
   virtual void FinishDownload();
   // Posts "MemContent" for one record.
   void PostMemoryContent(int index, const std::string& record);
@@ -134,32 +180,47 @@ class cClassicTov : public cTov {
     memoryCount = count;
   }
   void SetRingWrapped(bool wrapped) { ringWrapped = wrapped; }
+  int ClockQueryTicks() const { return clockQueryTicks; }
+  int64_t LastDownloadTime() const { return lastDownloadMs; }
 
  protected:
   const cClassicModel& Model() const { return *model; }
+  // The PC's clock that sets the instrument's, in ms since 1970.
+  virtual int64_t PcClockMs() const;
   // The memory content line of one record ("-;-;-;-;-;-" for a settings record).
   std::string MemoryContentLine(const std::string& record) const;
 
-  int importCounters[2] = {0, 0};
+  // The settings text of a settings record of the memory.
+  std::string SettingsText(const std::string& record) const;
+  // Closes a curve opened by the downloaded records, 1 ms after the last measure.
+  void MarkCurveEnd();
+
+  int curveSteps[2] = {0, 0};  // records since a downloaded light [0] or induction [1] curve began; 0: none
   int memoryStart = 0;
   int memoryLast = -1;
   int memoryCount = 0;
   int ringBufferSize = kRingSize;
   bool ringWrapped = false;
   bool downloadRunning = false;
-  std::string importText;
-  int importReference[2] = {NO_VALUE, NO_VALUE};
-  int importSteps[3] = {0, 0, 0};
+  std::string pendingSettings;  // the last settings record of the memory, written before the next measure
+  int importReference[2] = {NO_VALUE, NO_VALUE};  // F and Fm' of the last Fo/Fm record of the memory
+  int64_t lastDownloadMs = 0;                     // the time of the last measure of the memory; 0: none
   int currentBlock = 0;
   int idlePollCount = 0;
   int pulsePollCount = -1;
-  int clockPollTicks = 0;
+  int clockQueryTicks = 0;  // slow ticks since the last clock query; negative: none
   bool calibrationLightOn = false;
 
  private:
   // The dispatch steps.
   void WatchPulse(int requestId, const std::string& answer);
   void QueuePulsePoll();
+  // The senders of settings.cpp and requests.cpp.
+  void SendSwitchRow(const char* operation, bool on);
+  // A text poll: command + CR, the reply ended by LF.
+  void PollText(const std::string& command, int requestId);
+  // A binary poll of a fixed length.
+  void PollBinary(const std::string& command, int requestId, int length);
   void DecodeStatusRecord(const std::string& answer);
   void FollowCalibration(int byte3, int step);
   void FollowClock(int byte0, int clockSeconds);

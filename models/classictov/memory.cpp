@@ -41,7 +41,7 @@ void cClassicTov::OnVariableCommand(cVarCommand* command) {
 void cClassicTov::ClearMemory(int value) {
   if (value != 1) return;
   SendTextCommand("mez\r");
-  SendJob(portIndex, std::make_unique<cPollComJob>(1, "me\r", std::string(), true, clIdMemorySize));
+  PollText("me", clIdMemorySize);
 }
 
 void cClassicTov::StartDownload() {
@@ -49,7 +49,7 @@ void cClassicTov::StartDownload() {
   PostCommand(std::make_unique<cCommand>(
       ch_Progress, wxString::Format("ProgressWindowOpen=%d;Abort;Downloading data", memoryCount)));
   importReference[0] = importReference[1] = NO_VALUE;
-  importSteps[0] = importSteps[1] = importSteps[2] = 0;
+  lastDownloadMs = 0;
   ResetMemoryDecoding();
   downloadRunning = true;
   downloadWindowOpen = true;
@@ -64,7 +64,7 @@ void cClassicTov::StartDownload() {
 
 void cClassicTov::RequestBlock(int recordNumber, int requestId) {
   auto job = std::make_unique<cBinaryPollWithXorChecksumComJob>(
-      1, "ob" + std::to_string(recordNumber) + "\r", std::string(), true, requestId, kBlockReplyBytes, false);
+      deviceNumber, "ob" + std::to_string(recordNumber) + "\r", std::string(), true, requestId, kBlockReplyBytes, false);
   job->SetTimeout(kBlockTimeoutTicks);
   SendJob(portIndex, std::move(job));
 }
@@ -123,7 +123,17 @@ void cClassicTov::EndDownload(eDownloadEnd why) {
   FinishDownload();
 }
 
-void cClassicTov::FinishDownload() { PostProgress(*this, "ProgressWindowClose"); }
+void cClassicTov::FinishDownload() {
+  MarkCurveEnd();
+  PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "DownloadFinished", 1, deviceNumber));
+  PostProgress(*this, "ProgressWindowClose");
+  PostCommand(std::make_unique<cCommand>(ch_Unknown, "ChartAutoscale"));
+}
+
+void cClassicTov::ResetMemoryDecoding() {
+  curveSteps[0] = curveSteps[1] = 0;
+  pendingSettings.clear();
+}
 
 std::string cClassicTov::MemoryContentLine(const std::string& record) const {
   if (record.size() < kRecordBytes) return std::string();

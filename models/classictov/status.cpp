@@ -77,7 +77,7 @@ void cClassicTov::SendSaturationPulse() {
 }
 
 void cClassicTov::QueuePulsePoll() {
-  SendJob(portIndex, std::make_unique<cRecoveringWithReturnPrefixBinaryPollComJob>(1, "&", std::string(), true,
+  SendJob(portIndex, std::make_unique<cRecoveringWithReturnPrefixBinaryPollComJob>(deviceNumber, "&", std::string(), true,
                                                                                    clIdPulseWatch, kStatusBytes));
 }
 

@@ -84,7 +84,9 @@ class SyncedTransport : public cPhysicalComPort {
     inner->Write(bytes);
     for (char c : bytes) {
       partial += c;
-      if (c != '\r') continue;
+      // A classic instrument answers its one-character polls at once, without a CR.
+      const bool singleCharacterPoll = partial.size() == 1 && (c == '&' || c == '%' || c == '/');
+      if (c != '\r' && !singleCharacterPoll) continue;
       requests.push_back(partial);
       partial.clear();
       ++written;

@@ -32,27 +32,37 @@ class SimClassic : public Recording<cVellTov> {
 cDevice* MakeSimClassic(const cModelArguments&) { return new SimClassic(); }
 
 std::string Memory(int records, const std::string& faults = "") {
-  return R"([{"name": "classic", "kind": "binary", "model": "classic_memory", "records": )" +
+  return R"([{"name": "classic", "kind": "binary", "model": "classic_fluorometer", "records": )" +
          std::to_string(records) + R"(, "faults": [)" + faults + "]}]";
 }
 
 class ClassicSimDownload : public DeviceFixture {
  protected:
   ClassicSimDownload() { SetModelMakerOverride(19, &MakeSimClassic); }
-  SimClassic* Make(int records) {
+  // The device on the line once its start-up queries are answered.
+  SimClassic* Make(SimLine& line, int records) {
     cDevice* device = nullptr;
     recorder->Run([&] { device = collection->CreateDevice(0, kClassicNumber, 19, 0x10, false, "", 0); });
     auto* classic = dynamic_cast<SimClassic*>(device);
-    if (classic) classic->SetMemoryWindow(0, records - 1, records);
+    if (!classic) return nullptr;
+    line.Run([&] { return classic->MemoryRecordCount() == records && !line.Requests().empty() &&
+                          line.Requests().back() == "lr\r"; },
+             20000);
+    line.Run([] { return false; }, 50);
+    startup = line.Requests().size();
     return classic;
   }
   void Download() { recorder->Post(std::make_unique<cVarCommand>(ch_MemDev, "MemDownload", 1, kClassicNumber)); }
-  static std::vector<std::string> Blocks(const SimLine& line) {
+  // The blocks asked for after the start-up queries.
+  std::vector<std::string> Blocks(const SimLine& line) const {
     std::vector<std::string> blocks;
-    for (const auto& r : line.Requests())
+    for (size_t i = startup; i < line.Requests().size(); ++i) {
+      const std::string& r = line.Requests()[i];
       if (r.starts_with("ob")) blocks.push_back(r.substr(0, r.size() - 1));
+    }
     return blocks;
   }
+  size_t startup = 0;
   static std::vector<std::string> Imports(SimClassic& device) {
     std::vector<std::string> imports;
     for (const auto& call : device.calls)
@@ -80,16 +90,17 @@ TEST_F(ClassicSimDownload, MemoriesArriveRecordByRecordAndEnd) {
       {"one silent block is skipped", 4, R"({"kind": "silence", "match": "ob2"})",
        {"ob1", "ob2", "ob3", "ob4"}, {"1 32", "3 32", "4 32"},
        "#3, VELL-TOV: memory download incomplete (damaged reply): 3 of 4 records received"},
-      {"silent from a later block on", 9, R"({"kind": "silence", "match": "ob3"}, {"kind": "silence", "match": "ob4"},
-                                            {"kind": "silence", "match": "ob5"})",
-       {"ob1", "ob2", "ob3", "ob4", "ob5"}, {"1 32", "2 32"},
-       "#3, VELL-TOV: memory download incomplete (device lost): 2 of 9 records received"},
+      // Not at "ob4": it would also silence the start-up's "ob4000".
+      {"silent from a later block on", 9, R"({"kind": "silence", "match": "ob5"}, {"kind": "silence", "match": "ob6"},
+                                            {"kind": "silence", "match": "ob7"})",
+       {"ob1", "ob2", "ob3", "ob4", "ob5", "ob6", "ob7"}, {"1 32", "2 32", "3 32", "4 32"},
+       "#3, VELL-TOV: memory download incomplete (device lost): 4 of 9 records received"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     SimLine line(Memory(row.records, row.faults), "classic.json");
     ASSERT_TRUE(line.Open());
-    SimClassic* device = Make(row.records);
+    SimClassic* device = Make(line, row.records);
     ASSERT_NE(device, nullptr);
     DownloadCollector got;
     Download();
@@ -123,11 +134,11 @@ TEST_F(ClassicSimDownload, MemoriesArriveRecordByRecordAndEnd) {
 TEST_F(ClassicSimDownload, BlocksGoOutOneCharacterEverySixTicks) {
   SimLine line(Memory(2), "classic.json");
   ASSERT_TRUE(line.Open());
-  SimClassic* device = Make(2);
+  SimClassic* device = Make(line, 2);
   ASSERT_NE(device, nullptr);
   Download();
   int ticks = 0;
-  ASSERT_TRUE(line.Run([&] { return !line.Requests().empty() || (++ticks, false); }, 200));
+  ASSERT_TRUE(line.Run([&] { return line.Requests().size() > startup || (++ticks, false); }, 200));
   EXPECT_GE(ticks, 3 * 6) << "four characters, six ticks apart";
   EXPECT_LE(ticks, 4 * 6 + 2);
 }
@@ -135,7 +146,7 @@ TEST_F(ClassicSimDownload, BlocksGoOutOneCharacterEverySixTicks) {
 TEST_F(ClassicSimDownload, SilenceAtTheFirstBlockLosesTheDeviceAndClosesOnce) {
   SimLine line(Memory(5, R"({"kind": "silence", "match": "ob1"})"), "classic.json");
   ASSERT_TRUE(line.Open());
-  SimClassic* device = Make(5);
+  SimClassic* device = Make(line, 5);
   ASSERT_NE(device, nullptr);
   DownloadCollector got;
   Download();
@@ -152,7 +163,7 @@ TEST_F(ClassicSimDownload, SilenceAtTheFirstBlockLosesTheDeviceAndClosesOnce) {
 TEST_F(ClassicSimDownload, AbortAndClear) {
   SimLine line(Memory(30), "classic.json");
   ASSERT_TRUE(line.Open());
-  SimClassic* device = Make(30);
+  SimClassic* device = Make(line, 30);
   ASSERT_NE(device, nullptr);
   DownloadCollector got;
   Download();

@@ -2,7 +2,7 @@
 
 "records" records are stored, numbered from 1; record n holds F = 100 + n, Fm' = 500 + n, PAR =
 10 (n mod 1000) and 25.0 degrees, at 12:00:n seconds on 24.12.25 (BCD), and every "settings_every"-th one
-(0: none) is a settings record (byte 2 = 37).
+(0: none) is a settings record (byte 2 = 37); "marks" gives other records a kind of their own ({"2": "l"}).
   "ob" + n       record n: its number (signed, big-endian), its flags and fields; an empty slot past the
                  last record; the XOR byte follows
   "ob4000"       the last slot of the ring, 32 bytes of 0 until the ring has wrapped ("wrapped"), and its XOR
@@ -14,7 +14,7 @@ The XOR byte comes from a fault of kind "xor" put behind the table's own faults,
 import functools
 import operator
 import struct
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 
 from .instrument import Fault, Instrument
 
@@ -26,9 +26,9 @@ def bcd(value: int) -> int:
     return (value // 10) << 4 | value % 10
 
 
-def record(n: int, settings: bool = False) -> bytes:
+def record(n: int, settings: bool = False, mark: str = "") -> bytes:
     """Record n as the instrument stores it."""
-    head = struct.pack(">hB6B", n, SETTINGS_MARK if settings else 0,
+    head = struct.pack(">hB6B", n, SETTINGS_MARK if settings else ord(mark) if mark else 0,
                        bcd(12), bcd(0), bcd(n % 60), bcd(24), bcd(12), bcd(25))
     fields = struct.pack(">hh4xhh", 100 + n, 500 + n, 10 * (n % 1000), 250)
     return (head + fields).ljust(32, b"\0")
@@ -43,6 +43,7 @@ class ClassicMemory(Instrument):
     records: int = 0
     settings_every: int = 0
     wrapped: bool = False
+    marks: dict = field(default_factory=dict)   # record number (as text) -> its kind character
 
     def answer(self, command: str):
         if command == "mez":
@@ -55,7 +56,8 @@ class ClassicMemory(Instrument):
         if command.startswith("ob") and command[2:].isdigit():
             n = int(command[2:])
             if 1 <= n <= self.records:
-                return record(n, self.settings_every > 0 and n % self.settings_every == 0).hex()
+                return record(n, self.settings_every > 0 and n % self.settings_every == 0,
+                              self.marks.get(str(n), "")).hex()
             return struct.pack(">h", n).ljust(32, b"\0").hex()
         return super().answer(command)
 
@@ -67,4 +69,5 @@ def from_row(row: dict, base: Instrument) -> Instrument:
     faults = base.faults + [Fault("xor", match="ob")]
     return ClassicMemory(name=base.name, kind="binary", address=base.address, answers=base.answers,
                          faults=faults, records=int(row.get("records", 0)),
-                         settings_every=int(row.get("settings_every", 0)), wrapped=bool(row.get("wrapped", False)))
+                         settings_every=int(row.get("settings_every", 0)), wrapped=bool(row.get("wrapped", False)),
+                         marks=dict(row.get("marks", {})))

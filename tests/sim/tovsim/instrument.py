@@ -95,6 +95,12 @@ def from_table(row: dict) -> Instrument:
     if row.get("model") == "classic_memory":
         from .classicmemory import from_row as classic_memory_from_row
         return classic_memory_from_row(row, plain)
+    if row.get("model") == "classic_fluorometer":
+        from .classictov import from_row as classic_from_row
+        return classic_from_row(row, plain)
+    if row.get("model") == "algae":
+        from .algae import from_row as algae_from_row
+        return algae_from_row(row, plain)
     if row.get("model") == "fluorometer":
         from .fluorometer import from_row as fluorometer_from_row
         return fluorometer_from_row(row, plain)

@@ -38,10 +38,20 @@ class LineHandler:
     def feed(self, data: bytes):
         actions = []
         self.pending += data
-        while fr.CR in self.pending:
+        while True:
+            if self.immediate(self.pending[:1]):
+                # A classic poll of one character is answered as it arrives, without a CR.
+                first, self.pending = self.pending[:1], self.pending[1:]
+                actions += self.request(first + fr.CR)
+                continue
+            if fr.CR not in self.pending:
+                return actions
             request, self.pending = self.pending.split(fr.CR, 1)
             actions += self.request(request + fr.CR)
-        return actions
+
+    def immediate(self, first: bytes) -> bool:
+        return bool(first) and any(first.decode(ENCODING) in getattr(i, "immediate", ())
+                                   for i in self.instruments if i.kind in ("classic", "binary"))
 
     def request(self, raw: bytes):
         self.requests += 1
