@@ -14,6 +14,7 @@
 #include "app/networkdialog.h"
 #include "app/networkroad.h"
 #include "app/boxdiscovery.h"
+#include "app/closehandling.h"
 #include "app/searchframe.h"
 #include "comm/startupoptions.h"
 #include "core/channels.h"
@@ -123,7 +124,7 @@ void cApp::StartSearch(const wxArrayInt& ports, bool configMode) {
 }
 
 int cApp::OnExit() {
-  if (appData && !appData->Data().AutosavePath().empty()) appData->Data().DeleteAutosaveFile();
+  if (appData) FinishDataFiles(appData->Data());
   ReleaseInstanceChecker();
   appData.reset();
   devices.reset();
