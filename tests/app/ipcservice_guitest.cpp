@@ -1,12 +1,8 @@
 // The local IPC service against a separate client program (ipctestclient): topics, requests, pokes,
 // executes and advise loops as the client sees them, and the socket that only the user may reach.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <wx/app.h>
-#include <wx/stopwatch.h>
 
 #include "app/ipcservice.h"
 #include "core/channels.h"
@@ -23,7 +18,7 @@
 #include "core/commandrouter.h"
 #include "core/variablestore.h"
 #include "core/varcommand.h"
-#include "support/testsupport.h"
+#include "tests/app/support/childlines.h"
 
 namespace fs = std::filesystem;
 
@@ -116,7 +111,7 @@ class IpcServiceTest : public testing::Test {
     startTrace = testing::internal::GetCapturedStdout();
   }
   void TearDown() override {
-    StopClient();
+    client.Stop();
     server.reset();
     probe.reset();
     SetCommandLineCheck(eCommandLineSource::Ipc, {});
@@ -127,47 +122,12 @@ class IpcServiceTest : public testing::Test {
     fs::remove_all(folder);
   }
 
-  void StartClient() {
-    client = qvtest::StartProcess({QV_IPC_CLIENT, socketPath}, true);
-    ASSERT_GT(client.pid, 0);
-    fcntl(client.out, F_SETFL, O_NONBLOCK);
-  }
-  void StopClient() {
-    if (client.pid <= 0) return;
-    close(client.in);
-    const wxStopWatch watch;
-    int status = 0;
-    while (waitpid(client.pid, &status, WNOHANG) == 0) {
-      wxTheApp->Yield(true);
-      if (watch.Time() > 10000) {
-        kill(client.pid, SIGKILL);
-        waitpid(client.pid, &status, 0);
-      }
-    }
-    close(client.out);
-    client = {};
-  }
+  void StartClient() { ASSERT_TRUE(client.Start({QV_IPC_CLIENT, socketPath})); }
   // Sends one order and serves the client until its answer line comes.
   std::string Ask(const std::string& order) {
-    const std::string line = order + "\n";
-    EXPECT_EQ(write(client.in, line.data(), line.size()), ssize_t(line.size()));
-    const wxStopWatch watch;
-    while (watch.Time() < 15000) {
-      const size_t end = pending.find('\n');
-      if (end != std::string::npos) {
-        std::string answer = pending.substr(0, end);
-        pending.erase(0, end + 1);
-        return answer;
-      }
-      wxTheApp->Yield(true);
-      pollfd wait{client.out, POLLIN, 0};
-      if (poll(&wait, 1, 5) > 0) {
-        char buffer[4096];
-        const ssize_t n = read(client.out, buffer, sizeof buffer);
-        if (n > 0) pending.append(buffer, size_t(n));
-      }
-    }
-    return "no answer to " + order;
+    EXPECT_TRUE(client.Send(order));
+    const std::string answer = client.NextLine();
+    return answer.empty() ? "no answer to " + order : answer;
   }
   // Pokes and executes are not answered: a request behind them returns once the service has handled them.
   std::string AskInOrder(const std::string& order) {
@@ -188,8 +148,7 @@ class IpcServiceTest : public testing::Test {
   std::unique_ptr<cBusProbe> probe;
   std::unique_ptr<cIpcServer> server;
   std::string startTrace;
-  qvtest::ChildProcess client;
-  std::string pending;
+  qvtest::cChildLines client;
 };
 
 TEST_F(IpcServiceTest, SocketOnlyTheUserReachesAndNoTcpPort) {
@@ -338,12 +297,8 @@ TEST_F(IpcServiceTest, SecondInstanceRunsWithoutTheService) {
   EXPECT_NE(startTrace.find("serving at " + socketPath), std::string::npos);
   // The other instance is another process, as it is in use: a server cannot answer its own process's probe.
   const std::string otherPath = (folder / "other.ipc").string();
-  client = qvtest::StartProcess({QV_IPC_CLIENT, "--serve", otherPath}, true);
-  ASSERT_GT(client.pid, 0);
-  std::string ready;
-  char byte;
-  while (read(client.out, &byte, 1) == 1 && byte != '\n') ready += byte;
-  ASSERT_EQ(ready, "serving");
+  ASSERT_TRUE(client.Start({QV_IPC_CLIENT, "--serve", otherPath}));
+  ASSERT_EQ(client.NextLine(), "serving");
   testing::internal::CaptureStdout();
   std::unique_ptr<cIpcServer> second = StartIpcService(otherPath, {});
   const std::string said = testing::internal::GetCapturedStdout();
