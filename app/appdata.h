@@ -37,8 +37,10 @@ class cAppData {
   // At exit: the folder of an active record file is kept for the next start, else the key is deleted.
   void KeepRecordingForNextStart();
 
- private:
+  // The configuration the data object and the main window keep their keys in.
   wxConfigBase& Config() const;
+
+ private:
 
   cGuiDataPrompts ownPrompts;
   cDevicesForLoad loadDevices;

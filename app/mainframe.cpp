@@ -2,14 +2,57 @@
 
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
 
 #include "app/appdata.h"
+#include "app/mainpages.h"
+#include "app/searchframe.h"
 #include "app/shellprompts.h"
+#include "app/windowgeometry.h"
 #include "comm/startupoptions.h"
+#include "core/guitexts.h"
+#include "core/macrorecording.h"
+#include "core/tools/fixedpoint.h"
 #include "core/tools/folders.h"
 #include "data/winprogress.h"
 #include "devices/devices.h"
+#include "ui/basicpanel.h"
+#include "ui/notebook.h"
+#include "ui/onlinepanels.h"
+#include "ui/porometerpanel.h"
+#include "ui/programnotebook.h"
 #include "ui/progressdialog.h"
+#include "ui/resultpanel.h"
+#include "ui/satnotebook.h"
+#include "ui/statusbar.h"
+#include "ui/statuspanel.h"
+#include "ui/warningspage.h"
+
+namespace {
+
+constexpr int kBorder = 5;
+const wxSize kMinFrameSize(kMinFrameWidth, kMinFrameHeight);
+const wxSize kOnlineMinSize(70, 100);
+constexpr int kStatusTitleText = 79;
+constexpr int kOnlineTitleText = 103;
+// The state of a device group that holds a real device.
+constexpr int kRealGroup = 2;
+
+// Kind A: the content panel, the status card and the pages the window builds; kind B: the raised columns.
+wxPanel* MakePlainPanel(wxWindow* parent) {
+  return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+}
+wxPanel* MakeRaisedPanel(wxWindow* parent, const wxSize& size = wxDefaultSize) {
+  return new wxPanel(parent, wxID_ANY, wxDefaultPosition, size, wxRAISED_BORDER, "panel");
+}
+wxNotebook* MakeSmallNotebook(wxWindow* parent) {
+  return new wxNotebook(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
+}
+
+}  // namespace
 
 bool DevicesOffline(const cDevices& devices) {
   constexpr int offlineMode = 1;
@@ -18,32 +61,256 @@ bool DevicesOffline(const cDevices& devices) {
 
 wxString AppDataFolder() { return GetAppDataFolder() + wxFileName::GetPathSeparator() + "Quorvantel-3"; }
 
-cMainFrame::cMainFrame(cAppData& appData, cDevices& devices, cShellPrompts& prompts)
-    : wxFrame(nullptr, wxID_ANY, "Quorvantel-3", wxDefaultPosition, wxSize(1000, 700)),
+wxString MainWindowTitle() { return wxString("Quorvantel-") + kSoftwareVersion; }
+
+cMainFrame::cMainFrame(cAppData& appData, cDevices& devices, cShellPrompts& prompts, cMainFrameParts parts)
+    : wxFrame(nullptr, wxID_ANY, MainWindowTitle(), wxPoint(10, 10), wxSize(800, 600), wxDEFAULT_FRAME_STYLE,
+              "MainFrame"),
       appData(appData),
       devices(devices),
       prompts(prompts),
-      autosavePath(AppDataFolder() + wxFileName::GetPathSeparator() + "tovautosave.tov"),
-      progress(std::make_unique<cWinProgress>([this](const wxString& message, bool canAbort) {
-        return MakeProgressDialog(this, message, canAbort);
-      })) {
-  auto* file = new wxMenu;
-  file->AppendCheckItem(idRecordFile, "Record File");
-  file->Append(wxID_EXIT, "E&xit");
-  auto* bar = new wxMenuBar;
-  bar->Append(file, "&File");
-  SetMenuBar(bar);
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
-  Bind(
-      wxEVT_MENU,
-      [this](wxCommandEvent& e) {
-        GetMenuBar()->Check(idRecordFile, this->appData.OnRecordFileMenu(this, e.IsChecked()));
-      },
-      idRecordFile);
+      ownPages(parts.pages ? nullptr : std::make_unique<cPlaceholderPageFactory>()),
+      pages(parts.pages ? parts.pages : ownPages.get()),
+      endProcess(parts.endProcess ? std::move(parts.endProcess) : [](int status) { EndProcessNow(status); }),
+      makePlugins(std::move(parts.makePlugins)),
+      autosavePath(AppDataFolder() + wxFileName::GetPathSeparator() + "tovautosave.tov") {
+  if (parts.makeHttpServer) httpServer = parts.makeHttpServer(*this);
+  PostCommand(std::make_unique<cStringVarCommand>("SoftwareRevision", FormatFixedPoint(kSoftwareRevision, 0, false)));
+  PostCommand(std::make_unique<cStringVarCommand>("SoftwareVersion", kSoftwareVersion));
+  progress = std::make_unique<cWinProgress>(
+      [this](const wxString& message, bool canAbort) { return MakeProgressDialog(this, message, canAbort); });
+  menus = BuildMainMenus();
+  SetMenuBar(menus.bar);
+  BindMenus();
+  BuildWindows();
+  SetMinSize(kMinFrameSize);
+  const cWindowPlacement placement = PlaceWindowOnDisplays(ReadStoredGeometry(appData.Config(), wxString()));
+  Freeze();
+  Subscribe({ch_DevGroup, ch_ChannelList, ch_Internet, ch_SettingsAdmin, ch_CCProcess, ch_Status, ch_Info}, cc_None,
+            true);
+  if (devices.GroupState(kFluorometerGroup) != kRealGroup) satNotebook->ShowSatPulsePage(false);
+  content->SetSizer(contentSizer);
+  auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+  frameSizer->Add(content, 1, wxEXPAND);
+  SetSizer(frameSizer);
+  SetStatusBar(new cStatusBar(this));
+  ApplyPlacement(*this, placement);
+  if (StartupOptions::showStatusCard) {
+    menus.view->Check(mi_ResultsPanel, false);
+    menus.view->Check(mi_StatusPanel, false);
+    ShowResultsPanel(false);
+    ShowStatusPanel(false);
+  }
+  Layout();
+  Thaw();
+  if (makePlugins) plugins = makePlugins(*this);
+  Bind(wxEVT_CLOSE_WINDOW, &cMainFrame::OnClose, this);
+  Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &cMainFrame::OnNotebookPageChanged, this, idMainNotebook);
 }
 
-cMainFrame::~cMainFrame() = default;
+cMainFrame::~cMainFrame() {
+  // The server's provider leaves the bus while the window's own subscription still stands.
+  httpServer.reset();
+}
+
+void cMainFrame::BuildWindows() {
+  content = MakePlainPanel(this);
+  BuildControlRow();
+  BuildResultsColumn();
+  notebook = new cMainNotebook(content, idMainNotebook);
+  BuildPages();
+  if (StartupOptions::showStatusCard) BuildStatusCard();
+
+  middleSizer = new wxBoxSizer(wxHORIZONTAL);
+  middleSizer->AddSpacer(kBorder);
+  middleSizer->Add(notebook, 1, wxEXPAND);
+  middleSizer->AddSpacer(kBorder);
+  middleSizer->Add(resultsHolder, 0, wxEXPAND);
+  middleSizer->AddSpacer(kBorder);
+  auto* controlHolderSizer = new wxBoxSizer(wxHORIZONTAL);
+  controlHolderSizer->Add(controlRow, 1, wxEXPAND);
+  contentSizer = new wxBoxSizer(wxVERTICAL);
+  contentSizer->AddSpacer(kBorder);
+  contentSizer->Add(middleSizer, 1, wxEXPAND);
+  contentSizer->AddSpacer(kBorder);
+  contentSizer->Add(controlHolderSizer, 0, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
+  contentSizer->AddSpacer(kBorder);
+}
+
+void cMainFrame::BuildControlRow() {
+  controlRow = MakeRaisedPanel(content);
+  controlRowSizer = new wxBoxSizer(wxHORIZONTAL);
+  wxFont bold = GetFont();
+  bold.MakeBold();
+
+  wxNotebook* statusNotebook = MakeSmallNotebook(controlRow);
+  statusNotebook->SetFont(bold);
+  statusPanel = new cStatusPanel(statusNotebook);
+  statusNotebook->AddPage(statusPanel, *GetGuiText(kStatusTitleText), false);
+  programNotebook = new cProgramNotebook(controlRow);
+  satNotebook = new cSatNotebook(controlRow, StartupOptions::satChartPointLimit);
+  porometerNotebook = MakeSmallNotebook(controlRow);
+  porometerNotebook->SetFont(bold);
+  porometerNotebook->AddPage(new cPorometerPanel(porometerNotebook), "Porometer");
+  wxNotebook* onlineNotebook = MakeSmallNotebook(controlRow);
+  onlineNotebook->SetFont(bold);
+  onlineValues = new cOnlineValuesPanel2(onlineNotebook, false);
+  onlineNotebook->AddPage(onlineValues, *GetGuiText(kOnlineTitleText));
+  onlineNotebook->SetMinSize(kOnlineMinSize);
+
+  for (wxWindow* book : {static_cast<wxWindow*>(statusNotebook), static_cast<wxWindow*>(programNotebook),
+                         static_cast<wxWindow*>(satNotebook), static_cast<wxWindow*>(porometerNotebook),
+                         static_cast<wxWindow*>(onlineNotebook)}) {
+    controlRowSizer->Add(book, 0, wxEXPAND | wxALL, kBorder);
+  }
+  controlRowSizer->Show(porometerNotebook, false);
+  controlRow->SetSizer(controlRowSizer);
+}
+
+void cMainFrame::BuildResultsColumn() {
+  resultsHolder = MakeRaisedPanel(content, wxSize(10, 10));
+  auto* resultsSizer = new wxBoxSizer(wxVERTICAL);
+  resultsSizer->Add(new cResultValuesPanel(resultsHolder, true), 0, wxALL, kBorder);
+  resultsHolder->SetSizer(resultsSizer);
+}
+
+void cMainFrame::BuildPages() {
+  OpenPage(ns_Chart);
+  if (devices.GroupState(kFluorometerGroup) != 0) {
+    for (int slot : {ns_InductionCurve, ns_LightCurve, ns_SatChart}) OpenPage(slot);
+  }
+  OpenPage(ns_Report);
+  OpenPage(ns_Batch);
+  warningsPanel = new cCommandInfoPanel(notebook, "AddWarning");
+  SendWarning(wxString("Quorvantel ") + kSoftwareVersion + " started");
+  notebook->SetPage(ns_Warnings, warningsPanel, MainPageTitle(ns_Warnings), false);
+}
+
+void cMainFrame::BuildStatusCard() {
+  wxPanel* card = MakePlainPanel(notebook);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  const auto addBox = [&](const wxString& label, const std::function<wxWindow*(wxWindow*)>& make) {
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, card, label);
+    box->Add(make(box->GetStaticBox()));
+    column->Add(box, 0, wxALL | wxEXPAND, kBorder);
+  };
+  addBox("Status", [](wxWindow* parent) { return new cStatusPanel(parent); });
+  addBox("Basic", [](wxWindow* parent) { return new cBasicPanel(parent); });
+  addBox("Program", [](wxWindow* parent) { return new cProgramPanel(parent); });
+  row->Add(column);
+  card->SetSizer(row);
+  notebook->SetPage(ns_StatusCard, card, MainPageTitle(ns_StatusCard), true);
+}
+
+void cMainFrame::BindMenus() {
+  const auto on = [this](int id, std::function<void(wxCommandEvent&)> action) { Bind(wxEVT_MENU, action, id); };
+  on(mi_LoadData, [this](wxCommandEvent&) { appData.Load(this); });
+  on(mi_SaveData, [this](wxCommandEvent&) { appData.SaveAs(this); });
+  on(mi_SaveSettings, [this](wxCommandEvent&) {
+    if (saveSettings) saveSettings();
+  });
+  on(mi_ExportReport, [this](wxCommandEvent&) {
+    notebook->SelectPage(MainPageTitle(ns_Report));
+    PostCommand(std::make_unique<cCommand>(ch_Unknown, "ReportExport"));
+  });
+  on(mi_ExportChartRecord,
+     [this](wxCommandEvent&) { PostCommand(std::make_unique<cCommand>(ch_Unknown, "ChartRecordExport")); });
+  on(mi_Quit, [this](wxCommandEvent&) { Close(false); });
+  on(mi_Warnings, [this](wxCommandEvent& e) { ShowWarningsPage(e.IsChecked()); });
+  on(mi_BatchWindow, [this](wxCommandEvent& e) { ShowBatchPage(e.IsChecked()); });
+  on(mi_ResultsPanel, [this](wxCommandEvent& e) { ShowResultsPanel(e.IsChecked()); });
+  on(mi_StatusPanel, [this](wxCommandEvent& e) { ShowStatusPanel(e.IsChecked()); });
+  on(mi_ControlPanel, [this](wxCommandEvent& e) { ShowControlPage(e.IsChecked()); });
+  on(mi_SensorPanel, [this](wxCommandEvent& e) { ShowSensorsPage(e.IsChecked()); });
+  for (int id : {int(mi_Celsius), int(mi_Fahrenheit)}) {
+    on(id, [this](wxCommandEvent&) { appData.Data().SetTemperatureUnit(menus.temperature->IsChecked(mi_Celsius)); });
+  }
+  on(mi_MinimizeToTray, [this](wxCommandEvent&) { ShowMainWindow(false); });
+  on(mi_RecordFile, [this](wxCommandEvent& e) {
+    menus.bar->Check(mi_RecordFile, appData.OnRecordFileMenu(this, e.IsChecked()));
+  });
+}
+
+void cMainFrame::OpenPage(int slot, cDeviceCommand* device) {
+  if (notebook->SlotPage(slot)) {
+    notebook->ShowPage(slot, true);
+    return;
+  }
+  notebook->SetPage(slot, pages->MakePage(slot, notebook, device), MainPageTitle(slot), true);
+}
+
+void cMainFrame::RegisterHiddenPage(int slot, cDeviceCommand* device) {
+  if (notebook->SlotPage(slot)) return;
+  OpenPage(slot, device);
+  notebook->ShowPage(slot, false);
+}
+
+void cMainFrame::ShowSlotPage(int slot, bool show) {
+  notebook->ShowPage(slot, show);
+  if (show) notebook->SelectPage(MainPageTitle(slot));
+}
+
+void cMainFrame::SelectNextPage() {
+  const size_t count = notebook->GetPageCount();
+  if (count == 0) return;
+  notebook->SetSelection((size_t(notebook->GetSelection() + 1)) % count);
+}
+
+void cMainFrame::ShowResultsPanel(bool show) {
+  resultsHolder->Show(show);
+  middleSizer->Layout();
+}
+
+void cMainFrame::ShowStatusPanel(bool show) {
+  controlRow->Show(show);
+  content->Layout();
+}
+
+void cMainFrame::ShowWarningsPage(bool show) { ShowSlotPage(ns_Warnings, show); }
+void cMainFrame::ShowBatchPage(bool show) { ShowSlotPage(ns_Batch, show); }
+void cMainFrame::ShowControlPage(bool show) { ShowSlotPage(ns_Control, show); }
+void cMainFrame::ShowSensorsPage(bool show) { ShowSlotPage(ns_Sensors, show); }
+
+void cMainFrame::ShowAlgaeAnalysisSettings() {
+  Freeze();
+  OpenPage(ns_AlgaeSettings);
+  SelectNextPage();
+  Thaw();
+}
+
+void cMainFrame::ShowPorometerPanel() {
+  controlRowSizer->Show(porometerNotebook, true, false);
+  controlRowSizer->Layout();
+}
+
+void cMainFrame::ShowMainWindow(bool show) {
+  if (show) {
+    if (takeFromTray) takeFromTray();
+    if (IsIconized()) Iconize(false);
+    Show();
+    return;
+  }
+  // Without a tray the icon could never bring the window back: it goes to the task bar instead.
+  if (sendToTray && sendToTray()) {
+    Hide();
+  } else {
+    Iconize(true);
+  }
+}
+
+void cMainFrame::TearDown() {
+  plugins.reset();
+  if (onTearDown) onTearDown();
+}
+
+void cMainFrame::OnClose(wxCloseEvent& event) {
+  if (closeHandler) {
+    closeHandler(event);
+    return;
+  }
+  event.Skip();
+}
 
 void cMainFrame::OfferAutosaveRecovery() {
   if (StartupOptions::suppressAutosavePrompt || StartupOptions::otherInstanceRunning) return;
@@ -71,11 +338,10 @@ void cMainFrame::StartAutosave() {
     prompts.TellOtherInstance();
     autosavePath.clear();
   }
-  if (appData.ResumeRecording(this)) GetMenuBar()->Check(idRecordFile, true);
+  const bool recording = appData.ResumeRecording(this);
+  if (menus.bar->FindItem(mi_RecordFile)) menus.bar->Check(mi_RecordFile, recording);
 }
 
-void cMainFrame::BuildPluginMenu() {
-  if (onBuildPluginMenu) onBuildPluginMenu();
+bool cMainFrame::RecordFileChecked() const {
+  return menus.bar->FindItem(mi_RecordFile) && menus.bar->IsChecked(mi_RecordFile);
 }
-
-bool cMainFrame::RecordFileChecked() const { return GetMenuBar()->IsChecked(idRecordFile); }

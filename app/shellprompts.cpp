@@ -26,7 +26,7 @@ cShellPrompts::cRetry cMessageBoxPrompts::AskRetrySearch(wxWindow* parent) {
   return answer == wxNO ? workOffline : endProgram;
 }
 
-void EndProcessNow() {
+void EndProcessNow(int status) {
   std::fflush(stdout);
-  std::_Exit(0);
+  std::_Exit(status);
 }

@@ -25,5 +25,5 @@ class cMessageBoxPrompts : public cShellPrompts {
   cRetry AskRetrySearch(wxWindow* parent) override;
 };
 
-// Ends the process at once: standard output flushed, no shutdown sequence, no static destructors, status 0.
-[[noreturn]] void EndProcessNow();
+// Ends the process at once: standard output flushed, no shutdown sequence, no static destructors.
+[[noreturn]] void EndProcessNow(int status = 0);

@@ -26,6 +26,8 @@ TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.join(TOP, "scripts", "demo.sh")
 # Without a model class for the simulated instrument the search creates no device and ends offline.
 RESULT = "FORCEOFFLINE"
+# The main window's title: the program name and its version.
+MAIN_TITLE = "Quorvantel-3.40"
 failures = []
 
 
@@ -127,7 +129,7 @@ def demonstration(program, d):
         check(len(texts) >= 2, "the search's texts appear before its result: %r" % texts)
         sim = [l for l in lines if l.startswith("Simulator listening")]
         check(bool(sim), "the simulator was started")
-        main = wait_window(d, "Quorvantel-3", 20)
+        main = wait_window(d, MAIN_TITLE, 20)
         check(main is not None, "the main window is shown")
         if main is not None:
             close(d, main)
@@ -161,7 +163,7 @@ def two_runs(program, d, first_args, offered):
         first = subprocess.Popen([program] + first_args, stdout=subprocess.DEVNULL, env=env)
         # The first run is settled once its window shows: the main window offline, the retry question of a
         # search that finds no port online.
-        check(wait_window(d, "Quorvantel-3" if "/OFFLINE" in first_args else "No device found", 30) is not None,
+        check(wait_window(d, MAIN_TITLE if "/OFFLINE" in first_args else "No device found", 30) is not None,
               "the first run is up")
         leave_crash_file(home)
         second = subprocess.Popen([DEMO, program], stdout=subprocess.PIPE, env=env)
@@ -177,7 +179,7 @@ def two_runs(program, d, first_args, offered):
         check(bool(notice) == told, "\"Other instance found\" is %sshown" % ("" if told else "not "))
         for w in notice or []:
             close(d, w)
-        for w in windows(d).get("Quorvantel-3", []):
+        for w in windows(d).get(MAIN_TITLE, []):
             close(d, w)
         status = status_within(second)
         check(status == 0, "the second run ends with 0, not %r" % status)

@@ -132,7 +132,12 @@ TEST_F(MainFrameTest, NoCrashFileNoQuestion) {
 TEST_F(MainFrameTest, UnreadableCrashFileIsKeptAndReported) {
   std::ofstream(main->AutosavePath().utf8_string()) << "not a data file\n";
   answers.yes = true;
-  main->OfferAutosaveRecovery();
+  {
+    qvtest::cModalScript boxes;
+    boxes.Answer(wxID_OK);
+    main->OfferAutosaveRecovery();
+    EXPECT_EQ(boxes.Seen(), std::vector<std::string>{"Error"}) << "the main window shows the failure";
+  }
   const auto warnings = recorder->Lines({24});
   ASSERT_FALSE(warnings.empty());
   EXPECT_NE(warnings.back().find("MainFrame: Fehler beim Laden von Autosave"), std::string::npos);

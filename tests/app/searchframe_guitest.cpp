@@ -17,6 +17,7 @@
 #include "app/mainframe.h"
 #include "app/shellprompts.h"
 #include "comm/startupoptions.h"
+#include "tests/app/support/fakeplugins.h"
 #include "tests/devices/support/testdevices.h"
 #include "tests/support/testsupport.h"
 #include "tests/ui/support/modaltest.h"
@@ -52,7 +53,8 @@ class SearchFrameTest : public qvtest::DeviceFixture {
   SearchFrameTest()
       : config(new wxFileConfig("qvtest", "", qvtest::TestHome() + "/search.ini", "", wxCONFIG_USE_LOCAL_FILE)),
         appData(*collection, config.get()),
-        main(new cMainFrame(appData, *collection, prompts)) {
+        main(new cMainFrame(appData, *collection, prompts,
+                            {nullptr, qvtest::FakePluginHost::Maker({{"visible"}}, pluginLog)})) {
     main->SetAutosavePath(wxString::FromUTF8(qvtest::TestHome() + "/tovautosave.tov"));
     if (wxFileExists(main->AutosavePath())) wxRemoveFile(main->AutosavePath());
     ends.releaseInstanceChecker = [this] {
@@ -106,6 +108,7 @@ class SearchFrameTest : public qvtest::DeviceFixture {
   std::unique_ptr<wxFileConfig> config;
   cAppData appData;
   cFakePrompts prompts;
+  qvtest::FakePluginHost::cLog pluginLog = std::make_shared<std::vector<std::string>>();
   cMainFrame* main;
   cTovSearchFrame::cEnds ends;
   cTovSearchFrame* frame = nullptr;
@@ -166,16 +169,12 @@ TEST_F(SearchFrameTest, TeachingModeWithoutNetworkSearchesTheTeachingModels) {
 
 TEST_F(SearchFrameTest, CompletedShowsTheMainWindowAndStartsAutosave) {
   WriteCrashFile();
-  int pluginMenus = 0;
-  main->onBuildPluginMenu = [&] {
-    ++pluginMenus;
-  };
   StartupOptions::autostartBatchFile = "run.qvb";
   Start();
   EXPECT_FALSE(receiver->OnSearchFinished("COMPLETED"));
   EXPECT_TRUE(main->IsShown());
   EXPECT_EQ(wxTheApp->GetTopWindow(), main);
-  EXPECT_EQ(pluginMenus, 1);
+  EXPECT_EQ(*pluginLog, std::vector<std::string>{"load"}) << "the plug-in menu is built once";
   EXPECT_EQ(prompts.asked, std::vector<std::string>{"autosave"});
   EXPECT_EQ(prompts.timerRunning, std::vector<bool>{false});
   ASSERT_TRUE(cGlobalTimerHelper::Instance()->IsRunning());
