@@ -1,7 +1,5 @@
 #include "app/closehandling.h"
 
-#include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 
@@ -9,14 +7,9 @@
 
 namespace {
 
-struct cExitState {
-  bool unsavedDismissed = false;
-  bool keepAutosave = false;
-};
-
-cExitState& ExitState() {
-  static cExitState state;
-  return state;
+bool& UnsavedDismissed() {
+  static bool dismissed = false;
+  return dismissed;
 }
 
 void Refuse(wxCloseEvent& event) {
@@ -47,8 +40,6 @@ void cMainCloseHandling::OnClose(wxCloseEvent& event) {
   TearDownAndDestroy();
 }
 
-void cMainCloseHandling::ForceClose() { TearDownAndDestroy(); }
-
 void cMainCloseHandling::TearDownAndDestroy() {
   if (hooks.deleteTrayIcon) hooks.deleteTrayIcon();
   frame.Hide();
@@ -69,20 +60,13 @@ void CloseTeachingWindow(wxTopLevelWindow& teaching, wxTopLevelWindow& mainWindo
   mainWindow.Destroy();
 }
 
-void DismissUnsavedData() { ExitState().unsavedDismissed = true; }
+void DismissUnsavedData() { UnsavedDismissed() = true; }
 
 void FinishDataFiles(cData& data) {
   data.AppendToFiles();
   data.StopRecordFile();
-  const cExitState& state = ExitState();
-  if (state.keepAutosave || data.AutosavePath().empty()) return;
-  if (!data.Entries().IsModified() || state.unsavedDismissed) data.DeleteAutosaveFile();
+  if (data.AutosavePath().empty()) return;
+  if (!data.Entries().IsModified() || UnsavedDismissed()) data.DeleteAutosaveFile();
 }
 
-void EndForOutdatedFirmware(cData& data) {
-  ExitState().keepAutosave = true;
-  FinishDataFiles(data);
-  if (wxTheApp && wxTheApp->GetMainLoop()) wxTheApp->GetMainLoop()->ScheduleExit(kOutdatedFirmwareStatus);
-}
-
-void ResetExitState() { ExitState() = {}; }
+void ResetExitState() { UnsavedDismissed() = false; }

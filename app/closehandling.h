@@ -1,5 +1,5 @@
-// How the main and the teaching window close, and how the program's end treats the data files on every road
-// out: a close, "MainWin.ForceClose", the teaching close and the outdated-firmware end.
+// How the main and the teaching window close, and how the program's end treats the data files on the roads
+// out that end through the exit handler: a close, "MainWin.ForceClose" and the teaching close.
 #pragma once
 #include <wx/string.h>
 
@@ -41,9 +41,6 @@ class cMainCloseHandling {
   // The main window's close handler: the batch pages and the unsaved-data question may stop it; otherwise
   // the record-file folder and the geometry are stored, the owned parts torn down and the window destroyed.
   void OnClose(wxCloseEvent& event);
-  // "MainWin.ForceClose": the same teardown without questions and without configuration writes.
-  void ForceClose();
-
   cCloseHooks& Hooks() { return hooks; }
 
  private:
@@ -64,16 +61,9 @@ void CloseTeachingWindow(wxTopLevelWindow& teaching, wxTopLevelWindow& mainWindo
 // autosave file.
 void DismissUnsavedData();
 
-// The program's end for every road: the pending lines are written and the record file stopped; the autosave
-// file is deleted only when nothing is unsaved or the user answered for it, and never after the
-// outdated-firmware end, whose next start offers it.
+// The program's end: the pending lines are written and the record file stopped; the autosave file, the only
+// copy of unsaved data, is deleted only when nothing is unsaved or the user answered for it.
 void FinishDataFiles(cData& data);
 
-// The exit status of the outdated-firmware end, which is no success.
-inline constexpr int kOutdatedFirmwareStatus = 3;
-// After the outdated-firmware box: the data files finished with the autosave file kept, and the main loop
-// ended with kOutdatedFirmwareStatus.
-void EndForOutdatedFirmware(cData& data);
-
-// For tests: forgets what DismissUnsavedData and EndForOutdatedFirmware noted.
+// For tests: forgets what DismissUnsavedData noted.
 void ResetExitState();

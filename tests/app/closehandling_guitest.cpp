@@ -1,6 +1,6 @@
 // Closing the main and the teaching window over a real data object: the batch pages' refusal, the
 // unsaved-data question in real boxes, the record-file folder, the teardown of what the window owns, and
-// what the program's end then does with the autosave and record files on each road out.
+// what the program's end then does with the autosave and record files.
 #include "app/closehandling.h"
 
 #include <filesystem>
@@ -153,17 +153,6 @@ TEST_F(CloseHandlingTest, MainWindowCloseCases) {
   }
 }
 
-TEST_F(CloseHandlingTest, ForceCloseTearsDownWithoutQuestionsOrKeys) {
-  MakeModified();
-  config->Write("RecordFileDirectory", "kept");
-  cModalScript script;  // no box may come
-  cMainCloseHandling closing(*frame, app, false, RecordingHooks(false));
-  closing.ForceClose();
-  EXPECT_EQ(calls, kTearDown);
-  EXPECT_TRUE(Destroyed(frame));
-  EXPECT_EQ(RecordKey(), "kept");
-}
-
 TEST_F(CloseHandlingTest, TeachingCloseAsksThenStopsTheRecordFileAndEndsBoth) {
   wxFrame* teaching = new wxFrame(nullptr, wxID_ANY, "teaching");
   teaching->Show();
@@ -194,7 +183,8 @@ TEST_F(CloseHandlingTest, TeachingCloseAsksThenStopsTheRecordFileAndEndsBoth) {
 // The end of the program on each road: what becomes of the pending lines, the record file and the autosave
 // file, which is the only copy of unsaved data.
 TEST_F(CloseHandlingTest, ExitKeepsTheAutosaveFileWhileItHoldsUnansweredData) {
-  enum eRoad { closedAsked, forceClosed, outdatedFirmware };
+  // A forced close ends through the exit handler without any question.
+  enum eRoad { closedAsked, forceClosed };
   struct Case {
     const char* name;
     eRoad road;
@@ -206,8 +196,6 @@ TEST_F(CloseHandlingTest, ExitKeepsTheAutosaveFileWhileItHoldsUnansweredData) {
       {"a close with nothing unsaved", closedAsked, false, false},
       {"force close with unsaved data", forceClosed, true, true},
       {"force close with nothing unsaved", forceClosed, false, false},
-      {"outdated firmware with unsaved data", outdatedFirmware, true, true},
-      {"outdated firmware with nothing unsaved", outdatedFirmware, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,10 +209,7 @@ TEST_F(CloseHandlingTest, ExitKeepsTheAutosaveFileWhileItHoldsUnansweredData) {
     ASSERT_GT(app.Data().PendingLineCount(), 0);
     if (!c.modified) app.Data().Entries().ClearModified();
     if (c.road == closedAsked) DismissUnsavedData();
-    if (c.road == outdatedFirmware)
-      EndForOutdatedFirmware(app.Data());
-    else
-      FinishDataFiles(app.Data());
+    FinishDataFiles(app.Data());
     EXPECT_EQ(app.Data().PendingLineCount(), 0);
     EXPECT_TRUE(app.Data().RecordPath().empty());
     std::ifstream recorded(record.fn_str());
