@@ -133,7 +133,6 @@ class cMainFrame : public wxFrame, public cCommandProcessor, public cPluginManag
   void BuildPages();
   void BuildStatusCard();
   void BindMenus();
-  void ApplyStoredGeometry();
 
   // Shows the slot's page, making it through the page factory when the slot is still empty.
   void OpenPage(int slot, cDeviceCommand* device = nullptr);

@@ -170,7 +170,8 @@ class MainWindowTest : public qvtest::DeviceFixture {
   std::vector<std::string> tray;
   std::deque<cFakeDevice> devicesMade;
   wxWeakRef<cMainFrame> main;
-  qvtest::cModalGuard guard;
+  // A table's rows each start a guard of their own, so that a long table on a busy machine is no hang.
+  std::optional<qvtest::cModalGuard> guard{std::in_place};
 };
 
 TEST_F(MainWindowTest, Construction) {
@@ -197,6 +198,7 @@ TEST_F(MainWindowTest, Construction) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
+    guard.emplace();
     if (r.fluorometerFirst) Create(1, 3, false);
     StartupOptions::showStatusCard = r.statusCard;
     pages.made.clear();
@@ -353,6 +355,7 @@ TEST_F(MainWindowTest, BusCommands) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
+    guard.emplace();
     Make();
     pages.made.clear();
     for (const cPlain& p : r.before) Post(p.first, p.second);
