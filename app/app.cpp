@@ -14,7 +14,9 @@
 #include "app/networkdialog.h"
 #include "app/networkroad.h"
 #include "app/boxdiscovery.h"
+#include "app/closehandling.h"
 #include "app/searchframe.h"
+#include "app/shellservices.h"
 #include "comm/startupoptions.h"
 #include "core/channels.h"
 #include "core/commandnametable.h"
@@ -86,6 +88,7 @@ bool cApp::OnInit() {
   if (line.locals.offline) line.locals.network = false;
 
   mainFrame = new cMainFrame(*appData, *devices, prompts);
+  services = std::make_unique<cShellServices>(*mainFrame, *appData, *devices);
   if (line.locals.maximize) mainFrame->Maximize(true);
   const wxArrayInt ports = PortIndicesFromList(line.locals.portList);
   switch (ChooseStartRoad(line.locals)) {
@@ -123,7 +126,8 @@ void cApp::StartSearch(const wxArrayInt& ports, bool configMode) {
 }
 
 int cApp::OnExit() {
-  if (appData && !appData->Data().AutosavePath().empty()) appData->Data().DeleteAutosaveFile();
+  services.reset();
+  if (appData) FinishDataFiles(appData->Data());
   ReleaseInstanceChecker();
   appData.reset();
   devices.reset();

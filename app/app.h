@@ -9,6 +9,7 @@
 class cAppData;
 class cDevices;
 class cMainFrame;
+class cShellServices;
 class wxSingleInstanceChecker;
 
 class cApp : public wxApp {
@@ -32,6 +33,7 @@ class cApp : public wxApp {
   std::unique_ptr<cAppData> appData;
   cMessageBoxPrompts prompts;
   cMainFrame* mainFrame = nullptr;  // owned by the window library
+  std::unique_ptr<cShellServices> services;
 };
 
 wxDECLARE_APP(cApp);

@@ -29,6 +29,12 @@ class cWinData : public cData {
   }
   void WarnDeviceTypeConflict(int deviceNumber, int fileType, int connectedType) override;
 
+  // The question before the program ends; true when closing may go on (saved, or the data given up).
+  bool AskSaveBeforeExit(wxWindow* parent) {
+    return AskUnsavedData(parent, "Exit",
+                          "The current data has not been saved.\nDo you want to save before leaving Quorvantel-3?");
+  }
+
   bool StartRecordFile(wxWindow* parent, const wxString& folder);
   bool SelectRecordFileDirectory(wxWindow* parent);
 

@@ -1,0 +1,76 @@
+// The local IPC service: other programs of the same user run batch text (execute), set variables and send
+// command lines (poke), read the version, the mode and global variables (request) and follow global
+// variables (advise). It speaks the window library's IPC protocol over a Unix-domain socket that only the user
+// may reach (IpcSocketPath), never over TCP, so its lines pass the command-line check as IPC lines.
+#pragma once
+#include <wx/sckipc.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/commandprocessor.h"
+
+class cIpcConnection;
+
+// The batch engine as an execute needs it: one program, stepped once, then destroyed.
+class cOneShotBatch {
+ public:
+  virtual ~cOneShotBatch() = default;
+  virtual void SetSourceLines(const wxArrayString& lines) = 0;
+  // Compiles the program and runs it until it ends or reaches the first statement that waits.
+  virtual void Step() = 0;
+};
+
+struct cIpcServiceHooks {
+  // A one-shot engine per execute; empty: executes do nothing.
+  std::function<std::unique_ptr<cOneShotBatch>()> makeBatch;
+  // The device collection works offline (its mode 1).
+  std::function<bool()> offline;
+};
+
+class cIpcServer : public wxTCPServer {
+ public:
+  explicit cIpcServer(cIpcServiceHooks hooks);
+  // Disconnects every connection, the last first; the socket file goes with the server.
+  ~cIpcServer() override;
+
+  // Every topic but "STDIO" gets a connection of its own.
+  wxConnectionBase* OnAcceptConnection(const wxString& topic) override;
+
+  const cIpcServiceHooks& Hooks() const { return hooks; }
+  size_t ConnectionCount() const { return connections.size(); }
+  void Forget(cIpcConnection* connection);
+
+ private:
+  cIpcServiceHooks hooks;
+  std::vector<cIpcConnection*> connections;  // owned by the window library until the server ends
+};
+
+class cIpcConnection : public wxTCPConnection, public cCommandProcessor {
+ public:
+  explicit cIpcConnection(cIpcServer& owner);
+  ~cIpcConnection() override;
+
+  bool OnExecute(const wxString& topic, const void* data, size_t size, wxIPCFormat format) override;
+  bool OnExec(const wxString& topic, const wxString& text) override;
+  const void* OnRequest(const wxString& topic, const wxString& item, size_t* size, wxIPCFormat format) override;
+  bool OnPoke(const wxString& topic, const wxString& item, const void* data, size_t size,
+              wxIPCFormat format) override;
+  bool OnStartAdvise(const wxString& topic, const wxString& item) override;
+  bool OnStopAdvise(const wxString& topic, const wxString& item) override;
+
+  void OnVariableCommand(cVarCommand* command) override;
+  wxString GetProcessorName() const override { return "IpcConnection"; }
+
+ private:
+  cIpcServer& owner;
+  std::set<wxString> advised;
+  char requestBuffer[100] = {};
+};
+
+// The service at socketPath, or none: without a path, when another instance answers there (said on the
+// standard output), when something other than a stale socket occupies the path, or when it cannot listen.
+std::unique_ptr<cIpcServer> StartIpcService(const wxString& socketPath, cIpcServiceHooks hooks);

@@ -1,0 +1,110 @@
+#include "app/settingsfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <wx/config.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/regex.h>
+
+#include "batch/iso885915.h"
+#include "core/commandprocessor.h"
+#include "core/tools/varnames.h"
+
+namespace {
+
+const char* const kFolderKey = "LastOpenedSettingsFileDir";
+const char* const kFileKey = "LastOpenedSettingsFile";
+
+// A number literal of the batch language ("12", "1.5", "1."), also behind a minus sign, or a time literal
+// ("9:30", "12:30:15"): such a value reads back as the number it shows.
+bool IsBatchLiteral(const wxString& value) {
+  static const wxRegEx literal("^(-?[0-9]+(\\.[0-9]*)?|[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?)$", wxRE_ADVANCED);
+  return literal.Matches(value);
+}
+
+wxString QuotedBatchText(const wxString& value) {
+  wxString quoted = "\"";
+  for (wxUniChar c : value) {
+    if (c == '"' || c == '$' || c == '&') quoted += c;
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SettingsFileLine(const wxString& name, const wxString& value, wxString& line) {
+  if (value.find_first_of("\r\n") != wxString::npos) return false;
+  std::string bytes;
+  size_t bad = 0;
+  if (!EncodeIso885915(value, bytes, bad)) return false;
+  line = "$" + name + " = " + (IsBatchLiteral(value) ? value : QuotedBatchText(value));
+  return true;
+}
+
+bool WriteSettingsFile(const wxString& path, const std::map<wxString, wxString>& settings, cCommandProcessor& sender) {
+  const bool existed = wxFileName::Exists(path);
+  const int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    sender.SendWarning((existed ? "Could not open file " : "Could not create file ") + path, 0);
+    return false;
+  }
+  std::string text;
+  for (const wxString& name : SortedVariableNames(settings)) {
+    wxString line;
+    if (!SettingsFileLine(name, settings.at(name), line)) {
+      sender.SendWarning("Save Settings: " + name + " is left out, its value cannot be read back as batch text", 0);
+      continue;
+    }
+    text += line.utf8_string() + "\n";
+  }
+  const bool written = WriteAll(fd, text);
+  const bool closed = close(fd) == 0;
+  if (!written || !closed) {
+    sender.SendWarning("Could not write file " + path, 0);
+    return false;
+  }
+  return true;
+}
+
+bool cSettingsFileDialogs::AskSettingsPath(const wxString& folder, const wxString& file, wxString& path) {
+  wxFileDialog dialog(parent, "Save Settings to Batch File", folder, file, "Quorvantel-3 Batch File (*.qvb)|*.qvb",
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+  if (dialog.ShowModal() != wxID_OK) return false;
+  path = dialog.GetPath();
+  return true;
+}
+
+void cSettingsFileDialogs::TellSettingsNotSaved() {
+  wxMessageBox("The settings could not be saved.\nFor details please see the Warnings page", "Error", wxOK, parent);
+}
+
+void SaveSettings(cSettingsFilePrompts& prompts, wxConfigBase& config, const std::map<wxString, wxString>& settings,
+                  cCommandProcessor& sender) {
+  wxString path;
+  if (!prompts.AskSettingsPath(config.Read(kFolderKey, wxString()), config.Read(kFileKey, wxString()), path)) return;
+  if (!WriteSettingsFile(path, settings, sender)) {
+    prompts.TellSettingsNotSaved();
+    return;
+  }
+  const wxFileName chosen(path);
+  config.Write(kFolderKey, chosen.GetPath());
+  config.Write(kFileKey, chosen.GetFullName());
+}

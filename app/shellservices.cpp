@@ -1,0 +1,49 @@
+#include "app/shellservices.h"
+
+#include <wx/config.h>
+
+#include "app/appdata.h"
+#include "app/mainframe.h"
+#include "app/settingsfile.h"
+#include "app/windowgeometry.h"
+#include "comm/startupoptions.h"
+#include "core/tools/ipcsocketpath.h"
+#include "devices/devices.h"
+
+namespace {
+
+constexpr int kTeachingMode = 2;
+
+// Until the batch engine lands, an execute has no engine to run in.
+cIpcServiceHooks IpcHooks(cDevices& devices) {
+  cIpcServiceHooks hooks;
+  hooks.offline = [&devices] { return DevicesOffline(devices); };
+  return hooks;
+}
+
+}  // namespace
+
+cShellServices::cShellServices(cMainFrame& frame, cAppData& appData, cDevices& devices)
+    : ipc(StartIpcService(IpcSocketPath("Quorvantel"), IpcHooks(devices))),
+      tray([&frame] { frame.ShowMainWindow(true); }),
+      closing(frame, appData, StartupOptions::appMode == kTeachingMode, {}) {
+  cCloseHooks& hooks = closing.Hooks();
+  hooks.saveGeometry = [&frame, &appData] { StoreGeometry(frame, appData.Config(), wxString()); };
+  hooks.deleteTrayIcon = [this] { tray.Delete(); };
+  // The plug-ins, then what the window's teardown holds besides (the remote listener arrives with the
+  // network services).
+  hooks.deletePluginManager = [&frame] { frame.TearDown(); };
+  frame.closeHandler = [this](wxCloseEvent& event) { closing.OnClose(event); };
+  frame.sendToTray = [this] { return tray.SendToTray(); };
+  frame.takeFromTray = [this] { tray.TakeFromTray(); };
+  // "MainWin.ForceClose" tears down through the window's teardown alone. The IPC service stays until the
+  // exit: the command may come from one of its own connections.
+  frame.onTearDown = [this] { tray.Delete(); };
+  frame.saveSettings = [&frame, &appData, &devices] {
+    cSettingsFileDialogs dialogs(&frame);
+    SaveSettings(dialogs, appData.Config(), devices.BuildVariableNameMap(), frame);
+  };
+}
+
+// The frame is gone by now: its hooks are not touched.
+cShellServices::~cShellServices() = default;

@@ -1,0 +1,11 @@
+// Where the local IPC service of a name listens: a Unix-domain socket that only the user may reach.
+#pragma once
+#include <wx/string.h>
+
+// The socket file of the service ("Quorvantel" gives ".../Quorvantel.ipc") in the user's runtime folder:
+// XDG_RUNTIME_DIR when it is a folder of the user's own that nobody else may enter, else a folder of that kind
+// made under the temporary folder. Empty when neither can be had; the reason goes to the trace.
+wxString IpcSocketPath(const wxString& service);
+
+// True when path is a folder (not a link to one) owned by this user with no access for group or others.
+bool IsPrivateFolder(const wxString& path);
