@@ -4,6 +4,7 @@
 #include "devices/devicemodels.h"
 #include "models/bus2/busmodels.h"
 #include "models/classictov/classictov.h"
+#include "models/ringtov/ringtov.h"
 #include "sensors/pex500/pex500.h"
 #include "sensors/sensormodels.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   RegisterSensorModels();
   RegisterBusModels();
   RegisterClassicModels();
+  RegisterRingModels();
   RegisterModelMaker(kPex500Model, &MakePex500);
   return wxEntry(argc, argv);
 }
