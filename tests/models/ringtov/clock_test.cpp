@@ -33,10 +33,16 @@ TEST_F(RingClockTest, PollsOnTheSecondTickThenFiftyAfterEachReply) {
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(TicksToPoll(*device, 10), 2);
     EXPECT_EQ(TicksToPoll(*device, 200), -1) << "none while the poll is outstanding";
-    Reply(*device, "AR" "78563412", ringIdClock);
+    Reply(*device,
+          "AR"
+          "78563412",
+          ringIdClock);
     EXPECT_EQ(device->ClockPollCounter(), 0);
     EXPECT_EQ(TicksToPoll(*device, 200), 50);
-    Reply(*device, "AS" "78563412", ringIdClock);
+    Reply(*device,
+          "AS"
+          "78563412",
+          ringIdClock);
     EXPECT_EQ(TicksToPoll(*device, 200), -1) << "a reply that is not the clock stops the polls";
   }
 }
@@ -47,7 +53,10 @@ TEST_F(RingClockTest, TheReadingShowsAsTheInstrumentsOwnInEveryZone) {
     datatest::cZone inZone(zone);
     cRingTov* device = Build(kWoldeType);
     ASSERT_NE(device, nullptr);
-    Reply(*device, "AR" "78563412", ringIdClock);
+    Reply(*device,
+          "AR"
+          "78563412",
+          ringIdClock);
     EXPECT_EQ(device->DeviceClockSeconds(), 0x12345678u);
     EXPECT_EQ(recorder->Lines({ch_MemDev}),
               (std::vector<std::string>{"17 DeviceDate=1979-09-05 @2", "17 DeviceTime=22:51:36 @2"}));
@@ -56,7 +65,10 @@ TEST_F(RingClockTest, TheReadingShowsAsTheInstrumentsOwnInEveryZone) {
     device->OnCurrentChannelCommand(&request);
     ASSERT_TRUE(device->IsCurrent());
     recorder->Clear();
-    Reply(*device, "AR" "78563412", ringIdClock);
+    Reply(*device,
+          "AR"
+          "78563412",
+          ringIdClock);
     EXPECT_EQ(recorder->Lines({ch_MemDev}),
               (std::vector<std::string>{"17 DeviceDate=1979-09-05 @2", "17 DeviceTime=22:51:36 @2",
                                         "17 DeviceTime=22:51:36 @-1", "17 DeviceDate=1979-09-05 @-1"}))

@@ -139,8 +139,8 @@ TEST_F(RingMemoryTest, MemoryCommandsAreMarkedHandledButNotTheDownload) {
   recorder->WatchHandled();
   EXPECT_TRUE(recorder->Post(std::make_unique<cVarCommand>(ch_MemDev, "MemClear", 0, kTovAddress)));
   EXPECT_TRUE(recorder->Post(std::make_unique<cVarCommand>(ch_MemDev, "MemStart", 3, kTovAddress)));
-  EXPECT_FALSE(recorder->Post(std::make_unique<cVarListCommand>(ch_MemDev, "MemDownload", std::vector<int>{0, 3},
-                                                                kTovAddress)));
+  EXPECT_FALSE(
+      recorder->Post(std::make_unique<cVarListCommand>(ch_MemDev, "MemDownload", std::vector<int>{0, 3}, kTovAddress)));
 }
 
 TEST_F(RingMemoryTest, AFailedAnswerInADownloadVirtualizesAndEndsIt) {

@@ -122,8 +122,13 @@ TEST_F(NembTest, PmiDepthAndSettingsFromTheReplies) {
   EXPECT_EQ(std::count(values.begin(), values.end(), "12 cPMI=42 @-1"), 1) << "also globally when current";
 
   std::string settings = "S" + std::string(92, '0');
-  settings.replace(55, 4, "ff" "1e");           // 57-58 TRS, 59-60 PMG
-  settings.replace(85, 8, "14" "0a" "fed4");    // 87-88 PUMPDELAY, 89-90 DEPTHG, 91-94 DEPTHO
+  settings.replace(55, 4,
+                   "ff"
+                   "1e");  // 57-58 TRS, 59-60 PMG
+  settings.replace(85, 8,
+                   "14"
+                   "0a"
+                   "fed4");  // 87-88 PUMPDELAY, 89-90 DEPTHG, 91-94 DEPTHO
   Reply(*device, settings);
   EXPECT_EQ(device->VariableValue("TRS"), NO_VALUE);
   EXPECT_EQ(device->VariableValue("PMG"), 30);
@@ -138,7 +143,10 @@ TEST_F(NembTest, PmiDepthAndSettingsFromTheReplies) {
   for (const Result& r : {Result{"fe0c", -500}, Result{"8000", NO_VALUE}}) {
     port.Clear();
     std::string result = "R" + std::string(40, '0');
-    result.replace(33, 8, "c8" "05" + r.depth);  // 35-36 battery, 37-38 gain, 39-42 depth
+    result.replace(33, 8,
+                   "c8"
+                   "05" +
+                       r.depth);  // 35-36 battery, 37-38 gain, 39-42 depth
     Reply(*device, result);
     ASSERT_FALSE(Jobs().empty());
     EXPECT_EQ(Jobs().front(), "ML id=1");

@@ -28,9 +28,12 @@ TEST_F(OldTarvikTest, CalibrationsBecomeRegisterCommands) {
     std::vector<std::string> jobs;
   };
   const Row rows[] = {
-      {"ASTG", 254, {"C007f tag=C00 id=-1"}}, {"ASTG", 500, {"C00fa tag=C00 id=-1"}},
-      {"ASTO", -1, {"I40ffff tag=I40 id=-1"}}, {"ASHO", 300, {"I41012c tag=I41 id=-1"}},
-      {"ASHG", 3, {"C0101 tag=C01 id=-1"}},   {"ASHG", NO_VALUE, {}},
+      {"ASTG", 254, {"C007f tag=C00 id=-1"}},
+      {"ASTG", 500, {"C00fa tag=C00 id=-1"}},
+      {"ASTO", -1, {"I40ffff tag=I40 id=-1"}},
+      {"ASHO", 300, {"I41012c tag=I41 id=-1"}},
+      {"ASHG", 3, {"C0101 tag=C01 id=-1"}},
+      {"ASHG", NO_VALUE, {}},
       {"UNDEFINED", 3, {}},
   };
   cOldTarvikTov* device = Make();
@@ -50,7 +53,11 @@ TEST_F(OldTarvikTest, SettingsResultAndOnlineFields) {
   cOldTarvikTov* device = Make();
   ASSERT_NE(device, nullptr);
   std::string settings = "S" + std::string(84, '0');
-  settings.replace(73, 12, "ff" "fed4" "0a" "012c");  // reply characters 75-86
+  settings.replace(73, 12,
+                   "ff"
+                   "fed4"
+                   "0a"
+                   "012c");  // reply characters 75-86
   Reply(*device, settings);
   EXPECT_EQ(device->VariableValue("ASTG"), 500) << "510 clamped";
   EXPECT_EQ(device->VariableValue("ASTO"), -300);
@@ -62,9 +69,9 @@ TEST_F(OldTarvikTest, SettingsResultAndOnlineFields) {
 
   port.Clear();
   std::string result = "R" + std::string(50, '0');
-  result.replace(33, 2, "c8");          // 35-36 battery
-  result.replace(43, 4, "00e1");        // 45-48 air temperature
-  result.replace(47, 4, "8000");        // 49-52 air humidity
+  result.replace(33, 2, "c8");    // 35-36 battery
+  result.replace(43, 4, "00e1");  // 45-48 air temperature
+  result.replace(47, 4, "8000");  // 49-52 air humidity
   Reply(*device, result);
   ASSERT_FALSE(Jobs().empty());
   EXPECT_EQ(Jobs().front(), "ML id=1");
@@ -76,8 +83,12 @@ TEST_F(OldTarvikTest, SettingsResultAndOnlineFields) {
     std::vector<int> appended;
   };
   const Online online[] = {
-      {std::string(38, '0') + "00e1" "0258", {600, 225}},
-      {std::string(38, '0') + "00e1" "02", {NO_VALUE, 225}},
+      {std::string(38, '0') + "00e1"
+                              "0258",
+       {600, 225}},
+      {std::string(38, '0') + "00e1"
+                              "02",
+       {NO_VALUE, 225}},
       {std::string(20, '0'), {NO_VALUE, NO_VALUE}},
   };
   for (const Online& o : online) {

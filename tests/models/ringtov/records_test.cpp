@@ -27,10 +27,16 @@ TEST_F(RingRecordTest, TheWorkedExampleOfEachLayoutInEveryZone) {
     std::vector<int> extras;
   };
   const Row rows[] = {
-      {kNembType, &NembRecord, "1979-09-05;22:51:36;- 50.0;250;400;100;22.6;0.84", {vt_Depth, vt_cUbat, vt_PmGain},
+      {kNembType,
+       &NembRecord,
+       "1979-09-05;22:51:36;- 50.0;250;400;100;22.6;0.84",
+       {vt_Depth, vt_cUbat, vt_PmGain},
        {-500, 200, 5}},
       {kWoldeType, &WoldeRecord, "1979-09-05;22:51:36;250;400;100;22.6;0.0", {}, {}},
-      {kOldTarvikType, &TarvikRecord, "1979-09-05;22:51:36;250;400;100;22.6;0.84;", {vt_AirHum, vt_AirTemp, vt_cUbat},
+      {kOldTarvikType,
+       &TarvikRecord,
+       "1979-09-05;22:51:36;250;400;100;22.6;0.84;",
+       {vt_AirHum, vt_AirTemp, vt_cUbat},
        {600, 225, 200}},
   };
   for (const char* zone : {"UTC", "Europe/Berlin", "Australia/Lord_Howe"}) {
@@ -119,8 +125,8 @@ TEST_F(RingRecordTest, OldTarvikFirmwareReferencePairAndCurveTexts) {
     int status;
     const char* ending;
   };
-  const Curve curves[] = {{0x03, ";LC"}, {0x04, ";LC + Rec"}, {0x05, ";IC"}, {0x86, ";IC + Rec"}, {0x00, ";"},
-                          {0x07, ";"}};
+  const Curve curves[] = {{0x03, ";LC"},       {0x04, ";LC + Rec"}, {0x05, ";IC"},
+                          {0x86, ";IC + Rec"}, {0x00, ";"},         {0x07, ";"}};
   for (const Curve& c : curves) {
     RecordFields r;
     r.status = c.status;

@@ -1,12 +1,15 @@
 // The ring-memory models made by the factory on the fake port of the bus fluorometer tests: replies go in as
 // framed answers, jobs and posts come out as lines, and memory records are built from their fields.
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/tools/hexformat.h"
+#include "core/tools/hexparse.h"
 #include "core/varcommand.h"
+#include "data/satmeasure.h"
 #include "devices/devicemodels.h"
 #include "models/ringtov/ringtov.h"
 #include "tests/devices/bustov/bustovfixture.h"
@@ -26,8 +29,8 @@ struct RecordFields {
   std::string temperature = "00e2";
   std::string depth = "fe0c";  // cNembTov
   int battery = 0xc8;
-  int gain = 0x05;             // cNembTov
-  int etr = 0x54;              // cOldTarvikTov
+  int gain = 0x05;  // cNembTov
+  int etr = 0x54;   // cOldTarvikTov
   int status = 0x01;
   std::string airTemperature = "00e1";
   std::string airHumidity = "0258";
@@ -49,6 +52,43 @@ inline std::string NembRecord(const RecordFields& r) {
 inline std::string TarvikRecord(const RecordFields& r) {
   return WoldeRecord(r) + "0000" + ByteToHexRaw(r.battery) + "00" + ByteToHexRaw(r.etr) + ByteToHexRaw(r.status) +
          "0000" + r.airTemperature + r.airHumidity + r.foPrime;
+}
+
+// What a download posts besides its records: the progress commands, "DownloadFinished" and warnings in order.
+class RingCollector : public cCommandProcessor {
+ public:
+  RingCollector() { Subscribe({ch_Progress, ch_OtherVars, ch_Info}, cc_None, false); }
+  void OnPlainCommand(cCommand* c) override {
+    if (c->channel == ch_Progress) events.push_back(c->text.utf8_string());
+  }
+  void OnVariableCommand(cVarCommand* c) override {
+    if (c->name == "DownloadFinished") events.push_back("DownloadFinished=" + c->text.utf8_string());
+  }
+  void OnWarningCommand(cWarningCommand* c) override { warnings.push_back(c->text.utf8_string()); }
+  int Count(const std::string& event) const { return int(std::count(events.begin(), events.end(), event)); }
+
+  std::vector<std::string> events;
+  std::vector<std::string> warnings;
+};
+
+// The measure numbers, or the F values, of the pulse records delivered so far (the simulator and the tests
+// write a record's ring index into its F).
+inline std::vector<int> Delivered(const DataCatcher& data, bool content) {
+  std::vector<int> values;
+  for (const auto& entry : data.records)
+    if (auto* pulse = dynamic_cast<const cSatMeasure*>(entry.get()))
+      values.push_back(content ? pulse->GetValue(vt_F) : pulse->GetMeasureNumber());
+  return values;
+}
+
+// The ring indices from first to last, around the ring end.
+inline std::vector<int> RingRange(int first, int last, int ring) {
+  std::vector<int> range;
+  for (int k = first;; k = (k + 1) % ring) {
+    range.push_back(k);
+    if (k == last) break;
+  }
+  return range;
 }
 
 class RingFixture : public BusTovFixture {
