@@ -57,7 +57,8 @@ int64_t RingRecordTime(uint32_t deviceSeconds) {
 std::unique_ptr<cSatMeasure> cRingTov::MakePulse(int index, const wxString& text, int etrFactor, int foPrime, bool foFm,
                                                  int fo, int fm) const {
   const int64_t time = RingRecordTime(TimeField(text));
-  const auto mark = static_cast<char>(Unsigned(text, kMark));
+  // A mark that the data file cannot carry reads as a blank, as in the pulse results.
+  const char mark = FileSafeMark(static_cast<char>(Unsigned(text, kMark)));
   const int f = SignedOrNone(text, kF);
   const int fmPrime = SignedOrNone(text, kFmPrime);
   const int par = Signed(text, kPar);

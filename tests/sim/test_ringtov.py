@@ -39,6 +39,7 @@ class Memory(unittest.TestCase):
         self.assertEqual(sim.answer("ML"), "ML00201234001101")
         self.assertEqual(sim.answer("MC"), "")
         self.assertEqual(sim.answer("ML"), "MLffff0000000000")
+        self.assertEqual(ring("wolde", start=None).answer("ML")[6:10], "ffff")
         self.assertIn("STATE 03 memstart=123401", sim.take_notes())
 
     def test_clock_and_cut_replies(self):

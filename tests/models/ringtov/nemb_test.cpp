@@ -49,6 +49,25 @@ TEST_F(NembTest, RingSizeNamesAndNumbers) {
     EXPECT_EQ(device->ExtraSatIds(), (std::vector<int>{vt_Depth, vt_cUbat, vt_PmGain}));
     for (const char* name : {"PM", "PUMP", "D", "FR", "FOM"}) EXPECT_GE(device->IndexOfSetting(name), 0) << name;
     EXPECT_FALSE(device->GCapable());
+    EXPECT_TRUE(device->HasMemory());
+    EXPECT_TRUE(device->CanDriveClock());
+    EXPECT_EQ(device->MemoryKind(), 1);
+  }
+  struct Other {
+    int type;
+    const char* name;
+    int modelNumber;
+  };
+  for (const Other& other : {Other{kWoldeType, "WOLDE-TOV", 5}, Other{kOldTarvikType, "TARVIK-TOV", 18}}) {
+    cRingTov* device = Build(other.type, 70);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->ModelName(), other.name);
+    EXPECT_EQ(device->ModelNumber(), other.modelNumber);
+    EXPECT_EQ(device->RingSize(), 16384) << "at every firmware";
+    EXPECT_EQ(device->MemoryKind(), 1);
+    EXPECT_FALSE(device->HasMemory()) << other.name;
+    EXPECT_FALSE(device->CanDriveClock()) << other.name;
+    EXPECT_TRUE(device->GCapable()) << other.name;
   }
 }
 

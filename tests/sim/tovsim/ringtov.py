@@ -2,7 +2,8 @@
 (models/ringtov): "wolde", "oldtarvik" and "nemb" over the bus fluorometer of fluorometer.py.
 
 Positions count from the first address digit of the reply, as the program reads them.
-  "ML"           memory end (4-7, "ffff" for "end" None), start (8-11), datasets (12-15), complete flag (16-17)
+  "ML"           memory end (4-7), start (8-11), datasets (12-15), complete flag (16-17); "end" or "start"
+                 None answers "ffff"
   "MS" ssss ff   start and complete flag;  "MC" clears: no end, start 0, no datasets, flag 00
   "MR" + 4 hex   "MR", the ring index and the records at it and the three after it, around the ring end; the
                  records are 26 ("wolde"), 34 ("nemb") or 54 ("oldtarvik") characters, built from the index:
@@ -57,7 +58,7 @@ class RingTov(Fluorometer):
     family: str = "wolde"
     ring_size: int = 16384
     end: object = 16383
-    start: int = 0
+    start: object = 0
     datasets: int = 16384
     complete: bool = False
     clock: int = 0x12345678
@@ -118,8 +119,8 @@ class RingTov(Fluorometer):
         if self.knows(command):
             return Instrument.answer(self, command)
         if command == "ML":
-            end = "ffff" if self.end is None else "%04x" % self.end
-            return "ML" + end + "%04x%04x%02x" % (self.start, self.datasets, 1 if self.complete else 0)
+            end, start = ("ffff" if v is None else "%04x" % v for v in (self.end, self.start))
+            return "ML" + end + start + "%04x%02x" % (self.datasets, 1 if self.complete else 0)
         if command.startswith("MS") and len(command) == 8:
             self.start, self.complete = int(command[2:6], 16), command[6:] == "01"
             self._note("memstart", command[2:])
