@@ -6,6 +6,7 @@
 #include "models/bus2/busmodels.h"
 #include "models/classictov/classictov.h"
 #include "models/download/downloadmodels.h"
+#include "models/ringtov/ringtov.h"
 #include "sensors/dov/dov.h"
 #include "sensors/meteo/meteo.h"
 #include "sensors/pex485/pex485.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   RegisterClassicModels();
   RegisterDownloadModels();
   RegisterAlgaeModels();
+  RegisterRingModels();
   RegisterModelMaker(kPex500Model, &MakePex500);
   RegisterModelMaker(kPex485pHModel, &MakePex485pH);
   RegisterModelMaker(kMeteoModel, &MakeMeteo);

@@ -1,7 +1,18 @@
 #include "devices/memorydevicehelper.h"
 
-cMemoryDeviceHelper::cMemoryDeviceHelper(int blocksPerReply, int ringSize)
-    : blocksPerReply(blocksPerReply > 0 ? blocksPerReply : 1), ringSize(ringSize) {}
+#include <algorithm>
+
+namespace {
+
+// Replies in a row without one whole block before the download ends as damaged.
+constexpr int kCutReplyRetries = 3;
+
+}  // namespace
+
+cMemoryDeviceHelper::cMemoryDeviceHelper(int blocksPerReply, int ringSize, int blockWidth)
+    : blocksPerReply(blocksPerReply > 0 ? blocksPerReply : 1),
+      ringSize(ringSize),
+      blockWidth(std::max(0, blockWidth)) {}
 
 int cMemoryDeviceHelper::RangeBlockCount(int first, int last) const {
   if (ringSize <= 0) return 0;
@@ -39,6 +50,13 @@ void cMemoryDeviceHelper::BeginOwnMemoryDownload(int first, int last) {
   blocksReceived = 0;
   requestQueue.clear();
   currentBlock = -1;
+  parsedInDownload.assign(size_t(std::max(0, ringSize)), false);
+  cutRetries = 0;
+}
+
+int cMemoryDeviceHelper::WholeBlocks(const wxString& text) const {
+  if (blockWidth == 0) return blocksPerReply;
+  return int(std::min(text.length() / size_t(blockWidth), size_t(blocksPerReply)));
 }
 
 void cMemoryDeviceHelper::OnMemoryBlocks(int first, const wxString& text) {
@@ -47,13 +65,14 @@ void cMemoryDeviceHelper::OnMemoryBlocks(int first, const wxString& text) {
     CancelMemoryDownload(eDownloadEnd::Damaged);
     return;
   }
-  const size_t width = text.length() / size_t(blocksPerReply);
-  for (int j = 0; j < blocksPerReply; ++j) {
-    // Numbers run on past the ring end within one reply.
-    const int number = first + j;
-    if (blockTexts.size() <= size_t(number)) blockTexts.resize(size_t(number) + 1);
+  const size_t width = blockWidth > 0 ? size_t(blockWidth) : text.length() / size_t(blocksPerReply);
+  const int whole = WholeBlocks(text);
+  if (blockTexts.size() < size_t(ringSize)) blockTexts.resize(size_t(ringSize));
+  for (int j = 0; j < whole; ++j) {
+    const int number = (first + j) % ringSize;
     blockTexts[size_t(number)] = text.Mid(size_t(j) * width, width);
-    if (running && IsInDownloadRange(number)) {
+    if (running && IsInDownloadRange(number) && !parsedInDownload[size_t(number)]) {
+      parsedInDownload[size_t(number)] = true;
       ++blocksReceived;
       ParseMemoryBlock(number, blockTexts[size_t(number)]);
     }
@@ -65,10 +84,26 @@ void cMemoryDeviceHelper::OnMemoryBlocks(int first, const wxString& text) {
         break;
       }
     }
-    if (!requestQueue.empty()) {
-      RequestNextQueued();
+  }
+  // The rest of a reply cut short is asked for again, before the next request, while it holds blocks of the
+  // range that have not come yet.
+  if (running && whole < blocksPerReply) {
+    cutRetries = whole == 0 ? cutRetries + 1 : 0;
+    if (cutRetries > kCutReplyRetries) {
+      CancelMemoryDownload(eDownloadEnd::Damaged);
       return;
     }
+    for (int j = whole; j < blocksPerReply; ++j) {
+      const int number = (first + j) % ringSize;
+      if (IsInDownloadRange(number) && !parsedInDownload[size_t(number)]) {
+        requestQueue.push_front((first + whole) % ringSize);
+        break;
+      }
+    }
+  }
+  if (!requestQueue.empty()) {
+    RequestNextQueued();
+    return;
   }
   currentBlock = -1;
   if (running) {

@@ -12,15 +12,18 @@
 
 class cMemoryDeviceHelper {
  public:
-  // blocksPerReply: equal blocks in one reply; ringSize: blocks in the instrument's ring.
-  cMemoryDeviceHelper(int blocksPerReply, int ringSize);
+  // blocksPerReply: equal blocks in one reply; ringSize: blocks in the instrument's ring; blockWidth: the
+  // characters of one block, 0 when a reply's text is to be split evenly.
+  cMemoryDeviceHelper(int blocksPerReply, int ringSize, int blockWidth = 0);
   virtual ~cMemoryDeviceHelper() = default;
 
   // Requests the range block by block (a range with last < first wraps around the ring end); the download
   // finishes after the reply that holds the last block.
   virtual void StartMemoryDownload(int first, int last);
-  // One reply: its first block number and the texts of its blocks, one after the other. A first block outside
-  // the ring ends a running download as damaged and is otherwise ignored.
+  // One reply: its first block number and the texts of its blocks, one after the other; block numbers wrap at
+  // the ring end. A first block outside the ring ends a running download as damaged and is otherwise ignored.
+  // With a block width, a reply cut short keeps its whole blocks and the rest is asked for again; a block of
+  // the range is parsed once per download however often it comes.
   virtual void OnMemoryBlocks(int first, const wxString& text);
 
   // Ends a running download at once; the end signal still goes out and the warning says how far it came.
@@ -41,6 +44,7 @@ class cMemoryDeviceHelper {
   wxString MemoryBlockText(int block) const;
   int BlocksPerReply() const { return blocksPerReply; }
   int RingSize() const { return ringSize; }
+  int BlockWidth() const { return blockWidth; }
 
   // The ring layout of the device's memory-layout reply and the complete-download flag, kept for the device
   // class.
@@ -71,6 +75,8 @@ class cMemoryDeviceHelper {
 
  private:
   void RequestNextQueued();
+  // The blocks of the reply that it holds in full.
+  int WholeBlocks(const wxString& text) const;
 
   std::vector<wxString> blockTexts;
   std::deque<int> requestQueue;
@@ -80,5 +86,8 @@ class cMemoryDeviceHelper {
   int rangeLast = -1;
   bool running = false;
   int ringSize;
+  int blockWidth;
   int blocksReceived = 0;
+  std::vector<bool> parsedInDownload;  // by block number, for the running download
+  int cutRetries = 0;                  // replies in a row that held no whole block
 };

@@ -11,6 +11,7 @@ enum eTovFirmwareFeature : int {
   fwFarRedWidth = 68,         // the FRW setting of far-red instruments
   fwInductionTiming = 70,     // the ITO and ITG settings
   fwPump = 70,                // the PUMP switch
+  fwRecordFoPrime = 71,       // ring-memory records carry the Fo-measure flag and Fo'
   fwPorometerInterval = 169,  // the porometer configuration's yield interval
 };
 
