@@ -122,7 +122,9 @@ TEST_F(CloseHandlingTest, MainWindowCloseCases) {
     calls.clear();
     config->Write("RecordFileDirectory", "kept");
     if (c.modified) MakeModified();
-    if (c.recording) ASSERT_TRUE(app.Data().StartRecordFile(frame, wxString((folder / "records").string())));
+    if (c.recording) {
+      ASSERT_TRUE(app.Data().StartRecordFile(frame, wxString((folder / "records").string())));
+    }
     for (const wxString& path : c.saveAs) prompts.choices.push_back({path, 0});
     {
       cModalScript script;

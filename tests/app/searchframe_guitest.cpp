@@ -54,7 +54,7 @@ class SearchFrameTest : public qvtest::DeviceFixture {
       : config(new wxFileConfig("qvtest", "", qvtest::TestHome() + "/search.ini", "", wxCONFIG_USE_LOCAL_FILE)),
         appData(*collection, config.get()),
         main(new cMainFrame(appData, *collection, prompts,
-                            {nullptr, qvtest::FakePluginHost::Maker({{"visible"}}, pluginLog)})) {
+                            {nullptr, qvtest::FakePluginHost::Maker({{"visible"}}, pluginLog), {}, {}})) {
     main->SetAutosavePath(wxString::FromUTF8(qvtest::TestHome() + "/tovautosave.tov"));
     if (wxFileExists(main->AutosavePath())) wxRemoveFile(main->AutosavePath());
     ends.releaseInstanceChecker = [this] {

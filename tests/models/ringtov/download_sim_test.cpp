@@ -149,7 +149,9 @@ TEST_F(RingSimTest, AbortClearAndSilenceEndTheDownloadOnce) {
       EXPECT_EQ(Count(line, "MC"), 1);
       EXPECT_TRUE(device->MemoryBlockText(0).empty()) << "the cache is emptied";
     }
-    if (row.how == Row::Silence) EXPECT_TRUE(device->IsVirtual());
+    if (row.how == Row::Silence) {
+      EXPECT_TRUE(device->IsVirtual());
+    }
   }
 }
 
