@@ -1,5 +1,7 @@
 #include "app/settingsfile.h"
 
+#include "core/tools/appendfile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,17 +39,6 @@ wxString QuotedBatchText(const wxString& value) {
   return quoted + "\"";
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool SettingsFileLine(const wxString& name, const wxString& value, wxString& line) {
@@ -75,7 +66,7 @@ bool WriteSettingsFile(const wxString& path, const std::map<wxString, wxString>&
     }
     text += line.utf8_string() + "\n";
   }
-  const bool written = WriteAll(fd, text);
+  const bool written = WriteWhole(fd, text);
   const bool closed = close(fd) == 0;
   if (!written || !closed) {
     sender.SendWarning("Could not write file " + path, 0);

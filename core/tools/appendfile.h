@@ -36,3 +36,6 @@ enum eAppend {
 // then names the file written. A write cut short (a full disk) is cut back off the file, so that a later call
 // can send the same bytes again without leaving any of them twice.
 eAppend AppendToFile(const std::string& path, const std::string& bytes, bool ownerOnly, cFileIdentity& identity);
+
+// Writes every byte to the open descriptor, going on after an interrupted or partial write; false on an error.
+bool WriteWhole(int fd, const std::string& bytes);

@@ -36,6 +36,8 @@ int OpenForAppending(const std::string& path, bool ownerOnly, bool& created) {
   return fd;
 }
 
+}  // namespace
+
 bool WriteWhole(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -46,8 +48,6 @@ bool WriteWhole(int fd, const std::string& bytes) {
   }
   return true;
 }
-
-}  // namespace
 
 cFileIdentity::cFileIdentity(int fd) {
   struct stat st {};

@@ -41,6 +41,15 @@ wxString FormatTimestampForFileName(int64_t ms) {
   return text;
 }
 
+wxString FormatUtc(int64_t ms, const char* format) {
+  const time_t seconds = static_cast<time_t>(ms / 1000);
+  tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[32];
+  strftime(text, sizeof text, format, &parts);
+  return wxString(text);
+}
+
 wxString FormatShortDateTime(uint64_t time, bool withSeconds, bool inMilliseconds) {
   static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

@@ -5,6 +5,7 @@
 
 #include "core/commands.h"
 #include "core/tools/hexparse.h"
+#include "core/tools/timestamps.h"
 #include "core/varcommand.h"
 #include "devices/replyfields.h"
 #include "devices/sensor.h"
@@ -46,15 +47,6 @@ const int kOnlineAt[] = {32, 36, 40};
 constexpr int kAuxOnlineAt = 44;
 
 bool Holds(const wxString& text, size_t at, size_t length) { return text.size() >= at + length; }
-
-wxString UtcText(int64_t ms, const char* format) {
-  const time_t seconds = static_cast<time_t>(ms / 1000);
-  tm parts{};
-  gmtime_r(&seconds, &parts);
-  char text[32];
-  strftime(text, sizeof text, format, &parts);
-  return wxString(text);
-}
 
 }  // namespace
 
@@ -136,8 +128,8 @@ void cOmbrelTov::DecodeClock(const wxString& answer) {
 
 cCommandList cOmbrelTov::DeviceClockCommands(int device, bool dateFirst) const {
   cCommandList list;
-  auto date = std::make_unique<cVarCommand>(ch_MemDev, "DeviceDate", UtcText(deviceClockMs, "%Y-%m-%d"), device);
-  auto time = std::make_unique<cVarCommand>(ch_MemDev, "DeviceTime", UtcText(deviceClockMs, "%H:%M:%S"), device);
+  auto date = std::make_unique<cVarCommand>(ch_MemDev, "DeviceDate", FormatUtc(deviceClockMs, "%Y-%m-%d"), device);
+  auto time = std::make_unique<cVarCommand>(ch_MemDev, "DeviceTime", FormatUtc(deviceClockMs, "%H:%M:%S"), device);
   if (dateFirst) {
     list.push_back(std::move(date));
     list.push_back(std::move(time));

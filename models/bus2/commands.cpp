@@ -9,6 +9,7 @@
 #include "core/tools/codepage.h"
 #include "core/tools/fixedpoint.h"
 #include "core/tools/hexparse.h"
+#include "core/tools/timestamps.h"
 #include "core/varcommand.h"
 #include "devices/replyfields.h"
 #include "devices/tovvariables.h"
@@ -59,15 +60,6 @@ struct cActionRow {
 const cActionRow kSpectrometerPolls[] = {{"SPEC_CALIBDARK", "B86"}, {"SPEC_REFLECTZERO", "B87"}};
 const cActionRow kPorometerActions[] = {
     {"PORO_STORE", "B70"}, {"PORO_MATCH", "B71"}, {"PORO_CALIBRATE_PRESSURE", "B72"}};
-
-wxString ClockText(int64_t ms, const char* format) {
-  time_t seconds = static_cast<time_t>(ms / 1000);
-  tm parts{};
-  gmtime_r(&seconds, &parts);
-  char text[32];
-  strftime(text, sizeof text, format, &parts);
-  return wxString(text);
-}
 
 }  // namespace
 
@@ -154,8 +146,8 @@ cCommandList cBasicVell2Tov::GetStateCommands() {
 
 cCommandList cBasicVell2Tov::DeviceClockCommands(int device, bool dateFirst) const {
   cCommandList list;
-  auto date = std::make_unique<cVarCommand>(ch_MemDev, "DeviceDate", ClockText(deviceClockMs, "%Y-%m-%d"), device);
-  auto time = std::make_unique<cVarCommand>(ch_MemDev, "DeviceTime", ClockText(deviceClockMs, "%H:%M:%S"), device);
+  auto date = std::make_unique<cVarCommand>(ch_MemDev, "DeviceDate", FormatUtc(deviceClockMs, "%Y-%m-%d"), device);
+  auto time = std::make_unique<cVarCommand>(ch_MemDev, "DeviceTime", FormatUtc(deviceClockMs, "%H:%M:%S"), device);
   if (dateFirst) list.push_back(std::move(date));
   list.push_back(std::move(time));
   if (!dateFirst) list.push_back(std::move(date));

@@ -2,6 +2,7 @@
 #include <ctime>
 
 #include "core/tools/hexparse.h"
+#include "core/tools/timestamps.h"
 #include "core/varcommand.h"
 #include "models/ringtov/ringtov.h"
 
@@ -12,15 +13,6 @@ constexpr size_t kClockBytes = 4;    // the second count's bytes from position 4
 constexpr size_t kClockFirst = 4;
 
 }  // namespace
-
-wxString RingClockText(uint32_t seconds, const char* format) {
-  const time_t t = static_cast<time_t>(seconds);
-  std::tm parts{};
-  gmtime_r(&t, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, format, &parts);
-  return wxString(text);
-}
 
 void cRingTov::OnSlowTick() {
   OnTovTick();
@@ -37,8 +29,8 @@ void cRingTov::DecodeClock(const wxString& answer) {
     seconds = (seconds << 8) | uint32_t(ParseHexUnsigned(answer.Mid(kClockFirst + 2 * k, 2)));
   deviceClock = seconds;
   deviceClockValid = true;
-  const wxString date = RingClockText(seconds, "%Y-%m-%d");
-  const wxString time = RingClockText(seconds, "%H:%M:%S");
+  const wxString date = FormatUtc(int64_t{seconds} * 1000, "%Y-%m-%d");
+  const wxString time = FormatUtc(int64_t{seconds} * 1000, "%H:%M:%S");
   PostMemoryText("DeviceDate", date, deviceNumber);
   PostMemoryText("DeviceTime", time, deviceNumber);
   clockPollCounter = 0;

@@ -5,6 +5,7 @@
 #include "core/commands.h"
 #include "core/tools/hexformat.h"
 #include "core/tools/hexparse.h"
+#include "core/tools/timestamps.h"
 #include "core/varcommand.h"
 #include "data/satmeasure.h"
 #include "devices/downloadend.h"
@@ -57,8 +58,8 @@ void cRingTov::OnVariableCommand(cVarCommand* command) {
     QueuePoll("ML", "", ringIdMemory);
   } else if (name == "SendMemParameters") {
     PostMemoryVariable("RingBufferSize", RingSize());
-    PostMemoryText("DeviceTime", deviceClockValid ? RingClockText(deviceClock, "%H:%M:%S") : wxString(), deviceNumber);
-    PostMemoryText("DeviceDate", deviceClockValid ? RingClockText(deviceClock, "%Y-%m-%d") : wxString(), deviceNumber);
+    PostMemoryText("DeviceTime", deviceClockValid ? FormatUtc(int64_t{deviceClock} * 1000, "%H:%M:%S") : wxString(), deviceNumber);
+    PostMemoryText("DeviceDate", deviceClockValid ? FormatUtc(int64_t{deviceClock} * 1000, "%Y-%m-%d") : wxString(), deviceNumber);
     PostMemoryVariable("MemStart", PagePosition(layoutSecond));
     PostMemoryVariable("MemEnd", PagePosition(layoutFirst));
     PostMemoryVariable("MemDatasets", layoutThird);

@@ -5,6 +5,7 @@
 #include "core/tools/fixedpoint.h"
 #include "core/tools/hexparse.h"
 #include "core/tools/novalue.h"
+#include "core/tools/timestamps.h"
 #include "data/satmeasure.h"
 #include "devices/filedownloadhelper.h"
 #include "devices/replyfields.h"
@@ -42,7 +43,7 @@ wxString Fixed(int value, int decimals) { return FormatFixedPoint(value, decimal
 wxString DateAndTime(const wxString& text) {
   const uint32_t seconds = TimeField(text);
   if (seconds == kNoRecordTime) return "-;-";
-  return RingClockText(seconds, "%Y-%m-%d") + ";" + RingClockText(seconds, "%H:%M:%S");
+  return FormatUtc(int64_t{seconds} * 1000, "%Y-%m-%d") + ";" + FormatUtc(int64_t{seconds} * 1000, "%H:%M:%S");
 }
 
 }  // namespace

@@ -50,8 +50,6 @@ extern const cRingModel kNembTovBlueModel;
 int64_t RingRecordTime(uint32_t deviceSeconds);
 // The status byte of a cOldTarvikTov record: bits 0-4 curve kind, 5 Fo measure, 6 recovery, 7 curve start.
 int RingRecordStatus(const wxString& text);
-// A second count shown as the instrument reads it: its UTC calendar time in the format given.
-wxString RingClockText(uint32_t seconds, const char* format);
 
 class cRingTov : public cBusTov, public cMemoryDeviceHelper {
  public:

@@ -51,6 +51,8 @@ const EdgeCase kEdgeCases[] = {
                                                                                                        "Dec 14 5:56:08"},
     {"short form without seconds",          "UTC",    [] { return FormatShortDateTime(1797227768000, false, true); },
                                                                                                        "Dec 14 5:56"},
+    {"instrument clock ignores the zone",   "UTC-1",  [] { return FormatUtc(1797227768123, "%Y-%m-%d %H:%M:%S"); },
+                                                                                                       "2026-12-14 05:56:08"},
     {"minutes 0",                           "UTC",    [] { return FormatMinutesSeconds(0); },          "0:00"},
     {"minutes 59",                          "UTC",    [] { return FormatMinutesSeconds(59); },         "0:59"},
     {"minutes -5",                          "UTC",    [] { return FormatMinutesSeconds(-5); },         "-0:05"},

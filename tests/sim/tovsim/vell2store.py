@@ -9,8 +9,9 @@ and 39-42 of "R", the offset at 147-150 of "S"; "Id2" + 4 digits sets the offset
 A row takes the fields of both ("memory_size", "files", "per_reply", ..., "firmware", ...) and "depth",
 "depth_offset".
 """
-from dataclasses import dataclass
+from dataclasses import dataclass, fields
 
+from .instrument import Instrument
 from .memorystore import FileStore
 from .memorystore import from_row as store_from_row
 from .vell2 import Vell2
@@ -61,8 +62,9 @@ class Vell2Store(Vell2):
 def from_row(row: dict, base) -> Vell2Store:
     fluorometer = vell2_from_row(row, base)
     store = store_from_row(dict(row, model="file_store"), base)
-    fields = {k: getattr(fluorometer, k) for k in ("firmware", "clock", "calibration_polls", "message",
-                                                  "message_kind")}
+    # Every field the fluorometer's row set, so that the two rows never drift apart.
+    own = {f.name for f in fields(Instrument)}
+    copied = {f.name: getattr(fluorometer, f.name) for f in fields(Vell2) if f.init and f.name not in own}
     depth = {k: row[k] for k in ("depth", "depth_offset") if k in row}
     return Vell2Store(name=base.name, kind="bus", address=base.address, answers=base.answers, faults=base.faults,
-                      store=store, **fields, **depth)
+                      store=store, **copied, **depth)
