@@ -59,7 +59,7 @@ class cRecordingPages : public cMainPageFactory {
 // A device as a device command carries it.
 class cFakeDevice : public cDeviceBase {
  public:
-  struct cSpec {
+  struct cTraits {
     int type;
     int firmware = 171;
     bool isVirtual = false;
@@ -67,20 +67,20 @@ class cFakeDevice : public cDeviceBase {
     bool sensors = false;
     bool algae = false;
   };
-  explicit cFakeDevice(const cSpec& spec) : spec(spec) {
+  explicit cFakeDevice(const cTraits& traits) : traits(traits) {
     deviceNumber = 1;
-    modelNumber = spec.type;
-    firmwareVersion = spec.firmware;
-    isVirtual = spec.isVirtual;
+    modelNumber = traits.type;
+    firmwareVersion = traits.firmware;
+    isVirtual = traits.isVirtual;
   }
   int DeviceCategory() const override { return 0; }
   wxString ModelName() const override { return "Fake"; }
-  bool HasMemory() const override { return spec.memory; }
-  int MemoryKind() const override { return spec.memory ? 1 : 0; }
-  bool HasAlgaeSettings() const override { return spec.algae; }
+  bool HasMemory() const override { return traits.memory; }
+  int MemoryKind() const override { return traits.memory ? 1 : 0; }
+  bool HasAlgaeSettings() const override { return traits.algae; }
   wxString FormatDeviceRecord() const override { return wxString(); }
-  bool HasSensorModules() const override { return spec.sensors; }
-  cSpec spec;
+  bool HasSensorModules() const override { return traits.sensors; }
+  cTraits traits;
 };
 
 std::vector<std::string> Tabs(const wxNotebook& book) {
@@ -140,8 +140,8 @@ class MainWindowTest : public qvtest::DeviceFixture {
     recorder->WatchHandled();
   }
   bool Post(int channel, const wxString& text) { return recorder->Post(std::make_unique<cCommand>(channel, text)); }
-  bool PostDevice(const cFakeDevice::cSpec& spec, const wxString& action = "AddChannel") {
-    devicesMade.emplace_back(spec);
+  bool PostDevice(const cFakeDevice::cTraits& traits, const wxString& action = "AddChannel") {
+    devicesMade.emplace_back(traits);
     return recorder->Post(std::make_unique<cDeviceCommand>(action, &devicesMade.back()));
   }
   // A click on a menu item as the window library delivers it, the item's check state changed first.
@@ -253,7 +253,7 @@ TEST_F(MainWindowTest, MenuBar) {
 // Each row starts on a new window after its "before" commands (channel and text) and then posts one command.
 TEST_F(MainWindowTest, BusCommands) {
   using cPlain = std::pair<int, const char*>;
-  using cSpec = cFakeDevice::cSpec;
+  using cTraits = cFakeDevice::cTraits;
   const std::vector<std::string> start = {"Chart", "Report", "Batch"};
   const std::string recordCommand = "RecordFile " + qvtest::TestHome();
   const std::vector<std::string> groupTabs = {"Chart", "Induct. Curve", "Light Curve", "SAT-Chart",
@@ -272,8 +272,8 @@ TEST_F(MainWindowTest, BusCommands) {
   const auto plain = [this](int channel, const char* text) {
     return [=, this] { return Post(channel, text); };
   };
-  const auto device = [this](cSpec spec, const char* action = "AddChannel") {
-    return [=, this] { return PostDevice(spec, action); };
+  const auto device = [this](cTraits traits, const char* action = "AddChannel") {
+    return [=, this] { return PostDevice(traits, action); };
   };
   const auto warning = [this](int level) {
     return [=, this] { return recorder->Post(std::make_unique<cWarningCommand>("AddWarning", "too hot", level, false)); };
