@@ -11,6 +11,7 @@
 #include "core/commandnametable.h"
 #include "core/tools/codepage.h"
 #include "core/tools/fixedpoint.h"
+#include "core/tools/ipcsocketpath.h"
 #include "core/tools/traceline.h"
 #include "core/variablestore.h"
 #include "core/varcommand.h"
@@ -58,16 +59,6 @@ std::string AdviseBytes(const wxString& text) {
 bool OccupiedByOtherFile(const wxString& path) {
   struct stat info {};
   return lstat(path.fn_str(), &info) == 0 && !S_ISSOCK(info.st_mode);
-}
-
-bool AnotherServerAnswers(const wxString& path) {
-  wxLogNull quiet;
-  wxTCPClient client;
-  wxConnectionBase* connection = client.MakeConnection("localhost", path, "App");
-  if (!connection) return false;
-  connection->Disconnect();
-  delete connection;
-  return true;
 }
 
 }  // namespace
@@ -152,7 +143,7 @@ std::unique_ptr<cIpcServer> StartIpcService(const wxString& socketPath, cIpcServ
     TraceIpc("no private runtime folder; running without the service");
     return nullptr;
   }
-  if (AnotherServerAnswers(socketPath)) {
+  if (IpcServiceAnswers(socketPath)) {
     TraceIpc("another instance serves " + socketPath + "; running without the service");
     return nullptr;
   }

@@ -1,16 +1,13 @@
-// Entry of the firmware update program.
-#include <wx/app.h>
-
+// Entry of the firmware update program, with the firmware images it was built with.
+#include "updater/app.h"
 #include "updater/shippedimages.h"
 
-class cUpdateApp : public wxApp {
+class cShippedUpdateApp : public fwupdate::cApp {
  public:
   bool OnInit() override {
     fwupdate::InstallShippedImages();
-    return true;
+    return cApp::OnInit();
   }
-  // The device scan and its windows arrive with the update program's own code; until then it ends at once.
-  int OnRun() override { return 0; }
 };
 
-wxIMPLEMENT_APP(cUpdateApp);
+wxIMPLEMENT_APP(cShippedUpdateApp);

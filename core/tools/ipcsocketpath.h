@@ -9,3 +9,8 @@ wxString IpcSocketPath(const wxString& service);
 
 // True when path is a folder (not a link to one) owned by this user with no access for group or others.
 bool IsPrivateFolder(const wxString& path);
+
+// True when a server of the window library's IPC protocol accepts a conversation on the topic "App" at the
+// socket: the probe by which a program sees that another one runs. Sends no transaction; a socket file that
+// nobody listens at counts as nobody running.
+bool IpcServiceAnswers(const wxString& socketPath);

@@ -19,6 +19,7 @@
 #include "core/variablestore.h"
 #include "core/varcommand.h"
 #include "tests/app/support/childlines.h"
+#include "tests/support/listeningsockets.h"
 
 namespace fs = std::filesystem;
 
@@ -61,29 +62,6 @@ std::string Hex(const std::string& bytes) {
     hex += two;
   }
   return hex;
-}
-
-// The socket inodes of this process that listen on TCP, over IPv4 or IPv6.
-std::set<std::string> ListeningTcpInodes() {
-  std::set<std::string> own;
-  for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    const std::string target = fs::read_symlink(fd.path(), error).string();
-    if (target.rfind("socket:[", 0) == 0) own.insert(target.substr(8, target.size() - 9));
-  }
-  std::set<std::string> listening;
-  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-    std::ifstream in(table);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-      fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
-      if (state == "0A" && own.count(inode)) listening.insert(inode);
-    }
-  }
-  return listening;
 }
 
 class IpcServiceTest : public testing::Test {
@@ -159,7 +137,7 @@ TEST_F(IpcServiceTest, SocketOnlyTheUserReachesAndNoTcpPort) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   ASSERT_EQ(lstat(folder.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_TRUE(ListeningTcpInodes().empty());
+  EXPECT_TRUE(qvtest::ListeningTcpInodes().empty());
   server.reset();
   EXPECT_FALSE(fs::exists(socketPath));
 }

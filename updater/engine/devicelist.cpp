@@ -40,6 +40,11 @@ void cDevices::Reset() {
 
 void cDevices::AddObserver(cObserver& observer) { observers.push_back(&observer); }
 
+void cDevices::RemoveObserver(cObserver& observer) {
+  const auto it = std::find(observers.begin(), observers.end(), &observer);
+  if (it != observers.end()) observers.erase(it);
+}
+
 void cDevices::AddProgressObserver(cProgressObserver& observer) { progressObservers.push_back(&observer); }
 
 void cDevices::RemoveProgressObserver(cProgressObserver& observer) {

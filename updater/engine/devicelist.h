@@ -37,6 +37,8 @@ class cDevices : public cObserver {
   ~cDevices() override;
 
   void AddObserver(cObserver& observer);
+  // Windows that go before the list unregister, so that no notification reaches a deleted page.
+  void RemoveObserver(cObserver& observer);
   void AddProgressObserver(cProgressObserver& observer);
   void RemoveProgressObserver(cProgressObserver& observer);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "comm/ports/serialnodes.h"
+#include "core/tools/hexformat.h"
 #include "support/simprocess.h"
 #include "support/testsupport.h"
 #include "updater/engine/devicelist.h"
@@ -150,6 +151,18 @@ inline std::string Device(const std::string& name, int address, const std::strin
       << (image.empty() ? "" : ImagePath(image)) << R"(", "porometer_image": ")" << ImagePath("porometer") << "\""
       << (extra.empty() ? "" : ", " + extra) << "}";
   return row.str();
+}
+
+// Four 20-byte fields as hex, after a head of the given length.
+inline std::string DetailAnswer(const std::string& head, const std::vector<std::string>& fields, std::size_t length) {
+  std::string text = head;
+  for (const auto& field : fields) {
+    std::string raw = field;
+    raw.resize(20, '\0');
+    text += BytesToHexRaw(raw);
+  }
+  text.resize(length - 2, '0');  // the address digits come in front
+  return text;
 }
 
 // A bus instrument with scripted answers and faults.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/updater/engine/fwtestbed.h"
-#include "core/tools/hexformat.h"
 #include "updater/engine/device.h"
 
 namespace identify_test {
@@ -144,18 +143,6 @@ TEST(UpdaterImages, ShippedProgramWithoutImagesRefusesEveryModel) {
   GetDevices().Reset();
 }
 
-// Four 20-byte fields as hex, after a head of the given length.
-std::string DetailAnswer(const std::string& head, const std::vector<std::string>& fields, std::size_t length) {
-  std::string text = head;
-  for (const auto& field : fields) {
-    std::string raw = field;
-    raw.resize(20, '\0');
-    text += BytesToHexRaw(raw);
-  }
-  text.resize(length - 2, '0');  // the address digits come in front
-  return text;
-}
-
 TEST(UpdaterIdentify, DetailTextsOverPty) {
   fwtestbed::ShortWaits waits;
   const std::vector<std::string> fields{"Nr 12  ", std::string("\xff\x00\xff", 3), "Bus \xe9", "note"};
@@ -167,17 +154,17 @@ TEST(UpdaterIdentify, DetailTextsOverPty) {
     std::vector<std::string> lines;
   } rows[] = {
       {"T of 163 characters",
-       fwtestbed::Scripted(5, "\"T\": \"" + DetailAnswer("T", fields, 163) + "\""),
+       fwtestbed::Scripted(5, "\"T\": \"" + fwtestbed::DetailAnswer("T", fields, 163) + "\""),
        "05V4146",
        {"Bus \xc3\xa9", "Nr 12", "", "note"},
        {}},
       {"T of 162 characters",
-       fwtestbed::Scripted(5, "\"T\": \"" + DetailAnswer("T", fields, 162) + "\""),
+       fwtestbed::Scripted(5, "\"T\": \"" + fwtestbed::DetailAnswer("T", fields, 162) + "\""),
        "05V4146",
        {"", "", "", ""},
        {}},
       {"TR of 164 characters",
-       fwtestbed::Scripted(5, "\"TR\": \"" + DetailAnswer("TR", fields, 164) + "\""),
+       fwtestbed::Scripted(5, "\"TR\": \"" + fwtestbed::DetailAnswer("TR", fields, 164) + "\""),
        "05V8114",
        {"Nr 12", "", "Bus \xc3\xa9", "note"},
        {}},

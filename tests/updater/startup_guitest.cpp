@@ -1,0 +1,102 @@
+// The start-up checks of the update program against a stand-in for the other program in a process of its own
+// (a server cannot answer its own process's probe): the two refusals, a socket file left behind, and the
+// program's own presence service, which only the user may reach and which never listens on TCP.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <wx/msgdlg.h>
+
+#include "tests/app/support/childlines.h"
+#include "tests/support/listeningsockets.h"
+#include "tests/ui/support/modaltest.h"
+#include "tests/updater/windowtestbed.h"
+#include "updater/app.h"
+#include "updater/mainframe.h"
+#include "updater/programtexts.h"
+
+namespace startup_guitest {
+
+using namespace fwupdate;
+
+// A socket file bound and closed again, as a killed copy leaves it.
+void LeaveStaleSocket(const std::string& path) {
+  const int left = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(bind(left, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(left);
+}
+
+TEST(UpdaterStartup, RefusesBesideARunningProgram) {
+  struct Row {
+    const char* name;
+    const char* serving;  // the service the stand-in serves; null for none
+    const char* stale;    // a service whose socket file is left without a listener
+    const char* message;  // the one message box; null for none
+  } rows[] = {
+      {"main program", kMainProgramService, nullptr,
+       "Please do not start the firmware-update program while Quorvantel is running"},
+      {"second copy", kOwnService, nullptr, "There is already an instance of TOV Firmware-Update running"},
+      {"main program beside a stale copy", kMainProgramService, kOwnService,
+       "Please do not start the firmware-update program while Quorvantel is running"},
+      {"stale sockets of both", nullptr, kMainProgramService, nullptr},
+      {"nothing runs", nullptr, nullptr, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    windowtestbed::cPrivateRuntime runtime;
+    qvtest::cChildLines standIn;
+    if (row.serving != nullptr) {
+      ASSERT_TRUE(standIn.Start({QV_IPC_CLIENT, "--serve", runtime.Socket(row.serving)}));
+      ASSERT_EQ(standIn.NextLine(), "serving");
+    }
+    if (row.stale != nullptr) {
+      LeaveStaleSocket(runtime.Socket(row.stale));
+      if (std::string(row.stale) == kMainProgramService) LeaveStaleSocket(runtime.Socket(kOwnService));
+    }
+    std::string shown, caption;
+    qvtest::cModalScript script;
+    if (row.message != nullptr)
+      script.Then([&](wxDialog& dialog) {
+        auto& box = dynamic_cast<wxMessageDialogBase&>(dialog);
+        shown = box.GetMessage().utf8_string();
+        caption = box.GetCaption().utf8_string();
+        EXPECT_TRUE(box.GetMessageDialogStyle() & wxICON_ERROR);
+        return wxID_OK;
+      });
+    const size_t windowsBefore = wxTopLevelWindows.GetCount();
+    EXPECT_EQ(AnotherProgramRuns(), row.message != nullptr);
+    if (row.message != nullptr) {
+      EXPECT_EQ(shown, row.message);
+      EXPECT_EQ(caption, kProblemCaption);
+    }
+    EXPECT_EQ(wxTopLevelWindows.GetCount(), windowsBefore);
+  }
+}
+
+TEST(UpdaterStartup, OwnServiceIsAPrivateSocket) {
+  windowtestbed::cPrivateRuntime runtime;
+  // A copy killed before leaves its socket: the new one serves in its place.
+  LeaveStaleSocket(runtime.Socket(kOwnService));
+  auto frame = new cMainFrame();
+  windowtestbed::cWindowGuard guard(frame);
+  ASSERT_EQ(frame->ServicePath().utf8_string(), runtime.Socket(kOwnService));
+  struct stat info {};
+  ASSERT_EQ(lstat(runtime.Socket(kOwnService).c_str(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_TRUE(qvtest::ListeningTcpInodes().empty());
+  // Another process's probe gets its conversation: that is what keeps a second copy from starting.
+  qvtest::cChildLines probe;
+  ASSERT_TRUE(probe.Start({QV_IPC_CLIENT, runtime.Socket(kOwnService)}));
+  ASSERT_TRUE(probe.Send("connect App"));
+  EXPECT_EQ(probe.NextLine(), "connected");
+  ASSERT_TRUE(probe.Send("quit"));
+  probe.Stop();
+}
+
+}  // namespace startup_guitest
