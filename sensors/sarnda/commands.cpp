@@ -97,8 +97,8 @@ void cSarnDA::StartUpload(const cCommand& command) {
   }
   // A new upload replaces one under way. One command of that is still on its way: the new first command
   // follows its acknowledgement, so that the logger never has two at once.
-  const bool commandOnItsWay = Uploading() || restartPending;
-  if (Uploading()) PostCommand(std::make_unique<cCommand>(ch_Progress, "ProgressWindowClose"));
+  const bool commandOnItsWay = Uploading();
+  if (commandOnItsWay) PostCommand(std::make_unique<cCommand>(ch_Progress, "ProgressWindowClose"));
   uploadCommands = std::move(tokens);
   uploadIndex = 0;
   restartPending = false;

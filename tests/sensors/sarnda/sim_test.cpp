@@ -48,15 +48,6 @@ class SarnSim : public DeviceFixture {
         },
         maxTicks);
   }
-  static std::vector<std::string> Texts(const SimLine& line) {
-    std::vector<std::string> texts;
-    for (const std::string& r : line.Requests()) texts.push_back(r.size() >= 5 ? r.substr(2, r.size() - 5) : r);
-    return texts;
-  }
-  static int Count(const SimLine& line, const std::string& text) {
-    const auto t = Texts(line);
-    return int(std::count(t.begin(), t.end(), text));
-  }
   static bool Noted(const SimLine& line, const std::string& state) {
     const auto states = line.States(0);
     return std::find(states.begin(), states.end(), state) != states.end();
@@ -71,8 +62,8 @@ TEST_F(SarnSim, StartUpThenStatusEverySecondAndFileEveryTenth) {
   ASSERT_TRUE(line.Open());
   cSarnDA* logger = Make();
   ASSERT_NE(logger, nullptr);
-  ASSERT_TRUE(Run(line, logger, [&] { return Count(line, "AR") >= 3; }, 30000));
-  std::vector<std::string> texts = Texts(line);
+  ASSERT_TRUE(Run(line, logger, [&] { return line.Count("AR") >= 3; }, 30000));
+  std::vector<std::string> texts = line.Texts();
   EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 9),
             (std::vector<std::string>{"X00", "T", "SR", "SY00", "SY01", "SY02", "SY03", "O", "AR"}));
   // Between two file polls, ten status polls.
@@ -101,7 +92,7 @@ TEST_F(SarnSim, WritesReachTheLoggerAndItsClockRunsInUtc) {
   ASSERT_TRUE(line.Open());
   cSarnDA* logger = Make();
   ASSERT_NE(logger, nullptr);
-  ASSERT_TRUE(Run(line, logger, [&] { return Count(line, "O") >= 1 && logger->HasDeviceTime(); }, 6000));
+  ASSERT_TRUE(Run(line, logger, [&] { return line.Count("O") >= 1 && logger->HasDeviceTime(); }, 6000));
   recorder->Post(std::make_unique<cVarCommand>(ch_Setting, "CW", 14400, 0));
   recorder->Post(std::make_unique<cVarCommand>(ch_Setting, "TIMEOFF", -720, 0));
   recorder->Post(std::make_unique<cVarCommand>(ch_Status, "SCOS", 0, 0));
@@ -128,7 +119,7 @@ TEST_F(SarnSim, ALongUploadKeepsTheStatusPollGoing) {
   ASSERT_TRUE(line.Open());
   cSarnDA* logger = Make();
   ASSERT_NE(logger, nullptr);
-  ASSERT_TRUE(Run(line, logger, [&] { return Count(line, "O") >= 1; }, 6000));
+  ASSERT_TRUE(Run(line, logger, [&] { return line.Count("O") >= 1; }, 6000));
   recorder->Post(std::make_unique<cSourcedCommand>(ch_Unknown, text, eCommandLineSource::Batch));
   const size_t before = pollGaps.size();
   ASSERT_TRUE(Run(line, logger, [&] { return !logger->Uploading(); }, 400000));
@@ -153,7 +144,7 @@ TEST_F(SarnSim, ThePasswordIsInNoTrace) {
     ASSERT_TRUE(line.Open());
     cSarnDA* logger = Make();
     ASSERT_NE(logger, nullptr);
-    ASSERT_TRUE(Run(line, logger, [&] { return Count(line, "AR") >= 1; }, 6000));
+    ASSERT_TRUE(Run(line, logger, [&] { return line.Count("AR") >= 1; }, 6000));
     recorder->Post(std::make_unique<cVarCommand>(ch_OtherVars, "GPRSPassword", wxString(password), 0));
     ASSERT_TRUE(Run(line, logger, [&] { return Noted(line, "SX01=9 characters"); }, 6000));
     requests = line.Requests();
