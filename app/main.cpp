@@ -11,6 +11,7 @@
 #include "sensors/meteo/meteo.h"
 #include "sensors/pex485/pex485.h"
 #include "sensors/pex500/pex500.h"
+#include "sensors/sarnda/sarnda.h"
 #include "sensors/sensormodels.h"
 
 wxIMPLEMENT_APP_NO_MAIN(cApp);
@@ -26,5 +27,6 @@ int main(int argc, char** argv) {
   RegisterModelMaker(kPex485pHModel, &MakePex485pH);
   RegisterModelMaker(kMeteoModel, &MakeMeteo);
   RegisterModelMaker(kDovModel, &MakeDov);
+  RegisterModelMaker(kSarnDAModel, &MakeSarnDA);
   return wxEntry(argc, argv);
 }

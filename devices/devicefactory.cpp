@@ -28,8 +28,8 @@ cModelArguments ArgumentsFor(const cModelRow& row, int portIndex, int deviceNumb
     case ma_SpareZero: a.spare = 0; break;
     case ma_LoggerCw: a.cwOmitted = loggerFirst; break;
     case ma_Logger:
+      // A logger read from a data file stays virtual: it must not poll the port it never answered on.
       a.deviceNumber = 0;
-      a.isVirtual = false;
       a.spare = 0;
       break;
     case ma_Sensor: a.spare = 0; break;

@@ -27,7 +27,7 @@ enum eModelArgs : int {
   ma_Standard,   // firmware, virtual, port, number, comment, spare, CW omitted false
   ma_SpareZero,  // standard with spare 0
   ma_LoggerCw,   // standard with CW omitted = the collection's logger-first flag
-  ma_Logger,     // firmware, port, comment; number 0, never virtual
+  ma_Logger,     // firmware, virtual, port, comment; number 0
   ma_Sensor,     // port, virtual, comment, number, firmware; CW omitted false
   ma_Station,    // port, number, comment; firmware 0
   ma_Classic,    // the row's type as model number, firmware, virtual, port, number; empty comment, spare 0

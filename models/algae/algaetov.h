@@ -32,6 +32,8 @@ class cSorvTov : public cBusTov2 {
   void BuildSettingsList() override;
   std::vector<int> GetValueIds() const override;
   wxString ModelName() const override { return "SORV-TOV"; }
+  // It keeps a clock of its own, which it drives alone as the only live device.
+  bool CanDriveClock() const override { return true; }
 
   // --- Commands (commands.cpp) ---------------------------------------------------------------------------
   // The light panel "LP"; every other switch as on the bus fluorometer.
@@ -74,6 +76,8 @@ class cOmbrelTov : public cSorvTov {
   wxString ModelName() const override { return "OMBREL-TOV"; }
   // Also the device clock, once one has been read.
   cCommandList GetStateCommands() override;
+  // Listed by the memory page as a stored-file device, though it takes none of the memory commands.
+  bool HasMemory() const override { return true; }
   int MemoryKind() const override { return 2; }
   // The bus fluorometer's tick, then the clock poll 50 ticks after each clock reply.
   void OnSlowTick() override;

@@ -45,6 +45,7 @@ class cBasicVell2Tov : public cBusTov2 {
   bool CanDriveClock() const override { return true; }
   wxString ModelName() const override { return "unknown Vell-TOV"; }
   bool UsesFileDownload() const override { return true; }
+  bool RecordsRecoveryStart() const override { return true; }
   void ScheduleCommentUpload() override { commentWriteCountdown = 60; }
   bool AllowsLongCw() const override { return true; }
   // "SW" in steps of 0.1 s, read unscaled from the settings reply.

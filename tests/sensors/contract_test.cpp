@@ -13,6 +13,7 @@
 #include "sensors/meteo/meteo.h"
 #include "sensors/pex485/pex485.h"
 #include "sensors/pex500/pex500.h"
+#include "sensors/sarnda/sarnda.h"
 #include "sensors/userdevice.h"
 #include "tests/core/tablefixture.h"
 #include "tests/sensors/support/sensorowner.h"
@@ -79,6 +80,7 @@ TEST_F(ContractTest, EveryClassGivesItsFixedAnswers) {
       {"cPex485pH", [] { return new cPex485pH(-1, true, "", 21, false); }},
       {"cMeteo", [] { return new cMeteo(-1, 22, "", false); }},
       {"cDov", [] { return new cDov(-1, true, 23, "", false); }},
+      {"cSarnDA", [] { return new cSarnDA(0x10, true, -1, "", false); }},
   };
   TableRows dump;
   for (const ClassUnderTest& c : classes) {

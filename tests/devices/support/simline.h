@@ -2,6 +2,7 @@
 // list, port 0 opens it through a transport kept in step with the simulator's SYNC lines, and Run ticks the
 // scheduler by hand until a condition holds, tick for tick as on the 10 ms timer, only without the waiting.
 #pragma once
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -64,6 +65,17 @@ class SimLine {
   }
   // The requests written to the line, each framed, CR included.
   const std::vector<std::string>& Requests() const { return requests; }
+  // The requests' command texts, without address, checksum and CR.
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const std::string& r : requests) texts.push_back(r.size() >= 5 ? r.substr(2, r.size() - 5) : r);
+    return texts;
+  }
+  // How many requests carried that command text.
+  int Count(const std::string& text) const {
+    const std::vector<std::string> texts = Texts();
+    return int(std::count(texts.begin(), texts.end(), text));
+  }
 
  private:
   std::unique_ptr<SimProcess> sim;

@@ -39,15 +39,6 @@ class PhSim : public DeviceFixture {
         },
         maxTicks);
   }
-  static std::vector<std::string> Texts(const SimLine& line) {
-    std::vector<std::string> texts;
-    for (const std::string& r : line.Requests()) texts.push_back(r.size() >= 5 ? r.substr(2, r.size() - 5) : r);
-    return texts;
-  }
-  static int Count(const SimLine& line, const std::string& text) {
-    const auto t = Texts(line);
-    return int(std::count(t.begin(), t.end(), text));
-  }
 };
 
 TEST_F(PhSim, StartUpReadsTheModuleThenPolls) {
@@ -55,8 +46,8 @@ TEST_F(PhSim, StartUpReadsTheModuleThenPolls) {
   ASSERT_TRUE(line.Open());
   cPex485pH* ph = Make();
   ASSERT_NE(ph, nullptr);
-  ASSERT_TRUE(Run(line, ph, [&] { return Count(line, "O") >= 2; }, 6000));
-  std::vector<std::string> texts = Texts(line);
+  ASSERT_TRUE(Run(line, ph, [&] { return line.Count("O") >= 2; }, 6000));
+  std::vector<std::string> texts = line.Texts();
   texts.resize(6);
   EXPECT_EQ(texts, (std::vector<std::string>{"Ffd00", "SR", "TR", "XR00", "XR01", "O"}));
   ExpectCrcmodFrames(line.Requests());
@@ -79,11 +70,11 @@ TEST_F(PhSim, WritesAndMeasurementsReachTheModule) {
   ASSERT_TRUE(line.Open());
   cPex485pH* ph = Make();
   ASSERT_NE(ph, nullptr);
-  ASSERT_TRUE(Run(line, ph, [&] { return Count(line, "O") >= 1; }, 6000));
+  ASSERT_TRUE(Run(line, ph, [&] { return line.Count("O") >= 1; }, 6000));
   PexRecords records;
   recorder->Post(std::make_unique<cVarCommand>(ch_Setting, "PH2G", wxString("-2.5"), 3));
   recorder->Run([&] { ph->RequestSettingsAgain(); });
-  ASSERT_TRUE(Run(line, ph, [&] { return Count(line, "SR") >= 2; }, 6000));
+  ASSERT_TRUE(Run(line, ph, [&] { return line.Count("SR") >= 2; }, 6000));
   ASSERT_TRUE(Run(line, ph, [&] { return ph->Definitions()[ph->Definitions().IndexOf("PH2G")].hasValue; }, 2000));
   EXPECT_EQ(ph->VariableValue("PH2G"), -25) << "read back from the module's register";
   recorder->Run([&] { ph->SetSwitchSetting("S", 1); });
@@ -91,7 +82,7 @@ TEST_F(PhSim, WritesAndMeasurementsReachTheModule) {
   ASSERT_TRUE(Run(line, ph, [&] { return !records.records.empty(); }, 100));
   EXPECT_EQ(RecordLine(*records.records.back()).substr(0, 3), "PH ");
   EXPECT_EQ(ph->SettingValue("S"), 0);
-  const auto texts = Texts(line);
+  const auto texts = line.Texts();
   for (const char* sent : {"SW09e7", "D00", "B01", "R"})
     EXPECT_NE(std::find(texts.begin(), texts.end(), sent), texts.end()) << sent;
   ExpectCrcmodFrames(line.Requests());
@@ -113,7 +104,7 @@ TEST_F(PhSim, SilentModuleIsLostOnceAndFoundAgain) {
   recorder->Run([&] { collection->CreateDevice(0, 3, kPex485pHModel, 0, false, "", 0); });
   EXPECT_FALSE(ph->IsVirtual());
   ASSERT_TRUE(Run(line, ph, [&] { return ph->LastOnlineMeasure() != nullptr; }, 6000));
-  const std::vector<std::string> all = Texts(line);
+  const std::vector<std::string> all = line.Texts();
   std::vector<std::string> again(all.begin() + long(sent), all.end());
   again.resize(std::min<size_t>(again.size(), 6));
   EXPECT_EQ(again, (std::vector<std::string>{"Ffd00", "SR", "TR", "XR00", "XR01", "O"}));

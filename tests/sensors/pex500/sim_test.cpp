@@ -43,11 +43,6 @@ class PexSim : public DeviceFixture {
     const auto lines = recorder->Lines();
     return int(std::count(lines.begin(), lines.end(), line));
   }
-  static std::vector<std::string> Texts(const SimLine& line) {
-    std::vector<std::string> texts;
-    for (const std::string& r : line.Requests()) texts.push_back(r.size() >= 5 ? r.substr(2, r.size() - 5) : r);
-    return texts;
-  }
 };
 
 TEST_F(PexSim, StartUpReadsTheMeterThenPolls) {
@@ -56,13 +51,12 @@ TEST_F(PexSim, StartUpReadsTheMeterThenPolls) {
   cPex500* pex = Make();
   ASSERT_NE(pex, nullptr);
   ASSERT_TRUE(Run(line, pex, [&] {
-    const auto t = Texts(line);
-    return std::count(t.begin(), t.end(), "O") >= 2;
+    return line.Count("O") >= 2;
   }, 6000));
   std::vector<std::string> expected = {"Ffd00", "SR", "TR", "ML"};
   for (const char* n : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "0a", "0b"}) expected.push_back(std::string("XR") + n);
   expected.push_back("O");
-  std::vector<std::string> texts = Texts(line);
+  std::vector<std::string> texts = line.Texts();
   texts.resize(std::min(texts.size(), expected.size()));
   EXPECT_EQ(texts, expected);
   EXPECT_EQ(pex->ModelDescription(), "PEX-500");
@@ -128,7 +122,7 @@ TEST_F(PexSim, MemoryPageCommandsReachTheMeter) {
   recorder->Post(std::make_unique<cVarCommand>(ch_MemDev, "MemStart", 300, 5));
   recorder->Post(std::make_unique<cVarCommand>(ch_MemDev, "MemClear", 1, 5));
   ASSERT_TRUE(Run(line, pex, [&] { return Count("17 MemEnd=- 1 @5") > 0; }, 6000));
-  const auto texts = Texts(line);
+  const auto texts = line.Texts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "MS012c00"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "MC"), texts.end());
   recorder->Clear();

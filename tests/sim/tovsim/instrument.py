@@ -119,6 +119,9 @@ def from_table(row: dict) -> Instrument:
     if row.get("model") in ("ph_module", "weather_station", "dov_module"):
         from .sensormodules import from_row as sensor_module_from_row
         return sensor_module_from_row(row, plain)
+    if row.get("model") == "sarnda":
+        from .sarnda import from_row as sarnda_from_row
+        return sarnda_from_row(row, plain)
     if row.get("model") == "firmware_device":
         from .bootloader import from_row as bootloader_from_row
         return bootloader_from_row(row, plain)

@@ -1,0 +1,164 @@
+// The logger against the simulator's pty over the real scheduler: its start-up and poll rhythm, writes the
+// simulated logger keeps, its clock set to UTC, a long upload beside the polls, and the GPRS password in no
+// trace. Every frame the program wrote is checked against python3-crcmod.
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/tools/timestamps.h"
+#include "support/testsupport.h"
+#include "tests/devices/support/simline.h"
+#include "tests/sensors/sarnda/sarndafixture.h"
+#include "tests/sensors/support/crcframes.h"
+
+namespace qvtest {
+namespace sim_test {
+
+std::string Logger(const std::string& extra = "") {
+  return R"([{"name": "logger", "model": "sarnda", "address": 0, "scos": 1, "cw": 600,
+    "gprs": ["user", "s3cr3t-Pw", "apn.example"])" + extra + "}]";
+}
+
+class SarnSim : public DeviceFixture {
+ protected:
+  SarnSim() { SetModelMakerOverride(kSarnDAModel, &MakeSarnDA); }
+  cSarnDA* Make() {
+    cDevice* device = nullptr;
+    recorder->Run([&] { device = collection->CreateDevice(0, 0, kSarnDAModel, 0x10, false, "", 0); });
+    return dynamic_cast<cSarnDA*>(device);
+  }
+  // Ticks the line, and the logger's slow tick every fifth tick, until done holds. Notes for each status poll
+  // the slow ticks since the status reply before it.
+  bool Run(SimLine& line, cSarnDA* logger, const std::function<bool()>& done, int maxTicks) {
+    int tick = 0;
+    return line.Run(
+        [&] {
+          if (++tick % 5 == 0 && logger->IsEnabled()) {
+            const int countdown = logger->PollCountdown();
+            if (countdown == kSarnStatusPollTicks) sinceReply = 0;
+            recorder->Run([&] { logger->OnSlowTick(); });
+            ++sinceReply;
+            if (countdown == 1) pollGaps.push_back(sinceReply);
+          }
+          return done();
+        },
+        maxTicks);
+  }
+  static bool Noted(const SimLine& line, const std::string& state) {
+    const auto states = line.States(0);
+    return std::find(states.begin(), states.end(), state) != states.end();
+  }
+
+  int sinceReply = 0;
+  std::vector<int> pollGaps;
+};
+
+TEST_F(SarnSim, StartUpThenStatusEverySecondAndFileEveryTenth) {
+  SimLine line(Logger(), "sarnda.json");
+  ASSERT_TRUE(line.Open());
+  cSarnDA* logger = Make();
+  ASSERT_NE(logger, nullptr);
+  ASSERT_TRUE(Run(line, logger, [&] { return line.Count("AR") >= 3; }, 30000));
+  std::vector<std::string> texts = line.Texts();
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 9),
+            (std::vector<std::string>{"X00", "T", "SR", "SY00", "SY01", "SY02", "SY03", "O", "AR"}));
+  // Between two file polls, ten status polls.
+  std::vector<size_t> files;
+  for (size_t i = 0; i < texts.size(); ++i)
+    if (texts[i] == "AR") files.push_back(i);
+  ASSERT_EQ(files.size(), 3u);
+  for (size_t k = 1; k < files.size(); ++k)
+    EXPECT_EQ(std::count(texts.begin() + long(files[k - 1]), texts.begin() + long(files[k]), std::string("O")), 10);
+  ASSERT_GE(pollGaps.size(), 21u);
+  EXPECT_EQ(pollGaps[0], 1) << "the first poll at the first tick";
+  for (size_t k = 1; k < pollGaps.size(); ++k) EXPECT_EQ(pollGaps[k], kSarnStatusPollTicks) << k;
+  EXPECT_EQ(logger->ModelDescription(), "Sarn logger");
+  EXPECT_EQ(logger->SerialNumber(), "SN 4711");
+  EXPECT_EQ(logger->Comment(), "meadow");
+  EXPECT_EQ(logger->FileName(), "LOG00001.CSV");
+  EXPECT_EQ(logger->GprsAccessPoint(), "apn.example");
+  EXPECT_EQ(logger->VariableValue("CW"), 600);
+  EXPECT_EQ(logger->VariableValue("TIMEOFF"), 60);
+  EXPECT_EQ(logger->StatusValue("SCOS"), 1);
+  ExpectCrcmodFrames(line.Requests());
+}
+
+TEST_F(SarnSim, WritesReachTheLoggerAndItsClockRunsInUtc) {
+  SimLine line(Logger(), "sarnda.json");
+  ASSERT_TRUE(line.Open());
+  cSarnDA* logger = Make();
+  ASSERT_NE(logger, nullptr);
+  ASSERT_TRUE(Run(line, logger, [&] { return line.Count("O") >= 1 && logger->HasDeviceTime(); }, 6000));
+  recorder->Post(std::make_unique<cVarCommand>(ch_Setting, "CW", 14400, 0));
+  recorder->Post(std::make_unique<cVarCommand>(ch_Setting, "TIMEOFF", -720, 0));
+  recorder->Post(std::make_unique<cVarCommand>(ch_Status, "SCOS", 0, 0));
+  recorder->Post(std::make_unique<cVarCommand>(ch_Status, "C", 1, -1));
+  recorder->Post(std::make_unique<cVarCommand>(ch_OtherVars, "GPRSLogin", wxString("ab"), 0));
+  recorder->Post(std::make_unique<cVarCommand>(ch_OtherVars, "DeviceComment", wxString("plot7"), 0));
+  recorder->Post(std::make_unique<cCommand>(ch_Unknown, "SyncTime"));
+  const int64_t synced = NowMs();
+  ASSERT_TRUE(Run(line, logger, [&] { return Noted(line, "comment=706c6f7437" + std::string(30, '0')); }, 6000));
+  for (const char* state : {"CW=14400", "TIMEOFF=-48", "SCOS=0", "clock=on", "SX00=ab"})
+    EXPECT_TRUE(Noted(line, state)) << state;
+  const size_t polls = pollGaps.size();
+  ASSERT_TRUE(Run(line, logger, [&] { return pollGaps.size() >= polls + 2 && logger->ClockOn(); }, 6000));
+  EXPECT_NEAR(double(logger->DeviceTime()), double(synced), 5000.0) << "the logger's clock holds UTC";
+  ExpectCrcmodFrames(line.Requests());
+}
+
+TEST_F(SarnSim, ALongUploadKeepsTheStatusPollGoing) {
+  const ProcessResult made = RunPython("tests/sensors/sarnda/upload_lists.py", {"2400", "99", "3"});
+  ASSERT_EQ(made.status, 0);
+  std::string text = "SarnDABatchUpload:\n" + made.out;
+  ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 1301);
+  SimLine line(Logger(), "sarnda.json");
+  ASSERT_TRUE(line.Open());
+  cSarnDA* logger = Make();
+  ASSERT_NE(logger, nullptr);
+  ASSERT_TRUE(Run(line, logger, [&] { return line.Count("O") >= 1; }, 6000));
+  recorder->Post(std::make_unique<cSourcedCommand>(ch_Unknown, text, eCommandLineSource::Batch));
+  const size_t before = pollGaps.size();
+  ASSERT_TRUE(Run(line, logger, [&] { return !logger->Uploading(); }, 400000));
+  EXPECT_TRUE(Noted(line, "upload=1300"));
+  EXPECT_TRUE(Noted(line, "program=2400/99"));
+  EXPECT_TRUE(Run(line, logger, [&] { return Noted(line, "SCOS=0"); }, 2000)) << "batch autostart after the program";
+  ASSERT_GT(pollGaps.size(), before + 2) << "the upload lasted long enough to see polls";
+  for (size_t k = before; k < pollGaps.size(); ++k) EXPECT_EQ(pollGaps[k], kSarnStatusPollTicks) << k;
+  const auto progress = recorder->Lines({ch_Progress});
+  EXPECT_EQ(std::count(progress.begin(), progress.end(), "22 ProgressWindowProgress=1"), 1299);
+  EXPECT_EQ(progress.back(), "22 ProgressWindowClose");
+  ExpectCrcmodFrames(line.Requests());
+}
+
+TEST_F(SarnSim, ThePasswordIsInNoTrace) {
+  const std::string password = "s3cr3t-Pw";
+  const std::string hex = BytesToHexRaw(password);
+  testing::internal::CaptureStdout();
+  std::vector<std::string> requests;
+  {
+    SimLine line(Logger(), "sarnda.json");
+    ASSERT_TRUE(line.Open());
+    cSarnDA* logger = Make();
+    ASSERT_NE(logger, nullptr);
+    ASSERT_TRUE(Run(line, logger, [&] { return line.Count("AR") >= 1; }, 6000));
+    recorder->Post(std::make_unique<cVarCommand>(ch_OtherVars, "GPRSPassword", wxString(password), 0));
+    ASSERT_TRUE(Run(line, logger, [&] { return Noted(line, "SX01=9 characters"); }, 6000));
+    requests = line.Requests();
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(std::find(requests.begin(), requests.end(), BusFrame(0, "SX01" + hex)), requests.end())
+      << "the password does reach the logger";
+  EXPECT_EQ(out.find(password), std::string::npos);
+  EXPECT_EQ(out.find(hex), std::string::npos);
+  for (const RecordedCommand& c : recorder->log) {
+    EXPECT_EQ(c.name.utf8_string().find(hex), std::string::npos);
+    EXPECT_EQ(c.text.utf8_string().find(hex), std::string::npos);
+  }
+}
+
+}  // namespace sim_test
+}  // namespace qvtest
