@@ -315,8 +315,9 @@ void cReportCore::SetRowText(int row, const wxString& text) {
   sync->SetText(text);
   if (type == kSyncDeviceLine) {
     // "Device Nr: #n, <model>": the third word less its "#" and ",", as the data object reads it back.
-    wxArrayString words = wxSplit(sync->GetDescription(), ' ', 0);
-    words.erase(std::remove(words.begin(), words.end(), wxString()), words.end());
+    std::vector<wxString> words;
+    for (const wxString& word : wxSplit(sync->GetDescription(), ' ', 0))
+      if (!word.empty()) words.push_back(word);
     const wxString word = words.size() >= 3 ? words[2] : wxString();
     const int32_t device = word.length() >= 3 ? ParseIntOrNone(word.Mid(1, word.length() - 2), false) : NO_VALUE;
     if (device == NO_VALUE || device < 0) {

@@ -34,6 +34,9 @@ class FakeReport : public cReportCore, public cReportExporter {
   void ShowMessage(const wxString& caption, const wxString& text) override {
     messages.push_back((caption + ": " + text).utf8_string());
   }
+  void ShowSidebar(bool show, bool updateCheckbox) override {
+    sidebar.push_back(std::string(show ? "show" : "hide") + (updateCheckbox ? " with box" : ""));
+  }
   void Rebuild(int start) override {
     ++rebuilds;
     cReportCore::Rebuild(start);
@@ -57,6 +60,7 @@ class FakeReport : public cReportCore, public cReportExporter {
   std::vector<std::string> messages;
   int rebuilds = 0;
   std::vector<wxString> exports;
+  std::vector<std::string> sidebar;
 };
 
 // The invariants of the cache against the data object; "" when all hold.
