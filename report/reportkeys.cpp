@@ -97,6 +97,7 @@ int cReportCore::ColumnAtX(int x, const cReportLine& line, int& start) const {
 
 int cReportCore::CaretXForRow(int x) {
   if (visibleRows > 0) caretRow = std::clamp(caretRow, FirstVisibleRow(), FirstVisibleRow() + visibleRows - 1);
+  caretRow = std::min(caretRow, GetRowCount());
   const cReportLine* line = CachedLine(caretRow);
   if (!line) return 0;
   const int numberWidth = columnWidth[kNumberWidthIndex];
