@@ -157,7 +157,7 @@ void cReportCore::OnReportCommand(const wxString& rest) {
     OptionsChanged();
     RequestUpdate();
   } else if (rest == "Export") {
-    if (exporter) exporter->ShowExportDialog(0, GetRowCount() - 1);
+    ExportRows(0, GetRowCount() - 1);
   } else if (rest.StartsWith("ExportExcel")) {
     if (exporter) exporter->ExportAllRows(AutoExportPath(true), true);
   } else if (rest.StartsWith("ExportCsv")) {
@@ -278,6 +278,18 @@ void cReportCore::ExtendSelectionTo(int row, int sidewaysPixels) {
     }
     RedrawLine(row - firstRow);
   }
+}
+
+void cReportCore::WheelScroll(int n, bool leftButtonHeld) {
+  if (leftButtonHeld) {
+    if (n > 0)
+      selectionLast -= std::min(n, FirstVisibleRow());
+    else
+      selectionLast += std::min(-n, GetRowCount() - firstRow - CacheSize() +
+                                        std::max(0, CacheSize() - topIndex - visibleRows));
+    PublishSelection();
+  }
+  ScrollTo(FirstVisibleRow() - n, true);
 }
 
 void cReportCore::AutoScrollStep(bool towardsTop) {

@@ -93,6 +93,10 @@ class cReportCore : public cUpdateable, public cCommandProcessor {
   virtual void LayoutPage() {}
 
   void SetExporter(cReportExporter* exporter) { this->exporter = exporter; }
+  // The export dialog for rows first to last; nothing until an exporter is set.
+  void ExportRows(int first, int last) {
+    if (exporter) exporter->ShowExportDialog(first, last);
+  }
   // Channels 8, 4, 5, 6 and 29 with the current state replayed; the derived class calls it once it stands,
   // because the replay reaches its slots.
   void SubscribeToBus();
@@ -153,6 +157,8 @@ class cReportCore : public cUpdateable, public cCommandProcessor {
   // The mouse: a button press at a row and content x (x with hOffset added), a drag to a row.
   void StartSelection(int row, int contentX);
   void ExtendSelectionTo(int row, int sidewaysPixels);
+  // The wheel turned n lines (n > 0 towards the top); with the left button held the selection's end goes along.
+  void WheelScroll(int n, bool leftButtonHeld);
   // One slow tick of the drag's auto-scroll.
   void AutoScrollStep(bool towardsTop);
   virtual void ShowSidebar(bool show, bool updateCheckbox) { (void)show, (void)updateCheckbox; }
