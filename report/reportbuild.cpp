@@ -104,7 +104,7 @@ void cReportCore::FillValueCells(cReportLine& line, int row) const {
       const int type = columnType[size_t(c)];
       if (type == kMarkType) {
         const char mark = measure->GetMark();
-        if (cell == "-" || mark != ' ') cell = wxString(CodePageChar(uint8_t(mark)));
+        if (cell == L"-" || mark != ' ') cell = wxString(CodePageChar(uint8_t(mark)));
       } else if (measure->HasValueType(type)) {
         cell = measure->FormatValue(type, false);
       }

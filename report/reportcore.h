@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 #include <wx/string.h>
 
@@ -249,7 +250,7 @@ class cReportCore : public cUpdateable, public cCommandProcessor {
   int EndOfRowX() { return CaretXForRow(std::max(totalWidth, fixedWidth + textOverflow)); }
   // The editable cell of the caret's line with the caret in it: its column and start, -1 when not there.
   int CaretInEditableCell(const cReportLine& line, int& start) const;
-  void AppendHtmlLine(wxString& html, const cReportLine& line) const;
+  void AppendHtmlLine(std::wstring& html, const cReportLine& line) const;
 
   cRArray<cReportLine> cache{kMinCacheSlots};
   cReportExporter* exporter = nullptr;

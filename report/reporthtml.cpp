@@ -1,67 +1,73 @@
 // The HTML table that the report prints: the rows of a range with the columns the report shows.
+#include <string>
+
 #include "core/tools/fixedpoint.h"
 #include "data/data.h"
 #include "data/sync.h"
 #include "report/reportcore.h"
 
+// The text grows in a standard wide string, which appends in amortised constant time.
 namespace {
 
-wxString Number(int value) { return FormatFixedPoint(value, 0, false); }
+std::wstring Number(int value) { return FormatFixedPoint(value, 0, false).ToStdWstring(); }
 
 // Cell texts come from data files and users: mark-up characters print as themselves.
-void AppendEscaped(wxString& html, const wxString& text) {
-  for (wxUniChar c : text) {
-    switch (c.GetValue()) {
-      case '&': html += "&amp;"; break;
-      case '<': html += "&lt;"; break;
-      case '>': html += "&gt;"; break;
-      case '"': html += "&quot;"; break;
-      case '\'': html += "&#39;"; break;
+void AppendEscaped(std::wstring& html, const wxString& text) {
+  for (const wchar_t c : text.ToStdWstring()) {
+    switch (c) {
+      case L'&': html += L"&amp;"; break;
+      case L'<': html += L"&lt;"; break;
+      case L'>': html += L"&gt;"; break;
+      case L'"': html += L"&quot;"; break;
+      case L'\'': html += L"&#39;"; break;
       default: html += c;
     }
   }
 }
 
-void AppendRightCell(wxString& html, const wxString& text) {
-  html += "<td align='right'>";
+void AppendRightCell(std::wstring& html, const wxString& text) {
+  html += L"<td align='right'>";
   AppendEscaped(html, text);
-  html += "</td>";
+  html += L"</td>";
 }
 
 }  // namespace
 
-void cReportCore::AppendHtmlLine(wxString& html, const cReportLine& line) const {
+void cReportCore::AppendHtmlLine(std::wstring& html, const cReportLine& line) const {
   switch (line.GetKind()) {
     case cReportLine::k_TextOnly:
-      html += "<tr>";
+      html += L"<tr>";
       AppendRightCell(html, line.cells[0]);
-      html += "<td colspan='" + Number(columnCount - 1) + "'>";
+      html += L"<td colspan='" + Number(columnCount - 1) + L"'>";
       AppendEscaped(html, line.cells[1]);
-      html += "</td></tr>";
+      html += L"</td></tr>";
       break;
     case cReportLine::k_Text:
-      html += "<tr>";
+      html += L"<tr>";
       for (int c = 0; c < kFixedColumns; ++c) AppendRightCell(html, line.cells[size_t(c)]);
-      html += "<td colspan='" + Number(columnCount - kFixedColumns) + "'>";
-      AppendEscaped(html, line.cells[5] + " " + line.cells[6]);
-      html += "</td></tr>";
+      html += L"<td colspan='" + Number(columnCount - kFixedColumns) + L"'>";
+      AppendEscaped(html, line.cells[5] + L" " + line.cells[6]);
+      html += L"</td></tr>";
       break;
     default:
-      html += "<tr>";
+      html += L"<tr>";
       for (int c = 0; c < columnCount; ++c)
         AppendRightCell(html, size_t(c) < line.cells.size() ? line.cells[size_t(c)] : wxString());
-      html += "</tr>";
+      html += L"</tr>";
   }
 }
 
 wxString cReportCore::GetHtmlTable(int first, int end) const {
-  wxString html = "<html><body><table border='1' cellspacing='0'><tr>";
+  std::wstring html = L"<html><body><table border='1' cellspacing='0'><tr>";
+  // About what a row of "-" cells takes, so that a long range is not copied at every doubling.
+  const int rows = std::max(0, std::min(end, GetRowCount()) - std::max(0, first));
+  html.reserve(size_t(rows) * size_t(columnCount * 25 + 16) + 256);
   for (int c = 0; c < columnCount; ++c) {
-    html += "<th>";
+    html += L"<th>";
     AppendEscaped(html, GetColumnTitle(c));
-    html += "</th>";
+    html += L"</th>";
   }
-  html += "</tr>";
+  html += L"</tr>";
   for (int row = std::max(0, first); row < end && row < GetRowCount(); ++row) {
     if (const cReportLine* line = CachedLine(row)) {
       AppendHtmlLine(html, *line);
@@ -71,6 +77,6 @@ wxString cReportCore::GetHtmlTable(int first, int end) const {
     std::unique_ptr<cReportLine> line(BuildLine(row, Row(row).measureRow));
     AppendHtmlLine(html, *line);
   }
-  html += "</table>";
-  return html;
+  html += L"</table>";
+  return wxString(html);
 }

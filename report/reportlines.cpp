@@ -40,7 +40,7 @@ cReportTextLine::cReportTextLine(const cRecord& entry, int row)
 void cReportTextLine::ReadTexts(const cRecord& entry) {
   const cSync* sync = SyncOf(entry);
   const wxString description = sync ? sync->GetDescription() : wxString();
-  cells[5] = description.empty() ? wxString() : description + " ";
+  cells[5] = description.empty() ? wxString() : description + L" ";
   cells[6] = sync ? sync->GetText() : wxString();
 }
 
