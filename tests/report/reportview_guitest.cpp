@@ -59,7 +59,13 @@ class ReportView : public ::testing::Test {
     report = new cTestReport(frame, *data, &prompts);
     frame->Show();
     report->SetUpdateActive(true);
+    // A loaded display lays the frame out late: wait until the canvas has its height.
+    for (int i = 0; i < 300 && report->Canvas().GetClientSize().y < 200; ++i) {
+      wxYield();
+      wxMilliSleep(10);
+    }
     Settle();
+    report->Resized();
   }
   ~ReportView() override {
     frame->Destroy();
