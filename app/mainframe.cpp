@@ -69,7 +69,7 @@ cMainFrame::cMainFrame(cAppData& appData, cDevices& devices, cShellPrompts& prom
       appData(appData),
       devices(devices),
       prompts(prompts),
-      ownPages(parts.pages ? nullptr : std::make_unique<cPlaceholderPageFactory>()),
+      ownPages(parts.pages ? nullptr : std::make_unique<cPlaceholderPageFactory>(&appData.Data())),
       pages(parts.pages ? parts.pages : ownPages.get()),
       endProcess(parts.endProcess ? std::move(parts.endProcess) : [](int status) { EndProcessNow(status); }),
       makePlugins(std::move(parts.makePlugins)),

@@ -3,6 +3,7 @@
 #include <wx/panel.h>
 
 #include "core/guitexts.h"
+#include "report/report.h"
 
 namespace {
 
@@ -49,6 +50,11 @@ wxString MainPageTitle(int slot) {
 }
 
 wxWindow* cPlaceholderPageFactory::MakePage(int slot, wxWindow* parent, cDeviceCommand*) {
+  if (slot == ns_Report && data) return new cReport(parent, *data);
   return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
                      MainPageTitle(slot));
+}
+
+void cPlaceholderPageFactory::HandleReportKey(wxWindow* report, int keyCode, bool shift, bool control, bool alt) {
+  if (auto* page = dynamic_cast<cReport*>(report)) page->HandleKey(keyCode, shift, control, alt);
 }

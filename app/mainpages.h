@@ -6,6 +6,7 @@
 #include "ui/notebooklogic.h"
 
 class cDeviceCommand;
+class cWinData;
 class wxWindow;
 
 // The tab title of a slot: a GUI text or a fixed title; empty for the slots that stay empty.
@@ -23,10 +24,16 @@ class cMainPageFactory {
   virtual bool BatchPagesMayClose(wxWindow* batchPage) = 0;
 };
 
-// The pages whose own classes are still to come: empty panels, named after their slot's title.
+// The report page on the data object given (none without one); the pages whose own classes are still to
+// come: empty panels, named after their slot's title.
 class cPlaceholderPageFactory : public cMainPageFactory {
  public:
+  // data is not owned.
+  explicit cPlaceholderPageFactory(cWinData* data = nullptr) : data(data) {}
   wxWindow* MakePage(int slot, wxWindow* parent, cDeviceCommand* device) override;
-  void HandleReportKey(wxWindow*, int, bool, bool, bool) override {}
+  void HandleReportKey(wxWindow* report, int keyCode, bool shift, bool control, bool alt) override;
   bool BatchPagesMayClose(wxWindow*) override { return true; }
+
+ private:
+  cWinData* data;
 };

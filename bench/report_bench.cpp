@@ -1,0 +1,110 @@
+// The report at scale, without its windows: 100,000 rows with 160 value columns on canvases 1080 and 2160
+// pixels high. A one-row scroll and a jump far outside the cache each under 16 ms; a new row while the
+// view shows the end costs the same at 1,000 and at 100,000 rows (within 1.5 times); the HTML table of
+// 50,000 rows at most 2.2 times that of 25,000.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "bench/dataobjectbus.h"
+#include "data/data.h"
+#include "report/reportcore.h"
+
+namespace {
+
+using namespace databench;
+
+constexpr int kChannels = 8;
+constexpr int kTypesPerChannel = 20;  // 8 x 20 = 160 value columns
+constexpr int kRowHeight = 13;
+
+// The report with a font of 6 pixels a character.
+class cBenchReport : public cReportCore {
+ public:
+  cBenchReport(cData& data, int canvasHeight) : cReportCore(data, 6, kRowHeight - 3), canvasHeight(canvasHeight) {
+    std::vector<int> types;
+    for (int t = 0; t < kTypesPerChannel; ++t) types.push_back(6 + t);
+    for (int c = 1; c <= kChannels; ++c) devices.push_back({c, types});
+    shown = types;
+  }
+  int TextWidth(const wxString& text) const override { return 6 * int(text.length()); }
+  int CanvasHeight() const override { return canvasHeight; }
+  int CanvasWidth() const override { return 1900; }
+  std::vector<cReportDevice> ReportDevices() const override { return devices; }
+  std::vector<int> ShownValueTypes() const override { return shown; }
+
+  int canvasHeight;
+  std::vector<cReportDevice> devices;
+  std::vector<int> shown;
+};
+
+cRecord* Pulse(int i) {
+  return new cSatMeasure(kStart + int64_t(i) * kStep, 1 + i % kChannels, 26, i + 1, 500, 1000, 250, 235, 84, NO_VALUE,
+                         false, ' ', true);
+}
+
+void Fill(cData& data, int rows) {
+  data.SetChartStartNeeded(false);
+  for (int i = 0; i < rows; ++i) data.InsertEntry(Pulse(i), true);
+}
+
+struct cScene {
+  explicit cScene(int rows, int canvasHeight) : data(std::make_unique<cData>()) {
+    Fill(*data, rows);
+    report = std::make_unique<cBenchReport>(*data, canvasHeight);
+    report->SetUpdateActive(true);
+    report->Update();
+  }
+  ~cScene() {
+    report.reset();
+    data.reset();
+  }
+  Bus bus;
+  std::unique_ptr<cData> data;
+  std::unique_ptr<cBenchReport> report;
+};
+
+void BM_ScrollOneRow(benchmark::State& state) {
+  cScene scene(100'000, int(state.range(0)));
+  scene.report->ScrollTo(50'000, true);
+  int step = 1;
+  for (auto _ : state) {
+    scene.report->ScrollTo(scene.report->FirstVisibleRow() + step, true);
+    step = -step;
+  }
+}
+BENCHMARK(BM_ScrollOneRow)->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond);
+
+void BM_JumpFarOutsideTheCache(benchmark::State& state) {
+  cScene scene(100'000, int(state.range(0)));
+  bool far = true;
+  for (auto _ : state) {
+    scene.report->ScrollTo(far ? 90'000 : 10'000, true);
+    far = !far;
+  }
+}
+BENCHMARK(BM_JumpFarOutsideTheCache)->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond);
+
+// The data object's part is not measured: the record goes in, then the report takes the notice.
+void BM_NewRowAtTheEnd(benchmark::State& state) {
+  const int rows = int(state.range(0));
+  cScene scene(rows, 1080);
+  scene.report->ScrollTo(rows, true);
+  int next = rows;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int row = scene.data->InsertEntry(Pulse(next++), true);
+    state.ResumeTiming();
+    scene.report->OnRowChanged(row, true);
+  }
+}
+BENCHMARK(BM_NewRowAtTheEnd)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+void BM_HtmlTable(benchmark::State& state) {
+  const int rows = int(state.range(0));
+  cScene scene(rows, 1080);
+  for (auto _ : state) benchmark::DoNotOptimize(scene.report->GetHtmlTable(0, rows));
+}
+BENCHMARK(BM_HtmlTable)->Arg(25'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The report on the bus: every command text it takes on each channel with its handled mark, the update on
+// the throttle, the selection it shares with the charts, and the texts it writes into records.
+#include "core/tools/folders.h"
+#include "core/tools/decimaltext.h"
+#include "tests/report/support/reportfixture.h"
+
+using namespace reporttest;
+
+namespace reportcommands_test {
+
+class ReportCommands : public ReportTest {
+ protected:
+  bool PostPlain(int channel, const wxString& text) {
+    return recorder->Post(std::make_unique<cCommand>(channel, text));
+  }
+  std::vector<std::string> Titles() const {
+    std::vector<std::string> titles;
+    for (int c = cReportCore::kFixedColumns; c < report->columnCount; ++c)
+      titles.push_back(report->GetColumnTitle(c).utf8_string());
+    return titles;
+  }
+};
+
+TEST_F(ReportCommands, EachTextOnItsChannelsWithItsHandledMark) {
+  struct Case {
+    int channel;
+    const char* text;
+    bool handled;
+    bool rebuildNext;  // needsRebuild afterwards
+  };
+  const Case cases[] = {
+      {ch_Selection, "Selection=0", false, false},
+      {ch_Selection, "Selection=5,7", false, false},
+      {ch_Unknown, "SelectionChanged", true, false},
+      {ch_Unknown, "UnitsChanged", true, true},
+      {ch_Sync, "SyncChanged 11 0", true, false},
+      {ch_Sync, "NewSync -1", true, false},
+      {ch_Sync, "RemovedSync -1", true, false},
+      {ch_Comment, "NewComment -1", true, false},
+      {ch_Unknown, "NewComment -1", true, false},
+      {ch_SlowMeasure, "NewComment -1", false, false},
+      {ch_Comment, "RemovedComment -1", true, false},
+      {ch_Comment, "CommentChanged 11 -1", true, false},
+      {ch_SlowMeasure, "NewSlowData -1", true, false},
+      {ch_Unknown, "NewSlowData -1", true, false},
+      {ch_Comment, "NewSlowData -1", false, false},
+      {ch_SlowMeasure, "RemovedSlowMeasure -1", true, false},
+      {ch_Comment, "RemovedSlowMeasure -1", false, false},
+      {ch_Unknown, "Update", true, true},
+      {ch_Unknown, "DataCleared", true, true},
+      {ch_Unknown, "RemovedSelectedData", true, true},
+      {ch_Unknown, "ReportShowMark", false, false},
+      {ch_Unknown, "ReportHideMark", false, false},
+      {ch_Unknown, "ReportExport", false, false},
+      {ch_Unknown, "Reportage", false, false},
+  };
+  AddPulses(8);
+  // The report is the only subscriber that takes these texts: without it, none is handled.
+  report->Unsubscribe();
+  recorder->WatchHandled();
+  for (const Case& c : cases)
+    EXPECT_FALSE(PostPlain(c.channel, c.text)) << c.text << " reached a handler besides the report";
+  report->SubscribeToBus();
+  recorder->WatchHandled();
+  Show();
+  for (const Case& c : cases) {
+    report->needsRebuild = false;
+    EXPECT_EQ(PostPlain(c.channel, c.text), c.handled) << c.channel << " " << c.text;
+    EXPECT_EQ(report->needsRebuild, c.rebuildNext) << c.channel << " " << c.text;
+    Check(c.text);
+  }
+}
+
+TEST_F(ReportCommands, AHiddenReportRebuildsOnceForFiveHundredRows) {
+  AddPulses(500);
+  EXPECT_EQ(report->rebuilds, 0);
+  EXPECT_EQ(report->CacheSize(), 0);
+  Show();
+  EXPECT_EQ(report->rebuilds, 1);
+  EXPECT_EQ(report->CacheSize(), report->visibleRows);
+  Check();
+  // Shown, each new row patches the cache.
+  AddPulses(20, 500);
+  EXPECT_EQ(report->rebuilds, 1);
+  Check();
+}
+
+TEST_F(ReportCommands, TheReportsOwnSelectionReachesTheDataObjectAndLeavesTheView) {
+  AddPulses(40);
+  Show();
+  report->ScrollTo(10, true);
+  recorder->Clear();
+  report->SelectRange(14, 12);
+  EXPECT_EQ(Posted({ch_Selection}), (std::vector<std::string>{"8 Selection=" + UInt64ToText(data->RowTime(12)).utf8_string() +
+                                                                "," + UInt64ToText(data->RowTime(14)).utf8_string()}));
+  EXPECT_EQ(report->FirstVisibleRow(), 10);
+  EXPECT_EQ(report->selectionFirst, 12);
+  EXPECT_EQ(report->selectionLast, 14);
+  EXPECT_TRUE(report->ignoreNextSelectionChanged) << "the echo was taken";
+}
+
+TEST_F(ReportCommands, AChartSelectionScrollsOnlyWhenFollowSelectionIsChecked) {
+  for (bool follow : {true, false}) {
+    data->ClearAll();
+    AddPulses(40);
+    Show();
+    report->ScrollTo(0, true);
+    report->SetFollowSelection(follow);
+    data->SetSelection(30, 33);
+    EXPECT_TRUE(report->hasSelection);
+    EXPECT_EQ(report->selectionFirst, 30);
+    EXPECT_EQ(report->selectionLast, 33);
+    EXPECT_EQ(report->FirstVisibleRow(), follow ? 30 : 0) << follow;
+    Check();
+    recorder->Post(std::make_unique<cCommand>(ch_Selection, "Selection=0"));
+    EXPECT_FALSE(report->hasSelection);
+  }
+}
+
+TEST_F(ReportCommands, MarkCommandsAddAndDropAMarkColumnPerShownChannel) {
+  AddPulses(3);
+  Show();
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"1:F", "1:Fm'", "1:PAR", "2:F", "2:PAR"}));
+  PostPlain(ch_Unknown, "ReportShowMark");
+  EXPECT_TRUE(report->ShowMark());
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"1:Mark", "1:F", "1:Fm'", "1:PAR", "2:Mark", "2:F", "2:PAR"}));
+  PostPlain(ch_Unknown, "ReportHideMark");
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"1:F", "1:Fm'", "1:PAR", "2:F", "2:PAR"}));
+  Check();
+}
+
+TEST_F(ReportCommands, ExportCommandsReachTheExporter) {
+  AddPulses(6);
+  Show();
+  PostPlain(ch_Unknown, "ReportExport");
+  PostPlain(ch_Unknown, "ReportExportCsv");
+  PostPlain(ch_Unknown, "ReportExportExcel(1)");
+  const wxString file = GetDocumentsFolder() + "/QuorvantelExportFile 2023-11-14 22_13_20";
+  EXPECT_EQ(report->exports, (std::vector<wxString>{"dialog 0-5", "csv " + file + ".csv", "excel " + file + ".xlsx"}));
+}
+
+TEST_F(ReportCommands, SidebarCommandsForTheReportPageOnly) {
+  recorder->Post(std::make_unique<cSidebarCommand>(3, false));
+  recorder->Post(std::make_unique<cSidebarCommand>(4, true));
+  recorder->Post(std::make_unique<cSidebarCommand>(3, true));
+  EXPECT_EQ(report->sidebar, (std::vector<std::string>{"hide with box", "show with box"}));
+}
+
+TEST_F(ReportCommands, EditedTextsGoIntoTheRecordAndOutOnTheBus) {
+  data->SetChartStartNeeded(false);
+  store.CreateVariable("DeviceComment(#13)");
+  struct Case {
+    const char* name;
+    int code;
+    const char* description;
+    std::vector<std::string> posted;
+    bool changesText;
+  };
+  const Case cases[] = {
+      // Comments are no syncs: the data object gives them no ordinal.
+      {"a comment", kSyncUserComment, "", {"4 SyncChanged 11 -1"}, true},
+      {"a device event", kSyncComment, "Light", {"4 SyncChanged 10 -1"}, true},
+      {"a device line names its device", kSyncDeviceLine, "Device Nr: #13, VELL-TOV-II", {"16 DeviceComment=new @13"}, true},
+      {"a device line without a number word", kSyncDeviceLine, "Device", {}, true},
+      {"a device line whose word is no number", kSyncDeviceLine, "Device Nr: #x3, VELL", {}, true},
+      {"a mark below comments is written as well", kSyncLightCurveStart, "Light Curve start", {"4 SyncChanged 2 0"}, true},
+  };
+  for (const Case& c : cases) {
+    data->ClearAll();
+    Deliver(datatest::Sync(datatest::kBaseTime, c.code, c.description, "old"));
+    Show();
+    recorder->Clear();
+    report->SetRowText(0, "new");
+    std::vector<std::string> posted;
+    bool error = false;
+    for (const std::string& line : Posted()) {
+      if (line.rfind("24 AddError Report::SetRowText", 0) == 0) error = true;
+      else if (line.rfind("7 ", 0) != 0 && line.rfind("5 CommentChanged", 0) != 0) posted.push_back(line);
+    }
+    EXPECT_EQ(posted, c.posted) << c.name;
+    EXPECT_EQ(error, c.posted.empty()) << c.name;
+    EXPECT_EQ(static_cast<const cSync*>(data->Entries().Item(0))->GetText(), c.changesText ? "new" : "old") << c.name;
+  }
+}
+
+}  // namespace reportcommands_test
