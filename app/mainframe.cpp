@@ -17,6 +17,7 @@
 #include "core/macrorecording.h"
 #include "core/tools/fixedpoint.h"
 #include "core/tools/folders.h"
+#include "core/tools/traceline.h"
 #include "data/winprogress.h"
 #include "devices/devices.h"
 #include "ui/basicpanel.h"
@@ -238,6 +239,8 @@ void cMainFrame::OpenPage(int slot, cDeviceCommand* device) {
     return;
   }
   notebook->SetPage(slot, pages->MakePage(slot, notebook, device), MainPageTitle(slot), true);
+  // The tabs have no windows of their own that a script could see; a run's output shows what the bus added.
+  WriteTraceLine(("MainFrame: page " + MainPageTitle(slot)).utf8_string());
 }
 
 void cMainFrame::RegisterHiddenPage(int slot, cDeviceCommand* device) {

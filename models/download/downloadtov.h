@@ -194,6 +194,8 @@ class cFenroTov : public cDownloadVell2Tov {
   std::vector<int> GetValueIdsReduced() const override;
   void SetNumericSetting(const wxString& name, int value) override;
   bool HasDeviceVariable(const wxString& name) const override { return name == "Pseudo_Autogain"; }
+  // The main window builds its control and sensor pages hidden and offers them in the View menu.
+  bool HasAlgaeSettings() const override { return true; }
   // "ALGAE_REF_RESET".
   void OnPlainCommand(cCommand* command) override;
   // Reference spectra and comments for this device.

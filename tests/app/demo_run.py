@@ -3,9 +3,9 @@
 
   demo_run.py PROGRAM
 
-The demonstration: the search's texts appear, its result shows the main window, and closing that window ends
-the program and the simulator with status 0 and leaves no autosave file; with port 10001 taken it starts
-nothing; the channel dialog of "/CONFIG", closed, goes on as OK. Two runs: while a first run holds the per-user instance lock, a second one does not offer the crash's
+The demonstration: the search's texts appear, its result shows the main window with the instrument's pages
+(named in the program's trace), the instrument goes on answering, and closing that window ends the program and
+the simulator with status 0 and leaves no autosave file; with port 10001 taken it starts nothing; the channel dialog of "/CONFIG", closed, goes on as OK. Two runs: while a first run holds the per-user instance lock, a second one does not offer the crash's
 autosave file and leaves it; an offline first run has let the lock go, and then the file is offered and, having
 become the autosave path offline, deleted by the clean exit. Ends from the search, Cancel in the retry question
 and closing the search window: status 0 and the crash's file left as it was.
@@ -26,6 +26,11 @@ TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.join(TOP, "scripts", "demo.sh")
 # The simulated instrument is a stored-file fluorometer, which the search finds and creates.
 RESULT = "COMPLETED"
+# The pages the main window adds for it, as its trace names them: the memory page only for a live instrument
+# with a file store, the group's pages for a live fluorometer.
+INSTRUMENT_PAGES = ("Memory", "Control", "Sensors", "Settings", "Light Curve", "Induct. Curve", "SAT-Chart")
+# How long the instrument must go on answering after the search: a silent one is lost well before.
+ANSWERING_SECONDS = 10
 # The main window's title: the program name and its version.
 MAIN_TITLE = "Quorvantel-3.40"
 failures = []
@@ -129,7 +134,16 @@ def demonstration(program, d):
         check(len(texts) >= 2, "the search's texts appear before its result: %r" % texts)
         sim = [l for l in lines if l.startswith("Simulator listening")]
         check(bool(sim), "the simulator was started")
+        pages = [l[len("MainFrame: page "):] for l in lines if l.startswith("MainFrame: page ")]
+        for page in INSTRUMENT_PAGES:
+            check(page in pages, "the main window has the instrument's page %r: %r" % (page, pages))
         main = wait_window(d, MAIN_TITLE, 20)
+        # The look for further instruments at the free addresses fails on the port, and only the instrument's
+        # answers to its polls restore it: the LUN-TOV stays real.
+        later = []
+        read_until(proc, "\0", ANSWERING_SECONDS, later)
+        check(any(l.startswith("Communication restored on port") for l in later),
+              "the instrument answers its polls after the search: %r" % later[-5:])
         check(main is not None, "the main window is shown")
         if main is not None:
             close(d, main)

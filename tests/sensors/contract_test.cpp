@@ -9,6 +9,7 @@
 
 #include "devices/bustov/bustov.h"
 #include "models/classictov/classictov.h"
+#include "models/download/downloadtov.h"
 #include "sensors/dov/dov.h"
 #include "sensors/meteo/meteo.h"
 #include "sensors/pex485/pex485.h"
@@ -81,6 +82,13 @@ TEST_F(ContractTest, EveryClassGivesItsFixedAnswers) {
       {"cMeteo", [] { return new cMeteo(-1, 22, "", false); }},
       {"cDov", [] { return new cDov(-1, true, 23, "", false); }},
       {"cSarnDA", [] { return new cSarnDA(0x10, true, -1, "", false); }},
+      {"cVell2Tov", [] { return new cVell2Tov(0x90, true, -1, 24, "", 0, false); }},
+      {"cTeskorTov", [] { return new cTeskorTov(0x90, true, -1, 25, "", 0, false); }},
+      {"cTarvikTov", [] { return new cTarvikTov(40, 0x90, true, -1, 26, "", 0, false); }},
+      {"cLunTov", [] { return new cLunTov(29, 0x90, true, -1, 27, "", 0, false); }},
+      {"cGorveTovS", [] { return new cGorveTovS(39, 0x90, true, -1, 28, "", 0, false); }},
+      {"cKarsel2Tov", [] { return new cKarsel2Tov(0x90, true, -1, 29, "", 0, false); }},
+      {"cFenroTov", [] { return new cFenroTov(0x90, true, -1, 30, "", 0, false); }},
   };
   TableRows dump;
   for (const ClassUnderTest& c : classes) {

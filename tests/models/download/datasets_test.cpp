@@ -1,6 +1,7 @@
 // Datasets of one stored file downloaded into records: the pulse's form by the stored Fo/Fm, its extra values
 // and the pH module, the graph, curve and recovery marks, chart start and stop, comments, porometer records,
-// a pulse too short for its length, and the record times of local and UTC instrument clocks.
+// a pulse too short for its length, and the record times of local and UTC instrument clocks; a file of every
+// dataset kind built by a python3 script, with its progress steps and its record times by zoneinfo.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -12,7 +13,9 @@
 #include "core/varcommand.h"
 #include "data/satmeasure.h"
 #include "data/sync.h"
+#include "support/testsupport.h"
 #include "tests/data/testzone.h"
+#include "tests/support/referencerows.h"
 #include "tests/models/download/downloadfixture.h"
 
 namespace qvtest {
@@ -222,6 +225,71 @@ TEST_F(StoredDatasets, RecordTimesFollowTheInstrumentClock) {
     collection = std::make_unique<TestCollection>();
   }
 }
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+    parts.push_back(text.substr(start, at - start));
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+int ProgressSteps(const std::vector<std::string>& lines) {
+  int steps = 0;
+  for (const std::string& line : lines) steps += line == "22 ProgressWindowProgress=1";
+  return steps;
+}
+
+TEST_F(StoredDatasets, FilesBuiltByTheReferenceGiveTheirRecordsAndSteps) {
+  const std::vector<std::vector<std::string>> cases =
+      ReferenceRows("tests/models/download/datasets_reference.py", {"cases"});
+  ASSERT_FALSE(cases.empty());
+  for (const std::vector<std::string>& c : cases) {
+    ASSERT_EQ(c.size(), 5u);
+    SCOPED_TRACE(c[1]);
+    Clear();
+    Download(29, Split(c[3], ' '));
+    EXPECT_EQ(Records(), Split(c[4], ';'));
+    EXPECT_EQ(ProgressSteps(Lines({ch_Progress})), std::stoi(c[2]));
+    collection = std::make_unique<TestCollection>();
+  }
+}
+
+class StoredDatasetZones : public StoredDatasets, public testing::WithParamInterface<const char*> {};
+
+TEST_P(StoredDatasetZones, EveryKindGivesItsStepsAndZoneinfoTimes) {
+  datatest::cZone zone(GetParam());
+  struct Row {
+    int type;
+    const char* clock;
+  };
+  for (const Row& row : {Row{40, "local"}, Row{29, "utc"}}) {
+    SCOPED_TRACE(std::string(row.clock) + " clock");
+    const std::vector<std::vector<std::string>> lines =
+        ReferenceRows("tests/models/download/datasets_reference.py", {GetParam(), row.clock});
+    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines[0][0], "sets");
+    ASSERT_EQ(lines[1][0], "steps");
+    ASSERT_EQ(lines[2][0], "times");
+    Clear();
+    Download(row.type, std::vector<std::string>(lines[0].begin() + 1, lines[0].end()));
+    EXPECT_EQ(ProgressSteps(Lines({ch_Progress})), std::stoi(lines[1][1]));
+    std::vector<int64_t> times;
+    for (const auto& record : data.records) {
+      auto* sync = dynamic_cast<const cSync*>(record.get());
+      if (sync && sync->GetTypeCode() == kSyncChartStart) times.push_back(sync->GetTime() + 5);
+      if (auto* sat = dynamic_cast<const cSatMeasure*>(record.get())) times.push_back(sat->GetTime());
+    }
+    std::vector<int64_t> expected;
+    for (size_t k = 1; k < lines[2].size(); ++k) expected.push_back(std::stoll(lines[2][k]));
+    EXPECT_EQ(times, expected) << "the header's time (chart start + 5 ms), then every pulse's";
+    collection = std::make_unique<TestCollection>();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, StoredDatasetZones, testing::Values("UTC", "Europe/Berlin", "America/New_York"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 3); });
 
 }  // namespace datasets_test
 }  // namespace qvtest

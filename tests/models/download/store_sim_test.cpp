@@ -1,7 +1,8 @@
 // End to end on the simulator's pty with the real scheduler: a LUN-TOV reads the memory and the file list at
 // start-up, downloads two files (the second across the memory end) into records with the progress window's
 // steps, reads the list again after "MN" when the status reply says so, sends the network settings of a
-// WOLDE-TOV, ends a download at once when the instrument falls silent with an "MR" pending, and zeroes the
+// WOLDE-TOV (only the current one of two, with no password on the standard output or in the device log, also
+// when the first try goes unanswered), ends a download at once when the instrument falls silent with an "MR" pending, and zeroes the
 // depth of a KARSEL-TOV-II.
 #include <algorithm>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "core/varcommand.h"
 #include "data/sync.h"
+#include "tests/comm/comtestsupport.h"
 #include "tests/devices/support/simline.h"
 #include "tests/models/download/downloadfixture.h"
 
@@ -132,6 +134,53 @@ TEST_F(StoreSimTest, NetworkSettingsReachTheInstrument) {
   const std::string expected = "network=008000" + BytesToHexRaw(std::string("Lab") + std::string(29, '\0')) + "01";
   EXPECT_TRUE(std::any_of(states.begin(), states.end(),
                           [&](const std::string& s) { return s.starts_with(expected); }));
+}
+
+TEST_F(StoreSimTest, PasswordsReachTheCurrentInstrumentOnlyAndNoTrace) {
+  SimLine line(R"([{"name": "first", "model": "vell2_store", "address": 5, "firmware": 144,
+                   "faults": [{"kind": "silence", "match": "KZ", "count": 1}]},
+                  {"name": "second", "model": "vell2_store", "address": 6, "firmware": 144}])",
+               "passwords.json");
+  ASSERT_TRUE(line.Open());
+  DeviceLogReader log;
+  ASSERT_TRUE(log.Found());
+  cDevice* devices[2] = {};
+  recorder->Run([&] {
+    for (int k = 0; k < 2; ++k) devices[k] = collection->CreateDevice(0, kAddress + k, 39, 0x90, false, "", 0);
+  });
+  ASSERT_NE(devices[1], nullptr);
+  ASSERT_TRUE(devices[0]->IsCurrent());
+  line.Run([] { return false; }, 200);
+  const std::string passwords[] = {"hunter2pass", "s\xe9same"};
+  testing::internal::CaptureStdout();
+  Post(std::make_unique<cVarCommand>(ch_Setting, "WIFI_PW", wxString(passwords[0]), -1));
+  Post(std::make_unique<cVarCommand>(ch_Setting, "UPLOAD_PASSWORD", BytesToText(passwords[1]), -1));
+  auto networks = [&](int address) {
+    std::vector<std::string> found;
+    for (const std::string& state : line.States(address))
+      if (state.starts_with("network=")) found.push_back(state);
+    return found;
+  };
+  line.Run([&] { return networks(kAddress).size() >= 2; }, 3000);
+  line.Run([] { return false; }, 100);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Communication error in "), std::string::npos) << "the unanswered try is traced: " << out;
+
+  const std::vector<std::string> first = networks(kAddress);
+  ASSERT_EQ(first.size(), 2u) << "one \"KZ\" per setting, the current instrument's";
+  EXPECT_NE(first[1].find(BytesToHexRaw(passwords[1])), std::string::npos);
+  EXPECT_TRUE(networks(kAddress + 1).empty()) << "the other instrument gets none";
+  const std::string logged = log.All();
+  ASSERT_NE(logged.find("CS8"), std::string::npos) << "the traffic is logged";
+  for (const std::string& password : passwords) {
+    std::string upper = BytesToHexRaw(password);
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    for (const std::string& form : {password, BytesToText(password).utf8_string(), BytesToHexRaw(password), upper}) {
+      SCOPED_TRACE(form);
+      EXPECT_EQ(out.find(form), std::string::npos);
+      EXPECT_EQ(logged.find(form), std::string::npos);
+    }
+  }
 }
 
 TEST_F(StoreSimTest, DepthZeroReachesTheInstrument) {

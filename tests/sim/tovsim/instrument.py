@@ -110,6 +110,9 @@ def from_table(row: dict) -> Instrument:
     if row.get("model") == "vell2_store":
         from .vell2store import from_row as vell2_store_from_row
         return vell2_store_from_row(row, plain)
+    if row.get("model") == "algae_references":
+        from .algaerefs import from_row as algae_references_from_row
+        return algae_references_from_row(row, plain)
     if row.get("model") == "ring_tov":
         from .ringtov import from_row as ring_tov_from_row
         return ring_tov_from_row(row, plain)
