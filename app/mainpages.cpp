@@ -3,6 +3,7 @@
 #include <wx/panel.h>
 
 #include "core/guitexts.h"
+#include "ui/memory/memorypanel.h"
 
 namespace {
 
@@ -36,6 +37,20 @@ constexpr cMainPageRow kMainPages[] = {
 };
 // clang-format on
 
+using cPageMaker = wxWindow* (*)(wxWindow* parent, cDeviceCommand* device);
+
+struct cPageMakerRow {
+  int slot;
+  cPageMaker make;
+};
+
+// The pages whose classes exist; every other slot gets an empty panel.
+// clang-format off
+constexpr cPageMakerRow kPageMakers[] = {
+    {ns_Memory, [](wxWindow* parent, cDeviceCommand* device) -> wxWindow* { return new cMemoryPanel(parent, device); }},
+};
+// clang-format on
+
 }  // namespace
 
 wxString MainPageTitle(int slot) {
@@ -48,7 +63,9 @@ wxString MainPageTitle(int slot) {
   return wxString();
 }
 
-wxWindow* cPlaceholderPageFactory::MakePage(int slot, wxWindow* parent, cDeviceCommand*) {
+wxWindow* cPlaceholderPageFactory::MakePage(int slot, wxWindow* parent, cDeviceCommand* device) {
+  for (const cPageMakerRow& row : kPageMakers)
+    if (row.slot == slot) return row.make(parent, device);
   return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
                      MainPageTitle(slot));
 }

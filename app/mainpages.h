@@ -23,7 +23,8 @@ class cMainPageFactory {
   virtual bool BatchPagesMayClose(wxWindow* batchPage) = 0;
 };
 
-// The pages whose own classes are still to come: empty panels, named after their slot's title.
+// The pages of the program: those whose classes exist, and empty panels named after their slot's title for
+// the others, whose classes are still to come.
 class cPlaceholderPageFactory : public cMainPageFactory {
  public:
   wxWindow* MakePage(int slot, wxWindow* parent, cDeviceCommand* device) override;
