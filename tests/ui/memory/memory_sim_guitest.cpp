@@ -58,7 +58,7 @@ TEST_F(MemorySimTest, RingInstrumentFillsTheFieldsDownloadsItsRangeAndClears) {
   auto* panel = new cRBPanel(frame, kAddress);
   ASSERT_TRUE(RunUntil(line, *device, [&] {
     return !panel->StartField()->GetText().empty() && !panel->TimeField()->GetText().empty();
-  }, 400));
+  }, 400)) << "start \"" << panel->StartField()->GetText() << "\", time \"" << panel->TimeField()->GetText() << "\"";
   EXPECT_EQ(panel->StartField()->GetText(), "11") << "positions counted from 1";
   EXPECT_EQ(panel->EndField()->GetText(), "15");
   EXPECT_EQ(panel->DatasetsField()->GetText(), "5");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include "comm/comproc.h"
 #include "core/commands.h"
 #include "core/varcommand.h"
 #include "data/loaddevices.h"
@@ -275,6 +276,8 @@ class MemoryWindowTest : public DeviceFixture {
     frame->DestroyChildren();
     frame->Destroy();
     cGlobalTimerHelper::SetClock(nullptr);
+    // The collection's probes made a scheduler of their own; a later test's line brings its own.
+    DestroyComProc();
   }
 
   cFakeMemoryDevice* Add(int number, int type, bool isVirtual = false) {
