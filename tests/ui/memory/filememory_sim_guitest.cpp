@@ -1,5 +1,5 @@
-// The file panel end to end on the simulator's pty with the real stored-file model, scheduler and data
-// object: an instrument with 23 files shows pages 3, 2 and 1; rows 0 and 2 of a page download exactly those
+// The memory page and its file panel end to end on the simulator's pty with the real stored-file model,
+// scheduler and data object: an instrument with 23 files shows pages 3, 2 and 1; rows 0 and 2 of a page download exactly those
 // two files, with the clock of repeated measurements stopped for the download and running again after it;
 // "Create new file" sends "MN"; "Clear Memory" erases the shown instrument's memory only, also while
 // another instrument on the line is the current device.
@@ -15,6 +15,7 @@
 #include "tests/models/download/downloadfixture.h"
 #include "tests/ui/memory/memoryfixture.h"
 #include "ui/memory/filepanel.h"
+#include "ui/memory/memorypanel.h"
 #include "ui/widgets/statictext.h"
 
 namespace filememory_sim_guitest {
@@ -99,8 +100,14 @@ TEST_F(FileMemorySimTest, PagesDownloadNewFileAndTheShownDevicesErase) {
   ASSERT_NE(other, nullptr);
   recorder->Run([&] { recorder->SetCurrentChannel(kOther, true); });
   ASSERT_TRUE(other->IsCurrent());
-  auto* panel = new cFileDownloadPanel(frame, kShown);
-  panel->SetUpdateActive(true);
+  cDeviceCommand announced("AddChannel", shown);
+  cMemoryPanel* page = nullptr;
+  recorder->Run([&] { page = new cMemoryPanel(frame, &announced); });
+  ASSERT_EQ(page->Numbers(), (std::vector<int>{kShown, kOther})) << "both instruments, in number order";
+  auto* panel = dynamic_cast<cFileDownloadPanel*>(page->Panel(ddt_Files));
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->IsShown());
+  EXPECT_EQ(panel->GetDevice(), kShown);
   auto line3 = [&](const char* text) { return panel->PageLine()->GetLabel() == text; };
   ASSERT_TRUE(RunUntil(line, [&] { return line3("Showing page 3 out of 3 pages"); }, 400))
       << panel->PageLine()->GetLabel();
