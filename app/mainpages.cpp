@@ -4,6 +4,7 @@
 
 #include "core/guitexts.h"
 #include "report/report.h"
+#include "ui/memory/memorypanel.h"
 
 namespace {
 
@@ -37,6 +38,20 @@ constexpr cMainPageRow kMainPages[] = {
 };
 // clang-format on
 
+using cPageMaker = wxWindow* (*)(wxWindow* parent, cDeviceCommand* device);
+
+struct cPageMakerRow {
+  int slot;
+  cPageMaker make;
+};
+
+// The pages whose classes exist; every other slot gets an empty panel.
+// clang-format off
+constexpr cPageMakerRow kPageMakers[] = {
+    {ns_Memory, [](wxWindow* parent, cDeviceCommand* device) -> wxWindow* { return new cMemoryPanel(parent, device); }},
+};
+// clang-format on
+
 }  // namespace
 
 wxString MainPageTitle(int slot) {
@@ -49,8 +64,10 @@ wxString MainPageTitle(int slot) {
   return wxString();
 }
 
-wxWindow* cPlaceholderPageFactory::MakePage(int slot, wxWindow* parent, cDeviceCommand*) {
+wxWindow* cPlaceholderPageFactory::MakePage(int slot, wxWindow* parent, cDeviceCommand* device) {
   if (slot == ns_Report && data) return new cReport(parent, *data);
+  for (const cPageMakerRow& row : kPageMakers)
+    if (row.slot == slot) return row.make(parent, device);
   return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
                      MainPageTitle(slot));
 }

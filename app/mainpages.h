@@ -24,8 +24,8 @@ class cMainPageFactory {
   virtual bool BatchPagesMayClose(wxWindow* batchPage) = 0;
 };
 
-// The report page on the data object given (none without one); the pages whose own classes are still to
-// come: empty panels, named after their slot's title.
+// The pages of the program: those whose classes exist, and empty panels named after their slot's title for
+// the others, whose classes are still to come.
 class cPlaceholderPageFactory : public cMainPageFactory {
  public:
   // data is not owned.

@@ -36,6 +36,24 @@ class cDataPrompts {
     (void)parent, (void)caption, (void)prompt, (void)text;
     return false;
   }
+
+  // A box of two buttons whose default button is named: OK and Cancel, or Yes and No. OK and Yes answer
+  // a_Yes, No a_No, Cancel and a closed box a_Cancel. Prompts without their own box ask the plain question.
+  enum eButtons { b_OkCancel, b_YesNo };
+  virtual eAnswer AskTwoButtons(wxWindow* parent, const wxString& caption, const wxString& text, eButtons buttons,
+                                eAnswer defaultAnswer) {
+    (void)defaultAnswer;
+    if (buttons == b_OkCancel) return AskOkCancel(parent, caption, text) ? a_Yes : a_Cancel;
+    return AskYesNoCancel(parent, caption, text);
+  }
+  // The "Download" dialog before a memory download: clear the data set first or merge into it, the two
+  // choices labelled as given. The data object asks none, so prompts that serve it alone need not answer.
+  enum eDownloadTarget { dt_Cancel, dt_Clear, dt_Merge };
+  virtual eDownloadTarget ChooseDownloadTarget(wxWindow* parent, const wxString& clearText,
+                                               const wxString& mergeText) {
+    (void)parent, (void)clearText, (void)mergeText;
+    return dt_Cancel;
+  }
 };
 
 // Stops and restarts the global timer around dialogs and loads.

@@ -9,6 +9,7 @@
 #include <wx/progdlg.h>
 #include <wx/textdlg.h>
 
+#include "ui/downloaddialog.h"
 #include "ui/mergedialog.h"
 
 namespace {
@@ -53,6 +54,28 @@ cDataPrompts::eAnswer cGuiDataPrompts::AskYesNoCancel(wxWindow* parent, const wx
 
 bool cGuiDataPrompts::AskOkCancel(wxWindow* parent, const wxString& caption, const wxString& text) {
   return ShowBox(parent, caption, text, wxOK | wxCANCEL) == wxID_OK;
+}
+
+cDataPrompts::eAnswer cGuiDataPrompts::AskTwoButtons(wxWindow* parent, const wxString& caption, const wxString& text,
+                                                     eButtons buttons, eAnswer defaultAnswer) {
+  long style = wxCENTRE;
+  if (buttons == b_OkCancel)
+    style |= wxOK | wxCANCEL | (defaultAnswer == a_Yes ? wxOK_DEFAULT : wxCANCEL_DEFAULT);
+  else
+    style |= wxYES_NO | (defaultAnswer == a_Yes ? wxYES_DEFAULT : wxNO_DEFAULT);
+  switch (ShowBox(parent, caption, text, style)) {
+    case wxID_OK:
+    case wxID_YES: return a_Yes;
+    case wxID_NO: return a_No;
+    default: return a_Cancel;
+  }
+}
+
+cDataPrompts::eDownloadTarget cGuiDataPrompts::ChooseDownloadTarget(wxWindow* parent, const wxString& clearText,
+                                                                    const wxString& mergeText) {
+  cDownloadDialog dialog(parent, clearText, mergeText);
+  if (dialog.ShowModal() != wxID_OK) return dt_Cancel;
+  return dialog.ClearChosen() ? dt_Clear : dt_Merge;
 }
 
 bool cGuiDataPrompts::AskText(wxWindow* parent, const wxString& caption, const wxString& prompt, wxString& text) {

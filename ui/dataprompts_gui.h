@@ -11,6 +11,10 @@ class cGuiDataPrompts : public cDataPrompts {
   // Yes, No or Cancel; closing the box counts as Cancel.
   eAnswer AskYesNoCancel(wxWindow* parent, const wxString& caption, const wxString& text) override;
   bool AskOkCancel(wxWindow* parent, const wxString& caption, const wxString& text) override;
+  eAnswer AskTwoButtons(wxWindow* parent, const wxString& caption, const wxString& text, eButtons buttons,
+                        eAnswer defaultAnswer) override;
+  eDownloadTarget ChooseDownloadTarget(wxWindow* parent, const wxString& clearText,
+                                       const wxString& mergeText) override;
   void ShowMessage(wxWindow* parent, const wxString& caption, const wxString& text) override;
   bool ChooseOpenFile(wxWindow* parent, const wxString& title, const wxString& wildcard, const wxString& folder,
                       const wxString& file, wxString& path, int& filterIndex) override;

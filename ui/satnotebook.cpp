@@ -12,7 +12,7 @@ namespace {
 constexpr int kPulseGraphSpanMs = 1400;
 constexpr int kUnlimitedSpanMs = 1000000;
 
-const char* const kWhilePulse[] = {"S"};
+const char* const kSatWhilePulse[] = {"S"};
 const char* const kWhileFoFmBlocked[] = {"S", "FOFM", "A"};
 
 const wxColour kFoFmBlue(110, 230, 255);
@@ -23,7 +23,7 @@ wxPanel* NewPage(wxWindow* parent) {
 }
 
 cStatusButton* NewPulseButton(wxWindow* parent, const wxString& label) {
-  auto* button = new cStatusButton("S", parent, label, wxDefaultPosition, wxDefaultSize, true, 1, kWhilePulse);
+  auto* button = new cStatusButton("S", parent, label, wxDefaultPosition, wxDefaultSize, true, 1, kSatWhilePulse);
   button->SetBackgroundColour(kPulseGreen);
   return button;
 }

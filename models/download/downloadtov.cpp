@@ -100,6 +100,10 @@ void cDownloadVell2Tov::OnVariableCommand(cVarCommand* command) {
     PollMemory("MN");
   } else if (name == "MemDownload") {
     if (auto* list = dynamic_cast<cVarListCommand*>(command)) StartDownload(list->values);
+  } else if (name == "ClearDeviceMemory") {
+    // The memory page names the device whose memory the user confirmed to erase; the plain form erases the
+    // current device's.
+    if (command->value == 1) QueueEchoed("MD", "");
   } else if (name == "MemDownloadAll") {
     std::vector<int> all;
     for (size_t i = 0; i < FileList().size(); ++i) all.push_back(int(i));
@@ -108,11 +112,15 @@ void cDownloadVell2Tov::OnVariableCommand(cVarCommand* command) {
 }
 
 void cDownloadVell2Tov::StartDownload(const std::vector<int>& indices) {
-  if (!IsMemoryInfoValid() || IsDownloading()) return;
-  QueueFilesForDownload(indices);
-  const int size = SelectedDownloadSize();
+  // A running download ends with its own "DownloadFinished".
+  if (IsDownloading()) return;
+  if (IsMemoryInfoValid()) QueueFilesForDownload(indices);
+  const int size = IsMemoryInfoValid() ? SelectedDownloadSize() : 0;
   if (size == 0) {
     SendError("No data to download");
+    // Whoever asked waits for the end: the memory panel to restart the clock, the data object to leave its
+    // download mode.
+    PostCommand(std::make_unique<cVarCommand>(ch_OtherVars, "DownloadFinished", 0, deviceNumber));
     return;
   }
   PostCommand(std::make_unique<cCommand>(

@@ -205,8 +205,6 @@ class cFenroTov : public cDownloadVell2Tov {
   void StartupQueries() override;
   bool ReportsMeasureNumber() const override { return true; }
   bool HasMlcolSettings() const override { return true; }
-  // The main window builds the control and sensor pages that only some models fill.
-  bool HasAlgaeSettings() const override { return true; }
   const wxString& ReferenceComment(int group) const { return comments[size_t(group)]; }
 
  private:

@@ -46,6 +46,17 @@ class Store(unittest.TestCase):
         self.assertEqual(store.answer("MR00000002")[6:10], "0000", "a scripted dataset of length 0")
         self.assertEqual(store.answer("MR00000003"), "MR0004" + "000a46gap0" * 4)
 
+    def test_pages_of_a_given_size(self):
+        files = [{"number": n, "first": n, "datasets": [["F", "01"]]} for n in range(1, 24)]
+        store = from_table({"model": "file_store", "memory_size": 40, "files": files, "page_size": 10})
+        for page, numbers in ((0, range(1, 11)), (1, range(11, 21)), (2, range(21, 24)), (3, [])):
+            with self.subTest(page=page):
+                listing = store.answer("ML%02x" % page)
+                self.assertEqual(listing[2:4], "%02x" % len(numbers))
+                self.assertEqual(listing[8:12], "0017", "every page counts all 23 files")
+                self.assertEqual([listing[k:k + 4] for k in range(12, len(listing), 36)],
+                                 ["%04x" % n for n in numbers])
+
     def test_new_file_and_the_change_bit(self):
         store = from_table(dict(self.ROW))
         self.assertEqual(store.answer("O")[19:21], "00", "byte 21-22 of the reply, counted from the address")

@@ -1,6 +1,7 @@
 // A stored-file model made by the real factory at address 2 on a fake port 4: replies go in as framed
 // answers, queued jobs, bus posts and delivered records come out.
 #pragma once
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,20 @@ struct RegisteredStoreModels {
     for (int i = 0; i < count; ++i) RegisterModelMaker(rows[i].type, nullptr);
   }
 };
+
+// A file's header dataset "N" as the instrument stores it: time 0x6a000000, the file number, device id 5,
+// comment "Lab".
+inline std::string StoredFileHeader(int file) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%04x", file);
+  return std::string("6a000000") + "0000" + number + "05" + "4c6162" + std::string(34, '0');
+}
+
+// A stored pulse body of the shortest length, at the clock reading 0x6a000010.
+inline std::string StoredPulse() {
+  return "42" "6a000010" "00000001" "41" "00" "00" "0100" "0300" "7fff" "0010" "00fa" "55" "0a" +
+         std::string(18, '0');
+}
 
 class DownloadFixture : public DeviceFixture {
  public:

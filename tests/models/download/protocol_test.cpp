@@ -155,6 +155,7 @@ TEST_F(StoreProtocol, NothingBeforeTheMemoryInfoAndAnEmptySelectionIsAnError) {
   device = Build(29);
   Download({0});
   EXPECT_TRUE(Sent().empty()) << "no list yet";
+  EXPECT_TRUE(Has(Lines({ch_OtherVars}), "16 DownloadFinished=0 @2")) << "the asker's download ends at once";
   Answer(*device, kMemoryInfo);
   Answer(*device, FileList());
   Clear();
@@ -164,6 +165,29 @@ TEST_F(StoreProtocol, NothingBeforeTheMemoryInfoAndAnEmptySelectionIsAnError) {
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                           [](const std::string& l) { return l.find("No data to download") != std::string::npos; }));
   EXPECT_FALSE(Has(lines, "22 ProgressWindowOpen=0;Abort;Downloading data"));
+  EXPECT_TRUE(Has(Lines({ch_OtherVars}), "16 DownloadFinished=0 @2"));
+}
+
+TEST_F(StoreProtocol, ClearDeviceMemoryForThisDeviceSendsMD) {
+  struct Row {
+    const char* name;
+    int value;
+    int device;
+    bool sends;
+  };
+  const Row rows[] = {
+      {"for this device", 1, kStoreAddress, true},
+      {"for another device", 1, kStoreAddress + 1, false},
+      {"a value other than 1", 0, kStoreAddress, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Listed();
+    Post(std::make_unique<cVarCommand>(ch_MemDev, "ClearDeviceMemory", row.value, row.device));
+    EXPECT_EQ(Has(Sent(), "MD"), row.sends);
+    collection.reset();
+    collection = std::make_unique<TestCollection>();
+  }
 }
 
 TEST_F(StoreProtocol, AbortActsAfterThePendingReply) {

@@ -21,26 +21,13 @@ namespace store_sim_test {
 
 constexpr int kAddress = 5;
 
-// Header "N": time 0x6a000000, file number, device id 5, comment "Lab".
-std::string Header(int file) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%04x", file);
-  return std::string("6a000000") + "0000" + number + "05" + "4c6162" + std::string(34, '0');
-}
-
-// A stored pulse body of the shortest length, at the clock reading 0x6a000010.
-std::string Pulse() {
-  return "42" "6a000010" "00000001" "41" "00" "00" "0100" "0300" "7fff" "0010" "00fa" "55" "0a" +
-         std::string(18, '0');
-}
-
 std::string Instrument(const std::string& faults) {
   return R"([{"name": "store", "model": "vell2_store", "address": 5, "firmware": 144, "memory_size": 40,
     "per_reply": 3, "files": [
-      {"number": 1, "first": 10, "datasets": [["N", ")" + Header(1) + R"("], ["F", ")" + Pulse() + R"("],
+      {"number": 1, "first": 10, "datasets": [["N", ")" + StoredFileHeader(1) + R"("], ["F", ")" + StoredPulse() + R"("],
                                              ["T", "6a00002001414243"]]},
-      {"number": 2, "first": 38, "datasets": [["N", ")" + Header(2) + R"("], ["F", ")" + Pulse() + R"("],
-                                             ["F", ")" + Pulse() + R"("]]}],
+      {"number": 2, "first": 38, "datasets": [["N", ")" + StoredFileHeader(2) + R"("], ["F", ")" + StoredPulse() + R"("],
+                                             ["F", ")" + StoredPulse() + R"("]]}],
     "faults": [)" + faults + "]}]";
 }
 

@@ -9,7 +9,8 @@ file_store: numbered files of typed datasets in a circular dataset memory of "me
   "MI"           memory size (8 hex digits), a second value (4), "00"
   "ML" + page    count (2), two header fields (4 each: "header1", the number of files), then per file: number (4), first and last dataset
                  address (8 each), start and end time (8 each, device seconds); page 0 holds every file,
-                 other pages none; "count_extra" announces more files than the text holds
+                 other pages none, unless "page_size" cuts the list into pages of that many files, oldest
+                 first; "count_extra" announces more files than the text holds
   "MR" + 8 hex   "00", the number of datasets (2 hex), then "per_reply" datasets from that address, around the
                  memory end; each dataset is its length (4 hex, header included), its type (1 character as 2
                  hex digits) and its payload; addresses outside every file hold a filler "F" dataset "gap0"
@@ -83,6 +84,7 @@ class FileStore(Instrument):
     files: list = field(default_factory=list)
     count_extra: int = 0
     header1: int = 0
+    page_size: int = 0  # files a page; 0: every file on page 0
     cuts: CutReplies = field(default_factory=CutReplies)
     memory: dict = field(default_factory=dict)   # address -> dataset text
     listing: list = field(default_factory=list)  # (number, first, last, start, end)
@@ -103,7 +105,11 @@ class FileStore(Instrument):
         if command == "MI":
             return "MI%08x%04x00" % (self.memory_size, self.second)
         if command.startswith("ML") and len(command) == 4:
-            files = self.listing if int(command[2:], 16) == 0 else []
+            page = int(command[2:], 16)
+            if self.page_size > 0:
+                files = self.listing[page * self.page_size:(page + 1) * self.page_size]
+            else:
+                files = self.listing if page == 0 else []
             text = "ML%02x%04x%04x" % (len(files) + self.count_extra, self.header1, len(self.listing))
             for number, first, last, start, end in files:
                 text += "%04x%08x%08x%08x%08x" % (number, first, start, last, end)
@@ -128,7 +134,7 @@ class FileStore(Instrument):
 
 
 RING_FIELDS = ("ring_size", "per_reply", "block_chars", "block_fill", "first", "next", "used")
-STORE_FIELDS = ("memory_size", "second", "per_reply", "files", "count_extra", "header1")
+STORE_FIELDS = ("memory_size", "second", "per_reply", "files", "count_extra", "header1", "page_size")
 
 
 def from_row(row: dict, base: Instrument) -> Instrument:
