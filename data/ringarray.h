@@ -25,6 +25,20 @@ class cRArray {
     return true;
   }
 
+  // Takes ownership and puts the element in front of the oldest; true when the newest had to go to make room.
+  bool PushFront(T* element) {
+    head = (head + capacity - 1) % capacity;
+    slots[head] = element;
+    if (size + 1 < capacity) {
+      ++size;
+      return false;
+    }
+    const size_t newest = (head + size) % capacity;
+    delete slots[newest];
+    slots[newest] = nullptr;
+    return true;
+  }
+
   void Clear() {
     DeleteAll();
     head = 0;
