@@ -2,7 +2,9 @@
 
 #include <wx/panel.h>
 
+#include "charts/pulsespanel.h"
 #include "core/guitexts.h"
+#include "data/windata.h"
 
 namespace {
 
@@ -49,6 +51,9 @@ wxString MainPageTitle(int slot) {
 }
 
 wxWindow* cPlaceholderPageFactory::MakePage(int slot, wxWindow* parent, cDeviceCommand*) {
+  // The program's data object is the first one made; the pages that show it are made after it.
+  if (auto* data = dynamic_cast<cWinData*>(cData::First()); data && slot == ns_SatChart)
+    return new cPulsesPanel(parent, *data);
   return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
                      MainPageTitle(slot));
 }
