@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 #include <wx/dcmemory.h>
+#include <wx/dcps.h>
+#include <wx/log.h>
 #include <wx/radiobut.h>
+#include <cstdio>
+#include <filesystem>
 
 #include "core/commandrouter.h"
 #include "core/guitexts.h"
 #include "core/variablestore.h"
+#include "tests/support/testsupport.h"
 #include "tests/ui/support/controltest.h"
 #include "ui/selectors.h"
 #include "ui/warningspage.h"
@@ -175,6 +180,61 @@ TEST_F(GraphPanelTest, TheBackBufferShowsFrameAndCurve) {
   EXPECT_EQ(Pixel(size.GetWidth() / 2, 5 + (size.GetHeight() - 60) / 2).GetRGB(), wxWHITE->GetRGB());
   ASSERT_EQ(graph->view.series[0]->screenX.size(), 4u) << "the screen points of the drawn series";
   EXPECT_EQ(graph->view.series[0]->screenX[0], 50);
+}
+
+class cTitledGraph : public cTestGraph {
+ public:
+  using cTestGraph::cTestGraph;
+  wxString GetTitleText() const override { return "Leaf 7 of the morning\nsecond greenhouse"; }
+};
+
+// The page as pdftotext lays it out, from the PostScript that the printer context wrote.
+std::string PageText(const std::string& ps) {
+  const std::string pdf = ps + ".pdf";
+  if (std::system(("ps2pdf '" + ps + "' '" + pdf + "'").c_str()) != 0) return "ps2pdf failed";
+  const std::string command = "pdftotext -layout '" + pdf + "' -";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string text;
+  if (!pipe) return text;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+  pclose(pipe);
+  return text;
+}
+
+TEST_F(GraphPanelTest, PrintsTitleAxesAndTheFirstOtherScaleGroupOnOnePage) {
+  auto* titled = new cTitledGraph(frame);
+  titled->SetXRangeTable("time", std::vector<cRangeStep>{{600, 60}, {0, 0}}.data(), kTimeAxis);
+  for (int group : {0, 2, 3})
+    titled->SetScaleRange(group, std::vector<cRangeStep>{{1000, 100}, {0, 0}}.data(), 0, 1, false);
+  titled->view.shownTypes = {6, 10, 11};  // groups 0 (current), 2 "Yield", 3 "ETR"
+  const std::string ps = qvtest::TestHome() + "/chart.ps";
+  wxPrintData print;
+  print.SetPrintMode(wxPRINT_MODE_FILE);
+  print.SetFilename(ps);
+  print.SetOrientation(wxPORTRAIT);
+  {
+    // The steps PrintChart takes on the print dialog's context. Without font metric files the context
+    // measures text approximately and says so on every measurement.
+    wxLogNull quiet;
+    wxPostScriptDC dc(print);
+    ASSERT_TRUE(dc.IsOk());
+    dc.StartDoc("Printing...");
+    dc.StartPage();
+    titled->PrintPage(dc);
+    dc.EndPage();
+    dc.EndDoc();
+  }
+  ASSERT_TRUE(std::filesystem::exists(ps));
+  const std::string text = PageText(ps);
+  const size_t first = text.find("Leaf 7 of the morning");
+  const size_t second = text.find("second greenhouse");
+  ASSERT_NE(first, std::string::npos) << text;
+  ASSERT_NE(second, std::string::npos) << text;
+  EXPECT_LT(first, second) << "the first title line above the second";
+  for (const char* label : {"00:00", "02:00", "10:00", "1000"}) EXPECT_NE(text.find(label), std::string::npos) << label;
+  EXPECT_NE(text.find("Yield"), std::string::npos) << "the right axis: the first other scale group";
+  EXPECT_EQ(text.find("ETR"), std::string::npos) << "only one right axis";
 }
 
 }  // namespace graphpanel_guitest
