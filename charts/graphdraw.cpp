@@ -71,6 +71,18 @@ class cSeriesWalk {
   bool havePrevious = false;
 };
 
+// The walk starts one point before the view, so that the line enters at the left edge; the last point when
+// none lies inside or right of the view. Where x ascends the start is found by halving.
+size_t WalkStart(const cGraphSeries& s, size_t n, double left) {
+  size_t start = 0;
+  if (s.xAscending)
+    start = size_t(std::lower_bound(s.x.begin(), s.x.begin() + std::ptrdiff_t(n), left) - s.x.begin());
+  else
+    while (start < n && s.x[start] < left) ++start;
+  if (start >= n) return n - 1;
+  return start > 0 ? start - 1 : 0;
+}
+
 }  // namespace
 
 cRgb LevelLineColour(cRgb c) {
@@ -117,18 +129,7 @@ void DrawSeries(cGraphSurface& dc, cGraphView& view, int x0, int y0, int w, int 
     const size_t n = std::min(s.x.size(), s.y.size());
     if (n == 0) continue;
 
-    // The walk starts one point before the view, so the line enters at the left edge. Where x ascends, which
-    // is how the pages fill their series, the start is found by halving.
-    size_t start;
-    if (std::is_sorted(s.x.begin(), s.x.begin() + std::ptrdiff_t(n)))
-      start = size_t(std::lower_bound(s.x.begin(), s.x.begin() + std::ptrdiff_t(n), left) - s.x.begin());
-    else
-      for (start = 0; start < n && s.x[start] < left; ++start) {
-      }
-    if (start >= n)
-      start = n - 1;
-    else if (start > 0)
-      --start;
+    const size_t start = WalkStart(s, n, left);
 
     cSeriesWalk walk(dc);
     size_t i = start;
@@ -172,7 +173,8 @@ void DrawSeries(cGraphSurface& dc, cGraphView& view, int x0, int y0, int w, int 
       const cRgb colour = types.GetForegroundColour(s.valueType);
       const size_t n = std::min(s.x.size(), s.y.size());
       int lastX = x0 - 50;
-      for (size_t i = 0; i < n; ++i) {
+      // Points left of the view are clipped; an ascending series skips them (all but the one before).
+      for (size_t i = s.xAscending && n > 0 ? WalkStart(s, n, left) : 0; i < n; ++i) {
         const int sx = screenX(s.x[i]);
         if (sx > fullWidth + 2 * symbolSize) break;
         if (s.y[i] == double(NO_VALUE)) {

@@ -97,8 +97,13 @@ void cGraphView::SetXRange(double value) {
 
 int64_t cGraphView::LargestX() const {
   double m = 0;
-  for (const auto& s : series)
+  for (const auto& s : series) {
+    if (s->xAscending) {
+      if (!s->x.empty()) m = std::max(m, s->x.back());
+      continue;
+    }
     for (double x : s->x) m = std::max(m, x);
+  }
   return int64_t(m);
 }
 

@@ -43,6 +43,9 @@ struct cGraphSeries {
   // A point whose flag is set is never joined to its neighbours; missing entries count as clear.
   std::vector<bool> separate;
   int valueType = 0;
+  // Set by a page whose x values never fall: the largest x is the last, and drawing finds the view's first
+  // point by halving instead of walking from the first point.
+  bool xAscending = false;
   bool dimmed = false;  // the line colour half-way to white
   // 0 or 1 a curve; 2 a curve and a dotted level line at its first value; 3 only that line.
   int kind = 0;

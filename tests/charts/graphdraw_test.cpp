@@ -159,18 +159,24 @@ TEST_F(GraphDrawTest, MissingAndSeparatePointsBreakTheLine) {
 TEST_F(GraphDrawTest, TheWalkStartsOnePointBeforeTheViewAndStopsOneSegmentAfterIt) {
   dc.width = 1000;
   view.xPosition = 5;  // the view shows 500 .. 1500 s
-  Add({100, 200, 600, 1400, 1600, 1700, 1800}, {10, 10, 10, 10, 10, 10, 10});
-  Draw();
-  std::vector<std::pair<int, int>> got;
-  for (const cSegment& s : dc.Solid(kFtColour)) got.push_back({s.x1, s.x2});
-  const std::vector<std::pair<int, int>> expected = {{-300, 100}, {100, 900}, {900, 1100}, {1100, 1200}};
-  EXPECT_EQ(got, expected);
+  // An ascending series finds its start by halving and draws the same.
+  for (bool ascending : {false, true}) {
+    view.series.clear();
+    dc.lines.clear();
+    Add({100, 200, 600, 1400, 1600, 1700, 1800}, {10, 10, 10, 10, 10, 10, 10}).xAscending = ascending;
+    Draw();
+    std::vector<std::pair<int, int>> got;
+    for (const cSegment& s : dc.Solid(kFtColour)) got.push_back({s.x1, s.x2});
+    const std::vector<std::pair<int, int>> expected = {{-300, 100}, {100, 900}, {900, 1100}, {1100, 1200}};
+    EXPECT_EQ(got, expected) << ascending;
+    EXPECT_EQ(view.LargestX(), 1800) << ascending;
 
-  view.series.clear();
-  dc.lines.clear();
-  Add({10, 20, 30}, {1, 2, 3});
-  Draw();
-  EXPECT_TRUE(dc.Solid(kFtColour).empty()) << "a series left of the view draws no line";
+    view.series.clear();
+    dc.lines.clear();
+    Add({10, 20, 30}, {1, 2, 3}).xAscending = ascending;
+    Draw();
+    EXPECT_TRUE(dc.Solid(kFtColour).empty()) << "a series left of the view draws no line";
+  }
 }
 
 TEST_F(GraphDrawTest, SymbolsAreThinnedToOneIn15Pixels) {
