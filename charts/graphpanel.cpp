@@ -423,20 +423,14 @@ void cGraphPanel::RescaleAndRedraw() {
   Redraw();
 }
 
-void cGraphPanel::Autoscale(int flags) {
-  if (!view.Autoscale(flags)) return;
-  SyncScrollBars();
-  Redraw();
-}
+void cGraphPanel::Autoscale(int flags) { ShowChange(view.Autoscale(flags)); }
 
-void cGraphPanel::ZoomX(bool in) {
-  if (!view.ZoomX(in)) return;
-  SyncScrollBars();
-  Redraw();
-}
+void cGraphPanel::ZoomX(bool in) { ShowChange(view.ZoomX(in)); }
 
-void cGraphPanel::ZoomY(bool in) {
-  if (!view.ZoomY(in)) return;
+void cGraphPanel::ZoomY(bool in) { ShowChange(view.ZoomY(in)); }
+
+void cGraphPanel::ShowChange(bool changed) {
+  if (!changed) return;
   SyncScrollBars();
   Redraw();
 }

@@ -159,6 +159,8 @@ class cGraphPanel : public wxPanel, public cUpdateable, public cMouseWheelEventR
   friend class cGraphCanvas;
   void ResizeBuffer(const wxSize& size);
   void SyncScrollBars();
+  // After a view rule: the bars and the picture follow when it changed anything.
+  void ShowChange(bool changed);
   void OnPanelMouse(wxMouseEvent& event) { OnGraphMouse(event, false); }
   void OnHorizontalScroll(wxScrollEvent& event);
   void OnVerticalScroll(wxScrollEvent& event);

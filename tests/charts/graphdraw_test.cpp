@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/tools/novalue.h"
+#include "tests/charts/support/graphseries.h"
 
 namespace graphdraw_test {
 
@@ -95,12 +96,7 @@ class GraphDrawTest : public ::testing::Test {
     view.showSymbols = false;
   }
   cGraphSeries& Add(std::vector<double> x, std::vector<double> y, int type = kFt) {
-    auto s = std::make_unique<cGraphSeries>();
-    s->x = std::move(x);
-    s->y = std::move(y);
-    s->valueType = type;
-    view.series.push_back(std::move(s));
-    return *view.series.back();
+    return graphtest::AddSeries(view, std::move(x), std::move(y), type);
   }
   void Draw() { DrawSeries(dc, view, 0, 0, 1000, 100, 2, 1, false); }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/tools/novalue.h"
+#include "tests/charts/support/graphseries.h"
 
 namespace graphview_test {
 
@@ -70,12 +71,7 @@ class GraphViewTest : public ::testing::Test {
     view.SetScaleRange(0, {{100, 10}, {1000, 100}, {10000, 1000}}, 0, 1, false);
   }
   cGraphSeries& AddSeries(std::vector<double> x, std::vector<double> y, int type = kFt) {
-    auto s = std::make_unique<cGraphSeries>();
-    s->x = std::move(x);
-    s->y = std::move(y);
-    s->valueType = type;
-    view.series.push_back(std::move(s));
-    return *view.series.back();
+    return graphtest::AddSeries(view, std::move(x), std::move(y), type);
   }
   void UseEntry(int32_t range) {
     for (size_t i = 0; i < view.XTable().size(); ++i)
