@@ -17,6 +17,7 @@
 #include "app/closehandling.h"
 #include "app/searchframe.h"
 #include "app/shellservices.h"
+#include "app/teachingframe.h"
 #include "comm/startupoptions.h"
 #include "core/channels.h"
 #include "core/commandnametable.h"
@@ -121,6 +122,7 @@ void cApp::StartSearch(const wxArrayInt& ports, bool configMode) {
   ends.releaseInstanceChecker = [this] {
     ReleaseInstanceChecker();
   };
+  ends.makeTeachingWindow = [this](cMainFrame& main) -> wxFrame* { return new cTeachingMainFrame(main, *appData); };
   auto* search = new cTovSearchFrame(*mainFrame, *devices, prompts, ports, configMode, {}, ends);
   SetTopWindow(search);
 }

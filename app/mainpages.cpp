@@ -2,7 +2,9 @@
 
 #include <wx/panel.h>
 
+#include "charts/pulsespanel.h"
 #include "core/guitexts.h"
+#include "data/windata.h"
 #include "report/report.h"
 #include "ui/memory/memorypanel.h"
 
@@ -65,7 +67,11 @@ wxString MainPageTitle(int slot) {
 }
 
 wxWindow* cPlaceholderPageFactory::MakePage(int slot, wxWindow* parent, cDeviceCommand* device) {
-  if (slot == ns_Report && data) return new cReport(parent, *data);
+  // Without a data object of its own, the program's is the first one made; the pages that show it are made
+  // after it.
+  cWinData* shown = data != nullptr ? data : dynamic_cast<cWinData*>(cData::First());
+  if (slot == ns_Report && shown) return new cReport(parent, *shown);
+  if (slot == ns_SatChart && shown) return new cPulsesPanel(parent, *shown);
   for (const cPageMakerRow& row : kPageMakers)
     if (row.slot == slot) return row.make(parent, device);
   return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,

@@ -58,7 +58,7 @@ TEST(RingArray, DestructionDeletesThroughTheVirtualDestructor) {
   EXPECT_EQ(deleted, (std::vector<int>{-1, 1, 2}));
 }
 
-TEST(RingArray, FollowsAReferenceQueueOverSeededPushesAndClears) {
+TEST(RingArray, FollowsAReferenceQueueOverSeededPushesAtBothEndsAndClears) {
   for (unsigned seed : {1u, 7u, 2026u}) {
     std::mt19937 random(seed);
     std::vector<int> deleted;
@@ -70,6 +70,13 @@ TEST(RingArray, FollowsAReferenceQueueOverSeededPushesAndClears) {
       if (random() % 50 == 0) {
         ring.Clear();
         reference.clear();
+      } else if (random() % 3 == 0) {
+        // In front: a full ring drops its newest element instead.
+        const bool dropped = ring.PushFront(new cCounted(next, deleted));
+        reference.push_front(next++);
+        const bool expectDrop = reference.size() >= capacity;
+        if (expectDrop) reference.pop_back();
+        ASSERT_EQ(dropped, expectDrop) << "seed " << seed << " step " << step;
       } else {
         const bool dropped = ring.Push(new cCounted(next, deleted));
         reference.push_back(next++);
