@@ -101,3 +101,21 @@ cTickSteps::cTickSteps(const cAxis& axis, int length) {
 void cChartPointCollector::Add(double x, double y) {
   target->push_back({xAxis->ValueToPixel(int(x), width), yAxis->ValueToPixel(int(y), height)});
 }
+
+bool SnapToNearestPoint(const std::vector<cChartSeries>& series, int plotWidth, int plotHeight, int& cx, int& cy) {
+  bool taken = false;
+  int best = 0, bx = 0, by = 0;
+  for (const cChartSeries& s : series) {
+    for (const cChartPoint& point : s.points) {
+      const int px = int(point.x), py = int(plotHeight - point.y);
+      if (px < 0 || px > plotWidth || py < 0 || py > plotHeight) continue;
+      const double dx = px - cx, dy = py - cy;
+      const int d = int(std::sqrt(dy * dy + dx * dx));
+      if (d > 29 || (taken && d >= best)) continue;
+      taken = true;
+      best = d, bx = px, by = py;
+    }
+  }
+  if (taken) cx = bx, cy = by;
+  return taken;
+}

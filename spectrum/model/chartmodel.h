@@ -137,3 +137,8 @@ struct cChartPointCollector {
 
 // round() of the charts: halves away from zero, as an integer.
 int RoundHalfAway(double value);
+
+// The crosshair's snap: the first point of all series, in series and point order, strictly nearest to
+// (cx, cy) and less than 30 px away, among the points inside the plot; positions relative to the plot's
+// top-left corner, y downwards. Moves (cx, cy) onto it and answers true, or leaves them and answers false.
+bool SnapToNearestPoint(const std::vector<cChartSeries>& series, int plotWidth, int plotHeight, int& cx, int& cy);

@@ -172,3 +172,40 @@ TEST(ChartProvider, PointCollectorTruncatesThenMaps) {
 }
 
 }  // namespace chartmodel_test
+
+namespace chartmodel_test {
+
+TEST(ChartCrosshair, SnapsToTheFirstNearestPointInsideThePlot) {
+  auto series = [](std::initializer_list<cChartPoint> points) {
+    cChartSeries s;
+    s.points = points;
+    return s;
+  };
+  // Plot 200 x 100; points are y up, the pointer y down: a point (x, y) sits at (x, 100 - y).
+  struct Row {
+    std::vector<cChartSeries> series;
+    int cx, cy;
+    bool snaps;
+    int wantX, wantY;
+    const char* shows;
+  } rows[] = {
+      {{series({{50, 50}})}, 60, 50, true, 50, 50, "a near point is taken"},
+      {{series({{50, 50}})}, 80, 50, false, 80, 50, "exactly 30 px away: not taken"},
+      {{series({{50, 50}})}, 79, 50, true, 50, 50, "29 px away: taken"},
+      {{series({{40, 50}}), series({{60, 50}})}, 50, 50, true, 40, 50, "equally near: the lower series wins"},
+      {{series({{60, 50}, {40, 50}})}, 50, 50, true, 60, 50, "equally near in one series: the first point"},
+      {{series({{40, 50}}), series({{52, 50}})}, 50, 50, true, 52, 50, "a strictly nearer later point wins"},
+      {{series({{50.9, 49.5}})}, 50, 50, true, 50, 50, "positions truncate: y 50.5 gives 50"},
+      {{series({{201, 50}, {-1, 50}, {100, 101}})}, 190, 50, false, 190, 50, "points outside the plot are skipped"},
+      {{series({{200, 0}})}, 195, 95, true, 200, 100, "the plot's edges count"},
+      {{}, 10, 10, false, 10, 10, "no series"},
+  };
+  for (const Row& r : rows) {
+    int cx = r.cx, cy = r.cy;
+    EXPECT_EQ(SnapToNearestPoint(r.series, 200, 100, cx, cy), r.snaps) << r.shows;
+    EXPECT_EQ(cx, r.wantX) << r.shows;
+    EXPECT_EQ(cy, r.wantY) << r.shows;
+  }
+}
+
+}  // namespace chartmodel_test
