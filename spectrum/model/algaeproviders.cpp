@@ -123,13 +123,17 @@ void cAlgaeAnalysisSpectrumStackedBarChartDataProvider::BuildSeries(int plotWidt
   double normal[4];
   for (int k = 0; k < 4; ++k) {
     double scaled = 0;
-    for (int g = 0; g < 3; ++g) scaled += m_referenceSpectra[g][k] * m_groupFactor[g];
+    for (int g = 0; g < 3; ++g) scaled += NoValueToZero(m_referenceSpectra[g][k]) * m_groupFactor[g];
     const int32_t measured = m_measuredSpectrum[k];
     normal[k] = measured == NO_VALUE || scaled == 0 ? 0 : measured / scaled;
   }
   for (int g : {2, 1, 0}) {
     int32_t v[4];
-    for (int k = 0; k < 4; ++k) v[k] = int32_t(m_referenceSpectra[g][k] * m_groupFactor[g] * normal[k]);
+    // A reference never set (only written directly) leaves its points out, so a new chart shows nothing.
+    for (int k = 0; k < 4; ++k) {
+      const int32_t reference = m_referenceSpectra[g][k];
+      v[k] = reference == NO_VALUE ? NO_VALUE : int32_t(reference * m_groupFactor[g] * normal[k]);
+    }
     AddSpectrumSeries(v[0], v[1], v[2], v[3], *kGroupColours[g], plotWidth, plotHeight, false);
   }
 }

@@ -190,3 +190,16 @@ TEST(AlgaeProviders, ChlorophyllBar) {
 }
 
 }  // namespace algaeproviders_test
+
+namespace algaeproviders_test {
+
+TEST(AlgaeProviders, NewStackedBarChartShowsNothing) {
+  cAlgaeAnalysisSpectrumStackedBarChartDataProvider p;
+  p.Rebuild(kWidth, kHeight);
+  EXPECT_FALSE(p.HasData());
+  cAlgaeAnalysisSpectrumWithMeasurementChartDataProvider lines;
+  lines.Rebuild(kWidth, kHeight);
+  EXPECT_FALSE(lines.HasData());
+}
+
+}  // namespace algaeproviders_test
