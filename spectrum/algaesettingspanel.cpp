@@ -164,7 +164,7 @@ void cAlgaeAnalysisSettingsPanel::OnVariableCommand(cVarCommand* command) {
 void cAlgaeAnalysisSettingsPanel::OnPlainCommand(cCommand* command) {
   if (command->text.BeforeFirst(' ') != "ALGAE_REF_RECALC") return;
   std::array<bool, 3> chosen;
-  for (int g = 0; g < 3; ++g) chosen[size_t(g)] = m_activeCheckbox[g]->IsChecked();
+  for (int g = 0; g < 3; ++g) chosen[size_t(g)] = m_activeCheckbox[g]->Get3StateValue() == wxCHK_CHECKED;
   if (cData* data = cData::First()) RecalculateAlgaeRecords(data->Entries(), m_references, chosen);
   PostCommand(std::make_unique<cCommand>(ch_Unknown, "Update"));
 }
