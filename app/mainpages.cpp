@@ -3,6 +3,8 @@
 #include <wx/panel.h>
 
 #include "core/guitexts.h"
+#include "spectrum/algaepanel.h"
+#include "spectrum/algaesettingspanel.h"
 
 namespace {
 
@@ -34,6 +36,16 @@ constexpr cMainPageRow kMainPages[] = {
     {ns_Settings,       10,         ""},
     {ns_SystemSettings, kNoGuiText, "System Sett."},
 };
+
+// The pages whose own classes have come; every other slot gets an empty panel.
+struct cBuiltPageRow {
+  int slot;
+  wxWindow* (*make)(wxWindow* parent);
+};
+const cBuiltPageRow kBuiltPages[] = {
+    {ns_AlgaeAnalysis,  [](wxWindow* parent) -> wxWindow* { return new cAlgaeAnalysisPanel(parent); }},
+    {ns_AlgaeSettings,  [](wxWindow* parent) -> wxWindow* { return new cAlgaeAnalysisSettingsPanel(parent); }},
+};
 // clang-format on
 
 }  // namespace
@@ -49,6 +61,8 @@ wxString MainPageTitle(int slot) {
 }
 
 wxWindow* cPlaceholderPageFactory::MakePage(int slot, wxWindow* parent, cDeviceCommand*) {
+  for (const cBuiltPageRow& row : kBuiltPages)
+    if (row.slot == slot) return row.make(parent);
   return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
                      MainPageTitle(slot));
 }

@@ -23,7 +23,7 @@ class cMainPageFactory {
   virtual bool BatchPagesMayClose(wxWindow* batchPage) = 0;
 };
 
-// The pages whose own classes are still to come: empty panels, named after their slot's title.
+// The pages that have their own classes, and empty panels named after their slot's title for the others.
 class cPlaceholderPageFactory : public cMainPageFactory {
  public:
   wxWindow* MakePage(int slot, wxWindow* parent, cDeviceCommand* device) override;
