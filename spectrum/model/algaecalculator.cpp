@@ -62,15 +62,23 @@ int64_t cAlgaeAnalysisCalculator::ReferenceSum(int group) const {
 }
 
 int64_t cAlgaeAnalysisCalculator::Deviation(int16_t f0, int16_t f1, int16_t f2) const {
-  const int64_t s = MeasurementSum();
-  const int16_t shares[3] = {f0, f1, f2};
+  const int64_t rs[3] = {f0 ? ReferenceSum(0) : 0, f1 ? ReferenceSum(1) : 0, f2 ? ReferenceSum(2) : 0};
+  return DeviationWithSums(MeasurementSum(), rs, f0, f1, f2);
+}
+
+int64_t cAlgaeAnalysisCalculator::DeviationWithSums(int64_t s, const int64_t (&rs)[3], int f0, int f1, int f2) const {
+  const int shares[3] = {f0, f1, f2};
   int64_t expected[4] = {0, 0, 0, 0};
   for (int g = 0; g < 3; ++g) {
-    if (shares[g] == 0) continue;
-    const int64_t rs = ReferenceSum(g);
-    if (rs == 0) continue;  // an unset reference adds nothing
+    if (shares[g] == 0 || rs[g] == 0) continue;  // an unset reference adds nothing
     const int64_t a = (shares[g] * s + 500) / 1000;
-    for (int k = 0; k < 4; ++k) expected[k] += a * m_reference[g][k] / rs;
+    for (int k = 0; k < 4; ++k) {
+      const int64_t product = a * m_reference[g][k];
+      // The grid search spends its time here: a 32-bit division where the operands allow one.
+      expected[k] += product >= 0 && product <= UINT32_MAX && rs[g] > 0 && rs[g] <= UINT32_MAX
+                         ? int64_t(uint32_t(product) / uint32_t(rs[g]))
+                         : product / rs[g];
+    }
   }
   int64_t d = 0;
   for (int k = 0; k < 4; ++k) {
@@ -85,18 +93,21 @@ int64_t cAlgaeAnalysisCalculator::GridSearch(int16_t step, int16_t from0, int16_
   const int lo1 = m_active[1] ? std::max<int>(from1, 0) : 0, hi1 = m_active[1] ? std::min<int>(to1, 1000) : 0;
   int64_t best = kNoDeviationYet;
   if (lo0 > hi0) return best;
+  const int64_t s = MeasurementSum();
+  const int64_t rs[3] = {m_active[0] ? ReferenceSum(0) : 0, m_active[1] || !m_active[2] ? ReferenceSum(1) : 0,
+                         m_active[2] ? ReferenceSum(2) : 0};
   for (int f0 = lo0; f0 <= hi0; f0 += step) {
     if (m_active[2]) {
       for (int f1 = lo1; f1 <= hi1 && f0 + f1 <= 1000; f1 += step) {
         const int f2 = 1000 - f0 - f1;
-        const int64_t d = Deviation(int16_t(f0), int16_t(f1), int16_t(f2));
+        const int64_t d = DeviationWithSums(s, rs, f0, f1, f2);
         if (d < best) {
           best = d;
           m_fraction[0] = int16_t(f0), m_fraction[1] = int16_t(f1), m_fraction[2] = int16_t(f2);
         }
       }
     } else {
-      const int64_t d = Deviation(int16_t(f0), int16_t(1000 - f0), 0);
+      const int64_t d = DeviationWithSums(s, rs, f0, 1000 - f0, 0);
       if (d < best) {
         best = d;
         m_fraction[0] = int16_t(f0), m_fraction[1] = int16_t(1000 - f0), m_fraction[2] = 0;

@@ -30,6 +30,9 @@ struct cAlgaeAnalysisCalculator {
   // The chlorophylls, their total over the active groups, the error and the references used.
   void WriteResults(cDynMeasure& record) const;
 
+  // Deviation with the sums worked out once per search; a group of share 0 reads no sum.
+  int64_t DeviationWithSums(int64_t s, const int64_t (&rs)[3], int f0, int f1, int f2) const;
+
   int32_t m_measured[4];
   int32_t m_gain;
   int32_t m_reference[3][4];
