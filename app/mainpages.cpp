@@ -7,6 +7,8 @@
 #include "data/windata.h"
 #include "report/report.h"
 #include "ui/memory/memorypanel.h"
+#include "spectrum/algaepanel.h"
+#include "spectrum/algaesettingspanel.h"
 
 namespace {
 
@@ -50,7 +52,9 @@ struct cPageMakerRow {
 // The pages whose classes exist; every other slot gets an empty panel.
 // clang-format off
 constexpr cPageMakerRow kPageMakers[] = {
-    {ns_Memory, [](wxWindow* parent, cDeviceCommand* device) -> wxWindow* { return new cMemoryPanel(parent, device); }},
+    {ns_Memory,        [](wxWindow* parent, cDeviceCommand* device) -> wxWindow* { return new cMemoryPanel(parent, device); }},
+    {ns_AlgaeAnalysis, [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeAnalysisPanel(parent); }},
+    {ns_AlgaeSettings, [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeAnalysisSettingsPanel(parent); }},
 };
 // clang-format on
 
