@@ -10,8 +10,8 @@ namespace Export {
 
 // How a date-time cell looks.
 enum eDateTimeFormat : uint32_t {
-  dt_Date = 0,              // yy-mm-dd
-  dt_Time = 1,              // hh:mm:ss
+  dt_Date = 0,                  // yy-mm-dd
+  dt_Time = 1,                  // hh:mm:ss
   dt_TimeWithMilliseconds = 2,  // hh:mm:ss.000
 };
 

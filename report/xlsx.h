@@ -16,7 +16,7 @@ namespace Export {
 
 // The look of a cell; each distinct key is made once per workbook. The colour, when set, is the background.
 struct cXlsxFormat {
-  bool hasColour = false;  // not part of the order
+  bool hasColour = false;                                                                  // not part of the order
   std::tuple<std::string, bool, uint8_t, uint8_t, uint8_t> key{"", false, 255, 255, 255};  // numFormat, bold, RGB
 
   bool operator<(const cXlsxFormat& other) const { return key < other.key; }

@@ -162,8 +162,8 @@ TEST(CsvWriter, CsvModuleReadsBackEveryCellAsWritten) {
 }
 
 TEST(CsvWriter, NumberTextsAreNumpysShortestPositionalForm) {
-  const double values[] = {0.8, 0.1 + 0.2, -3.25, 1e-7, 1734567890123.0, 9007199254740992.0,
-                           123456.789, -0.0, 5e-324, 1e22, 0.1, 100};
+  const double values[] = {0.8,    0.1 + 0.2, -3.25, 1e-7, 1734567890123.0, 9007199254740992.0, 123456.789, -0.0,
+                           5e-324, 1e22,      0.1,   100};
   std::vector<std::string> hex;
   for (double v : values) {
     char text[64];
@@ -300,7 +300,10 @@ TEST(XlsxWriter, WorkbookThatCannotBeWrittenFailsToSave) {
   writer->SetText(0, 0, "after the close");  // ignored, not a crash
   // A writer dropped unsaved frees its workbook and writes nothing.
   const std::string unsaved = TempFile("unsaved.xlsx");
-  { Export::cXlsx dropped(unsaved); dropped.SetNumber(0, 0, 1); }
+  {
+    Export::cXlsx dropped(unsaved);
+    dropped.SetNumber(0, 0, 1);
+  }
   EXPECT_FALSE(std::ifstream(unsaved).good());
 }
 
