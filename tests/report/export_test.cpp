@@ -19,49 +19,18 @@
 #include "report/export.h"
 #include "support/referencerows.h"
 #include "support/testsupport.h"
+#include "tests/report/fakereport.h"
 #include "tests/data/testzone.h"
 
 namespace export_test {
 
 using Grid = std::vector<std::vector<std::string>>;
 
-struct cFakeRow {
-  bool measure = false;
-  int32_t type = 0;
-  cExportLine line;
-};
-
-// A measure row: the type text, the measure number and the value cells after the three unexported columns.
-cFakeRow Measure(int64_t time, std::vector<wxString> cells) {
-  cells.insert(cells.begin(), {"n", "date", "time"});
-  return {true, 20, {time, cells}};
-}
-// A sync, device note or device line: its tag, the empty number cell, the description and the text.
-cFakeRow Text(int32_t type, int64_t time, const wxString& tag, const wxString& description, const wxString& text) {
-  return {false, type, {time, {"n", "date", "time", tag, "", description, text}}};
-}
-cFakeRow Comment(int64_t time, const wxString& text) { return {false, kSyncUserComment, {time, {"n", text}}}; }
-
-class cFakeReport : public cExportRows {
- public:
-  explicit cFakeReport(std::vector<cFakeRow> rows) : rows(std::move(rows)) {}
-
-  int GetRowCount() const override { return int(rows.size()); }
-  int GetColumnCount() const override { return int(titles.size()); }
-  wxString GetColumnTitle(int column) const override { return titles.at(size_t(column)); }
-  bool IsMeasureRow(int row) const override { return rows.at(size_t(row)).measure; }
-  int32_t FirstRecordType(int row) const override { return rows.at(size_t(row)).type; }
-  cExportLine BuildLine(int row) const override {
-    ++built;
-    return rows.at(size_t(row)).line;
-  }
-  void ExportError(const wxString& text) override { errors.push_back(text.utf8_string()); }
-
-  std::vector<cFakeRow> rows;
-  std::vector<wxString> titles = {"#", "Date", "Time", "Type", "No.", "Mark", "Fo'", "Y(II)"};
-  std::vector<std::string> errors;
-  mutable int built = 0;
-};
+using reporttest::cFakeReport;
+using reporttest::cFakeRow;
+using reporttest::Comment;
+using reporttest::Measure;
+using reporttest::Text;
 
 // Every call as the cell it makes: a text as it is, a number as N<shortest text>/<decimals>, a date-time as
 // D<format>:<fields>; widths apart.
