@@ -16,6 +16,7 @@
 #include "tests/report/fakereport.h"
 #include "tests/support/testsupport.h"
 #include "tests/ui/support/modaltest.h"
+#include "tests/ui/support/screenshot.h"
 #include "tests/ui/support/testprompts.h"
 
 namespace exportdialog_guitest {
@@ -96,6 +97,9 @@ TEST_F(ExportDialogTest, OpensWithItsDefaultsAndWritesTheChosenFile) {
         EXPECT_EQ(button->GetValue(), radio.value) << radio.label;
     EXPECT_NE(dialog.FindWindow(wxID_OK), nullptr);
     EXPECT_NE(dialog.FindWindow(wxID_CANCEL), nullptr);
+    dialog.Show();
+    qvtest::SaveScreenshot(dialog, "export_parameters");
+    dialog.Hide();
     return wxID_OK;
   });
   prompts.choices = {{TempPath("defaults.csv"), 0}};
