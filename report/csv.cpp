@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
+#include <utility>
 
 #include "core/tools/novalue.h"
 
@@ -83,12 +85,24 @@ void cCsv::SetNumber(uint32_t row, uint32_t col, double value) {
 
 void cCsv::SetDateTime(uint32_t row, uint32_t col, uint32_t year, uint32_t month, uint32_t day, uint32_t hour,
                        uint32_t minute, uint32_t second, uint32_t millisecond, uint32_t format) {
+  // Fields and the separators before them.
+  const auto join = [](std::initializer_list<std::pair<uint32_t, int>> fields, char separator) {
+    std::string text;
+    for (const auto& [value, width] : fields) {
+      if (!text.empty()) text += separator;
+      text += FixedDigits(value, width);
+    }
+    return text;
+  };
   std::string text;
   if (format == dt_Date) {
-    text = FixedDigits(year, 2) + "-" + FixedDigits(month + 1, 2) + "-" + FixedDigits(day, 2);
+    text = join({{year, 2}, {month + 1, 2}, {day, 2}}, '-');
   } else {
-    text = FixedDigits(hour, 2) + ":" + FixedDigits(minute, 2) + ":" + FixedDigits(second, 2);
-    if (format == dt_TimeWithMilliseconds) text += "." + FixedDigits(millisecond, 3);
+    text = join({{hour, 2}, {minute, 2}, {second, 2}}, ':');
+    if (format == dt_TimeWithMilliseconds) {
+      text += '.';
+      text += FixedDigits(millisecond, 3);
+    }
   }
   Cell(row, col) = text;
 }

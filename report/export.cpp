@@ -15,6 +15,13 @@
 
 namespace {
 
+std::string WithoutBlanks(const std::string& text) {
+  std::string kept;
+  for (char c : text)
+    if (c != ' ') kept += c;
+  return kept;
+}
+
 // The report's columns 0 to 2 (number, date, time) give way to the export's own time columns.
 constexpr int kFirstExportedColumn = 3;
 constexpr int kTypeColumn = 3;
@@ -33,20 +40,26 @@ cLocalFields LocalFields(int64_t ms) {
 }
 
 // The cell text as the number it shows; the exact reading, so that "0.345" becomes the double nearest 0.345.
-double CellNumber(const wxString& text) {
+// A blank after the minus ("- 2.5") is read past.
+double CellNumber(const std::string& cell) {
   std::string digits;
-  for (char c : ToStrictUtf8(text))
-    if (c != ' ') digits += c;
+  const std::string& text = cell.find(' ') == std::string::npos ? cell : (digits = WithoutBlanks(cell));
   double value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error == std::errc() && end == digits.data() + digits.size()) return value;
-  return ParseDouble(text);
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc() && end == text.data() + text.size()) return value;
+  return ParseDouble(wxString::FromUTF8(cell));
+}
+
+// The places a cell shows: the characters after its first '.'.
+uint32_t CellDecimals(const std::string& cell) {
+  const size_t point = cell.find('.');
+  return point == std::string::npos ? 0 : uint32_t(cell.size() - point - 1);
 }
 
 // A blank mark, or a cell no value reached: no number 0 in its place.
-bool IsBlank(const wxString& cell) { return cell.find_first_not_of(' ') == wxString::npos; }
+bool IsBlank(const std::string& cell) { return cell.find_first_not_of(' ') == std::string::npos; }
 
-bool IsMarkLetter(const wxString& cell) { return cell.length() == 1 && cell[0] >= 'A' && cell[0] <= 'Z'; }
+bool IsMarkLetter(const std::string& cell) { return cell.size() == 1 && cell[0] >= 'A' && cell[0] <= 'Z'; }
 
 bool IsMarkRecord(int32_t type) {
   return type == kSyncLightCurveStart || type == kSyncLightCurveEnd || type == kSyncInductionCurveStart ||
@@ -163,13 +176,14 @@ class cRowWriter {
     if (options.withDateTime) col = DateTimeCells(col, line.time);
     if (options.withAbsTime) writer.SetNumber(row, col++, double(line.time));
     if (options.withRelTime) writer.SetNumber(row, col++, double(RelativeTime(line.time)));
+    const bool removeTilde = options.toExcelFile || options.removeTildeMarks;
     for (size_t c = kFirstExportedColumn; c < line.cells.size(); ++c, ++col) {
-      wxString cell = line.cells[c];
-      if (options.toExcelFile || options.removeTildeMarks) cell.Replace("~", "");
-      if (c == kTypeColumn || IsMarkLetter(cell) || cell.StartsWith("~"))
-        Text(col, cell);
+      std::string cell = ToStrictUtf8(line.cells[c]);
+      if (removeTilde && cell.find('~') != std::string::npos) std::erase(cell, '~');
+      if (c == kTypeColumn || IsMarkLetter(cell) || cell.starts_with('~'))
+        writer.SetText(row, col, cell);
       else if (cell != "-" && !IsBlank(cell))
-        writer.SetNumber(row, col, CellNumber(cell), uint32_t(CountDecimals(cell)));
+        writer.SetNumber(row, col, CellNumber(cell), CellDecimals(cell));
     }
     lastMeasureRow = int64_t(row);
     ++row;
