@@ -52,7 +52,7 @@ class cOpenPrompts : public cDataPrompts {
     filter = 0;
     return true;
   }
-  bool ChooseSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&, wxString&) override {
+  bool ChooseSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&, wxString&, int&) override {
     return false;
   }
   bool ChooseFolder(wxWindow*, const wxString&, wxString&) override { return false; }

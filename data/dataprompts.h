@@ -7,6 +7,7 @@
 
 #include "data/loadprogress.h"
 
+class wxConfigBase;
 class wxWindow;
 
 class cDataPrompts {
@@ -22,9 +23,10 @@ class cDataPrompts {
   // wildcard in the "description|pattern|..." form; false when cancelled. filterIndex: the filter chosen.
   virtual bool ChooseOpenFile(wxWindow* parent, const wxString& title, const wxString& wildcard, const wxString& folder,
                               const wxString& file, wxString& path, int& filterIndex) = 0;
-  // Asks before an existing file is overwritten.
+  // Asks before an existing file is overwritten. filterIndex: the filter shown first on entry, the filter
+  // chosen on return.
   virtual bool ChooseSaveFile(wxWindow* parent, const wxString& title, const wxString& wildcard, const wxString& folder,
-                              wxString& path) = 0;
+                              wxString& path, int& filterIndex) = 0;
   virtual bool ChooseFolder(wxWindow* parent, const wxString& title, wxString& folder) = 0;
   // The merge dialog: the chosen distance in ms, 0 when cancelled, -1 when no choice could be read.
   virtual int ChooseMergeDistance(wxWindow* parent) = 0;
@@ -55,6 +57,11 @@ class cDataPrompts {
     return dt_Cancel;
   }
 };
+
+// The save chooser of every export: it opens on the file-type filter last chosen in an export (the key
+// "DataExportFormat", default 0), and a choice stores its filter there. False when cancelled; the key stays.
+bool ChooseExportFile(cDataPrompts& prompts, wxConfigBase& config, wxWindow* parent, const wxString& title,
+                      const wxString& wildcard, wxString& path);
 
 // Stops and restarts the global timer around dialogs and loads.
 class cDataTimer {

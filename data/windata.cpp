@@ -192,8 +192,10 @@ bool cWinData::LoadFile(const wxString& path) {
 bool cWinData::SaveAs(wxWindow* parent) {
   timer.Stop();
   wxString path;
+  int filterIndex = 0;
   bool saved = false;
-  if (prompts.ChooseSaveFile(parent, "Save Data File", kSaveWildcard, Config().Read("LastOpenedDataFileDir", ""), path))
+  if (prompts.ChooseSaveFile(parent, "Save Data File", kSaveWildcard, Config().Read("LastOpenedDataFileDir", ""), path,
+                             filterIndex))
     saved = SaveDataFile(path);
   if (saved) {
     const wxFileName chosen(path);

@@ -109,17 +109,20 @@ bool cGuiDataPrompts::ChooseOpenFile(wxWindow* parent, const wxString& title, co
 }
 
 bool cGuiDataPrompts::ChooseSaveFile(wxWindow* parent, const wxString& title, const wxString& wildcard,
-                                     const wxString& folder, wxString& path) {
+                                     const wxString& folder, wxString& path, int& filterIndex) {
   wxFileDialog dialog(parent, title, folder, wxString(), wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  wxArrayString descriptions, filters;
+  const int count = wxParseCommonDialogsFilter(wildcard, descriptions, filters);
+  dialog.SetFilterIndex(std::clamp(filterIndex, 0, std::max(count - 1, 0)));
   // The chooser leaves a name typed without extension as it stands: the chosen filter's extension is added
   // here, and since the chooser asked about the name without it, replacing a file of the longer name is asked
   // here too; No goes back to the chooser.
   for (;;) {
-    int filterIndex = 0;
+    int chosenFilter = 0;
     wxString chosen;
-    if (!RunFileDialog(dialog, chosen, filterIndex)) return false;
+    if (!RunFileDialog(dialog, chosen, chosenFilter)) return false;
     wxFileName name(chosen);
-    const wxString extension = FilterExtension(wildcard, filterIndex);
+    const wxString extension = FilterExtension(wildcard, chosenFilter);
     if (!extension.empty() && !name.HasExt()) {
       name.SetExt(extension);
       chosen = name.GetFullPath();
@@ -129,6 +132,7 @@ bool cGuiDataPrompts::ChooseSaveFile(wxWindow* parent, const wxString& title, co
         continue;
     }
     path = chosen;
+    filterIndex = chosenFilter;
     return true;
   }
 }

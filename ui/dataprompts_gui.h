@@ -18,8 +18,9 @@ class cGuiDataPrompts : public cDataPrompts {
   void ShowMessage(wxWindow* parent, const wxString& caption, const wxString& text) override;
   bool ChooseOpenFile(wxWindow* parent, const wxString& title, const wxString& wildcard, const wxString& folder,
                       const wxString& file, wxString& path, int& filterIndex) override;
+  // A preselected filter the wildcard does not have starts at the nearest one it has.
   bool ChooseSaveFile(wxWindow* parent, const wxString& title, const wxString& wildcard, const wxString& folder,
-                      wxString& path) override;
+                      wxString& path, int& filterIndex) override;
   bool ChooseFolder(wxWindow* parent, const wxString& title, wxString& folder) override;
   int ChooseMergeDistance(wxWindow* parent) override;
   // The "Load" bar: application-modal, smooth, no abort button, hidden once it reaches 100.

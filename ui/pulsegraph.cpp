@@ -112,7 +112,8 @@ void cSatGraphPanel::OnExportMenu(wxCommandEvent&) { Export(); }
 
 void cSatGraphPanel::Export() {
   wxString path;
-  if (!GetControlPrompts().ChooseSaveFile(this, "Export Sat Chart", "*.csv", wxString(), path)) return;
+  int filterIndex = 0;
+  if (!GetControlPrompts().ChooseSaveFile(this, "Export Sat Chart", "*.csv", wxString(), path, filterIndex)) return;
   if (!WriteSatExport(path, trace)) SendError("The pulse trace could not be written to \"" + path + "\".");
 }
 

@@ -46,7 +46,7 @@ class cScriptedPrompts : public cDataPrompts {
     filterIndex = openFilter;
     return true;
   }
-  bool ChooseSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&, wxString& path) override {
+  bool ChooseSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&, wxString& path, int&) override {
     asked.push_back("save dialog");
     if (savePaths.empty()) return false;
     path = savePaths.front();

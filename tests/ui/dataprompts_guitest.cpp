@@ -104,7 +104,8 @@ TEST_F(DataPromptsTest, SaveChooserAsksBeforeOverwritingAndStartsWithoutName) {
   const wxString home = wxString::FromUTF8(qvtest::TestHome());
   prompts.choices = {{TempPath("new.tov"), 0}};
   wxString path;
-  ASSERT_TRUE(prompts.ChooseSaveFile(Parent(), "Save Data File", "T (*.tov)|*.tov;*.TOV", home, path));
+  int filter = 0;
+  ASSERT_TRUE(prompts.ChooseSaveFile(Parent(), "Save Data File", "T (*.tov)|*.tov;*.TOV", home, path, filter));
   EXPECT_EQ(path, TempPath("new.tov"));
   ASSERT_EQ(prompts.choosers.size(), 1u);
   const auto& save = prompts.choosers[0];
@@ -143,7 +144,8 @@ TEST_F(DataPromptsTest, SaveChooserAddsTheFilterExtensionToABareName) {
   for (const auto& row : rows) {
     prompts.choices = {{in(row.typed), row.filter}};
     wxString path;
-    EXPECT_TRUE(prompts.ChooseSaveFile(Parent(), "Save Data File", wildcard, "", path)) << row.name;
+    int filter = 0;
+    EXPECT_TRUE(prompts.ChooseSaveFile(Parent(), "Save Data File", wildcard, "", path, filter)) << row.name;
     EXPECT_EQ(path, in(row.expected)) << row.name;
   }
 }
@@ -180,7 +182,9 @@ TEST_F(DataPromptsTest, SaveChooserAsksBeforeTheAddedExtensionReplacesAFile) {
       return row.answer;
     });
     wxString path;
-    EXPECT_TRUE(prompts.ChooseSaveFile(Parent(), "Save Data File", "T (*.tov)|*.tov;*.TOV", "", path)) << row.name;
+    int filter = 0;
+    EXPECT_TRUE(prompts.ChooseSaveFile(Parent(), "Save Data File", "T (*.tov)|*.tov;*.TOV", "", path, filter))
+        << row.name;
     EXPECT_EQ(path, TempPath(row.expected)) << row.name;
     EXPECT_EQ(prompts.choosers.size(), row.expectedPaths.size()) << row.name;
     EXPECT_TRUE(prompts.choices.empty()) << row.name;
@@ -190,7 +194,8 @@ TEST_F(DataPromptsTest, SaveChooserAsksBeforeTheAddedExtensionReplacesAFile) {
   cModalScript script;
   script.Answer(wxID_NO);
   wxString path = "unchanged";
-  EXPECT_FALSE(prompts.ChooseSaveFile(Parent(), "Save Data File", "T (*.tov)|*.tov;*.TOV", "", path));
+  int filter = 0;
+  EXPECT_FALSE(prompts.ChooseSaveFile(Parent(), "Save Data File", "T (*.tov)|*.tov;*.TOV", "", path, filter));
   EXPECT_EQ(path, "unchanged");
 }
 
@@ -218,7 +223,7 @@ TEST_F(DataPromptsTest, RealChoosersTakeCancelAndAnEmptyOkAsNoChoice) {
     wxString path = "unchanged";
     int filter = -1;
     EXPECT_FALSE(real.ChooseOpenFile(Parent(), "Open Data File", "A (*.a)|*.a", "", "", path, filter)) << pressed;
-    EXPECT_FALSE(real.ChooseSaveFile(Parent(), "Save Data File", "A (*.a)|*.a", "", path)) << pressed;
+    EXPECT_FALSE(real.ChooseSaveFile(Parent(), "Save Data File", "A (*.a)|*.a", "", path, filter)) << pressed;
     EXPECT_FALSE(real.ChooseFolder(Parent(), "Select Record File Directory", path)) << pressed;
     EXPECT_EQ(path, "unchanged") << pressed;
     EXPECT_EQ(filter, -1) << pressed;

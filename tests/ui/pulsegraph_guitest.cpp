@@ -34,7 +34,7 @@ class cSaveAnswer : public qvtest::cScriptedControlPrompts {
   wxString path;  // empty cancels
   std::vector<std::string> titles;
   bool ChooseSaveFile(wxWindow*, const wxString& title, const wxString& wildcard, const wxString& folder,
-                      wxString& chosen) override {
+                      wxString& chosen, int&) override {
     titles.push_back((title + "|" + wildcard + "|" + folder).utf8_string());
     chosen = path;
     return !path.empty();

@@ -23,6 +23,7 @@ class cTestGuiPrompts : public cGuiDataPrompts {
     wxString file;
     long style = 0;
     wxWindow* parent = nullptr;
+    int filterIndex = 0;  // the filter shown first
   };
   struct cChoice {
     wxString path;  // "" cancels
@@ -35,7 +36,7 @@ class cTestGuiPrompts : public cGuiDataPrompts {
  protected:
   bool RunFileDialog(wxFileDialog& dialog, wxString& path, int& filterIndex) override {
     choosers.push_back({dialog.GetMessage().utf8_string(), dialog.GetWildcard(), dialog.GetDirectory(),
-                        dialog.GetFilename(), dialog.GetWindowStyle(), dialog.GetParent()});
+                        dialog.GetFilename(), dialog.GetWindowStyle(), dialog.GetParent(), dialog.GetFilterIndex()});
     const cChoice choice = Next();
     if (choice.path.empty()) return false;
     path = choice.path;

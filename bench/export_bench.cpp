@@ -1,0 +1,97 @@
+// The report export of 100,000 and 200,000 measure rows of 40 cells to each target: the ';' file, the workbook
+// and the clipboard (target: each under 10 s on 2 cores; time and peak memory at most 2.2 times as much for
+// twice the rows). Peak memory is the process's: run one case alone under GNU time, for example
+//   /usr/bin/time -v build/bench/bench/bench_export --benchmark_filter='Xlsx/200000'
+// It needs a display for the clipboard: without one, run it under xvfb-run -a.
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/windowbenchmain.h"
+#include "data/dataprompts.h"
+#include "report/export.h"
+
+namespace {
+
+constexpr int kCells = 40;
+
+// Rows built afresh for each call, as the report builds its lines: a type, a measure number and values of
+// the report's forms.
+class cBenchRows : public cExportRows {
+ public:
+  explicit cBenchRows(int count) : count(count) {}
+
+  int GetRowCount() const override { return count; }
+  int GetColumnCount() const override { return kCells + 3; }
+  wxString GetColumnTitle(int column) const override { return wxString::Format("Value %d", column); }
+  bool IsMeasureRow(int) const override { return true; }
+  int32_t FirstRecordType(int) const override { return 20; }
+  cExportLine BuildLine(int row) const override {
+    cExportLine line;
+    line.time = 1426863903000 + int64_t(row) * 1000;
+    line.cells = {wxString::Format("%d", row + 1), date, time, type, wxString::Format("%d", row)};
+    for (int c = 2; c < kCells; ++c) {
+      switch (c % 4) {
+        case 0: line.cells.push_back(shown); break;
+        case 1: line.cells.push_back(calculated); break;
+        case 2: line.cells.push_back(wxString::Format("%d", row % 4000)); break;
+        default: line.cells.push_back(none); break;
+      }
+    }
+    return line;
+  }
+  void ExportError(const wxString&) override {}
+
+ private:
+  int count;
+  const wxString date = "2015-03-20", time = "15:05:03", type = "SAT", shown = "0.800", calculated = "~0.345",
+                 none = "-";
+};
+
+class cSilentPrompts : public cDataPrompts {
+ public:
+  eAnswer AskYesNoCancel(wxWindow*, const wxString&, const wxString&) override { return a_Cancel; }
+  bool AskOkCancel(wxWindow*, const wxString&, const wxString&) override { return false; }
+  void ShowMessage(wxWindow*, const wxString&, const wxString& text) override { failure = text.utf8_string(); }
+  bool ChooseOpenFile(wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&, wxString&,
+                      int&) override {
+    return false;
+  }
+  bool ChooseSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&, wxString&, int&) override {
+    return false;
+  }
+  bool ChooseFolder(wxWindow*, const wxString&, wxString&) override { return false; }
+  int ChooseMergeDistance(wxWindow*) override { return 0; }
+  std::unique_ptr<cLoadProgress> OpenProgress(wxWindow*, const wxString&) override { return nullptr; }
+
+  std::string failure;
+};
+
+enum eTarget { t_Csv, t_Xlsx, t_Clipboard };
+
+void Export(benchmark::State& state, eTarget target) {
+  cBenchRows rows(int(state.range(0)));
+  cExportOptions options;
+  options.last = rows.GetRowCount() - 1;
+  options.withDateTime = options.withAbsTime = true;
+  options.toSemicolonFile = target == t_Csv;
+  options.toExcelFile = target == t_Xlsx;
+  options.toClipboard = target == t_Clipboard;
+  options.fileName = wxString::Format("/tmp/bench_export_%d.%s", int(getpid()), target == t_Xlsx ? "xlsx" : "csv");
+  cSilentPrompts prompts;
+  for (auto _ : state) {
+    if (!ExportLines(rows, options, prompts, nullptr)) state.SkipWithError(prompts.failure.c_str());
+  }
+  if (!options.fileName.empty()) wxRemoveFile(options.fileName);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void Csv(benchmark::State& state) { Export(state, t_Csv); }
+void Xlsx(benchmark::State& state) { Export(state, t_Xlsx); }
+void Clipboard(benchmark::State& state) { Export(state, t_Clipboard); }
+
+}  // namespace
+
+BENCHMARK(Csv)->Arg(100000)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Xlsx)->Arg(100000)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Clipboard)->Arg(100000)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);

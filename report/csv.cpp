@@ -1,0 +1,145 @@
+#include "report/csv.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <initializer_list>
+#include <utility>
+
+#include "core/tools/novalue.h"
+
+namespace Export {
+
+namespace {
+
+// The last width digits of value, zeros in front: 2015 in two digits is "15".
+std::string FixedDigits(uint32_t value, int width) {
+  std::string digits(size_t(width), '0');
+  for (int i = width - 1; i >= 0; --i, value /= 10) digits[size_t(i)] = char('0' + value % 10);
+  return digits;
+}
+
+// Whether the whole text reads as a finite number ("-3.5", "+2", "1e5").
+bool ReadsAsNumber(const std::string& text) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') ++first;
+  double value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  return error == std::errc() && end == last && std::isfinite(value);
+}
+
+bool StartsFormula(const std::string& text) {
+  if (text.empty()) return false;
+  const char c = text.front();
+  return (c == '=' || c == '+' || c == '-' || c == '@') && !ReadsAsNumber(text);
+}
+
+bool NeedsQuotes(const std::string& cell, const std::string& separator) {
+  return cell.find_first_of("\"\r\n") != std::string::npos ||
+         (!separator.empty() && cell.find(separator) != std::string::npos);
+}
+
+std::string Quoted(const std::string& cell) {
+  std::string text = "\"";
+  for (char c : cell) {
+    if (c == '"') text += '"';
+    text += c;
+  }
+  return text + '"';
+}
+
+std::string Blanked(std::string cell) {
+  for (char& c : cell)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return cell;
+}
+
+}  // namespace
+
+std::string NumberText(double value) {
+  char text[400];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  return std::string(text, result.ptr);
+}
+
+cCsv::cCsv(std::string fileName, std::string separator)
+    : fileName(std::move(fileName)), separator(std::move(separator)) {}
+
+std::string& cCsv::Cell(uint32_t row, uint32_t col) {
+  if (cells.size() < size_t(row) + 1) cells.resize(size_t(row) + 1);
+  std::vector<std::string>& line = cells[row];
+  if (line.size() < size_t(col) + 1) line.resize(size_t(col) + 1);
+  return line[col];
+}
+
+void cCsv::SetText(uint32_t row, uint32_t col, const std::string& text) {
+  Cell(row, col) = StartsFormula(text) ? "'" + text : text;
+}
+
+void cCsv::SetNumber(uint32_t row, uint32_t col, double value, uint32_t) { SetNumber(row, col, value); }
+
+void cCsv::SetNumber(uint32_t row, uint32_t col, double value) {
+  Cell(row, col) = value == double(NO_VALUE) ? std::string("-") : NumberText(value);
+}
+
+void cCsv::SetDateTime(uint32_t row, uint32_t col, uint32_t year, uint32_t month, uint32_t day, uint32_t hour,
+                       uint32_t minute, uint32_t second, uint32_t millisecond, uint32_t format) {
+  // Fields and the separators before them.
+  const auto join = [](std::initializer_list<std::pair<uint32_t, int>> fields, char separator) {
+    std::string text;
+    for (const auto& [value, width] : fields) {
+      if (!text.empty()) text += separator;
+      text += FixedDigits(value, width);
+    }
+    return text;
+  };
+  std::string text;
+  if (format == dt_Date) {
+    text = join({{year, 2}, {month + 1, 2}, {day, 2}}, '-');
+  } else {
+    text = join({{hour, 2}, {minute, 2}, {second, 2}}, ':');
+    if (format == dt_TimeWithMilliseconds) {
+      text += '.';
+      text += FixedDigits(millisecond, 3);
+    }
+  }
+  Cell(row, col) = text;
+}
+
+void cCsv::SetColumnWidth(uint32_t, uint32_t) {}
+
+std::string cCsv::RowText(const std::vector<std::string>& line, bool forClipboard) const {
+  std::string text;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (i) text += separator;
+    if (forClipboard)
+      text += Blanked(line[i]);
+    else
+      text += NeedsQuotes(line[i], separator) ? Quoted(line[i]) : line[i];
+  }
+  return text + '\n';
+}
+
+std::string cCsv::ClipboardText() const {
+  std::string text;
+  for (const std::vector<std::string>& line : cells) text += RowText(line, true);
+  return text;
+}
+
+bool cCsv::Save() {
+  std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
+  if (!file) return false;
+  for (const std::vector<std::string>& line : cells) {
+    const std::string text = RowText(line, false);
+    if (!file.write(text.data(), std::streamsize(text.size()))) return false;
+  }
+  file.close();
+  return bool(file);
+}
+
+std::unique_ptr<cExport> CreateCsv(const std::string& fileName, const std::string& separator) {
+  return std::make_unique<cCsv>(fileName, separator);
+}
+
+}  // namespace Export

@@ -1,0 +1,40 @@
+// The table writers of the report export: cells are filled in any order, addressed by zero-based row and
+// column, and the table goes out once at the end through Save (file targets) or CopyToClipboard. Texts are
+// UTF-8 byte strings; a date and time comes as its local calendar fields.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Export {
+
+// How a date-time cell looks.
+enum eDateTimeFormat : uint32_t {
+  dt_Date = 0,                  // yy-mm-dd
+  dt_Time = 1,                  // hh:mm:ss
+  dt_TimeWithMilliseconds = 2,  // hh:mm:ss.000
+};
+
+class cExport {
+ public:
+  virtual ~cExport() = default;
+
+  virtual void SetText(uint32_t row, uint32_t col, const std::string& text) = 0;
+  // decimals: how many places a workbook shows; the text writers always write the shortest exact text.
+  virtual void SetNumber(uint32_t row, uint32_t col, double value, uint32_t decimals) = 0;
+  virtual void SetNumber(uint32_t row, uint32_t col, double value) = 0;
+  // month counts from 0 (January), as the C library's broken-down time does.
+  virtual void SetDateTime(uint32_t row, uint32_t col, uint32_t year, uint32_t month, uint32_t day, uint32_t hour,
+                           uint32_t minute, uint32_t second, uint32_t millisecond, uint32_t format) = 0;
+  // In the workbook's character units; the text writers have no widths.
+  virtual void SetColumnWidth(uint32_t col, uint32_t width) = 0;
+  virtual bool Save() = 0;
+  virtual bool CopyToClipboard() = 0;
+};
+
+// A ';' (or any separator) file, or TAB-separated text for the clipboard with an empty file name.
+std::unique_ptr<cExport> CreateCsv(const std::string& fileName, const std::string& separator);
+// A workbook of one sheet, written to fileName by Save.
+std::unique_ptr<cExport> CreateXlsx(const std::string& fileName);
+
+}  // namespace Export

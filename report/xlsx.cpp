@@ -1,0 +1,99 @@
+#include "report/xlsx.h"
+
+#include <xlsxwriter.h>
+
+#include "core/tools/novalue.h"
+
+namespace Export {
+
+namespace {
+
+cXlsxFormat NumberFormatKey(const std::string& numFormat) {
+  cXlsxFormat format;
+  std::get<0>(format.key) = numFormat;
+  return format;
+}
+
+}  // namespace
+
+std::string DecimalsFormat(uint32_t decimals) {
+  return decimals == 0 ? std::string("0") : "0." + std::string(decimals, '0');
+}
+
+std::string DateTimeFormat(uint32_t format) {
+  switch (format) {
+    case dt_Date: return "yy-mm-dd";
+    case dt_Time: return "hh:mm:ss";
+    case dt_TimeWithMilliseconds: return "hh:mm:ss.000";
+    default: return std::string();
+  }
+}
+
+cXlsx::cXlsx(const std::string& fileName) {
+  workbook = workbook_new(fileName.c_str());
+  lxw_worksheet* sheet = workbook ? workbook_add_worksheet(workbook, nullptr) : nullptr;
+  sheets.push_back(sheet);
+  sheetNames.emplace_back();
+}
+
+cXlsx::~cXlsx() {
+  // Dropped before Save: freed without writing a file.
+  if (workbook) lxw_workbook_free(workbook);
+}
+
+lxw_worksheet* cXlsx::Sheet() const { return workbook ? sheets[size_t(currentSheet)] : nullptr; }
+
+lxw_format* cXlsx::GetFormat(const cXlsxFormat& key) {
+  const auto found = formats.find(key);
+  if (found != formats.end()) return found->second;
+  lxw_format* format = workbook_add_format(workbook);
+  const auto& [numFormat, bold, red, green, blue] = key.key;
+  if (format) {
+    if (!numFormat.empty()) format_set_num_format(format, numFormat.c_str());
+    if (key.hasColour) format_set_bg_color(format, lxw_color_t(red) * 65536 + lxw_color_t(green) * 256 + blue);
+    if (bold) format_set_bold(format);
+  }
+  formats.emplace(key, format);
+  return format;
+}
+
+void cXlsx::SetText(uint32_t row, uint32_t col, const std::string& text) {
+  lxw_worksheet* sheet = Sheet();
+  if (!sheet || text.empty()) return;
+  worksheet_write_string(sheet, row, lxw_col_t(col), text.c_str(), nullptr);
+}
+
+void cXlsx::SetNumber(uint32_t row, uint32_t col, double value, uint32_t decimals) {
+  lxw_worksheet* sheet = Sheet();
+  if (!sheet || value == double(NO_VALUE)) return;
+  worksheet_write_number(sheet, row, lxw_col_t(col), value, GetFormat(NumberFormatKey(DecimalsFormat(decimals))));
+}
+
+void cXlsx::SetNumber(uint32_t row, uint32_t col, double value) { SetNumber(row, col, value, 0); }
+
+void cXlsx::SetDateTime(uint32_t row, uint32_t col, uint32_t year, uint32_t month, uint32_t day, uint32_t hour,
+                        uint32_t minute, uint32_t second, uint32_t millisecond, uint32_t format) {
+  lxw_worksheet* sheet = Sheet();
+  if (!sheet) return;
+  lxw_datetime when{int(year), int(month) + 1, int(day), int(hour), int(minute), second + millisecond / 1000.0};
+  worksheet_write_datetime(sheet, row, lxw_col_t(col), &when, GetFormat(NumberFormatKey(DateTimeFormat(format))));
+}
+
+void cXlsx::SetColumnWidth(uint32_t col, uint32_t width) {
+  lxw_worksheet* sheet = Sheet();
+  if (!sheet) return;
+  worksheet_set_column(sheet, lxw_col_t(col), lxw_col_t(col), double(width), nullptr);
+}
+
+bool cXlsx::Save() {
+  if (!workbook) return false;
+  lxw_workbook* closing = workbook;
+  workbook = nullptr;
+  return workbook_close(closing) == LXW_NO_ERROR;
+}
+
+bool cXlsx::CopyToClipboard() { return false; }
+
+std::unique_ptr<cExport> CreateXlsx(const std::string& fileName) { return std::make_unique<cXlsx>(fileName); }
+
+}  // namespace Export

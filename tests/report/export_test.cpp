@@ -1,0 +1,470 @@
+// The report export over a fake report: which rows become which cells for each choice of options, read through
+// a writer that records every call; then the whole road into real files, and the batch commands' files.
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#include "core/tools/folders.h"
+#include "data/dataprompts.h"
+#include "data/sync.h"
+#include "report/csv.h"
+#include "report/export.h"
+#include "support/referencerows.h"
+#include "support/testsupport.h"
+#include "tests/report/fakereport.h"
+#include "tests/data/testzone.h"
+
+namespace export_test {
+
+using Grid = std::vector<std::vector<std::string>>;
+
+using reporttest::cFakeReport;
+using reporttest::cFakeRow;
+using reporttest::Comment;
+using reporttest::Measure;
+using reporttest::Text;
+
+// Every call as the cell it makes: a text as it is, a number as N<shortest text>/<decimals>, a date-time as
+// D<format>:<fields>; widths apart.
+class cRecordingWriter : public Export::cExport {
+ public:
+  void SetText(uint32_t row, uint32_t col, const std::string& text) override { Cell(row, col) = text; }
+  void SetNumber(uint32_t row, uint32_t col, double value, uint32_t decimals) override {
+    Cell(row, col) = "N" + Export::NumberText(value) + "/" + std::to_string(decimals);
+  }
+  void SetNumber(uint32_t row, uint32_t col, double value) override {
+    Cell(row, col) = "N" + Export::NumberText(value);
+  }
+  void SetDateTime(uint32_t row, uint32_t col, uint32_t year, uint32_t month, uint32_t day, uint32_t hour,
+                   uint32_t minute, uint32_t second, uint32_t millisecond, uint32_t format) override {
+    char text[64];
+    std::snprintf(text, sizeof text, "D%u:%04u-%02u-%02u %02u:%02u:%02u.%03u", format, year, month + 1, day, hour,
+                  minute, second, millisecond);
+    Cell(row, col) = text;
+  }
+  void SetColumnWidth(uint32_t col, uint32_t width) override { widths.push_back({col, width}); }
+  bool Save() override { return true; }
+  bool CopyToClipboard() override { return true; }
+
+  Grid grid;
+  std::vector<std::pair<uint32_t, uint32_t>> widths;
+
+ private:
+  std::string& Cell(uint32_t row, uint32_t col) {
+    if (grid.size() <= row) grid.resize(row + 1);
+    if (grid[row].size() <= col) grid[row].resize(col + 1);
+    return grid[row][col];
+  }
+};
+
+using datatest::cZone;
+
+// 2015-03-20 15:05:03 UTC.
+constexpr int64_t T0 = 1426863903000;
+constexpr int64_t kNow = 1426870000000;  // 2015-03-20 16:46:40 UTC
+
+// A light curve of two measures, with a device line (no time) and a device note before it.
+std::vector<cFakeRow> LightCurve() {
+  return {
+      Text(kSyncDeviceLine, 0, "DEV", "", "LUN-TOV SN 123 "),
+      Text(kSyncComment, T0, "Note", "", "Gain=3;;Damp=2 "),
+      Text(kSyncLightCurveStart, T0 + 1000, "LCS", "Light curve 1 ", ""),
+      Measure(T0 + 2000, {"SAT", "12", "A", "0.800", "~0.345"}),
+      Measure(T0 + 3500, {"SAT", "13", " ", "-", "0.5"}),
+      Text(kSyncLightCurveEnd, T0 + 4000, "LCE", "Light curve 1 ", ""),
+  };
+}
+
+cExportOptions Defaults() { return cExportOptions{}; }
+cExportOptions Excel() { return CommandExportOptions(ec_Excel, 1000, "x.xlsx"); }
+cExportOptions Csv() { return CommandExportOptions(ec_Csv, 1000, "x.csv"); }
+
+using Change = std::function<void(cExportOptions&)>;
+
+const std::string kFileLine[] = {"D0:2015-03-20 16:46:40.000", "D2:2015-03-20 16:46:40.000",
+                                 "Quorvantel (rev1255) report file"};
+
+}  // namespace export_test
+
+using namespace export_test;
+
+TEST(ExportLines, BuildsTheTableForEachChoiceOfOptions) {
+  cZone utc("UTC");
+  const std::vector<std::string> fileLine(std::begin(kFileLine), std::end(kFileLine));
+  const struct {
+    const char* name;
+    std::vector<cFakeRow> rows;
+    cExportOptions base;
+    Change change;
+    Grid expected;
+  } cases[] = {
+      {"dialog defaults: report-file line, relative time, marks as rows of their own",
+       LightCurve(),
+       Defaults(),
+       {},
+       {fileLine,
+        {"Time (rel/ms)", "Type", "No.", "Mark", "Fo'", "Y(II)"},
+        {"0", "DEV", "", "", "LUN-TOV SN 123"},
+        {"0", "Note", "", "", "Gain=3;;Damp=2"},
+        {"1000", "LCS", "", "Light curve 1", ""},
+        {"N2000", "SAT", "N12/0", "A", "N0.8/3", "N0.345/3"},
+        {"N3500", "SAT", "N13/0", "", "", "N0.5/1"},
+        {"4000", "LCE", "", "Light curve 1", ""}}},
+      {"ExportExcel: marks in column 0 of the curve's first and last measure, date and time cells",
+       LightCurve(),
+       Excel(),
+       {},
+       {{"Sync", "Date", "Time", "Type", "No.", "Mark", "Fo'", "Y(II)"},
+        {"", "", "", "DEV", "", "", "LUN-TOV SN 123"},
+        {"", "D0:2015-03-20 15:05:03.000", "D2:2015-03-20 15:05:03.000", "Note", "Gain=3", "Damp=2"},
+        {"LCS", "D0:2015-03-20 15:05:05.000", "D2:2015-03-20 15:05:05.000", "SAT", "N12/0", "A", "N0.8/3", "N0.345/3"},
+        {"LCE", "D0:2015-03-20 15:05:06.500", "D2:2015-03-20 15:05:06.500", "SAT", "N13/0", "", "", "N0.5/1"}}},
+      {"ExportCsv: report-file line, one date-time text, absolute and relative time",
+       LightCurve(),
+       Csv(),
+       {},
+       {fileLine,
+        {"Sync", "Datetime", "Time (abs/ms)", "Time (rel/ms)", "Type", "No.", "Mark", "Fo'", "Y(II)"},
+        {"", "", "", "0", "DEV", "", "", "LUN-TOV SN 123"},
+        {"", "2015-03-20 15:05:03.000", "1426863903000", "0", "Note", "Gain=3", "Damp=2"},
+        {"LCS", "2015-03-20 15:05:05.000", "N1426863905000", "N2000", "SAT", "N12/0", "A", "N0.8/3", "N0.345/3"},
+        {"LCE", "2015-03-20 15:05:06.500", "N1426863906500", "N3500", "SAT", "N13/0", "", "", "N0.5/1"}}},
+      {"a light curve of one measure shows only its end mark",
+       {Text(kSyncLightCurveStart, T0, "LCS", "", ""), Measure(T0 + 10, {"SAT", "1", "-", "1", "2"}),
+        Text(kSyncLightCurveEnd, T0 + 20, "LCE", "", "")},
+       Defaults(),
+       [](cExportOptions& o) {
+         o.marksInColumn = true;
+         o.withHeaders = o.withComments = o.withRelTime = false;
+       },
+       {{"LCE", "SAT", "N1/0", "", "N1/0", "N2/0"}}},
+      {"an end mark before any measure and a start mark never followed are dropped; a later start replaces one",
+       {Text(kSyncInductionCurveEnd, T0, "ICE", "", ""), Text(kSyncLightCurveStart, T0 + 1, "LCS", "", ""),
+        Text(kSyncRecoveryStart, T0 + 2, "REC", "", ""), Measure(T0 + 3, {"SAT", "1", "-", "1", "2"}),
+        Text(kSyncInductionCurveStart, T0 + 4, "ICS", "", ""), Text(kSyncInductionCurveEnd, T0 + 5, "ICE", "", ""),
+        Text(kSyncLightCurveStart, T0 + 6, "LCS", "", "")},
+       Defaults(),
+       [](cExportOptions& o) {
+         o.marksInColumn = true;
+         o.withHeaders = o.withComments = o.withRelTime = false;
+       },
+       {{"ICE", "SAT", "N1/0", "", "N1/0", "N2/0"}}},
+      {"a comment in marking-column mode stands in column 0, under Sync",
+       {Comment(T0, "=1+1 here"), Measure(T0 + 5, {"SAT", "1", "-", "1", "2"})},
+       Excel(),
+       [](cExportOptions& o) { o.withDateTime = false; },
+       {{"Sync", "Type", "No.", "Mark", "Fo'", "Y(II)"}, {"=1+1 here"}, {"", "SAT", "N1/0", "", "N1/0", "N2/0"}}},
+      {"a device line without time keeps its text cells in the columns of timed rows",
+       {Text(kSyncDeviceLine, 0, "DEV", "", "SN 1"), Text(kSyncDeviceLine, T0 + 7, "DEV", "", "SN 2"),
+        Measure(T0 + 9, {"SAT", "4", "-", "1", "2"})},
+       Defaults(),
+       [](cExportOptions& o) {
+         o.withDateTime = o.withAbsTime = o.withRelTime = true;
+         o.withComments = true;
+         o.withHeaders = false;
+         o.toSemicolonFile = false;
+         o.toClipboard = true;
+       },
+       {{"", "", "0", "DEV", "", "", "SN 1"},
+        {"2015-03-20 15:05:03.007", "1426863903007", "0", "DEV", "", "", "SN 2"},
+        {"2015-03-20 15:05:03.009", "N1426863903009", "N2", "SAT", "N4/0", "", "N1/0", "N2/0"}}},
+      {"the workbook always drops '~'; a text target only when asked",
+       {Measure(T0, {"SAT", "1", "-", "~0.345", "~12"})},
+       Defaults(),
+       [](cExportOptions& o) {
+         o.withHeaders = o.withComments = o.withRelTime = false;
+         o.removeTildeMarks = false;
+       },
+       {{"SAT", "N1/0", "", "~0.345", "~12"}}},
+      {"'~' removed in a text target",
+       {Measure(T0, {"SAT", "1", "-", "~0.345", "~12"})},
+       Defaults(),
+       [](cExportOptions& o) { o.withHeaders = o.withComments = o.withRelTime = false; },
+       {{"SAT", "N1/0", "", "N0.345/3", "N12/0"}}},
+      {"'~' removed in the workbook even when kept otherwise",
+       {Measure(T0, {"SAT", "1", "-", "~0.345", "~12"})},
+       Excel(),
+       [](cExportOptions& o) {
+         o.withHeaders = o.withDateTime = o.marksInColumn = false;
+         o.removeTildeMarks = false;
+       },
+       {{"SAT", "N1/0", "", "N0.345/3", "N12/0"}}},
+      {"the type cell stays text, a letter is text, '-' and blanks leave the cell empty",
+       {Measure(T0, {"12", "12", "A", "-", " ", "", "- 2.50"})},
+       Defaults(),
+       [](cExportOptions& o) { o.withHeaders = o.withComments = o.withRelTime = false; },
+       {{"12", "N12/0", "A", "", "", "", "N-2.5/2"}}},
+      {"a device note without splitting is one cell, its trailing blank cut",
+       {Text(kSyncComment, T0, "Note", "", "Gain=3;;Damp=2 ")},
+       Defaults(),
+       [](cExportOptions& o) {
+         o.withHeaders = o.withRelTime = false;
+         o.toSemicolonFile = false;
+         o.toExcelFile = true;
+       },
+       {{"Note", "", "", "Gain=3;;Damp=2"}}},
+      {"splitting at ';' applies to device notes only",
+       {Text(kSyncComment, T0, "Note", "", "Gain=3;;Damp=2 "), Text(kSyncDeviceLine, T0, "DEV", "", "a;b"),
+        Text(kSyncRegression, T0, "REG", "#1: alpha: - ; ETRm: - ", "")},
+       Defaults(),
+       [](cExportOptions& o) {
+         o.withHeaders = o.withRelTime = false;
+         o.splitAtSemicolon = true;
+         o.toSemicolonFile = false;
+         o.toClipboard = true;
+       },
+       {{"Note", "Gain=3", "Damp=2"}, {"DEV", "", "", "a;b"}, {"REG", "", "#1: alpha: - ; ETRm: -", ""}}},
+      {"first after last still writes the report-file line and the title row",
+       LightCurve(),
+       Csv(),
+       [](cExportOptions& o) { o.first = 3, o.last = 2; },
+       {fileLine, {"Sync", "Datetime", "Time (abs/ms)", "Time (rel/ms)", "Type", "No.", "Mark", "Fo'", "Y(II)"}}},
+      {"a range beyond the report ends with its last row; a negative first counts from 0",
+       {Measure(T0, {"SAT", "1"}), Measure(T0 + 1, {"SAT", "2"})},
+       Defaults(),
+       [](cExportOptions& o) {
+         o.first = -4, o.last = 9;
+         o.withHeaders = o.withComments = o.withRelTime = false;
+       },
+       {{"SAT", "N1/0"}, {"SAT", "N2/0"}}},
+      {"without comments: no report-file line, comments, device notes or device lines",
+       {Comment(T0, "c"), Text(kSyncComment, T0, "Note", "", "n"), Text(kSyncDeviceLine, T0, "DEV", "", "d"),
+        Text(kSyncRegression, T0, "REG", "r", ""), Measure(T0, {"SAT", "1"})},
+       Defaults(),
+       [](cExportOptions& o) { o.withComments = o.withHeaders = o.withRelTime = false; },
+       {{"REG", "", "r", ""}, {"SAT", "N1/0"}}},
+      {"without measure rows, regression or marks; other kinds never",
+       {Measure(T0, {"SAT", "1"}), Text(kSyncRegression, T0, "REG", "r", ""),
+        Text(kSyncLightCurveStart, T0, "LCS", "", ""), Text(kSyncChartStart, T0, "CS", "", ""),
+        Text(kSyncChartEnd, T0, "CE", "", ""), Text(kSyncSpectrum, T0, "SP", "", ""), Text(9, T0, "K9", "", ""),
+        Comment(T0, "kept")},
+       Defaults(),
+       [](cExportOptions& o) {
+         o.withMeasureRows = o.withRegression = o.withMarks = false;
+         o.withHeaders = o.withRelTime = false;
+         o.toSemicolonFile = false;
+         o.toClipboard = true;
+       },
+       {{"kept"}}},
+      {"the clipboard gets no report-file line and a single Datetime title",
+       {Measure(T0, {"SAT", "1"})},
+       Defaults(),
+       [](cExportOptions& o) {
+         o.toSemicolonFile = false;
+         o.toClipboard = true;
+         o.withDateTime = true;
+       },
+       {{"Datetime", "Time (rel/ms)", "Type", "No.", "Mark", "Fo'", "Y(II)"},
+        {"2015-03-20 15:05:03.000", "N0", "SAT", "N1/0"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cFakeReport report(c.rows);
+    cExportOptions options = c.base;
+    options.last = std::min(options.last, int(c.rows.size()) - 1);
+    if (c.base.last < 0) options.last = int(c.rows.size()) - 1;
+    if (c.change) c.change(options);
+    cRecordingWriter writer;
+    FillExport(writer, report, options, kNow);
+    EXPECT_EQ(writer.grid, c.expected);
+    EXPECT_TRUE(report.errors.empty());
+  }
+}
+
+TEST(ExportLines, WorkbookColumnWidthsFollowTheMarkingColumn) {
+  const struct {
+    const char* name;
+    Change change;
+    std::vector<std::pair<uint32_t, uint32_t>> widths;
+  } cases[] = {
+      {"ExportExcel: date and time after the marking column", {}, {{1, 10}, {2, 13}}},
+      {"with the absolute time after them",
+       [](cExportOptions& o) { o.withAbsTime = true; },
+       {{1, 10}, {2, 13}, {3, 15}}},
+      {"marks as rows",
+       [](cExportOptions& o) {
+         o.marksInColumn = false;
+         o.withAbsTime = true;
+       },
+       {{0, 10}, {1, 13}, {2, 15}}},
+      {"marks off leave no marking column", [](cExportOptions& o) { o.withMarks = false; }, {{0, 10}, {1, 13}}},
+      {"absolute time alone",
+       [](cExportOptions& o) {
+         o.withDateTime = false;
+         o.withAbsTime = true;
+       },
+       {{1, 15}}},
+      {"a text target sets none",
+       [](cExportOptions& o) {
+         o.toExcelFile = false;
+         o.toSemicolonFile = true;
+       },
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cFakeReport report(LightCurve());
+    cExportOptions options = Excel();
+    if (c.change) c.change(options);
+    cRecordingWriter writer;
+    FillExport(writer, report, options, kNow);
+    EXPECT_EQ(writer.widths, c.widths);
+  }
+}
+
+TEST(ExportLines, MeasureLineOfFewerThanTwoCellsIsReportedAndLeftOut) {
+  cZone utc("UTC");
+  cFakeRow broken = Measure(T0, {});
+  broken.line.cells = {"n"};
+  cFakeReport report({Measure(T0, {"SAT", "1"}), broken, Measure(T0 + 1, {"SAT", "2"})});
+  cExportOptions options = Defaults();
+  options.last = 2;
+  options.withHeaders = options.withComments = false;
+  cRecordingWriter writer;
+  FillExport(writer, report, options, kNow);
+  EXPECT_EQ(writer.grid, (Grid{{"N0", "SAT", "N1/0"}, {"N1", "SAT", "N2/0"}}));
+  EXPECT_EQ(report.errors, std::vector<std::string>{"Report::ExportLines: line has less than 2 cols"});
+  EXPECT_EQ(report.built, 3) << "each row's line is built once";
+}
+
+namespace export_test {
+
+class cNoPrompts : public cDataPrompts {
+ public:
+  eAnswer AskYesNoCancel(wxWindow*, const wxString&, const wxString&) override { return a_Cancel; }
+  bool AskOkCancel(wxWindow*, const wxString&, const wxString&) override { return false; }
+  void ShowMessage(wxWindow* parent, const wxString& caption, const wxString& text) override {
+    messages.push_back((caption + ": " + text).utf8_string());
+    parents.push_back(parent);
+  }
+  bool ChooseOpenFile(wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&, wxString&,
+                      int&) override {
+    ADD_FAILURE() << "no chooser expected";
+    return false;
+  }
+  bool ChooseSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&, wxString&, int&) override {
+    ADD_FAILURE() << "no chooser expected";
+    return false;
+  }
+  bool ChooseFolder(wxWindow*, const wxString&, wxString&) override { return false; }
+  int ChooseMergeDistance(wxWindow*) override { return 0; }
+  std::unique_ptr<cLoadProgress> OpenProgress(wxWindow*, const wxString&) override { return nullptr; }
+
+  std::vector<std::string> messages;
+  std::vector<wxWindow*> parents;
+};
+
+std::string FileBytes(const wxString& path) {
+  std::ifstream file(path.utf8_string(), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace export_test
+
+// The batch commands' files: named by the local second, in the documents folder, without a chooser.
+TEST(ExportLines, CommandsWriteATimeStampedFileIntoTheDocumentsFolder) {
+  const struct {
+    eExportCommand command;
+    const char* extension;
+  } cases[] = {{ec_Csv, ".csv"}, {ec_Excel, ".xlsx"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extension);
+    cFakeReport report(LightCurve());
+    cNoPrompts prompts;
+    const int64_t now = int64_t(std::time(nullptr)) * 1000 + 250;
+    const wxString path = ExportToDocuments(report, c.command, prompts, nullptr, now);
+    const auto expected =
+        qvtest::ReferenceRows("tests/report/localtime_reference.py", {"--name", std::to_string(now / 1000)});
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ(path, wxFileName(GetDocumentsFolder(), wxString::FromUTF8(expected[0][0]) + c.extension).GetFullPath());
+    EXPECT_TRUE(path.StartsWith(wxString::FromUTF8(qvtest::TestHome()))) << path;
+    EXPECT_TRUE(wxFileName::FileExists(path)) << path;
+    EXPECT_TRUE(prompts.messages.empty());
+    // Written again in the same second: replaced.
+    ExportToDocuments(report, c.command, prompts, nullptr, now);
+    EXPECT_TRUE(prompts.messages.empty());
+  }
+}
+
+// The whole road into real files: what the writer's reader sees, and the box a failure brings.
+TEST(ExportLines, WritesTheTargetFileAndReportsOneThatCannotBeWritten) {
+  cZone utc("UTC");
+  const std::string home = qvtest::TestHome();
+  std::ofstream(home + "/regular") << "x";
+  cFakeReport report(LightCurve());
+  cNoPrompts prompts;
+  wxWindow* const parent = reinterpret_cast<wxWindow*>(&prompts);  // only compared
+  cExportOptions options = Defaults();
+  options.last = 5;
+  options.fileName = wxString::FromUTF8(home + "/lines.csv");
+  ASSERT_TRUE(ExportLines(report, options, prompts, parent));
+  const std::string bytes = FileBytes(options.fileName);
+  EXPECT_NE(bytes.find("\nTime (rel/ms);Type;No.;Mark;Fo';Y(II)\n0;DEV;;;LUN-TOV SN 123\n"), std::string::npos)
+      << bytes;
+  EXPECT_NE(bytes.find("\n2000;SAT;12;A;0.8;0.345\n3500;SAT;13;;;0.5\n4000;LCE;;Light curve 1;\n"), std::string::npos)
+      << bytes;
+
+  for (const bool excel : {false, true}) {
+    options.toSemicolonFile = !excel;
+    options.toExcelFile = excel;
+    options.fileName = wxString::FromUTF8(home + "/regular/lines.x");
+    EXPECT_FALSE(ExportLines(report, options, prompts, parent));
+  }
+  EXPECT_EQ(prompts.messages,
+            (std::vector<std::string>{"Error: Error writing to file.", "Error: Error writing to file."}));
+  EXPECT_EQ(prompts.parents, (std::vector<wxWindow*>{parent, parent}));
+}
+
+namespace export_test {
+
+Grid WorkbookCells(const std::string& path) {
+  Grid cells;
+  for (std::vector<std::string>& line : qvtest::ReferenceRows("tests/report/xlsx_reference.py", {path}))
+    if (line.front() == "cell") cells.push_back(std::vector<std::string>(line.begin() + 1, line.end()));
+  return cells;
+}
+
+}  // namespace export_test
+
+// Date and time cells hold the local instant with its milliseconds on both sides of each daylight-saving change.
+TEST(ExportLines, WorkbookHoldsLocalTimesAndShownDecimals) {
+  cZone berlin("Europe/Berlin");
+  const int64_t times[] = {1427590799123, 1427590800456, 1445733000789, 1445736600001};
+  std::vector<cFakeRow> rows;
+  std::vector<std::string> args;
+  for (int64_t t : times) {
+    rows.push_back(Measure(t, {"SAT", "7", "-", "0.800", "~0.345"}));
+    args.push_back(std::to_string(t));
+  }
+  const auto local = qvtest::ReferenceRows("tests/report/localtime_reference.py", args);
+  ASSERT_EQ(local.size(), std::size(times));
+  cFakeReport report(rows);
+  cNoPrompts prompts;
+  const std::string path = qvtest::TestHome() + "/times.xlsx";
+  cExportOptions options = CommandExportOptions(ec_Excel, report.GetRowCount(), wxString::FromUTF8(path));
+  options.marksInColumn = false;
+  ASSERT_TRUE(ExportLines(report, options, prompts, nullptr));
+  Grid expected = {{"A1", "s", "Date", "General"}, {"B1", "s", "Time", "General"}, {"C1", "s", "Type", "General"},
+                   {"D1", "s", "No.", "General"},  {"E1", "s", "Mark", "General"}, {"F1", "s", "Fo'", "General"},
+                   {"G1", "s", "Y(II)", "General"}};
+  for (size_t i = 0; i < std::size(times); ++i) {
+    const std::string row = std::to_string(i + 2);
+    expected.push_back({"A" + row, "d", local[i][0], "yy-mm-dd"});
+    expected.push_back({"B" + row, "d", local[i][0], "hh:mm:ss.000"});
+    expected.push_back({"C" + row, "s", "SAT", "General"});
+    expected.push_back({"D" + row, "n", "7", "0"});
+    expected.push_back({"F" + row, "n", "0.8", "0.000"});
+    expected.push_back({"G" + row, "n", "0.345", "0.000"});
+  }
+  EXPECT_EQ(WorkbookCells(path), expected);
+}

@@ -1,0 +1,324 @@
+// The table writers read back by other programs: python3's csv module for the ';' file, numpy for the number
+// texts, openpyxl and the styles part for the workbook, and a headless spreadsheet program for what it shows.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/tools/novalue.h"
+#include "report/csv.h"
+#include "report/xlsx.h"
+#include "support/referencerows.h"
+#include "support/testsupport.h"
+
+namespace tablewriter_test {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+std::string TempFile(const std::string& name) { return qvtest::TestHome() + "/" + name; }
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+std::string FromHex(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+// The csv module's reading of the file: its facts line, then the cells.
+struct cCsvReading {
+  std::string facts;
+  Rows rows;
+};
+
+cCsvReading ReadCsv(const std::string& path) {
+  Rows lines = qvtest::ReferenceRows("tests/report/csv_reference.py", {path});
+  cCsvReading reading;
+  if (lines.empty()) return reading;
+  for (size_t i = 0; i < lines[0].size(); ++i) reading.facts += (i ? " " : "") + lines[0][i];
+  for (size_t i = 1; i < lines.size(); ++i) {
+    std::vector<std::string> cells;
+    for (size_t c = 1; c < lines[i].size(); ++c) cells.push_back(FromHex(lines[i][c]));
+    reading.rows.push_back(cells);
+  }
+  return reading;
+}
+
+using Fill = std::function<void(Export::cExport&)>;
+
+}  // namespace tablewriter_test
+
+using namespace tablewriter_test;
+
+// The text writer's cases, each for the ';' file and the TAB-separated clipboard text.
+TEST(CsvWriter, WritesEachCaseToFileAndClipboardText) {
+  const std::string path = TempFile("cases.csv");
+  const struct {
+    const char* name;
+    Fill fill;
+    std::string file;
+    std::string clipboard;
+  } cases[] = {
+      {"no cells", [](Export::cExport&) {}, "", ""},
+      {"gaps and cells out of order give empty fields, no trailing separators",
+       [](Export::cExport& w) {
+         w.SetText(1, 2, "c");
+         w.SetText(0, 0, "a");
+         w.SetText(3, 1, "d");
+       },
+       "a\n;;c\n\n;d\n", "a\n\t\tc\n\n\td\n"},
+      {"a second text replaces the first",
+       [](Export::cExport& w) {
+         w.SetText(0, 0, "first");
+         w.SetText(0, 0, "second");
+       },
+       "second\n", "second\n"},
+      {"a separator, a quote or a line break keeps its cell whole",
+       [](Export::cExport& w) {
+         w.SetText(0, 0, "a;b");
+         w.SetText(0, 1, "say \"hi\"");
+         w.SetText(0, 2, "two\nlines");
+         w.SetText(0, 3, "tab\there");
+         w.SetText(0, 4, "cr\r");
+       },
+       "\"a;b\";\"say \"\"hi\"\"\";\"two\nlines\";tab\there;\"cr\r\"\n", "a;b\tsay \"hi\"\ttwo lines\ttab here\tcr \n"},
+      {"dates and times in fixed-width fields",
+       [](Export::cExport& w) {
+         w.SetDateTime(0, 0, 2015, 2, 27, 9, 5, 3, 7, Export::dt_Date);
+         w.SetDateTime(0, 1, 2015, 2, 27, 9, 5, 3, 7, Export::dt_TimeWithMilliseconds);
+         w.SetDateTime(0, 2, 2015, 2, 27, 9, 5, 3, 7, Export::dt_Time);
+         w.SetDateTime(0, 3, 2009, 11, 1, 23, 59, 59, 1234, Export::dt_TimeWithMilliseconds);
+       },
+       "15-03-27;09:05:03.007;09:05:03;23:59:59.234\n", "15-03-27\t09:05:03.007\t09:05:03\t23:59:59.234\n"},
+      {"numbers: shortest text whatever the decimals; NO_VALUE as the report shows it",
+       [](Export::cExport& w) {
+         w.SetNumber(0, 0, 0.8, 3);
+         w.SetNumber(0, 1, 12);
+         w.SetNumber(0, 2, -0.5, 1);
+         w.SetNumber(0, 3, double(NO_VALUE));
+       },
+       "0.8;12;-0.5;-\n", "0.8\t12\t-0.5\t-\n"},
+      {"column widths change nothing",
+       [](Export::cExport& w) {
+         w.SetColumnWidth(0, 10);
+         w.SetText(0, 0, "x");
+         w.SetColumnWidth(5, 15);
+       },
+       "x\n", "x\n"},
+      {"texts that would run as formulas are defused, numbers and plain texts are not",
+       [](Export::cExport& w) {
+         w.SetText(0, 0, "=HYPERLINK(\"x\")");
+         w.SetText(0, 1, "+cmd");
+         w.SetText(0, 2, "-cmd");
+         w.SetText(0, 3, "@SUM(A1)");
+         w.SetText(0, 4, "-3.25");
+         w.SetText(0, 5, "+7");
+         w.SetText(0, 6, "a=b");
+         w.SetText(0, 7, "-inf");
+       },
+       "\"'=HYPERLINK(\"\"x\"\")\";'+cmd;'-cmd;'@SUM(A1);-3.25;+7;a=b;'-inf\n",
+       "'=HYPERLINK(\"x\")\t'+cmd\t'-cmd\t'@SUM(A1)\t-3.25\t+7\ta=b\t'-inf\n"},
+      {"UTF-8 passes as it is", [](Export::cExport& w) { w.SetText(0, 0, "\xc2\xb5mol m\xe2\x81\xbb\xc2\xb2"); },
+       "\xc2\xb5mol m\xe2\x81\xbb\xc2\xb2\n", "\xc2\xb5mol m\xe2\x81\xbb\xc2\xb2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Export::cCsv file(path, ";");
+    c.fill(file);
+    ASSERT_TRUE(file.Save());
+    EXPECT_EQ(FileBytes(path), c.file);
+    Export::cCsv clipboard("", "\t");
+    c.fill(clipboard);
+    EXPECT_EQ(clipboard.ClipboardText(), c.clipboard);
+  }
+}
+
+TEST(CsvWriter, CsvModuleReadsBackEveryCellAsWritten) {
+  const std::string path = TempFile("readback.csv");
+  const Rows table = {
+      {"Type", "No.", "comment; with separator", "", "quoted \"word\""},
+      {"SAT", "12", "line\nbreak", "crlf\r\nend", "\xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac"},
+      {},
+      {"", "", "last"},
+  };
+  Export::cCsv writer(path, ";");
+  for (size_t r = 0; r < table.size(); ++r)
+    for (size_t c = 0; c < table[r].size(); ++c) writer.SetText(uint32_t(r), uint32_t(c), table[r][c]);
+  ASSERT_TRUE(writer.Save());
+  const cCsvReading reading = ReadCsv(path);
+  EXPECT_EQ(reading.facts, "utf8=1 bom=0 lf=1 cr=1");
+  EXPECT_EQ(reading.rows, (Rows{table[0], table[1], {}, table[3]}));
+  EXPECT_EQ(FileBytes(path).back(), '\n');
+}
+
+TEST(CsvWriter, NumberTextsAreNumpysShortestPositionalForm) {
+  const double values[] = {0.8,    0.1 + 0.2, -3.25, 1e-7, 1734567890123.0, 9007199254740992.0, 123456.789, -0.0,
+                           5e-324, 1e22,      0.1,   100};
+  std::vector<std::string> hex;
+  for (double v : values) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%a", v);
+    hex.push_back(text);
+  }
+  const Rows expected = qvtest::ReferenceRows("tests/report/number_reference.py", hex);
+  ASSERT_EQ(expected.size(), std::size(values));
+  const std::string path = TempFile("numbers.csv");
+  Export::cCsv writer(path, ";");
+  for (size_t i = 0; i < std::size(values); ++i) {
+    EXPECT_EQ(Export::NumberText(values[i]), expected[i][0]) << hex[i];
+    writer.SetNumber(uint32_t(i), 0, values[i], 3);
+  }
+  ASSERT_TRUE(writer.Save());
+  const cCsvReading reading = ReadCsv(path);
+  ASSERT_EQ(reading.rows.size(), std::size(values));
+  for (size_t i = 0; i < std::size(values); ++i) {
+    EXPECT_EQ(reading.rows[i], std::vector<std::string>{expected[i][0]}) << hex[i];
+    EXPECT_EQ(std::strtod(reading.rows[i][0].c_str(), nullptr), values[i]) << "reads back exactly: " << hex[i];
+  }
+}
+
+TEST(CsvWriter, FileThatCannotBeCreatedFailsAndAnExistingOneIsReplaced) {
+  const std::string blocker = TempFile("plain-file");
+  std::ofstream(blocker) << "x";
+  Export::cCsv under(blocker + "/table.csv", ";");
+  under.SetText(0, 0, "a");
+  EXPECT_FALSE(under.Save());
+
+  const std::string path = TempFile("replaced.csv");
+  std::ofstream(path) << std::string(200, 'z');
+  Export::cCsv writer(path, ";");
+  writer.SetText(0, 0, "short");
+  ASSERT_TRUE(writer.Save());
+  ASSERT_TRUE(writer.Save()) << "the cells stay and can go out again";
+  EXPECT_EQ(FileBytes(path), "short\n");
+}
+
+namespace tablewriter_test {
+
+struct cWorkbookReading {
+  Rows sheets, cells, widths, formats;
+};
+
+cWorkbookReading ReadWorkbook(const std::string& path) {
+  cWorkbookReading reading;
+  for (std::vector<std::string>& line : qvtest::ReferenceRows("tests/report/xlsx_reference.py", {path})) {
+    const std::string kind = line.front();
+    line.erase(line.begin());
+    if (kind == "sheets") reading.sheets.push_back(line);
+    if (kind == "cell") reading.cells.push_back(line);
+    if (kind == "width") reading.widths.push_back(line);
+    if (kind == "formats") reading.formats.push_back(line);
+  }
+  return reading;
+}
+
+}  // namespace tablewriter_test
+
+TEST(XlsxWriter, OpenpyxlSeesTheCellsTheirFormatsAndWidths) {
+  const std::string path = TempFile("cells.xlsx");
+  Export::cXlsx writer(path);
+  writer.SetText(0, 0, "Type");
+  writer.SetText(0, 1, "replaced");
+  writer.SetText(0, 1, "No.");
+  writer.SetText(0, 2, "");
+  writer.SetNumber(1, 0, 0.8, 3);
+  writer.SetNumber(1, 1, 12);
+  writer.SetNumber(1, 2, 0.345, 3);
+  writer.SetNumber(1, 3, double(NO_VALUE), 3);
+  writer.SetNumber(1, 4, -1.5, 2);
+  writer.SetDateTime(2, 0, 2015, 2, 27, 9, 5, 3, 7, Export::dt_Date);
+  writer.SetDateTime(2, 1, 2015, 2, 27, 9, 5, 3, 7, Export::dt_TimeWithMilliseconds);
+  writer.SetDateTime(2, 2, 2015, 2, 27, 9, 5, 3, 7, Export::dt_Time);
+  writer.SetText(3, 0, std::string(32768, 'x'));
+  writer.SetText(3, 1, std::string(32767, 'y'));
+  writer.SetText(3, 2, "after");
+  writer.SetColumnWidth(1, 10);
+  writer.SetColumnWidth(2, 13);
+  writer.SetColumnWidth(3, 15);
+  EXPECT_FALSE(writer.CopyToClipboard());
+  ASSERT_TRUE(writer.Save());
+
+  const cWorkbookReading reading = ReadWorkbook(path);
+  EXPECT_EQ(reading.sheets, (Rows{{"Sheet1"}}));
+  const std::string date = "2015-03-27T09:05:03.007000";
+  EXPECT_EQ(reading.cells, (Rows{
+                               {"A1", "s", "Type", "General"},
+                               {"B1", "s", "No.", "General"},
+                               {"A2", "n", "0.8", "0.000"},
+                               {"B2", "n", "12", "0"},
+                               {"C2", "n", "0.345", "0.000"},
+                               {"E2", "n", "-1.5", "0.00"},
+                               {"A3", "d", date, "yy-mm-dd"},
+                               {"B3", "d", date, "hh:mm:ss.000"},
+                               {"C3", "d", date, "hh:mm:ss"},
+                               {"B4", "s", std::string(32767, 'y'), "General"},
+                               {"C4", "s", "after", "General"},
+                           }));
+  // The library stores a width with the padding of its cell margins, just under one character more.
+  ASSERT_EQ(reading.widths.size(), 3u);
+  const std::pair<const char*, double> widths[] = {{"B", 10}, {"C", 13}, {"D", 15}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(reading.widths[i][0], widths[i].first);
+    const double width = std::stod(reading.widths[i][1]);
+    EXPECT_GE(width, widths[i].second);
+    EXPECT_LT(width, widths[i].second + 1);
+  }
+  // The default format and one for each of "0.000", "0", "0.00" and the three date-time formats.
+  EXPECT_EQ(reading.formats, (Rows{{"7", "7"}}));
+}
+
+TEST(XlsxWriter, FormatKeysOrderByTheirTupleAlone) {
+  Export::cXlsxFormat plain, coloured;
+  coloured.hasColour = true;
+  EXPECT_FALSE(plain < coloured || coloured < plain) << "the colour flag takes no part in the order";
+  Export::cXlsxFormat bold = plain;
+  std::get<1>(bold.key) = true;
+  EXPECT_TRUE(plain < bold);
+  const std::pair<uint32_t, const char*> decimals[] = {{0, "0"}, {1, "0.0"}, {3, "0.000"}, {6, "0.000000"}};
+  for (const auto& [n, format] : decimals) EXPECT_EQ(Export::DecimalsFormat(n), format) << n;
+  const std::pair<uint32_t, const char*> dates[] = {{0, "yy-mm-dd"}, {1, "hh:mm:ss"}, {2, "hh:mm:ss.000"}, {3, ""}};
+  for (const auto& [n, format] : dates) EXPECT_EQ(Export::DateTimeFormat(n), format) << n;
+}
+
+TEST(XlsxWriter, WorkbookThatCannotBeWrittenFailsToSave) {
+  const std::string blocker = TempFile("not-a-folder");
+  std::ofstream(blocker) << "x";
+  std::unique_ptr<Export::cExport> writer = Export::CreateXlsx(blocker + "/book.xlsx");
+  writer->SetText(0, 0, "a");
+  EXPECT_FALSE(writer->Save());
+  EXPECT_FALSE(writer->Save()) << "a second save finds no workbook";
+  writer->SetText(0, 0, "after the close");  // ignored, not a crash
+  // A writer dropped unsaved frees its workbook and writes nothing.
+  const std::string unsaved = TempFile("unsaved.xlsx");
+  {
+    Export::cXlsx dropped(unsaved);
+    dropped.SetNumber(0, 0, 1);
+  }
+  EXPECT_FALSE(std::ifstream(unsaved).good());
+}
+
+TEST(XlsxWriter, SpreadsheetProgramShowsDecimalsAndKeepsTextsText) {
+  const std::string path = TempFile("shown.xlsx");
+  Export::cXlsx writer(path);
+  writer.SetText(0, 0, "12");
+  writer.SetNumber(0, 1, 12);
+  writer.SetNumber(0, 2, 0.8, 3);
+  writer.SetNumber(0, 3, 0.345, 3);
+  writer.SetDateTime(0, 4, 2015, 2, 27, 9, 5, 3, 7, Export::dt_Date);
+  writer.SetDateTime(0, 5, 2015, 2, 27, 9, 5, 3, 7, Export::dt_TimeWithMilliseconds);
+  ASSERT_TRUE(writer.Save());
+  const qvtest::ProcessResult shown = qvtest::RunPython("tests/report/calc_reference.py", {path});
+  if (shown.status == 77) GTEST_SKIP() << "no headless spreadsheet program installed";
+  ASSERT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.out, "\"12\";12;0.800;0.345;15-03-27;09:05:03.007\n");
+}
