@@ -318,6 +318,19 @@ TEST_F(HttpServerTest, PushedTextsReachWebSocketClientsUnchanged) {
             "foreign origin: 403\n");
 }
 
+TEST_F(HttpServerTest, NpmWebSocketClientReceivesTheTextsAndIsRefusedFromAForeignOrigin) {
+  // scripts/setup.sh installs the pinned client there.
+  const std::string modules = qvtest::SourceDir() + "/build/npm/node_modules";
+  if (access((modules + "/ws/package.json").c_str(), R_OK) != 0) GTEST_SKIP() << "npm's ws is not installed";
+  provider.pushSizes = {5, 125, 126, 65535, 70000};
+  setenv("NODE_PATH", modules.c_str(), 1);
+  qvtest::ProcessResult run = looprun::RunWhileLooping(
+      {"/usr/bin/node", qvtest::SourceDir() + "/tests/net/httpserver/wsnode.js", port}, "", [this] { provider.Push(); });
+  unsetenv("NODE_PATH");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "5 125 126 65535 70000 same\nforeign origin: 403\n");
+}
+
 TEST_F(HttpServerTest, AFailureToListenIsWarnedAboutWithPortAndReason) {
   struct cWarnings : cCommandProcessor {
     cWarnings() { Subscribe({}, cc_Warning, false); }
