@@ -14,6 +14,7 @@
 #include <wx/fileconf.h>
 
 #include "core/globaltimer.h"
+#include "net/httpserver/looprun.h"
 #include "support/testsupport.h"
 
 namespace fakeservice {
@@ -67,22 +68,8 @@ class FakeService {
   std::string pending;
 };
 
-inline std::string Unhex(const std::string& hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return bytes;
-}
-
-inline std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-  }
-  return hex;
-}
+using looprun::Hex;
+using looprun::Unhex;
 
 // Slow ticks, a few milliseconds apart, until done() holds or max ticks have passed; the count given.
 inline int TickUntil(cGlobalTimer& client, const std::function<bool()>& done, int max) {

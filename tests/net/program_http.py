@@ -7,13 +7,14 @@ An offline run answers "/values.xml" on 127.0.0.1:3803 while its main window liv
 window is closed; a run whose settings hold AllowRemoteSystemCommands=1 warns at start-up.
 """
 import os
-import select
 import subprocess
 import sys
 import tempfile
-import time
 
-from Xlib import X, display, protocol
+from Xlib import display
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "app"))
+from demo_run import close, wait_window  # noqa: E402  the window helpers of the program's other run test
 
 MAIN_TITLE = "Quorvantel-3.40"
 VALUES = (b"HTTP/1.1 200 OK\r\nServer: Quorvantel-3\r\nAccess-Control-Allow-Origin: *\r\n"
@@ -26,30 +27,6 @@ def check(condition, text):
     if not condition:
         failures.append(text)
         print("FAILED: " + text, flush=True)
-
-
-def find_window(d, name, seconds):
-    end = time.time() + seconds
-    while time.time() < end:
-        pending = [d.screen().root]
-        while pending:
-            w = pending.pop()
-            try:
-                if w.get_wm_name() == name and w.get_attributes().map_state == X.IsViewable:
-                    return w
-                pending.extend(w.query_tree().children)
-            except Exception:
-                continue
-        time.sleep(0.2)
-    return None
-
-
-def close(d, w):
-    protocols = d.intern_atom("WM_PROTOCOLS")
-    delete = d.intern_atom("WM_DELETE_WINDOW")
-    event = protocol.event.ClientMessage(window=w, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-    w.send_event(event, event_mask=X.NoEventMask)
-    d.flush()
 
 
 def curl(path):
@@ -66,7 +43,7 @@ def run(program, d, settings):
             with open(os.path.join(home, ".Quorvantel-3"), "w") as f:
                 f.write(settings)
         proc = subprocess.Popen([program, "/OFFLINE"], stdout=subprocess.PIPE, env=env)
-        main = find_window(d, MAIN_TITLE, 60)
+        main = wait_window(d, MAIN_TITLE, 60)
         check(main is not None, "the main window is shown")
         answer = curl("/values.xml")
         check(answer.stdout == VALUES, "values.xml answers while the window lives: %r %r" % (answer.stdout, answer.stderr))

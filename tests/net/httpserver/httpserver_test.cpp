@@ -15,21 +15,8 @@ namespace httpserver_test {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-  }
-  return hex;
-}
-
-std::string Unhex(const std::string& hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return bytes;
-}
+using looprun::Hex;
+using looprun::Unhex;
 
 // The text of a "name": value pair of one JSON line the client wrote.
 std::string Field(const std::string& line, const std::string& name) {
@@ -329,6 +316,22 @@ TEST_F(HttpServerTest, NpmWebSocketClientReceivesTheTextsAndIsRefusedFromAForeig
   unsetenv("NODE_PATH");
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out, "5 125 126 65535 70000 same\nforeign origin: 403\n");
+}
+
+TEST_F(HttpServerTest, APageOfAnotherOriginInABrowserRunsNoLine) {
+  if (access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+  qvtest::ProcessResult run = looprun::RunWhileLooping(
+      {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/browserpage.py", port}, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "fetch sent\nwebsocket refused\n");
+  EXPECT_THAT(provider.log, IsEmpty());
+  // The same line from a local program without a page behind it runs.
+  qvtest::ProcessResult curl = looprun::RunWhileLooping(
+      {"/usr/bin/curl", "-sS", "-o", "/dev/null", "-w", "%{http_code}", "-H", "Content-Type: text/plain",
+       "--data-binary", "IntTime=9", "http://127.0.0.1:" + port + "/rest/exec"},
+      "");
+  EXPECT_EQ(curl.out, "200");
+  EXPECT_THAT(provider.log, ElementsAre("POST /rest/exec [IntTime=9]"));
 }
 
 TEST_F(HttpServerTest, AFailureToListenIsWarnedAboutWithPortAndReason) {

@@ -1,4 +1,4 @@
-// A client program run as a child while this process turns its event loop, so that a server of this process
+// Hex texts of bytes, as the python3 clients print them, and a client program run as a child while this process turns its event loop, so that a server of this process
 // answers it: the child's standard input is written first, its output collected until it ends.
 #pragma once
 #include <fcntl.h>
@@ -15,6 +15,23 @@
 #include "support/testsupport.h"
 
 namespace looprun {
+
+inline std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+inline std::string Unhex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
 
 // Turns the loop for about ms milliseconds, then calls onTurn once per turn.
 inline void Turn(int ms, const std::function<void()>& onTurn = {}) {
