@@ -46,15 +46,18 @@ cHttpServer::~cHttpServer() {
     listener->Notify(false);
     listener->Destroy();
   }
+  while (!connections.empty()) (*connections.begin())->Close();
 }
 
 void cHttpServer::OnSocketEvent(wxSocketEvent&) {
   if (listener == nullptr) return;
-  if (wxSocketBase* socket = listener->Accept(false)) new cHttpConnection(socket, provider, port);
+  if (wxSocketBase* socket = listener->Accept(false)) new cHttpConnection(socket, provider, port, &connections);
 }
 
-cHttpConnection::cHttpConnection(wxSocketBase* socket, cHttpDataProvider* provider, unsigned short port)
-    : socket(socket), provider(provider), port(port) {
+cHttpConnection::cHttpConnection(wxSocketBase* socket, cHttpDataProvider* provider, unsigned short port,
+                                 std::set<cHttpConnection*>* live)
+    : socket(socket), provider(provider), port(port), live(live) {
+  if (live != nullptr) live->insert(this);
   socket->SetEventHandler(*this, connectionId);
   Bind(wxEVT_SOCKET, &cHttpConnection::OnSocketEvent, this, connectionId);
   socket->SetFlags(wxSOCKET_NOWAIT);
@@ -63,7 +66,10 @@ cHttpConnection::cHttpConnection(wxSocketBase* socket, cHttpDataProvider* provid
   provider->OnConnectionOpened(this);
 }
 
-cHttpConnection::~cHttpConnection() { provider->OnConnectionClosed(this); }
+cHttpConnection::~cHttpConnection() {
+  provider->OnConnectionClosed(this);
+  if (live != nullptr) live->erase(this);
+}
 
 void cHttpConnection::OnSocketEvent(wxSocketEvent& event) {
   switch (event.GetSocketEvent()) {

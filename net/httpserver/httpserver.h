@@ -5,6 +5,7 @@
 #include <wx/event.h>
 #include <wx/socket.h>
 
+#include <set>
 #include <string>
 
 #include "comm/ports/nonblockingio.h"
@@ -42,7 +43,7 @@ class cHttpServer : public wxEvtHandler {
   // Listens on 127.0.0.1:port (0: a free port the system picks). A failure to listen is warned about on the
   // bus; the program then runs without the server. The provider is not owned and must outlive the server.
   explicit cHttpServer(cHttpDataProvider* provider, unsigned short port = defaultPort);
-  // Stops listening; open connections live on until they end.
+  // Stops listening and closes the connections still open, so that none outlives the provider.
   ~cHttpServer() override;
 
   bool IsListening() const { return listener != nullptr; }
@@ -55,17 +56,22 @@ class cHttpServer : public wxEvtHandler {
   wxSocketServer* listener = nullptr;
   cHttpDataProvider* provider;
   unsigned short port = 0;
+  std::set<cHttpConnection*> connections;  // each takes itself off when it ends
 };
 
-// Owns itself: it deletes itself when its socket is lost or when it closes.
+// Owns itself: it deletes itself when its socket is lost or when it closes (its server's end closes it too).
 class cHttpConnection : public wxEvtHandler {
  public:
   // Input beyond this many unanswered bytes ends the connection without an answer.
   static constexpr std::size_t inputLimit = 2000;
   static constexpr std::size_t readSize = 1024;
 
-  // port: the server's, which the Host and Origin of a request must name.
-  cHttpConnection(wxSocketBase* socket, cHttpDataProvider* provider, unsigned short port);
+  // port: the server's, which the Host and Origin of a request must name. live: the set of open
+  // connections that the connection stands in while it lives; may be null.
+  cHttpConnection(wxSocketBase* socket, cHttpDataProvider* provider, unsigned short port,
+                  std::set<cHttpConnection*>* live = nullptr);
+  // Ends the connection at once, without an answer.
+  void Close();
 
   // One text frame; nothing before the handshake. Between the provider's opened and closed calls only.
   void SendWebSocketText(const std::string& text);
@@ -86,7 +92,6 @@ class cHttpConnection : public wxEvtHandler {
   void Write(const std::string& bytes);
   // Closes once every queued byte is out.
   void CloseAfterWriting();
-  void Close();
   void Answer(int status, const cHttpHeaders& headers, const std::string& contentType, const std::string& body);
 
   wxSocketBase* socket;
@@ -96,4 +101,5 @@ class cHttpConnection : public wxEvtHandler {
   unsigned short port;
   cWriteBacklog backlog;
   bool closing = false;  // answered: no more input is read, the connection ends once the backlog is out
+  std::set<cHttpConnection*>* live;
 };

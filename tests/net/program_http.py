@@ -3,7 +3,7 @@
 
   program_http.py PROGRAM
 
-An offline run answers "/values.xml" on 127.0.0.1:3803 while its main window lives, and nothing once the
+An offline run answers "/values.xml" and the mode "Offline" on 127.0.0.1:3803 while its main window lives, and nothing once the
 window is closed; a run whose settings hold AllowRemoteSystemCommands=1 warns at start-up.
 """
 import os
@@ -47,6 +47,8 @@ def run(program, d, settings):
         check(main is not None, "the main window is shown")
         answer = curl("/values.xml")
         check(answer.stdout == VALUES, "values.xml answers while the window lives: %r %r" % (answer.stdout, answer.stderr))
+        mode = curl("/rest/get/Mode").stdout
+        check(mode.endswith(b"\r\n\r\nOffline"), "the mode of an offline run reads Offline: %r" % mode)
         if main is not None:
             close(d, main)
         try:

@@ -79,6 +79,7 @@ class HttpServerTest : public ::testing::Test {
     host = "Host: 127.0.0.1:" + port + "\r\n";
   }
   void TearDown() override {
+    onTurn = {};
     server.reset();
     looprun::Turn(50);
   }
@@ -104,7 +105,10 @@ class HttpServerTest : public ::testing::Test {
     }
     qvtest::ProcessResult run = looprun::RunWhileLooping(
         {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/rawclient.py"}, input,
-        [this] { provider.Push(); });
+        [this] {
+          provider.Push();
+          if (onTurn) onTurn();
+        });
     EXPECT_EQ(run.status, 0) << run.out;
     std::vector<Reply> replies;
     std::size_t at = 0;
@@ -135,6 +139,7 @@ class HttpServerTest : public ::testing::Test {
   }
 
   RecordingProvider provider;
+  std::function<void()> onTurn;
   std::unique_ptr<cHttpServer> server;
   std::string port;
   std::string host;
@@ -290,6 +295,23 @@ TEST_F(HttpServerTest, WebSocketHandshakeAndFrames) {
     EXPECT_EQ(Hex(replies[i].early + replies[i].answer), Hex(rows[i].answer)) << rows[i].name;
     EXPECT_EQ(replies[i].closed, rows[i].closed) << rows[i].name;
   }
+}
+
+TEST_F(HttpServerTest, TheServersEndClosesTheConnectionsStillOpen) {
+  onTurn = [this] {
+    for (cHttpConnection* connection : provider.open)
+      if (connection->IsWebSocket()) {
+        server.reset();
+        return;
+      }
+  };
+  const Reply reply = DriveOne(
+      {{"GET / HTTP/1.1\r\n" + host + "Upgrade: websocket\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n"}});
+  EXPECT_EQ(server, nullptr);
+  EXPECT_TRUE(reply.closed);
+  EXPECT_THAT(reply.answer, ::testing::StartsWith("HTTP/1.1 101 Switching Protocols\r\n"));
+  EXPECT_THAT(provider.open, IsEmpty());
+  EXPECT_EQ(provider.closedCount, 1);
 }
 
 TEST_F(HttpServerTest, PushedTextsReachWebSocketClientsUnchanged) {
