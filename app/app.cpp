@@ -24,9 +24,14 @@
 #include "core/commandrouter.h"
 #include "core/commands.h"
 #include "core/guitexts.h"
+#include "core/outsidecommands.h"
 #include "core/tools/devicelog.h"
+#include "core/tools/traceline.h"
 #include "devices/devices.h"
 #include "fit/regressionfactories.h"
+#include "net/appdataprovider.h"
+#include "net/httpserver/httpserver.h"
+#include "net/remotelistener.h"
 
 namespace {
 
@@ -40,6 +45,18 @@ class cDialogAddressSource : public cNetworkAddressSource {
     address = dialog.Address();
     return true;
   }
+};
+
+// The local HTTP server with the program's provider, for as long as the main window lives. No batch engine
+// runs exec lines yet: they are answered 400.
+class cHttpService : public cMainFrameService {
+ public:
+  explicit cHttpService(cDevices& devices)
+      : provider(nullptr, [&devices] { return DevicesOffline(devices); }, kSoftwareVersion), server(&provider) {}
+
+ private:
+  cQuorvantelHttpDataProvider provider;
+  cHttpServer server;
 };
 
 wxArrayString ArgumentsAfterProgram(const wxCmdLineArgsArray& argv, int argc) {
@@ -79,17 +96,24 @@ bool cApp::OnInit() {
   actions.startDeviceLog = [] {
     StartDeviceLog();
   };
-  // The remote listener arrives with the network services; the account is not traced.
-  actions.startRemoteListener = [](const wxString&) {
-  };
+  // No batch engine runs the fetched lines yet; the listener traces that it drops them.
+  actions.startRemoteListener = [](const wxString& account) { StartRemoteListener(account, nullptr); };
+  const bool outsideSystemCommands = RemoteSystemCommandsAllowed(*wxConfigBase::Get());
+  InstallOutsideCommandChecks(outsideSystemCommands);
   cStartupValues initial;
   initial.defaultBaudRate = StartupOptions::defaultBaudRate;
   cCommandLine line = ReadCommandLine(ArgumentsAfterProgram(argv, argc), actions, initial);
   ApplyStartupValues(line.options);
   if (line.locals.offline) line.locals.network = false;
 
-  mainFrame = new cMainFrame(*appData, *devices, prompts);
+  cMainFrameParts parts;
+  parts.makeHttpServer = [this](cMainFrame&) { return std::make_unique<cHttpService>(*devices); };
+  mainFrame = new cMainFrame(*appData, *devices, prompts, std::move(parts));
   services = std::make_unique<cShellServices>(*mainFrame, *appData, *devices);
+  if (outsideSystemCommands) {
+    WriteTraceLine(RemoteSystemCommandsWarning(true).utf8_string());
+    mainFrame->SendWarning(RemoteSystemCommandsWarning(true), 2);
+  }
   if (line.locals.maximize) mainFrame->Maximize(true);
   const wxArrayInt ports = PortIndicesFromList(line.locals.portList);
   switch (ChooseStartRoad(line.locals)) {

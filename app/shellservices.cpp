@@ -9,6 +9,7 @@
 #include "comm/startupoptions.h"
 #include "core/tools/ipcsocketpath.h"
 #include "devices/devices.h"
+#include "net/remotelistener.h"
 
 namespace {
 
@@ -30,9 +31,9 @@ cShellServices::cShellServices(cMainFrame& frame, cAppData& appData, cDevices& d
   cCloseHooks& hooks = closing.Hooks();
   hooks.saveGeometry = [&frame, &appData] { StoreGeometry(frame, appData.Config(), wxString()); };
   hooks.deleteTrayIcon = [this] { tray.Delete(); };
-  // The plug-ins, then what the window's teardown holds besides (the remote listener arrives with the
-  // network services).
+  // The plug-ins, then what the window's teardown holds besides.
   hooks.deletePluginManager = [&frame] { frame.TearDown(); };
+  hooks.deleteRemoteListener = [] { DeleteRemoteListener(); };
   frame.closeHandler = [this](wxCloseEvent& event) { closing.OnClose(event); };
   frame.sendToTray = [this] { return tray.SendToTray(); };
   frame.takeFromTray = [this] { tray.TakeFromTray(); };

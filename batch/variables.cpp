@@ -170,9 +170,8 @@ void cVariables::StepDeviceVariable(const cVTVarBase& var, bool up) {
   if (channel == ch_Status) {
     int32_t n = cNumber::Truncate(GetNumericValue(var)).scaled;
     if ((up && n == 0) || (!up && n == 1)) {
-      auto channelVar = var.Kind() == eValueKind::VarCh ? static_cast<const cVTVarCh*>(&var) : nullptr;
-      int device = channelVar != nullptr ? channelVar->GetChannelNumber() : -1;
-      PostCommand(std::make_unique<cVarCommand>(ch_Status, var.GetBaseName(), up ? 1 : 0, device), false, false);
+      // As a command line, so that a step passes the same source check as an assignment.
+      ParseCommandLine(var.GetName() + (up ? "=1" : "=0"), commandSource);
     }
   } else if (channel == ch_Setting) {
     PostCommand(std::make_unique<cSourcedCommand>(ch_Unknown, (up ? "++" : "--") + var.GetName(), commandSource), false,

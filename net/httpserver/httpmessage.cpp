@@ -1,0 +1,193 @@
+#include "net/httpserver/httpmessage.h"
+
+#include <openssl/sha.h>
+
+#include <cstdint>
+#include <wx/base64.h>
+
+namespace {
+
+const std::string headerEnd = "\r\n\r\n";
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+std::string TrimBlanks(const std::string& text) {
+  std::size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return {};
+  std::size_t end = text.find_last_not_of(" \t");
+  return text.substr(begin, end - begin + 1);
+}
+
+bool IsDecimal(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The request line with exactly three tokens and a method this server serves.
+bool IsServedRequestLine(const std::string& line) {
+  std::vector<std::string> tokens = SplitHttpLines(line, false);
+  return tokens.size() == 3 && (tokens[0] == "GET" || tokens[0] == "POST") && !tokens[1].empty() &&
+         !tokens[2].empty();
+}
+
+bool IsOwnAuthority(const std::string& value, int port) {
+  const std::string upper = UpperAscii(TrimBlanks(value));
+  const std::string portText = ":" + std::to_string(port);
+  return upper == "127.0.0.1" + portText || upper == "LOCALHOST" + portText;
+}
+
+const char* StatusLine(int status) {
+  switch (status) {
+    case 101: return "HTTP/1.1 101 Switching Protocols\r\n";
+    case 200: return "HTTP/1.1 200 OK\r\n";
+    case 400: return "HTTP/1.1 400 Bad Request\r\n";
+    case 403: return "HTTP/1.1 403 Forbidden\r\n";
+    default: return "HTTP/1.1 500 Internal Server Error\r\n";
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> SplitHttpLines(const std::string& text, bool atLineBreaks) {
+  std::vector<std::string> parts(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (atLineBreaks && c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      parts.emplace_back();
+      ++i;
+    } else if (!atLineBreaks && c == ' ') {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
+}
+
+std::optional<std::string> FindHeaderValue(const std::vector<std::string>& lines, const std::string& name) {
+  const std::string wanted = UpperAscii(name);
+  for (const std::string& line : lines) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || line.size() <= wanted.size() + 1) continue;
+    if (UpperAscii(line.substr(0, colon)) != wanted) continue;
+    std::size_t start = colon + 1;
+    while (start < line.size() && line[start] == ' ') ++start;
+    return line.substr(start);
+  }
+  return std::nullopt;
+}
+
+std::string GetHeaderValue(const std::vector<std::string>& lines, const std::string& name) {
+  return FindHeaderValue(lines, name).value_or(std::string());
+}
+
+std::vector<std::string> HttpHeaderLines(const std::string& request) {
+  return SplitHttpLines(request.substr(0, request.find(headerEnd)), true);
+}
+
+std::string GetHeaderFromText(const std::string& text, const std::string& name) {
+  return GetHeaderValue(HttpHeaderLines(text), name);
+}
+
+std::string GetRequestMethod(const std::string& request) {
+  const std::string method = request.substr(0, request.find(' '));
+  return method == "GET" || method == "POST" ? method : std::string();
+}
+
+std::string GetHttpBody(const std::string& request) {
+  const std::size_t end = request.find(headerEnd);
+  return end == std::string::npos ? std::string() : request.substr(end + headerEnd.size());
+}
+
+eRequestState GetRequestState(const std::string& buffer) {
+  const std::size_t end = buffer.find(headerEnd);
+  if (end == std::string::npos) return eRequestState::Incomplete;
+  const std::vector<std::string> lines = HttpHeaderLines(buffer);
+  if (!IsServedRequestLine(lines.front())) return eRequestState::Bad;
+  if (GetRequestMethod(buffer) == "GET") return eRequestState::Complete;
+  const std::string length = TrimBlanks(GetHeaderValue(lines, "Content-length"));
+  if (!IsDecimal(length) || length.size() > 10 || std::stoll(length) > INT32_MAX) return eRequestState::Bad;
+  const std::size_t expected = end + headerEnd.size() + static_cast<std::size_t>(std::stoll(length));
+  return buffer.size() == expected ? eRequestState::Complete : eRequestState::Incomplete;
+}
+
+std::string BuildHttpResponse(int status, const cHttpHeaders& headers, const std::string& contentType,
+                              const std::string& body) {
+  std::string answer = StatusLine(status);
+  for (const auto& [name, value] : headers) answer += name + ": " + value + "\r\n";
+  if (!body.empty()) {
+    answer += "Content-Type: " + contentType + "\r\n";
+    answer += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  }
+  answer += "\r\n";
+  answer += body;
+  return answer;
+}
+
+int GuardRequest(const std::vector<std::string>& headerLines, int port, bool checkOrigin) {
+  const std::optional<std::string> host = FindHeaderValue(headerLines, "Host");
+  if (!host || !IsOwnAuthority(*host, port)) return 400;
+  if (!checkOrigin) return 0;
+  const std::optional<std::string> origin = FindHeaderValue(headerLines, "Origin");
+  if (!origin) return 0;
+  const std::string value = TrimBlanks(*origin);
+  const std::string scheme = "http://";
+  if (UpperAscii(value.substr(0, scheme.size())) == UpperAscii(scheme) &&
+      IsOwnAuthority(value.substr(scheme.size()), port))
+    return 0;
+  return 403;
+}
+
+std::string WebSocketAccept(const std::string& key) {
+  const std::string input = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1(reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest);
+  return wxBase64Encode(digest, sizeof digest).ToStdString();
+}
+
+std::string BuildWebSocketFrame(int opcode, const std::string& payload) {
+  std::string frame(1, static_cast<char>(0x80 | opcode));
+  const std::uint64_t n = payload.size();
+  if (n <= 125) {
+    frame += static_cast<char>(n);
+  } else if (n <= 0xFFFF) {
+    frame += static_cast<char>(126);
+    frame += static_cast<char>(n >> 8);
+    frame += static_cast<char>(n & 0xFF);
+  } else {
+    frame += static_cast<char>(127);
+    for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>((n >> shift) & 0xFF);
+  }
+  return frame + payload;
+}
+
+std::optional<cWebSocketFrame> ReadWebSocketFrame(const std::string& buffer) {
+  if (buffer.size() < 2) return std::nullopt;
+  const auto byte = [&buffer](std::size_t i) { return static_cast<unsigned char>(buffer[i]); };
+  cWebSocketFrame frame;
+  frame.opcode = byte(0) & 0x0F;
+  const bool masked = (byte(1) & 0x80) != 0;
+  std::uint64_t length = byte(1) & 0x7F;
+  std::size_t at = 2;
+  const std::size_t lengthBytes = length == 126 ? 2 : length == 127 ? 8 : 0;
+  if (buffer.size() < at + lengthBytes) return std::nullopt;
+  if (lengthBytes > 0) {
+    length = 0;
+    for (std::size_t i = 0; i < lengthBytes; ++i) length = (length << 8) | byte(at + i);
+    at += lengthBytes;
+  }
+  const std::size_t maskAt = at;
+  if (masked) at += 4;
+  if (length > buffer.size() || buffer.size() - length < at) return std::nullopt;
+  frame.payload = buffer.substr(at, static_cast<std::size_t>(length));
+  if (masked)
+    for (std::size_t i = 0; i < frame.payload.size(); ++i) frame.payload[i] ^= buffer[maskAt + i % 4];
+  frame.size = at + static_cast<std::size_t>(length);
+  return frame;
+}

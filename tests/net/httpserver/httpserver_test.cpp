@@ -1,0 +1,373 @@
+// The server against python3 raw-socket clients: request bytes in, exact answer bytes out, or the connection
+// closed without an answer, or left waiting. The provider here records what reaches it and pushes WebSocket
+// texts to every connection as soon as it is open.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "net/httpserver/httpserver.h"
+#include "net/httpserver/looprun.h"
+#include "support/testsupport.h"
+
+namespace httpserver_test {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+using looprun::Hex;
+using looprun::Unhex;
+
+// The text of a "name": value pair of one JSON line the client wrote.
+std::string Field(const std::string& line, const std::string& name) {
+  const std::string key = "\"" + name + "\": ";
+  std::size_t at = line.find(key);
+  if (at == std::string::npos) return {};
+  at += key.size();
+  if (line[at] == '"') return line.substr(at + 1, line.find('"', at + 1) - at - 1);
+  return line.substr(at, line.find_first_of(",}", at) - at);
+}
+
+// The text a push of n bytes carries.
+std::string PushText(std::size_t n) {
+  std::string text(n, 'a');
+  for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + i % 26);
+  return text;
+}
+
+class RecordingProvider : public cHttpDataProvider {
+ public:
+  cHttpResponse Get(const std::string& path) override {
+    log.push_back("GET " + path);
+    if (path == "/empty") return {"text/plain", "", {{"X-Extra", "1"}}};
+    if (path == "/big") return {"text/plain", PushText(4 << 20), {}};
+    return {"text/plain", "got " + path, {{"X-Extra", "2"}}};
+  }
+  cHttpResponse Post(const std::string& path, const std::string& body) override {
+    log.push_back("POST " + path + " [" + body + "]");
+    return {};
+  }
+  void OnConnectionOpened(cHttpConnection* connection) override { open.insert(connection); }
+  void OnConnectionClosed(cHttpConnection* connection) override {
+    open.erase(connection);
+    pushed.erase(connection);
+    ++closedCount;
+  }
+  // Sends every size once on each open connection (nothing reaches those that were never upgraded).
+  void Push() {
+    for (cHttpConnection* connection : open) {
+      if (pushSizes.empty() || pushed.count(connection) > 0) continue;
+      if (connection->IsWebSocket()) pushed.insert(connection);
+      for (std::size_t n : pushSizes) connection->SendWebSocketText(PushText(n));
+    }
+  }
+
+  std::vector<std::string> log;
+  std::set<cHttpConnection*> open;
+  std::set<cHttpConnection*> pushed;
+  std::vector<std::size_t> pushSizes;
+  int closedCount = 0;
+};
+
+class HttpServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wxSocketBase::Initialize();
+    server = std::make_unique<cHttpServer>(&provider, 0);
+    ASSERT_TRUE(server->IsListening());
+    port = std::to_string(server->Port());
+    host = "Host: 127.0.0.1:" + port + "\r\n";
+  }
+  void TearDown() override {
+    onTurn = {};
+    server.reset();
+    looprun::Turn(50);
+  }
+
+  struct Reply {
+    std::string answer;
+    bool closed = false;
+    std::string early;
+  };
+  // Each case: its pieces; the client waits `wait` seconds after the last.
+  struct Case {
+    std::vector<std::string> pieces;
+    double wait = 3.0;
+    bool slow = false;
+  };
+  std::vector<Reply> Drive(const std::vector<Case>& cases) {
+    std::string input;
+    for (const Case& c : cases) {
+      input += "{\"port\": " + port + ", \"wait\": " + std::to_string(c.wait) + ", \"slow\": " +
+               (c.slow ? "true" : "false") + ", \"pieces\": [";
+      for (std::size_t i = 0; i < c.pieces.size(); ++i) input += (i ? ", \"" : "\"") + Hex(c.pieces[i]) + "\"";
+      input += "]}\n";
+    }
+    qvtest::ProcessResult run = looprun::RunWhileLooping(
+        {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/rawclient.py"}, input,
+        [this] {
+          provider.Push();
+          if (onTurn) onTurn();
+        });
+    EXPECT_EQ(run.status, 0) << run.out;
+    std::vector<Reply> replies;
+    std::size_t at = 0;
+    while (at < run.out.size()) {
+      std::size_t end = run.out.find('\n', at);
+      std::string line = run.out.substr(at, end - at);
+      replies.push_back({Unhex(Field(line, "answer")), Field(line, "closed") == "true", Unhex(Field(line, "early"))});
+      at = end == std::string::npos ? run.out.size() : end + 1;
+    }
+    EXPECT_EQ(replies.size(), cases.size());
+    replies.resize(cases.size());
+    return replies;
+  }
+  Reply DriveOne(const Case& c) { return Drive({c}).front(); }
+
+  std::string Answer(const std::string& status, const std::string& headers, const std::string& type = {},
+                     const std::string& body = {}) {
+    std::string answer = "HTTP/1.1 " + status + "\r\nServer: Quorvantel-3\r\n" + headers;
+    if (!body.empty()) answer += "Content-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+    return answer + "\r\n" + body;
+  }
+  std::string BadHost() {
+    return Answer("400 Bad Request", "", "text/plain",
+                  "The Host header must name 127.0.0.1:" + port + " or localhost:" + port);
+  }
+  std::string Forbidden() {
+    return Answer("403 Forbidden", "", "text/plain", "Requests from pages of other origins are refused");
+  }
+
+  RecordingProvider provider;
+  std::function<void()> onTurn;
+  std::unique_ptr<cHttpServer> server;
+  std::string port;
+  std::string host;
+};
+
+constexpr const char* anyOrigin = "Access-Control-Allow-Origin: *\r\n";
+
+TEST_F(HttpServerTest, RequestsGetTheirExactAnswerOrNone) {
+  const std::string pad = "X-Pad: " + std::string(2100, 'p') + "\r\n";
+  struct Row {
+    const char* name;
+    Case request;
+    std::string answer;  // empty: none
+    bool closed;
+  } rows[] = {
+      {"values.xml", {{"GET /values.xml HTTP/1.1\r\n" + host + "\r\n"}},
+       Answer("200 OK", std::string(anyOrigin) + "X-Extra: 2\r\n", "application/xml", "<values>100</values>"), true},
+      {"values.xml by POST", {{"POST /values.xml HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n"}},
+       Answer("200 OK", "X-Extra: 2\r\n", "application/xml", "<values>100</values>"), true},
+      {"GET in pieces", {{"GET /a HTTP/1.1\r\nHo", "st: 127.0.0.1:" + port + "\r\n", "\r", "\n"}},
+       Answer("200 OK", std::string(anyOrigin) + "X-Extra: 2\r\n", "text/plain", "got /a"), true},
+      {"the query stays in the path", {{"GET /rest/get/Name?x=1%20 HTTP/1.1\r\n" + host + "\r\n"}},
+       Answer("200 OK", std::string(anyOrigin) + "X-Extra: 2\r\n", "text/plain", "got /rest/get/Name?x=1%20"), true},
+      {"an empty body has no content headers", {{"GET /empty HTTP/1.1\r\n" + host + "\r\n"}},
+       Answer("200 OK", std::string(anyOrigin) + "X-Extra: 1\r\n"), true},
+      {"Content-length in other letter case, 5 bytes",
+       {{"POST /run HTTP/1.1\r\n" + host + "content-LENGTH: 5\r\n\r\n", "12345"}}, Answer("200 OK", ""), true},
+      {"4 of 5 body bytes wait", {{"POST /run HTTP/1.1\r\n" + host + "Content-Length: 5\r\n\r\n1234"}, 0.4}, "",
+       false},
+      {"6 of 5 body bytes never complete, and past 2000 bytes the connection ends",
+       {{"POST /run HTTP/1.1\r\n" + host + "Content-Length: 5\r\n\r\n123456", std::string(2000, 'x')}}, "", true},
+      {"2001 bytes are closed unanswered though complete", {{"GET /a HTTP/1.1\r\n" + host + pad + "\r\n"}}, "",
+       true},
+      {"two blanks after the method", {{"GET  /a HTTP/1.1\r\n" + host + "\r\n"}},
+       Answer("400 Bad Request", "", "text/plain", "Bad request"), true},
+      {"PUT", {{"PUT /a HTTP/1.1\r\n" + host + "\r\n"}}, Answer("400 Bad Request", "", "text/plain", "Bad request"),
+       true},
+      {"POST without a length", {{"POST /run HTTP/1.1\r\n" + host + "\r\nabc"}},
+       Answer("400 Bad Request", "", "text/plain", "Bad request"), true},
+      {"POST with a length that is no number", {{"POST /run HTTP/1.1\r\n" + host + "Content-Length: 5x\r\n\r\n"}},
+       Answer("400 Bad Request", "", "text/plain", "Bad request"), true},
+      {"POST with a negative length", {{"POST /run HTTP/1.1\r\n" + host + "Content-Length: -5\r\n\r\n"}},
+       Answer("400 Bad Request", "", "text/plain", "Bad request"), true},
+      {"POST with a length past 32 bits",
+       {{"POST /run HTTP/1.1\r\n" + host + "Content-Length: 4294967301\r\n\r\n12345"}},
+       Answer("400 Bad Request", "", "text/plain", "Bad request"), true},
+      {"a header in the body does not count", {{"POST /run HTTP/1.1\r\nContent-Length: 26\r\n\r\n" + host + "abc"}},
+       BadHost(), true},
+      {"an answer larger than the socket takes at once arrives whole", {{"GET /big HTTP/1.1\r\n" + host + "\r\n"}, 5, true},
+       Answer("200 OK", anyOrigin, "text/plain", PushText(4 << 20)), true},
+  };
+  std::vector<Case> cases;
+  for (const Row& row : rows) cases.push_back(row.request);
+  std::vector<Reply> replies = Drive(cases);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(replies[i].answer.size(), rows[i].answer.size()) << rows[i].name;
+    EXPECT_TRUE(replies[i].answer == rows[i].answer) << rows[i].name << "\n" << replies[i].answer.substr(0, 300);
+    EXPECT_EQ(replies[i].closed, rows[i].closed) << rows[i].name;
+    EXPECT_EQ(replies[i].early, "") << rows[i].name;
+  }
+  EXPECT_THAT(provider.log, ElementsAre("GET /values.xml", "GET /values.xml", "GET /a", "GET /rest/get/Name?x=1%20",
+                                        "GET /empty", "POST /run [12345]", "GET /big"));
+  EXPECT_THAT(provider.open, IsEmpty());
+  EXPECT_EQ(provider.closedCount, static_cast<int>(std::size(rows)));
+}
+
+TEST_F(HttpServerTest, OnlyOwnHostsAndOriginsAreServed) {
+  const std::string post = "POST /rest/exec HTTP/1.1\r\nContent-Length: 3\r\n";
+  const std::string ownOrigin = "Origin: http://127.0.0.1:" + port + "\r\n";
+  const std::string gotA = Answer("200 OK", std::string(anyOrigin) + "X-Extra: 2\r\n", "text/plain", "got /a");
+  struct Row {
+    const char* name;
+    std::string request;
+    std::string answer;
+  } rows[] = {
+      {"Host missing", "GET /a HTTP/1.1\r\n\r\n", BadHost()},
+      {"Host foreign", "GET /a HTTP/1.1\r\nHost: example.org:" + port + "\r\n\r\n", BadHost()},
+      {"Host rebound to another name", "GET /a HTTP/1.1\r\nHost: attacker.test:" + port + "\r\n\r\n", BadHost()},
+      {"Host without port", "GET /a HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", BadHost()},
+      {"Host with another port", "GET /a HTTP/1.1\r\nHost: 127.0.0.1:1\r\n\r\n", BadHost()},
+      {"Host LOCALHOST:port", "GET /a HTTP/1.1\r\nHost: LOCALHOST:" + port + "\r\n\r\n", gotA},
+      {"a GET from a foreign origin may read", "GET /a HTTP/1.1\r\n" + host + "Origin: http://127.0.0.2:8000\r\n\r\n",
+       gotA},
+      {"exec, Origin absent", post + host + "\r\nabc", Answer("200 OK", "")},
+      {"exec, own Origin", post + host + ownOrigin + "\r\nabc", Answer("200 OK", "")},
+      {"exec, own Origin by name", post + host + "Origin: http://localhost:" + port + "\r\n\r\nabc",
+       Answer("200 OK", "")},
+      {"exec, foreign Origin", post + host + "Origin: http://127.0.0.2:8000\r\n\r\nabc", Forbidden()},
+      {"exec, Origin with the own port on another host",
+       post + host + "Origin: http://127.0.0.2:" + port + "\r\n\r\nabc", Forbidden()},
+      {"exec, Origin null", post + host + "Origin: null\r\n\r\nabc", Forbidden()},
+      {"exec, Host missing", post + "\r\nabc", BadHost()},
+  };
+  std::vector<Case> cases;
+  for (const Row& row : rows) cases.push_back({{row.request}});
+  std::vector<Reply> replies = Drive(cases);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(replies[i].answer, rows[i].answer) << rows[i].name;
+    EXPECT_TRUE(replies[i].closed) << rows[i].name;
+  }
+  // Three lines ran: none of the refused ones reached the provider.
+  EXPECT_THAT(provider.log, ElementsAre("GET /a", "GET /a", "POST /rest/exec [abc]", "POST /rest/exec [abc]",
+                                        "POST /rest/exec [abc]"));
+}
+
+TEST_F(HttpServerTest, WebSocketHandshakeAndFrames) {
+  const std::string upgrade = "GET /chat HTTP/1.1\r\n" + host + "Upgrade: websocket\r\nConnection: Upgrade\r\n";
+  const std::string sampleKey = "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+  const std::string switched = Answer("101 Switching Protocols", std::string(anyOrigin) +
+                                                                     "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n"
+                                                                     "Upgrade: websocket\r\nConnection: Upgrade\r\n");
+  // Client frames are masked; the key 0 leaves the payload as it is.
+  auto masked = [](int opcode, const std::string& payload) {
+    std::string frame = BuildWebSocketFrame(opcode, payload);
+    const std::size_t head = frame.size() - payload.size();
+    frame[1] = static_cast<char>(frame[1] | 0x80);
+    return frame.substr(0, head) + std::string(4, '\0') + payload;
+  };
+  std::string manyTexts;
+  for (int i = 0; i < 40; ++i) manyTexts += masked(WebSocketOpcode::text, std::string(100, 't'));
+  struct Row {
+    const char* name;
+    Case request;
+    std::string answer;
+    bool closed;
+  } rows[] = {
+      {"the key of the protocol's sample", {{upgrade + sampleKey + "\r\n"}, 0.4}, switched, false},
+      {"Upgrade in other letter case", {{"GET /x HTTP/1.1\r\n" + host + "UPGRADE: WebSocket\r\n" + sampleKey + "\r\n"}, 0.4},
+       switched, false},
+      {"a second protocol after websocket is an ordinary GET",
+       {{"GET /x HTTP/1.1\r\n" + host + "Upgrade: websocket, h2c\r\n\r\n"}},
+       Answer("200 OK", std::string(anyOrigin) + "X-Extra: 2\r\n", "text/plain", "got /x"), true},
+      {"an upgrade from a foreign origin", {{upgrade + sampleKey + "Origin: http://127.0.0.2:8000\r\n\r\n"}},
+       Forbidden(), true},
+      {"ping is answered with pong", {{upgrade + sampleKey + "\r\n", masked(WebSocketOpcode::ping, "hi")}, 0.4},
+       switched + BuildWebSocketFrame(WebSocketOpcode::pong, "hi"), false},
+      {"close is answered with close, then the connection ends",
+       {{upgrade + sampleKey + "\r\n", masked(WebSocketOpcode::close, std::string("\x03\xe8", 2))}},
+       switched + BuildWebSocketFrame(WebSocketOpcode::close, std::string("\x03\xe8", 2)), true},
+      {"4000 bytes of texts are read and dropped, not held against the limit",
+       {{upgrade + sampleKey + "\r\n", manyTexts.substr(0, 2000), manyTexts.substr(2000),
+         masked(WebSocketOpcode::ping, "")},
+        0.4},
+       switched + BuildWebSocketFrame(WebSocketOpcode::pong, ""), false},
+      {"a plain connection gets no pushed text", {{"GET /x HTTP/1.1\r\n"}, 0.4}, "", false},
+  };
+  std::vector<Case> cases;
+  for (const Row& row : rows) cases.push_back(row.request);
+  provider.pushSizes = {};
+  std::vector<Reply> replies = Drive(cases);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    // The handshake's answer comes before the frames that follow it are sent.
+    EXPECT_EQ(Hex(replies[i].early + replies[i].answer), Hex(rows[i].answer)) << rows[i].name;
+    EXPECT_EQ(replies[i].closed, rows[i].closed) << rows[i].name;
+  }
+}
+
+TEST_F(HttpServerTest, TheServersEndClosesTheConnectionsStillOpen) {
+  onTurn = [this] {
+    for (cHttpConnection* connection : provider.open)
+      if (connection->IsWebSocket()) {
+        server.reset();
+        return;
+      }
+  };
+  const Reply reply = DriveOne(
+      {{"GET / HTTP/1.1\r\n" + host + "Upgrade: websocket\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n"}});
+  EXPECT_EQ(server, nullptr);
+  EXPECT_TRUE(reply.closed);
+  EXPECT_THAT(reply.answer, ::testing::StartsWith("HTTP/1.1 101 Switching Protocols\r\n"));
+  EXPECT_THAT(provider.open, IsEmpty());
+  EXPECT_EQ(provider.closedCount, 1);
+}
+
+TEST_F(HttpServerTest, PushedTextsReachWebSocketClientsUnchanged) {
+  provider.pushSizes = {5, 125, 126, 65535, 70000};
+  qvtest::ProcessResult run = looprun::RunWhileLooping(
+      {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/wsclient.py", port}, "",
+      [this] { provider.Push(); });
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out,
+            "/ 5 125 126 65535 70000 same\n"
+            "/some/path?q=1 5 125 126 65535 70000 same\n"
+            "stayed 5 s\n"
+            "foreign origin: 403\n");
+}
+
+TEST_F(HttpServerTest, NpmWebSocketClientReceivesTheTextsAndIsRefusedFromAForeignOrigin) {
+  // scripts/setup.sh installs the pinned client there.
+  const std::string modules = qvtest::SourceDir() + "/build/npm/node_modules";
+  if (access((modules + "/ws/package.json").c_str(), R_OK) != 0) GTEST_SKIP() << "npm's ws is not installed";
+  provider.pushSizes = {5, 125, 126, 65535, 70000};
+  setenv("NODE_PATH", modules.c_str(), 1);
+  qvtest::ProcessResult run = looprun::RunWhileLooping(
+      {"/usr/bin/node", qvtest::SourceDir() + "/tests/net/httpserver/wsnode.js", port}, "", [this] { provider.Push(); });
+  unsetenv("NODE_PATH");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "5 125 126 65535 70000 same\nforeign origin: 403\n");
+}
+
+TEST_F(HttpServerTest, APageOfAnotherOriginInABrowserRunsNoLine) {
+  if (access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+  qvtest::ProcessResult run = looprun::RunWhileLooping(
+      {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/browserpage.py", port}, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "fetch sent\nwebsocket refused\n");
+  EXPECT_THAT(provider.log, IsEmpty());
+  // The same line from a local program without a page behind it runs.
+  qvtest::ProcessResult curl = looprun::RunWhileLooping(
+      {"/usr/bin/curl", "-sS", "-o", "/dev/null", "-w", "%{http_code}", "-H", "Content-Type: text/plain",
+       "--data-binary", "IntTime=9", "http://127.0.0.1:" + port + "/rest/exec"},
+      "");
+  EXPECT_EQ(curl.out, "200");
+  EXPECT_THAT(provider.log, ElementsAre("POST /rest/exec [IntTime=9]"));
+}
+
+TEST_F(HttpServerTest, AFailureToListenIsWarnedAboutWithPortAndReason) {
+  struct cWarnings : cCommandProcessor {
+    cWarnings() { Subscribe({}, cc_Warning, false); }
+    void OnWarningCommand(cWarningCommand* command) override { texts.push_back(command->text.utf8_string()); }
+    std::vector<std::string> texts;
+  } warnings;
+  cHttpServer second(&provider, server->Port());
+  EXPECT_FALSE(second.IsListening());
+  EXPECT_EQ(second.Port(), 0);
+  ASSERT_EQ(warnings.texts.size(), 1u);
+  EXPECT_THAT(warnings.texts[0], ::testing::StartsWith("The HTTP server cannot listen on 127.0.0.1:" + port + ": "));
+  EXPECT_THAT(warnings.texts[0], ::testing::HasSubstr("in use"));
+}
+
+}  // namespace httpserver_test

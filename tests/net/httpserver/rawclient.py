@@ -1,0 +1,50 @@
+#!/usr/bin/python3
+"""Raw-socket client of the local HTTP server. Reads cases as JSON lines on stdin and writes one JSON line per
+case: the answer's bytes (hex), whether the server closed, and whether anything came before the last piece.
+
+A case: {"port": n, "pieces": [hex, ...], "wait": seconds to wait for more after the last piece,
+         "slow": true to let the answer pile up before reading}.
+"""
+import json
+import socket
+import sys
+import time
+
+
+def run(case):
+    sock = socket.create_connection(("127.0.0.1", case["port"]), timeout=5)
+    early = b""
+    pieces = [bytes.fromhex(p) for p in case["pieces"]]
+    for i, piece in enumerate(pieces):
+        sock.sendall(piece)
+        if i + 1 < len(pieces):
+            sock.settimeout(0.15)
+            try:
+                early += sock.recv(65536)
+            except socket.timeout:
+                pass
+    if case.get("slow"):
+        time.sleep(0.5)
+    got = b""
+    closed = False
+    deadline = time.monotonic() + case.get("wait", 3.0)
+    while time.monotonic() < deadline:
+        sock.settimeout(max(0.01, deadline - time.monotonic()))
+        try:
+            chunk = sock.recv(1 << 20)
+        except socket.timeout:
+            break
+        except ConnectionResetError:
+            closed = True
+            break
+        if not chunk:
+            closed = True
+            break
+        got += chunk
+    sock.close()
+    return {"answer": got.hex(), "closed": closed, "early": early.hex()}
+
+
+for line in sys.stdin:
+    if line.strip():
+        print(json.dumps(run(json.loads(line))), flush=True)

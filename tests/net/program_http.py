@@ -1,0 +1,77 @@
+#!/usr/bin/python3
+"""The HTTP server in the real program on the display of the test.
+
+  program_http.py PROGRAM
+
+An offline run answers "/values.xml" and the mode "Offline" on 127.0.0.1:3803 while its main window lives, and nothing once the
+window is closed; a run whose settings hold AllowRemoteSystemCommands=1 warns at start-up.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+from Xlib import display
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "app"))
+from demo_run import close, wait_window  # noqa: E402  the window helpers of the program's other run test
+
+MAIN_TITLE = "Quorvantel-3.40"
+VALUES = (b"HTTP/1.1 200 OK\r\nServer: Quorvantel-3\r\nAccess-Control-Allow-Origin: *\r\n"
+          b"Content-Type: application/xml\r\nContent-Length: 20\r\n\r\n<values>100</values>")
+WARNING = b"AllowRemoteSystemCommands is 1: HTTP and remote clients may run"
+failures = []
+
+
+def check(condition, text):
+    if not condition:
+        failures.append(text)
+        print("FAILED: " + text, flush=True)
+
+
+def curl(path):
+    return subprocess.run(["/usr/bin/curl", "-sS", "-D", "-", "--max-time", "10", "http://127.0.0.1:3803" + path],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def run(program, d, settings):
+    with tempfile.TemporaryDirectory() as home:
+        env = dict(os.environ, HOME=home)
+        for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
+            env.pop(var, None)
+        if settings:
+            with open(os.path.join(home, ".Quorvantel-3"), "w") as f:
+                f.write(settings)
+        proc = subprocess.Popen([program, "/OFFLINE"], stdout=subprocess.PIPE, env=env)
+        main = wait_window(d, MAIN_TITLE, 60)
+        check(main is not None, "the main window is shown")
+        answer = curl("/values.xml")
+        check(answer.stdout == VALUES, "values.xml answers while the window lives: %r %r" % (answer.stdout, answer.stderr))
+        mode = curl("/rest/get/Mode").stdout
+        check(mode.endswith(b"\r\n\r\nOffline"), "the mode of an offline run reads Offline: %r" % mode)
+        if main is not None:
+            close(d, main)
+        try:
+            status = proc.wait(30)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            status = None
+        out = proc.stdout.read()
+        check(status == 0, "closing the window ends the program with 0, not %r" % status)
+        check(curl("/values.xml").returncode != 0, "nothing answers once the program has ended")
+        return out
+
+
+def main():
+    program = sys.argv[1]
+    d = display.Display()
+    out = run(program, d, "")
+    check(WARNING not in out, "no start-up warning while the setting is 0")
+    out = run(program, d, "AllowRemoteSystemCommands=1\n")
+    check(WARNING in out, "with AllowRemoteSystemCommands=1 start-up warns: %r" % out[-400:])
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
