@@ -1,4 +1,5 @@
 #include <wx/file.h>
+#include <wx/log.h>
 
 #include "core/channels.h"
 #include "core/tools/regularfile.h"
@@ -18,12 +19,18 @@ constexpr char kReferenceWildcard[] = "*.prs";
 void cAlgaeAnalysisSettingsPanel::SaveReference(int group) {
   cDataPrompts& prompts = GetControlPrompts();
   wxString path;
-  if (!prompts.ChooseSaveFile(this, kSaveTitle, kReferenceWildcard, "", path)) return;
+  int filter = 0;
+  if (!prompts.ChooseSaveFile(this, kSaveTitle, kReferenceWildcard, "", path, filter)) return;
   // The values as they are once the dialog closed: the bus may have changed them meanwhile.
   const std::string bytes = FormatReferenceFile(m_commentCtrl[group]->GetValue(), m_references.f[group],
                                                 m_references.gain[group], m_references.chlorophyll[group]);
-  wxFile file;
-  const bool written = file.Create(path, true) && file.Write(bytes.data(), bytes.size()) == bytes.size() && file.Close();
+  bool written = false;
+  {
+    // The failure is told once, in the page's own words, not again by the library's log.
+    wxLogNull quiet;
+    wxFile file;
+    written = file.Create(path, true) && file.Write(bytes.data(), bytes.size()) == bytes.size() && file.Close();
+  }
   if (!written) prompts.ShowMessage(this, kSaveTitle, "The reference could not be saved to\n" + path);
 }
 

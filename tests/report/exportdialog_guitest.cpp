@@ -91,10 +91,13 @@ TEST_F(ExportDialogTest, OpensWithItsDefaultsAndWritesTheChosenFile) {
     EXPECT_EQ(dialog.GetTitle(), "Export Parameters");
     EXPECT_EQ(dialog.GetParent(), frame);
     for (const auto& check : checks)
-      if (auto* box = Control<wxCheckBox>(dialog, check.label)) EXPECT_EQ(box->GetValue(), check.value) << check.label;
+      if (auto* box = Control<wxCheckBox>(dialog, check.label)) {
+        EXPECT_EQ(box->GetValue(), check.value) << check.label;
+      }
     for (const auto& radio : radios)
-      if (auto* button = Control<wxRadioButton>(dialog, radio.label))
+      if (auto* button = Control<wxRadioButton>(dialog, radio.label)) {
         EXPECT_EQ(button->GetValue(), radio.value) << radio.label;
+      }
     EXPECT_NE(dialog.FindWindow(wxID_OK), nullptr);
     EXPECT_NE(dialog.FindWindow(wxID_CANCEL), nullptr);
     dialog.Show();

@@ -93,7 +93,9 @@ TEST_F(ReportCache, EveryBranchKeepsTheInvariants) {
       ASSERT_NE(top, nullptr);
       EXPECT_EQ(top->entryTime, topTime);
     }
-    if (c.op == op_ChangedNotice && c.row == 7) EXPECT_EQ(report->drawnLines, std::vector<int>{7});
+    if (c.op == op_ChangedNotice && c.row == 7) {
+      EXPECT_EQ(report->drawnLines, std::vector<int>{7});
+    }
   }
 }
 

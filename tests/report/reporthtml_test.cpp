@@ -83,8 +83,12 @@ TEST_F(ReportHtml, SpansAddUpToTheColumnsAndOnlyTheFixedColumnsGiveSpansOfZeroAn
       const int kind = int(i - 1) % 3;
       if (fixedOnly) {
         EXPECT_EQ(span, 5) << line;
-        if (kind == 1) EXPECT_NE(line.find("td:4::"), std::string::npos) << line;
-        if (kind == 2) EXPECT_NE(line.find("td:0::"), std::string::npos) << line;
+        if (kind == 1) {
+          EXPECT_NE(line.find("td:4::"), std::string::npos) << line;
+        }
+        if (kind == 2) {
+          EXPECT_NE(line.find("td:0::"), std::string::npos) << line;
+        }
       } else {
         EXPECT_EQ(span, report->columnCount) << line;
       }

@@ -189,7 +189,9 @@ TEST_F(SettingsPageTest, ThePageFollowsTheCurrentChannelWithThePanelOfItsCategor
     EXPECT_EQ(p.ShownCategory(), step.category) << "channel " << step.channel;
     for (int category = 0; category < 2; ++category)
       EXPECT_EQ(Shown(category), category == step.category) << "channel " << step.channel;
-    if (step.category == 1) EXPECT_EQ(Small(1).keyed->IsShown(), step.keyed) << "channel " << step.channel;
+    if (step.category == 1) {
+      EXPECT_EQ(Small(1).keyed->IsShown(), step.keyed) << "channel " << step.channel;
+    }
   }
   EXPECT_EQ(p.created, (std::map<int, int>{{0, 1}, {1, 1}})) << "each panel is made once";
   EXPECT_EQ(p.Panel(1)->deviceNumber, 2);
@@ -272,8 +274,9 @@ TEST_F(SettingsPageTest, AnEmptyKeySetLeavesTheSetBoxEmptyAndTheSubPanelsGone) {
   EXPECT_FALSE(Tov().Item(53)->IsShown());
   // Every sub-panel goes as a whole.
   for (size_t i = 0; i < Tov().Keys().size(); ++i)
-    if (auto* sub = dynamic_cast<wxPanel*>(Tov().Controls()[i]); sub && sub->GetParent() == &Tov())
+    if (auto* sub = dynamic_cast<wxPanel*>(Tov().Controls()[i]); sub && sub->GetParent() == &Tov()) {
       EXPECT_FALSE(sub->IsShown()) << "sub-panel under " << Tov().Keys()[i];
+    }
 }
 
 TEST_F(SettingsPageTest, ClockProgramsPostTheirValues) {

@@ -38,7 +38,7 @@ class cFilePrompts : public qvtest::cScriptedControlPrompts {
     return Next(title, wildcard, path);
   }
   bool ChooseSaveFile(wxWindow*, const wxString& title, const wxString& wildcard, const wxString&,
-                      wxString& path) override {
+                      wxString& path, int&) override {
     return Next(title, wildcard, path);
   }
 

@@ -20,10 +20,10 @@ struct AnswerCase {
   int resolution = 0;      // a "ChartResolution" before the answer; 0: none came, not even the collection's
   bool triggered = false;  // "S" switched on before the answer
   int inputs = 3;          // bit 0: input 1 attached, bit 1: input 2
-  std::vector<std::string> records;
-  std::vector<std::string> posts;   // channels 10, 14, 16 and 21
-  std::vector<std::string> values;  // value posts that must be among those on channel 12
-  std::vector<std::string> jobs;
+  std::vector<std::string> records{};
+  std::vector<std::string> posts{};   // channels 10, 14, 16 and 21
+  std::vector<std::string> values{};  // value posts that must be among those on channel 12
+  std::vector<std::string> jobs{};
 };
 
 PhReadings Edges() {

@@ -140,7 +140,9 @@ TEST_F(PhWrites, InputsAttachedAndRemoved) {
     cVarCommand input(ch_Setting, "PAR2SENSOR", value, kPhAddress);
     recorder->Run([&] { bare.OnVariableCommand(&input); });
     EXPECT_TRUE(input.handled);
-    if (value == 0) EXPECT_TRUE(recorder->Lines({ch_ValList}).empty()) << "removing adds nothing";
+    if (value == 0) {
+      EXPECT_TRUE(recorder->Lines({ch_ValList}).empty()) << "removing adds nothing";
+    }
   }
   EXPECT_EQ(bare.ValueTypes(), (std::vector<int>{46, 31, 32, 47, 48, 33}));
   EXPECT_EQ(recorder->Lines({ch_OtherVars, ch_ValList}),

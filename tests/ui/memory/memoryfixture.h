@@ -59,7 +59,7 @@ class cMemoryPrompts : public cDataPrompts {
                       int&) override {
     return false;
   }
-  bool ChooseSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&, wxString&) override {
+  bool ChooseSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&, wxString&, int&) override {
     return false;
   }
   bool ChooseFolder(wxWindow*, const wxString&, wxString&) override { return false; }

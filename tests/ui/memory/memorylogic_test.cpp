@@ -117,7 +117,9 @@ TEST(MemoryRingRange, FieldsCountFromOneAndOnlyRealPositionsDownload) {
     SCOPED_TRACE(row.name);
     const auto range = RingDownloadRange(row.start, row.end);
     EXPECT_EQ(range.has_value(), !row.range.empty());
-    if (range) EXPECT_EQ(*range, row.range);
+    if (range) {
+      EXPECT_EQ(*range, row.range);
+    }
   }
 }
 
