@@ -31,6 +31,7 @@
 #include "fit/regressionfactories.h"
 #include "net/appdataprovider.h"
 #include "net/httpserver/httpserver.h"
+#include "net/internettransfer.h"
 #include "net/remotelistener.h"
 
 namespace {
@@ -91,6 +92,7 @@ bool cApp::OnInit() {
   devices->SetUserNotifier(
       [](const wxString& caption, const wxString& text) { wxMessageBox(text, caption, wxOK, nullptr); });
   appData = std::make_unique<cAppData>(*devices);
+  transfer = std::make_unique<cInternetTransfer>();
 
   cStartupActions actions;
   actions.startDeviceLog = [] {
@@ -153,6 +155,7 @@ void cApp::StartSearch(const wxArrayInt& ports, bool configMode) {
 
 int cApp::OnExit() {
   services.reset();
+  transfer.reset();
   if (appData) FinishDataFiles(appData->Data());
   ReleaseInstanceChecker();
   appData.reset();

@@ -8,6 +8,7 @@
 
 class cAppData;
 class cDevices;
+class cInternetTransfer;
 class cMainFrame;
 class cShellServices;
 class wxSingleInstanceChecker;
@@ -34,6 +35,7 @@ class cApp : public wxApp {
   cMessageBoxPrompts prompts;
   cMainFrame* mainFrame = nullptr;  // owned by the window library
   std::unique_ptr<cShellServices> services;
+  std::unique_ptr<cInternetTransfer> transfer;
 };
 
 wxDECLARE_APP(cApp);

@@ -1,6 +1,7 @@
 // The messages of the command bus: cBaseCommand and its family. A command is created on the heap by its
 // sender and belongs to the bus from the moment it is posted; the bus deletes it after delivery.
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 #include <wx/arrstr.h>
@@ -126,6 +127,10 @@ class cStringDeliveryCommand : public cBaseCommand {
       : cBaseCommand(ch_DataStringDelivery, cc_StringDelivery), lines(std::move(lines)) {}
   std::unique_ptr<wxArrayString> TakeLines();
   const wxArrayString* Lines() const { return lines.get(); }
+
+  // Set by a sender that must know when the lines have arrived; a receiver keeps a copy and calls it once
+  // the far end has confirmed them, never for a failed delivery.
+  std::function<void()> onDelivered;
 
  private:
   std::unique_ptr<wxArrayString> lines;

@@ -215,6 +215,9 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   eWriteResult WriteDataFile(const wxString& path);
   // Commands.
   void OnStartInternetTransfer(cCommand* command);
+  // The confirmation of a transfer: clears the data set only while it still holds exactly the records it had
+  // when the transfer started, so that nothing that came or changed since is lost.
+  void ClearAfterTransfer(const std::vector<const cRecord*>& transferred);
   void OnSaveWithAutoFilename(const wxString& text);
   void OnDownloadFinished();
   void OnDeviceComment(cVarCommand* command);
@@ -263,6 +266,8 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   int curveEndLine = 0;
   int curveLastPar = 0;
   int curveReturnedWithLastPar = 0;
+  // Outlives nothing: a transfer confirmed after the data object is gone finds it expired.
+  std::shared_ptr<char> lifeToken = std::make_shared<char>();
 };
 
 // The device's line of the data file: date and time of writing (local), "D", number, model code with

@@ -1,5 +1,6 @@
 // The data object's bus commands and the small data operations behind them: comments, sync texts, the
 // temperature unit, the data amount, measure numbers and the carrying of Fo/Fm references.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -56,17 +57,32 @@ void cData::OnPlainCommand(cCommand* command) {
   }
 }
 
-// Any command line can send this command, and nothing confirms that a receiver took the lines: the data
-// object stays on the bus and keeps its data.
+// Any command line can send this command: the data object stays on the bus, and clears the data set only
+// when a receiver confirms that the lines arrived.
 void cData::OnStartInternetTransfer(cCommand* command) {
   auto lines = std::make_unique<wxArrayString>();
   for (const cRecord* record : Entries().Items()) {
     const int code = record->GetTypeCode();
     if (code >= kTypeSatMeasure && code <= kTypeSlowDynMeasure) lines->Add(record->ToFileLine(false));
   }
-  PostCommand(std::make_unique<cStringDeliveryCommand>(std::move(lines)));
+  auto delivery = std::make_unique<cStringDeliveryCommand>(std::move(lines));
+  std::vector<const cRecord*> transferred(Entries().Items().begin(), Entries().Items().end());
+  delivery->onDelivered = [this, alive = std::weak_ptr<char>(lifeToken), transferred = std::move(transferred)] {
+    if (alive.lock()) ClearAfterTransfer(transferred);
+  };
+  PostCommand(std::move(delivery));
   AppendToFiles();
   command->handled = true;
+}
+
+void cData::ClearAfterTransfer(const std::vector<const cRecord*>& transferred) {
+  const std::vector<cRecord*>& now = Entries().Items();
+  if (!std::equal(now.begin(), now.end(), transferred.begin(), transferred.end())) {
+    SendWarning("The data set changed during the transfer: it is kept", 0);
+    return;
+  }
+  AppendToFiles();
+  ClearAll();
 }
 
 // The folder comes from any command line: only an existing, writable folder takes the file.

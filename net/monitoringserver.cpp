@@ -35,6 +35,7 @@ cMonitoringServer ReadMonitoringServer() {
   if (wxConfigBase* config = wxConfigBase::Get(false)) {
     server.host = config->Read("MonitoringServerHost", wxString());
     server.port = static_cast<int>(config->ReadLong("MonitoringServerPort", 80));
+    server.transferUser = config->Read("MonitoringUser", wxString());
   }
   return server;
 }

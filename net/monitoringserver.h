@@ -1,11 +1,13 @@
 // The maker's monitoring service as the remote listener and the senders reach it: plain HTTP to the host and
-// port of the settings "MonitoringServerHost" (empty: nothing is sent) and "MonitoringServerPort" (80).
+// port of the settings "MonitoringServerHost" (empty: nothing is sent) and "MonitoringServerPort" (80); the
+// data set's transfer goes to the user of "MonitoringUser".
 #pragma once
 #include <wx/string.h>
 
 struct cMonitoringServer {
   wxString host;
   int port = 80;
+  wxString transferUser;
 };
 
 // From the application's configuration.

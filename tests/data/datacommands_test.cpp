@@ -189,22 +189,50 @@ TEST_F(Commands, SaveWithAutoFilenameWritesOnlyIntoAWritableFolder) {
   EXPECT_TRUE(std::filesystem::exists(latin + "/" + name));
 }
 
-// Nothing confirms that a receiver took the lines: the data object stays on the bus and keeps its data.
-TEST_F(Commands, InternetTransferPostsTheLinesAndKeepsTheData) {
-  Deliver(Pulse(kBaseTime, 1, 1));
-  Deliver(Online(kBaseTime + 1, 1, 1));
-  int lines = -1;
-  struct Taker : cCommandProcessor {
-    int* count;
-    explicit Taker(int* count) : count(count) { Subscribe({ch_DataStringDelivery}, cc_None, false); }
-    void OnStringDeliveryCommand(cStringDeliveryCommand* c) override { *count = int(c->Lines()->size()); }
-  } taker(&lines);
-  Plain("StartInternetTransfer");
-  EXPECT_EQ(lines, 1);
-  EXPECT_EQ(data->Entries().GetCount(), 3);
-  EXPECT_TRUE(data->IsSubscribed());
-  Deliver(Pulse(kBaseTime + 2, 1, 2));
-  EXPECT_EQ(data->Entries().GetCount(), 4);
+// The data set is cleared only when a receiver confirms the lines, and only while it holds what was sent:
+// a record that came in the meantime, or no confirmation at all, keeps everything.
+TEST_F(Commands, InternetTransferClearsOnlyWhatAConfirmedTransferCarried) {
+  struct Case {
+    const char* name;
+    bool confirm;
+    bool recordInBetween;
+    int countAfter;
+    bool warned;
+  } cases[] = {
+      {"not confirmed", false, false, 4, false},
+      {"confirmed", true, false, 0, false},
+      {"confirmed after a new record", true, true, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data->ClearAll();
+    const int deviceLines = data->Entries().GetCount();
+    Deliver(Pulse(kBaseTime, 1, 1));
+    Deliver(Online(kBaseTime + 1, 1, 1));
+    Deliver(Pulse(kBaseTime + 2, 1, 2));
+    int lines = -1;
+    std::function<void()> delivered;
+    struct Taker : cCommandProcessor {
+      int* count;
+      std::function<void()>* delivered;
+      Taker(int* count, std::function<void()>* delivered) : count(count), delivered(delivered) {
+        Subscribe({ch_DataStringDelivery}, cc_None, false);
+      }
+      void OnStringDeliveryCommand(cStringDeliveryCommand* command) override {
+        *count = int(command->Lines()->size());
+        *delivered = command->onDelivered;
+      }
+    } taker(&lines, &delivered);
+    recorder->Clear();
+    Plain("StartInternetTransfer");
+    EXPECT_EQ(lines, 2);
+    ASSERT_TRUE(delivered);
+    EXPECT_TRUE(data->IsSubscribed());
+    if (c.recordInBetween) Deliver(Pulse(kBaseTime + 3, 1, 3));
+    if (c.confirm) delivered();
+    EXPECT_EQ(data->Entries().GetCount(), deviceLines + c.countAfter);
+    EXPECT_EQ(!Posted({ch_Info}).empty(), c.warned);
+  }
 }
 
 TEST_F(Commands, WarningsFlaggedForTheDataBecomeComments) {

@@ -8,6 +8,7 @@
 #include "core/busfakes.h"
 #include "core/outsidecommands.h"
 #include "fakeservice.h"
+#include "net/internettransfer.h"
 #include "net/linerunner.h"
 #include "net/monitoringsenders.h"
 #include "net/remotelistener.h"
@@ -142,6 +143,43 @@ TEST_F(Monitoring, UploadsTellWhetherTheServiceConfirmed) {
                                              : "cUpload: HTTP error notification, delete client\n"));
     EXPECT_THAT(out, HasSubstr("Destructing upload object\n"));
     EXPECT_THAT(out, Not(HasSubstr("upload?user")));
+  }
+}
+
+// The data set's lines go to the user of the setting; only the service's confirmation tells the sender.
+TEST_F(Monitoring, TheDataTransferIsConfirmedOnlyByTheService) {
+  struct Row {
+    const char* user;
+    bool sent;
+    bool confirmed;
+    const char* warning;
+  } rows[] = {
+      {"me", true, true, nullptr},
+      {"refused", true, false, "AddWarning:The data transfer failed; the data is kept"},
+      {"", false, false, "AddWarning:The data transfer is not sent: MonitoringUser is not set; the data is kept"},
+  };
+  cInternetTransfer transfer;
+  cCommandProcessor poster;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.user);
+    wxConfigBase::Get()->Write("MonitoringUser", row.user);
+    int delivered = 0;
+    auto lines = std::make_unique<wxArrayString>();
+    lines->Add("a;1");
+    lines->Add("b;2");
+    auto command = std::make_unique<cStringDeliveryCommand>(std::move(lines));
+    command->onDelivered = [&delivered] { ++delivered; };
+    poster.PostCommand(std::move(command));
+    if (row.sent) {
+      TickUntilFake("REQUEST");
+      EXPECT_EQ(fake.Next("UPLOAD"), Hex(row.user) + " " + Hex("a;1\nb;2\n"));
+    }
+    EXPECT_EQ(delivered, row.confirmed ? 1 : 0);
+    if (row.warning) {
+      EXPECT_THAT(Warnings(), ElementsAre(row.warning));
+    } else {
+      EXPECT_THAT(Warnings(), IsEmpty());
+    }
   }
 }
 
