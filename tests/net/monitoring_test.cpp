@@ -231,6 +231,31 @@ TEST_F(Monitoring, TheListenerPollsOnItsTwoHundredFirstTickAndRunsTheLinesAsRemo
   EXPECT_EQ(runner.runs.size(), 1u);
 }
 
+// A fetched line may end the listener that fetched it while its answer is being handled.
+TEST_F(Monitoring, ALineMayDeleteTheListenerThatFetchedIt) {
+  struct Deleting : cLineRunner {
+    cLineOutcome Run(const wxArrayString&, eCommandLineSource) override {
+      ++runs;
+      DeleteRemoteListener();
+      return {};
+    }
+    int runs = 0;
+  } deleting;
+  testing::internal::CaptureStdout();
+  StartRemoteListener("acc", &deleting);
+  cRemoteListener* listener = GetRemoteListener();
+  ASSERT_NE(listener, nullptr);
+  for (int i = 0; i <= cRemoteListener::pollTicks; ++i) listener->OnSlowTick();
+  for (int i = 0; i < 2000 && GetRemoteListener() != nullptr; ++i) {
+    cGlobalTimerHelper::Instance()->TickClients(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  for (int i = 0; i < 50; ++i) cGlobalTimerHelper::Instance()->TickClients(false);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(GetRemoteListener(), nullptr);
+  EXPECT_EQ(deleting.runs, 1);
+}
+
 TEST_F(Monitoring, AFailedPollIsTracedAndTheNextComesAtTheNormalTime) {
   {
     MonitoringConfig closed{"127.0.0.1", 1};
