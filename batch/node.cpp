@@ -117,6 +117,7 @@ bool cInnerNode::Check(cBatchRunContext& context) {
 
 void cInnerNode::SetDoneRecursive(bool flag) {
   SetDone(flag);
+  stepCursor = 0;
   for (auto& child : children) child->SetDoneRecursive(flag);
 }
 
@@ -130,15 +131,20 @@ bool cInnerNode::Step(cBatchRunContext& context, cNode*& next) {
     next = parent;
     return !Yields();
   }
-  for (auto& child : children) {
-    if (child && child->IsDone()) continue;
-    if (!child) {
+  for (; stepCursor < children.size(); ++stepCursor) {
+    cNode* child = children[stepCursor].Get();
+    if (child == nullptr) {
       context.ReportError(GetDescription() + ": error in step: childnode null");
       next = nullptr;
       return true;
     }
-    next = child.Get();
-    return true;
+    if (child->IsDone()) continue;
+    auto inner = AsInner(child);
+    if (inner == nullptr || !inner->IsPlainExpression()) {
+      next = child;
+      return true;
+    }
+    inner->EvaluateWhole(context);
   }
   Evaluate(context);
   if (IsDone())
@@ -147,6 +153,34 @@ bool cInnerNode::Step(cBatchRunContext& context, cNode*& next) {
     context.ReportError("error in evaluation: " + GetDescription());
   next = parent;
   return !Yields();
+}
+
+void cInnerNode::EvaluateWhole(cBatchRunContext& context) {
+  for (auto& child : children)
+    if (!child->IsDone()) static_cast<cInnerNode*>(child.Get())->EvaluateWhole(context);
+  Evaluate(context);
+  RearmChildren();
+}
+
+void cInnerNode::CountPlainVisits() const {
+  // Every child is asked, so that a known answer covers the whole subtree as AddChild expects.
+  bool isPlain = EvaluatesPlainly();
+  int32_t visits = 1;
+  for (const auto& child : children) {
+    if (!child) {
+      isPlain = false;
+      continue;
+    }
+    if (auto inner = AsInner(child.Get())) {
+      isPlain = inner->IsPlainExpression() && isPlain;
+      visits += inner->plainVisits + 1;
+    } else {
+      isPlain = isPlain && child->Kind() == eNodeKind::Leaf;
+      visits += 2;
+    }
+  }
+  plain = isPlain ? 1 : 0;
+  plainVisits = visits;
 }
 
 bool cInnerNode::ContainsYield() const {
@@ -170,6 +204,10 @@ void cInnerNode::CopyInnerInto(cInnerNode& copy) const {
   copy.done = done;
   copy.children.reserve(children.size());
   for (const auto& child : children) copy.AddChild(cNodePointer(child, cNodePointer::CloneTree{}));
+  copy.containsYield = containsYield;
+  copy.plain = plain;
+  copy.plainVisits = plainVisits;
+  copy.stepCursor = stepCursor;
 }
 
 std::ostream& cInnerNode::DumpChildren(std::ostream& out) const {
@@ -184,7 +222,10 @@ void cInnerNode::AddChild(const cNodePointer& child) {
   child->indexInParent = static_cast<int32_t>(children.size() - 1);
   // A known answer covers the whole subtree (ContainsYield asks every child), so above the first node that
   // does not know it, none does.
-  for (cInnerNode* up = this; up != nullptr && up->containsYield >= 0; up = AsInner(up->parent)) up->containsYield = -1;
+  for (cInnerNode* up = this; up != nullptr && (up->containsYield >= 0 || up->plain >= 0); up = AsInner(up->parent)) {
+    up->containsYield = -1;
+    up->plain = -1;
+  }
 }
 
 cVTBase* cInnerNode::ChildValue(size_t i) const {
@@ -193,6 +234,7 @@ cVTBase* cInnerNode::ChildValue(size_t i) const {
 }
 
 void cInnerNode::RearmChildren() {
+  stepCursor = 0;
   for (auto& child : children)
     if (child) child->SetDone(false);
 }

@@ -46,24 +46,34 @@ int32_t cBatchRunContext::GetNextLineNr() {
   cNode* n = current;
   int32_t visited = 0;
   size_t unwound = 0;
+  auto searchedTooFar = [this, &visited](int32_t visits) {
+    visited += visits;
+    if (visited <= maxSearchNodes) return false;
+    // Zero is the engine's normal end, so the failure must be told before it is returned.
+    ReportError(wxString::Format("No next line found within %d nodes; the program stops", maxSearchNodes));
+    return true;
+  };
   for (;;) {
     while (n != nullptr) {
-      if (++visited > maxSearchNodes) {
-        // Zero is the engine's normal end, so the failure must be told before it is returned.
-        ReportError(wxString::Format("No next line found within %d nodes; the program stops", maxSearchNodes));
-        return 0;
-      }
+      if (searchedTooFar(1)) return 0;
       if (auto lineEnd = AsLineEnd(n)) {
         lastVisited = n;
         state = stateRunAllowed;
         return lineEnd->lineNr;
+      }
+      auto inner = AsInner(n);
+      if (inner != nullptr && inner->IsPlainExpression() && (lastVisited == nullptr || lastVisited->parent != n)) {
+        // Walking through it would find no line end and come back here.
+        if (searchedTooFar(inner->PlainSearchVisits() - 1)) return 0;
+        lastVisited = n;
+        n = n->parent;
+        continue;
       }
       if (cNode* predicted = n->NextNode(*this)) {
         lastVisited = n;
         n = predicted;
         continue;
       }
-      auto inner = AsInner(n);
       if (inner != nullptr && !inner->children.empty()) {
         auto& children = inner->children;
         size_t k = children.size();
