@@ -3,6 +3,15 @@
 #include "batch/expressionnodes.h"
 #include "batch/runcontext.h"
 
+namespace {
+
+// Out of the step loop's way: building the text is far dearer than the step.
+[[gnu::cold]] [[gnu::noinline]] void ReportCondStepError(cBatchRunContext& context, const char* format, int32_t phase) {
+  context.ReportError(wxString::Format(format, phase));
+}
+
+}  // namespace
+
 cCondNode::cCondNode(int32_t kind, int32_t minChildren)
     : kind(kind), phase(InitialPhase(kind)), minChildren(minChildren) {
   cCondNode::BuildRoleMap();
@@ -103,7 +112,7 @@ void cCondNode::EnterBody() {
 bool cCondNode::Step(cBatchRunContext& context, cNode*& next) {
   cNode* child = RoleChild(phase);
   if (child == nullptr) {
-    if (phase != phaseDone) context.ReportError(wxString::Format("Did not find child, cond: %d", phase));
+    if (phase != phaseDone) ReportCondStepError(context, "Did not find child, cond: %d", phase);
     next = parent;
     SetDone(true);
     RearmChildren();
@@ -124,7 +133,7 @@ bool cCondNode::Step(cBatchRunContext& context, cNode*& next) {
         phase = phaseEvaluate;
         return true;
       }
-      context.ReportError(wxString::Format("Did not find InitCond-Tree: %d", phase));
+      ReportCondStepError(context, "Did not find InitCond-Tree: %d", phase);
       next = parent;
       SetDone(true);
       return true;

@@ -47,6 +47,12 @@ const cValuePointer& SharedEmptyValue() {
   return *empty;
 }
 
+// Out of the step loop's way: building the text is far dearer than the step.
+[[gnu::cold]] [[gnu::noinline]] void ReportInnerStepError(cBatchRunContext& context, const wxString& before,
+                                                          const cNode& node, const wxString& after) {
+  context.ReportError(before + node.GetDescription() + after);
+}
+
 }  // namespace
 
 cNode::cNode() : value(SharedEmptyValue()) {}
@@ -134,7 +140,7 @@ bool cInnerNode::Step(cBatchRunContext& context, cNode*& next) {
   for (; stepCursor < children.size(); ++stepCursor) {
     cNode* child = children[stepCursor].Get();
     if (child == nullptr) {
-      context.ReportError(GetDescription() + ": error in step: childnode null");
+      ReportInnerStepError(context, wxString(), *this, ": error in step: childnode null");
       next = nullptr;
       return true;
     }
@@ -150,7 +156,7 @@ bool cInnerNode::Step(cBatchRunContext& context, cNode*& next) {
   if (IsDone())
     RearmChildren();
   else
-    context.ReportError("error in evaluation: " + GetDescription());
+    ReportInnerStepError(context, "error in evaluation: ", *this, wxString());
   next = parent;
   return !Yields();
 }

@@ -81,7 +81,8 @@ int32_t cBatchRunContext::GetNextLineNr() {
           auto i = static_cast<size_t>(lastVisited->indexInParent);
           if (i < children.size() && children[i].Get() == lastVisited) k = i;
         }
-        if (k == children.size()) {
+        // Coming down from the parent, the search is no child's return (a tree has no cycles).
+        if (k == children.size() && !(lastVisited != nullptr && lastVisited == n->parent)) {
           k = 0;
           while (k < children.size() && children[k].Get() != lastVisited) ++k;
         }
