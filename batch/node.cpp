@@ -124,7 +124,9 @@ bool cInnerNode::Check(cBatchRunContext& context) {
 void cInnerNode::SetDoneRecursive(bool flag) {
   SetDone(flag);
   stepCursor = 0;
-  for (auto& child : children) child->SetDoneRecursive(flag);
+  // A leaf is always done: nothing to re-arm.
+  for (auto& child : children)
+    if (child->Kind() != eNodeKind::Leaf) child->SetDoneRecursive(flag);
 }
 
 void cInnerNode::SetDepth() {
@@ -169,23 +171,23 @@ void cInnerNode::EvaluateWhole(cBatchRunContext& context) {
 }
 
 void cInnerNode::CountPlainVisits() const {
-  // Every child is asked, so that a known answer covers the whole subtree as AddChild expects.
-  bool isPlain = EvaluatesPlainly();
+  // A "no" is for good: adding children never makes a subtree plain. A "yes" holds only with every node
+  // below known plain as well, which AddChild relies on to forget it up to the root.
+  plain = 0;
+  if (!EvaluatesPlainly()) return;
   int32_t visits = 1;
   for (const auto& child : children) {
-    if (!child) {
-      isPlain = false;
-      continue;
-    }
+    if (!child) return;
     if (auto inner = AsInner(child.Get())) {
-      isPlain = inner->IsPlainExpression() && isPlain;
+      if (!inner->IsPlainExpression()) return;
       visits += inner->plainVisits + 1;
-    } else {
-      isPlain = isPlain && child->Kind() == eNodeKind::Leaf;
+    } else if (child->Kind() == eNodeKind::Leaf) {
       visits += 2;
+    } else {
+      return;
     }
   }
-  plain = isPlain ? 1 : 0;
+  plain = 1;
   plainVisits = visits;
 }
 
@@ -211,6 +213,8 @@ void cInnerNode::CopyInnerInto(cInnerNode& copy) const {
   copy.children.reserve(children.size());
   for (const auto& child : children) copy.AddChild(cNodePointer(child, cNodePointer::CloneTree{}));
   copy.containsYield = containsYield;
+  // Asked of the original, so that the next copy of a subroutine has the answers at once.
+  IsPlainExpression();
   copy.plain = plain;
   copy.plainVisits = plainVisits;
   copy.stepCursor = stepCursor;

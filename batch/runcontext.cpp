@@ -165,7 +165,7 @@ cNodePointer cBatchRunContext::PushSubroutine(const wxString& name) {
         wxString::Format("Subroutine calls nested deeper than %zu in %s; the program stops", maxCallDepth, name));
     return cNodePointer();
   }
-  auto spare = spareCopies.find(name);
+  auto spare = spareCopies.find(it->second.Get());
   if (spare != spareCopies.end() && !spare->second.empty()) {
     subroutineStack.push_back(spare->second.back());
     spare->second.pop_back();
@@ -210,7 +210,7 @@ void cBatchRunContext::PopSubroutineCopy() {
   auto copy = AsSubroutine(subroutineStack.back().Get());
   // Only a copy that has ended (or never started) is like a fresh one: a running copy may hold the next.
   if (copy != nullptr && copy->callState == cSubroutineNode::idle) {
-    auto& spares = spareCopies[copy->name];
+    auto& spares = spareCopies[copy->registered != nullptr ? copy->registered : copy];
     if (spares.size() < maxSpareCopies) spares.push_back(subroutineStack.back());
   }
   subroutineStack.pop_back();
