@@ -10,6 +10,17 @@ namespace {
   context.ReportError(wxString::Format(format, phase));
 }
 
+bool EvaluatedAtOnce(const cNode& cond, cNode* child, cBatchRunContext& context) {
+  // Stepping a leaf does nothing; a plain expression is evaluated as stepping it would. Either way the
+  // next step is this node's own again, which the caller then takes at once.
+  if (child->parent != &cond) return false;
+  if (child->Kind() == eNodeKind::Leaf) return true;
+  auto inner = AsInner(child);
+  if (inner == nullptr || !inner->IsPlainExpression()) return false;
+  if (!inner->IsDone()) inner->EvaluateWhole(context);
+  return true;
+}
+
 }  // namespace
 
 cCondNode::cCondNode(int32_t kind, int32_t minChildren)
@@ -131,13 +142,15 @@ bool cCondNode::Step(cBatchRunContext& context, cNode*& next) {
       if (cNode* step = RoleChild(roleStep)) {
         next = step;
         phase = phaseEvaluate;
-        return true;
+        return EvaluatedAtOnce(*this, step, context) ? Step(context, next) : true;
       }
       ReportCondStepError(context, "Did not find InitCond-Tree: %d", phase);
       next = parent;
       SetDone(true);
       return true;
-    case phaseEvaluate: phase = phaseDecide; return true;
+    case phaseEvaluate:
+      phase = phaseDecide;
+      return EvaluatedAtOnce(*this, child, context) ? Step(context, next) : true;
     case phaseDecide: {
       bool holds = ConditionHolds();
       if (holds != (kind == kindDo)) {

@@ -148,7 +148,8 @@ bool cInnerNode::Step(cBatchRunContext& context, cNode*& next) {
     }
     if (child->IsDone()) continue;
     auto inner = AsInner(child);
-    if (inner == nullptr || !inner->IsPlainExpression()) {
+    // Stepped, a child hands back to its parent, which for a shared node may be another one.
+    if (inner == nullptr || inner->parent != this || !inner->IsPlainExpression()) {
       next = child;
       return true;
     }
@@ -177,7 +178,8 @@ void cInnerNode::CountPlainVisits() const {
   if (!EvaluatesPlainly()) return;
   int32_t visits = 1;
   for (const auto& child : children) {
-    if (!child) return;
+    // A shared node whose parent is another would lead stepping and the line search there.
+    if (!child || child->parent != this) return;
     if (auto inner = AsInner(child.Get())) {
       if (!inner->IsPlainExpression()) return;
       visits += inner->plainVisits + 1;
