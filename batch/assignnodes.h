@@ -11,6 +11,7 @@ class cAssignNode : public cInnerNode {
   wxString GetDescription() const override { return "assign node"; }
   cNode* Clone() const override;
   void Evaluate(cBatchRunContext& context) override;
+  bool EvaluatesPlainly() const override { return true; }
 };
 
 class cStringAssignNode : public cInnerNode {
@@ -21,4 +22,5 @@ class cStringAssignNode : public cInnerNode {
   wxString GetDescription() const override { return "string assign node"; }
   cNode* Clone() const override;
   void Evaluate(cBatchRunContext& context) override;
+  bool EvaluatesPlainly() const override { return true; }
 };

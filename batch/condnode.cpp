@@ -3,6 +3,26 @@
 #include "batch/expressionnodes.h"
 #include "batch/runcontext.h"
 
+namespace {
+
+// Out of the step loop's way: building the text is far dearer than the step.
+[[gnu::cold]] [[gnu::noinline]] void ReportCondStepError(cBatchRunContext& context, const char* format, int32_t phase) {
+  context.ReportError(wxString::Format(format, phase));
+}
+
+bool EvaluatedAtOnce(const cNode& cond, cNode* child, cBatchRunContext& context) {
+  // Stepping a leaf does nothing; a plain expression is evaluated as stepping it would. Either way the
+  // next step is this node's own again, which the caller then takes at once.
+  if (child->parent != &cond) return false;
+  if (child->Kind() == eNodeKind::Leaf) return true;
+  auto inner = AsInner(child);
+  if (inner == nullptr || !inner->IsPlainExpression()) return false;
+  if (!inner->IsDone()) inner->EvaluateWhole(context);
+  return true;
+}
+
+}  // namespace
+
 cCondNode::cCondNode(int32_t kind, int32_t minChildren)
     : kind(kind), phase(InitialPhase(kind)), minChildren(minChildren) {
   cCondNode::BuildRoleMap();
@@ -103,7 +123,7 @@ void cCondNode::EnterBody() {
 bool cCondNode::Step(cBatchRunContext& context, cNode*& next) {
   cNode* child = RoleChild(phase);
   if (child == nullptr) {
-    if (phase != phaseDone) context.ReportError(wxString::Format("Did not find child, cond: %d", phase));
+    if (phase != phaseDone) ReportCondStepError(context, "Did not find child, cond: %d", phase);
     next = parent;
     SetDone(true);
     RearmChildren();
@@ -122,13 +142,15 @@ bool cCondNode::Step(cBatchRunContext& context, cNode*& next) {
       if (cNode* step = RoleChild(roleStep)) {
         next = step;
         phase = phaseEvaluate;
-        return true;
+        return EvaluatedAtOnce(*this, step, context) ? Step(context, next) : true;
       }
-      context.ReportError(wxString::Format("Did not find InitCond-Tree: %d", phase));
+      ReportCondStepError(context, "Did not find InitCond-Tree: %d", phase);
       next = parent;
       SetDone(true);
       return true;
-    case phaseEvaluate: phase = phaseDecide; return true;
+    case phaseEvaluate:
+      phase = phaseDecide;
+      return EvaluatedAtOnce(*this, child, context) ? Step(context, next) : true;
     case phaseDecide: {
       bool holds = ConditionHolds();
       if (holds != (kind == kindDo)) {

@@ -38,6 +38,7 @@ class cBinOpNode : public cInnerNode {
   wxString GetDescription() const override { return "Bin op (" + batchop::OperatorName(op) + ")"; }
   cNode* Clone() const override;
   void Evaluate(cBatchRunContext& context) override;
+  bool EvaluatesPlainly() const override { return true; }
 
   // The number of operand i; no value when it has none or its value is no number.
   cNumber OperandNumber(size_t i) const;
@@ -56,6 +57,7 @@ class cUnOpNode : public cInnerNode {
   wxString GetDescription() const override { return "Un op (" + batchop::OperatorName(op) + ")"; }
   cNode* Clone() const override;
   void Evaluate(cBatchRunContext& context) override;
+  bool EvaluatesPlainly() const override { return true; }
 
   int32_t op;
 };
@@ -66,6 +68,7 @@ class cStringNode : public cInnerNode {
   wxString GetDescription() const override { return "string node"; }
   cNode* Clone() const override;
   void Evaluate(cBatchRunContext& context) override;
+  bool EvaluatesPlainly() const override { return true; }
 };
 
 // Two texts joined with "+".
@@ -74,6 +77,7 @@ class cStringOpNode : public cInnerNode {
   wxString GetDescription() const override { return "string op node"; }
   cNode* Clone() const override;
   void Evaluate(cBatchRunContext& context) override;
+  bool EvaluatesPlainly() const override { return true; }
 };
 
 // A literal leaf with the result when both operands are literals (cVTNumber), else an empty pointer.

@@ -47,6 +47,12 @@ const cValuePointer& SharedEmptyValue() {
   return *empty;
 }
 
+// Out of the step loop's way: building the text is far dearer than the step.
+[[gnu::cold]] [[gnu::noinline]] void ReportInnerStepError(cBatchRunContext& context, const wxString& before,
+                                                          const cNode& node, const wxString& after) {
+  context.ReportError(before + node.GetDescription() + after);
+}
+
 }  // namespace
 
 cNode::cNode() : value(SharedEmptyValue()) {}
@@ -117,7 +123,10 @@ bool cInnerNode::Check(cBatchRunContext& context) {
 
 void cInnerNode::SetDoneRecursive(bool flag) {
   SetDone(flag);
-  for (auto& child : children) child->SetDoneRecursive(flag);
+  stepCursor = 0;
+  // A leaf is always done: nothing to re-arm.
+  for (auto& child : children)
+    if (child->Kind() != eNodeKind::Leaf) child->SetDoneRecursive(flag);
 }
 
 void cInnerNode::SetDepth() {
@@ -130,23 +139,58 @@ bool cInnerNode::Step(cBatchRunContext& context, cNode*& next) {
     next = parent;
     return !Yields();
   }
-  for (auto& child : children) {
-    if (child && child->IsDone()) continue;
-    if (!child) {
-      context.ReportError(GetDescription() + ": error in step: childnode null");
+  for (; stepCursor < children.size(); ++stepCursor) {
+    cNode* child = children[stepCursor].Get();
+    if (child == nullptr) {
+      ReportInnerStepError(context, wxString(), *this, ": error in step: childnode null");
       next = nullptr;
       return true;
     }
-    next = child.Get();
-    return true;
+    if (child->IsDone()) continue;
+    auto inner = AsInner(child);
+    // Stepped, a child hands back to its parent, which for a shared node may be another one.
+    if (inner == nullptr || inner->parent != this || !inner->IsPlainExpression()) {
+      next = child;
+      return true;
+    }
+    inner->EvaluateWhole(context);
   }
   Evaluate(context);
   if (IsDone())
     RearmChildren();
   else
-    context.ReportError("error in evaluation: " + GetDescription());
+    ReportInnerStepError(context, "error in evaluation: ", *this, wxString());
   next = parent;
   return !Yields();
+}
+
+void cInnerNode::EvaluateWhole(cBatchRunContext& context) {
+  for (auto& child : children)
+    if (!child->IsDone()) static_cast<cInnerNode*>(child.Get())->EvaluateWhole(context);
+  Evaluate(context);
+  RearmChildren();
+}
+
+void cInnerNode::CountPlainVisits() const {
+  // A "no" is for good: adding children never makes a subtree plain. A "yes" holds only with every node
+  // below known plain as well, which AddChild relies on to forget it up to the root.
+  plain = 0;
+  if (!EvaluatesPlainly()) return;
+  int32_t visits = 1;
+  for (const auto& child : children) {
+    // A shared node whose parent is another would lead stepping and the line search there.
+    if (!child || child->parent != this) return;
+    if (auto inner = AsInner(child.Get())) {
+      if (!inner->IsPlainExpression()) return;
+      visits += inner->plainVisits + 1;
+    } else if (child->Kind() == eNodeKind::Leaf) {
+      visits += 2;
+    } else {
+      return;
+    }
+  }
+  plain = 1;
+  plainVisits = visits;
 }
 
 bool cInnerNode::ContainsYield() const {
@@ -170,6 +214,12 @@ void cInnerNode::CopyInnerInto(cInnerNode& copy) const {
   copy.done = done;
   copy.children.reserve(children.size());
   for (const auto& child : children) copy.AddChild(cNodePointer(child, cNodePointer::CloneTree{}));
+  copy.containsYield = containsYield;
+  // Asked of the original, so that the next copy of a subroutine has the answers at once.
+  IsPlainExpression();
+  copy.plain = plain;
+  copy.plainVisits = plainVisits;
+  copy.stepCursor = stepCursor;
 }
 
 std::ostream& cInnerNode::DumpChildren(std::ostream& out) const {
@@ -184,7 +234,10 @@ void cInnerNode::AddChild(const cNodePointer& child) {
   child->indexInParent = static_cast<int32_t>(children.size() - 1);
   // A known answer covers the whole subtree (ContainsYield asks every child), so above the first node that
   // does not know it, none does.
-  for (cInnerNode* up = this; up != nullptr && up->containsYield >= 0; up = AsInner(up->parent)) up->containsYield = -1;
+  for (cInnerNode* up = this; up != nullptr && (up->containsYield >= 0 || up->plain >= 0); up = AsInner(up->parent)) {
+    up->containsYield = -1;
+    up->plain = -1;
+  }
 }
 
 cVTBase* cInnerNode::ChildValue(size_t i) const {
@@ -193,6 +246,7 @@ cVTBase* cInnerNode::ChildValue(size_t i) const {
 }
 
 void cInnerNode::RearmChildren() {
+  stepCursor = 0;
   for (auto& child : children)
     if (child) child->SetDone(false);
 }

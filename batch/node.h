@@ -122,6 +122,21 @@ class cInnerNode : public cNode {
   cNode* Clone() const override;
   std::ostream& DumpChildren(std::ostream& out) const override;
   virtual void Evaluate(cBatchRunContext&) { SetDone(true); }
+  // The node steps only through cInnerNode::Step and its Evaluate always marks it done, touching nothing but
+  // its own value and the variables: stepping it node by node or evaluating it whole does the same.
+  virtual bool EvaluatesPlainly() const { return false; }
+  // This node and everything below it evaluate plainly and hold no line end: the step loop evaluates such a
+  // subtree in one call, and the line search passes over it without walking it.
+  bool IsPlainExpression() const {
+    if (plain < 0) CountPlainVisits();
+    return plain == 1;
+  }
+  // Evaluates a plain subtree in the order stepping would (every child not done, depth first, then this
+  // node) and re-arms the children, as the last step of this node would.
+  void EvaluateWhole(cBatchRunContext& context);
+  // The nodes that the line search would visit walking through this plain subtree, each return from a child
+  // counted again.
+  int32_t PlainSearchVisits() const { return plainVisits; }
 
   // Appends a shared copy and becomes its parent; an empty pointer is ignored.
   void AddChild(const cNodePointer& child);
@@ -137,6 +152,14 @@ class cInnerNode : public cNode {
   // Whether a line end lies below, kept once asked: the condition nodes ask at every test, and a tree
   // changes only while it is built (AddChild forgets the answer up to the root).
   mutable int8_t containsYield = -1;
+  // Whether the subtree is a plain expression, and its search visits: kept once asked and forgotten with
+  // containsYield.
+  mutable int8_t plain = -1;
+  mutable int32_t plainVisits = 0;
+  // Every child before this index was done when the step loop passed it: only re-arming all children
+  // (RearmChildren, SetDoneRecursive) makes one of them run again, and that resets it.
+  size_t stepCursor = 0;
+  void CountPlainVisits() const;
   // The cInnerNode part of a copy: the node part, done, and a clone of every child.
   void CopyInnerInto(cInnerNode& copy) const;
 };

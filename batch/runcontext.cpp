@@ -46,24 +46,34 @@ int32_t cBatchRunContext::GetNextLineNr() {
   cNode* n = current;
   int32_t visited = 0;
   size_t unwound = 0;
+  auto searchedTooFar = [this, &visited](int32_t visits) {
+    visited += visits;
+    if (visited <= maxSearchNodes) return false;
+    // Zero is the engine's normal end, so the failure must be told before it is returned.
+    ReportError(wxString::Format("No next line found within %d nodes; the program stops", maxSearchNodes));
+    return true;
+  };
   for (;;) {
     while (n != nullptr) {
-      if (++visited > maxSearchNodes) {
-        // Zero is the engine's normal end, so the failure must be told before it is returned.
-        ReportError(wxString::Format("No next line found within %d nodes; the program stops", maxSearchNodes));
-        return 0;
-      }
+      if (searchedTooFar(1)) return 0;
       if (auto lineEnd = AsLineEnd(n)) {
         lastVisited = n;
         state = stateRunAllowed;
         return lineEnd->lineNr;
+      }
+      auto inner = AsInner(n);
+      if (inner != nullptr && inner->IsPlainExpression() && (lastVisited == nullptr || lastVisited->parent != n)) {
+        // Walking through it would find no line end and come back here.
+        if (searchedTooFar(inner->PlainSearchVisits() - 1)) return 0;
+        lastVisited = n;
+        n = n->parent;
+        continue;
       }
       if (cNode* predicted = n->NextNode(*this)) {
         lastVisited = n;
         n = predicted;
         continue;
       }
-      auto inner = AsInner(n);
       if (inner != nullptr && !inner->children.empty()) {
         auto& children = inner->children;
         size_t k = children.size();
@@ -71,7 +81,8 @@ int32_t cBatchRunContext::GetNextLineNr() {
           auto i = static_cast<size_t>(lastVisited->indexInParent);
           if (i < children.size() && children[i].Get() == lastVisited) k = i;
         }
-        if (k == children.size()) {
+        // Coming down from the parent, the search is no child's return (a tree has no cycles).
+        if (k == children.size() && !(lastVisited != nullptr && lastVisited == n->parent)) {
           k = 0;
           while (k < children.size() && children[k].Get() != lastVisited) ++k;
         }
@@ -154,7 +165,7 @@ cNodePointer cBatchRunContext::PushSubroutine(const wxString& name) {
         wxString::Format("Subroutine calls nested deeper than %zu in %s; the program stops", maxCallDepth, name));
     return cNodePointer();
   }
-  auto spare = spareCopies.find(name);
+  auto spare = spareCopies.find(it->second.Get());
   if (spare != spareCopies.end() && !spare->second.empty()) {
     subroutineStack.push_back(spare->second.back());
     spare->second.pop_back();
@@ -199,7 +210,7 @@ void cBatchRunContext::PopSubroutineCopy() {
   auto copy = AsSubroutine(subroutineStack.back().Get());
   // Only a copy that has ended (or never started) is like a fresh one: a running copy may hold the next.
   if (copy != nullptr && copy->callState == cSubroutineNode::idle) {
-    auto& spares = spareCopies[copy->name];
+    auto& spares = spareCopies[copy->registered != nullptr ? copy->registered : copy];
     if (spares.size() < maxSpareCopies) spares.push_back(subroutineStack.back());
   }
   subroutineStack.pop_back();

@@ -70,5 +70,6 @@ class cBatchRunContext {
 
   // Ready copies of each subroutine, in the state of a fresh copy except for the results their operators
   // last computed, which every pass computes again before reading them.
-  std::map<wxString, std::vector<cNodePointer>> spareCopies;
+  // Keyed by the registered tree the copies were made from, which is quicker to find than a name.
+  std::map<const cNode*, std::vector<cNodePointer>> spareCopies;
 };

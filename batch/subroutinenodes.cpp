@@ -30,6 +30,7 @@ cNode* cSubroutineNode::Clone() const {
   copy->variables = variables;
   copy->callState = callState;
   copy->parameters = parameters;
+  copy->registered = registered != nullptr ? registered : this;
   return copy;
 }
 
@@ -122,8 +123,9 @@ bool cGosubNode::Step(cBatchRunContext& context, cNode*& next) {
     return true;
   }
   called = true;
-  std::vector<cNumber> numbers;
-  numbers.reserve(arguments);
+  // Bound and let go before the call starts, so one list serves every call on the thread.
+  thread_local std::vector<cNumber> numbers;
+  numbers.clear();
   for (size_t i = 0; i < arguments; ++i)
     if (auto number = AsNumber(ChildValue(i))) numbers.push_back(number->GetNumber());
   if (!subroutine) {

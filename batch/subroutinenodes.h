@@ -34,6 +34,8 @@ class cSubroutineNode : public cInnerNode {
   std::vector<cValuePointer> parameters;
   cVariables* variables = nullptr;  // not owned; null until a local or parameter is declared
   int32_t callState = idle;
+  // The registered tree that this copy was made from; null for the registered one itself.
+  const cSubroutineNode* registered = nullptr;
 
  private:
   // Filled on first use: PushLocalFrame takes the names as a list.

@@ -85,8 +85,9 @@ class cVTVarBase : public cVTNumberBase {
 
   // Where the scope found this name. Only the scope reads and writes it; a copy starts without.
   struct Slot {
-    uint64_t frames = 0;       // the scope's frame generation that local belongs to; 0 is never current
-    cNumber* local = nullptr;  // the innermost frame's entry in that generation, null for none
+    uint64_t frames = 0;       // the stamp of the innermost frame that localIndex belongs to; 0 is never current
+    cNumber* local = nullptr;  // unused, kept for the layout of the slot
+    int32_t localIndex = -1;   // the entry in that frame, -1 for none
     cNumber* batch = nullptr;  // the batch variable's entry, which lives as long as the scope
     int32_t builtIn = -1;      // the eBuiltIn of the name, -1 until looked up
     // Whether the name is a device variable, as the command-name table said at its change count nameStamp;

@@ -59,26 +59,30 @@ void cVariables::Reset() {
   for (auto& [name, value] : numericVariables) value = cNumber();
   for (auto& [name, text] : stringVariables) text.clear();
   localFrames.clear();
-  ++frameGeneration;
+  localDepth = 0;
 }
 
 const cNumber* cVariables::FindLocal(const wxString& baseName) const {
-  if (localFrames.empty()) return nullptr;
-  auto it = localFrames.back().find(baseName);
-  return it == localFrames.back().end() ? nullptr : &it->second;
+  if (localDepth == 0) return nullptr;
+  const FlatFrame& frame = localFrames[localDepth - 1];
+  for (size_t i = 0; i < frame.names.size(); ++i)
+    if (frame.names[i] == baseName) return &frame.values[i];
+  return nullptr;
 }
 
 cNumber* cVariables::FindLocalVariable(const cVTVarBase& var) { return LocalSlot(var); }
 
 cNumber* cVariables::LocalSlot(const cVTVarBase& var) {
-  if (localFrames.empty()) return nullptr;
+  if (localDepth == 0) return nullptr;
   // A reference of another scope must not keep this one's entries.
   if (var.GetScope() != this) return const_cast<cNumber*>(FindLocal(var.GetBaseName()));
-  if (var.slot.frames != frameGeneration) {
-    var.slot.local = const_cast<cNumber*>(FindLocal(var.GetBaseName()));
-    var.slot.frames = frameGeneration;
+  FlatFrame& frame = localFrames[localDepth - 1];
+  if (var.slot.frames != frame.stamp) {
+    const cNumber* found = FindLocal(var.GetBaseName());
+    var.slot.localIndex = found != nullptr ? static_cast<int32_t>(found - frame.values.data()) : -1;
+    var.slot.frames = frame.stamp;
   }
-  return var.slot.local;
+  return var.slot.localIndex < 0 ? nullptr : &frame.values[static_cast<size_t>(var.slot.localIndex)];
 }
 
 cNumber* cVariables::BatchSlot(const cVTVarBase& var) {
@@ -233,14 +237,16 @@ bool cVariables::DeclareStringVariable(const cValuePointer& value) {
 }
 
 void cVariables::PushLocalFrame(const std::vector<wxString>& names) {
-  Frame frame;
-  for (const auto& name : names) frame.emplace(name, cNumber());
-  localFrames.push_back(std::move(frame));
-  ++frameGeneration;
+  if (localDepth == localFrames.size()) localFrames.emplace_back();
+  FlatFrame& frame = localFrames[localDepth++];
+  // A name listed twice is one local, found at its first place.
+  if (frame.stamp == 0 || frame.names != names) {
+    frame.names = names;
+    frame.stamp = ++lastFrameStamp;
+  }
+  frame.values.assign(names.size(), cNumber());
 }
 
 void cVariables::PopLocalFrame() {
-  if (localFrames.empty()) return;
-  localFrames.pop_back();
-  ++frameGeneration;
+  if (localDepth > 0) --localDepth;
 }

@@ -69,8 +69,8 @@ class cVariables : public cCommandProcessor {
 
  private:
   const cNumber* FindLocal(const wxString& baseName) const;
-  // The innermost frame's entry of the reference's base name, through its slot while the frames stay as they
-  // were when it was filled.
+  // The innermost frame's entry of the reference's base name, through its slot while that frame keeps the
+  // names it had when the slot was filled.
   cNumber* LocalSlot(const cVTVarBase& var);
   // The batch variable's entry, kept in the slot once found; null for a name that is none.
   cNumber* BatchSlot(const cVTVarBase& var);
@@ -83,9 +83,16 @@ class cVariables : public cCommandProcessor {
 
   std::map<wxString, cNumber> numericVariables;
   std::map<wxString, wxString> stringVariables;
-  std::vector<Frame> localFrames;  // innermost last
-  // Changes with every push and pop, so that a slot's local entry is known stale.
-  uint64_t frameGeneration = 1;
+  // One call's locals as flat lists, kept when the call ends so that the next call with the same names
+  // reuses them: a reference keeps its entry's index for as long as the frame's stamp stays.
+  struct FlatFrame {
+    std::vector<wxString> names;
+    std::vector<cNumber> values;
+    uint64_t stamp = 0;  // new whenever the names change
+  };
+  std::vector<FlatFrame> localFrames;  // innermost at localDepth - 1, kept ones beyond
+  size_t localDepth = 0;
+  uint64_t lastFrameStamp = 0;
   int32_t timerBase;
   cVariableChangeListener* changeListener = nullptr;  // not owned
   eCommandLineSource commandSource = eCommandLineSource::Batch;

@@ -300,6 +300,37 @@ TEST_F(Variables, LocalFrames) {
   EXPECT_EQ(scope.FindLocalVariable(cVTVar("x", &scope)), nullptr);
 }
 
+// One reference read through a course of calls, as a compiled program keeps it: frames are reused from
+// call to call, so what it found in one frame must not outlive that frame's names or its values.
+TEST_F(Variables, KeptReferenceFollowsTheInnermostFrame) {
+  Declare("x");
+  scope.SetNumericValue(cVTVar("x", &scope), cNumber(5, 0));
+  const cVTVar x("x", &scope);
+  struct Row {
+    const char* what;
+    int32_t pops;
+    std::vector<wxString> push;  // none when empty
+    int32_t set;                 // assigned to x after the push, unless negative
+    const char* reads;
+  };
+  const Row rows[] = {
+      {"a frame with x", 0, {"x"}, 7, "7"},
+      {"back to the batch variable", 1, {}, -1, "5"},
+      {"the same names again start at 0", 0, {"x"}, -1, "0"},
+      {"other names at the same depth", 1, {"y"}, -1, "5"},
+      {"x among other names", 1, {"y", "x"}, 3, "3"},
+      {"a nested frame of its own", 0, {"x"}, -1, "0"},
+      {"the outer frame's value again", 1, {}, -1, "3"},
+      {"all frames gone", 1, {}, -1, "5"},
+  };
+  for (const Row& row : rows) {
+    for (int32_t i = 0; i < row.pops; ++i) scope.PopLocalFrame();
+    if (!row.push.empty()) scope.PushLocalFrame(row.push);
+    if (row.set >= 0) scope.SetNumericValue(x, cNumber(row.set, 0));
+    EXPECT_EQ(Text(x), row.reads) << row.what;
+  }
+}
+
 TEST_F(Variables, ChangeListenerHearsBatchAssignmentsOnly) {
   RecordingListener listener(
       [this](const wxString& name) { return scope.GetStoredValue(name).Format().utf8_string(); });
