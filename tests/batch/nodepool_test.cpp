@@ -27,7 +27,9 @@ TEST(NodePool, BlocksAreDistinctAlignedAndReused) {
     EXPECT_EQ(distinct.size(), blocks.size()) << size;
     for (void* block : blocks) nodepool::Free(block, size);
     void* again = nodepool::Allocate(size);
-    if (size <= 256) EXPECT_EQ(again, blocks.back()) << "the block freed last serves first: " << size;
+    if (size <= 256) {
+      EXPECT_EQ(again, blocks.back()) << "the block freed last serves first: " << size;
+    }
     nodepool::Free(again, size);
   }
   nodepool::Free(nullptr, 16);
