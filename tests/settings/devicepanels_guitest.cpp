@@ -13,6 +13,7 @@
 #include "core/varcommand.h"
 #include "settings/devicepanels.h"
 #include "settings/systempanels.h"
+#include "tests/settings/support/casename.h"
 #include "tests/settings/support/paneltargets.h"
 #include "tests/settings/support/settingstest.h"
 #include "ui/buttons.h"
@@ -156,12 +157,13 @@ class DevicePanelsTest : public qvtest::SettingsWindowTest {
   cSettingsAdmin* panel = nullptr;
 };
 
-TEST_F(DevicePanelsTest, TheDevicesKeysDecideWhatShows) {
-  int number = 1;
-  for (const VisibilityCase& c : kCases) {
-    SCOPED_TRACE(c.name);
-    AddDevice(number, c.profile);
-    Show(c.make, c.noDevice ? -1 : number);
+class VisibilityTest : public DevicePanelsTest, public ::testing::WithParamInterface<VisibilityCase> {};
+
+TEST_P(VisibilityTest, TheDevicesKeysDecideWhatShows) {
+  {
+    const VisibilityCase& c = GetParam();
+    AddDevice(1, c.profile);
+    Show(c.make, c.noDevice ? -1 : 1);
     for (const std::string& target : c.shown) {
       wxWindow* window = Target(target);
       ASSERT_NE(window, nullptr) << target;
@@ -172,10 +174,10 @@ TEST_F(DevicePanelsTest, TheDevicesKeysDecideWhatShows) {
       ASSERT_NE(window, nullptr) << target;
       EXPECT_FALSE(VisibleWithin(window, panel)) << target << " shown";
     }
-    frame->DestroyChildren();
-    ++number;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(KeySets, VisibilityTest, ::testing::ValuesIn(kCases), qvtest::CaseName());
 
 TEST_F(DevicePanelsTest, TheOutputModuleHasExactlyTheTwelveChannelsOneToFour) {
   Show(Make<cDovSettingsPanel>, -1);
@@ -226,11 +228,13 @@ const BindingCase kBindings[] = {
 };
 // clang-format on
 
-TEST_F(DevicePanelsTest, EachControlPostsItsCommand) {
+class BindingTest : public DevicePanelsTest, public ::testing::WithParamInterface<BindingCase> {};
+
+TEST_P(BindingTest, TheControlPostsItsCommand) {
   const DeviceProfile logger{2, {}, {}, {}, {}};
   AddDevice(0, logger);  // the modem entries' device
-  for (const BindingCase& c : kBindings) {
-    SCOPED_TRACE(c.name);
+  {
+    const BindingCase& c = GetParam();
     Show(c.make, -1);
     wxWindow* window = Target(c.target);
     ASSERT_NE(window, nullptr) << c.target;
@@ -255,8 +259,25 @@ TEST_F(DevicePanelsTest, EachControlPostsItsCommand) {
     // Typing posts the whole text at each change: the last post is what the field holds.
     if (c.action == BindingCase::Type && !posted.empty()) posted.erase(posted.begin(), posted.end() - 1);
     EXPECT_EQ(posted, c.posted);
-    frame->DestroyChildren();
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, BindingTest, ::testing::ValuesIn(kBindings), qvtest::CaseName());
+
+TEST_F(DevicePanelsTest, EachOutputModuleControlPostsItsOwnName) {
+  Show(Make<cDovSettingsPanel>, -1);
+  recorder->Clear();
+  std::vector<std::string> expected;
+  for (int n = 1; n <= 4; ++n) {
+    const std::string digit = std::to_string(n);
+    qvtest::ClickBox(dynamic_cast<wxCheckBox&>(*Target("cStatusCheckbox DALION" + digit)));
+    dynamic_cast<cSettingField&>(*Target("cSettingField DALIVAL" + digit)).SendValue(digit + "0");
+    qvtest::ClickBox(dynamic_cast<wxCheckBox&>(*Target("cStatusCheckbox DIGION" + digit)));
+    expected.push_back("10 DALION" + digit + "=1 @-1");
+    expected.push_back("11 DALIVAL" + digit + "=" + digit + "0 @-1");
+    expected.push_back("10 DIGION" + digit + "=1 @-1");
+  }
+  EXPECT_EQ(Posted(), expected);
 }
 
 TEST_F(DevicePanelsTest, TheBatteryBoxesFollowTheValueThatComesBack) {

@@ -15,6 +15,7 @@
 #include "settings/sensorpanel.h"
 #include "settings/systempanels.h"
 #include "settings/tovsettingspanel.h"
+#include "tests/settings/support/casename.h"
 #include "tests/settings/support/paneltargets.h"
 #include "tests/settings/support/settingstest.h"
 #include "tests/ui/support/modaltest.h"
@@ -176,12 +177,14 @@ const TeardownCase kTeardowns[] = {
     {"fluorometer panel", [](wxWindow* p) -> wxWindow* { return new cTovSettingsPanel(p); }},
 };
 
+class TeardownTest : public HandlersTest, public ::testing::WithParamInterface<TeardownCase> {};
+
 // Under the address sanitizer, a subscriber left behind by a destroyed window is a use after free.
-TEST_F(HandlersTest, ADestroyedWindowHearsNothingMore) {
+TEST_P(TeardownTest, ADestroyedWindowHearsNothingMore) {
   const qvtest::DeviceProfile meter{1, {}, {}, {}, {2}};
   AddDevice(1, meter);
-  for (const TeardownCase& c : kTeardowns) {
-    SCOPED_TRACE(c.name);
+  {
+    const TeardownCase& c = GetParam();
     wxWindow* window = c.make(frame);
     ASSERT_NE(window, nullptr);
     delete window;
@@ -192,7 +195,13 @@ TEST_F(HandlersTest, ADestroyedWindowHearsNothingMore) {
     recorder->Post(std::make_unique<cCommand>(ch_Unknown, "SyncTime"));
     MakeCurrent(1);
   }
-  // The sensor page too, which is made for one device.
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TeardownTest, ::testing::ValuesIn(kTeardowns), qvtest::CaseName());
+
+TEST_F(HandlersTest, ADestroyedSensorPageHearsNothingMore) {
+  const qvtest::DeviceProfile meter{1, {}, {}, {}, {2}};
+  AddDevice(1, meter);
   cDeviceCommand added("AddChannel", collection->FindDevice(1));
   delete new cSensorPanel(frame, &added);
   Post("OXYSCALIB", 1, "1", -1, ch_Status);

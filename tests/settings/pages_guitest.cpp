@@ -1,7 +1,6 @@
 // The three settings pages, fed by devices of a real collection and by commands posted on the bus: which
 // panel each page makes for each device category, which one it shows, its header and serial label, and what
 // its buttons post.
-#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +17,7 @@
 #include "settings/systempanels.h"
 #include "settings/tovsettingspanel.h"
 #include "tests/devices/support/fakeport.h"
+#include "tests/settings/support/casename.h"
 #include "tests/settings/support/paneltargets.h"
 #include "tests/settings/support/settingstest.h"
 #include "ui/buttons.h"
@@ -214,26 +214,27 @@ TEST_P(PageSequenceTest, GivesThePagesPanelsShownPanelHeaderAndSerial) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, PageSequenceTest, ::testing::ValuesIn(kSequences),
-                         [](const ::testing::TestParamInfo<SequenceCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Sequences, PageSequenceTest, ::testing::ValuesIn(kSequences), qvtest::CaseName());
 
-TEST_F(PagesTest, EachPageMakesThePanelOfItsTableForEveryCategory) {
-  // clang-format off
-  const struct {
-    Page page;
-    const char* panels;
-  } tables[] = {
-      {Page::Settings, "0 Tov, 1 Pex, 2 SarnDA, 3 Empty, 4 Dov, 5 Empty, 6 Empty"},
-      {Page::System,   "0 TovSystem, 1 PexSystem, 2 SarnDASystem, 3 Empty, 4 Empty, 5 Empty, 6 Empty"},
-      {Page::Algae,    "0 SorvTov, 1 Empty, 2 Empty, 3 Empty, 4 Empty, 5 Empty, 6 Empty"},
-  };
-  // clang-format on
-  for (const auto& table : tables) {
+struct TableCase {
+  const char* name;
+  Page page;
+  const char* panels;
+};
+
+// clang-format off
+const TableCase kTables[] = {
+    {"settings", Page::Settings, "0 Tov, 1 Pex, 2 SarnDA, 3 Empty, 4 Dov, 5 Empty, 6 Empty"},
+    {"system",   Page::System,   "0 TovSystem, 1 PexSystem, 2 SarnDASystem, 3 Empty, 4 Empty, 5 Empty, 6 Empty"},
+    {"algae",    Page::Algae,    "0 SorvTov, 1 Empty, 2 Empty, 3 Empty, 4 Empty, 5 Empty, 6 Empty"},
+};
+// clang-format on
+
+class PanelTableTest : public PagesTest, public ::testing::WithParamInterface<TableCase> {};
+
+TEST_P(PanelTableTest, ThePageMakesThePanelOfItsTableForEveryCategory) {
+  {
+    const TableCase& table = GetParam();
     Build(table.page);
     for (int category = 0; category < 7; ++category)
       EXPECT_TRUE(recorder->Post(std::make_unique<cCommand>(ch_DevGroup, wxString::Format("NewGroup %d 9", category))));
@@ -242,10 +243,10 @@ TEST_F(PagesTest, EachPageMakesThePanelOfItsTableForEveryCategory) {
       EXPECT_EQ(page->Panel(category)->GetParent(), page->ScrollArea()) << category;
       EXPECT_FALSE(page->Panel(category)->IsShown()) << category;
     }
-    frame->DestroyChildren();
-    frame->SetSizer(nullptr);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, PanelTableTest, ::testing::ValuesIn(kTables), qvtest::CaseName());
 
 TEST_F(PagesTest, SwitchingWithinACategoryKeepsThePanelAndReevaluatesIt) {
   const DeviceProfile withLight{0, {}, {"LP"}, {}, {}};
