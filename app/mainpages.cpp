@@ -6,6 +6,7 @@
 #include "core/guitexts.h"
 #include "data/windata.h"
 #include "report/report.h"
+#include "settings/settingspages.h"
 #include "ui/memory/memorypanel.h"
 #include "spectrum/algaepanel.h"
 #include "spectrum/algaesettingspanel.h"
@@ -55,6 +56,9 @@ constexpr cPageMakerRow kPageMakers[] = {
     {ns_Memory,        [](wxWindow* parent, cDeviceCommand* device) -> wxWindow* { return new cMemoryPanel(parent, device); }},
     {ns_AlgaeAnalysis, [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeAnalysisPanel(parent); }},
     {ns_AlgaeSettings, [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeAnalysisSettingsPanel(parent); }},
+    {ns_Control,        [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeSettingsPanel(parent); }},
+    {ns_Settings,       [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cSettingsPanel(parent, true); }},
+    {ns_SystemSettings, [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cSystemSettingsPanel(parent); }},
 };
 // clang-format on
 

@@ -45,6 +45,7 @@ cLightListCalibrationDialog::cLightListCalibrationDialog(wxWindow* parent, std::
 
 void cLightListCalibrationDialog::OnVariableCommand(cVarCommand* command) {
   if (command->name != "LCALIBProgress" || command->device != -1) return;
+  command->handled = true;
   progressBar->SetProgress(command->value, kParListSteps);
 }
 

@@ -1,8 +1,13 @@
 #include "settings/parselectors.h"
 
+#include <algorithm>
+
+#include "settings/panelparts.h"
+
 #include <wx/stattext.h>
 
 #include "core/channels.h"
+#include "core/tools/fixedpoint.h"
 #include "core/varcommand.h"
 #include "ui/checkboxes.h"
 #include "ui/commandtext.h"
@@ -12,7 +17,7 @@
 
 namespace {
 
-constexpr long kPanelStyle = wxTAB_TRAVERSAL | wxNO_BORDER;
+using settingsparts::kPanelStyle;
 constexpr int kProfileCount = 10;
 constexpr int kDescriptionLength = 8;
 
@@ -51,6 +56,40 @@ wxPanel* MakeLeafclipRowPanel(wxWindow* parent, const cLeafclipRow (&rows)[N]) {
 cParSensorCombobox::cParSensorCombobox(wxWindow* parent, bool firstInput)
     : cValueSelector(parent, firstInput ? "PAR1SENSOR" : "PAR2SENSOR", ch_Setting, false) {
   ListenIfDeferred();
+}
+
+void cParSensorCombobox::OnVariableCommand(cVarCommand* command) {
+  static const wxString kPrefix = "PARPROFILE";
+  static const wxString kDescription = "_DESCR";
+  if (command->device != -1) return;
+  if (!command->name.StartsWith(kPrefix)) {
+    cValueSelector::OnVariableCommand(command);
+    return;
+  }
+  const wxString rest = command->name.Mid(kPrefix.length());
+  const int at = rest.Find(kDescription);
+  if (at == wxNOT_FOUND) return;
+  const int profile = ParseFixedPoint(rest.Left(size_t(at)), 0);
+  if (profile == 0) return;
+  // The items are named by a letter: "a" for profile 1, "b" for 2 and so on.
+  const wxString text = wxString(wxUniChar(profile + 96)) + ": " + command->text;
+  const auto& known = Values();
+  const auto found = std::find(known.begin(), known.end(), profile);
+  if (found == known.end()) {
+    if (command->text.empty()) return;
+    command->handled = true;
+    AddChoice(text, profile);
+    return;
+  }
+  command->handled = true;
+  const int position = int(found - known.begin());
+  const bool selected = GetSelection() == position;
+  if (command->text.empty() && !selected) {
+    RemoveChoice(position);
+    return;
+  }
+  SetString(unsigned(position), text);
+  if (selected) SetSelection(position);
 }
 
 cLeafclipCombobox::cLeafclipCombobox(wxWindow* parent) : cValueSelector(parent, "LEAFCLIP", ch_Setting, false) {
@@ -120,6 +159,7 @@ cLeafclipProfilePanel::cLeafclipProfilePanel(wxWindow* parent)
 
 void cLeafclipProfilePanel::OnVariableCommand(cVarCommand* command) {
   if (command->name != "LEAFCLIP" || command->device != -1) return;
+  command->handled = true;
   boxSizer->Show(monitoringRow, command->value == 0);
   boxSizer->Show(vellRow, command->value == 1);
   Layout();

@@ -12,6 +12,9 @@
 class cParSensorCombobox : public cValueSelector {
  public:
   cParSensorCombobox(wxWindow* parent, bool firstInput);
+
+  // Also follows the profiles' descriptions "PARPROFILE" n "_DESCR": an item per described profile.
+  void OnVariableCommand(cVarCommand* command) override;
 };
 
 // "LEAFCLIP": "Monitoring LC" 0, "Vell-TOV LC" 1.

@@ -3,6 +3,7 @@
 #include <wx/stattext.h>
 
 #include "core/commands.h"
+#include "core/tools/fixedpoint.h"
 #include "devices/devices.h"
 #include "ui/settingfield.h"
 #include "ui/widgets/frames.h"
@@ -56,12 +57,6 @@ void cSettingsAdmin::UpdateVisibility() {
   }
   GetSizer()->Layout();
   Thaw();
-}
-
-cDovSystemSettingsPanel::cDovSystemSettingsPanel(wxWindow* parent) : cSettingsAdmin(parent) {
-  auto* main = new wxBoxSizer(wxHORIZONTAL);
-  main->Add(new wxBoxSizer(wxVERTICAL), 0, wxALL, 5);
-  SetSizer(main);
 }
 
 wxSizer* CreateSettingPairBox(const wxString& boxLabel, const wxString& label1, const wxString& key1,
@@ -126,6 +121,17 @@ void cSettingPanelAdmin::OnCurrentChannel(cCurrentChannelCommand* command) {
   Layout();
   FitDevicePanels();
   Thaw();
+}
+
+void cSettingPanelAdmin::OnPlainCommand(cCommand* command) {
+  static const wxString kPrefix = "NewGroup ";
+  if (!command->text.StartsWith(kPrefix)) return;
+  const int category = ParseFixedPoint(command->text.Mid(kPrefix.length()).BeforeFirst(' '), 0);
+  if (category >= 0 && category < kNoCategory && !Panel(category)) {
+    CreateDevicePanel(category);
+    FitDevicePanels();
+  }
+  command->handled = true;
 }
 
 void cSettingPanelAdmin::OnDeviceCommand(cDeviceCommand* command) {

@@ -46,11 +46,6 @@ class cSarnDASystemSettingsPanel : public cSettingsAdmin {
   explicit cSarnDASystemSettingsPanel(wxWindow* parent) : cSettingsAdmin(parent) {}
 };
 
-class cDovSystemSettingsPanel : public cSettingsAdmin {
- public:
-  explicit cDovSystemSettingsPanel(wxWindow* parent);
-};
-
 // A group box with two setting rows; the caller adds the sizer to its layout.
 wxSizer* CreateSettingPairBox(const wxString& boxLabel, const wxString& label1, const wxString& key1,
                               const wxString& label2, const wxString& key2, wxWindow* parent);
@@ -64,6 +59,8 @@ class cSettingPanelAdmin : public wxPanel, public cCommandProcessor {
   explicit cSettingPanelAdmin(wxWindow* parent);
 
   void OnCurrentChannelCommand(cCurrentChannelCommand* command) override;
+  // "NewGroup " prepares the panel of the category whose first device was found.
+  void OnPlainCommand(cCommand* command) override;
   // "AddChannel" prepares the panel of a new device's category; "ChannelVirtualized" re-evaluates every panel.
   void OnDeviceCommand(cDeviceCommand* command) override;
   virtual void OnCurrentChannel(cCurrentChannelCommand* command);

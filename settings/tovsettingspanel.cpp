@@ -3,8 +3,12 @@
 #include <wx/sizer.h>
 
 #include "core/guitexts.h"
+#include "core/varcommand.h"
 #include "settings/lightlistcalibration.h"
+#include "settings/lightlistedit.h"
+#include "settings/panelparts.h"
 #include "settings/parselectors.h"
+#include "settings/porometercalibration.h"
 #include "ui/buttons.h"
 #include "ui/checkboxes.h"
 #include "ui/commandtext.h"
@@ -21,7 +25,6 @@ namespace {
 constexpr int kTextLength = 40;
 constexpr int kSubchannels = 4;
 constexpr int kFOffsetValueType = 207;  // "cFOFS"
-const wxSize kRowSize(100, 30);
 
 const char* const kReadBlocking[] = {"LCALIB", "LC", "LCR", "IC", "ICR", "AY", "S", "C"};
 const char* const kCalibrateBlocking[] = {"LLCALIB", "FOCALIB", "LC", "LCR", "IC", "ICR", "AY", "S", "C"};
@@ -35,24 +38,19 @@ struct cClockItem {
 // The numbers in the texts of the last two are not their values.
 constexpr cClockItem kClockItems[] = {{29, 1}, {30, 2}, {31, 3}, {32, 4}, {33, 5}, {34, 6}, {35, 8}, {36, 9}};
 
-// A group: a box on its window with a vertical sizer.
-struct cGroup {
-  wxWindow* window;
-  wxStaticBoxSizer* sizer;
-};
+using settingsparts::cGroup;
+using settingsparts::kRowSize;
 
 cGroup MakeGroup(wxWindow* window, const wxString& label, bool leadingSpacer = true) {
-  auto* box = new cStaticBox(window, wxID_ANY, label);
-  cGroup group{window, new wxStaticBoxSizer(box, wxVERTICAL)};
+  cGroup group = settingsparts::BoxGroup(window, label);
   if (leadingSpacer) group.sizer->Add(1, 5);
   return group;
 }
 
 // A plain panel that holds one group and is registered as a whole.
 cGroup MakeSubPanelGroup(wxWindow* parent, const wxString& label, wxPanel*& subPanel, bool leadingSpacer = true) {
-  subPanel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
-  cGroup group = MakeGroup(subPanel, label, leadingSpacer);
-  subPanel->SetSizer(group.sizer);
+  cGroup group = settingsparts::SubPanelGroup(parent, label, subPanel);
+  if (leadingSpacer) group.sizer->Add(1, 5);
   return group;
 }
 
@@ -349,9 +347,18 @@ class cTovPanelBuilder {
 
 cTovSettingsPanel::cTovSettingsPanel(wxWindow* parent) : cSettingsAdmin(parent) { cTovPanelBuilder(*this).Build(); }
 
-void cTovSettingsPanel::ShowLightListEditDialog(wxCommandEvent&) {}
+void cTovSettingsPanel::ShowLightListEditDialog(wxCommandEvent&) {
+  cLightListEditDialog dialog(nullptr, lightList);
+  if (dialog.ShowModal() != wxID_OK) return;
+  std::vector<int> values;
+  if (ApplyEditedLightList(dialog, *lightList, values))
+    PostCommand(std::make_unique<cVarListCommand>(ch_OtherVars, "LightListChange", values, -1));
+}
 
-void cTovSettingsPanel::ShowPorometerCalibrationDialog(wxCommandEvent&) {}
+void cTovSettingsPanel::ShowPorometerCalibrationDialog(wxCommandEvent&) {
+  cPorometerCalibrationDialog dialog(this);
+  dialog.ShowModal();
+}
 
 wxWindow* cTovSettingsPanel::Item(int number) const {
   return number >= 1 && number <= kItemCount ? items[size_t(number)] : nullptr;

@@ -15,8 +15,8 @@ class cTovSettingsPanel : public cSettingsAdmin, public cCommandProcessor {
 
   explicit cTovSettingsPanel(wxWindow* parent);
 
-  // The "Edit" button of the light list and the porometer "Calibrate" button; their dialogs are not
-  // there yet, so both do nothing.
+  // The "Edit" button of the light list: the edited list goes to the current device when it changed.
+  // The porometer "Calibrate" button: the pressure calibration dialog.
   void ShowLightListEditDialog(wxCommandEvent& event);
   void ShowPorometerCalibrationDialog(wxCommandEvent& event);
 

@@ -40,6 +40,12 @@ void cValueSelector::InsertChoice(int position, const wxString& text, int value)
   values.insert(values.begin() + position, value);
 }
 
+void cValueSelector::RemoveChoice(int position) {
+  if (position < 0 || position >= int(values.size())) return;
+  Delete(unsigned(position));
+  values.erase(values.begin() + position);
+}
+
 void cValueSelector::ListenIfDeferred() {
   if (!listenNow) Listen();
 }

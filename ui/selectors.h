@@ -26,6 +26,7 @@ class cValueSelector : public wxComboBox, public cCommandProcessor {
 
  protected:
   void InsertChoice(int position, const wxString& text, int value);
+  void RemoveChoice(int position);
 
  private:
   void OnSelect(wxCommandEvent& event);
