@@ -72,9 +72,7 @@ cGilsonCommand::eStatus cGilsonBufferedCommand::Poll() {
   return Busy;
 }
 
-wxString cGilsonBufferedCommand::Step() const {
-  return "sending \"" + BytesToText(Inner(text)) + "\"";
-}
+wxString cGilsonBufferedCommand::Step() const { return "sending \"" + BytesToText(Inner(text)) + "\""; }
 
 void cGilsonCompletionCommand::Start() { delay = kTicksBeforeQuery; }
 
@@ -113,6 +111,4 @@ cGilsonCommand::eStatus cGilsonCompletionCommand::Poll() {
   return Done;
 }
 
-wxString cGilsonCompletionCommand::Step() const {
-  return "waiting for the answer to \"" + BytesToText(query) + "\"";
-}
+wxString cGilsonCompletionCommand::Step() const { return "waiting for the answer to \"" + BytesToText(query) + "\""; }

@@ -88,8 +88,8 @@ void cGilson::OnFastTick() {
 // A later move must not run as if this step had succeeded: the queue goes, and so does every move until the
 // driver is made again.
 void cGilson::Fail(const cGilsonCommand& step) {
-  const wxString text = "Gilson: " + step.Step() + " failed; the queue is dropped and GoXY and GoZ are refused "
-                        "until Gilson.Init";
+  const wxString text =
+      "Gilson: " + step.Step() + " failed; the queue is dropped and GoXY and GoZ are refused until Gilson.Init";
   WriteTraceLine(TextToBytes(text));
   failed = true;
   queue.clear();

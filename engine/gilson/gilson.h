@@ -12,11 +12,11 @@
 
 // Bytes of the GSIOC line as this driver uses them.
 namespace gsioc {
-constexpr char kReset = '\xFF';    // disconnects every unit
-constexpr char kConnect = '\x80';  // connects unit 0; the unit echoes it
-constexpr char kAck = '\x06';      // asks for the next character of an answer
-constexpr char kFirst = '\x0A';    // first byte of a buffered command
-constexpr char kLast = '\x0D';     // last byte of a buffered command
+constexpr char kReset = '\xFF';                 // disconnects every unit
+constexpr char kConnect = '\x80';               // connects unit 0; the unit echoes it
+constexpr char kAck = '\x06';                   // asks for the next character of an answer
+constexpr char kFirst = '\x0A';                 // first byte of a buffered command
+constexpr char kLast = '\x0D';                  // last byte of a buffered command
 constexpr unsigned char kLastCharacter = 0x80;  // set on the last character of an answer
 }  // namespace gsioc
 
@@ -69,7 +69,7 @@ class cGilsonBufferedCommand : public cGilsonCommand {
   wxString Step() const override;
 
  private:
-  std::string text;  // LF, the command, CR
+  std::string text;       // LF, the command, CR
   std::size_t index = 0;  // the byte whose echo is awaited
   int emptyPolls = 0;
 };
@@ -77,8 +77,7 @@ class cGilsonBufferedCommand : public cGilsonCommand {
 // Waits 20 ticks, then repeats an immediate command until its answer is no longer "R" (the move still runs).
 class cGilsonCompletionCommand : public cGilsonCommand {
  public:
-  cGilsonCompletionCommand(cPhysicalComPort* port, std::string query)
-      : cGilsonCommand(port), query(std::move(query)) {}
+  cGilsonCompletionCommand(cPhysicalComPort* port, std::string query) : cGilsonCommand(port), query(std::move(query)) {}
   eStatus Poll() override;
   void Start() override;
   wxString Step() const override;
@@ -121,8 +120,8 @@ class cGilson : public cGlobalTimer {
   void Move(const std::string& text, const std::string& query, const char* before, const char* after);
   void Fail(const cGilsonCommand& step);
 
-  std::deque<std::unique_ptr<cGilsonCommand>> queue;  // only the front is active
   std::unique_ptr<cPhysicalComPort> port;             // null when it could not be opened
+  std::deque<std::unique_ptr<cGilsonCommand>> queue;  // only the front is active; goes before the port
   cGilsonErrorSink* errors;                           // not owned; may be null
   bool failed = false;                                // a step failed: moves are refused
 };

@@ -79,8 +79,8 @@ TEST_F(GilsonQueue, StartUpConnectsSetsUpAndWaitsForBothAxes) {
   EXPECT_TRUE(gilson->IsEnabled());
   EXPECT_FALSE(gilson->IsIdle());
   EXPECT_EQ(TickUntilIdle(), 51);
-  const std::vector<std::pair<int, std::string>> expected = {
-      {0, "\xFF"}, {4, "\x80"}, {5, "\n"}, {6, "S"}, {7, "P"}, {8, "\r"}, {29, "X"}, {50, "Z"}};
+  const std::vector<std::pair<int, std::string>> expected = {{0, "\xFF"}, {4, "\x80"}, {5, "\n"}, {6, "S"},
+                                                             {7, "P"},    {8, "\r"},   {29, "X"}, {50, "Z"}};
   EXPECT_EQ(port->writes, expected);
   EXPECT_TRUE(sink.errors.empty());
   EXPECT_FALSE(gilson->HasFailed());
@@ -96,7 +96,12 @@ TEST_F(GilsonQueue, MovesWaitBehindTheQueueAndWriteTheirNumbers) {
       {"x/y", [](cGilson& g) { g.GoXY(120, 45); }, "\nX 120/45\rX", {"Gilson: X/Y", "Gilson: X"}},
       {"negative z", [](cGilson& g) { g.GoZ(-5); }, "\nZ - 5\rZ", {"Gilson: Z go", "Gilson: Z wait"}},
       {"no value", [](cGilson& g) { g.GoXY(NO_VALUE, 0); }, "\nX -/0\rX", {"Gilson: X/Y", "Gilson: X"}},
-      {"two moves in turn", [](cGilson& g) { g.GoXY(1, 2); g.GoZ(80); }, "\nX 1/2\rX\nZ 80\rZ",
+      {"two moves in turn",
+       [](cGilson& g) {
+         g.GoXY(1, 2);
+         g.GoZ(80);
+       },
+       "\nX 1/2\rX\nZ 80\rZ",
        {"Gilson: X/Y", "Gilson: X", "Gilson: Z go", "Gilson: Z wait"}},
   };
   for (const auto& c : cases) {
@@ -179,8 +184,8 @@ TEST_F(GilsonQueue, WithoutAPortNothingIsQueuedOrReported) {
     EXPECT_EQ(g->Port(), nullptr);
   }
   EXPECT_EQ(trace, (std::vector<std::string>{"Gilson: Can't open com port", "Gilson: Can't open com port",
-                                             "Gilson: Can't open com port", "Gilson: X/Y", "Gilson: X",
-                                             "Gilson: Z go", "Gilson: Z wait"}));
+                                             "Gilson: Can't open com port", "Gilson: X/Y", "Gilson: X", "Gilson: Z go",
+                                             "Gilson: Z wait"}));
   EXPECT_TRUE(sink.errors.empty());
 }
 

@@ -56,8 +56,8 @@ Exchange RunAgainstHandler(const std::string& faults, const std::function<void(c
                            const std::function<void(cGilson&)>& after = {}) {
   Exchange out;
   const std::string table = qvtest::TestHome() + "/gsioc.json";
-  std::ofstream(table) << R"({"instruments": [{"name": "handler", "model": "gsioc_handler", "busy_polls": 2,
-      "gsioc_faults": [)" << faults << "]}]}";
+  const std::string row = R"({"name": "handler", "model": "gsioc_handler", "busy_polls": 2, "gsioc_faults": [)";
+  std::ofstream(table) << "{\"instruments\": [" << row << faults << "]}]}";
   SimProcess sim({"--pty", "--script", table});
   if (!sim.Ready()) return out;
   SetSerialDeviceNodes({sim.PtyPath()});
@@ -90,6 +90,7 @@ TEST(GilsonOnHandler, StartUpAndMovesGoOutAsTheHandlerExpects) {
   const Exchange out = RunAgainstHandler("", [](cGilson& g) {
     g.GoXY(120, 45);
     g.GoZ(80);
+    g.GoZ(-5);
   });
   ASSERT_TRUE(out.opened);
   EXPECT_TRUE(out.idle);
@@ -98,12 +99,25 @@ TEST(GilsonOnHandler, StartUpAndMovesGoOutAsTheHandlerExpects) {
   EXPECT_EQ(out.line.baud, 19200u);
   EXPECT_EQ(out.line.dataBits, 8);
   EXPECT_EQ(out.line.stopBits, 1);
-  const std::string startUp = "ff80" "0a53500d" "580606" "5a";  // answers "0/0" and "0"
-  const std::string xy = "0a58203132302f34350d" "5858" "58" "0606060606";  // R, R, then "120/45"
-  const std::string z = "0a5a2038300d" "5a5a" "5a" "06";                   // R, R, then "80"
-  EXPECT_EQ(out.received, startUp + xy + z);
-  EXPECT_EQ(out.commands, (std::vector<std::string>{"SP", "X 120/45", "Z 80"}));
-  EXPECT_EQ(out.queries, (std::vector<std::string>{"X 0/0", "Z 0", "X R", "X R", "X 120/45", "Z R", "Z R", "Z 80"}));
+  // What the handler must hear, step by step, in hex; an answer of n characters takes n - 1 ACKs.
+  const char* const steps[] = {
+      "ff80",                  // reset, connect
+      "0a53500d",              // "SP"
+      "580606",                // the X query, answered "0/0"
+      "5a",                    // the Z query, answered "0"
+      "0a58203132302f34350d",  // "X 120/45"
+      "5858580606060606",      // the X query: "R", "R", "120/45"
+      "0a5a2038300d",          // "Z 80"
+      "5a5a5a06",              // the Z query: "R", "R", "80"
+      "0a5a202d20350d",        // "Z - 5"
+      "5a5a5a06",              // the Z query: "R", "R", "-5"
+  };
+  std::string expected;
+  for (const char* step : steps) expected += step;
+  EXPECT_EQ(out.received, expected);
+  EXPECT_EQ(out.commands, (std::vector<std::string>{"SP", "X 120/45", "Z 80", "Z - 5"}));
+  EXPECT_EQ(out.queries, (std::vector<std::string>{"X 0/0", "Z 0", "X R", "X R", "X 120/45", "Z R", "Z R", "Z 80",
+                                                   "Z R", "Z R", "Z -5"}));
   EXPECT_TRUE(out.errors.empty()) << out.errors.front();
 }
 

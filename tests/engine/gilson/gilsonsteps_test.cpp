@@ -50,13 +50,19 @@ Outcome RunStep(const Maker& make, const std::map<int, std::string>& replies) {
 }
 
 Maker Init() {
-  return [](cPhysicalComPort* p) { return std::make_unique<cGilsonInitCommand>(p); };
+  return [](cPhysicalComPort* p) {
+    return std::make_unique<cGilsonInitCommand>(p);
+  };
 }
 Maker Buffered(std::string text) {
-  return [text](cPhysicalComPort* p) { return std::make_unique<cGilsonBufferedCommand>(p, text); };
+  return [text](cPhysicalComPort* p) {
+    return std::make_unique<cGilsonBufferedCommand>(p, text);
+  };
 }
 Maker Completion(std::string query) {
-  return [query](cPhysicalComPort* p) { return std::make_unique<cGilsonCompletionCommand>(p, query); };
+  return [query](cPhysicalComPort* p) {
+    return std::make_unique<cGilsonCompletionCommand>(p, query);
+  };
 }
 
 constexpr auto kDone = cGilsonCommand::Done;
@@ -74,6 +80,7 @@ struct StepCase {
 
 TEST(GilsonSteps, EachStepEndsOnItsTickWithItsBytes) {
   const std::string sp = "\nSP\r";
+  // clang-format off
   const StepCase cases[] = {
       // The connect byte goes out on the 4th tick after the reset; its echo may take four reads.
       {"init echoed at once", Init(), {{5, "\x80"}}, 5, kDone, {{0, "\xFF"}, {4, "\x80"}},
@@ -109,6 +116,7 @@ TEST(GilsonSteps, EachStepEndsOnItsTickWithItsBytes) {
       {"completion four silent reads after a character", Completion("Z"), {{21, "8"}, {26, "\xB0"}}, 26, kDone,
        {{20, "Z"}, {21, "\x06"}}, {}},
   };
+  // clang-format on
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome out = RunStep(c.make, c.replies);
