@@ -128,6 +128,9 @@ def from_table(row: dict) -> Instrument:
     if row.get("model") == "firmware_device":
         from .bootloader import from_row as bootloader_from_row
         return bootloader_from_row(row, plain)
+    if row.get("model") == "gsioc_handler":
+        from .gsioc import from_row as gsioc_from_row
+        return gsioc_from_row(row, plain)
     if "model" in row:
         from .searchmodels import from_row as model_from_row
         return model_from_row(row, plain)

@@ -60,6 +60,8 @@ class Server:
         os.set_blocking(master, False)
         served = self.instruments if instruments is None else instruments
         handler = LineHandler(served, self.log, line_rate=lambda: line_rate(master), name=name)
+        for own in (i for i in served if hasattr(i, "line_handler")):
+            handler = own.line_handler(self.log)  # an instrument with a wire protocol of its own
         self.sel.register(master, selectors.EVENT_READ, ("pty", handler))
         self._pty_slave = slave   # kept open so the master does not see a hang-up between clients
         if report_baud:
