@@ -23,6 +23,7 @@
 #include "engine/run/globalvalues.h"
 #include "engine/run/loggercompiler.h"
 #include "engine/run/runresources.h"
+#include "engine/run/valueconversion.h"
 
 class cBatchParser;
 
