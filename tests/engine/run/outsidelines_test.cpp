@@ -63,10 +63,11 @@ TEST_F(OutsideLines, ADelayInATemporaryEngineLeavesNothingBehind) {
     temporary.Step();
     EXPECT_FALSE(temporary.IsEnabled());
   }
+  // Neither the timer nor the bus reaches the gone engine: the sanitizer would see it.
   cGlobalTimerHelper* timer = cGlobalTimerHelper::Instance();
   ASSERT_NE(timer, nullptr);
-  timer->TickClients(true);  // no engine is left on the timer to tick
-  SUCCEED();
+  timer->TickClients(true);
+  Make("poster").PostCommand(std::make_unique<cCommand>(ch_Unknown, "SarnDABatchUploadProgress=1"));
 }
 
 TEST_F(OutsideLines, DeviceLinesMeetTheCheckOfTheirSource) {
