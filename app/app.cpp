@@ -28,6 +28,7 @@
 #include "core/tools/devicelog.h"
 #include "core/tools/traceline.h"
 #include "devices/devices.h"
+#include "engine/run/outsidelines.h"
 #include "fit/regressionfactories.h"
 #include "net/appdataprovider.h"
 #include "net/httpserver/httpserver.h"
@@ -48,12 +49,12 @@ class cDialogAddressSource : public cNetworkAddressSource {
   }
 };
 
-// The local HTTP server with the program's provider, for as long as the main window lives. No batch engine
-// runs exec lines yet: they are answered 400.
+// The local HTTP server with the program's provider, for as long as the main window lives; exec lines run in
+// temporary batch engines.
 class cHttpService : public cMainFrameService {
  public:
   explicit cHttpService(cDevices& devices)
-      : provider(nullptr, [&devices] { return DevicesOffline(devices); }, kSoftwareVersion), server(&provider) {}
+      : provider(&EngineLineRunner(), [&devices] { return DevicesOffline(devices); }, kSoftwareVersion), server(&provider) {}
 
  private:
   cQuorvantelHttpDataProvider provider;
@@ -98,8 +99,7 @@ bool cApp::OnInit() {
   actions.startDeviceLog = [] {
     StartDeviceLog();
   };
-  // No batch engine runs the fetched lines yet; the listener traces that it drops them.
-  actions.startRemoteListener = [](const wxString& account) { StartRemoteListener(account, nullptr); };
+  actions.startRemoteListener = [](const wxString& account) { StartRemoteListener(account, &EngineLineRunner()); };
   const bool outsideSystemCommands = RemoteSystemCommandsAllowed(*wxConfigBase::Get());
   InstallOutsideCommandChecks(outsideSystemCommands);
   cStartupValues initial;

@@ -9,15 +9,26 @@
 #include "comm/startupoptions.h"
 #include "core/tools/ipcsocketpath.h"
 #include "devices/devices.h"
+#include "engine/run/batchengine.h"
 #include "net/remotelistener.h"
 
 namespace {
 
 constexpr int kTeachingMode = 2;
 
-// Until the batch engine lands, an execute has no engine to run in.
+// An execute's text runs in a temporary engine whose lines carry the source IPC.
+class cIpcBatch : public cOneShotBatch {
+ public:
+  void SetSourceLines(const wxArrayString& lines) override { engine.SetSourceLines(lines); }
+  void Step() override { engine.Step(); }
+
+ private:
+  cBatchEngine engine{true, eCommandLineSource::Ipc};
+};
+
 cIpcServiceHooks IpcHooks(cDevices& devices) {
   cIpcServiceHooks hooks;
+  hooks.makeBatch = [] { return std::make_unique<cIpcBatch>(); };
   hooks.offline = [&devices] { return DevicesOffline(devices); };
   return hooks;
 }

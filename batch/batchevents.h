@@ -71,4 +71,13 @@ class cBatchEventListener {
   virtual ~cBatchEventListener() = default;
   virtual void OnBatchEvent(cBatchEvent& event) = 0;
   virtual void OnBatchInteraction(cBatchInteraction& interaction) = 0;
+  // The file and clear-data commands ask the engine's first listener; without an answer nothing is chosen.
+  virtual void OnFileDialogRequest(const wxString& message, wxString& folderOrPath, wxString& fileName,
+                                   const wxString& wildcard, long style) {
+    (void)message, (void)folderOrPath, (void)fileName, (void)wildcard, (void)style;
+  }
+  virtual bool OnClearDataRequest(bool force) {
+    (void)force;
+    return false;
+  }
 };

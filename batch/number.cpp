@@ -184,6 +184,11 @@ wxString cNumber::FormatFixed(cNumber a, int n) {
   return text;
 }
 
+std::optional<int32_t> cNumber::RoundToInt() const {
+  if (!HasValue()) return std::nullopt;
+  return static_cast<int32_t>(std::lround(ToDouble()));
+}
+
 wxString cNumber::Format() const { return FormatFixedPoint(scaled, decimals, false); }
 
 std::ostream& WriteNumber(std::ostream& out, cNumber a) { return out << a.Format().utf8_string(); }

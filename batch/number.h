@@ -4,6 +4,7 @@
 #include "core/tools/novalue.h"
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <wx/string.h>
 
@@ -24,6 +25,8 @@ class cNumber {
   bool IsTrue() const { return HasValue() && scaled != 0; }
   // The value in floating point: the scaled integer divided by 10 once per decimal.
   double ToDouble() const;
+  // ToDouble rounded half away from zero; nothing without a value.
+  std::optional<int32_t> RoundToInt() const;
 
   // x rounded half away from zero to three decimals, in normal form; no value when it does not fit.
   void SetFromDouble(double x);

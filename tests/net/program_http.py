@@ -34,6 +34,11 @@ def curl(path):
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
+def curl_exec(line):
+    return subprocess.run(["/usr/bin/curl", "-sS", "-D", "-", "--max-time", "10", "--data-binary", line,
+                           "http://127.0.0.1:3803/rest/exec"], stdout=subprocess.PIPE, stderr=subprocess.PIPE).stdout
+
+
 def run(program, d, settings):
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, HOME=home)
@@ -49,6 +54,11 @@ def run(program, d, settings):
         check(answer.stdout == VALUES, "values.xml answers while the window lives: %r %r" % (answer.stdout, answer.stderr))
         mode = curl("/rest/get/Mode").stdout
         check(mode.endswith(b"\r\n\r\nOffline"), "the mode of an offline run reads Offline: %r" % mode)
+        ran = curl_exec("$x = 1")
+        check(ran.startswith(b"HTTP/1.1 200"), "an exec line runs in a batch engine: %r" % ran)
+        failed = curl_exec("$x = = 1")
+        check(failed.startswith(b"HTTP/1.1 400") and failed.endswith(b"Syntax error"),
+              "a line that does not compile is answered 400 with the engine's error: %r" % failed)
         if main is not None:
             close(d, main)
         try:

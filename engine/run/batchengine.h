@@ -1,0 +1,223 @@
+// The run time of one batch program: its source lines, the compiled program object, the statement loop on
+// the 10 ms fast tick, and the states in which it waits without blocking (delays, "at" times, timed waits,
+// global values, alias calls, pauses). Editor pages and plug-ins own one; the lines of outside clients run in
+// a temporary engine that compiles, steps once and goes. All on the GUI thread.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "batch/batchevents.h"
+#include "batch/commandnode.h"
+#include "batch/variables.h"
+#include "core/commandlinesource.h"
+#include "core/commandprocessor.h"
+#include "core/globaltimer.h"
+#include "engine/run/engineevents.h"
+#include "engine/run/globalvalues.h"
+#include "engine/run/loggercompiler.h"
+#include "engine/run/runresources.h"
+#include "engine/run/valueconversion.h"
+
+class cBatchParser;
+
+// The batch windows set program variables through it when the user changes a bound value.
+class cVariableSetAgent {
+ public:
+  virtual ~cVariableSetAgent() = default;
+  virtual wxString GetAgentKeyword() = 0;
+  virtual void SetVariable(const wxString& name, const wxString& valueText) = 0;
+};
+
+enum class eEngineState : int32_t {
+  LoadFailed = 0,     // the last LoadFile could not open its file
+  Paused = 1,         // compiled, stopped between statements
+  Running = 2,        // the fast tick executes statements
+  Delaying = 3,       // a delay, "at" or timed wait counts down
+  Failed = 4,         // a statement failed
+  PausedInDelay = 5,  // paused while delaying
+  Idle = 6,           // no compiled program
+  Waiting = 7,        // for a global value, an alias call or the liquid handler
+  Halted = 8,         // the halt statement ran; the check after the statement stops the program
+};
+
+class cBatchEngine : public cGlobalTimer,
+                     public cBatchEventListener,
+                     public cBatchCommandHandler,
+                     public cCommandProcessor,
+                     public cVariableChangeListener,
+                     public cVariableSetAgent {
+ public:
+  static constexpr size_t kMaxListeners = 200;
+  static constexpr int64_t kDayMs = 86400000;
+  // The statement loop ends a tick once the stopwatch shows more than this.
+  static constexpr int64_t kTickBudgetMs = 4;
+  static constexpr int kTimerArgument = 50;
+
+  // Microseconds of a monotonic clock; tests replace it (null restores the steady clock).
+  using cStopwatchClock = std::function<int64_t()>;
+  static void SetStopwatchClock(cStopwatchClock clock);
+
+  // The source is that of every line this engine runs: device writes and steps carry it.
+  explicit cBatchEngine(bool reportExternalDelayTime, eCommandLineSource source = eCommandLineSource::Batch);
+  // Takes down the program's windows; tells nobody. Owners that want the listeners told use Close.
+  ~cBatchEngine() override;
+  cBatchEngine(const cBatchEngine&) = delete;
+  cBatchEngine& operator=(const cBatchEngine&) = delete;
+
+  // Run states.
+  void Run();
+  void Step();
+  void Pause();
+  void Stop();
+  void Resume(bool afterDelay);
+  // Stop, EngineClosing, then the engine deletes itself: owners hold a plain pointer and forget it then.
+  void Close();
+  void OnFastTick() override;
+
+  void AddEventListener(cBatchEventListener* listener);
+  void RemoveEventListener(cBatchEventListener* listener);
+  void AddEngineEventListener(cBatchEngineEventListener* listener);
+
+  // From the program.
+  void OnBatchEvent(cBatchEvent& event) override;
+  void OnBatchInteraction(cBatchInteraction& interaction) override;
+  // Object commands are checked and run by the commands' own layer; until it is there every one is refused.
+  int32_t CheckCommand(const wxString& nameSpace, const wxString& command, cCommandNode& node) override;
+  void ExecuteCommand(const wxString& nameSpace, const wxString& command, cCommandNode& node) override;
+
+  // Files and source lines.
+  void LoadFile(const wxString& name, const wxString& path);
+  // Replaces the file whole, or leaves it as it was and posts the reason: false then, with the old name kept.
+  bool SaveFile(const wxString& name, const wxString& path);
+  void SetSourceLines(const wxArrayString& lines);
+  wxString GetSourceText() const;
+  // The source, then the logger listing, into a file chosen with the dialogs.
+  void ExportBatch();
+
+  // Compilation.
+  bool Compile();
+  // Rejects the command being checked with this message; returns the rejection code for CheckCommand.
+  int32_t FailCheck(const wxString& text);
+  void SetLoggerMode(bool on);
+  bool LoggerCompile();
+  void UploadToLogger();
+
+  // Variables and the bus.
+  void OnVariableChanged(const wxString& name, const wxString& valueText) override;
+  wxString GetAgentKeyword() override { return "GETVAL"; }
+  // The text read as a batch number: "-" or "" give no value.
+  void SetVariable(const wxString& name, const wxString& valueText) override;
+  virtual void SetNumericVariable(const cValuePointer& variable, cNumber value);
+  // Only a string variable that exists; none is created.
+  virtual void SetStringVariable(const wxString& name, const wxString& text);
+  virtual wxString GetStringVariable(const wxString& name);
+  virtual wxString GetStringVariableName(const cValuePointer& value);
+  void OnPlainCommand(cCommand* command) override;
+
+  // Waits. Called by the commands that run inside a statement.
+  void WaitForGlobal(const wxString& name, bool onText);
+  // Delivers at once when the call is complete; otherwise waits with a copy of the values.
+  void CallAlias(cAliasPointer declaration, std::vector<cValuePointer> values);
+  void DeliverAliasCall(const cAliasDeclaration& declaration, const std::vector<cValuePointer>& values);
+  void WaitForDriver();
+
+  // Run resources.
+  void SetWindowHost(cBatchWindowHost* host) { windowHost = host; }
+  static constexpr size_t kMaxWindowLevels = 10;
+  // False, and nothing kept, once the stack holds its ten levels.
+  bool PushWindow(cBatchWindowLevel level);
+  size_t WindowCount() const { return windows.size(); }
+  void CloseAllWindows();
+  void ReleaseRunResources();
+  std::map<wxString, std::vector<std::vector<double>>>& Buffers() { return buffers; }
+  void SetDriver(std::unique_ptr<cQueuedDriver> driver) { gilson = std::move(driver); }
+  cQueuedDriver* Driver() const { return gilson.get(); }
+
+  // Collaborators.
+  void SetLoggerCompilerFactory(cLoggerCompilerFactory factory) { makeLoggerCompiler = std::move(factory); }
+  void SetFileDialogs(cBatchFileDialogs* dialogs) { fileDialogs = dialogs; }
+
+  // Read access.
+  eEngineState GetState() const { return state; }
+  int32_t GetCurrentLine() const { return currentLine; }
+  const wxString& GetFileName() const { return fileName; }
+  const wxString& GetFilePath() const { return filePath; }
+  const std::vector<cLineWarning>& GetWarnings() const { return warnings; }
+  const wxArrayString& GetSourceLines() const { return sourceLines; }
+  eCommandLineSource GetCommandSource() const { return commandSource; }
+  int GetInstanceNumber() const { return instanceNumber; }
+  // The compiled program, null when none.
+  cBatchParser* Program() const { return program.get(); }
+  bool IsRapidExecution() const { return rapidExecution; }
+  void SetRapidExecution(bool on) { rapidExecution = on; }
+  void SetReportExternalDelayTime(bool on) { reportExternalDelayTime = on; }
+  const wxString& GetExportFileName() const { return exportFileName; }
+  void SetExportFileName(const wxString& name) { exportFileName = name; }
+
+ protected:
+  void Broadcast(int32_t code, const wxString& text = wxString());
+
+ private:
+  void SetTimer(bool on);
+  bool ExecuteStatement();
+  // The next statement's line into currentLine; false (after Stop) when there is none.
+  bool AdvanceLine();
+  void StatementLoop();
+  void TickDelay();
+  void TickWait();
+  void ShowDelay();
+  void HideDelay();
+  void StartDelay(int64_t deadlineMs, bool absolute);
+  void DeleteProgram();
+  int64_t Now() const;
+
+  wxArrayString sourceLines;
+  wxArrayString headerLines;  // the plug-in header that LoadFile skipped, written back first by SaveFile
+  wxString fileName = "new.qvb";
+  wxString filePath;
+  wxString exportFileName;
+  eEngineState state = eEngineState::Idle;
+
+  enum class eWaitKind { GlobalValue = 0, AliasCall = 1, DriverIdle = 2 };
+  eWaitKind waitKind = eWaitKind::GlobalValue;
+  wxString waitName;
+  bool waitOnText = false;
+  cAliasPointer waitAlias;
+  std::vector<cValuePointer> waitValues;
+
+  std::unique_ptr<cBatchParser> program;
+  // A program that a listener stopped while its statement ran lives on until the statement has returned.
+  std::unique_ptr<cBatchParser> retiredProgram;
+  bool executing = false;
+  wxString checkError;
+  std::vector<cLineWarning> warnings;
+  int32_t currentLine = 0;
+  std::array<cBatchEventListener*, kMaxListeners> listeners{};
+  size_t listenerCount = 0;
+  std::vector<cBatchEngineEventListener*> owners;
+  int64_t deadline = 0;  // ms since 1970; 0 when no delay ran since the last compile
+  bool deadlineAbsolute = false;
+  int64_t pauseStart = 0;
+  int64_t lastShownSeconds = 0;
+  bool rapidExecution = false;
+  bool loggerMode = false;
+  bool reportExternalDelayTime;
+  const eCommandLineSource commandSource;
+  std::unique_ptr<cQueuedDriver> gilson;
+  std::vector<cBatchWindowLevel> windows;
+  cBatchWindowHost* windowHost = nullptr;  // not owned
+  std::map<wxString, std::vector<std::vector<double>>> buffers;
+  cLoggerCompilerFactory makeLoggerCompiler;
+  cBatchFileDialogs* fileDialogs = nullptr;  // not owned
+  const int instanceNumber;
+};
+
+// "MM:SS" below an hour, else "H:MM:SS", of the whole seconds left plus one.
+wxString DelayText(uint64_t secondsLeft);
