@@ -2,13 +2,14 @@
 
 #include <iomanip>
 
-#include "logger/sarnscanner.h"
-
 namespace sarntables {
 namespace {
 #include "logger/sarntables.inc"
+
+const SarnParserTables loggerTables{sarnProductionCount, sarnProductions, sarnStateCount, sarnStates};
 }  // namespace
 
+const SarnParserTables& Logger() { return loggerTables; }
 int32_t ProductionCount() { return sarnProductionCount; }
 int32_t StateCount() { return sarnStateCount; }
 const int (*Production(int32_t p))[2] { return &sarnProductions[p]; }
@@ -36,16 +37,6 @@ void SarnDAParserBase::PopStates(int32_t count) {
   currentState = stateStack[static_cast<size_t>(stackIndex)];
 }
 
-void SarnDAParserBase::NextToken() {
-  if (currentToken != noToken) return;
-  if (pushedBackToken != noToken) {
-    PopToken();
-    return;
-  }
-  int32_t token = scanner ? scanner->Lex() : 0;
-  currentToken = token <= 0 ? endOfInput : token;
-}
-
 void SarnDAParserBase::PushToken(int32_t token) {
   pushedBackToken = currentToken;
   pushedBackValue.swap(currentValue);
@@ -60,8 +51,20 @@ void SarnDAParserBase::PopToken() {
   pushedBackToken = noToken;
 }
 
+void SarnDAParserBase::BeginReduction(int32_t length) {
+  if (currentToken != noToken) {
+    pushedBackToken = currentToken;
+    pushedBackValue.swap(currentValue);
+  }
+  if (length > 0) {
+    currentValue.swap(valueStack[static_cast<size_t>(stackIndex - (length - 1))]);
+  } else {
+    currentValue.clear();
+  }
+}
+
 int32_t SarnDAParserBase::LookupAction() {
-  int(*row)[2] = sarntables::StateRow(currentState);
+  int(*row)[2] = tables->states[currentState];
   int last = row[0][1];
   // The token in the last slot ends the search without a bound check.
   row[last][0] = currentToken;
