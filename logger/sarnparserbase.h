@@ -83,6 +83,11 @@ class SarnDAParserBase {
   // symbol's (an empty rule starts empty). Swapped rather than copied: statement lists grow by appending.
   void BeginReduction(int32_t length);
   int32_t StateFlags() const { return tables->states[currentState][0][0]; }
+  // Hands the text over without copying it ('from' keeps 'to's old text). Many values are empty (a rule's
+  // result before its action, tokens without a text), and a swap of two empty texts still costs a call.
+  static void HandOver(wxString& to, wxString& from) {
+    if (!to.empty() || !from.empty()) to.swap(from);
+  }
   const int (&ProductionOf(int32_t production) const)[2] { return tables->productions[production]; }
 
   int32_t stackIndex = -1;
@@ -98,8 +103,68 @@ class SarnDAParserBase {
   wxString pushedBackValue;
 
  private:
+  void GrowStacks();
+
   const SarnParserTables* tables;  // not owned
 };
+
+// The steps that run for every token are inline: the loop spends most of its time in them.
+
+inline void SarnDAParserBase::PushState(int32_t state) {
+  ++stackIndex;
+  auto index = static_cast<size_t>(stackIndex);
+  if (index >= stateStack.size()) GrowStacks();
+  stateStack[index] = state;
+  // Handed over, not copied, since values grow with the program; the parse loop sets the current value again
+  // after every push.
+  HandOver(valueStack[index], currentValue);
+  currentState = state;
+}
+
+inline void SarnDAParserBase::PopStates(int32_t count) {
+  if (stackIndex < count) Abort();
+  stackIndex -= count;
+  currentState = stateStack[static_cast<size_t>(stackIndex)];
+}
+
+inline void SarnDAParserBase::PushToken(int32_t token) {
+  pushedBackToken = currentToken;
+  HandOver(pushedBackValue, currentValue);
+  currentValue.clear();
+  currentToken = token;
+}
+
+inline void SarnDAParserBase::PopToken() {
+  currentToken = pushedBackToken;
+  HandOver(currentValue, pushedBackValue);
+  pushedBackValue.clear();
+  pushedBackToken = noToken;
+}
+
+inline void SarnDAParserBase::BeginReduction(int32_t length) {
+  if (currentToken != noToken) {
+    pushedBackToken = currentToken;
+    HandOver(pushedBackValue, currentValue);
+  }
+  if (length > 0) {
+    HandOver(currentValue, valueStack[static_cast<size_t>(stackIndex - (length - 1))]);
+  } else {
+    currentValue.clear();
+  }
+}
+
+inline int32_t SarnDAParserBase::LookupAction() {
+  int(*row)[2] = tables->states[currentState];
+  const int token = currentToken;
+  int last = row[0][1];
+  // The token in the last slot ends the search without a bound check.
+  row[last][0] = token;
+  int i = 1;
+  while (row[i][0] != token) ++i;
+  if (i < last) return row[i][1];
+  if (row[last][1] < 0) return row[last][1];
+  throw ErrorRecovery__{1};
+}
 
 template <class Parser>
 void SarnDAParserBase::NextToken(Parser& parser) {

@@ -37,8 +37,11 @@ inline std::vector<int> Codes(const std::vector<Token>& tokens) {
 
 class cTokenStreamParser : public SarnDAParserBase {
  public:
-  cTokenStreamParser(const SarnParserTables& grammar, std::vector<Token> stream, bool record = true)
-      : SarnDAParserBase(grammar), tokens(std::move(stream)), recording(record) {}
+  cTokenStreamParser(const SarnParserTables& grammar, std::vector<Token> stream)
+      : SarnDAParserBase(grammar), owned(std::move(stream)), tokens(&owned) {}
+  // Reads a stream that outlives the parser, without copying it; records no reductions.
+  cTokenStreamParser(const SarnParserTables& grammar, const std::vector<Token>* stream)
+      : SarnDAParserBase(grammar), tokens(stream), recording(false) {}
 
   int Parse() { return RunParse(*this); }
 
@@ -51,8 +54,8 @@ class cTokenStreamParser : public SarnDAParserBase {
   size_t tokensTaken = 0;
 
   int32_t Lex() {
-    if (tokensTaken >= tokens.size()) return 0;
-    const Token& token = tokens[tokensTaken++];
+    if (tokensTaken >= tokens->size()) return 0;
+    const Token& token = (*tokens)[tokensTaken++];
     currentValue = token.text;
     return token.code;
   }
@@ -70,8 +73,9 @@ class cTokenStreamParser : public SarnDAParserBase {
   void ReportSyntaxError() { RecoverFromSyntaxError(*this); }
 
  private:
-  std::vector<Token> tokens;
-  bool recording;
+  std::vector<Token> owned;
+  const std::vector<Token>* tokens;
+  bool recording = true;
 };
 
 }  // namespace sarntokenparser
