@@ -56,7 +56,8 @@ class cTokenStreamParser : public SarnDAParserBase {
   int32_t Lex() {
     if (tokensTaken >= tokens->size()) return 0;
     const Token& token = (*tokens)[tokensTaken++];
-    currentValue = token.text;
+    // Bare codes cost the driver no text copy, as they cost bison's parser none.
+    if (!token.text.empty() || !currentValue.empty()) currentValue = token.text;
     return token.code;
   }
   void ExecuteAction(int32_t production) {
