@@ -5,6 +5,7 @@
 #include "batch/literals.h"
 #include "core/tools/codepage.h"
 #include "core/tools/hexformat.h"
+#include "core/tools/traceline.h"
 #include "logger/sarnbatchparser.h"
 #include "logger/sarnemit.h"
 #include "logger/sarntrace.h"
@@ -71,7 +72,8 @@ LoopVariable FindLoopVariable(const wxString& assignment) {
 }  // namespace
 
 void cSarnBatchParser::ExecuteAction(int32_t production) {
-  const int32_t length = (*sarntables::Production(production))[1];
+  const int32_t length = ProductionOf(production)[1];
+  BeginReduction(length);
   wxString& out = currentValue;
   switch (production) {
     case 1: ProgramEnd(length); break;
@@ -279,6 +281,7 @@ void cSarnBatchParser::DoUntilLoop(int32_t length) {
 }
 
 void cSarnBatchParser::ForLoop(int32_t length) {
+  if (forLoopErrorCount != 0) WriteTraceLine("for: errorCount: " + std::to_string(forLoopErrorCount));
   wxString& out = currentValue;
   const wxString line = out;
   const wxString& direction = Symbol(length, 3);

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <iostream>
 #include <map>
-#include <sstream>
 
 #include "core/tools/codepage.h"
 #include "core/tools/traceline.h"
@@ -45,11 +44,11 @@ void WriteErrorLine(const wxString& message, int32_t lineNr) {
 }  // namespace
 
 cSarnBatchParser::cSarnBatchParser(const wxString& source) {
-  // The shared tables fill themselves on first use; the first compiler fills them before any action runs.
-  SarnInstructionCount();
-  LookupSarnPredefined(wxString());
-  SetScanner(&scanner);
+  // The members above are built in order; the program-wide tables are filled by the first object that finds
+  // them empty, the predefined names with the variables and the instructions once the value slot is set.
+  if (IsSarnPredefinedTableEmpty()) InitSarnPredefinedVariables();
   scanner.SetValueSlot(CurrentValueSlot());
+  if (IsSarnInstructionTableEmpty()) InitSarnInstructionTable();
   scanner.SetErrorSink([this](const wxString& message, int32_t lineNr) { ErrorAt(message, lineNr); });
   scanner.SetSource(source);
 }
@@ -64,59 +63,24 @@ void cSarnBatchParser::ErrorAt(const wxString& message, int32_t lineNr) {
 
 void cSarnBatchParser::Error(const wxString& message) { ErrorAt(message, scanner.GetLineNr()); }
 
+void cSarnBatchParser::Error(const char* message) { Error(BytesToText(message ? message : "")); }
+
 void cSarnBatchParser::Warning(const wxString& message) {
   WriteTraceLine(TextToBytes("Warning: " + message + wxString::Format(" in  --- line %d", scanner.GetLineNr())));
   warnings.push_back(SarnWarning{scanner.GetLineNr(), message});
 }
 
-void cSarnBatchParser::ReportSyntaxError() {
+void cSarnBatchParser::Warning(const char* message) { Warning(BytesToText(message ? message : "")); }
+
+void cSarnBatchParser::WriteSyntaxError() {
   Error("Syntax error");
-  if (SarnTraceOn()) {
-    std::ostringstream dump;
-    DumpStateStack(dump);
-    std::istringstream lines(dump.str());
-    for (std::string line; std::getline(lines, line);) SarnTrace(BytesToText(line));
-  }
-  // The grammar has no error items, so this pops to the bottom and aborts.
-  while (!(sarntables::StateRow(currentState)[0][0] & sarntables::flagErrorItem)) PopStates(1);
+  DumpStateStack(TraceStream());
+  TraceStream().flush();
 }
 
-int cSarnBatchParser::Parse() {
-  try {
-    PushState(0);
-    for (;;) {
-      if (sarntables::StateRow(currentState)[0][0] & sarntables::flagLookahead) NextToken();
-      int32_t action = 0;
-      try {
-        action = LookupAction();
-      } catch (const ErrorRecovery__&) {
-        ReportSyntaxError();
-        continue;
-      }
-      if (action == 0) return 0;
-      if (action > 0) {
-        PushState(action);
-        PopToken();
-        continue;
-      }
-      int32_t production = -action;
-      const int(*entry)[2] = sarntables::Production(production);
-      int32_t length = (*entry)[1];
-      // The lookahead and its value wait behind the rule's left side while the action writes the result.
-      PushToken((*entry)[0]);
-      // $$ starts as $1, swapped rather than copied (wxString has no move): statement lists grow by appending.
-      if (length > 0) {
-        currentValue.swap(Symbol(length, 1));
-      } else {
-        currentValue.clear();
-      }
-      ExecuteAction(production);
-      PopStates(length);
-    }
-  } catch (const Return__& result) {
-    return result.value;
-  }
-}
+void cSarnBatchParser::ReportSyntaxError() { RecoverFromSyntaxError(*this); }
+
+int cSarnBatchParser::Parse() { return RunParse(*this); }
 
 int cSarnBatchParser::Compile() {
   bytecodeBuilt = false;

@@ -25,7 +25,6 @@ struct SarnWarning {
 class cSarnBatchParser : public SarnDAParserBase {
  public:
   explicit cSarnBatchParser(const wxString& source);
-  ~cSarnBatchParser() override = default;
   cSarnBatchParser(const cSarnBatchParser&) = delete;
   cSarnBatchParser& operator=(const cSarnBatchParser&) = delete;
 
@@ -36,9 +35,14 @@ class cSarnBatchParser : public SarnDAParserBase {
   // The label, jump and encoding passes over an assembly program text; 0 on success.
   int Assemble(const wxString& programText);
 
-  // The first error of the compile wins; every error goes to the standard error.
+  // The first error of the compile wins; every error goes to the standard error. The 8-bit forms read
+  // Windows-1252, as the source does; a null text is an empty one.
   void Error(const wxString& message);
+  void Error(const char* message);
   void Warning(const wxString& message);
+  void Warning(const char* message);
+  // Reports the syntax error (the first error, the standard error, the state stack on the standard output) and
+  // recovers from it; with this grammar's tables that aborts the parse.
   void ReportSyntaxError();
   // Keeps at most the first 100 characters, never ending inside a "$" placeholder; returns the index.
   int32_t AddString(const wxString& text);
@@ -62,7 +66,11 @@ class cSarnBatchParser : public SarnDAParserBase {
   cSarnBatchVariables& GetVariables() { return variables; }
 
  private:
+  friend class SarnDAParserBase;  // the parse loop calls the three below
+
+  int32_t Lex() { return scanner.Lex(); }
   void ExecuteAction(int32_t production);
+  void WriteSyntaxError();
   // The value of the k-th symbol (from 1) of a rule of the given length, while its action runs.
   wxString& Symbol(int32_t length, int32_t k) { return valueStack[static_cast<size_t>(stackIndex - (length - k))]; }
   // Control flow (the value $$ is currentValue, which starts as $1).
@@ -99,6 +107,7 @@ class cSarnBatchParser : public SarnDAParserBase {
   SarnScanner scanner;
   cSarnBatchVariables variables;
   wxString programText;
+  int32_t forLoopErrorCount = 0;  // traced by the for-loop rule when not 0; nothing raises it
   std::vector<SarnInstructionRecord> records;
   wxString firstErrorText;
   int32_t firstErrorLine = -1;

@@ -60,6 +60,8 @@ const SarnInstruction* FindSarnInstruction(const wxString& mnemonic) {
   return found == table.end() ? nullptr : &found->second;
 }
 
+bool IsSarnInstructionTableEmpty() { return InstructionTable().empty(); }
+
 size_t SarnInstructionCount() {
   if (InstructionTable().empty()) InitSarnInstructionTable();
   return InstructionTable().size();

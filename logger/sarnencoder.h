@@ -11,7 +11,9 @@ struct SarnInstruction {
   std::vector<int32_t> operandKinds;  // 0 register, 1 number, 2 index, 3 predefined code, 4 channel
 };
 
+// The program-wide instruction table, filled by the first compiler that finds it empty.
 void InitSarnInstructionTable();
+bool IsSarnInstructionTableEmpty();
 // Null for a mnemonic the logger lacks.
 const SarnInstruction* FindSarnInstruction(const wxString& mnemonic);
 size_t SarnInstructionCount();

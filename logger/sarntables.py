@@ -77,6 +77,9 @@ def main(xml_path, out_path):
             else:
                 pairs.append((codes[r.get('symbol')], action))
                 flags |= FLAG_LOOKAHEAD
+        # The lookup is a linear search: the gotos go first, since every reduction looks one up in a state that
+        # usually also shifts many terminals, of which a lookahead finds its own among a few.
+        pairs.sort(key=lambda pair: pair[0] < FIRST_NONTERMINAL)
         rows.append((flags, pairs, default))
 
     with open(out_path, 'w') as out:

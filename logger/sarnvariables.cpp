@@ -47,6 +47,8 @@ void InitSarnPredefinedVariables() {
   for (const auto& row : sarnPredefinedRows) table[row.name] = SarnPredefined{row.kind, row.code};
 }
 
+bool IsSarnPredefinedTableEmpty() { return PredefinedTable().empty(); }
+
 SarnPredefined LookupSarnPredefined(const wxString& name) {
   auto& table = PredefinedTable();
   if (table.empty()) InitSarnPredefinedVariables();

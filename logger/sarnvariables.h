@@ -21,7 +21,9 @@ struct SarnPredefinedRow {
 // The rows that fill the predefined table, in the order of their codes within each group.
 const SarnPredefinedRow* SarnPredefinedRows(size_t& count);
 
+// The program-wide table of predefined names, filled by the first compiler that finds it empty.
 void InitSarnPredefinedVariables();
+bool IsSarnPredefinedTableEmpty();
 SarnPredefined LookupSarnPredefined(const wxString& name);
 
 struct SarnOperand {

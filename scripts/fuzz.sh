@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (fuzz/): the file readers, the bus reply check and search readers, the bus
-# fluorometer's answer decoding, the command line, the download replies and the batch compiler. Runs them for
-# 60 s in all under ASan and UBSan, seeded with the replayed corpus in fuzz/corpus/ and the older-file fixtures
-# that python3 builds.
+# fluorometer's answer decoding, the command line, the download replies, the batch compiler and the logger
+# compiler. Runs them for 60 s in all under ASan and UBSan, seeded with the replayed corpus in fuzz/corpus/ and
+# the older-file fixtures that python3 builds.
 # Fails on a finding: the input is copied into fuzz/corpus/<target>/, where the ctest replay keeps it.
 #   scripts/fuzz.sh [BUILD_DIR]       (default build/fuzz; QV_FUZZ_SECONDS changes the 60 s, QV_FUZZ_JOBS the -j)
 set -euo pipefail
@@ -20,13 +20,14 @@ mkdir -p "$work/older"
 /usr/bin/python3 "$root/tests/data/olderfiles_fixture.py" "$work/older" Europe/Berlin >/dev/null
 
 # The data-file reader gets the largest share: its format has far more branches than any other input. Each of
-# the other inputs gets a tenth; their inputs are short.
-reply=$((seconds / 10))
-declare -A share=([datafile]=$(((seconds - 5 * reply) * 2 / 3)) [chartfile]=$(((seconds - 5 * reply) / 3))
-                  [busreply]=$reply [busanswer]=$reply [commandline]=$reply [downloads]=$reply [batch]=$reply)
+# the other inputs gets a twelfth; their inputs are short.
+reply=$((seconds / 12))
+declare -A share=([datafile]=$(((seconds - 6 * reply) * 2 / 3)) [chartfile]=$(((seconds - 6 * reply) / 3))
+                  [busreply]=$reply [busanswer]=$reply [commandline]=$reply [downloads]=$reply [batch]=$reply
+                  [logger]=$reply)
 declare -A seeds=([datafile]="$work/older/textexport.csv $work/older/karsel.csv" [chartfile]="$work/older/chart.tcf")
 failed=0
-for target in datafile chartfile busreply busanswer commandline downloads batch; do
+for target in datafile chartfile busreply busanswer commandline downloads batch logger; do
   mkdir -p "$work/$target/corpus" "$work/$target/seeds" "$work/$target/found"
   cp "$root/fuzz/corpus/$target/"* ${seeds[$target]:-} "$work/$target/seeds/" 2>/dev/null || true
   echo "fuzz_$target: ${share[$target]} s"

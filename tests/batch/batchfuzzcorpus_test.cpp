@@ -1,9 +1,5 @@
 // The corpus of the batch fuzz target (seeds and every input a fuzz run found) compiled and stepped the way the
 // target takes it, under the test build's sanitizers.
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -14,23 +10,14 @@
 namespace batchfuzzcorpus_test {
 
 TEST(BatchFuzzCorpus, EveryProgramCompilesAndStepsWithoutFault) {
-  const std::filesystem::path folder = std::filesystem::path(qvtest::SourceDir()) / "fuzz" / "corpus" / "batch";
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
+  const std::vector<std::string> programs = qvtest::ReadFuzzCorpus("batch");
   // The programs print and report errors: nothing is asserted until both captures have ended.
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();
-  for (const auto& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    qvfuzz::CompileAndStep(bytes.str());
-  }
+  for (const auto& program : programs) qvfuzz::CompileAndStep(program);
   testing::internal::GetCapturedStdout();
   testing::internal::GetCapturedStderr();
-  EXPECT_GE(files.size(), 5u) << "the seeds are in the tree";
+  EXPECT_GE(programs.size(), 5u) << "the seeds are in the tree";
 }
 
 }  // namespace batchfuzzcorpus_test

@@ -2,11 +2,10 @@
 // first error with its line, every error line and the warnings.
 #include "batch/literals.h"
 #include "logger/sarnbatchparser.h"
+#include "tests/logger/sarngolden.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,13 +35,6 @@ Compiled CompileProgram(const std::string& source) {
   return c;
 }
 
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(std::string(QV_TEST_SOURCE_DIR) + "/golden/" + name);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A device command holding n registers: what a refused statement leaves, so the next ones start high.
 std::string Fill(int n) {
   std::string line = "d.c";
@@ -52,12 +44,12 @@ std::string Fill(int n) {
 
 // Worked examples: a for loop, an expression on line 12, a time switch of two cases.
 TEST(SarnCodeGolden, WorkedExamplesCompileToTheirLines) {
-  for (const char* name : {"forloop", "expression", "timeswitch"}) {
-    std::string source = ReadFile(std::string(name) + ".qvb");
+  for (const char* name : sarngolden::workedExamples) {
+    std::string source = sarngolden::ReadGoldenFile(std::string(name) + ".qvb");
     ASSERT_FALSE(source.empty()) << name;
     Compiled c = CompileProgram(source);
     EXPECT_EQ(c.result, 0) << name;
-    EXPECT_EQ(c.text, ReadFile(std::string(name) + ".qva")) << name;
+    EXPECT_EQ(c.text, sarngolden::ReadGoldenFile(std::string(name) + ".qva")) << name;
     EXPECT_TRUE(c.warnings.empty()) << name;
   }
 }

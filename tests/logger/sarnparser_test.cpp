@@ -1,7 +1,6 @@
 // The logger grammar's generated tables and the table-driven parse: shape, flags, productions, accepted
 // programs, and the first syntax error with its report.
 #include "logger/sarnbatchparser.h"
-#include "logger/sarntrace.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +12,25 @@ namespace sarnparser_test {
 
 constexpr int firstNonterminal = 311;
 
-// Collects the trace while it lives.
-struct TraceCapture {
+// The state-stack listing on the standard output: header, then one line per entry from the top down to entry 0,
+// which holds state 0.
+void ExpectStateStackListing(const std::string& listing, const std::string& what) {
   std::vector<std::string> lines;
-  TraceCapture() {
-    SetSarnTraceSink([this](const wxString& line) { lines.push_back(line.utf8_string()); });
+  std::istringstream in(listing);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 3u) << what;
+  size_t entries = lines.size() - 2;
+  EXPECT_EQ(lines[0], "Parser State stack containing " + std::to_string(entries) + " elements:") << what;
+  EXPECT_EQ(lines[1], "Each line shows a stack index followed by the value of that stack element") << what;
+  for (size_t i = 2; i < lines.size(); ++i) {
+    size_t index = entries - 1 - (i - 2);
+    std::string head = (index < 10 ? " " : "") + std::to_string(index) + ": ";
+    EXPECT_EQ(lines[i].substr(0, 4), head) << what;
+    EXPECT_EQ(lines[i].size(), 7u) << what;
   }
-  ~TraceCapture() { SetSarnTraceSink({}); }
-};
+  EXPECT_EQ(lines.back(), " 0:   0") << what;
+  EXPECT_EQ(listing.back(), '\n') << what;
+}
 
 TEST(SarnTables, TheTablesHaveTheGrammarsShape) {
   ASSERT_EQ(sarntables::StateCount(), 212);
@@ -192,22 +202,18 @@ TEST(SarnParse, TheFirstSyntaxErrorEndsTheParse) {
       {"$a = 1 2\n", 1},
   };
   for (const auto& c : cases) {
-    TraceCapture trace;
     cSarnBatchParser parser(c.program);
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     int result = parser.Parse();
     std::string errors = testing::internal::GetCapturedStderr();
+    std::string listing = testing::internal::GetCapturedStdout();
     EXPECT_EQ(result, 1) << c.program;
     EXPECT_EQ(errors, "Syntax error in  --- line " + std::to_string(c.line) + "\n") << c.program;
     EXPECT_EQ(parser.GetFirstErrorText(), "Syntax error");
     EXPECT_EQ(parser.GetFirstErrorLine(), c.line);
     EXPECT_EQ(parser.GetScanner().GetLineNr(), c.line);
-    // the state-stack listing: header, then one line per entry from the top down to entry 0 in state 0
-    ASSERT_GE(trace.lines.size(), 3u);
-    size_t entries = trace.lines.size() - 2;
-    EXPECT_EQ(trace.lines[0], "Parser State stack containing " + std::to_string(entries) + " elements:");
-    EXPECT_EQ(trace.lines[1], "Each line shows a stack index followed by the value of that stack element");
-    EXPECT_EQ(trace.lines.back(), " 0:   0");
+    ExpectStateStackListing(listing, c.program);
   }
 }
 

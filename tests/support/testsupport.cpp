@@ -1,8 +1,11 @@
 #include "support/testsupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,24 @@ std::string SourceDir() { return QV_SOURCE_DIR; }
 std::string BinaryDir() { return QV_BINARY_DIR; }
 std::string TestHome() { return gHome; }
 std::string PythonPath() { return QV_PYTHON_PATH; }
+
+std::vector<std::string> ReadFuzzCorpus(const std::string& target) {
+  std::vector<std::filesystem::path> files;
+  const std::filesystem::path folder = std::filesystem::path(SourceDir()) / "fuzz" / "corpus" / target;
+  if (std::filesystem::is_directory(folder)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> inputs;
+  for (const auto& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    inputs.push_back(bytes.str());
+  }
+  return inputs;
+}
 
 void EnterTemporaryHome() {
   char tmpl[] = "/tmp/qvtest-home-XXXXXX";

@@ -10,6 +10,9 @@ std::string BinaryDir();   // the build folder; generated reference data goes be
 std::string TestHome();    // the temporary HOME of this test run
 std::string PythonPath();  // /usr/bin/python3, whatever python3 comes first on PATH
 
+// The bytes of every input that the tree keeps for a fuzz target (fuzz/corpus/<target>/), in file-name order.
+std::vector<std::string> ReadFuzzCorpus(const std::string& target);
+
 // Points HOME (and the XDG folders) at a fresh temporary folder; the test mains call it before wx starts.
 void EnterTemporaryHome();
 void LeaveTemporaryHome();
