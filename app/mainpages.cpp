@@ -9,6 +9,7 @@
 #include "ui/memory/memorypanel.h"
 #include "spectrum/algaepanel.h"
 #include "spectrum/algaesettingspanel.h"
+#include "spectrum/spectrumwindow.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ constexpr cPageMakerRow kPageMakers[] = {
     {ns_Memory,        [](wxWindow* parent, cDeviceCommand* device) -> wxWindow* { return new cMemoryPanel(parent, device); }},
     {ns_AlgaeAnalysis, [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeAnalysisPanel(parent); }},
     {ns_AlgaeSettings, [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeAnalysisSettingsPanel(parent); }},
+    {ns_Spectrum,      [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cSpectrumWindow(parent); }},
 };
 // clang-format on
 

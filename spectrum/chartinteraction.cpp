@@ -4,30 +4,6 @@
 
 #include "spectrum/chartpanel.h"
 
-namespace {
-
-int RoundAway(double value) { return int(std::round(value)); }
-
-// The drag of an axis by a pointer distance over a length: the start range moved, shifted back into the
-// full range. Answers whether visibleFrom changes.
-bool DragAxis(cAxis& axis, int startFrom, int distance, int length) {
-  const int span = axis.visibleTo - axis.visibleFrom;
-  int from = startFrom + (length > 0 ? RoundAway(double(distance) * span / length) : 0);
-  int to = from - axis.visibleFrom + axis.visibleTo;
-  if (from < axis.minimum) {
-    to += axis.minimum - from;
-    from = axis.minimum;
-  } else if (to > axis.maximum) {
-    from -= to - axis.maximum;
-    to = axis.maximum;
-  }
-  if (from == axis.visibleFrom) return false;
-  axis.SetVisibleRange(from, to);
-  return true;
-}
-
-}  // namespace
-
 void cChartPanel::StartPan() {
   state = is_Panning;
   dragStartFrom = XAxis().visibleFrom;
@@ -78,9 +54,9 @@ void cChartPanel::OnMouseMove(wxMouseEvent& event) {
   pointerY = event.GetY();
   bool rangeChanged = false, selectionChanged = false;
   if (state == is_Panning) {
-    rangeChanged = DragAxis(XAxis(), dragStartFrom, pressX - pointerX, PlotWidth());
+    rangeChanged = XAxis().DragBy(dragStartFrom, pressX - pointerX, PlotWidth());
   } else if (state == is_DraggingAxis) {
-    rangeChanged = DragAxis(*dragAxis, dragStartFrom, pointerY - pressY, PlotHeight());
+    rangeChanged = dragAxis->DragBy(dragStartFrom, pointerY - pressY, PlotHeight());
   } else if (state == is_Selecting) {
     const int px = std::clamp(pointerX, PlotLeft(), std::max(PlotLeft(), PlotRight()));
     const int v = XAxis().PixelToValue(px - PlotLeft(), PlotWidth());
@@ -133,22 +109,11 @@ void cChartPanel::OnMouseWheel(wxMouseEvent& event) {
 
 void cChartPanel::ZoomXAxis(double factor) {
   cAxis& axis = XAxis();
-  if (axis.zoomEnabled && ZoomAxisAt(axis, pointerX - PlotLeft(), PlotWidth(), factor)) Update();
+  if (axis.zoomEnabled && axis.ZoomAt(pointerX - PlotLeft(), PlotWidth(), factor)) Update();
 }
 
 void cChartPanel::ZoomYAxis(cAxis* axis, double factor) {
-  if (axis->zoomEnabled && ZoomAxisAt(*axis, PlotHeight() - (pointerY - margin), PlotHeight(), factor)) Update();
-}
-
-bool cChartPanel::ZoomAxisAt(cAxis& axis, int pixel, int length, double factor) {
-  const int oldSpan = axis.visibleTo - axis.visibleFrom;
-  const int anchor = axis.PixelToValue(pixel, length);
-  int span = int(oldSpan * factor);
-  span = std::min(std::max(span, axis.minimumSpan), axis.maximum - axis.minimum);
-  if (span == oldSpan) return false;
-  const int from = RoundAway(anchor - factor * (anchor - axis.visibleFrom));
-  axis.SetVisibleRange(from, from + span);
-  return true;
+  if (axis->zoomEnabled && axis->ZoomAt(PlotHeight() - (pointerY - margin), PlotHeight(), factor)) Update();
 }
 
 void cChartPanel::ZoomToFit() {
@@ -158,15 +123,14 @@ void cChartPanel::ZoomToFit() {
   Update();
 }
 
-std::unique_ptr<wxMenu> cChartPanel::BuildContextMenu() const {
-  const cAxis& axis = XAxis();
+std::unique_ptr<wxMenu> BuildPlotMenu(const cAxis& axis, bool selectionShown, bool selectMode, const wxString& fitText) {
   const int span = axis.visibleTo - axis.visibleFrom;
   const bool canZoomOut = span < axis.maximum - axis.minimum;
   auto menu = std::make_unique<wxMenu>();
-  menu->Append(chart_ZoomToSelection, "Zoom to Selection")->Enable(hasSelection && selectionFrom != selectionTo);
+  menu->Append(chart_ZoomToSelection, "Zoom to Selection")->Enable(selectionShown);
   menu->Append(chart_ZoomIn, "Zoom in")->Enable(axis.minimumSpan < span);
   menu->Append(chart_ZoomOut, "Zoom out")->Enable(canZoomOut);
-  menu->Append(chart_ZoomToFit, "Zoom to fit")->Enable(canZoomOut);
+  menu->Append(chart_ZoomToFit, fitText)->Enable(canZoomOut);
   menu->AppendSeparator();
   menu->AppendRadioItem(chart_SelectMode, "Select Mode (Double-Click to scroll)")->Check(selectMode);
   menu->AppendRadioItem(chart_ScrollMode, "Scroll Mode (Double-Click to select)")->Check(!selectMode);
@@ -174,6 +138,10 @@ std::unique_ptr<wxMenu> cChartPanel::BuildContextMenu() const {
   menu->Append(chart_ExportCurrent, "Export current");
   menu->Append(chart_ExportAll, "Export all");
   return menu;
+}
+
+std::unique_ptr<wxMenu> cChartPanel::BuildContextMenu() const {
+  return BuildPlotMenu(XAxis(), hasSelection && selectionFrom != selectionTo, selectMode, "Zoom to fit");
 }
 
 void cChartPanel::OnRightUp(wxMouseEvent&) {
@@ -193,22 +161,19 @@ void cChartPanel::OnZoomToFit(wxCommandEvent&) { ZoomToFit(); }
 void cChartPanel::OnSelectMode(wxCommandEvent&) { selectMode = true; }
 void cChartPanel::OnScrollMode(wxCommandEvent&) { selectMode = false; }
 
-void cChartPanel::UpdateScrollBar() {
-  const cAxis& axis = XAxis();
+void ShowAxisOnScrollBar(wxScrollBar& scrollBar, const cAxis& axis) {
   const int position = axis.visibleFrom - axis.minimum;
   const int thumb = axis.visibleTo - axis.visibleFrom;
   const int range = axis.maximum - axis.minimum;
   const int page = int(thumb * 0.9);
-  if (scrollBar->GetThumbPosition() == position && scrollBar->GetThumbSize() == thumb &&
-      scrollBar->GetRange() == range && scrollBar->GetPageSize() == page)
+  if (scrollBar.GetThumbPosition() == position && scrollBar.GetThumbSize() == thumb &&
+      scrollBar.GetRange() == range && scrollBar.GetPageSize() == page)
     return;
-  scrollBar->SetScrollbar(position, thumb, range, page, true);
+  scrollBar.SetScrollbar(position, thumb, range, page, true);
 }
 
+void cChartPanel::UpdateScrollBar() { ShowAxisOnScrollBar(*scrollBar, XAxis()); }
+
 void cChartPanel::OnScroll(wxScrollEvent& event) {
-  cAxis& axis = XAxis();
-  const int p = event.GetPosition();
-  if (p == axis.visibleFrom - axis.minimum) return;
-  axis.SetVisibleRange(axis.minimum + p, axis.minimum + p + (axis.visibleTo - axis.visibleFrom));
-  Update();
+  if (XAxis().ScrollTo(event.GetPosition())) Update();
 }
