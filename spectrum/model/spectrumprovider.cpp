@@ -12,9 +12,16 @@ namespace {
 
 constexpr char kLineEnd[] = "\r\n";
 
-cSpectrumAxis WavelengthAxis() { return cSpectrumAxis(L"Wavelength", L"nm", 3, 350000, 850000, 10000, 1); }
-cSpectrumAxis LightAxis() { return cSpectrumAxis(L"Light", L"nmol m⁻² s⁻¹ nm⁻¹", 2, 0, 1410065408, 50, 100); }
-cSpectrumAxis ReflectionAxis() { return cSpectrumAxis(L"Reflection", L"%", 1, 0, 100000000, 50, 10000); }
+// Labels are whole numbers on every axis of the plot.
+cSpectrumAxis WholeLabels(cSpectrumAxis axis) {
+  axis.labelDecimals = 0;
+  return axis;
+}
+
+// The light axis ends at exactly this value, not at a power of ten.
+cSpectrumAxis WavelengthAxis() { return WholeLabels({L"Wavelength", L"nm", 3, 350000, 850000, 10000, 1}); }
+cSpectrumAxis LightAxis() { return WholeLabels({L"Light", L"nmol m⁻² s⁻¹ nm⁻¹", 2, 0, 1410065408, 50, 100}); }
+cSpectrumAxis ReflectionAxis() { return WholeLabels({L"Reflection", L"%", 1, 0, 100000000, 50, 10000}); }
 
 std::string Utf8(const std::wstring& text) { return wxString(text).utf8_string(); }
 
