@@ -78,7 +78,10 @@ cSpectrumWindow::cSpectrumWindow(wxWindow* parent)
   calibrationRow->Add(white, 0, wxBOTTOM, 5);
   right->Add(calibrationRow);
   auto* measureRow = new wxBoxSizer(wxHORIZONTAL);
-  measureRow->Add(new cStatusButton("SPEC_MEASURE", this, "Measure", wxDefaultPosition, wxDefaultSize, true));
+  // Disabled from the click until the device reports the measurement done.
+  static const char* const kMeasuring[] = {"SPEC_MEASURE"};
+  measureRow->Add(new cStatusButton("SPEC_MEASURE", this, "Measure", wxDefaultPosition, wxDefaultSize, true, 1,
+                                    kMeasuring));
   measureRow->AddStretchSpacer(1);
   measureRow->Add(new cStatusCheckbox("SPEC_SATHOOK", this, "SAT+Spec"), 0, wxALIGN_CENTER_VERTICAL);
   right->Add(measureRow, 0, wxEXPAND);
