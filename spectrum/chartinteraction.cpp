@@ -1,127 +1,25 @@
-#include <cmath>
 #include <wx/menu.h>
 #include <wx/scrolbar.h>
 
 #include "spectrum/chartpanel.h"
+#include "spectrum/plotinteraction.h"
 
-void cChartPanel::StartPan() {
-  state = is_Panning;
-  dragStartFrom = XAxis().visibleFrom;
-  CaptureMouse();
-}
-
-void cChartPanel::StartAxisDrag(cAxis* axis) {
-  state = is_DraggingAxis;
-  dragAxis = axis;
-  dragStartFrom = axis->visibleFrom;
-  CaptureMouse();
-}
-
-void cChartPanel::StartSelection() {
-  state = is_Selecting;
-  const bool visible = hasSelection && selectionFrom != selectionTo;
-  selectionFrom = selectionTo = XAxis().PixelToValue(pressX - PlotLeft(), PlotWidth());
-  hasSelection = true;
-  if (visible) RenderChart();
-  CaptureMouse();
-}
-
-void cChartPanel::OnLeftDown(wxMouseEvent& event) {
-  pressX = event.GetX();
-  pressY = event.GetY();
-  if (IsInXAxisArea(pressX, pressY) || (!selectMode && IsInPlotArea(pressX, pressY))) {
-    StartPan();
-  } else if (cAxis* axis = HitYAxis(pressX, pressY)) {
-    StartAxisDrag(axis);
-  } else if (IsInPlotArea(pressX, pressY) && options.selectionEnabled) {
-    StartSelection();
-  } else {
-    state = is_Idle;
-  }
-}
-
+void cChartPanel::StartPan() { plotinteraction::StartPan(*this); }
+void cChartPanel::StartAxisDrag(cAxis* axis) { plotinteraction::StartAxisDrag(*this, axis); }
+void cChartPanel::StartSelection() { plotinteraction::StartSelection(*this); }
+void cChartPanel::OnLeftDown(wxMouseEvent& event) { plotinteraction::LeftDown(*this, event.GetX(), event.GetY()); }
 void cChartPanel::OnLeftDoubleClick(wxMouseEvent& event) {
-  if (!IsInPlotArea(event.GetX(), event.GetY())) return;
-  if (selectMode) {
-    StartPan();
-  } else if (options.selectionEnabled) {
-    StartSelection();
-  }
+  plotinteraction::LeftDoubleClick(*this, event.GetX(), event.GetY());
 }
-
-void cChartPanel::OnMouseMove(wxMouseEvent& event) {
-  pointerX = event.GetX();
-  pointerY = event.GetY();
-  bool rangeChanged = false, selectionChanged = false;
-  if (state == is_Panning) {
-    rangeChanged = XAxis().DragBy(dragStartFrom, pressX - pointerX, PlotWidth());
-  } else if (state == is_DraggingAxis) {
-    rangeChanged = dragAxis->DragBy(dragStartFrom, pointerY - pressY, PlotHeight());
-  } else if (state == is_Selecting) {
-    const int px = std::clamp(pointerX, PlotLeft(), std::max(PlotLeft(), PlotRight()));
-    const int v = XAxis().PixelToValue(px - PlotLeft(), PlotWidth());
-    selectionChanged = v != selectionTo;
-    selectionTo = v;
-  }
-  const int oldX = hoverX, oldY = hoverY;
-  if (IsInPlotArea(pointerX, pointerY)) {
-    hoverX = pointerX - PlotLeft();
-    hoverY = pointerY - margin;
-  } else {
-    hoverX = hoverY = -1;
-  }
-  const bool hoverChanged = oldX != hoverX || oldY != hoverY;
-  if (rangeChanged) {
-    Update();
-  } else if (hoverChanged || selectionChanged) {
-    RenderChart();
-  }
-}
-
-void cChartPanel::OnLeftUp(wxMouseEvent&) {
-  if (state != is_Idle && HasCapture()) ReleaseMouse();
-  state = is_Idle;
-}
-
+void cChartPanel::OnMouseMove(wxMouseEvent& event) { plotinteraction::MouseMove(*this, event.GetX(), event.GetY()); }
+void cChartPanel::OnLeftUp(wxMouseEvent&) { plotinteraction::LeftUp(*this); }
 void cChartPanel::OnMouseCaptureLost(wxMouseCaptureLostEvent&) { state = is_Idle; }
-
 void cChartPanel::OnEnterWindow(wxMouseEvent&) { SetWheelReceiver(); }
-
-void cChartPanel::OnLeaveWindow(wxMouseEvent&) {
-  if (hoverX != -1 || hoverY != -1) {
-    hoverX = hoverY = -1;
-    RenderChart();
-  }
-  ReleaseWheelReceiver();
-}
-
-void cChartPanel::OnMouseWheel(wxMouseEvent& event) {
-  if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) return;
-  const int delta = event.GetWheelDelta();
-  const int notches = delta != 0 ? event.GetWheelRotation() / delta : 0;
-  const double factor = notches > 0 ? 0.8 : 1.25;
-  if (IsInXAxisArea(pointerX, pointerY) || IsInPlotArea(pointerX, pointerY)) {
-    ZoomXAxis(factor);
-  } else if (cAxis* axis = HitYAxis(pointerX, pointerY)) {
-    ZoomYAxis(axis, factor);
-  }
-}
-
-void cChartPanel::ZoomXAxis(double factor) {
-  cAxis& axis = XAxis();
-  if (axis.zoomEnabled && axis.ZoomAt(pointerX - PlotLeft(), PlotWidth(), factor)) Update();
-}
-
-void cChartPanel::ZoomYAxis(cAxis* axis, double factor) {
-  if (axis->zoomEnabled && axis->ZoomAt(PlotHeight() - (pointerY - margin), PlotHeight(), factor)) Update();
-}
-
-void cChartPanel::ZoomToFit() {
-  cAxis& axis = XAxis();
-  if (axis.visibleTo - axis.visibleFrom == axis.maximum - axis.minimum) return;
-  axis.SetVisibleRange(axis.minimum, axis.maximum);
-  Update();
-}
+void cChartPanel::OnLeaveWindow(wxMouseEvent&) { plotinteraction::Leave(*this); }
+void cChartPanel::OnMouseWheel(wxMouseEvent& event) { plotinteraction::Wheel(*this, event); }
+void cChartPanel::ZoomXAxis(double factor) { plotinteraction::ZoomXAxis(*this, factor); }
+void cChartPanel::ZoomYAxis(cAxis* axis, double factor) { plotinteraction::ZoomYAxis(*this, *axis, factor); }
+void cChartPanel::ZoomToFit() { plotinteraction::ZoomToFit(*this); }
 
 std::unique_ptr<wxMenu> BuildPlotMenu(const cAxis& axis, bool selectionShown, bool selectMode, const wxString& fitText) {
   const int span = axis.visibleTo - axis.visibleFrom;
@@ -150,10 +48,7 @@ void cChartPanel::OnRightUp(wxMouseEvent&) {
   PopupMenu(menu.get());
 }
 
-void cChartPanel::OnZoomToSelection(wxCommandEvent&) {
-  XAxis().SetVisibleRange(SelectionLow(), SelectionHigh());
-  Update();
-}
+void cChartPanel::OnZoomToSelection(wxCommandEvent&) { plotinteraction::ZoomToSelection(*this); }
 
 void cChartPanel::OnZoomIn(wxCommandEvent&) { ZoomXAxis(0.67); }
 void cChartPanel::OnZoomOut(wxCommandEvent&) { ZoomXAxis(1.5); }

@@ -117,6 +117,10 @@ class cChartPanel : public cChartPanelCoordinateManager,
   int SelectionLow() const { return std::min(selectionFrom, selectionTo); }
   int SelectionHigh() const { return std::max(selectionFrom, selectionTo); }
 
+  void Redraw() { RenderChart(); }
+  bool CanSelect() const { return options.selectionEnabled; }
+  cAxis& XAxis() const { return provider->axes[size_t(provider->xAxisIndex)]; }
+
   const wxBitmap& BackBuffer() const { return backBuffer; }
   // How often the picture was drawn: tells a re-render from a rebuild, whose provider counts its own.
   int RenderCount() const { return renderCount; }
@@ -134,7 +138,6 @@ class cChartPanel : public cChartPanelCoordinateManager,
   int selectionFrom = 0, selectionTo = 0;  // x axis values
 
  private:
-  cAxis& XAxis() const { return provider->axes[size_t(provider->xAxisIndex)]; }
   void DrawAxisTicks(wxGraphicsContext& gc, const cAxis& axis, bool left, bool right);
 
   void OnSize(wxSizeEvent& event);

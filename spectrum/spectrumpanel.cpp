@@ -5,6 +5,7 @@
 #include <wx/textctrl.h>
 
 #include "spectrum/chartpanel.h"
+#include "spectrum/plotinteraction.h"
 #include "ui/dataprompts_gui.h"
 
 namespace {
@@ -39,10 +40,7 @@ cSpectrumPanel::cSpectrumPanel(wxWindow* page, cSpectrumChartDataProvider* provi
   Bind(wxEVT_ENTER_WINDOW, &cSpectrumPanel::OnEnterWindow, this);
   Bind(wxEVT_LEAVE_WINDOW, &cSpectrumPanel::OnLeaveWindow, this);
   Bind(wxEVT_SIZE, &cSpectrumPanel::OnSize, this);
-  Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-    XAxis().SetVisibleRange(SelectionLow(), SelectionHigh());
-    Update();
-  }, chart_ZoomToSelection);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { plotinteraction::ZoomToSelection(*this); }, chart_ZoomToSelection);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ZoomXAxis(0.67); }, chart_ZoomIn);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ZoomXAxis(1.5); }, chart_ZoomOut);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ZoomToFit(); }, chart_ZoomToFit);
@@ -115,121 +113,24 @@ void cSpectrumPanel::OnExportCurrent(wxCommandEvent&) {
   provider->ExportCsv(path, headerField->GetValue() + "; " + commentField->GetValue());
 }
 
-void cSpectrumPanel::StartPan() {
-  state = is_Panning;
-  dragStartFrom = XAxis().visibleFrom;
-  CaptureMouse();
-}
-
-void cSpectrumPanel::StartAxisDrag(cSpectrumAxis* axis) {
-  state = is_DraggingAxis;
-  dragAxis = axis;
-  dragStartFrom = axis->visibleFrom;
-  CaptureMouse();
-}
-
-void cSpectrumPanel::StartSelection() {
-  state = is_Selecting;
-  const bool shown = hasSelection && selectionFrom != selectionTo;
-  selectionFrom = selectionTo = XAxis().PixelToValue(pressX - PlotLeft(), GetPlotWidth());
-  hasSelection = true;
-  if (shown) ClearBuffer();
-  CaptureMouse();
-}
-
-void cSpectrumPanel::OnLeftDown(wxMouseEvent& event) {
-  pressX = event.GetX();
-  pressY = event.GetY();
-  if (IsInXAxisArea(pressX, pressY) || (!selectMode && IsInPlotArea(pressX, pressY))) {
-    StartPan();
-  } else if (cSpectrumAxis* axis = HitYAxis(pressX, pressY)) {
-    StartAxisDrag(axis);
-  } else if (IsInPlotArea(pressX, pressY)) {
-    StartSelection();
-  } else {
-    state = is_Idle;
-  }
-}
-
+void cSpectrumPanel::StartPan() { plotinteraction::StartPan(*this); }
+void cSpectrumPanel::StartAxisDrag(cSpectrumAxis* axis) { plotinteraction::StartAxisDrag(*this, axis); }
+void cSpectrumPanel::StartSelection() { plotinteraction::StartSelection(*this); }
+void cSpectrumPanel::OnLeftDown(wxMouseEvent& event) { plotinteraction::LeftDown(*this, event.GetX(), event.GetY()); }
 void cSpectrumPanel::OnLeftDoubleClick(wxMouseEvent& event) {
-  if (!IsInPlotArea(event.GetX(), event.GetY())) return;
-  if (selectMode) {
-    StartPan();
-  } else {
-    StartSelection();
-  }
+  plotinteraction::LeftDoubleClick(*this, event.GetX(), event.GetY());
 }
-
 void cSpectrumPanel::OnMouseMove(wxMouseEvent& event) {
-  pointerX = event.GetX();
-  pointerY = event.GetY();
-  bool windowChanged = false, selectionChanged = false;
-  if (state == is_Panning) {
-    windowChanged = XAxis().DragBy(dragStartFrom, pressX - pointerX, GetPlotWidth());
-  } else if (state == is_DraggingAxis) {
-    windowChanged = dragAxis->DragBy(dragStartFrom, pointerY - pressY, PlotHeight());
-  } else if (state == is_Selecting) {
-    const int px = std::clamp(pointerX, PlotLeft(), std::max(PlotLeft(), PlotLeft() + GetPlotWidth()));
-    const int v = XAxis().PixelToValue(px - PlotLeft(), GetPlotWidth());
-    selectionChanged = v != selectionTo;
-    selectionTo = v;
-  }
-  const int oldX = hoverX, oldY = hoverY;
-  if (IsInPlotArea(pointerX, pointerY)) {
-    hoverX = pointerX - PlotLeft();
-    hoverY = pointerY - margin;
-  } else {
-    hoverX = hoverY = -1;
-  }
-  if (windowChanged) {
-    Update();
-  } else if (oldX != hoverX || oldY != hoverY || selectionChanged) {
-    ClearBuffer();
-  }
+  plotinteraction::MouseMove(*this, event.GetX(), event.GetY());
 }
-
-void cSpectrumPanel::OnLeftUp(wxMouseEvent&) {
-  if (state != is_Idle && HasCapture()) ReleaseMouse();
-  state = is_Idle;
-}
-
+void cSpectrumPanel::OnLeftUp(wxMouseEvent&) { plotinteraction::LeftUp(*this); }
 void cSpectrumPanel::OnMouseCaptureLost(wxMouseCaptureLostEvent&) { state = is_Idle; }
-
 void cSpectrumPanel::OnEnterWindow(wxMouseEvent&) { SetWheelReceiver(); }
-
-void cSpectrumPanel::OnLeaveWindow(wxMouseEvent&) {
-  if (hoverX != -1 || hoverY != -1) {
-    hoverX = hoverY = -1;
-    ClearBuffer();
-  }
-  ReleaseWheelReceiver();
-}
-
-void cSpectrumPanel::OnMouseWheel(wxMouseEvent& event) {
-  if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) return;
-  const int delta = event.GetWheelDelta();
-  const double factor = delta != 0 && event.GetWheelRotation() / delta > 0 ? 0.8 : 1.25;
-  if (IsInXAxisArea(pointerX, pointerY) || IsInPlotArea(pointerX, pointerY)) {
-    ZoomXAxis(factor);
-  } else if (HitYAxis(pointerX, pointerY)) {
-    ZoomYAxis(factor);
-  }
-}
-
-void cSpectrumPanel::ZoomXAxis(double factor) {
-  if (XAxis().ZoomAt(pointerX - PlotLeft(), GetPlotWidth(), factor)) Update();
-}
-
-void cSpectrumPanel::ZoomYAxis(double factor) {
-  if (YAxis().ZoomAt(PlotBottom() - pointerY, PlotHeight(), factor)) Update();
-}
-
-void cSpectrumPanel::ZoomToFit() {
-  cSpectrumAxis& axis = XAxis();
-  if (axis.visibleTo - axis.visibleFrom == axis.maximum - axis.minimum) return;
-  axis.SetVisibleRange(axis.minimum, axis.maximum);
-  Update();
-}
+void cSpectrumPanel::OnLeaveWindow(wxMouseEvent&) { plotinteraction::Leave(*this); }
+void cSpectrumPanel::OnMouseWheel(wxMouseEvent& event) { plotinteraction::Wheel(*this, event); }
+void cSpectrumPanel::ZoomXAxis(double factor) { plotinteraction::ZoomXAxis(*this, factor); }
+void cSpectrumPanel::ZoomYAxis(double factor) { plotinteraction::ZoomYAxis(*this, YAxis(), factor); }
+void cSpectrumPanel::ZoomToFit() { plotinteraction::ZoomToFit(*this); }
 
 std::unique_ptr<wxMenu> cSpectrumPanel::BuildContextMenu() const {
   return BuildPlotMenu(XAxis(), hasSelection && selectionFrom != selectionTo, selectMode, "Zoom all out");

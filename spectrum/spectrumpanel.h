@@ -46,6 +46,7 @@ class cSpectrumPanel : public cGraphicPanel, public cMouseWheelEventReceiver, pu
   int PlotLeft() const { return margin + AxesWidth(); }
   int PlotTop() const { return margin; }
   int GetPlotWidth() const;
+  int PlotWidth() const { return GetPlotWidth(); }
   int PlotHeight() const;
   int PlotBottom() const { return PlotTop() + PlotHeight(); }
   // Bounds are inclusive; the plot's left edge is on the y axis too.
@@ -65,6 +66,9 @@ class cSpectrumPanel : public cGraphicPanel, public cMouseWheelEventReceiver, pu
   int SelectionHigh() const { return std::max(selectionFrom, selectionTo); }
   cSpectrumAxis& XAxis() const { return provider->axes[size_t(provider->xAxisIndex)]; }
   cSpectrumAxis& YAxis() const { return provider->axes[size_t(leftAxes[0])]; }
+
+  void Redraw() { ClearBuffer(); }
+  bool CanSelect() const { return true; }
 
   const wxMemoryDC& BackBuffer() const { return buffer; }
   // How often the plot was drawn and how often rebuilt: tells a redraw from a rebuild.
