@@ -10,6 +10,7 @@
 #include "ui/memory/memorypanel.h"
 #include "spectrum/algaepanel.h"
 #include "spectrum/algaesettingspanel.h"
+#include "spectrum/spectrumwindow.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ constexpr cPageMakerRow kPageMakers[] = {
     {ns_Control,        [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeSettingsPanel(parent); }},
     {ns_Settings,       [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cSettingsPanel(parent, true); }},
     {ns_SystemSettings, [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cSystemSettingsPanel(parent); }},
+    {ns_Spectrum,      [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cSpectrumWindow(parent); }},
 };
 // clang-format on
 

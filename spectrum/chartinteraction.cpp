@@ -1,172 +1,34 @@
-#include <cmath>
 #include <wx/menu.h>
 #include <wx/scrolbar.h>
 
 #include "spectrum/chartpanel.h"
+#include "spectrum/plotinteraction.h"
 
-namespace {
-
-int RoundAway(double value) { return int(std::round(value)); }
-
-// The drag of an axis by a pointer distance over a length: the start range moved, shifted back into the
-// full range. Answers whether visibleFrom changes.
-bool DragAxis(cAxis& axis, int startFrom, int distance, int length) {
-  const int span = axis.visibleTo - axis.visibleFrom;
-  int from = startFrom + (length > 0 ? RoundAway(double(distance) * span / length) : 0);
-  int to = from - axis.visibleFrom + axis.visibleTo;
-  if (from < axis.minimum) {
-    to += axis.minimum - from;
-    from = axis.minimum;
-  } else if (to > axis.maximum) {
-    from -= to - axis.maximum;
-    to = axis.maximum;
-  }
-  if (from == axis.visibleFrom) return false;
-  axis.SetVisibleRange(from, to);
-  return true;
-}
-
-}  // namespace
-
-void cChartPanel::StartPan() {
-  state = is_Panning;
-  dragStartFrom = XAxis().visibleFrom;
-  CaptureMouse();
-}
-
-void cChartPanel::StartAxisDrag(cAxis* axis) {
-  state = is_DraggingAxis;
-  dragAxis = axis;
-  dragStartFrom = axis->visibleFrom;
-  CaptureMouse();
-}
-
-void cChartPanel::StartSelection() {
-  state = is_Selecting;
-  const bool visible = hasSelection && selectionFrom != selectionTo;
-  selectionFrom = selectionTo = XAxis().PixelToValue(pressX - PlotLeft(), PlotWidth());
-  hasSelection = true;
-  if (visible) RenderChart();
-  CaptureMouse();
-}
-
-void cChartPanel::OnLeftDown(wxMouseEvent& event) {
-  pressX = event.GetX();
-  pressY = event.GetY();
-  if (IsInXAxisArea(pressX, pressY) || (!selectMode && IsInPlotArea(pressX, pressY))) {
-    StartPan();
-  } else if (cAxis* axis = HitYAxis(pressX, pressY)) {
-    StartAxisDrag(axis);
-  } else if (IsInPlotArea(pressX, pressY) && options.selectionEnabled) {
-    StartSelection();
-  } else {
-    state = is_Idle;
-  }
-}
-
+void cChartPanel::StartPan() { plotinteraction::StartPan(*this); }
+void cChartPanel::StartAxisDrag(cAxis* axis) { plotinteraction::StartAxisDrag(*this, axis); }
+void cChartPanel::StartSelection() { plotinteraction::StartSelection(*this); }
+void cChartPanel::OnLeftDown(wxMouseEvent& event) { plotinteraction::LeftDown(*this, event.GetX(), event.GetY()); }
 void cChartPanel::OnLeftDoubleClick(wxMouseEvent& event) {
-  if (!IsInPlotArea(event.GetX(), event.GetY())) return;
-  if (selectMode) {
-    StartPan();
-  } else if (options.selectionEnabled) {
-    StartSelection();
-  }
+  plotinteraction::LeftDoubleClick(*this, event.GetX(), event.GetY());
 }
-
-void cChartPanel::OnMouseMove(wxMouseEvent& event) {
-  pointerX = event.GetX();
-  pointerY = event.GetY();
-  bool rangeChanged = false, selectionChanged = false;
-  if (state == is_Panning) {
-    rangeChanged = DragAxis(XAxis(), dragStartFrom, pressX - pointerX, PlotWidth());
-  } else if (state == is_DraggingAxis) {
-    rangeChanged = DragAxis(*dragAxis, dragStartFrom, pointerY - pressY, PlotHeight());
-  } else if (state == is_Selecting) {
-    const int px = std::clamp(pointerX, PlotLeft(), std::max(PlotLeft(), PlotRight()));
-    const int v = XAxis().PixelToValue(px - PlotLeft(), PlotWidth());
-    selectionChanged = v != selectionTo;
-    selectionTo = v;
-  }
-  const int oldX = hoverX, oldY = hoverY;
-  if (IsInPlotArea(pointerX, pointerY)) {
-    hoverX = pointerX - PlotLeft();
-    hoverY = pointerY - margin;
-  } else {
-    hoverX = hoverY = -1;
-  }
-  const bool hoverChanged = oldX != hoverX || oldY != hoverY;
-  if (rangeChanged) {
-    Update();
-  } else if (hoverChanged || selectionChanged) {
-    RenderChart();
-  }
-}
-
-void cChartPanel::OnLeftUp(wxMouseEvent&) {
-  if (state != is_Idle && HasCapture()) ReleaseMouse();
-  state = is_Idle;
-}
-
+void cChartPanel::OnMouseMove(wxMouseEvent& event) { plotinteraction::MouseMove(*this, event.GetX(), event.GetY()); }
+void cChartPanel::OnLeftUp(wxMouseEvent&) { plotinteraction::LeftUp(*this); }
 void cChartPanel::OnMouseCaptureLost(wxMouseCaptureLostEvent&) { state = is_Idle; }
-
 void cChartPanel::OnEnterWindow(wxMouseEvent&) { SetWheelReceiver(); }
+void cChartPanel::OnLeaveWindow(wxMouseEvent&) { plotinteraction::Leave(*this); }
+void cChartPanel::OnMouseWheel(wxMouseEvent& event) { plotinteraction::Wheel(*this, event); }
+void cChartPanel::ZoomXAxis(double factor) { plotinteraction::ZoomXAxis(*this, factor); }
+void cChartPanel::ZoomYAxis(cAxis* axis, double factor) { plotinteraction::ZoomYAxis(*this, *axis, factor); }
+void cChartPanel::ZoomToFit() { plotinteraction::ZoomToFit(*this); }
 
-void cChartPanel::OnLeaveWindow(wxMouseEvent&) {
-  if (hoverX != -1 || hoverY != -1) {
-    hoverX = hoverY = -1;
-    RenderChart();
-  }
-  ReleaseWheelReceiver();
-}
-
-void cChartPanel::OnMouseWheel(wxMouseEvent& event) {
-  if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) return;
-  const int delta = event.GetWheelDelta();
-  const int notches = delta != 0 ? event.GetWheelRotation() / delta : 0;
-  const double factor = notches > 0 ? 0.8 : 1.25;
-  if (IsInXAxisArea(pointerX, pointerY) || IsInPlotArea(pointerX, pointerY)) {
-    ZoomXAxis(factor);
-  } else if (cAxis* axis = HitYAxis(pointerX, pointerY)) {
-    ZoomYAxis(axis, factor);
-  }
-}
-
-void cChartPanel::ZoomXAxis(double factor) {
-  cAxis& axis = XAxis();
-  if (axis.zoomEnabled && ZoomAxisAt(axis, pointerX - PlotLeft(), PlotWidth(), factor)) Update();
-}
-
-void cChartPanel::ZoomYAxis(cAxis* axis, double factor) {
-  if (axis->zoomEnabled && ZoomAxisAt(*axis, PlotHeight() - (pointerY - margin), PlotHeight(), factor)) Update();
-}
-
-bool cChartPanel::ZoomAxisAt(cAxis& axis, int pixel, int length, double factor) {
-  const int oldSpan = axis.visibleTo - axis.visibleFrom;
-  const int anchor = axis.PixelToValue(pixel, length);
-  int span = int(oldSpan * factor);
-  span = std::min(std::max(span, axis.minimumSpan), axis.maximum - axis.minimum);
-  if (span == oldSpan) return false;
-  const int from = RoundAway(anchor - factor * (anchor - axis.visibleFrom));
-  axis.SetVisibleRange(from, from + span);
-  return true;
-}
-
-void cChartPanel::ZoomToFit() {
-  cAxis& axis = XAxis();
-  if (axis.visibleTo - axis.visibleFrom == axis.maximum - axis.minimum) return;
-  axis.SetVisibleRange(axis.minimum, axis.maximum);
-  Update();
-}
-
-std::unique_ptr<wxMenu> cChartPanel::BuildContextMenu() const {
-  const cAxis& axis = XAxis();
+std::unique_ptr<wxMenu> BuildPlotMenu(const cAxis& axis, bool selectionShown, bool selectMode, const wxString& fitText) {
   const int span = axis.visibleTo - axis.visibleFrom;
   const bool canZoomOut = span < axis.maximum - axis.minimum;
   auto menu = std::make_unique<wxMenu>();
-  menu->Append(chart_ZoomToSelection, "Zoom to Selection")->Enable(hasSelection && selectionFrom != selectionTo);
+  menu->Append(chart_ZoomToSelection, "Zoom to Selection")->Enable(selectionShown);
   menu->Append(chart_ZoomIn, "Zoom in")->Enable(axis.minimumSpan < span);
   menu->Append(chart_ZoomOut, "Zoom out")->Enable(canZoomOut);
-  menu->Append(chart_ZoomToFit, "Zoom to fit")->Enable(canZoomOut);
+  menu->Append(chart_ZoomToFit, fitText)->Enable(canZoomOut);
   menu->AppendSeparator();
   menu->AppendRadioItem(chart_SelectMode, "Select Mode (Double-Click to scroll)")->Check(selectMode);
   menu->AppendRadioItem(chart_ScrollMode, "Scroll Mode (Double-Click to select)")->Check(!selectMode);
@@ -176,16 +38,17 @@ std::unique_ptr<wxMenu> cChartPanel::BuildContextMenu() const {
   return menu;
 }
 
+std::unique_ptr<wxMenu> cChartPanel::BuildContextMenu() const {
+  return BuildPlotMenu(XAxis(), hasSelection && selectionFrom != selectionTo, selectMode, "Zoom to fit");
+}
+
 void cChartPanel::OnRightUp(wxMouseEvent&) {
   if (!options.withContextMenu) return;
   const std::unique_ptr<wxMenu> menu = BuildContextMenu();
   PopupMenu(menu.get());
 }
 
-void cChartPanel::OnZoomToSelection(wxCommandEvent&) {
-  XAxis().SetVisibleRange(SelectionLow(), SelectionHigh());
-  Update();
-}
+void cChartPanel::OnZoomToSelection(wxCommandEvent&) { plotinteraction::ZoomToSelection(*this); }
 
 void cChartPanel::OnZoomIn(wxCommandEvent&) { ZoomXAxis(0.67); }
 void cChartPanel::OnZoomOut(wxCommandEvent&) { ZoomXAxis(1.5); }
@@ -193,22 +56,19 @@ void cChartPanel::OnZoomToFit(wxCommandEvent&) { ZoomToFit(); }
 void cChartPanel::OnSelectMode(wxCommandEvent&) { selectMode = true; }
 void cChartPanel::OnScrollMode(wxCommandEvent&) { selectMode = false; }
 
-void cChartPanel::UpdateScrollBar() {
-  const cAxis& axis = XAxis();
+void ShowAxisOnScrollBar(wxScrollBar& scrollBar, const cAxis& axis) {
   const int position = axis.visibleFrom - axis.minimum;
   const int thumb = axis.visibleTo - axis.visibleFrom;
   const int range = axis.maximum - axis.minimum;
   const int page = int(thumb * 0.9);
-  if (scrollBar->GetThumbPosition() == position && scrollBar->GetThumbSize() == thumb &&
-      scrollBar->GetRange() == range && scrollBar->GetPageSize() == page)
+  if (scrollBar.GetThumbPosition() == position && scrollBar.GetThumbSize() == thumb &&
+      scrollBar.GetRange() == range && scrollBar.GetPageSize() == page)
     return;
-  scrollBar->SetScrollbar(position, thumb, range, page, true);
+  scrollBar.SetScrollbar(position, thumb, range, page, true);
 }
 
+void cChartPanel::UpdateScrollBar() { ShowAxisOnScrollBar(*scrollBar, XAxis()); }
+
 void cChartPanel::OnScroll(wxScrollEvent& event) {
-  cAxis& axis = XAxis();
-  const int p = event.GetPosition();
-  if (p == axis.visibleFrom - axis.minimum) return;
-  axis.SetVisibleRange(axis.minimum + p, axis.minimum + p + (axis.visibleTo - axis.visibleFrom));
-  Update();
+  if (XAxis().ScrollTo(event.GetPosition())) Update();
 }

@@ -112,11 +112,14 @@ class cChartPanel : public cChartPanelCoordinateManager,
   void StartSelection();
   void ZoomXAxis(double factor);
   void ZoomYAxis(cAxis* axis, double factor);
-  bool ZoomAxisAt(cAxis& axis, int pixel, int length, double factor);
   void ZoomToFit();
   void UpdateScrollBar();
   int SelectionLow() const { return std::min(selectionFrom, selectionTo); }
   int SelectionHigh() const { return std::max(selectionFrom, selectionTo); }
+
+  void Redraw() { RenderChart(); }
+  bool CanSelect() const { return options.selectionEnabled; }
+  cAxis& XAxis() const { return provider->axes[size_t(provider->xAxisIndex)]; }
 
   const wxBitmap& BackBuffer() const { return backBuffer; }
   // How often the picture was drawn: tells a re-render from a rebuild, whose provider counts its own.
@@ -135,7 +138,6 @@ class cChartPanel : public cChartPanelCoordinateManager,
   int selectionFrom = 0, selectionTo = 0;  // x axis values
 
  private:
-  cAxis& XAxis() const { return provider->axes[size_t(provider->xAxisIndex)]; }
   void DrawAxisTicks(wxGraphicsContext& gc, const cAxis& axis, bool left, bool right);
 
   void OnSize(wxSizeEvent& event);
@@ -166,5 +168,10 @@ class cChartPanel : public cChartPanelCoordinateManager,
 // text reads upwards and the alignments act along and across it.
 void DrawAlignedText(wxGraphicsContext& gc, const wxString& text, int x, int y, int hAlign, int vAlign, int lineOffset,
                      bool rotated);
+// Sets the scroll bar to the axis's visible window within its full range, with a page of 0.9 windows;
+// leaves a scroll bar alone that already shows exactly that, so that a redraw does not make it flicker.
+void ShowAxisOnScrollBar(wxScrollBar& scrollBar, const cAxis& axis);
+// The plot's context menu; fitText names the entry that shows the full range again.
+std::unique_ptr<wxMenu> BuildPlotMenu(const cAxis& xAxis, bool selectionShown, bool selectMode, const wxString& fitText);
 // The colour with full opacity, each component taken modulo 256.
 wxColour ToWxColour(const cChartColour& colour);

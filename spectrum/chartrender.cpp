@@ -3,15 +3,12 @@
 #include <wx/graphics.h>
 
 #include "spectrum/chartpanel.h"
+#include "spectrum/plotdrawing.h"
 
-namespace {
-
-wxFont WithWeight(wxFont font, wxFontWeight weight) {
+wxFont FontWithWeight(wxFont font, wxFontWeight weight) {
   font.SetWeight(weight);
   return font;
 }
-
-}  // namespace
 
 wxColour ToWxColour(const cChartColour& colour) {
   return wxColour(static_cast<unsigned char>(colour.red & 0xff), static_cast<unsigned char>(colour.green & 0xff),
@@ -36,31 +33,116 @@ void DrawAlignedText(wxGraphicsContext& gc, const wxString& text, int x, int y, 
   gc.DrawText(text, ax, ay, 1.5707963);
 }
 
-void cChartPanel::DrawAxisTicks(wxGraphicsContext& gc, const cAxis& axis, bool left, bool right) {
-  const wxFont bold = WithWeight(GetFont(), wxFONTWEIGHT_BOLD), normal = WithWeight(GetFont(), wxFONTWEIGHT_NORMAL);
-  const int plotHeight = PlotHeight();
-  const cTickSteps ticks(axis, plotHeight);
+void DrawPlotBackground(wxGraphicsContext& gc, const cPlotRect& plot, bool band, int from, int to) {
+  const wxGraphicsBrush background =
+      gc.CreateLinearGradientBrush(0, plot.top, 0, plot.Bottom(), wxColour(240, 240, 240), wxColour(255, 255, 255));
+  gc.SetPen(*wxTRANSPARENT_PEN);
+  if (!band) {
+    gc.SetBrush(background);
+    gc.DrawRectangle(plot.left, plot.top, plot.width, plot.height);
+    return;
+  }
+  gc.SetBrush(gc.CreateLinearGradientBrush(0, plot.top, 0, plot.Bottom(), wxColour(100, 150, 255),
+                                           wxColour(150, 200, 255)));
+  gc.DrawRectangle(plot.left + from, plot.top, to - from, plot.height);
+  gc.SetBrush(background);
+  // The left part stops one column short: the white of the cleared buffer marks the selection's edge.
+  if (from - 1 > 0) gc.DrawRectangle(plot.left, plot.top, from - 1, plot.height);
+  if (plot.width - to > 0) gc.DrawRectangle(plot.left + to, plot.top, plot.width - to, plot.height);
+}
+
+void DrawXAxisGrid(wxGraphicsContext& gc, const cAxis& axis, const cTickSteps& ticks, const cPlotRect& plot,
+                   int tickLength, bool withTitle, const wxFont& bold, const wxFont& normal) {
+  wxGraphicsPath path = gc.CreatePath();
+  for (int64_t v = ticks.first; ticks.HasTicks() && v <= axis.visibleTo; v += ticks.step) {
+    const int x = plot.left + int(axis.ValueToPixel(int(v), plot.width));
+    path.MoveToPoint(x, plot.top);
+    path.AddLineToPoint(x, plot.Bottom() + tickLength);
+    gc.SetFont(v % ticks.decade == 0 ? bold : normal, *wxBLACK);
+    DrawAlignedText(gc, axis.FormatLabel(int(v)), x, plot.Bottom() + tickLength + 2, 0, 1, 0, false);
+  }
+  gc.SetPen(*wxLIGHT_GREY_PEN);
+  gc.StrokePath(path);
+  if (withTitle) {
+    gc.SetFont(bold, *wxBLACK);
+    DrawAlignedText(gc, axis.unit, plot.left + plot.width / 2, plot.Bottom() + tickLength + 10, 0, 1, 1, false);
+  }
+}
+
+void DrawLeftAxisGrid(wxGraphicsContext& gc, const cAxis& axis, const cTickSteps& ticks, const cPlotRect& plot,
+                      int tickLength, bool withTitle, const wxFont& bold, const wxFont& normal) {
   if (!ticks.HasTicks()) return;
   wxGraphicsPath path = gc.CreatePath();
   for (int64_t v = ticks.first; v <= axis.visibleTo; v += ticks.step) {
-    const int y = PlotBottom() - int(axis.ValueToPixel(int(v), plotHeight));
+    const int y = plot.Bottom() - int(axis.ValueToPixel(int(v), plot.height));
     gc.SetFont(v % ticks.decade == 0 ? bold : normal, *wxBLACK);
-    if (left) {
-      path.MoveToPoint(PlotRight(), y);
-      path.AddLineToPoint(PlotLeft() - tickLength - 2, y);
-      DrawAlignedText(gc, axis.FormatLabel(int(v)), PlotLeft() - tickLength - 4, y, -1, 0, 0, false);
-    } else if (right) {
-      path.MoveToPoint(PlotRight(), y);
-      path.AddLineToPoint(PlotRight() + 2, y);
-      DrawAlignedText(gc, axis.FormatLabel(int(v)), PlotRight() + tickLength + 4, y, 1, 0, 0, false);
-    }
+    path.MoveToPoint(plot.Right(), y);
+    path.AddLineToPoint(plot.left - tickLength - 2, y);
+    DrawAlignedText(gc, axis.FormatLabel(int(v)), plot.left - tickLength - 4, y, -1, 0, 0, false);
+  }
+  gc.SetPen(*wxLIGHT_GREY_PEN);
+  gc.StrokePath(path);
+  if (withTitle) {
+    gc.SetFont(bold, *wxBLACK);
+    DrawAlignedText(gc, axis.unit, plot.left - tickLength - 60, plot.top + plot.height / 2, 0, 1, 1, true);
+  }
+}
+
+void DrawCrosshair(wxGraphicsContext& gc, const cPlotRect& plot, int cx, int cy) {
+  wxGraphicsPath cross = gc.CreatePath();
+  cross.MoveToPoint(plot.left + cx, plot.top);
+  cross.AddLineToPoint(plot.left + cx, plot.Bottom());
+  cross.MoveToPoint(plot.left, plot.top + cy);
+  cross.AddLineToPoint(plot.Right(), plot.top + cy);
+  gc.SetPen(*wxRED_PEN);
+  gc.StrokePath(cross);
+}
+
+void DrawLineSeries(wxGraphicsContext& gc, const std::vector<cChartSeries>& series, const cPlotRect& plot) {
+  for (const cChartSeries& s : series) {
+    if (s.points.empty()) continue;
+    wxGraphicsPath line = gc.CreatePath();
+    line.MoveToPoint(plot.left + int(s.points[0].x), plot.Bottom() - int(s.points[0].y));
+    for (size_t i = 1; i < s.points.size(); ++i)
+      line.AddLineToPoint(plot.left + int(s.points[i].x), plot.Bottom() - int(s.points[i].y));
+    const int w = s.thickLine ? 2 : 1;
+    gc.Translate(w, w);
+    gc.SetPen(wxPen(wxColour(0, 0, 0, 50), w, wxPENSTYLE_SOLID));
+    gc.StrokePath(line);
+    gc.Translate(-w, -w);
+    gc.SetPen(wxPen(ToWxColour(s.colour), w, wxPENSTYLE_SOLID));
+    gc.StrokePath(line);
+  }
+}
+
+void DrawPlotFrame(wxGraphicsContext& gc, const cPlotRect& plot) {
+  gc.SetPen(*wxBLACK_PEN);
+  gc.SetBrush(*wxTRANSPARENT_BRUSH);
+  gc.DrawRectangle(plot.left, plot.top, plot.width, plot.height);
+}
+
+void cChartPanel::DrawAxisTicks(wxGraphicsContext& gc, const cAxis& axis, bool left, bool right) {
+  const wxFont bold = FontWithWeight(GetFont(), wxFONTWEIGHT_BOLD), normal = FontWithWeight(GetFont(), wxFONTWEIGHT_NORMAL);
+  const cPlotRect plot{PlotLeft(), PlotTop(), PlotWidth(), PlotHeight()};
+  const cTickSteps ticks(axis, plot.height);
+  if (left) {
+    DrawLeftAxisGrid(gc, axis, ticks, plot, tickLength, options.wideAxes, bold, normal);
+    return;
+  }
+  if (!right || !ticks.HasTicks()) return;
+  wxGraphicsPath path = gc.CreatePath();
+  for (int64_t v = ticks.first; v <= axis.visibleTo; v += ticks.step) {
+    const int y = plot.Bottom() - int(axis.ValueToPixel(int(v), plot.height));
+    gc.SetFont(v % ticks.decade == 0 ? bold : normal, *wxBLACK);
+    path.MoveToPoint(plot.Right(), y);
+    path.AddLineToPoint(plot.Right() + 2, y);
+    DrawAlignedText(gc, axis.FormatLabel(int(v)), plot.Right() + tickLength + 4, y, 1, 0, 0, false);
   }
   gc.SetPen(*wxLIGHT_GREY_PEN);
   gc.StrokePath(path);
   if (options.wideAxes) {
     gc.SetFont(bold, *wxBLACK);
-    const int x = left ? PlotLeft() - tickLength - 60 : PlotRight() + tickLength + 60;
-    DrawAlignedText(gc, axis.unit, x, PlotTop() + plotHeight / 2, 0, 1, 1, true);
+    DrawAlignedText(gc, axis.unit, plot.Right() + tickLength + 60, plot.top + plot.height / 2, 0, 1, 1, true);
   }
 }
 
@@ -68,90 +150,43 @@ void cChartPanel::RenderChart() {
   ++renderCount;
   if (!backBuffer.IsOk()) return;
   const int plotLeft = PlotLeft(), plotTop = PlotTop(), plotWidth = PlotWidth(), plotHeight = PlotHeight();
-  const int plotRight = plotLeft + plotWidth, plotBottom = plotTop + plotHeight;
+  const int plotBottom = plotTop + plotHeight;
   {
     wxMemoryDC dc(backBuffer);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
     const std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-    const wxFont bold = WithWeight(GetFont(), wxFONTWEIGHT_BOLD), normal = WithWeight(GetFont(), wxFONTWEIGHT_NORMAL);
-    const wxGraphicsBrush background =
-        gc->CreateLinearGradientBrush(0, plotTop, 0, plotBottom, wxColour(240, 240, 240), wxColour(255, 255, 255));
+    const wxFont bold = FontWithWeight(GetFont(), wxFONTWEIGHT_BOLD), normal = FontWithWeight(GetFont(), wxFONTWEIGHT_NORMAL);
     const cAxis& xAxis = provider->axes[size_t(provider->xAxisIndex)];
     const bool hasData = provider->HasData();
+    const cPlotRect plot{plotLeft, plotTop, plotWidth, plotHeight};
 
-    gc->SetPen(*wxTRANSPARENT_PEN);
-    if (hasData && hasSelection && selectionFrom != selectionTo) {
-      const int xa = std::clamp(int(xAxis.ValueToPixel(SelectionLow(), plotWidth)), 0, std::max(plotWidth, 0));
-      const int xb = std::clamp(int(xAxis.ValueToPixel(SelectionHigh(), plotWidth)), 0, std::max(plotWidth, 0));
-      gc->SetBrush(gc->CreateLinearGradientBrush(0, plotTop, 0, plotBottom, wxColour(100, 150, 255),
-                                                 wxColour(150, 200, 255)));
-      gc->DrawRectangle(plotLeft + xa, plotTop, xb - xa, plotHeight);
-      gc->SetBrush(background);
-      // The left part stops one column short: the white of the cleared buffer marks the selection's edge.
-      if (xa - 1 > 0) gc->DrawRectangle(plotLeft, plotTop, xa - 1, plotHeight);
-      if (plotWidth - xb > 0) gc->DrawRectangle(plotLeft + xb, plotTop, plotWidth - xb, plotHeight);
-    } else {
-      gc->SetBrush(background);
-      gc->DrawRectangle(plotLeft, plotTop, plotWidth, plotHeight);
-    }
+    const bool band = hasData && hasSelection && selectionFrom != selectionTo;
+    const int xa = band ? std::clamp(int(xAxis.ValueToPixel(SelectionLow(), plotWidth)), 0, std::max(plotWidth, 0)) : 0;
+    const int xb = band ? std::clamp(int(xAxis.ValueToPixel(SelectionHigh(), plotWidth)), 0, std::max(plotWidth, 0)) : 0;
+    DrawPlotBackground(*gc, plot, band, xa, xb);
 
     // A plot squeezed to nothing has no room for ticks: background and frame only.
     const bool drawContent = hasData && plotWidth > 0 && plotHeight > 0;
     if (drawContent) {
-      const cTickSteps ticks(xAxis, plotWidth);
-      wxGraphicsPath path = gc->CreatePath();
-      for (int64_t v = ticks.first; ticks.HasTicks() && v <= xAxis.visibleTo; v += ticks.step) {
-        const int x = plotLeft + int(xAxis.ValueToPixel(int(v), plotWidth));
-        path.MoveToPoint(x, plotTop);
-        path.AddLineToPoint(x, plotBottom + tickLength);
-        gc->SetFont(v % ticks.decade == 0 ? bold : normal, *wxBLACK);
-        DrawAlignedText(*gc, xAxis.FormatLabel(int(v)), x, plotBottom + tickLength + 2, 0, 1, 0, false);
-      }
-      gc->SetPen(*wxLIGHT_GREY_PEN);
-      gc->StrokePath(path);
-      if (options.tallXAxisArea) {
-        gc->SetFont(bold, *wxBLACK);
-        DrawAlignedText(*gc, xAxis.unit, plotLeft + plotWidth / 2, plotBottom + tickLength + 10, 0, 1, 1, false);
-      }
+      DrawXAxisGrid(*gc, xAxis, cTickSteps(xAxis, plotWidth), plot, tickLength, options.tallXAxisArea, bold, normal);
       DrawAxisTicks(*gc, provider->axes[size_t(leftAxes[0])], true, false);
       if (!rightAxes.empty()) DrawAxisTicks(*gc, provider->axes[size_t(rightAxes[0])], false, true);
 
       if (options.withCrosshair && hoverX >= 0) {
         int cx = hoverX, cy = hoverY;
         if (snapToNearestPoint) SnapToNearestPoint(provider->series, plotWidth, plotHeight, cx, cy);
-        wxGraphicsPath cross = gc->CreatePath();
-        cross.MoveToPoint(plotLeft + cx, plotTop);
-        cross.AddLineToPoint(plotLeft + cx, plotBottom);
-        cross.MoveToPoint(plotLeft, plotTop + cy);
-        cross.AddLineToPoint(plotRight, plotTop + cy);
-        gc->SetPen(*wxRED_PEN);
-        gc->StrokePath(cross);
+        DrawCrosshair(*gc, plot, cx, cy);
       }
     }
 
-    gc->SetPen(*wxBLACK_PEN);
-    gc->SetBrush(*wxTRANSPARENT_BRUSH);
-    gc->DrawRectangle(plotLeft, plotTop, plotWidth, plotHeight);
+    DrawPlotFrame(*gc, plot);
 
     if (drawContent) {
       gc->Clip(plotLeft, plotTop, plotWidth, plotHeight);
       const std::vector<cChartSeries>& series = provider->series;
       if (seriesStyle == 0) {
-        for (const cChartSeries& s : series) {
-          if (s.points.empty()) continue;
-          wxGraphicsPath line = gc->CreatePath();
-          line.MoveToPoint(plotLeft + int(s.points[0].x), plotBottom - int(s.points[0].y));
-          for (size_t i = 1; i < s.points.size(); ++i)
-            line.AddLineToPoint(plotLeft + int(s.points[i].x), plotBottom - int(s.points[i].y));
-          const int w = s.thickLine ? 2 : 1;
-          gc->Translate(w, w);
-          gc->SetPen(wxPen(wxColour(0, 0, 0, 50), w, wxPENSTYLE_SOLID));
-          gc->StrokePath(line);
-          gc->Translate(-w, -w);
-          gc->SetPen(wxPen(ToWxColour(s.colour), w, wxPENSTYLE_SOLID));
-          gc->StrokePath(line);
-        }
+        DrawLineSeries(*gc, series, plot);
       } else if (seriesStyle == 1 && !series.empty() && !series[0].points.empty()) {
         const int half = int(series[0].points[0].x);
         for (size_t j = 0; j < series[0].points.size(); ++j) {

@@ -66,20 +66,20 @@ int64_t cAlgaeAnalysisCalculator::Deviation(int16_t f0, int16_t f1, int16_t f2) 
   return DeviationWithSums(MeasurementSum(), rs, f0, f1, f2);
 }
 
-int64_t cAlgaeAnalysisCalculator::DeviationWithSums(int64_t s, const int64_t (&rs)[3], int f0, int f1, int f2) const {
-  const int shares[3] = {f0, f1, f2};
-  int64_t expected[4] = {0, 0, 0, 0};
-  for (int g = 0; g < 3; ++g) {
-    if (shares[g] == 0 || rs[g] == 0) continue;  // an unset reference adds nothing
-    const int64_t a = (shares[g] * s + 500) / 1000;
-    for (int k = 0; k < 4; ++k) {
-      const int64_t product = a * m_reference[g][k];
-      // The grid search spends its time here: a 32-bit division where the operands allow one.
-      expected[k] += product >= 0 && product <= UINT32_MAX && rs[g] > 0 && rs[g] <= UINT32_MAX
-                         ? int64_t(uint32_t(product) / uint32_t(rs[g]))
-                         : product / rs[g];
-    }
+void cAlgaeAnalysisCalculator::AddContribution(int g, int share, int64_t s, int64_t referenceSum,
+                                               int64_t (&expected)[4]) const {
+  if (share == 0 || referenceSum == 0) return;  // an unset reference adds nothing
+  const int64_t a = (share * s + 500) / 1000;
+  for (int k = 0; k < 4; ++k) {
+    const int64_t product = a * m_reference[g][k];
+    // A 32-bit division where the operands allow one.
+    expected[k] += product >= 0 && product <= UINT32_MAX && referenceSum > 0 && referenceSum <= UINT32_MAX
+                       ? int64_t(uint32_t(product) / uint32_t(referenceSum))
+                       : product / referenceSum;
   }
+}
+
+int64_t cAlgaeAnalysisCalculator::SquaredDistance(const int64_t (&expected)[4]) const {
   int64_t d = 0;
   for (int k = 0; k < 4; ++k) {
     const int64_t e = expected[k] - m_measured[k];
@@ -87,6 +87,39 @@ int64_t cAlgaeAnalysisCalculator::DeviationWithSums(int64_t s, const int64_t (&r
   }
   return d;
 }
+
+int64_t cAlgaeAnalysisCalculator::DeviationWithSums(int64_t s, const int64_t (&rs)[3], int f0, int f1, int f2) const {
+  const int shares[3] = {f0, f1, f2};
+  int64_t expected[4] = {0, 0, 0, 0};
+  for (int g = 0; g < 3; ++g) AddContribution(g, shares[g], s, rs[g], expected);
+  return SquaredDistance(expected);
+}
+
+namespace {
+
+// The contributions of each group at the shares a search visits, each worked out once: the searches visit
+// only multiples of 10 per mille, and each share many times over.
+class cContributionCache {
+ public:
+  template <class Compute>
+  const int64_t* At(int g, int share, Compute compute) {
+    if (share % 10 != 0 || share < 0 || share > 1000) return nullptr;
+    const int slot = share / 10;
+    if (!known[g][slot]) {
+      int64_t(&values)[4] = table[g][slot];
+      values[0] = values[1] = values[2] = values[3] = 0;
+      compute(values);
+      known[g][slot] = true;
+    }
+    return table[g][slot];
+  }
+
+ private:
+  int64_t table[3][101][4];
+  bool known[3][101] = {};
+};
+
+}  // namespace
 
 int64_t cAlgaeAnalysisCalculator::GridSearch(int16_t step, int16_t from0, int16_t to0, int16_t from1, int16_t to1) {
   const int lo0 = m_active[0] ? std::max<int>(from0, 0) : 0, hi0 = m_active[0] ? std::min<int>(to0, 1000) : 0;
@@ -96,18 +129,31 @@ int64_t cAlgaeAnalysisCalculator::GridSearch(int16_t step, int16_t from0, int16_
   const int64_t s = MeasurementSum();
   const int64_t rs[3] = {m_active[0] ? ReferenceSum(0) : 0, m_active[1] || !m_active[2] ? ReferenceSum(1) : 0,
                          m_active[2] ? ReferenceSum(2) : 0};
+  cContributionCache cache;
+  auto deviation = [&](int f0, int f1, int f2) {
+    const int shares[3] = {f0, f1, f2};
+    int64_t expected[4] = {0, 0, 0, 0};
+    for (int g = 0; g < 3; ++g) {
+      const int64_t* part = cache.At(g, shares[g], [&](int64_t(&values)[4]) {
+        AddContribution(g, shares[g], s, rs[g], values);
+      });
+      if (!part) return DeviationWithSums(s, rs, f0, f1, f2);
+      for (int k = 0; k < 4; ++k) expected[k] += part[k];
+    }
+    return SquaredDistance(expected);
+  };
   for (int f0 = lo0; f0 <= hi0; f0 += step) {
     if (m_active[2]) {
       for (int f1 = lo1; f1 <= hi1 && f0 + f1 <= 1000; f1 += step) {
         const int f2 = 1000 - f0 - f1;
-        const int64_t d = DeviationWithSums(s, rs, f0, f1, f2);
+        const int64_t d = deviation(f0, f1, f2);
         if (d < best) {
           best = d;
           m_fraction[0] = int16_t(f0), m_fraction[1] = int16_t(f1), m_fraction[2] = int16_t(f2);
         }
       }
     } else {
-      const int64_t d = DeviationWithSums(s, rs, f0, 1000 - f0, 0);
+      const int64_t d = deviation(f0, 1000 - f0, 0);
       if (d < best) {
         best = d;
         m_fraction[0] = int16_t(f0), m_fraction[1] = int16_t(1000 - f0), m_fraction[2] = 0;

@@ -32,6 +32,10 @@ struct cAlgaeAnalysisCalculator {
 
   // Deviation with the sums worked out once per search; a group of share 0 reads no sum.
   int64_t DeviationWithSums(int64_t s, const int64_t (&rs)[3], int f0, int f1, int f2) const;
+  // What group g with a share of the measurement sum s adds to the expected value at each wavelength.
+  void AddContribution(int g, int share, int64_t s, int64_t referenceSum, int64_t (&expected)[4]) const;
+  // The squared distance of the expected values from the measured ones.
+  int64_t SquaredDistance(const int64_t (&expected)[4]) const;
 
   int32_t m_measured[4];
   int32_t m_gain;

@@ -47,9 +47,9 @@ int RecalculateAlgaeRecords(cDataEntryList& entries, const cAlgaeReferenceCopies
   const bool all = std::none_of(chosen.begin(), chosen.end(), [](bool on) { return on; });
   int done = 0;
   for (int i = 0; i < entries.GetCount(); ++i) {
-    if (entries.Item(i)->GetTypeTag() != "AA") continue;
-    auto* record = dynamic_cast<cDynMeasure*>(entries.ItemForChange(i, false));
-    if (!record) continue;
+    // The record's class tells an "AA" record without making its tag's text.
+    if (!dynamic_cast<const cAlgaeAnalysisMeasure*>(entries.Item(i))) continue;
+    auto* record = static_cast<cDynMeasure*>(entries.ItemForChange(i, false));
     if (std::any_of(std::begin(kMeasuredIds), std::end(kMeasuredIds),
                     [&](int id) { return record->GetValue(id) == NO_VALUE; })) {
       WriteTraceLine("Algae recalculation: record " + std::to_string(i) + " lacks a measured value, left as it is");

@@ -72,7 +72,40 @@ void cAxis::SetVisibleRange(int from, int to) {
   visibleTo = to;
 }
 
-cTickSteps::cTickSteps(const cAxis& axis, int length) {
+bool cAxis::ZoomAt(int pixel, int length, double factor) {
+  const int oldSpan = visibleTo - visibleFrom;
+  const int anchor = PixelToValue(pixel, length);
+  const int span = std::min(std::max(int(oldSpan * factor), minimumSpan), maximum - minimum);
+  if (span == oldSpan) return false;
+  const int from = RoundHalfAway(anchor - factor * (anchor - visibleFrom));
+  SetVisibleRange(from, from + span);
+  return true;
+}
+
+bool cAxis::DragBy(int startFrom, int distance, int length) {
+  const int span = visibleTo - visibleFrom;
+  int from = startFrom + (length > 0 ? RoundHalfAway(double(distance) * span / length) : 0);
+  int to = from + span;
+  if (from < minimum) {
+    to += minimum - from;
+    from = minimum;
+  } else if (to > maximum) {
+    from -= to - maximum;
+    to = maximum;
+  }
+  if (from == visibleFrom) return false;
+  SetVisibleRange(from, to);
+  return true;
+}
+
+bool cAxis::ScrollTo(int position) {
+  const int from = minimum + position;
+  if (from == visibleFrom) return false;
+  SetVisibleRange(from, from + (visibleTo - visibleFrom));
+  return true;
+}
+
+cTickSteps::cTickSteps(const cAxis& axis, int length, int minimumSpacing) {
   const int64_t span = int64_t(axis.visibleTo) - axis.visibleFrom;
   if (length <= 0 || span <= 0) {
     first = axis.visibleFrom;
@@ -81,7 +114,7 @@ cTickSteps::cTickSteps(const cAxis& axis, int length) {
   int64_t wide = 10;
   int64_t major = 100;
   for (int pass = 0; pass < 1000; ++pass) {
-    if (wide * length / span >= axis.minTickSpacing) break;
+    if (wide * length / span >= minimumSpacing) break;
     if (pass % 4 == 1) {
       wide = wide * 5 / 4;
     } else {

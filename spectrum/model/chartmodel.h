@@ -75,10 +75,19 @@ class cAxis : public cScale {
   double ValueToPixel(int value, int length) const;
   // The value at a pixel offset, rounded half away from zero; visibleFrom for a length of 0 or less.
   int PixelToValue(int pixel, int length) const;
-  std::wstring FormatLabel(int value) const;
+  virtual std::wstring FormatLabel(int value) const;
   // Shifts a range that leaves the full range back into it, then widens it around its centre to at least
   // minimumSpan; the widened range is not shifted again.
-  void SetVisibleRange(int from, int to);
+  virtual void SetVisibleRange(int from, int to);
+  // Zooms by factor about the value under a pixel, which stays under it; false when the span would not change
+  // (already at minimumSpan, or at the full range).
+  bool ZoomAt(int pixel, int length, double factor);
+  // Moves a range that started at startFrom by a pointer distance over a length, shifted back into the full
+  // range; false when visibleFrom stays.
+  bool DragBy(int startFrom, int distance, int length);
+  // Moves the window, keeping its span, to start at minimum + position (a scroll bar's position); false when
+  // it already starts there.
+  bool ScrollTo(int position);
 
   int visibleFrom;
   int visibleTo;
@@ -92,7 +101,8 @@ class cAxis : public cScale {
 // decade whose multiples are major ticks. A length of 0 or less (a plot squeezed to nothing) places no ticks:
 // step stays 0.
 struct cTickSteps {
-  cTickSteps(const cAxis& axis, int length);
+  cTickSteps(const cAxis& axis, int length) : cTickSteps(axis, length, axis.minTickSpacing) {}
+  cTickSteps(const cAxis& axis, int length, int minimumSpacing);
   bool HasTicks() const { return step > 0; }
 
   int step = 0;
