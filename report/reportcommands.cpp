@@ -1,10 +1,8 @@
 // The report on the bus: the data object's notices, the batch language's report commands, the update on
 // the redraw throttle, the shared selection and the page actions that change the data.
-#include <wx/datetime.h>
 
 #include "core/channels.h"
 #include "core/tools/decimaltext.h"
-#include "core/tools/folders.h"
 #include "core/varcommand.h"
 #include "data/data.h"
 #include "data/recordtypes.h"
@@ -159,15 +157,14 @@ void cReportCore::OnReportCommand(const wxString& rest) {
   } else if (rest == "Export") {
     ExportRows(0, GetRowCount() - 1);
   } else if (rest.StartsWith("ExportExcel")) {
-    if (exporter) exporter->ExportAllRows(AutoExportPath(true), true);
+    ExportToDocuments(ec_Excel);
   } else if (rest.StartsWith("ExportCsv")) {
-    if (exporter) exporter->ExportAllRows(AutoExportPath(false), false);
+    ExportToDocuments(ec_Csv);
   }
 }
 
-wxString cReportCore::AutoExportPath(bool excel) const {
-  const wxString time = wxDateTime(wxLongLong(data.Now())).Format("%Y-%m-%d %H_%M_%S");
-  return GetDocumentsFolder() + wxString(PathSeparator()) + "QuorvantelExportFile " + time + (excel ? ".xlsx" : ".csv");
+wxString cReportCore::ExportToDocuments(eExportCommand command) {
+  return ::ExportToDocuments(*this, command, prompts, DialogParent(), data.Now());
 }
 
 void cReportCore::OnSidebarCommand(cSidebarCommand* command) {
