@@ -3,6 +3,7 @@
 
 #include "core/channels.h"
 #include "core/tools/decimaltext.h"
+#include "core/tools/traceline.h"
 #include "core/varcommand.h"
 #include "data/data.h"
 #include "data/recordtypes.h"
@@ -23,12 +24,21 @@ void cReportCore::SubscribeToBus() {
 }
 
 void cReportCore::ApplyRowNotice(int row, bool isNew) {
+  if (isNew && row >= 0 && row == GetRowCount() - 1) TraceNewestLine(row);
   if (IsActive()) {
     OnRowChanged(row, isNew);
     return;
   }
   needsRebuild = true;
   RequestUpdate();
+}
+
+// A script that runs the program reads the report's newest line here: the page draws into a buffer that no
+// other program can see.
+void cReportCore::TraceNewestLine(int row) const {
+  wxString text = "Report: newest line";
+  for (const wxString& cell : BuildLine(row).cells) text += " | " + cell;
+  WriteTraceLine(text.utf8_string());
 }
 
 bool cReportCore::SelectionOverlapsView() const {

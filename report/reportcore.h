@@ -233,6 +233,8 @@ class cReportCore : public cUpdateable, public cCommandProcessor, public cExport
   void EnsureCacheCapacity();
   // Applies a row notice: at once when active, else at the next update.
   void ApplyRowNotice(int row, bool isNew);
+  // "Report: newest line" and the line's cells, " | " between them, on the trace.
+  void TraceNewestLine(int row) const;
   void OnReportCommand(const wxString& rest);
   void OnSyncChanged(const wxString& rest);
   bool SelectionOverlapsView() const;

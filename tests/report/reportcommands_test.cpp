@@ -1,5 +1,7 @@
 // The report on the bus: every command text it takes on each channel with its handled mark, the update on
 // the throttle, the selection it shares with the charts, and the texts it writes into records.
+#include <sstream>
+
 #include "core/tools/folders.h"
 #include "core/tools/decimaltext.h"
 #include "support/referencerows.h"
@@ -172,6 +174,31 @@ TEST_F(ReportCommands, ExportCommandsWriteTheReportsLines) {
   EXPECT_EQ(typeCells, 6);
   EXPECT_TRUE(report->exportPrompts.messages.empty());
   EXPECT_EQ(report->exports.size(), 1u);
+}
+
+// Each new last row goes on the trace as the report builds its line, shown or hidden.
+TEST_F(ReportCommands, ANewLastRowIsTracedWithItsCells) {
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    data->ClearAll();
+    if (shown) Show();
+    testing::internal::CaptureStdout();
+    AddPulses(2);
+    AddComment(TimeOfRow(2), "after");
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::vector<std::string> expected;
+    for (int r = 0; r < 3; ++r) {
+      wxString line = "Report: newest line";
+      for (const wxString& cell : report->BuildLine(r).cells) line += " | " + cell;
+      expected.push_back(line.utf8_string());
+    }
+    EXPECT_EQ(expected[2], "Report: newest line | 3 | after");
+    std::vector<std::string> traced;
+    std::istringstream lines(out);
+    for (std::string l; std::getline(lines, l);)
+      if (l.rfind("Report: ", 0) == 0) traced.push_back(l);
+    EXPECT_EQ(traced, expected);
+  }
 }
 
 TEST_F(ReportCommands, SidebarCommandsForTheReportPageOnly) {
