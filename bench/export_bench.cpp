@@ -7,11 +7,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/silentprompts.h"
 #include "bench/windowbenchmain.h"
-#include "data/dataprompts.h"
+#include "core/tools/fixedpoint.h"
 #include "report/export.h"
 
 namespace {
+
+using benchsupport::cSilentPrompts;
 
 constexpr int kCells = 40;
 
@@ -29,12 +32,13 @@ class cBenchRows : public cExportRows {
   cExportLine BuildLine(int row) const override {
     cExportLine line;
     line.time = 1426863903000 + int64_t(row) * 1000;
-    line.cells = {wxString::Format("%d", row + 1), date, time, type, wxString::Format("%d", row)};
+    // Number texts as the report makes them, without the format machinery.
+    line.cells = {FormatFixedPoint(row + 1, 0, false), date, time, type, FormatFixedPoint(row, 0, false)};
     for (int c = 2; c < kCells; ++c) {
       switch (c % 4) {
         case 0: line.cells.push_back(shown); break;
         case 1: line.cells.push_back(calculated); break;
-        case 2: line.cells.push_back(wxString::Format("%d", row % 4000)); break;
+        case 2: line.cells.push_back(FormatFixedPoint(row % 4000, 0, false)); break;
         default: line.cells.push_back(none); break;
       }
     }
@@ -46,25 +50,6 @@ class cBenchRows : public cExportRows {
   int count;
   const wxString date = "2015-03-20", time = "15:05:03", type = "SAT", shown = "0.800", calculated = "~0.345",
                  none = "-";
-};
-
-class cSilentPrompts : public cDataPrompts {
- public:
-  eAnswer AskYesNoCancel(wxWindow*, const wxString&, const wxString&) override { return a_Cancel; }
-  bool AskOkCancel(wxWindow*, const wxString&, const wxString&) override { return false; }
-  void ShowMessage(wxWindow*, const wxString&, const wxString& text) override { failure = text.utf8_string(); }
-  bool ChooseOpenFile(wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&, wxString&,
-                      int&) override {
-    return false;
-  }
-  bool ChooseSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&, wxString&, int&) override {
-    return false;
-  }
-  bool ChooseFolder(wxWindow*, const wxString&, wxString&) override { return false; }
-  int ChooseMergeDistance(wxWindow*) override { return 0; }
-  std::unique_ptr<cLoadProgress> OpenProgress(wxWindow*, const wxString&) override { return nullptr; }
-
-  std::string failure;
 };
 
 enum eTarget { t_Csv, t_Xlsx, t_Clipboard };

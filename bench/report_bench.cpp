@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "bench/dataobjectbus.h"
+#include "bench/silentprompts.h"
 #include "data/data.h"
 #include "report/reportcore.h"
 
@@ -21,7 +22,8 @@ constexpr int kRowHeight = 13;
 // The report with a font of 6 pixels a character.
 class cBenchReport : public cReportCore {
  public:
-  cBenchReport(cData& data, int canvasHeight) : cReportCore(data, 6, kRowHeight - 3), canvasHeight(canvasHeight) {
+  cBenchReport(cData& data, int canvasHeight)
+      : cReportCore(data, prompts, 6, kRowHeight - 3), canvasHeight(canvasHeight) {
     std::vector<int> types;
     for (int t = 0; t < kTypesPerChannel; ++t) types.push_back(6 + t);
     for (int c = 1; c <= kChannels; ++c) devices.push_back({c, types});
@@ -33,6 +35,7 @@ class cBenchReport : public cReportCore {
   std::vector<cReportDevice> ReportDevices() const override { return devices; }
   std::vector<int> ShownValueTypes() const override { return shown; }
 
+  benchsupport::cSilentPrompts prompts;  // only kept by the core
   int canvasHeight;
   std::vector<cReportDevice> devices;
   std::vector<int> shown;

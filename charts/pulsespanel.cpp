@@ -10,6 +10,7 @@
 #include "core/channels.h"
 #include "core/commands.h"
 #include "core/tools/fixedpoint.h"
+#include "core/tools/traceline.h"
 #include "core/valuetypes.h"
 #include "data/record.h"
 #include "data/satmeasure.h"
@@ -206,6 +207,8 @@ cPulseColPanelAdmin::cPulseColPanelAdmin(cPulsesPanel* owner) : owner(owner) {
 void cPulseColPanelAdmin::InsertColumn(int device, int position) {
   auto* column = new cPulseColPanel(columnsWindow, this, columnsWindow);
   column->header->SetText("#" + Whole(device));
+  // The page's texts are drawn where no other program sees them: a script reads them on the trace.
+  WriteTraceLine(("SAT-Chart: column #" + Whole(device)).utf8_string());
   column->SetRowCount(rowCount);
   if (position >= 0 && position < int(columns.size())) {
     deviceNumbers.insert(deviceNumbers.begin() + position, device);
@@ -320,9 +323,13 @@ void cPulseColPanelAdmin::SetSideRow(int row, const cRecord& entry, int reportRo
   side->dateLabel->SetLabel(date);
   side->timeLabel->SetLabel(time);
   const auto* measure = dynamic_cast<const cMeasure*>(&entry);
-  side->measureLabel->SetLabel(Whole(measure ? measure->GetMeasureNumber() : 0));
+  const wxString measureNumber = Whole(measure ? measure->GetMeasureNumber() : 0);
+  side->measureLabel->SetLabel(measureNumber);
   side->reportLabel->SetLabel(Whole(reportRow + 1));
   side->reportRow = reportRow;
+  WriteTraceLine(("SAT-Chart: side row " + Whole(row) + " | " + date + " | " + time + " | " + measureNumber + " | " +
+                  Whole(reportRow + 1))
+                     .utf8_string());
   if (!side->IsShown()) side->Show();
   side->Refresh();
 }

@@ -1,5 +1,6 @@
 #include "report/csv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -69,7 +70,13 @@ cCsv::cCsv(std::string fileName, std::string separator)
 std::string& cCsv::Cell(uint32_t row, uint32_t col) {
   if (cells.size() < size_t(row) + 1) cells.resize(size_t(row) + 1);
   std::vector<std::string>& line = cells[row];
-  if (line.size() < size_t(col) + 1) line.resize(size_t(col) + 1);
+  if (line.size() < size_t(col) + 1) {
+    // A row takes the widest row's room at once: growing it cell by cell leaves freed blocks of every size
+    // behind, which slows each later allocation of a large table.
+    widest = std::max(widest, size_t(col) + 1);
+    if (line.capacity() < size_t(col) + 1) line.reserve(widest);
+    line.resize(size_t(col) + 1);
+  }
   return line[col];
 }
 

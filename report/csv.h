@@ -38,6 +38,7 @@ class cCsv : public cExport {
   std::string fileName;
   std::string separator;
   std::vector<std::vector<std::string>> cells;
+  size_t widest = 0;  // cells of the longest row so far
 };
 
 // The cell text of a number, as cCsv writes it.

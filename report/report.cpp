@@ -3,6 +3,7 @@
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
+#include <wx/config.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
@@ -14,6 +15,7 @@
 #include "data/windata.h"
 #include "devices/device.h"
 #include "devices/devices.h"
+#include "report/exportdialog.h"
 #include "ui/dataprompts_gui.h"
 #include "ui/selectors.h"
 #include "ui/sidebar.h"
@@ -43,13 +45,8 @@ const std::vector<int> kStartTypes{6, 7, 8, 10, 11, 45, 46};
 
 cReport::cReport(wxWindow* parent, cWinData& data, cDataPrompts* prompts)
     : wxPanel(parent, 0, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
-      cReportCore(data, ZeroSize().x, ZeroSize().y),
-      winData(data),
-      prompts(prompts) {
-  if (!prompts) {
-    ownPrompts = std::make_unique<cGuiDataPrompts>();
-    this->prompts = ownPrompts.get();
-  }
+      cReportCore(data, prompts ? *prompts : GetControlPrompts(), ZeroSize().x, ZeroSize().y),
+      winData(data) {
   measure.SetFont(ReportFont(false));
   backBuffer = wxBitmap(1, 1);
   measure.SelectObject(backBuffer);
@@ -226,7 +223,9 @@ void cReport::LayoutPage() { Layout(); }
 
 void cReport::Beep() { wxBell(); }
 
-void cReport::ShowMessage(const wxString& caption, const wxString& text) { prompts->ShowMessage(this, caption, text); }
+void cReport::ShowMessage(const wxString& caption, const wxString& text) { prompts.ShowMessage(this, caption, text); }
+
+void cReport::ExportRows(int first, int last) { ShowExportDialog(*this, first, last, this, prompts, *wxConfigBase::Get()); }
 
 void cReport::OptionsChanged() {
   options->Check(id_ShowMark, ShowMark());

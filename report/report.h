@@ -109,6 +109,8 @@ class cReport : public wxPanel, public cReportCore {
   void FocusCanvas() override;
   void LayoutPage() override;
   void ShowSidebar(bool show, bool updateCheckbox) override;
+  void ExportRows(int first, int last) override;
+  wxWindow* DialogParent() const override { return const_cast<cReport*>(this); }
 
   void PaintHeader(wxDC& dc);
   // The Options menu with the selection items while a selection exists, popped up at the mouse.
@@ -161,8 +163,6 @@ class cReport : public wxPanel, public cReportCore {
   bool IsSelected(int row) const;
 
   cWinData& winData;
-  cDataPrompts* prompts;
-  std::unique_ptr<cDataPrompts> ownPrompts;
   mutable wxMemoryDC measure;  // the 8-point font; selected into the back buffer while drawing
   wxBitmap backBuffer;
   cReportCanvas* canvas = nullptr;

@@ -1,5 +1,6 @@
 // Columns and the building of lines from the data object's report rows.
 #include <algorithm>
+#include <memory>
 
 #include "core/tools/codepage.h"
 #include "core/tools/fixedpoint.h"
@@ -8,8 +9,8 @@
 #include "data/recordtypes.h"
 #include "report/reportcore.h"
 
-cReportCore::cReportCore(cData& data, int textZeroWidth, int textZeroHeight)
-    : cUpdateable(false), rowHeight(textZeroHeight + 3), data(data) {
+cReportCore::cReportCore(cData& data, cDataPrompts& prompts, int textZeroWidth, int textZeroHeight)
+    : cUpdateable(false), rowHeight(textZeroHeight + 3), data(data), prompts(prompts) {
   columnWidth.fill(10 * textZeroWidth);
   columnWidth[kNumberWidthIndex] = 6 * textZeroWidth;
   Reset();
@@ -24,6 +25,15 @@ const cReportRow& cReportCore::Row(int row) const { return *data.ReportRows()[si
 int cReportCore::FirstPositionOfRow(int row) const { return data.ReportLines()[size_t(Row(row).reportLine)]; }
 
 const cRecord* cReportCore::FirstRecordOfRow(int row) const { return data.Entries().Item(FirstPositionOfRow(row)); }
+
+bool cReportCore::IsMeasureRow(int row) const { return Row(row).measureRow; }
+
+int32_t cReportCore::FirstRecordType(int row) const { return FirstRecordOfRow(row)->GetTypeCode(); }
+
+cExportLine cReportCore::BuildLine(int row) const {
+  const std::unique_ptr<cReportLine> line(NewLine(row, Row(row).measureRow));
+  return {line->entryTime, std::move(line->cells)};
+}
 
 bool cReportCore::IsMultiEntryRow(int row) const {
   if (row < 0 || row >= GetRowCount()) return false;
@@ -129,7 +139,7 @@ void cReportCore::WidenForText(const cReportLine& line) {
   if (fixedWidth + textOverflow > totalWidth) SetScrollBars(false, true, true);
 }
 
-cReportLine* cReportCore::BuildLine(int row, bool measureRow) const {
+cReportLine* cReportCore::NewLine(int row, bool measureRow) const {
   const cRecord& entry = *FirstRecordOfRow(row);
   if (measureRow) {
     auto* line = new cReportColumnsLine(entry, row, Row(row).tag, size_t(columnCount));
@@ -153,7 +163,7 @@ bool cReportCore::DoAddLine(bool atEnd) {
     data.RebuildIndexes(true);
     return false;
   }
-  cReportLine* line = BuildLine(row, measureRow);
+  cReportLine* line = NewLine(row, measureRow);
   textOverflow = std::max(textOverflow, TextReach(*line));
   if (atEnd) {
     const bool dropped = cache.Push(line);
@@ -171,7 +181,7 @@ bool cReportCore::DoAddLine(bool atEnd) {
 bool cReportCore::InsertLine(int row) {
   const int position = row - firstRow;
   if (row < 0 || row >= GetRowCount() || position < 0 || position > CacheSize()) return false;
-  cReportLine* line = BuildLine(row, Row(row).measureRow);
+  cReportLine* line = NewLine(row, Row(row).measureRow);
   textOverflow = std::max(textOverflow, TextReach(*line));
   const bool atEnd = position == CacheSize();
   const bool dropped = cache.Insert(line, size_t(position));

@@ -1,10 +1,9 @@
 // The report on the bus: the data object's notices, the batch language's report commands, the update on
 // the redraw throttle, the shared selection and the page actions that change the data.
-#include <wx/datetime.h>
 
 #include "core/channels.h"
 #include "core/tools/decimaltext.h"
-#include "core/tools/folders.h"
+#include "core/tools/traceline.h"
 #include "core/varcommand.h"
 #include "data/data.h"
 #include "data/recordtypes.h"
@@ -25,12 +24,21 @@ void cReportCore::SubscribeToBus() {
 }
 
 void cReportCore::ApplyRowNotice(int row, bool isNew) {
+  if (isNew && row >= 0 && row == GetRowCount() - 1) TraceNewestLine(row);
   if (IsActive()) {
     OnRowChanged(row, isNew);
     return;
   }
   needsRebuild = true;
   RequestUpdate();
+}
+
+// A script that runs the program reads the report's newest line here: the page draws into a buffer that no
+// other program can see.
+void cReportCore::TraceNewestLine(int row) const {
+  wxString text = "Report: newest line";
+  for (const wxString& cell : BuildLine(row).cells) text += " | " + cell;
+  WriteTraceLine(text.utf8_string());
 }
 
 bool cReportCore::SelectionOverlapsView() const {
@@ -159,15 +167,14 @@ void cReportCore::OnReportCommand(const wxString& rest) {
   } else if (rest == "Export") {
     ExportRows(0, GetRowCount() - 1);
   } else if (rest.StartsWith("ExportExcel")) {
-    if (exporter) exporter->ExportAllRows(AutoExportPath(true), true);
+    ExportToDocuments(ec_Excel);
   } else if (rest.StartsWith("ExportCsv")) {
-    if (exporter) exporter->ExportAllRows(AutoExportPath(false), false);
+    ExportToDocuments(ec_Csv);
   }
 }
 
-wxString cReportCore::AutoExportPath(bool excel) const {
-  const wxString time = wxDateTime(wxLongLong(data.Now())).Format("%Y-%m-%d %H_%M_%S");
-  return GetDocumentsFolder() + wxString(PathSeparator()) + "QuorvantelExportFile " + time + (excel ? ".xlsx" : ".csv");
+wxString cReportCore::ExportToDocuments(eExportCommand command) {
+  return ::ExportToDocuments(*this, command, prompts, DialogParent(), data.Now());
 }
 
 void cReportCore::OnSidebarCommand(cSidebarCommand* command) {

@@ -12,10 +12,13 @@
 
 #include "core/commandprocessor.h"
 #include "data/ringarray.h"
+#include "report/export.h"
+#include "report/exportrows.h"
 #include "report/reportlines.h"
 #include "ui/updateable.h"
 
 class cData;
+class cDataPrompts;
 class cSideBarInterface;
 class cRecord;
 struct cReportRow;
@@ -34,17 +37,8 @@ struct cReportScroll {
   int page = 0;
 };
 
-// Where the export commands and menu items go; the export side fills it.
-class cReportExporter {
- public:
-  virtual ~cReportExporter() = default;
-  // The dialog for rows first to last (inclusive).
-  virtual void ShowExportDialog(int first, int last) = 0;
-  // Every row into the file at path without a dialog: the workbook when excel, else a ';' file.
-  virtual void ExportAllRows(const wxString& path, bool excel) = 0;
-};
-
-class cReportCore : public cUpdateable, public cCommandProcessor {
+// The export reads the report through cExportRows: each row's line built afresh, as the view builds it.
+class cReportCore : public cUpdateable, public cCommandProcessor, public cExportRows {
  public:
   static constexpr int kFixedColumns = 5;
   static constexpr int kMarkType = 211;         // the type of the fixed and mark columns
@@ -60,8 +54,9 @@ class cReportCore : public cUpdateable, public cCommandProcessor {
     key_Right = 316, key_Down = 317, key_PageUp = 366, key_PageDown = 367
   };
 
-  // data is not owned. textZeroWidth: the width of the text "0" in the report's font.
-  cReportCore(cData& data, int textZeroWidth, int textZeroHeight);
+  // data and prompts are not owned; prompts puts up the export's error box. textZeroWidth: the width of the
+  // text "0" in the report's font.
+  cReportCore(cData& data, cDataPrompts& prompts, int textZeroWidth, int textZeroHeight);
   ~cReportCore() override;
 
   // --- Slots of the window side ---------------------------------------------------------------------------
@@ -93,17 +88,21 @@ class cReportCore : public cUpdateable, public cCommandProcessor {
   // Lays the page out after a rebuild.
   virtual void LayoutPage() {}
 
-  void SetExporter(cReportExporter* exporter) { this->exporter = exporter; }
-  // The export dialog for rows first to last; nothing until an exporter is set.
-  void ExportRows(int first, int last) {
-    if (exporter) exporter->ShowExportDialog(first, last);
-  }
+  // The "Export Parameters" dialog for rows first to last (inclusive), the window side's.
+  virtual void ExportRows(int first, int last) { (void)first, (void)last; }
+  // The window that parents the export's boxes; null for none.
+  virtual wxWindow* DialogParent() const { return nullptr; }
   // Channels 8, 4, 5, 6 and 29 with the current state replayed; the derived class calls it once it stands,
   // because the replay reaches its slots.
   void SubscribeToBus();
 
   // --- Lines and columns ----------------------------------------------------------------------------------
-  int GetRowCount() const;
+  int GetRowCount() const override;
+  int GetColumnCount() const override { return columnCount; }
+  bool IsMeasureRow(int row) const override;
+  int32_t FirstRecordType(int row) const override;
+  cExportLine BuildLine(int row) const override;
+  void ExportError(const wxString& text) override { SendError(text); }
   bool IsMultiEntryRow(int row) const;
   void RebuildColumns();
   void ResetColumns();
@@ -120,7 +119,7 @@ class cReportCore : public cUpdateable, public cCommandProcessor {
   int TextReach(const cReportLine& line) const;
   void WidenForText(const cReportLine& line);
   int ContentWidth() const;
-  wxString GetColumnTitle(int column) const;
+  wxString GetColumnTitle(int column) const override;
   int ColumnWidthAt(int column) const { return columnWidth[size_t(WidthIndex(column))]; }
 
   // --- Cache and scrolling --------------------------------------------------------------------------------
@@ -173,8 +172,9 @@ class cReportCore : public cUpdateable, public cCommandProcessor {
   void RemoveRow(int row);
   void AddComment(int row, const wxString& text);
   void Post(std::unique_ptr<cBaseCommand> command) { PostCommand(std::move(command), false, false); }
-  // The path of an export without dialog: the documents folder, the fixed name and the local time.
-  wxString AutoExportPath(bool excel) const;
+  // Every row into the documents folder's time-stamped file without a dialog (the batch programs'
+  // exports); the path written.
+  wxString ExportToDocuments(eExportCommand command);
 
   // --- Caret and keys -------------------------------------------------------------------------------------
   bool HandleKey(int keyCode, bool shift, bool ctrl, bool alt);
@@ -219,6 +219,7 @@ class cReportCore : public cUpdateable, public cCommandProcessor {
 
  protected:
   cData& data;
+  cDataPrompts& prompts;
 
  private:
   int WidthIndex(int column) const { return column < kFixedColumns ? kNumberWidthIndex + column : columnType[size_t(column)]; }
@@ -226,12 +227,14 @@ class cReportCore : public cUpdateable, public cCommandProcessor {
   // The records' position of a row's first record.
   int FirstPositionOfRow(int row) const;
   const cRecord* FirstRecordOfRow(int row) const;
-  cReportLine* BuildLine(int row, bool measureRow) const;
+  cReportLine* NewLine(int row, bool measureRow) const;
   void FillColumnsLine(cReportLine& line, int row) const;
   void Renumber(int fromRow);
   void EnsureCacheCapacity();
   // Applies a row notice: at once when active, else at the next update.
   void ApplyRowNotice(int row, bool isNew);
+  // "Report: newest line" and the line's cells, " | " between them, on the trace.
+  void TraceNewestLine(int row) const;
   void OnReportCommand(const wxString& rest);
   void OnSyncChanged(const wxString& rest);
   bool SelectionOverlapsView() const;
@@ -253,7 +256,6 @@ class cReportCore : public cUpdateable, public cCommandProcessor {
   void AppendHtmlLine(std::wstring& html, const cReportLine& line) const;
 
   cRArray<cReportLine> cache{kMinCacheSlots};
-  cReportExporter* exporter = nullptr;
   bool followSelection = true;
   bool showMark = false;
   bool addingComment = false;  // the data object's notice of the report's own comment names the row before it

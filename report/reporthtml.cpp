@@ -74,7 +74,7 @@ wxString cReportCore::GetHtmlTable(int first, int end) const {
       continue;
     }
     // Outside the cache the line is built for this row alone; the cache stays as it is.
-    std::unique_ptr<cReportLine> line(BuildLine(row, Row(row).measureRow));
+    std::unique_ptr<cReportLine> line(NewLine(row, Row(row).measureRow));
     AppendHtmlLine(html, *line);
   }
   html += L"</table>";

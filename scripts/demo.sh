@@ -6,8 +6,14 @@ set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 program=$1
 shift
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+# QV_DEMO_SIM_LOG names a file that keeps the simulator's log (what went over its wire) after the end.
+if [ -n "${QV_DEMO_SIM_LOG:-}" ]; then
+  log=$QV_DEMO_SIM_LOG
+  : >"$log"
+else
+  log=$(mktemp)
+  trap 'rm -f "$log"' EXIT
+fi
 /usr/bin/python3 "$top/tests/sim/tovsim.py" --tcp 10001 --script "$top/scripts/demo-instruments.json" >"$log" 2>&1 &
 sim=$!
 # Until the simulator listens, or has given up because the port is taken.

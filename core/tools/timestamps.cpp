@@ -1,6 +1,8 @@
 #include "core/tools/timestamps.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -28,10 +30,14 @@ wxString FormatTimestamp(int64_t ms, bool withMilliseconds) {
   if (ms == 0) return wxString();
   std::tm local{};
   if (!ToLocalTime(WholeSeconds(ms), local)) return wxString();
-  wxString text = wxString::Format("%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  if (withMilliseconds) text << wxString::Format(".%03d", MillisecondPart(ms));
-  return text;
+  // Into a buffer of its own: the window library's formatting takes a heap block per call, which costs
+  // seconds over the rows of a large export.
+  char text[64];
+  int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                             local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  if (withMilliseconds && length > 0 && size_t(length) < sizeof text)
+    length += std::snprintf(text + length, sizeof text - size_t(length), ".%03d", MillisecondPart(ms));
+  return wxString::FromAscii(text, size_t(std::min<int>(length, int(sizeof text) - 1)));
 }
 
 wxString FormatTimestampForFileName(int64_t ms) {

@@ -20,9 +20,12 @@
 #include "support/referencerows.h"
 #include "support/testsupport.h"
 #include "tests/report/fakereport.h"
+#include "tests/report/support/noprompts.h"
 #include "tests/data/testzone.h"
 
 namespace export_test {
+
+using reporttest::cNoPrompts;
 
 using Grid = std::vector<std::vector<std::string>>;
 
@@ -336,31 +339,6 @@ TEST(ExportLines, MeasureLineOfFewerThanTwoCellsIsReportedAndLeftOut) {
 }
 
 namespace export_test {
-
-class cNoPrompts : public cDataPrompts {
- public:
-  eAnswer AskYesNoCancel(wxWindow*, const wxString&, const wxString&) override { return a_Cancel; }
-  bool AskOkCancel(wxWindow*, const wxString&, const wxString&) override { return false; }
-  void ShowMessage(wxWindow* parent, const wxString& caption, const wxString& text) override {
-    messages.push_back((caption + ": " + text).utf8_string());
-    parents.push_back(parent);
-  }
-  bool ChooseOpenFile(wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&, wxString&,
-                      int&) override {
-    ADD_FAILURE() << "no chooser expected";
-    return false;
-  }
-  bool ChooseSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&, wxString&, int&) override {
-    ADD_FAILURE() << "no chooser expected";
-    return false;
-  }
-  bool ChooseFolder(wxWindow*, const wxString&, wxString&) override { return false; }
-  int ChooseMergeDistance(wxWindow*) override { return 0; }
-  std::unique_ptr<cLoadProgress> OpenProgress(wxWindow*, const wxString&) override { return nullptr; }
-
-  std::vector<std::string> messages;
-  std::vector<wxWindow*> parents;
-};
 
 std::string FileBytes(const wxString& path) {
   std::ifstream file(path.utf8_string(), std::ios::binary);

@@ -1,7 +1,11 @@
 // The report on the bus: every command text it takes on each channel with its handled mark, the update on
 // the throttle, the selection it shares with the charts, and the texts it writes into records.
+#include <sstream>
+
 #include "core/tools/folders.h"
 #include "core/tools/decimaltext.h"
+#include "support/referencerows.h"
+#include "tests/report/support/csvreading.h"
 #include "tests/report/support/reportfixture.h"
 
 using namespace reporttest;
@@ -129,14 +133,72 @@ TEST_F(ReportCommands, MarkCommandsAddAndDropAMarkColumnPerShownChannel) {
   Check();
 }
 
-TEST_F(ReportCommands, ExportCommandsReachTheExporter) {
+// "ReportExport" opens the dialog over every row; the batch programs' exports write the report's own lines,
+// built afresh, into the documents folder's time-stamped file without asking.
+TEST_F(ReportCommands, ExportCommandsWriteTheReportsLines) {
   AddPulses(6);
+  AddComment(TimeOfRow(6), "done; for now");
   Show();
   PostPlain(ch_Unknown, "ReportExport");
+  EXPECT_EQ(report->exports, std::vector<wxString>{"dialog 0-6"});
+
+  const auto name = qvtest::ReferenceRows("tests/report/localtime_reference.py",
+                                          {"--name", std::to_string(data->Now() / 1000)});
+  ASSERT_EQ(name.size(), 1u);
+  const std::string stem = GetDocumentsFolder().utf8_string() + "/" + name[0][0];
   PostPlain(ch_Unknown, "ReportExportCsv");
+  const cCsvReading csv = ReadCsv(stem + ".csv");
+  EXPECT_EQ(csv.facts, "utf8=1 bom=0 lf=1 cr=0");
+  // The report-file line, the titles, the six measure rows and the comment.
+  ASSERT_EQ(csv.rows.size(), 9u);
+  std::vector<std::string> titles{"Sync", "Datetime", "Time (abs/ms)", "Time (rel/ms)"};
+  for (int c = 3; c < report->columnCount; ++c) titles.push_back(report->GetColumnTitle(c).utf8_string());
+  EXPECT_EQ(csv.rows[1], titles);
+  for (int r = 0; r < 6; ++r) {
+    SCOPED_TRACE(r);
+    std::vector<std::string> expected{"", (Cell(r, 1) + " " + Cell(r, 2) + ".000").utf8_string(),
+                                      std::to_string(TimeOfRow(r)), std::to_string(1000 * r)};
+    for (int c = 3; c < report->columnCount; ++c) expected.push_back(Cell(r, c) == "-" ? "" : Cell(r, c).utf8_string());
+    // A row ends with its last cell that holds a value: channel 2 has none here.
+    while (expected.back().empty()) expected.pop_back();
+    EXPECT_EQ(csv.rows[size_t(2 + r)], expected);
+  }
+  EXPECT_EQ(csv.rows[8], std::vector<std::string>{"done; for now"});
+
   PostPlain(ch_Unknown, "ReportExportExcel(1)");
-  const wxString file = GetDocumentsFolder() + "/QuorvantelExportFile 2023-11-14 22_13_20";
-  EXPECT_EQ(report->exports, (std::vector<wxString>{"dialog 0-5", "csv " + file + ".csv", "excel " + file + ".xlsx"}));
+  const auto book = qvtest::ReferenceRows("tests/report/xlsx_reference.py", {stem + ".xlsx"});
+  ASSERT_FALSE(book.empty());
+  EXPECT_EQ(book[0], (std::vector<std::string>{"sheets", "Sheet1"}));
+  int typeCells = 0;
+  for (const auto& line : book) typeCells += line.size() > 3 && line[0] == "cell" && line[3] == Cell(0, 3).utf8_string();
+  EXPECT_EQ(typeCells, 6);
+  EXPECT_TRUE(report->exportPrompts.messages.empty());
+  EXPECT_EQ(report->exports.size(), 1u);
+}
+
+// Each new last row goes on the trace as the report builds its line, shown or hidden.
+TEST_F(ReportCommands, ANewLastRowIsTracedWithItsCells) {
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    data->ClearAll();
+    if (shown) Show();
+    testing::internal::CaptureStdout();
+    AddPulses(2);
+    AddComment(TimeOfRow(2), "after");
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::vector<std::string> expected;
+    for (int r = 0; r < 3; ++r) {
+      wxString line = "Report: newest line";
+      for (const wxString& cell : report->BuildLine(r).cells) line += " | " + cell;
+      expected.push_back(line.utf8_string());
+    }
+    EXPECT_EQ(expected[2], "Report: newest line | 3 | after");
+    std::vector<std::string> traced;
+    std::istringstream lines(out);
+    for (std::string l; std::getline(lines, l);)
+      if (l.rfind("Report: ", 0) == 0) traced.push_back(l);
+    EXPECT_EQ(traced, expected);
+  }
 }
 
 TEST_F(ReportCommands, SidebarCommandsForTheReportPageOnly) {
@@ -144,6 +206,20 @@ TEST_F(ReportCommands, SidebarCommandsForTheReportPageOnly) {
   recorder->Post(std::make_unique<cSidebarCommand>(4, true));
   recorder->Post(std::make_unique<cSidebarCommand>(3, true));
   EXPECT_EQ(report->sidebar, (std::vector<std::string>{"hide with box", "show with box"}));
+  // Mode 1 ticks or unticks one type, mode 2 every type; for another page nothing.
+  const struct {
+    int target;
+    int mode;  // -1: one type
+    int valueType;
+    bool show;
+  } commands[] = {{3, -1, vt_YII, true},        {3, -1, vt_F, false},         {4, -1, vt_F, true},
+                  {3, sb_AllTypes, 0, false}, {4, sb_AllTypes, 0, true},  {3, sb_AllTypes, 0, true}};
+  for (const auto& c : commands)
+    recorder->Post(c.mode < 0 ? std::make_unique<cSidebarCommand>(c.target, c.valueType, c.show)
+                              : std::make_unique<cSidebarCommand>(c.target, eSidebarMode(c.mode), c.show));
+  EXPECT_EQ(report->sideBar.calls,
+            (std::vector<std::string>{"tick " + std::to_string(vt_YII), "untick " + std::to_string(vt_F), "untick all",
+                                      "tick all"}));
 }
 
 TEST_F(ReportCommands, EditedTextsGoIntoTheRecordAndOutOnTheBus) {

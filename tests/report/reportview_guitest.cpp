@@ -10,22 +10,31 @@
 #include <wx/frame.h>
 #include <wx/graphics.h>
 #include <wx/menu.h>
+#include <wx/printdlg.h>
+#include <wx/prntbase.h>
+#include <wx/radiobut.h>
 
 #include "core/commandnametable.h"
+#include "core/valuetypeids.h"
 #include "core/commandrouter.h"
 #include "core/variablestore.h"
 #include "data/windata.h"
+#include "devices/devices.h"
 #include "devices/support/busrecorder.h"
 #include "report/report.h"
 #include "support/testsupport.h"
 #include "tests/data/loadfakes.h"
 #include "tests/data/support/datafixture.h"
+#include "tests/report/support/csvreading.h"
 #include "tests/ui/support/modaltest.h"
+#include "tests/ui/support/testprompts.h"
 #include "ui/dataprompts_gui.h"
 
 namespace reportview_guitest {
 
-class cNotingPrompts : public cGuiDataPrompts {
+using qvtest::cModalScript;
+
+class cNotingPrompts : public qvtest::cTestGuiPrompts {
  public:
   void ShowMessage(wxWindow*, const wxString& caption, const wxString& text) override {
     messages.push_back((caption + ": " + text).utf8_string());
@@ -111,6 +120,29 @@ class ReportView : public ::testing::Test {
     report->Canvas().GetEventHandler()->ProcessEvent(event);
   }
   bool Has(int id) const { return report->OptionsMenu().FindItem(id) != nullptr; }
+  // A click on a button of the bar.
+  void Click(int id) {
+    wxWindow* button = report->FindWindow(id);
+    ASSERT_NE(button, nullptr) << id;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+  }
+  // A menu item chosen, a check item toggled first as the menu does.
+  void Choose(int id) {
+    wxMenuItem* item = report->OptionsMenu().FindItem(id);
+    ASSERT_NE(item, nullptr) << id;
+    if (item->IsCheckable()) item->Check(!item->IsChecked());
+    wxCommandEvent choice(wxEVT_MENU, id);
+    choice.SetInt(item->IsCheckable() && item->IsChecked());
+    report->GetEventHandler()->ProcessEvent(choice);
+  }
+  std::vector<std::string> CellsOfRow(int row) const {
+    std::vector<std::string> cells;
+    const cReportLine* line = report->CachedLine(row);
+    for (size_t c = 3; line && c < line->cells.size(); ++c) cells.push_back(line->cells[c].utf8_string());
+    return cells;
+  }
 
   cVariableStore store;
   cCommandRouter router;
@@ -312,6 +344,152 @@ TEST_F(ReportView, PrintedPagesCarryTheReportHeader) {
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Quorvantel Report: (1/"), std::string::npos) << text;
   EXPECT_NE(text.find("2023-11-14"), std::string::npos) << text;
+}
+
+// The Options menu's exports open the report's dialog over its rows and write the chosen file: all rows, then
+// the selection, read back with python3's csv module.
+TEST_F(ReportView, TheExportItemsWriteTheRowsThroughTheDialog) {
+  AddPulses(6);
+  AddComment(datatest::kBaseTime + 6500, "the end; really");
+  report->Update();
+  const struct {
+    const char* name;
+    int item;
+    int first, last;
+  } cases[] = {{"all rows", cReport::id_ExportAll, 0, 6}, {"the selection", cReport::id_ExportSelected, 2, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.item == cReport::id_ExportSelected) report->SelectRange(c.last, c.first);
+    report->ShowOptionsMenu();
+    const std::string path = qvtest::TestHome() + "/export " + std::to_string(c.first) + ".csv";
+    prompts.choosers.clear();
+    prompts.choices = {{wxString::FromUTF8(path), 0}};
+    cModalScript script;
+    script.Then([&](wxDialog& dialog) {
+      EXPECT_EQ(dialog.GetTitle(), "Export Parameters");
+      return wxID_OK;
+    });
+    Choose(c.item);
+    ASSERT_EQ(prompts.choosers.size(), 1u);
+    EXPECT_EQ(prompts.choosers[0].parent, frame) << "the chooser goes to the report's frame";
+    const reporttest::cCsvReading csv = reporttest::ReadCsv(path);
+    ASSERT_GE(csv.rows.size(), 2u);
+    EXPECT_EQ(csv.rows[0].back(), "Quorvantel (rev1255) report file");
+    EXPECT_EQ(csv.rows[1], (std::vector<std::string>{"Time (rel/ms)", "Type", "No."}));
+    std::vector<std::vector<std::string>> expected;
+    for (int r = c.first; r <= c.last; ++r) {
+      if (r == 6) {
+        expected.push_back({"the end; really"});
+        continue;
+      }
+      expected.push_back({std::to_string(1000 * (r - c.first))});
+      for (const std::string& cell : CellsOfRow(r)) expected.back().push_back(cell);
+    }
+    EXPECT_EQ(std::vector<std::vector<std::string>>(csv.rows.begin() + 2, csv.rows.end()), expected);
+  }
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+// Clear asks about the unsaved set, saves it through the chooser and empties the report; Load brings the file
+// back into it; Save cancelled in its chooser changes nothing.
+TEST_F(ReportView, TheButtonsSaveClearAndLoadTheDataSet) {
+  loadDevices.Connect(1, 3);
+  AddPulses(4);
+  report->Update();
+  const std::vector<std::string> before = CellsOfRow(3);
+  ASSERT_FALSE(before.empty());
+  const wxString path = wxString::FromUTF8(qvtest::TestHome() + "/set.tov");
+  {
+    cModalScript script;
+    script.Answer(wxID_YES);
+    prompts.choices = {{path, 0}};
+    Click(cReport::id_ClearAll);
+    EXPECT_EQ(script.Seen(), std::vector<std::string>{"Clear"});
+  }
+  EXPECT_TRUE(wxFileExists(path));
+  EXPECT_EQ(report->GetRowCount(), 0);
+  EXPECT_EQ(report->CacheSize(), 0);
+  prompts.choices = {{path, 0}};
+  Click(cReport::id_Load);
+  Settle();
+  report->Update();
+  EXPECT_EQ(report->GetRowCount(), 4);
+  EXPECT_EQ(CellsOfRow(3), before);
+  prompts.choices = {{"", 0}};
+  Click(cReport::id_Save);
+  std::vector<std::string> titles;
+  for (const auto& chooser : prompts.choosers) titles.push_back(chooser.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Save Data File", "Open Data File", "Save Data File"}));
+  EXPECT_EQ(report->GetRowCount(), 4);
+  EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front();
+}
+
+// The two check items clicked in the menu: Follow Selection off leaves the view where it is when the charts
+// select, on again it jumps to the selection; Show Mark follows its item.
+TEST_F(ReportView, TheCheckItemsClickedInTheMenu) {
+  AddPulses(60);
+  report->Update();
+  Choose(cReport::id_FollowSelection);
+  EXPECT_FALSE(report->FollowSelection());
+  data->SetSelection(30, 33);
+  report->Update();
+  EXPECT_EQ(report->FirstVisibleRow(), 0);
+  Choose(cReport::id_FollowSelection);
+  EXPECT_TRUE(report->FollowSelection());
+  EXPECT_EQ(report->FirstVisibleRow(), 30);
+  for (const bool shown : {true, false}) {
+    Choose(cReport::id_ShowMark);
+    EXPECT_EQ(report->ShowMark(), shown);
+  }
+}
+
+// The preview frame keeps its preview to itself.
+struct cPreviewOf : wxPreviewFrame {
+  static wxPrintPreviewBase* Get(wxPreviewFrame& frame) { return frame.*(&cPreviewOf::m_printPreview); }
+};
+
+// Preview of all rows and of the selection: the preview window shows the HTML pages; Page Setup opens the
+// page-setup dialog.
+TEST_F(ReportView, PreviewAndPageSetupOpenTheirWindows) {
+  AddPulses(120);
+  report->Update();
+  const auto previewPages = [this](int item) {
+    report->ShowOptionsMenu();
+    Choose(item);
+    Settle();
+    int pages = -1;
+    for (wxWindow* window : wxTopLevelWindows)
+      if (auto* preview = dynamic_cast<wxPreviewFrame*>(window)) {
+        EXPECT_EQ(preview->GetTitle(), "Printing Report Preview");
+        pages = cPreviewOf::Get(*preview)->GetMaxPage();
+        preview->Close(true);
+      }
+    Settle();
+    return pages;
+  };
+  const int all = previewPages(cReport::id_Preview);
+  EXPECT_GT(all, 1);
+  report->SelectRange(0, 2);
+  EXPECT_EQ(previewPages(cReport::id_PreviewSelected), 1);
+  cModalScript script;
+  script.Answer(wxID_CANCEL);
+  Choose(cReport::id_PageSetup);
+  EXPECT_EQ(script.Seen().size(), 1u);
+}
+
+// "Insert Settings" has the instruments deliver their settings as comment lines, which the report shows as
+// its newest rows; without an instrument one empty line.
+TEST_F(ReportView, InsertSettingsAddsTheSettingsLine) {
+  cDevices devices;
+  AddPulses(2);
+  report->Update();
+  Choose(cReport::id_InsertSettings);
+  Settle();
+  report->Update();
+  ASSERT_EQ(report->GetRowCount(), 3);
+  EXPECT_EQ(report->FirstRecordType(2), kSyncUserComment);
+  ASSERT_NE(report->CachedLine(2), nullptr);
+  EXPECT_EQ(report->CachedLine(2)->GetKind(), cReportLine::k_TextOnly);
 }
 
 }  // namespace reportview_guitest

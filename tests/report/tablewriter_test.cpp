@@ -15,8 +15,12 @@
 #include "report/xlsx.h"
 #include "support/referencerows.h"
 #include "support/testsupport.h"
+#include "tests/report/support/csvreading.h"
 
 namespace tablewriter_test {
+
+using reporttest::cCsvReading;
+using reporttest::ReadCsv;
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -27,31 +31,6 @@ std::string FileBytes(const std::string& path) {
   std::ostringstream bytes;
   bytes << file.rdbuf();
   return bytes.str();
-}
-
-std::string FromHex(const std::string& hex) {
-  std::string bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return bytes;
-}
-
-// The csv module's reading of the file: its facts line, then the cells.
-struct cCsvReading {
-  std::string facts;
-  Rows rows;
-};
-
-cCsvReading ReadCsv(const std::string& path) {
-  Rows lines = qvtest::ReferenceRows("tests/report/csv_reference.py", {path});
-  cCsvReading reading;
-  if (lines.empty()) return reading;
-  for (size_t i = 0; i < lines[0].size(); ++i) reading.facts += (i ? " " : "") + lines[0][i];
-  for (size_t i = 1; i < lines.size(); ++i) {
-    std::vector<std::string> cells;
-    for (size_t c = 1; c < lines[i].size(); ++c) cells.push_back(FromHex(lines[i][c]));
-    reading.rows.push_back(cells);
-  }
-  return reading;
 }
 
 using Fill = std::function<void(Export::cExport&)>;

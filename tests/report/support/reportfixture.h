@@ -11,16 +11,33 @@
 
 #include "core/valuetypeids.h"
 #include "report/reportcore.h"
+#include "ui/sidebarlogic.h"
 #include "tests/data/support/datafixture.h"
+#include "tests/report/support/noprompts.h"
 
 namespace reporttest {
 
 inline constexpr int kCharWidth = 6;
 inline constexpr int kRowHeight = 13;
 
-class FakeReport : public cReportCore, public cReportExporter {
+// A side bar that notes what the side-bar commands ask of it.
+class cRecordingSideBar : public cSideBarInterface {
  public:
-  explicit FakeReport(cData& data) : cReportCore(data, kCharWidth, kRowHeight - 3) { SetExporter(this); }
+  void EnableValueType(int valueType, bool enable) override {
+    calls.push_back((enable ? "enable " : "disable ") + std::to_string(valueType));
+  }
+  void UncheckAllValueTypes(bool uncheck) override { calls.push_back(uncheck ? "untick all" : "tick all"); }
+  void CheckValueType(int valueType, bool check) override {
+    calls.push_back((check ? "tick " : "untick ") + std::to_string(valueType));
+  }
+  std::vector<int> GetShownValueTypes() const override { return {}; }
+
+  std::vector<std::string> calls;
+};
+
+class FakeReport : public cReportCore {
+ public:
+  explicit FakeReport(cData& data) : cReportCore(data, exportPrompts, kCharWidth, kRowHeight - 3) {}
 
   int TextWidth(const wxString& text) const override { return kCharWidth * int(text.length()); }
   int CanvasHeight() const override { return canvasHeight; }
@@ -28,6 +45,7 @@ class FakeReport : public cReportCore, public cReportExporter {
   std::vector<cReportDevice> ReportDevices() const override { return devices; }
   bool IsChannelShown(int channel) const override { return !hiddenChannels.count(channel); }
   std::vector<int> ShownValueTypes() const override { return shownTypes; }
+  cSideBarInterface* SideBar() const override { return &sideBar; }
   void DrawAll(bool) override { ++drawAll; }
   void DrawLine(int position) override { drawnLines.push_back(position); }
   void Beep() override { ++beeps; }
@@ -41,10 +59,7 @@ class FakeReport : public cReportCore, public cReportExporter {
     ++rebuilds;
     cReportCore::Rebuild(start);
   }
-  void ShowExportDialog(int first, int last) override { exports.push_back(wxString::Format("dialog %d-%d", first, last)); }
-  void ExportAllRows(const wxString& path, bool excel) override {
-    exports.push_back((excel ? "excel " : "csv ") + path);
-  }
+  void ExportRows(int first, int last) override { exports.push_back(wxString::Format("dialog %d-%d", first, last)); }
 
   // A canvas that shows rows line slots: rows - 1 whole rows and a part of one more.
   void SetCanvasRows(int rows) { canvasHeight = (rows - 1) * kRowHeight + 1; }
@@ -60,7 +75,9 @@ class FakeReport : public cReportCore, public cReportExporter {
   std::vector<std::string> messages;
   int rebuilds = 0;
   std::vector<wxString> exports;
+  cNoPrompts exportPrompts;  // constructed after the core, which only keeps the reference
   std::vector<std::string> sidebar;
+  mutable cRecordingSideBar sideBar;
 };
 
 // The invariants of the cache against the data object; "" when all hold.
