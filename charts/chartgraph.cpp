@@ -281,10 +281,8 @@ void cChartGraph::BuildSideColumn() {
     records->Add(new cButton(recordParent, idDeleteRecord, "Delete Record"), 0, wxEXPAND);
   }
   recordParent->SetSizer(records);
-  if (sideBar)
-    view.shownTypes = sideBar->GetShownValueTypes();
-  else
-    SendError("SideBarPanel nicht gesetzt");
+  if (!sideBar) SendError("SideBarPanel nicht gesetzt");
+  view.shownTypes = CollectShownTypes();
   if (notebook) {
     channelList = new cChannelListBox(notebook, this);
     notebook->AddPage(sideBarPanel, ChartGuiText(69));
@@ -334,8 +332,12 @@ std::vector<int> cChartGraph::SelectedChannels() const {
   return channels;
 }
 
+std::vector<int> cChartGraph::CollectShownTypes() const {
+  return sideBar ? sideBar->GetShownValueTypes() : std::vector<int>();
+}
+
 void cChartGraph::Update() {
-  if (sideBar) view.shownTypes = sideBar->GetShownValueTypes();
+  view.shownTypes = CollectShownTypes();
   const int group = scaleSelector->GetSelectedScale();
   if (group != view.currentScale) view.SelectScale(group);
   cChartRequest request;

@@ -127,6 +127,10 @@ class cChartGraph : public cGraphPanel, public cCommandProcessor {
   // The last seen state of "FOFM", shared by every chart page; tests start from "not running".
   static void ResetFoFmState();
 
+ protected:
+  // The types the side bar shows: ticked, and delivered by a connected device.
+  virtual std::vector<int> CollectShownTypes() const;
+
  private:
   void BuildSideColumn();
   void BuildButtonRow();
