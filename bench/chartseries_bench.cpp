@@ -48,6 +48,8 @@ void BM_ChartSeriesRebuild(benchmark::State& state) {
   cChartSeriesBuilder builder;
   std::vector<std::unique_ptr<cGraphSeries>> series;
   int64_t start = 0;
+  // The page rebuilds the same record again and again: time the rebuilds after the first.
+  builder.Build(set.data, set.request, series, start);
   for (auto _ : state) {
     builder.Build(set.data, set.request, series, start);
     benchmark::DoNotOptimize(series.data());

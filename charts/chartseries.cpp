@@ -60,7 +60,13 @@ cGraphSeries& cChartSeriesBuilder::Slot(int type, int channel, bool highlighted,
   const int index = type * kChartChannelCount + channel;
   cGraphSeries*& slot = slots[size_t(index)];
   if (!slot) {
-    auto series = std::make_unique<cGraphSeries>();
+    std::unique_ptr<cGraphSeries> series;
+    if (spare.empty()) {
+      series = std::make_unique<cGraphSeries>();
+    } else {
+      series = std::move(spare.back());
+      spare.pop_back();
+    }
     series->valueType = type;
     series->dimmed = !highlighted;
     series->kind = style;
@@ -82,15 +88,19 @@ void cChartSeriesBuilder::TimeRoad(const cData& data, const cChartRequest& reque
     const int32_t code = record->GetTypeCode();
     if (ClosesChartRecord(request.kind, code)) break;
     if (code <= kLastUnchartedCode) continue;
-    const auto* measure = dynamic_cast<const cMeasure*>(record);
-    if (!measure) continue;
+    const auto* measure = static_cast<const cMeasure*>(record);
+    if (code == kTypeMultiOnlineMeasure) {
+      if (!dynamic_cast<const cMultiOnlineMeasure*>(record)) continue;
+    } else if (!dynamic_cast<const cMeasure*>(record)) {
+      continue;
+    }
     const int channel = measure->GetDeviceNumber();
     if (!request.filter.ChannelOn(channel)) continue;
     const bool highlighted = channel == request.currentChannel;
     const double x = double(record->GetTime() - startTime) / 1000.0;
     if (code == kTypeMultiOnlineMeasure) {
-      const auto* multi = dynamic_cast<const cMultiOnlineMeasure*>(measure);
-      const int type = multi ? multi->GetValueTypeId() : -1;
+      const auto* multi = static_cast<const cMultiOnlineMeasure*>(record);
+      const int type = multi->GetValueTypeId();
       if (!request.filter.TypeOn(type)) continue;
       cGraphSeries& series = Slot(type, channel, highlighted, 0);
       const double step = double(multi->GetInterval()) / 1000.0;
@@ -178,6 +188,18 @@ void cChartSeriesBuilder::ParMeasures(cData& data, const cChartRequest& request)
 
 bool cChartSeriesBuilder::Build(cData& data, const cChartRequest& request,
                                 std::vector<std::unique_ptr<cGraphSeries>>& series, int64_t& startTime) {
+  for (std::unique_ptr<cGraphSeries>& old : series) {
+    if (!old) continue;
+    old->x.clear();
+    old->y.clear();
+    old->separate.clear();
+    old->screenX.clear();
+    old->screenY.clear();
+    old->extra.clear();
+    old->xAscending = false;
+    old->colour = cRgb();
+    spare.push_back(std::move(old));
+  }
   series.clear();
   if (request.record < 0) return false;
   const bool parRoad = request.kind == ck_LightCurve && request.xMode == 1;

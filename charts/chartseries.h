@@ -49,7 +49,8 @@ struct cChartRequest {
 };
 
 // Keeps its table of 211 x 256 series slots between rebuilds, so that a rebuild clears only the slots that
-// the last one filled.
+// the last one filled, and takes the series of the last rebuild back to refill them: their arrays keep
+// their room, so a rebuild of a record that did not shrink allocates nothing.
 class cChartSeriesBuilder {
  public:
   cChartSeriesBuilder();
@@ -69,5 +70,6 @@ class cChartSeriesBuilder {
 
   std::vector<cGraphSeries*> slots;  // owned by filled until they are handed over
   std::vector<std::unique_ptr<cGraphSeries>> filled;
+  std::vector<std::unique_ptr<cGraphSeries>> spare;  // emptied series of the last rebuild
   std::vector<int> filledSlots;  // slot index of each entry of filled
 };
