@@ -36,6 +36,9 @@ struct cGraphPanelTable : cGraphPanel {
 struct cChartGraphTable : cChartGraph {
   static const wxEventTable& Of() { return sm_eventTable; }
 };
+struct cGraphCanvasTable : cGraphCanvas {
+  static const wxEventTable& Of() { return sm_eventTable; }
+};
 
 class cTableBuilder {
  public:
@@ -47,12 +50,13 @@ class cTableBuilder {
     entries.push_back({type, first, last});
     return *this;
   }
-  // The 19 mouse events of one handler, in the windowing library's order.
+  // The 19 mouse events of one handler, in the windowing library's order; its group macro adds the magnify
+  // gesture as a twentieth.
   cTableBuilder& AllMouse() {
     for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
                              wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN,
                              wxEVT_AUX1_UP, wxEVT_AUX1_DCLICK, wxEVT_AUX2_DOWN, wxEVT_AUX2_UP, wxEVT_AUX2_DCLICK,
-                             wxEVT_MOTION, wxEVT_LEAVE_WINDOW, wxEVT_ENTER_WINDOW, wxEVT_MOUSEWHEEL})
+                             wxEVT_MOTION, wxEVT_LEAVE_WINDOW, wxEVT_ENTER_WINDOW, wxEVT_MOUSEWHEEL, wxEVT_MAGNIFY})
       One(type);
     return *this;
   }
@@ -75,6 +79,12 @@ TEST(EventTables, GraphPanelEntriesInOrder) {
   expected.One(wxEVT_TEXT, 111).One(wxEVT_BUTTON, 115).One(wxEVT_BUTTON, 116).One(wxEVT_CHECKBOX, 121);
   expected.Range(wxEVT_RADIOBUTTON, 123, 127);
   EXPECT_EQ(Entries(cGraphPanelTable::Of()), expected.entries);
+}
+
+TEST(EventTables, GraphCanvasEntriesInOrder) {
+  cTableBuilder expected;
+  expected.One(wxEVT_PAINT).AllMouse().One(wxEVT_SIZE).One(wxEVT_ERASE_BACKGROUND).One(wxEVT_MOUSE_CAPTURE_LOST);
+  EXPECT_EQ(Entries(cGraphCanvasTable::Of()), expected.entries);
 }
 
 TEST(EventTables, ChartPageEntriesInOrder) {
