@@ -2,6 +2,7 @@
 
 #include <wx/panel.h>
 
+#include "charts/chartgraph.h"
 #include "charts/pulsespanel.h"
 #include "core/guitexts.h"
 #include "data/windata.h"
@@ -46,6 +47,12 @@ constexpr cMainPageRow kMainPages[] = {
 
 using cPageMaker = wxWindow* (*)(wxWindow* parent, cDeviceCommand* device);
 
+// A chart page on the program's data object; none (the slot stays empty) before there is one.
+wxWindow* MakeChartPage(wxWindow* parent, int kind) {
+  cWinData* data = dynamic_cast<cWinData*>(cData::First());
+  return data ? new cChartGraph(parent, kind, *data) : nullptr;
+}
+
 struct cPageMakerRow {
   int slot;
   cPageMaker make;
@@ -54,6 +61,9 @@ struct cPageMakerRow {
 // The pages whose classes exist; every other slot gets an empty panel.
 // clang-format off
 constexpr cPageMakerRow kPageMakers[] = {
+    {ns_Chart,            [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return MakeChartPage(parent, ck_Chart); }},
+    {ns_LightCurve,       [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return MakeChartPage(parent, ck_LightCurve); }},
+    {ns_InductionCurve,   [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return MakeChartPage(parent, ck_InductionCurve); }},
     {ns_Memory,        [](wxWindow* parent, cDeviceCommand* device) -> wxWindow* { return new cMemoryPanel(parent, device); }},
     {ns_AlgaeAnalysis, [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeAnalysisPanel(parent); }},
     {ns_AlgaeSettings, [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeAnalysisSettingsPanel(parent); }},
@@ -83,7 +93,8 @@ wxWindow* cPlaceholderPageFactory::MakePage(int slot, wxWindow* parent, cDeviceC
   if (slot == ns_Report && shown) return new cReport(parent, *shown);
   if (slot == ns_SatChart && shown) return new cPulsesPanel(parent, *shown);
   for (const cPageMakerRow& row : kPageMakers)
-    if (row.slot == slot) return row.make(parent, device);
+    if (row.slot == slot)
+      if (wxWindow* page = row.make(parent, device)) return page;
   return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
                      MainPageTitle(slot));
 }

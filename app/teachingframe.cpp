@@ -9,7 +9,7 @@
 #include "app/closehandling.h"
 #include "app/mainframe.h"
 #include "app/searchframe.h"
-#include "charts/timegraph.h"
+#include "charts/chartgraph.h"
 #include "core/channels.h"
 #include "core/guitexts.h"
 #include "core/tools/decimaltext.h"
@@ -221,7 +221,7 @@ void cTeachingMainFrame::BuildWindows(wxPanel* content) {
   // --- Upper row: the chart and the right column ------------------------------------------------------------
   wxPanel* chartPanel = KindB(content);
   Freeze();
-  chart = new cTimeGraphPage(chartPanel);
+  chart = new cChartGraph(chartPanel, ck_Teaching, appData.Data());
   auto* chartSizer = new wxBoxSizer(wxVERTICAL);
   chartSizer->Add(chart, 1, wxEXPAND);
   chartPanel->SetSizer(chartSizer);

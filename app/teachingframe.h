@@ -11,7 +11,7 @@
 
 class cAppData;
 class cCloseQuestions;
-class cTimeGraphPage;
+class cChartGraph;
 class wxPanel;
 
 // The chart's range when an induction curve starts: delay + width x length + 15 seconds. A text that is no
@@ -34,7 +34,7 @@ class cTeachingMainFrame : public wxFrame, public cCommandProcessor {
   void OnVariableCommand(cVarCommand* command) override;
   wxString GetProcessorName() const override { return "cTeachingMainFrame"; }
 
-  cTimeGraphPage* Chart() const { return chart; }
+  cChartGraph* Chart() const { return chart; }
 
  private:
   void BuildWindows(wxPanel* content);
@@ -42,7 +42,7 @@ class cTeachingMainFrame : public wxFrame, public cCommandProcessor {
   void OnClose(wxCloseEvent& event);
 
   wxFrame& mainWindow;  // the main window, shown by "Advanced"
-  cTimeGraphPage* chart = nullptr;
+  cChartGraph* chart = nullptr;
   cAppData& appData;
   cCloseQuestions* questions;
   std::unique_ptr<cCloseQuestions> ownQuestions;

@@ -155,9 +155,10 @@ void cDcGraphSurface::Symbol(int x, int y, const cChartMarker& marker, cRgb colo
 
 wxBEGIN_EVENT_TABLE(cGraphCanvas, wxPanel)
   EVT_PAINT(cGraphCanvas::OnPaint)
-  EVT_SIZE(cGraphCanvas::OnSize)
   EVT_MOUSE_EVENTS(cGraphCanvas::OnMouse)
+  EVT_SIZE(cGraphCanvas::OnSize)
   EVT_ERASE_BACKGROUND(cGraphCanvas::OnEraseBackground)
+  EVT_MOUSE_CAPTURE_LOST(cGraphCanvas::OnCaptureLost)
 wxEND_EVENT_TABLE()
 
 wxBitmapButton* cGraphCanvas::ArrowButton(wxWindowID id, int w, int h, int direction) {
@@ -166,8 +167,7 @@ wxBitmapButton* cGraphCanvas::ArrowButton(wxWindowID id, int w, int h, int direc
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(button, 0, 0);
   holder->SetSizerAndFit(sizer);
-  // The buttons' events belong to the graph panel, whose table handles them.
-  button->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { owner->OnButton(event); });
+  // Its events travel up to the graph panel, whose table handles them.
   return button;
 }
 
@@ -185,7 +185,6 @@ cGraphCanvas::cGraphCanvas(cGraphPanel* owner, bool compact, const wxString& lab
   auto makeButton = [&](int id, const wxString& label, const wxString& tip) {
     auto* b = new cButton(this, id, label);
     b->SetToolTip(tip);
-    b->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { this->owner->OnButton(event); });
     return b;
   };
   cButton* ay = makeButton(cGraphPanel::idAutoscaleY, "Ay", "Autoscale Y-Axis");
@@ -252,25 +251,31 @@ void cGraphCanvas::OnMouse(wxMouseEvent& event) {
 
 // --- cGraphPanel --------------------------------------------------------------------------------------------
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(cGraphPanel, wxPanel)
-  EVT_BUTTON(cGraphPanel::idClearAll, cGraphPanel::OnButton)
-  EVT_BUTTON(cGraphPanel::idLoad, cGraphPanel::OnButton)
-  EVT_BUTTON(cGraphPanel::idSave, cGraphPanel::OnButton)
-  EVT_BUTTON(cGraphPanel::idPrint, cGraphPanel::OnButton)
-  EVT_BUTTON(cGraphPanel::idToggleGrid, cGraphPanel::OnButton)
-  EVT_BUTTON(cGraphPanel::idToggleSymbols, cGraphPanel::OnButton)
-  EVT_BUTTON(cGraphPanel::idToggleLines, cGraphPanel::OnButton)
-  EVT_CHECKBOX(cGraphPanel::idSidebarBox, cGraphPanel::OnSidePanelCheckbox)
-  EVT_TEXT(cGraphPanel::idTitle, cGraphPanel::OnTitleText)
-  EVT_COMMAND_SCROLL(cGraphPanel::idHorizontalBar, cGraphPanel::OnHorizontalScroll)
+  EVT_BUTTON(cGraphPanel::idZoomYIn, cGraphPanel::OnYZoomInButton)
+  EVT_BUTTON(cGraphPanel::idZoomYOut, cGraphPanel::OnYZoomOutButton)
+  EVT_BUTTON(cGraphPanel::idZoomXIn, cGraphPanel::OnXZoomInButton)
+  EVT_BUTTON(cGraphPanel::idZoomXOut, cGraphPanel::OnXZoomOutButton)
+  EVT_COMBOBOX(cGraphPanel::idScaleSelector, cGraphPanel::OnScaleSelected)
   EVT_COMMAND_SCROLL(cGraphPanel::idVerticalBar, cGraphPanel::OnVerticalScroll)
-  EVT_RADIOBUTTON(cGraphPanel::idFirstChoice + 0, cGraphPanel::OnChoiceButton)
-  EVT_RADIOBUTTON(cGraphPanel::idFirstChoice + 1, cGraphPanel::OnChoiceButton)
-  EVT_RADIOBUTTON(cGraphPanel::idFirstChoice + 2, cGraphPanel::OnChoiceButton)
-  EVT_RADIOBUTTON(cGraphPanel::idFirstChoice + 3, cGraphPanel::OnChoiceButton)
-  EVT_RADIOBUTTON(cGraphPanel::idFirstChoice + 4, cGraphPanel::OnChoiceButton)
+  EVT_COMMAND_SCROLL(cGraphPanel::idHorizontalBar, cGraphPanel::OnHorizontalScroll)
   EVT_MOUSE_EVENTS(cGraphPanel::OnPanelMouse)
+  EVT_BUTTON(cGraphPanel::idToggleGrid, cGraphPanel::OnGridButton)
+  EVT_BUTTON(cGraphPanel::idPrint, cGraphPanel::OnPrintButton)
+  EVT_BUTTON(cGraphPanel::idAutoscaleBoth, cGraphPanel::OnAutoscaleButton)
+  EVT_BUTTON(cGraphPanel::idAutoscaleX, cGraphPanel::OnAutoscaleXButton)
+  EVT_BUTTON(cGraphPanel::idAutoscaleY, cGraphPanel::OnAutoscaleYButton)
+  EVT_BUTTON(cGraphPanel::idLoad, cGraphPanel::OnLoadButton)
+  EVT_BUTTON(cGraphPanel::idSave, cGraphPanel::OnSaveButton)
+  EVT_BUTTON(cGraphPanel::idClearAll, cGraphPanel::OnClearAllButton)
+  EVT_TEXT(cGraphPanel::idTitle, cGraphPanel::OnTitleText)
+  EVT_BUTTON(cGraphPanel::idToggleSymbols, cGraphPanel::OnViewSymbolsButton)
+  EVT_BUTTON(cGraphPanel::idToggleLines, cGraphPanel::OnConnectPointsButton)
+  EVT_CHECKBOX(cGraphPanel::idSidebarBox, cGraphPanel::OnSidePanelCheckbox)
+  EVT_COMMAND_RANGE(cGraphPanel::idFirstChoice, cGraphPanel::idLastChoice, wxEVT_RADIOBUTTON, cGraphPanel::OnChoiceButton)
 wxEND_EVENT_TABLE()
+// clang-format on
 
 cGraphPanel::cGraphPanel(wxWindow* parent, int scaleCount, bool compact, const wxString& labelA,
                          const wxString& labelB, const wxString& statusName,
@@ -322,7 +327,7 @@ cGraphPanel::cGraphPanel(wxWindow* parent, int scaleCount, bool compact, const w
   scaleSelector = new cScaleSelector(this, wxDefaultPosition, wxDefaultSize, excluded);
   scaleSelector->SetMinSize(wxSize(50, scaleSelector->GetSize().GetHeight()));
   scaleSelector->SetSize(wxSize(50, scaleSelector->GetSize().GetHeight()));
-  scaleSelector->Bind(wxEVT_COMBOBOX, &cGraphPanel::OnScaleSelected, this);
+  scaleSelector->SetId(idScaleSelector);
   titleField = new wxTextCtrl(this, idTitle, wxString());
 
   sidePanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
@@ -456,10 +461,7 @@ void cGraphPanel::AddChoiceButtons(const wxString& label, const wxArrayString& i
       auto* radio = new wxRadioButton(area, idFirstChoice + int(i), items[i], wxDefaultPosition, wxDefaultSize,
                                       i == 0 ? wxRB_GROUP : 0, wxDefaultValidator, "radioButton");
       if (int(i) == selected) radio->SetValue(true);
-      // Radio events travel to the panel, whose table takes the first five.
-      radio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent& event) {
-        if (event.GetId() >= idFirstChoice && event.GetId() <= idLastChoice) OnChoiceButton(event);
-      });
+      // Radio events travel up to the panel, whose table takes them.
       sizer->Add(radio, 0, wxLEFT | wxRIGHT, 2);
     }
   area->SetSizerAndFit(sizer);
@@ -515,52 +517,19 @@ void cGraphPanel::OnScaleSelected(wxCommandEvent&) {
   Redraw();
 }
 
-void cGraphPanel::OnButton(wxCommandEvent& event) {
-  switch (event.GetId()) {
-    case idClearAll:
-      OnClearAllData();
-      break;
-    case idLoad:
-      OnLoad();
-      break;
-    case idSave:
-      OnSave();
-      break;
-    case idPrint:
-      PrintChart();
-      break;
-    case idToggleGrid:
-      view.showGrid = !view.showGrid;
-      Redraw();
-      break;
-    case idToggleSymbols:
-      view.ToggleSymbols();
-      Redraw();
-      break;
-    case idToggleLines:
-      view.ToggleLines();
-      Redraw();
-      break;
-    case idZoomYIn:
-    case idZoomYOut:
-      ZoomY(event.GetId() == idZoomYIn);
-      break;
-    case idZoomXIn:
-    case idZoomXOut:
-      ZoomX(event.GetId() == idZoomXIn);
-      break;
-    case idAutoscaleY:
-      Autoscale(2);
-      break;
-    case idAutoscaleBoth:
-      Autoscale(3);
-      break;
-    case idAutoscaleX:
-      Autoscale(1);
-      break;
-    default:
-      event.Skip();
-  }
+void cGraphPanel::OnGridButton(wxCommandEvent&) {
+  view.showGrid = !view.showGrid;
+  Redraw();
+}
+
+void cGraphPanel::OnViewSymbolsButton(wxCommandEvent&) {
+  view.ToggleSymbols();
+  Redraw();
+}
+
+void cGraphPanel::OnConnectPointsButton(wxCommandEvent&) {
+  view.ToggleLines();
+  Redraw();
 }
 
 void cGraphPanel::OnSidePanelCheckbox(wxCommandEvent& event) {

@@ -59,6 +59,8 @@ class cGraphCanvas : public wxPanel {
   void OnSize(wxSizeEvent& event);
   void OnMouse(wxMouseEvent& event);
   void OnEraseBackground(wxEraseEvent&) {}
+  // Another window took the mouse during a drag: the capture is gone, nothing else needs undoing.
+  void OnCaptureLost(wxMouseCaptureLostEvent&) {}
   wxBitmapButton* ArrowButton(wxWindowID id, int w, int h, int direction);
 
   cGraphPanel* owner;
@@ -71,6 +73,7 @@ class cGraphPanel : public wxPanel, public cUpdateable, public cMouseWheelEventR
   enum {
     idHorizontalBar = 100,
     idVerticalBar = 101,
+    idScaleSelector = 104,
     idToggleGrid = 106,
     idAutoscaleBoth = 107,
     idAutoscaleX = 108,
@@ -164,7 +167,21 @@ class cGraphPanel : public wxPanel, public cUpdateable, public cMouseWheelEventR
   void OnPanelMouse(wxMouseEvent& event) { OnGraphMouse(event, false); }
   void OnHorizontalScroll(wxScrollEvent& event);
   void OnVerticalScroll(wxScrollEvent& event);
-  void OnButton(wxCommandEvent& event);
+  void OnYZoomInButton(wxCommandEvent&) { ZoomY(true); }
+  void OnYZoomOutButton(wxCommandEvent&) { ZoomY(false); }
+  void OnXZoomInButton(wxCommandEvent&) { ZoomX(true); }
+  void OnXZoomOutButton(wxCommandEvent&) { ZoomX(false); }
+  void OnGridButton(wxCommandEvent& event);
+  void OnPrintButton(wxCommandEvent&) { PrintChart(); }
+  void OnAutoscaleButton(wxCommandEvent&) { Autoscale(3); }
+  void OnAutoscaleXButton(wxCommandEvent&) { Autoscale(1); }
+  void OnAutoscaleYButton(wxCommandEvent&) { Autoscale(2); }
+  // The three data-file buttons reach the page's own operations.
+  void OnLoadButton(wxCommandEvent&) { OnLoad(); }
+  void OnSaveButton(wxCommandEvent&) { OnSave(); }
+  void OnClearAllButton(wxCommandEvent&) { OnClearAllData(); }
+  void OnViewSymbolsButton(wxCommandEvent& event);
+  void OnConnectPointsButton(wxCommandEvent& event);
   void OnSidePanelCheckbox(wxCommandEvent& event);
   void OnChoiceButton(wxCommandEvent& event);
   void OnTitleText(wxCommandEvent& event);

@@ -13,7 +13,7 @@
 
 #include "app/appdata.h"
 #include "app/closehandling.h"
-#include "charts/timegraph.h"
+#include "charts/chartgraph.h"
 #include "core/guitexts.h"
 #include "core/tools/novalue.h"
 #include "core/varcommand.h"
@@ -170,7 +170,7 @@ TEST_F(TeachingFrameTest, LockListsDisableTheirControls) {
 
 TEST_F(TeachingFrameTest, TheVariableHandler) {
   cTeachingMainFrame& t = Make();
-  cTimeGraphPage& chart = *t.Chart();
+  cChartGraph& chart = *t.Chart();
   Post(10, "FOFM", "1");
   EXPECT_FALSE(chart.YAutoscalePending()) << "the start of an Fo, Fm measurement changes nothing";
   Post(10, "FOFM", "0");
