@@ -61,16 +61,16 @@ struct cPageMakerRow {
 // The pages whose classes exist; every other slot gets an empty panel.
 // clang-format off
 constexpr cPageMakerRow kPageMakers[] = {
-    {ns_Chart,            [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return MakeChartPage(parent, ck_Chart); }},
-    {ns_LightCurve,       [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return MakeChartPage(parent, ck_LightCurve); }},
-    {ns_InductionCurve,   [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return MakeChartPage(parent, ck_InductionCurve); }},
-    {ns_Memory,        [](wxWindow* parent, cDeviceCommand* device) -> wxWindow* { return new cMemoryPanel(parent, device); }},
-    {ns_AlgaeAnalysis, [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeAnalysisPanel(parent); }},
-    {ns_AlgaeSettings, [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeAnalysisSettingsPanel(parent); }},
-    {ns_Control,        [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeSettingsPanel(parent); }},
-    {ns_Settings,       [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cSettingsPanel(parent, true); }},
-    {ns_SystemSettings, [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cSystemSettingsPanel(parent); }},
-    {ns_Spectrum,      [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cSpectrumWindow(parent); }},
+    {ns_Chart,           [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return MakeChartPage(parent, ck_Chart); }},
+    {ns_LightCurve,      [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return MakeChartPage(parent, ck_LightCurve); }},
+    {ns_InductionCurve,  [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return MakeChartPage(parent, ck_InductionCurve); }},
+    {ns_Memory,          [](wxWindow* parent, cDeviceCommand* device) -> wxWindow* { return new cMemoryPanel(parent, device); }},
+    {ns_AlgaeAnalysis,   [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeAnalysisPanel(parent); }},
+    {ns_AlgaeSettings,   [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeAnalysisSettingsPanel(parent); }},
+    {ns_Control,         [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeSettingsPanel(parent); }},
+    {ns_Settings,        [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cSettingsPanel(parent, true); }},
+    {ns_SystemSettings,  [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cSystemSettingsPanel(parent); }},
+    {ns_Spectrum,        [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cSpectrumWindow(parent); }},
 };
 // clang-format on
 

@@ -45,8 +45,11 @@ void ExpectPlainCrLfLines(const std::string& bytes) {
   ASSERT_FALSE(bytes.empty());
   EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
-  for (size_t i = 0; i < bytes.size(); ++i)
-    if (bytes[i] == '\n') EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare line feed at " << i;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n') {
+      EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare line feed at " << i;
+    }
+  }
 }
 
 std::string LocalDateTime(const cSpectrum& spectrum, bool withMilliseconds) {
