@@ -190,6 +190,36 @@ TEST_F(Compile, UploadThroughTheRealLoggerCompiler) {
   EXPECT_GT(std::count(log[0].begin(), log[0].end(), '\n'), 1);
 }
 
+// The real logger compiler at its limits: each print is one instruction and one text, each delay two
+// instructions, the closing stop two.
+TEST_F(Compile, TheRealLoggerCompilerAtItsLimits) {
+  struct Row {
+    const char* name;
+    int prints;
+    int delays;
+    std::vector<std::string> events;
+  } rows[] = {
+      {"2549 instructions and 499 strings", 499, 1024, {}},
+      {"one instruction too many", 499, 1025, {"0", "3:Maximum batch size exceeded"}},
+      {"one string too many", 500, 1023, {"0", "3:Maximum string count exceeded"}},
+      {"both too many reports the size", 500, 1025, {"0", "3:Maximum batch size exceeded"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string source;
+    for (int i = 0; i < row.prints; ++i) source += "print \"text " + std::to_string(i) + "\"\n";
+    for (int i = 0; i < row.delays; ++i) source += "delay " + std::to_string(i) + "\n";
+    NewEngine(source + "stop\n");
+    testing::internal::CaptureStdout();
+    engine->SetLoggerMode(true);
+    recorder.Take();
+    const bool compiled = engine->Compile();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(compiled, row.events.empty());
+    EXPECT_THAT(recorder.Take(), ElementsAreArray(row.events));
+  }
+}
+
 TEST_F(Compile, ACompileDeletesTheDriverAndStartsDelaysAfresh) {
   struct Driver : cQueuedDriver {
     bool IsIdle() const override { return true; }
