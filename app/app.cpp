@@ -28,6 +28,7 @@
 #include "core/tools/devicelog.h"
 #include "core/tools/traceline.h"
 #include "devices/devices.h"
+#include "engine/commands/objectcommands.h"
 #include "engine/run/outsidelines.h"
 #include "fit/regressionfactories.h"
 #include "net/appdataprovider.h"
@@ -102,6 +103,8 @@ bool cApp::OnInit() {
   actions.startRemoteListener = [](const wxString& account) { StartRemoteListener(account, &EngineLineRunner()); };
   const bool outsideSystemCommands = RemoteSystemCommandsAllowed(*wxConfigBase::Get());
   InstallOutsideCommandChecks(outsideSystemCommands);
+  ObjectCommands().SetAllowOutsideSystemCommands(outsideSystemCommands);
+  InstallObjectCommands();
   cStartupValues initial;
   initial.defaultBaudRate = StartupOptions::defaultBaudRate;
   cCommandLine line = ReadCommandLine(ArgumentsAfterProgram(argv, argc), actions, initial);

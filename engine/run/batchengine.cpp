@@ -10,6 +10,7 @@
 namespace {
 
 int gNextInstance = 0;
+cObjectCommands* gObjectCommands = nullptr;
 
 cBatchEngine::cStopwatchClock& StopwatchClock() {
   static cBatchEngine::cStopwatchClock clock;
@@ -31,6 +32,8 @@ int64_t SecondsToMs(cNumber seconds) {
 }  // namespace
 
 void cBatchEngine::SetStopwatchClock(cStopwatchClock clock) { StopwatchClock() = std::move(clock); }
+
+void cBatchEngine::InstallObjectCommands(cObjectCommands* commands) { gObjectCommands = commands; }
 
 wxString DelayText(uint64_t secondsLeft) {
   const uint64_t t = secondsLeft + 1;
@@ -350,12 +353,15 @@ void cBatchEngine::OnBatchInteraction(cBatchInteraction& interaction) {
   }
 }
 
-int32_t cBatchEngine::CheckCommand(const wxString& nameSpace, const wxString& command, cCommandNode&) {
+int32_t cBatchEngine::CheckCommand(const wxString& nameSpace, const wxString& command, cCommandNode& node) {
+  if (gObjectCommands != nullptr) return gObjectCommands->Check(*this, nameSpace, command, node);
   if (nameSpace == "card") return FailCheck("error evaluating card command");
   return FailCheck("Unknown command " + nameSpace + "." + command);
 }
 
-void cBatchEngine::ExecuteCommand(const wxString&, const wxString&, cCommandNode&) {}
+void cBatchEngine::ExecuteCommand(const wxString& nameSpace, const wxString& command, cCommandNode& node) {
+  if (gObjectCommands != nullptr) gObjectCommands->Execute(*this, nameSpace, command, node);
+}
 
 void cBatchEngine::WaitForGlobal(const wxString& name, bool onText) {
   state = eEngineState::Waiting;
@@ -403,4 +409,5 @@ void cBatchEngine::CloseAllWindows() {
 void cBatchEngine::ReleaseRunResources() {
   CloseAllWindows();
   buffers.clear();
+  if (commandState) commandState->ReleaseRunResources();
 }

@@ -25,7 +25,28 @@
 #include "engine/run/runresources.h"
 #include "engine/run/valueconversion.h"
 
+class cBatchEngine;
 class cBatchParser;
+
+// The object commands: checked while a program is parsed, carried out each time their statement runs. One set
+// serves every engine of the process; without it every object command is refused as unknown.
+class cObjectCommands {
+ public:
+  virtual ~cObjectCommands() = default;
+  // cBatchCommandHandler::accepted, or the code of cBatchEngine::FailCheck.
+  virtual int32_t Check(cBatchEngine& engine, const wxString& nameSpace, const wxString& command,
+                        cCommandNode& node) = 0;
+  virtual void Execute(cBatchEngine& engine, const wxString& nameSpace, const wxString& command,
+                       cCommandNode& node) = 0;
+};
+
+// What the object commands keep for one engine beyond the members below (a serial port, say): they define
+// it, the engine owns it for its life and tells it when the program's run resources go.
+class cCommandRunState {
+ public:
+  virtual ~cCommandRunState() = default;
+  virtual void ReleaseRunResources() {}
+};
 
 // The batch windows set program variables through it when the user changes a bound value.
 class cVariableSetAgent {
@@ -88,7 +109,8 @@ class cBatchEngine : public cGlobalTimer,
   // From the program.
   void OnBatchEvent(cBatchEvent& event) override;
   void OnBatchInteraction(cBatchInteraction& interaction) override;
-  // Object commands are checked and run by the commands' own layer; until it is there every one is refused.
+  // Object commands go to the installed set (null: none, every one refused).
+  static void InstallObjectCommands(cObjectCommands* commands);
   int32_t CheckCommand(const wxString& nameSpace, const wxString& command, cCommandNode& node) override;
   void ExecuteCommand(const wxString& nameSpace, const wxString& command, cCommandNode& node) override;
 
@@ -139,6 +161,7 @@ class cBatchEngine : public cGlobalTimer,
   std::map<wxString, std::vector<std::vector<double>>>& Buffers() { return buffers; }
   void SetDriver(std::unique_ptr<cQueuedDriver> driver) { gilson = std::move(driver); }
   cQueuedDriver* Driver() const { return gilson.get(); }
+  std::unique_ptr<cCommandRunState>& CommandState() { return commandState; }
 
   // Collaborators.
   void SetLoggerCompilerFactory(cLoggerCompilerFactory factory) { makeLoggerCompiler = std::move(factory); }
@@ -211,6 +234,7 @@ class cBatchEngine : public cGlobalTimer,
   bool reportExternalDelayTime;
   const eCommandLineSource commandSource;
   std::unique_ptr<cQueuedDriver> gilson;
+  std::unique_ptr<cCommandRunState> commandState;
   std::vector<cBatchWindowLevel> windows;
   cBatchWindowHost* windowHost = nullptr;  // not owned
   std::map<wxString, std::vector<std::vector<double>>> buffers;
