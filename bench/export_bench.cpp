@@ -6,6 +6,7 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
+#include <wx/filefn.h>
 
 #include "bench/silentprompts.h"
 #include "bench/windowbenchmain.h"
@@ -67,7 +68,7 @@ void Export(benchmark::State& state, eTarget target) {
   for (auto _ : state) {
     if (!ExportLines(rows, options, prompts, nullptr)) state.SkipWithError(prompts.failure.c_str());
   }
-  if (!options.fileName.empty()) wxRemoveFile(options.fileName);
+  if (wxFileExists(options.fileName)) wxRemoveFile(options.fileName);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include "core/globaltimer.h"
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the window system could not be started (is DISPLAY set?)\n");
     return 2;
   }
+  // A logged error must not wait for a message box at exit: nobody is there to close it.
+  delete wxLog::SetActiveTarget(new wxLogStderr);
   // A clock that stands still keeps the running timer from ticking while the benchmarks tick by hand.
   cGlobalTimerHelper::SetClock([]() -> std::int64_t { return 0; });
   benchmark::RunSpecifiedBenchmarks();

@@ -50,10 +50,8 @@ std::string Quoted(const std::string& cell) {
   return text + '"';
 }
 
-std::string Blanked(std::string cell) {
-  for (char& c : cell)
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-  return cell;
+void AppendBlanked(std::string& text, const std::string& cell) {
+  for (char c : cell) text += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
 }
 
 }  // namespace
@@ -116,29 +114,39 @@ void cCsv::SetDateTime(uint32_t row, uint32_t col, uint32_t year, uint32_t month
 
 void cCsv::SetColumnWidth(uint32_t, uint32_t) {}
 
-std::string cCsv::RowText(const std::vector<std::string>& line, bool forClipboard) const {
-  std::string text;
+void cCsv::AppendRow(std::string& text, const std::vector<std::string>& line, bool forClipboard) const {
   for (size_t i = 0; i < line.size(); ++i) {
     if (i) text += separator;
     if (forClipboard)
-      text += Blanked(line[i]);
+      AppendBlanked(text, line[i]);
+    else if (NeedsQuotes(line[i], separator))
+      text += Quoted(line[i]);
     else
-      text += NeedsQuotes(line[i], separator) ? Quoted(line[i]) : line[i];
+      text += line[i];
   }
-  return text + '\n';
+  text += '\n';
 }
 
 std::string cCsv::ClipboardText() const {
+  // One block of the final size: a table of some hundred megabytes grown by doubling moves it many times.
+  size_t size = 0;
+  for (const std::vector<std::string>& line : cells) {
+    size += line.empty() ? 1 : line.size();
+    for (const std::string& cell : line) size += cell.size();
+  }
   std::string text;
-  for (const std::vector<std::string>& line : cells) text += RowText(line, true);
+  text.reserve(size);
+  for (const std::vector<std::string>& line : cells) AppendRow(text, line, true);
   return text;
 }
 
 bool cCsv::Save() {
   std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
   if (!file) return false;
+  std::string text;
   for (const std::vector<std::string>& line : cells) {
-    const std::string text = RowText(line, false);
+    text.clear();
+    AppendRow(text, line, false);
     if (!file.write(text.data(), std::streamsize(text.size()))) return false;
   }
   file.close();

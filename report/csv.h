@@ -32,7 +32,7 @@ class cCsv : public cExport {
 
  private:
   // One row's line with its LF, as the file (quoted cells) or the clipboard (blanked cells) takes it.
-  std::string RowText(const std::vector<std::string>& line, bool forClipboard) const;
+  void AppendRow(std::string& text, const std::vector<std::string>& line, bool forClipboard) const;
   std::string& Cell(uint32_t row, uint32_t col);
 
   std::string fileName;
