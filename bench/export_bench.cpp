@@ -19,8 +19,8 @@ using benchsupport::cSilentPrompts;
 
 constexpr int kCells = 40;
 
-// Rows built afresh for each call, as the report builds its lines: a type, a measure number and values of
-// the report's forms.
+// Rows built afresh for each call, as the report builds its lines (cells allocated once per line): a type, a
+// measure number and values of the report's forms.
 class cBenchRows : public cExportRows {
  public:
   explicit cBenchRows(int count) : count(count) {}
@@ -34,7 +34,9 @@ class cBenchRows : public cExportRows {
     cExportLine line;
     line.time = 1426863903000 + int64_t(row) * 1000;
     // Number texts as the report makes them, without the format machinery.
-    line.cells = {FormatFixedPoint(row + 1, 0, false), date, time, type, FormatFixedPoint(row, 0, false)};
+    line.cells.reserve(kCells + 3);
+    line.cells.insert(line.cells.end(), {FormatFixedPoint(row + 1, 0, false), date, time, type,
+                                         FormatFixedPoint(row, 0, false)});
     for (int c = 2; c < kCells; ++c) {
       switch (c % 4) {
         case 0: line.cells.push_back(shown); break;

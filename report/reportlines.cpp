@@ -1,5 +1,7 @@
 #include "report/reportlines.h"
 
+#include <algorithm>
+
 #include "core/tools/fixedpoint.h"
 #include "data/measure.h"
 #include "data/sync.h"
@@ -12,7 +14,10 @@ const cSync* SyncOf(const cRecord& entry) { return dynamic_cast<const cSync*>(&e
 
 wxString ReportRowNumber(int row) { return FormatFixedPoint(row + 1, 0, false); }
 
-cReportLine::cReportLine(const cRecord& entry, int row, bool dateAndTime) : entryTime(entry.GetTime()) {
+cReportLine::cReportLine(const cRecord& entry, int row, bool dateAndTime, size_t count) : entryTime(entry.GetTime()) {
+  // An export builds a line per row while the writer keeps every cell: growing each line step by step leaves
+  // freed blocks of many sizes between the kept ones, and every later allocation searches through them.
+  cells.reserve(count);
   cells.push_back(ReportRowNumber(row));
   if (!dateAndTime) return;
   wxString date, time;
@@ -30,7 +35,7 @@ int cReportLine::EditableCell() const {
 }
 
 cReportTextLine::cReportTextLine(const cRecord& entry, int row)
-    : cReportLine(entry, row, true), typeCode(entry.GetTypeCode()), deviceLine(typeCode == kSyncDeviceLine) {
+    : cReportLine(entry, row, true, 7), typeCode(entry.GetTypeCode()), deviceLine(typeCode == kSyncDeviceLine) {
   cells.push_back(entry.GetTypeTag());
   cells.push_back(wxString());
   cells.resize(7);
@@ -45,7 +50,7 @@ void cReportTextLine::ReadTexts(const cRecord& entry) {
 }
 
 cReportColumnsLine::cReportColumnsLine(const cRecord& entry, int row, const wxString& typeText, size_t columnCount)
-    : cReportLine(entry, row, true) {
+    : cReportLine(entry, row, true, std::max<size_t>(columnCount, 5)) {
   const auto* measure = dynamic_cast<const cMeasure*>(&entry);
   cells.push_back(typeText);
   cells.push_back(FormatFixedPoint(measure ? measure->GetMeasureNumber() : 0, 0, false));

@@ -24,7 +24,8 @@ class cReportLine {
 
  protected:
   // Cell 0 the 1-based row number; with dateAndTime also cells 1 and 2, the entry's local date and time.
-  cReportLine(const cRecord& entry, int row, bool dateAndTime);
+  // cells: the count the line will hold, so that its cells are allocated once.
+  cReportLine(const cRecord& entry, int row, bool dateAndTime, size_t cells = 0);
 };
 
 // Cells: row number, date, time, type text, "", description (followed by a blank when not empty), text.
