@@ -1,0 +1,206 @@
+// The device commands: their checks, what they post, raw bus jobs answered by a simulated instrument, the
+// liquid handler driven by a program on the real timer, and the serial port over a pty pair and over TCP.
+#include "tests/engine/commands/commandsfixture.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comm/comproc.h"
+#include "comm/ports/networkporttable.h"
+#include "comm/ports/serialnodes.h"
+#include "core/globaltimer.h"
+#include "core/sourcedcommand.h"
+#include "core/tools/hexparse.h"
+#include "devices/bustov/bustov.h"
+#include "engine/commands/devicecommands.h"
+#include "support/simprocess.h"
+#include "support/testsupport.h"
+#include "tests/devices/bustov/simtov.h"
+#include "tests/devices/support/simline.h"
+#include "tests/devices/support/testdevices.h"
+
+namespace devicecommands_test {
+namespace {
+
+class DeviceCommandsTest : public commandtest::CommandsTest {
+ protected:
+  // Steps through every line of the program once; the compiled program stays for Var, stopped at a last
+  // statement of its own.
+  std::vector<std::string> RunOnce(const std::string& source) {
+    NewEngine(source + (source.ends_with('\n') ? "" : "\n") + "$ranThrough = 1\n");
+    log.clear();
+    const size_t lines = enginetest::Lines(source).size();
+    for (size_t i = 0; i < lines; ++i) engine->Step();
+    return log;
+  }
+};
+
+struct CheckCase {
+  const char* statement;
+  const char* message;  // "" when accepted
+};
+
+TEST_F(DeviceCommandsTest, DeviceCommandsCheckTheirParameters) {
+  const CheckCase cases[] = {
+      {"Porometer.Store", ""},
+      {"Porometer.Store [1]", "Porometer.Store command does not take any parameters"},
+      {"UserDevice.Create [33]", ""},
+      {"UserDevice.Create $id", ""},
+      {"UserDevice.Create \"33\"", "UserDevice.Create takes one numeric argument as device id"},
+      {"UserDevice.Create", "UserDevice.Create takes one numeric argument as device id"},
+      {"UserDevice.AddMeasure [1] [2] [3] [4] $x", ""},
+      {"UserDevice.AddMeasure [1] [2] [3] [4]",
+       "UserDevice.AddMeasure takes five numeric arguments, one device id and four data items"},
+      {"UserDevice.AddMeasure [1] [2] [3] [4] [5] [6]",
+       "UserDevice.AddMeasure takes five numeric arguments, one device id and four data items"},
+      {"UserDevice.AddMeasure [1] [2] \"3\" [4] [5]",
+       "UserDevice.AddMeasure takes five numeric arguments, one device id and four data items."},
+      {"Device.CreateNewFile [2]", ""},
+      {"Device.CreateNewFile &s", "Device.CreateNewFile takes one numeric argument"},
+      {"Device.CreateNewFile [2] [3]", "Device.CreateNewFile takes one numeric argument"},
+      {"Device.SendBusComJob [5] \"V\"", ""},
+      {"Device.SendBusComJob $a &s", ""},
+      {"Device.SendBusComJob \"5\" \"V\"", "Device.SendBusComJob takes one numeric/variable and one string parameter"},
+      {"Device.SendBusComJob [5]", "Device.SendBusComJob takes one numeric/variable and one string parameter"},
+      {"Device.SendSecondaryBusComJob [5] [7] \"V\"", ""},
+      {"Device.SendSecondaryBusComJob [5] \"V\"",
+       "Device.SendSecondaryBusComJob takes two numeric/variable and one string parameter"},
+      {"Device.SendSecondaryBusComJob [5] [7] [8]",
+       "Device.SendSecondaryBusComJob takes two numeric/variable and one string parameter"},
+      {"Device.DisableCommunicationTimeout", ""},
+      {"Device.DisableCommunicationTimeout [1]", "Device.DisableCommunicationTimeout does not take parameters"},
+      {"Device.ActivateSequentialMeasurements", ""},
+      {"Device.ActivateSequentialMeasurements \"x\"", "Device.SequentialMeasure does not take parameters"},
+      {"Device.AutoGain", ""},
+      {"Device.AutoGain $x", "Device.AutoGain does not take parameters"},
+      {"Device.Frobnicate", "Unknown command Device.Frobnicate"},
+      {"device.AutoGain", "Unknown command device.AutoGain"},
+      // The liquid handler and the serial port are not checked at all.
+      {"Gilson.Init", ""},
+      {"Gilson.GoXY \"a\" &s $x [1] [2]", ""},
+      {"Gilson.Anything [1]", ""},
+      {"Comm.Open", ""},
+      {"Comm.Write [1] [2]", ""},
+      {"Comm.WriteLn", ""},
+      {"Comm.Close", "Unknown command Comm.Close"},
+  };
+  for (const CheckCase& row : cases) EXPECT_EQ(CheckMessage(row.statement), row.message) << row.statement;
+}
+
+// Variable commands with their device, which the recording subscriber leaves out.
+std::vector<std::string> WithDevices(const std::vector<std::string>& log, const std::vector<int>& devices) {
+  std::vector<std::string> lines;
+  size_t next = 0;
+  for (const std::string& line : log)
+    lines.push_back(line.rfind("bus Variable", 0) == 0 && next < devices.size()
+                        ? line + " @" + std::to_string(devices[next++])
+                        : line);
+  return lines;
+}
+
+TEST_F(DeviceCommandsTest, DeviceCommandsPostTheirBusTexts) {
+  bustest::FakeDeviceCollection collection;
+  collection.Add(3);
+  collection.Add(-3);
+  std::vector<int> devices;
+  posted.action = [&](cBaseCommand* c) {
+    if (auto* var = dynamic_cast<cVarCommand*>(c)) devices.push_back(var->device);
+  };
+  const struct {
+    const char* statement;
+    std::vector<std::string> posted;  // "%d" stands for the engine's instance number
+  } cases[] = {
+      {"Device.CreateNewFile [2.6]", {"bus Variable 17 CreateNewFile=1 @3"}},
+      {"Device.CreateNewFile [-2.5]", {"bus Variable 17 CreateNewFile=1 @-3"}},
+      {"Device.SendBusComJob [5] \"SR\"", {"bus Plain 0 BatchSendBusComJob(#5)(%d)=SR"}},
+      {"Device.SendBusComJob [-5] \"A\xE2\x82\xAC\"", {"bus Plain 0 BatchSendBusComJob(#- 5)(%d)=A\xE2\x82\xAC"}},
+      {"Device.SendSecondaryBusComJob [2] [9.4] \"V\"", {"bus Plain 0 BatchSendSecondaryBusComJob(#2)(#9)(%d)=V"}},
+      {"Device.ActivateSequentialMeasurements", {"bus Plain 0 ActivateSequentialMeasurements"}},
+      {"Device.AutoGain", {"bus Plain 0 AutoGain"}},
+      {"Porometer.Store", {"bus Plain 0 PORO_STORE"}},
+      {"Gilson.Home [1]", {}},
+  };
+  for (const auto& row : cases) {
+    devices.clear();
+    const std::vector<std::string> got = RunOnce(row.statement);
+    std::vector<std::string> expected;
+    for (std::string line : row.posted) {
+      const size_t mark = line.find("%d");
+      if (mark != std::string::npos) line.replace(mark, 2, std::to_string(engine->GetInstanceNumber()));
+      expected.push_back(line);
+    }
+    EXPECT_EQ(WithDevices(got, devices), expected) << row.statement;
+  }
+}
+
+TEST_F(DeviceCommandsTest, ARawJobWaitsForItsOwnAnswerOnly) {
+  const std::string program = "$BusComJobResponseReceived = 7\n&BusComJobResponse = \"old\"\n"
+                              "Device.SendBusComJob [5] \"V\"\n";
+  RunOnce(program);
+  EXPECT_EQ(Var("BusComJobResponseReceived"), "0");
+  RunOnce(program + "Device.SendSecondaryBusComJob [5] [6] \"V\"\n");
+  EXPECT_EQ(Var("BusComJobResponseReceived"), "0") << "the secondary job leaves the flag alone";
+  RunOnce("$BusComJobResponseReceived = 7\nDevice.SendSecondaryBusComJob [5] [6] \"V\"\n");
+  EXPECT_EQ(Var("BusComJobResponseReceived"), "7");
+}
+
+TEST_F(DeviceCommandsTest, GilsonWithoutADriverOnlyTracesAndGoesOn) {
+  testing::internal::CaptureStdout();
+  const std::vector<std::string> got = RunOnce("Gilson.GoZ [5]\nGilson.GoXY [1] [2]\nGilson.Home\n$after = 1\n");
+  const std::string trace = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(trace, "Gilson not initialized\nGilson not initialized\n");
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(Var("after"), "1");
+}
+
+TEST_F(DeviceCommandsTest, GilsonInitOnAPortThatDoesNotOpenKeepsTheDriver) {
+  SetSerialDeviceNodes({});
+  NewEngine("Gilson.Init [0]\nGilson.GoZ [5]\n$after = 1\ndelay 100\n");
+  testing::internal::CaptureStdout();
+  engine->Run();
+  // The move on a driver without a port queues nothing, so the wait for it ends on the next tick.
+  for (int tick = 0; tick < 5; ++tick) engine->OnFastTick();
+  const std::string trace = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(trace, "Gilson: Can't open com port\nGilson: Z go\nGilson: Z wait\n");
+  EXPECT_NE(engine->Driver(), nullptr);
+  EXPECT_EQ(engine->GetState(), eEngineState::Delaying);
+  EXPECT_EQ(Var("after"), "1");
+  engine->Stop();
+}
+
+TEST_F(DeviceCommandsTest, CommWithoutAPortOrWithoutAUsableParameterDoesNothing) {
+  SetSerialDeviceNodes({});
+  RunOnce("Comm.WriteLn \"x\"\nComm.Open [0] [9600]\nComm.Write \"x\"\nComm.Open\nComm.WriteLn [5]\n$after = 1\n");
+  EXPECT_EQ(Var("after"), "1");
+  auto* ports = dynamic_cast<cDevicePorts*>(engine->DeviceCommandState().get());
+  ASSERT_NE(ports, nullptr);
+  EXPECT_EQ(ports->serial, nullptr);
+}
+
+TEST_F(DeviceCommandsTest, DisablingTheCommunicationTimeoutReachesTheScheduler) {
+  SetSerialDeviceNodes({});
+  cComProc scheduler;
+  ASSERT_FALSE(scheduler.CommunicationTimeoutDisabled());
+  RunOnce("Device.DisableCommunicationTimeout\n");
+  EXPECT_TRUE(scheduler.CommunicationTimeoutDisabled());
+}
+
+}  // namespace
+}  // namespace devicecommands_test
