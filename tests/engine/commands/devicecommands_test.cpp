@@ -8,6 +8,9 @@
 #include <wx/evtloop.h>
 
 #include <arpa/inet.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -192,6 +195,106 @@ TEST_F(DeviceCommandsTest, CommWithoutAPortOrWithoutAUsableParameterDoesNothing)
   auto* ports = dynamic_cast<cDevicePorts*>(engine->DeviceCommandState().get());
   ASSERT_NE(ports, nullptr);
   EXPECT_EQ(ports->serial, nullptr);
+}
+
+// Reads from a non-blocking descriptor until count bytes have come or two seconds have passed.
+std::string ReadHex(int fd, size_t count) {
+  std::string got;
+  for (int i = 0; i < 200 && got.size() < count; ++i) {
+    char buffer[64];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0)
+      got.append(buffer, size_t(n));
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::string hex;
+  for (unsigned char c : got) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", c);
+    hex += two;
+  }
+  return hex;
+}
+
+// Two ptys joined by socat: what is written to one end can be read at the other.
+class PtyPair {
+ public:
+  PtyPair() {
+    const std::string base = qvtest::TestHome() + "/ptypair" + std::to_string(::getpid());
+    near = base + "a";
+    far = base + "b";
+    const std::string a = "pty,raw,echo=0,link=" + near;
+    const std::string b = "pty,raw,echo=0,link=" + far;
+    char* const argv[] = {const_cast<char*>("socat"), const_cast<char*>(a.c_str()), const_cast<char*>(b.c_str()),
+                          nullptr};
+    if (posix_spawnp(&pid, "socat", nullptr, nullptr, argv, environ) != 0) pid = -1;
+    for (int i = 0; i < 300 && pid > 0 && farFd < 0; ++i) {
+      if (::access(near.c_str(), F_OK) == 0) farFd = ::open(far.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+      if (farFd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~PtyPair() {
+    if (farFd >= 0) ::close(farFd);
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+  PtyPair(const PtyPair&) = delete;
+  PtyPair& operator=(const PtyPair&) = delete;
+
+  bool Ready() const { return farFd >= 0; }
+  // The bytes that reach the far end within the time, as hex, once count of them have come.
+  std::string ReadFar(size_t count) const { return ReadHex(farFd, count); }
+
+  std::string near;
+
+ private:
+  std::string far;
+  pid_t pid = -1;
+  int farFd = -1;
+};
+
+// The program that writes "A" and the euro sign with a line end to the port of that index.
+std::string EuroProgram(int index) {
+  return "Comm.Open [" + std::to_string(index) + "] [19200]\nComm.WriteLn \"A\xE2\x82\xAC\"\n";
+}
+
+TEST_F(DeviceCommandsTest, CommWritesWindows1252BytesToASerialLine) {
+  PtyPair pair;
+  ASSERT_TRUE(pair.Ready());
+  SetSerialDeviceNodes({pair.near});
+  RunOnce(EuroProgram(0));
+  EXPECT_EQ(pair.ReadFar(3), "41800d");
+  engine->Stop();
+  engine->SetSourceLines(enginetest::Lines("Comm.Write \"x\"\n"));
+  engine->Step();
+  EXPECT_EQ(pair.ReadFar(1), "78") << "the port stays with the engine from one program to the next";
+  SetSerialDeviceNodes({});
+}
+
+TEST_F(DeviceCommandsTest, CommReachesATcpListenerThroughANetworkIndex) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  // The first entry of a fresh process is index 300.
+  const int index = cComPort::firstNetwork + NetworkPortCount();
+  AddNetworkPort("127.0.0.1", ntohs(address.sin_port));
+  RunOnce(EuroProgram(index));
+  const int connection = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(connection, 0);
+  ::fcntl(connection, F_SETFL, O_NONBLOCK);
+  EXPECT_EQ(ReadHex(connection, 3), "41800d");
+  engine.reset();
+  ::close(connection);
+  ::close(listener);
 }
 
 TEST_F(DeviceCommandsTest, DisablingTheCommunicationTimeoutReachesTheScheduler) {
