@@ -42,6 +42,42 @@
 namespace devicecommands_test {
 namespace {
 
+// Ends the event loop once the program has ended or the deadline has passed, and notes whether the driver
+// had finished its queue by the time the program ended.
+class ProgramEndWatch : public cGlobalTimer {
+ public:
+  ProgramEndWatch(wxEventLoopBase* loop, const cBatchEngine& engine)
+      : loop(loop), engine(engine), deadline(std::chrono::steady_clock::now() + std::chrono::seconds(15)) {
+    Start(cGlobalTimerHelper::periodMs);
+  }
+  void OnFastTick() override {
+    if (engine.GetState() == eEngineState::Idle) {
+      ended = true;
+      driverIdle = engine.Driver() != nullptr && engine.Driver()->IsIdle();
+      loop->Exit();
+    } else if (std::chrono::steady_clock::now() > deadline) {
+      loop->Exit();
+    }
+  }
+  bool ended = false;
+  bool driverIdle = false;
+
+ private:
+  wxEventLoopBase* loop;
+  const cBatchEngine& engine;
+  std::chrono::steady_clock::time_point deadline;
+};
+
+struct HandlerRun {
+  bool ended = false;
+  bool driverIdle = false;
+  std::string received;               // every byte the handler received, as hex
+  std::vector<std::string> commands;  // the buffered commands it carried out
+  std::vector<std::string> errors;    // what the engine posted as errors
+};
+
+const char* const kMoves = "Gilson.Init [0]\nGilson.GoXY [120] [45]\nGilson.GoZ [80]\nGilson.GoZ [-5]\n";
+
 class DeviceCommandsTest : public commandtest::CommandsTest {
  protected:
   // Steps through every line of the program once; the compiled program stays for Var, stopped at a last
@@ -52,6 +88,40 @@ class DeviceCommandsTest : public commandtest::CommandsTest {
     const size_t lines = enginetest::Lines(source).size();
     for (size_t i = 0; i < lines; ++i) engine->Step();
     return log;
+  }
+
+  // The moves' program against a liquid handler with the given faults on a pty (serial index 0), on the
+  // real timer until the program has ended.
+  HandlerRun RunHandlerProgram(const std::string& faults) {
+    HandlerRun out;
+    const std::string table = qvtest::TestHome() + "/gsioc-engine.json";
+    const std::string row = R"({"name": "handler", "model": "gsioc_handler", "busy_polls": 2, "gsioc_faults": [)";
+    std::ofstream(table) << "{\"instruments\": [" << row << faults << "]}]}";
+    qvtest::SimProcess sim({"--pty", "--script", table});
+    if (!sim.Ready()) return out;
+    SetSerialDeviceNodes({sim.PtyPath()});
+    NewEngine(kMoves);
+    log.clear();
+    {
+      std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+      engine->Run();
+      ProgramEndWatch watch(loop.get(), *engine);
+      cGlobalTimerHelper::Instance()->Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
+      loop->Run();
+      cGlobalTimerHelper::Instance()->Stop();
+      out.ended = watch.ended;
+      out.driverIdle = watch.driverIdle;
+    }
+    engine.reset();  // the driver lets go of the line
+    SetSerialDeviceNodes({});
+    for (std::string line; sim.ReadLogLine(line, 300);) {
+      if (line.rfind("RX ", 0) == 0) out.received += line.substr(3);
+      if (line.rfind("CMD ", 0) == 0) out.commands.push_back(line.substr(4));
+    }
+    const std::string error = "bus Warning 24 AddError:";
+    for (const std::string& line : log)
+      if (line.rfind(error, 0) == 0) out.errors.push_back(line.substr(error.size()));
+    return out;
   }
 };
 
@@ -195,6 +265,54 @@ TEST_F(DeviceCommandsTest, CommWithoutAPortOrWithoutAUsableParameterDoesNothing)
   auto* ports = dynamic_cast<cDevicePorts*>(engine->DeviceCommandState().get());
   ASSERT_NE(ports, nullptr);
   EXPECT_EQ(ports->serial, nullptr);
+}
+
+TEST_F(DeviceCommandsTest, AProgramDrivesTheLiquidHandlerAndWaitsForEachMove) {
+  const HandlerRun run = RunHandlerProgram("");
+  ASSERT_TRUE(run.ended);
+  EXPECT_TRUE(run.driverIdle) << "the program ended before the handler had finished";
+  const char* const steps[] = {
+      "ff80",                  // reset, connect
+      "0a53500d",              // "SP"
+      "580606",                // the X query, answered "0/0"
+      "5a",                    // the Z query, answered "0"
+      "0a58203132302f34350d",  // "X 120/45"
+      "5858580606060606",      // the X query: "R", "R", "120/45"
+      "0a5a2038300d",          // "Z 80"
+      "5a5a5a06",              // the Z query: "R", "R", "80"
+      "0a5a202d20350d",        // "Z - 5"
+      "5a5a5a06",              // the Z query: "R", "R", "-5"
+  };
+  std::string expected;
+  for (const char* step : steps) expected += step;
+  EXPECT_EQ(run.received, expected);
+  EXPECT_EQ(run.commands, (std::vector<std::string>{"SP", "X 120/45", "Z 80", "Z - 5"}));
+  EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+}
+
+TEST_F(DeviceCommandsTest, AFailedHandlerStepReachesTheUserAndTheProgramGoesOn) {
+  const struct {
+    const char* name;
+    std::string faults;
+    std::vector<std::string> commands;
+    std::vector<std::string> errors;  // a part of each error the engine posts, in order
+  } cases[] = {
+      {"handler absent", R"({"kind": "silence"})", {}, {"connecting", "\"X 120/45\" refused", "\"Z 80\" refused",
+                                                        "\"Z - 5\" refused"}},
+      {"wrong echo in a move", R"({"kind": "wrong_echo", "match": "2"})", {"SP"},
+       {"\"X 120/45\"", "\"Z 80\" refused", "\"Z - 5\" refused"}},
+      {"RR ends a wait as success", R"({"kind": "rr", "match": "X"})", {"SP", "X 120/45", "Z 80", "Z - 5"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HandlerRun run = RunHandlerProgram(c.faults);
+    ASSERT_TRUE(run.ended);
+    EXPECT_TRUE(run.driverIdle);
+    EXPECT_EQ(run.commands, c.commands);
+    ASSERT_EQ(run.errors.size(), c.errors.size());
+    for (size_t i = 0; i < c.errors.size(); ++i)
+      EXPECT_NE(run.errors[i].find(c.errors[i]), std::string::npos) << run.errors[i];
+  }
 }
 
 // Reads from a non-blocking descriptor until count bytes have come or two seconds have passed.
