@@ -28,6 +28,7 @@
 #include "comm/comproc.h"
 #include "comm/ports/networkporttable.h"
 #include "comm/ports/serialnodes.h"
+#include "core/devicetypes.h"
 #include "core/globaltimer.h"
 #include "core/sourcedcommand.h"
 #include "core/tools/hexparse.h"
@@ -313,6 +314,75 @@ TEST_F(DeviceCommandsTest, AFailedHandlerStepReachesTheUserAndTheProgramGoesOn) 
     for (size_t i = 0; i < c.errors.size(); ++i)
       EXPECT_NE(run.errors[i].find(c.errors[i]), std::string::npos) << run.errors[i];
   }
+}
+
+// A bus fluorometer at address 2 on a simulator pty, made by the device collection, and engines with the
+// process's object commands.
+class BusJobSimTest : public qvtest::DeviceFixture {
+ protected:
+  static constexpr int kModel = 3;
+  BusJobSimTest() {
+    SetModelMakerOverride(kModel, &qvtest::MakeSimTov);
+    InstallObjectCommands();
+  }
+  ~BusJobSimTest() override {
+    engines.clear();
+    cBatchEngine::InstallObjectCommands(nullptr);
+  }
+
+  static std::string Instruments() {
+    return R"([{"name": "tov2", "model": "fluorometer", "address": 2, "pulse_items": 2, "program_steps": 2,
+      "firmware": 70, "settings": "0003", "result": "01f407d0000000780064000020000032", "kp": "0064012c01f4",
+      "code": ")" + DeviceTypeCode(kModel).utf8_string() + R"("}])";
+  }
+  // An engine of that source that has run the lines of the program up to its last one.
+  cBatchEngine& Engine(const std::string& source, eCommandLineSource from) {
+    engines.push_back(std::make_unique<cBatchEngine>(true, from));
+    cBatchEngine& engine = *engines.back();
+    engine.SetSourceLines(enginetest::Lines(source + "$ranThrough = 1\n"));
+    for (size_t i = 0; i < enginetest::Lines(source).size(); ++i) recorder->Run([&] { engine.Step(); });
+    return engine;
+  }
+  static std::string Number(const cBatchEngine& engine, const char* name) {
+    return engine.Program()->variables.GetStoredValue(name).Format().utf8_string();
+  }
+  bool Run(qvtest::SimLine& line, const std::function<bool()>& done) {
+    int tick = 0;
+    return line.Run(
+        [&] {
+          if (++tick % 5 == 0) recorder->Run([] { cGlobalTimerHelper::Instance()->TickClients(false); });
+          return done();
+        },
+        20000);
+  }
+
+  std::vector<std::unique_ptr<cBatchEngine>> engines;
+};
+
+TEST_F(BusJobSimTest, OnlyTheAskingProgramsEngineGetsTheAnswer) {
+  qvtest::SimLine line(Instruments(), "busjob.json");
+  ASSERT_TRUE(line.Open());
+  cDevice* device = nullptr;
+  recorder->Run([&] { device = collection->CreateDevice(0, 2, kModel, 0x46, false, "", 0); });
+  auto* tov = dynamic_cast<cBusTov*>(device);
+  ASSERT_NE(tov, nullptr);
+  ASSERT_TRUE(Run(line, [&] { return tov->OnlineValid(); }));
+
+  // Lines of outside clients may not reach the raw bus, neither as a device command nor as the bare text.
+  for (eCommandLineSource outside : {eCommandLineSource::Ipc, eCommandLineSource::Http, eCommandLineSource::Remote}) {
+    Engine("Device.SendBusComJob [2] \"Qoutside\"\n", outside);
+    recorder->Post(std::make_unique<cSourcedCommand>(ch_Unknown, "BatchSendBusComJob(#2)(99)=Qoutside", outside));
+  }
+  const std::string program = "$BusComJobResponseReceived = 5\n&BusComJobResponse = \"none\"\n";
+  cBatchEngine& asking = Engine(program + "Device.SendBusComJob [2] \"V\"\n", eCommandLineSource::Batch);
+  cBatchEngine& other = Engine(program, eCommandLineSource::Batch);
+  EXPECT_EQ(Number(asking, "BusComJobResponseReceived"), "0");
+  ASSERT_TRUE(Run(line, [&] { return Number(asking, "BusComJobResponseReceived") == "1"; }));
+  EXPECT_EQ(asking.GetStringVariable("BusComJobResponse").utf8_string(), "V" + DeviceTypeCode(kModel).utf8_string() + "46");
+  EXPECT_EQ(Number(other, "BusComJobResponseReceived"), "5");
+  EXPECT_EQ(other.GetStringVariable("BusComJobResponse"), "none");
+  EXPECT_EQ(line.Count("Qoutside"), 0) << "an outside line reached the bus";
+  EXPECT_EQ(line.Count("V"), 1);
 }
 
 // Reads from a non-blocking descriptor until count bytes have come or two seconds have passed.
