@@ -32,8 +32,11 @@
 #include "core/globaltimer.h"
 #include "core/sourcedcommand.h"
 #include "core/tools/hexparse.h"
+#include "core/valuetypeids.h"
+#include "data/dynmeasure.h"
 #include "devices/bustov/bustov.h"
 #include "engine/commands/devicecommands.h"
+#include "sensors/userdevice.h"
 #include "support/simprocess.h"
 #include "support/testsupport.h"
 #include "tests/devices/bustov/simtov.h"
@@ -316,16 +319,16 @@ TEST_F(DeviceCommandsTest, AFailedHandlerStepReachesTheUserAndTheProgramGoesOn) 
   }
 }
 
-// A bus fluorometer at address 2 on a simulator pty, made by the device collection, and engines with the
-// process's object commands.
-class BusJobSimTest : public qvtest::DeviceFixture {
+// A device collection of its own, engines with the process's object commands, and the bus fluorometer of
+// the simulator as the model that the collection makes for bus devices.
+class DeviceEngineTest : public qvtest::DeviceFixture {
  protected:
   static constexpr int kModel = 3;
-  BusJobSimTest() {
+  DeviceEngineTest() {
     SetModelMakerOverride(kModel, &qvtest::MakeSimTov);
     InstallObjectCommands();
   }
-  ~BusJobSimTest() override {
+  ~DeviceEngineTest() override {
     engines.clear();
     cBatchEngine::InstallObjectCommands(nullptr);
   }
@@ -359,7 +362,7 @@ class BusJobSimTest : public qvtest::DeviceFixture {
   std::vector<std::unique_ptr<cBatchEngine>> engines;
 };
 
-TEST_F(BusJobSimTest, OnlyTheAskingProgramsEngineGetsTheAnswer) {
+TEST_F(DeviceEngineTest, OnlyTheAskingProgramsEngineGetsTheAnswer) {
   qvtest::SimLine line(Instruments(), "busjob.json");
   ASSERT_TRUE(line.Open());
   cDevice* device = nullptr;
@@ -383,6 +386,39 @@ TEST_F(BusJobSimTest, OnlyTheAskingProgramsEngineGetsTheAnswer) {
   EXPECT_EQ(other.GetStringVariable("BusComJobResponse"), "none");
   EXPECT_EQ(line.Count("Qoutside"), 0) << "an outside line reached the bus";
   EXPECT_EQ(line.Count("V"), 1);
+}
+
+// Keeps the user-device records delivered.
+class UserRecords : public cCommandProcessor {
+ public:
+  UserRecords() { Subscribe({ch_DataDelivery}, cc_None, false); }
+  void OnDataDeliveryCommand(cDataDeliveryCommand* c) override {
+    std::unique_ptr<cDataEntry> entry = c->TakeEntry();
+    if (auto* user = dynamic_cast<cUserDeviceMeasure*>(entry.get())) {
+      entry.release();
+      records.emplace_back(user);
+    }
+  }
+  std::vector<std::unique_ptr<cUserDeviceMeasure>> records;
+};
+
+TEST_F(DeviceEngineTest, AProgramCreatesAndFeedsAUserDevice) {
+  SetModelMakerOverride(32, &MakeUserDevice);
+  UserRecords delivered;
+  Engine("UserDevice.Create [33.4]\n", eCommandLineSource::Batch);
+  auto* user = dynamic_cast<cUserDevice*>(collection->FindDevice(33));
+  ASSERT_NE(user, nullptr);
+  EXPECT_TRUE(user->IsVirtual());
+  EXPECT_EQ(user->PortIndex(), -1);
+  EXPECT_EQ(user->Comment(), "Batch created");
+  recorder->Post(std::make_unique<cVarCommand>(ch_Devices, "MN", 5, -1));
+  Engine("UserDevice.AddMeasure [33] [1.5] [-2.25] [0] [4]\n", eCommandLineSource::Batch);
+  ASSERT_EQ(delivered.records.size(), 1u);
+  const cUserDeviceMeasure& record = *delivered.records[0];
+  EXPECT_EQ(record.GetDeviceNumber(), 33);
+  EXPECT_EQ(record.GetMeasureNumber(), 5);
+  const int expected[] = {1500, -2250, 0, 4000};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(record.GetValue(vt_User1 + i), expected[i]) << "User" << i + 1;
 }
 
 // Reads from a non-blocking descriptor until count bytes have come or two seconds have passed.
