@@ -143,8 +143,10 @@ void AutoGain(cCommandCall& call) { PostDeviceText(call, "AutoGain"); }
 
 // --- Gilson ---------------------------------------------------------------------------------------------
 
-cGilson* EngineGilson(const cCommandCall& call) {
+// The engine's driver; without one the command only writes its trace line.
+cGilson* GilsonOrTrace(const cCommandCall& call) {
   auto* driver = dynamic_cast<cEngineGilson*>(call.engine.Driver());
+  if (driver == nullptr) WriteTraceLine("Gilson not initialized");
   return driver != nullptr ? &driver->Gilson() : nullptr;
 }
 
@@ -159,26 +161,18 @@ void InitGilson(cCommandCall& call) {
 }
 
 void GilsonGoXY(cCommandCall& call) {
-  cGilson* gilson = EngineGilson(call);
-  if (gilson == nullptr) {
-    WriteTraceLine("Gilson not initialized");
-    return;
-  }
+  cGilson* gilson = GilsonOrTrace(call);
   const std::optional<int> x = DeviceIntAt(call, 0);
   const std::optional<int> y = DeviceIntAt(call, 1);
-  if (!x || !y) return;
+  if (gilson == nullptr || !x || !y) return;
   gilson->GoXY(*x, *y);
   call.engine.WaitForDriver();
 }
 
 void GilsonGoZ(cCommandCall& call) {
-  cGilson* gilson = EngineGilson(call);
-  if (gilson == nullptr) {
-    WriteTraceLine("Gilson not initialized");
-    return;
-  }
+  cGilson* gilson = GilsonOrTrace(call);
   const std::optional<int> z = DeviceIntAt(call, 0);
-  if (!z) return;
+  if (gilson == nullptr || !z) return;
   gilson->GoZ(*z);
   call.engine.WaitForDriver();
 }

@@ -42,6 +42,7 @@
 #include "tests/devices/bustov/simtov.h"
 #include "tests/devices/support/simline.h"
 #include "tests/devices/support/testdevices.h"
+#include "tests/engine/gilson/gsiochandler.h"
 
 namespace devicecommands_test {
 namespace {
@@ -75,9 +76,8 @@ class ProgramEndWatch : public cGlobalTimer {
 struct HandlerRun {
   bool ended = false;
   bool driverIdle = false;
-  std::string received;               // every byte the handler received, as hex
-  std::vector<std::string> commands;  // the buffered commands it carried out
-  std::vector<std::string> errors;    // what the engine posted as errors
+  gsiochandler::HandlerLog handler;
+  std::vector<std::string> errors;  // what the engine posted as errors
 };
 
 const char* const kMoves = "Gilson.Init [0]\nGilson.GoXY [120] [45]\nGilson.GoZ [80]\nGilson.GoZ [-5]\n";
@@ -98,12 +98,9 @@ class DeviceCommandsTest : public commandtest::CommandsTest {
   // real timer until the program has ended.
   HandlerRun RunHandlerProgram(const std::string& faults) {
     HandlerRun out;
-    const std::string table = qvtest::TestHome() + "/gsioc-engine.json";
-    const std::string row = R"({"name": "handler", "model": "gsioc_handler", "busy_polls": 2, "gsioc_faults": [)";
-    std::ofstream(table) << "{\"instruments\": [" << row << faults << "]}]}";
-    qvtest::SimProcess sim({"--pty", "--script", table});
-    if (!sim.Ready()) return out;
-    SetSerialDeviceNodes({sim.PtyPath()});
+    const std::unique_ptr<qvtest::SimProcess> sim = gsiochandler::StartHandler(faults, "gsioc-engine.json");
+    if (!sim->Ready()) return out;
+    SetSerialDeviceNodes({sim->PtyPath()});
     NewEngine(kMoves);
     log.clear();
     {
@@ -118,10 +115,7 @@ class DeviceCommandsTest : public commandtest::CommandsTest {
     }
     engine.reset();  // the driver lets go of the line
     SetSerialDeviceNodes({});
-    for (std::string line; sim.ReadLogLine(line, 300);) {
-      if (line.rfind("RX ", 0) == 0) out.received += line.substr(3);
-      if (line.rfind("CMD ", 0) == 0) out.commands.push_back(line.substr(4));
-    }
+    out.handler = gsiochandler::ReadHandlerLog(*sim);
     const std::string error = "bus Warning 24 AddError:";
     for (const std::string& line : log)
       if (line.rfind(error, 0) == 0) out.errors.push_back(line.substr(error.size()));
@@ -275,22 +269,8 @@ TEST_F(DeviceCommandsTest, AProgramDrivesTheLiquidHandlerAndWaitsForEachMove) {
   const HandlerRun run = RunHandlerProgram("");
   ASSERT_TRUE(run.ended);
   EXPECT_TRUE(run.driverIdle) << "the program ended before the handler had finished";
-  const char* const steps[] = {
-      "ff80",                  // reset, connect
-      "0a53500d",              // "SP"
-      "580606",                // the X query, answered "0/0"
-      "5a",                    // the Z query, answered "0"
-      "0a58203132302f34350d",  // "X 120/45"
-      "5858580606060606",      // the X query: "R", "R", "120/45"
-      "0a5a2038300d",          // "Z 80"
-      "5a5a5a06",              // the Z query: "R", "R", "80"
-      "0a5a202d20350d",        // "Z - 5"
-      "5a5a5a06",              // the Z query: "R", "R", "-5"
-  };
-  std::string expected;
-  for (const char* step : steps) expected += step;
-  EXPECT_EQ(run.received, expected);
-  EXPECT_EQ(run.commands, (std::vector<std::string>{"SP", "X 120/45", "Z 80", "Z - 5"}));
+  EXPECT_EQ(run.handler.received, gsiochandler::StartUpAndMovesWire());
+  EXPECT_EQ(run.handler.commands, (std::vector<std::string>{"SP", "X 120/45", "Z 80", "Z - 5"}));
   EXPECT_TRUE(run.errors.empty()) << run.errors.front();
 }
 
@@ -312,7 +292,7 @@ TEST_F(DeviceCommandsTest, AFailedHandlerStepReachesTheUserAndTheProgramGoesOn) 
     const HandlerRun run = RunHandlerProgram(c.faults);
     ASSERT_TRUE(run.ended);
     EXPECT_TRUE(run.driverIdle);
-    EXPECT_EQ(run.commands, c.commands);
+    EXPECT_EQ(run.handler.commands, c.commands);
     ASSERT_EQ(run.errors.size(), c.errors.size());
     for (size_t i = 0; i < c.errors.size(); ++i)
       EXPECT_NE(run.errors[i].find(c.errors[i]), std::string::npos) << run.errors[i];
