@@ -91,6 +91,7 @@ class DeviceCommandsTest : public commandtest::CommandsTest {
     log.clear();
     const size_t lines = enginetest::Lines(source).size();
     for (size_t i = 0; i < lines; ++i) engine->Step();
+    EXPECT_NE(engine->Program(), nullptr) << source << ": did not compile or did not stop at its last line";
     return log;
   }
 
@@ -206,6 +207,9 @@ TEST_F(DeviceCommandsTest, DeviceCommandsPostTheirBusTexts) {
       {"Device.ActivateSequentialMeasurements", {"bus Plain 0 ActivateSequentialMeasurements"}},
       {"Device.AutoGain", {"bus Plain 0 AutoGain"}},
       {"Porometer.Store", {"bus Plain 0 PORO_STORE"}},
+      // A sum beyond the number range has no value and so names no device: nothing goes out.
+      {"Device.CreateNewFile [2147483.647+0.001]", {}},
+      {"Device.SendBusComJob [2147483.647+0.001] \"V\"", {}},
       {"Gilson.Home [1]", {}},
   };
   for (const auto& row : cases) {
