@@ -32,18 +32,20 @@ struct cDeviceParameterRule {
   const char* message;
 };
 
+// clang-format off
 const cDeviceParameterRule deviceParameterRules[] = {
-    {"Porometer.Store",                         "",    "Porometer.Store command does not take any parameters"},
-    {"UserDevice.Create",                       "n",   "UserDevice.Create takes one numeric argument as device id"},
-    {"Device.CreateNewFile",                    "n",   "Device.CreateNewFile takes one numeric argument"},
-    {"Device.SendBusComJob",                    "ns",
-     "Device.SendBusComJob takes one numeric/variable and one string parameter"},
-    {"Device.SendSecondaryBusComJob",           "nns",
-     "Device.SendSecondaryBusComJob takes two numeric/variable and one string parameter"},
-    {"Device.DisableCommunicationTimeout",      "",    "Device.DisableCommunicationTimeout does not take parameters"},
-    {"Device.ActivateSequentialMeasurements",   "",    "Device.SequentialMeasure does not take parameters"},
-    {"Device.AutoGain",                         "",    "Device.AutoGain does not take parameters"},
+    {"Porometer.Store",                       "",    "Porometer.Store command does not take any parameters"},
+    {"UserDevice.Create",                     "n",   "UserDevice.Create takes one numeric argument as device id"},
+    {"Device.CreateNewFile",                  "n",   "Device.CreateNewFile takes one numeric argument"},
+    {"Device.SendBusComJob",                  "ns",  "Device.SendBusComJob takes one numeric/variable and one string "
+                                                     "parameter"},
+    {"Device.SendSecondaryBusComJob",         "nns", "Device.SendSecondaryBusComJob takes two numeric/variable and one "
+                                                     "string parameter"},
+    {"Device.DisableCommunicationTimeout",    "",    "Device.DisableCommunicationTimeout does not take parameters"},
+    {"Device.ActivateSequentialMeasurements", "",    "Device.SequentialMeasure does not take parameters"},
+    {"Device.AutoGain",                       "",    "Device.AutoGain does not take parameters"},
 };
+// clang-format on
 
 bool DeviceKindsFit(const std::vector<int32_t>& kinds, const std::string& wanted) {
   if (kinds.size() != wanted.size()) return false;
@@ -81,7 +83,7 @@ std::optional<wxString> DeviceTextAt(const cCommandCall& call, size_t index) {
   return ValueToText(call.values[index]);
 }
 
-// BusWhole numbers of the bus texts: "- 5" for -5.
+// Whole numbers of the bus texts: "- 5" for -5.
 wxString BusWhole(int value) { return FormatFixedPoint(value, 0, true); }
 
 // Carries the engine's source, so that a device sends a raw job only for the engine's own programs and
@@ -209,16 +211,17 @@ void WriteToPort(cCommandCall& call, const wxString& end) {
 void CommWrite(cCommandCall& call) { WriteToPort(call, ""); }
 void CommWriteLn(cCommandCall& call) { WriteToPort(call, "\r"); }
 
+// clang-format off
 const cCommandRow deviceRows[] = {
-    {"Porometer",  "Store",                          CheckDeviceRule,         PoroStore},
-    {"UserDevice", "Create",                         CheckDeviceRule,         CreateUserDevice},
+    {"Porometer",  "Store",                          CheckDeviceRule,     PoroStore},
+    {"UserDevice", "Create",                         CheckDeviceRule,     CreateUserDevice},
     {"UserDevice", "AddMeasure",                     CheckAddMeasure,     AddUserMeasure},
-    {"Device",     "CreateNewFile",                  CheckDeviceRule,         CreateNewFile},
-    {"Device",     "SendBusComJob",                  CheckDeviceRule,         SendBusComJob},
-    {"Device",     "SendSecondaryBusComJob",         CheckDeviceRule,         SendSecondaryBusComJob},
-    {"Device",     "DisableCommunicationTimeout",    CheckDeviceRule,         DisableCommunicationTimeout},
-    {"Device",     "ActivateSequentialMeasurements", CheckDeviceRule,         ActivateSequentialMeasurements},
-    {"Device",     "AutoGain",                       CheckDeviceRule,         AutoGain},
+    {"Device",     "CreateNewFile",                  CheckDeviceRule,     CreateNewFile},
+    {"Device",     "SendBusComJob",                  CheckDeviceRule,     SendBusComJob},
+    {"Device",     "SendSecondaryBusComJob",         CheckDeviceRule,     SendSecondaryBusComJob},
+    {"Device",     "DisableCommunicationTimeout",    CheckDeviceRule,     DisableCommunicationTimeout},
+    {"Device",     "ActivateSequentialMeasurements", CheckDeviceRule,     ActivateSequentialMeasurements},
+    {"Device",     "AutoGain",                       CheckDeviceRule,     AutoGain},
     {"Gilson",     "Init",                           AcceptAnyParameters, InitGilson},
     {"Gilson",     "GoXY",                           AcceptAnyParameters, GilsonGoXY},
     {"Gilson",     "GoZ",                            AcceptAnyParameters, GilsonGoZ},
@@ -227,6 +230,7 @@ const cCommandRow deviceRows[] = {
     {"Comm",       "Write",                          AcceptAnyParameters, CommWrite},
     {"Comm",       "WriteLn",                        AcceptAnyParameters, CommWriteLn},
 };
+// clang-format on
 
 }  // namespace
 

@@ -18,7 +18,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,7 +30,6 @@
 #include "core/devicetypes.h"
 #include "core/globaltimer.h"
 #include "core/sourcedcommand.h"
-#include "core/tools/hexparse.h"
 #include "core/valuetypeids.h"
 #include "data/dynmeasure.h"
 #include "devices/bustov/bustov.h"
@@ -226,8 +224,9 @@ TEST_F(DeviceCommandsTest, DeviceCommandsPostTheirBusTexts) {
 }
 
 TEST_F(DeviceCommandsTest, ARawJobWaitsForItsOwnAnswerOnly) {
-  const std::string program = "$BusComJobResponseReceived = 7\n&BusComJobResponse = \"old\"\n"
-                              "Device.SendBusComJob [5] \"V\"\n";
+  const std::string program =
+      "$BusComJobResponseReceived = 7\n&BusComJobResponse = \"old\"\n"
+      "Device.SendBusComJob [5] \"V\"\n";
   RunOnce(program);
   EXPECT_EQ(Var("BusComJobResponseReceived"), "0");
   RunOnce(program + "Device.SendSecondaryBusComJob [5] [6] \"V\"\n");
@@ -285,9 +284,13 @@ TEST_F(DeviceCommandsTest, AFailedHandlerStepReachesTheUserAndTheProgramGoesOn) 
     std::vector<std::string> commands;
     std::vector<std::string> errors;  // a part of each error the engine posts, in order
   } cases[] = {
-      {"handler absent", R"({"kind": "silence"})", {}, {"connecting", "\"X 120/45\" refused", "\"Z 80\" refused",
-                                                        "\"Z - 5\" refused"}},
-      {"wrong echo in a move", R"({"kind": "wrong_echo", "match": "2"})", {"SP"},
+      {"handler absent",
+       R"({"kind": "silence"})",
+       {},
+       {"connecting", "\"X 120/45\" refused", "\"Z 80\" refused", "\"Z - 5\" refused"}},
+      {"wrong echo in a move",
+       R"({"kind": "wrong_echo", "match": "2"})",
+       {"SP"},
        {"\"X 120/45\"", "\"Z 80\" refused", "\"Z - 5\" refused"}},
       {"RR ends a wait as success", R"({"kind": "rr", "match": "X"})", {"SP", "X 120/45", "Z 80", "Z - 5"}, {}},
   };
@@ -320,7 +323,8 @@ class DeviceEngineTest : public qvtest::DeviceFixture {
   static std::string Instruments() {
     return R"([{"name": "tov2", "model": "fluorometer", "address": 2, "pulse_items": 2, "program_steps": 2,
       "firmware": 70, "settings": "0003", "result": "01f407d0000000780064000020000032", "kp": "0064012c01f4",
-      "code": ")" + DeviceTypeCode(kModel).utf8_string() + R"("}])";
+      "code": ")" +
+           DeviceTypeCode(kModel).utf8_string() + R"("}])";
   }
   // An engine of that source that has run the lines of the program up to its last one.
   cBatchEngine& Engine(const std::string& source, eCommandLineSource from) {
@@ -365,7 +369,8 @@ TEST_F(DeviceEngineTest, OnlyTheAskingProgramsEngineGetsTheAnswer) {
   cBatchEngine& other = Engine(program, eCommandLineSource::Batch);
   EXPECT_EQ(Number(asking, "BusComJobResponseReceived"), "0");
   ASSERT_TRUE(Run(line, [&] { return Number(asking, "BusComJobResponseReceived") == "1"; }));
-  EXPECT_EQ(asking.GetStringVariable("BusComJobResponse").utf8_string(), "V" + DeviceTypeCode(kModel).utf8_string() + "46");
+  EXPECT_EQ(asking.GetStringVariable("BusComJobResponse").utf8_string(),
+            "V" + DeviceTypeCode(kModel).utf8_string() + "46");
   EXPECT_EQ(Number(other, "BusComJobResponseReceived"), "5");
   EXPECT_EQ(other.GetStringVariable("BusComJobResponse"), "none");
   EXPECT_EQ(line.Count("Qoutside"), 0) << "an outside line reached the bus";
