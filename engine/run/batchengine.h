@@ -162,6 +162,7 @@ class cBatchEngine : public cGlobalTimer,
   void SetDriver(std::unique_ptr<cQueuedDriver> driver) { gilson = std::move(driver); }
   cQueuedDriver* Driver() const { return gilson.get(); }
   std::unique_ptr<cCommandRunState>& CommandState() { return commandState; }
+  std::unique_ptr<cCommandRunState>& DeviceCommandState() { return deviceCommandState; }  // the Comm port
 
   // Collaborators.
   void SetLoggerCompilerFactory(cLoggerCompilerFactory factory) { makeLoggerCompiler = std::move(factory); }
@@ -235,6 +236,7 @@ class cBatchEngine : public cGlobalTimer,
   const eCommandLineSource commandSource;
   std::unique_ptr<cQueuedDriver> gilson;
   std::unique_ptr<cCommandRunState> commandState;
+  std::unique_ptr<cCommandRunState> deviceCommandState;
   std::vector<cBatchWindowLevel> windows;
   cBatchWindowHost* windowHost = nullptr;  // not owned
   std::map<wxString, std::vector<std::vector<double>>> buffers;

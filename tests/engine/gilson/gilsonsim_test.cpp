@@ -3,6 +3,7 @@
 #include "comm/ports/serialnodes.h"
 #include "comm/ports/uartcomport.h"
 #include "gilsonfakes.h"
+#include "gsiochandler.h"
 #include "support/simprocess.h"
 #include "support/testsupport.h"
 
@@ -12,7 +13,6 @@
 #include <wx/evtloop.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,12 +55,9 @@ struct Exchange {
 Exchange RunAgainstHandler(const std::string& faults, const std::function<void(cGilson&)>& moves,
                            const std::function<void(cGilson&)>& after = {}) {
   Exchange out;
-  const std::string table = qvtest::TestHome() + "/gsioc.json";
-  const std::string row = R"({"name": "handler", "model": "gsioc_handler", "busy_polls": 2, "gsioc_faults": [)";
-  std::ofstream(table) << "{\"instruments\": [" << row << faults << "]}]}";
-  SimProcess sim({"--pty", "--script", table});
-  if (!sim.Ready()) return out;
-  SetSerialDeviceNodes({sim.PtyPath()});
+  const std::unique_ptr<SimProcess> sim = gsiochandler::StartHandler(faults, "gsioc.json");
+  if (!sim->Ready()) return out;
+  SetSerialDeviceNodes({sim->PtyPath()});
   RecordingSink sink;
   {
     std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
@@ -77,11 +74,10 @@ Exchange RunAgainstHandler(const std::string& faults, const std::function<void(c
     }
   }
   SetSerialDeviceNodes({});
-  for (std::string line; sim.ReadLogLine(line, 300);) {
-    if (line.rfind("RX ", 0) == 0) out.received += line.substr(3);
-    if (line.rfind("CMD ", 0) == 0) out.commands.push_back(line.substr(4));
-    if (line.rfind("QUERY ", 0) == 0) out.queries.push_back(line.substr(6));
-  }
+  const gsiochandler::HandlerLog log = gsiochandler::ReadHandlerLog(*sim);
+  out.received = log.received;
+  out.commands = log.commands;
+  out.queries = log.queries;
   out.errors = sink.errors;
   return out;
 }
@@ -99,22 +95,7 @@ TEST(GilsonOnHandler, StartUpAndMovesGoOutAsTheHandlerExpects) {
   EXPECT_EQ(out.line.baud, 19200u);
   EXPECT_EQ(out.line.dataBits, 8);
   EXPECT_EQ(out.line.stopBits, 1);
-  // What the handler must hear, step by step, in hex; an answer of n characters takes n - 1 ACKs.
-  const char* const steps[] = {
-      "ff80",                  // reset, connect
-      "0a53500d",              // "SP"
-      "580606",                // the X query, answered "0/0"
-      "5a",                    // the Z query, answered "0"
-      "0a58203132302f34350d",  // "X 120/45"
-      "5858580606060606",      // the X query: "R", "R", "120/45"
-      "0a5a2038300d",          // "Z 80"
-      "5a5a5a06",              // the Z query: "R", "R", "80"
-      "0a5a202d20350d",        // "Z - 5"
-      "5a5a5a06",              // the Z query: "R", "R", "-5"
-  };
-  std::string expected;
-  for (const char* step : steps) expected += step;
-  EXPECT_EQ(out.received, expected);
+  EXPECT_EQ(out.received, gsiochandler::StartUpAndMovesWire());
   EXPECT_EQ(out.commands, (std::vector<std::string>{"SP", "X 120/45", "Z 80", "Z - 5"}));
   EXPECT_EQ(out.queries, (std::vector<std::string>{"X 0/0", "Z 0", "X R", "X R", "X 120/45", "Z R", "Z R", "Z 80",
                                                    "Z R", "Z R", "Z -5"}));
