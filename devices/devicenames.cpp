@@ -3,6 +3,7 @@
 // settings file keeps and the data takes as comment records.
 #include <iterator>
 
+#include "core/commandnametable.h"
 #include "core/tools/fixedpoint.h"
 #include "core/tools/timestamps.h"
 #include "core/tools/varnames.h"
@@ -59,6 +60,8 @@ const char* const kMappedSettings[] = {
 constexpr int kCommentKind = 11;
 
 bool IsMappedSetting(const wxString& name) {
+  // The records go into data files that are passed on: no password reaches them, whatever the list holds.
+  if (cCommandNameTable::IsSecret(name)) return false;
   for (const char* mapped : kMappedSettings)
     if (name == mapped) return true;
   return false;

@@ -3,11 +3,13 @@
 // case-sensitive names.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 #include <wx/string.h>
 
 #include "batch/commandnode.h"
+#include "batch/number.h"
 #include "batch/values.h"
 
 class cBatchEngine;
@@ -26,6 +28,15 @@ struct cCommandCall {
   // Rejects with the text; the code for the check to return.
   int32_t Fail(const wxString& text) const;
   int32_t Accept() const { return cBatchCommandHandler::accepted; }
+
+  // The number of the parameter at index; nothing when there is no such parameter or it has no value. A
+  // command whose integer parameter has no value does nothing rather than act on the no-value marker; it
+  // rounds (RoundToInt) or cuts (cNumber::Truncate) what it gets as its own rule says.
+  std::optional<cNumber> Number(size_t index) const;
+  // The parameter's text ("" for a number or a missing parameter).
+  wxString Text(size_t index) const;
+  // A plain command on channel 0 through the engine's own processor, not deferred.
+  void PostPlain(const wxString& text) const;
 };
 
 using cCheckCommand = int32_t (*)(const cCommandCall& call);

@@ -29,6 +29,21 @@ bool AliasParametersFit(const cAliasDeclaration& alias, const std::vector<int32_
 
 int32_t cCommandCall::Fail(const wxString& text) const { return engine.FailCheck(text); }
 
+std::optional<cNumber> cCommandCall::Number(size_t index) const {
+  if (index >= values.size()) return std::nullopt;
+  const cNumber number = ValueToNumber(values[index]);
+  if (!number.HasValue()) return std::nullopt;
+  return number;
+}
+
+wxString cCommandCall::Text(size_t index) const {
+  return index < values.size() ? ValueToText(values[index]) : wxString();
+}
+
+void cCommandCall::PostPlain(const wxString& text) const {
+  engine.PostCommand(std::make_unique<cCommand>(ch_Unknown, text));
+}
+
 int32_t AcceptAnyParameters(const cCommandCall&) { return cBatchCommandHandler::accepted; }
 
 cObjectCommandTable::cObjectCommandTable() {

@@ -387,6 +387,20 @@ void cBatchEngine::WaitForDriver() {
   waitKind = eWaitKind::DriverIdle;
 }
 
+bool cBatchEngine::AskFirstListener(const std::function<bool(cBatchEventListener& listener)>& question) {
+  cBatchEventListener* first = listenerCount != 0 ? listeners[0] : nullptr;
+  if (first == nullptr) return false;
+  const bool held = state == eEngineState::Running;
+  if (held) SetTimer(false);
+  if (!question(*first)) {
+    Stop();
+    return false;
+  }
+  // The page may have stopped or paused the program while its dialog was open.
+  if (held && state == eEngineState::Running) SetTimer(true);
+  return true;
+}
+
 bool cBatchEngine::PushWindow(cBatchWindowLevel level) {
   if (windows.size() >= kMaxWindowLevels) return false;
   windows.push_back(level);

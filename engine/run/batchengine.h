@@ -149,6 +149,10 @@ class cBatchEngine : public cGlobalTimer,
   void CallAlias(cAliasPointer declaration, std::vector<cValuePointer> values);
   void DeliverAliasCall(const cAliasDeclaration& declaration, const std::vector<cValuePointer>& values);
   void WaitForDriver();
+  // The file and clear-data questions of File.Open and Data.Clear go to the first listener (the editor page).
+  // A running program's timer is held meanwhile, so that no tick enters the engine during the dialog. False
+  // when there is no first listener (nothing is asked) or when it answers false, which stops the program.
+  bool AskFirstListener(const std::function<bool(cBatchEventListener& listener)>& question);
 
   // Run resources.
   void SetWindowHost(cBatchWindowHost* host) { windowHost = host; }

@@ -71,5 +71,15 @@ TEST_F(NamesTest, CommentRecordsGoPlainNamesFirstThenOnePerDeviceIntoTheData) {
   EXPECT_EQ(stored, (Lines{"EF=37; ", "AI(#2)=5; SI(#2)=3; ", "AI(#10)=6; SI(#10)=4; "}));
 }
 
+TEST_F(NamesTest, NoPasswordReachesTheRecordsWhateverTheDeviceHolds) {
+  GroupDevice& a = Real(2);
+  a.Define("MEA", 0, 9, 1, 3, false);
+  a.Define("WIFI_PW", 0, 999999, 1, 271828, false);
+  a.Define("UPLOAD_PASSWORD", 0, 999999, 1, 314159);
+  Rebuild();
+  recorder->Run([&] { collection->DeliverVariableNames(); });
+  EXPECT_EQ(listener->records, (Lines{"11 |", "11 |MEA(#2)=3; "}));
+}
+
 }  // namespace devicenames_test
 }  // namespace qvtest

@@ -47,6 +47,10 @@ class CommandsTest : public bustest::BusTest {
   // adds, when the engine adds one).
   std::string CheckMessage(const std::string& statement, eCommandLineSource from = eCommandLineSource::Batch) {
     NewEngine(statement, from);
+    return CompileMessage();
+  }
+  // The same for the engine as it is.
+  std::string CompileMessage() {
     if (engine->Compile()) return "";
     for (const std::string& event : recorder.Take()) {
       const size_t colon = event.find(':');
@@ -54,12 +58,16 @@ class CommandsTest : public bustest::BusTest {
     }
     return "(no message)";
   }
-  // Compiles and steps the program line by line until it has run through; what was posted meanwhile.
+  // Compiles and steps the program line by line until it has run through; what was posted meanwhile. A step
+  // of an engine that has stopped would compile and run the program again.
   std::vector<std::string> Run(const std::string& source, eCommandLineSource from = eCommandLineSource::Batch) {
     NewEngine(source, from);
     log.clear();
     const size_t lines = engine->GetSourceLines().size();
-    for (size_t i = 0; i < lines + 1; ++i) engine->Step();
+    for (size_t i = 0; i < lines + 1; ++i) {
+      engine->Step();
+      if (engine->GetState() == eEngineState::Idle) break;
+    }
     return log;
   }
   // A number variable of the compiled program.

@@ -34,12 +34,64 @@ TEST_F(CommandsTest, TheCheckLooksAtKindsThenNamesThenAliases) {
   for (const CheckCase& row : cases) EXPECT_EQ(CheckMessage(row.statement), row.message) << row.statement;
 }
 
+// Gives every command it checks one parameter more that the language could not classify as a text, a
+// variable or a number.
+class UnusableParameterEngine : public cBatchEngine {
+ public:
+  using cBatchEngine::cBatchEngine;
+  int32_t CheckCommand(const wxString& nameSpace, const wxString& command, cCommandNode& node) override {
+    node.AddChild(cNodePointer(new cNode()));
+    return cBatchEngine::CheckCommand(nameSpace, command, node);
+  }
+};
+
+TEST_F(CommandsTest, AnUnusableParameterIsRefusedBeforeAnyNameIsLookedAt) {
+  AliasTable().Declare({"Pump", "Dose", {{cAliasDescriptor::ePrefix::None, false, false, false, 0, "V"}}});
+  const struct {
+    const char* statement;
+    eCommandLineSource from;
+  } rows[] = {
+      {"Nothing.Here", eCommandLineSource::Batch},
+      {"Window.Frobnicate", eCommandLineSource::Batch},
+      {"File.Export \"a\"", eCommandLineSource::Batch},
+      {"Pump.Dose", eCommandLineSource::Batch},
+      // Not even the refusal of a family that outside clients may not use comes first.
+      {"File.Export \"a\"", eCommandLineSource::Http},
+  };
+  for (const auto& row : rows) {
+    engine = std::make_unique<UnusableParameterEngine>(true, row.from);
+    engine->AddEventListener(&recorder);
+    engine->SetSourceLines(enginetest::Lines(row.statement));
+    log.clear();
+    EXPECT_EQ(CompileMessage(), "Internal parameter parse error") << row.statement;
+    EXPECT_EQ(log, std::vector<std::string>{}) << row.statement;
+  }
+}
+
+TEST_F(CommandsTest, FamiliesComeBeforeThePlugInAliasesOfTheirNames) {
+  for (const char* name : {"Export", "Frobnicate"})
+    AliasTable().Declare({"File", name, {{cAliasDescriptor::ePrefix::None, false, false, false, 0, "V"}}});
+  AliasTable().Declare({"Window", "Frobnicate", {}});
+  AliasTable().Declare({"Chart", "Autoscale", {{cAliasDescriptor::ePrefix::None, false, false, false, 0, "V"}}});
+  const CheckCase cases[] = {
+      {"File.Export [1]", "File.Export command takes one string parameter"},
+      {"File.Export \"a\"", ""},
+      {"File.Frobnicate [1]", ""},
+      {"Window.Frobnicate", "Unknown command Window.Frobnicate"},
+      {"Chart.Autoscale [1]", "Chart.Autoscale does not take any parameters"},
+      {"Chart.autoscale", "Unknown command Chart.autoscale"},
+      {"chart.Autoscale", "Unknown command chart.Autoscale"},
+  };
+  for (const CheckCase& row : cases) EXPECT_EQ(CheckMessage(row.statement), row.message) << row.statement;
+  // The family's row runs, not the alias.
+  EXPECT_EQ(Run("Chart.Autoscale"), std::vector<std::string>{"bus Plain 0 ChartAutoscale"});
+}
+
 TEST_F(CommandsTest, LinesFromOutsideClientsMayNotCallAPlugInAlias) {
   AliasTable().Declare({"Pump", "Dose", {{cAliasDescriptor::ePrefix::None, false, false, false, 0, "V"}}});
   EXPECT_EQ(CheckMessage("Pump.Dose [2]"), "");
   log.clear();
-  const std::string refusal =
-      "Pump.Dose is refused from HTTP clients (setting AllowRemoteSystemCommands is 0)";
+  const std::string refusal = "Pump.Dose is refused from HTTP clients (setting AllowRemoteSystemCommands is 0)";
   EXPECT_EQ(CheckMessage("Pump.Dose [2]", eCommandLineSource::Http), refusal);
   EXPECT_EQ(log, std::vector<std::string>{"bus Warning 24 AddWarning:" + refusal});
 }
