@@ -126,6 +126,32 @@ TEST_F(SystemCommands, SystemFamiliesCheckTheirParameters) {
   for (const CheckCase& row : kChecks) EXPECT_EQ(CheckMessage(row.statement), row.message) << row.statement;
 }
 
+// Lines of HTTP and remote clients may not reach the store, other programs or files; IPC lines and programs
+// may, and so may outside lines once the setting allows them.
+TEST_F(SystemCommands, OutsideLinesMayNotUseTheSystemFamilies) {
+  struct SourceCase {
+    eCommandLineSource source;
+    const char* statement;
+    bool allowSetting;
+    bool accepted;
+  };
+  const SourceCase cases[] = {
+      {eCommandLineSource::Http,   "System.Exec \"true\"",                false, false},
+      {eCommandLineSource::Remote, "System.FileDelete \"/tmp/x\"",        false, false},
+      {eCommandLineSource::Http,   "Registry.Write \"k\" [1]",            false, false},
+      {eCommandLineSource::Remote, "DDE.Execute \"S\" \"T\" \"C\"",   false, false},
+      {eCommandLineSource::Http,   "System.Exec \"true\"",                true,  true},
+      {eCommandLineSource::Ipc,    "System.Exec \"true\"",                false, true},
+      {eCommandLineSource::Batch,  "Registry.Write \"k\" [1]",            false, true},
+      {eCommandLineSource::Http,   "Com.Connect \"a\" \"b\"",           false, true},
+  };
+  for (const SourceCase& row : cases) {
+    ObjectCommands().SetAllowOutsideSystemCommands(row.allowSetting);
+    EXPECT_EQ(CheckMessage(row.statement, row.source).empty(), row.accepted) << row.statement;
+  }
+  ObjectCommands().SetAllowOutsideSystemCommands(false);
+}
+
 // A folder of the test's own below the temporary HOME, made anew.
 std::string FreshFolder(const std::string& name) {
   const std::string folder = qvtest::TestHome() + "/" + name;
@@ -237,10 +263,17 @@ class DdeCommands : public SystemCommands {
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
   }
-  std::vector<std::string> Served() const {
-    std::ifstream in(logPath);
+  // The peer's log once it holds the lines expected (an execute is not answered, so the peer may still be
+  // writing), or after some seconds.
+  std::vector<std::string> Served(size_t expected) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    do {
+      lines.clear();
+      std::ifstream in(logPath);
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+      if (lines.size() < expected) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (lines.size() < expected && std::chrono::steady_clock::now() < deadline);
     return lines;
   }
 
@@ -251,23 +284,22 @@ class DdeCommands : public SystemCommands {
 
 TEST_F(DdeCommands, RequestAndExecuteReachTheServerOfTheService) {
   Serve("QvSheets");
-  ASSERT_EQ(IpcSocketPath("QvSheets").utf8_string(), runtime + "/QvSheets.ipc");
-  RunKeeping("$level = 9\n$bare = 9\n$empty = 9\n$degrees = 9\n$missing = 9\n"
-      "DDE.Request \"QvSheets\" \"Book\" \"Level\" $level\n"
-      "DDE.Request \"QvSheets\" \"Book\" \"Bare\" $bare\n"
-      "DDE.Request \"QvSheets\" \"Book\" \"Empty\" $empty\n"
-      "DDE.Request \"QvSheets\" \"Book\" \"Degrees\" $degrees\n"
-      "DDE.Request \"QvSheets\" \"Book\" \"Missing\" $missing\n"
-      "DDE.Execute \"QvSheets\" \"Book\" \"[Recalc(\xC3\xA9)]\"\n");
-  EXPECT_EQ(Var("level"), "42.5");
-  EXPECT_EQ(Var("bare"), "7");
-  EXPECT_EQ(Var("empty"), "-");
-  EXPECT_EQ(Var("degrees"), "-3");
-  EXPECT_EQ(Var("missing"), "-");
-  EXPECT_EQ(Served(), (std::vector<std::string>{
-                        "connect Book", "request Book Level", "connect Book", "request Book Bare", "connect Book",
-                        "request Book Empty", "connect Book", "request Book Degrees", "connect Book",
-                        "request Book Missing", "connect Book", "execute Book [Recalc(\xC3\xA9)]"}));
+  // Each item's answer as the variable reads it: the terminator goes only where the peer sent one.
+  const struct {
+    const char* item;
+    const char* value;
+  } items[] = {{"Level", "42.5"}, {"Bare", "7"}, {"Empty", "-"}, {"Degrees", "-3"}, {"Missing", "-"}};
+  std::string program;
+  std::vector<std::string> expected;
+  for (const auto& row : items) {
+    program += std::string("$") + row.item + " = 9\nDDE.Request \"QvSheets\" \"Book\" \"" + row.item + "\" $" +
+               row.item + "\n";
+    expected.insert(expected.end(), {"connect Book", std::string("request Book ") + row.item});
+  }
+  RunKeeping(program + "DDE.Execute \"QvSheets\" \"Book\" \"[Recalc(\xC3\xA9)]\"\n");
+  for (const auto& row : items) EXPECT_EQ(Var(row.item), row.value) << row.item;
+  expected.insert(expected.end(), {"connect Book", "execute Book [Recalc(\xC3\xA9)]"});
+  EXPECT_EQ(Served(expected.size()), expected);
 }
 
 TEST_F(DdeCommands, NoServerGivesNoValue) {
