@@ -3,12 +3,14 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
@@ -41,12 +43,14 @@ class cPeerWatch : public wxTimer {
   cPeerWatch& operator=(const cPeerWatch&) = delete;
 
   void Notify() override {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
       const int fd = std::atoi(entry.path().filename().c_str());
       sockaddr_un peer{};
       socklen_t size = sizeof(peer);
       if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sun_family != AF_UNIX) continue;
-      const size_t length = strnlen(peer.sun_path, size - offsetof(sockaddr_un, sun_path));
+      const size_t named = std::min<size_t>(size, sizeof(peer)) - offsetof(sockaddr_un, sun_path);
+      const size_t length = strnlen(peer.sun_path, named);
       if (std::string(peer.sun_path, length) == path) shutdown(fd, SHUT_RDWR);
     }
   }
