@@ -1,0 +1,465 @@
+// Registry, Com, DDE and System: the checks of their parameters, the configuration store on a file that a
+// restarted program and python3 read, automation that is not there, a local IPC server in the test, and
+// programs and files of the real system.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/config.h>
+#include <wx/evtloop.h>
+#include <wx/fileconf.h>
+#include <wx/sckipc.h>
+
+#include "core/tools/ipcsocketpath.h"
+#include "data/data.h"
+#include "data/sync.h"
+#include "support/testsupport.h"
+#include "tests/engine/commands/commandsfixture.h"
+
+namespace systemcommands_test {
+
+using commandtest::CommandsTest;
+
+// Programs here end with a statement that is never stepped, so that their variables can be read afterwards.
+class SystemCommands : public CommandsTest {
+ protected:
+  void RunKeeping(const std::string& source) {
+    NewEngine(source + "$end = 1\n");
+    log.clear();
+    for (size_t i = 0; i + 1 < engine->GetSourceLines().size(); ++i) engine->Step();
+  }
+};
+
+struct CheckCase {
+  const char* statement;
+  const char* message;  // "" when accepted
+};
+
+const char* const kRegistryRead = "Registry.Read takes one string, one variable and optionally one expression parameter";
+const char* const kRegistryWrite = "Registry.Write takes one string and one expression or variable parameter";
+const char* const kDdeRequest = "DDE.Request command takes three string parameters and one variable parameter";
+const char* const kDdeExecute = "DDE.Execute command takes three string parameters";
+
+const CheckCase kChecks[] = {
+    {"Registry.Read \"k\" $v", ""},
+    {"Registry.Read \"k\" $v [2.50]", ""},
+    {"Registry.Read \"k\" $v $w", ""},
+    {"Registry.Read &s $v", kRegistryRead},
+    {"Registry.Read \"k\"", kRegistryRead},
+    {"Registry.Read \"k\" [1]", kRegistryRead},
+    {"Registry.Read \"k\" &s", kRegistryRead},
+    {"Registry.Read \"k\" $v \"2\"", kRegistryRead},
+    {"Registry.Read \"k\" $v [1] [2]", kRegistryRead},
+    {"Registry.Write \"k\" [1.5]", ""},
+    {"Registry.Write \"k\" $v", ""},
+    {"Registry.Write &s [1]", kRegistryWrite},
+    {"Registry.Write \"k\" \"1\"", kRegistryWrite},
+    {"Registry.Write \"k\"", kRegistryWrite},
+    {"Registry.Write \"k\" [1] [2]", kRegistryWrite},
+    {"Com.Connect \"book\" \"Sheets.Application\"", ""},
+    {"Com.Connect \"book\"", "Com.Connect command parameters must start with two strings"},
+    {"Com.Connect &s \"Sheets.Application\"", "Com.Connect command parameters must start with two strings"},
+    {"Com.Connect \"book\" \"a\" \"b\"", "Com.Connect takes two string parameters"},
+    {"Com.PutProperty \"book\" \"Visible\" [1]", ""},
+    {"Com.PutProperty \"book\" \"Caption\" &s", ""},
+    {"Com.PutProperty \"book\" \"Visible\"", "Com.PutProperty takes two string and one variant parameter"},
+    {"Com.PutProperty \"book\" \"Visible\" [1] [2]", "Com.PutProperty takes two string and one variant parameter"},
+    {"Com.PutProperty [1] \"Visible\" [1]", "Com.PutProperty command parameters must start with two strings"},
+    {"Com.GetObject \"book\" \"sheet\" \"Sheets\" [1] \"a\"", ""},
+    {"Com.GetObject \"book\" \"sheet\"", "Com.GetObject takes at least three string parameters"},
+    {"Com.GetObject \"book\" \"sheet\" &s", "Com.GetObject takes at least three string parameters"},
+    {"Com.GetObject \"book\" \"sheet\" [1]", "Com.GetObject takes at least three string parameters"},
+    {"Com.CallMethod \"book\" \"Save\"", ""},
+    {"Com.CallMethod \"book\" \"Add\" [1] \"a\" $v &s", ""},
+    {"Com.CallMethod \"book\" &s", "Com.CallMethod command parameters must start with two strings"},
+    {"Com.Anything \"a\" \"b\" [3]", ""},
+    {"Com.Anything [3]", "Com.Anything command parameters must start with two strings"},
+    {"DDE.Request \"S\" \"T\" \"I\" $v", ""},
+    {"DDE.Request &s &s &s $v", ""},
+    {"DDE.Request \"S\" \"T\" \"I\" &s", kDdeRequest},
+    {"DDE.Request \"S\" \"T\" \"I\"", kDdeRequest},
+    {"DDE.Request \"S\" \"T\" [1] $v", kDdeRequest},
+    {"DDE.Request \"S\" \"T\" \"I\" $v $w", kDdeRequest},
+    {"DDE.Execute \"S\" &s \"C\"", ""},
+    {"DDE.Execute \"S\" \"T\"", kDdeExecute},
+    {"DDE.Execute \"S\" \"T\" [1]", kDdeExecute},
+    {"DDE.Execute \"S\" \"T\" \"C\" \"D\"", kDdeExecute},
+    {"DDE.Poke \"S\" \"T\" \"C\"", "Unknown command DDE.Poke"},
+    {"System.Exec \"true\"", ""},
+    {"System.Exec &s", "System.Command takes one string parameter."},
+    {"System.Exec", "System.Command takes one string parameter."},
+    {"System.Exec \"a\" \"b\"", "System.Command takes one string parameter."},
+    {"System.FileExists \"/tmp/x\" $v", ""},
+    {"System.FileExists &s $v", "System.FileExists takes one string and one variable parameter."},
+    {"System.FileExists \"/tmp/x\" &s", "System.FileExists takes one string and one variable parameter."},
+    {"System.FileExists \"/tmp/x\"", "System.FileExists takes one string and one variable parameter."},
+    {"System.FileDelete \"/tmp/x\"", ""},
+    {"System.FileDelete &s", "System.FileDelete takes one string parameter."},
+    {"System.FileDelete \"a\" \"b\"", "System.FileDelete takes one string parameter."},
+    {"System.FileMove \"a\" &s", ""},
+    {"System.FileMove \"a\"", "System.FileMove takes two string parameters"},
+    {"System.FileMove \"a\" [1]", "System.FileMove takes two string parameters"},
+    {"System.SendCommand &s", ""},
+    {"System.SendCommand \"Start\"", ""},
+    {"System.SendCommand [1]", "System.SendCommand takes one string parameter"},
+    {"System.SendCommand \"a\" \"b\"", "System.SendCommand takes one string parameter"},
+    {"System.Quit", ""},
+    {"System.Quit [0]", "System.Quit does not take any parameters."},
+    {"System.Halt", "Unknown command System.Halt"},
+    {"Registry.Delete \"k\"", "Unknown command Registry.Delete"},
+};
+
+TEST_F(SystemCommands, SystemFamiliesCheckTheirParameters) {
+  for (const CheckCase& row : kChecks) EXPECT_EQ(CheckMessage(row.statement), row.message) << row.statement;
+}
+
+// Lines of HTTP and remote clients may not reach the store, other programs or files; IPC lines and programs
+// may, and so may outside lines once the setting allows them.
+TEST_F(SystemCommands, OutsideLinesMayNotUseTheSystemFamilies) {
+  struct SourceCase {
+    eCommandLineSource source;
+    const char* statement;
+    bool allowSetting;
+    bool accepted;
+  };
+  const SourceCase cases[] = {
+      {eCommandLineSource::Http,   "System.Exec \"true\"",                false, false},
+      {eCommandLineSource::Remote, "System.FileDelete \"/tmp/x\"",        false, false},
+      {eCommandLineSource::Http,   "Registry.Write \"k\" [1]",            false, false},
+      {eCommandLineSource::Remote, "DDE.Execute \"S\" \"T\" \"C\"",   false, false},
+      {eCommandLineSource::Http,   "System.Exec \"true\"",                true,  true},
+      {eCommandLineSource::Ipc,    "System.Exec \"true\"",                false, true},
+      {eCommandLineSource::Batch,  "Registry.Write \"k\" [1]",            false, true},
+      {eCommandLineSource::Http,   "Com.Connect \"a\" \"b\"",           false, true},
+  };
+  for (const SourceCase& row : cases) {
+    ObjectCommands().SetAllowOutsideSystemCommands(row.allowSetting);
+    EXPECT_EQ(CheckMessage(row.statement, row.source).empty(), row.accepted) << row.statement;
+  }
+  ObjectCommands().SetAllowOutsideSystemCommands(false);
+}
+
+// A folder of the test's own below the temporary HOME, made anew.
+std::string FreshFolder(const std::string& name) {
+  const std::string folder = qvtest::TestHome() + "/" + name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// The program's configuration store as a file of its own, installed for the test.
+class RegistryCommands : public SystemCommands {
+ protected:
+  RegistryCommands() : path(FreshFolder("registry") + "/store.ini") {
+    previous = wxConfigBase::Set(Open());
+  }
+  ~RegistryCommands() override { delete wxConfigBase::Set(previous); }
+
+  wxFileConfig* Open() const { return new wxFileConfig("", "", path, "", wxCONFIG_USE_LOCAL_FILE); }
+
+  std::string path;
+  wxConfigBase* previous = nullptr;
+};
+
+TEST_F(RegistryCommands, ValuesKeepTheirDecimalsAndOutliveTheProgram) {
+  wxConfigBase::Get()->Write("RecordFileDirectory", "kept");
+  RunKeeping("$level = 9\n$never = 9\n$fallback = 9\n$escaped = 9\n$other = 9\n"
+      "Registry.Write \"Level\" [1.5]\n"
+      "Registry.Write \"Offset\" [-2.5]\n"
+      "Registry.Read \"Level\" $level\n"
+      "Registry.Read \"Never\" $never\n"
+      "Registry.Read \"Never\" $fallback [2.50]\n"
+      "Registry.Write \"x/../../RecordFileDirectory\" [5]\n"
+      "Registry.Read \"x/../../RecordFileDirectory\" $escaped\n"
+      "Registry.Read \"x\\..\\..\\RecordFileDirectory\" $other\n");
+  EXPECT_EQ(Var("level"), "1.5");
+  EXPECT_EQ(Var("never"), "0");
+  EXPECT_EQ(Var("fallback"), "2.5");
+  EXPECT_EQ(Var("escaped"), "5");
+  EXPECT_EQ(Var("other"), "0");
+  EXPECT_EQ(wxConfigBase::Get()->Read("RecordFileDirectory", "(none)"), "kept");
+
+  // The values are on disk before the store is closed: a program started now reads them.
+  std::unique_ptr<wxFileConfig> restarted(Open());
+  EXPECT_EQ(restarted->Read("Batch.Level", "(none)"), "1.5");
+  EXPECT_EQ(restarted->Read("Batch.Offset", "(none)"), "-2.5");
+  delete wxConfigBase::Set(restarted.release());
+  RunKeeping("$offset = 9\nRegistry.Read \"Offset\" $offset\n");
+  EXPECT_EQ(Var("offset"), "-2.5");
+
+  const qvtest::ProcessResult python = qvtest::RunPython("tests/engine/commands/readstore.py", {path});
+  ASSERT_EQ(python.status, 0);
+  EXPECT_EQ(python.out,
+            "Batch.Level=1.5\n"
+            "Batch.Offset=-2.5\n"
+            "Batch.x%2F..%2F..%2FRecordFileDirectory=5\n"
+            "RecordFileDirectory=kept\n");
+}
+
+TEST_F(SystemCommands, ComCommandsTellThatAutomationIsMissing) {
+  RunKeeping(
+      "Com.Connect \"book\" \"Sheets.Application\"\n"
+      "Com.PutProperty \"book\" \"Visible\" [1]\n"
+      "Com.CallMethod \"book\" \"Save\"\n"
+      "Com.GetObject \"book\" \"sheet\" \"Sheets\" [1]\n"
+      "Com.Anything \"book\" \"sheet\"\n");
+  const std::string error = "bus Warning 24 AddError:COM automation does not exist on this system";
+  EXPECT_EQ(log, std::vector<std::string>(5, error));
+  std::vector<std::string> outputs;
+  for (const std::string& event : recorder.Take())
+    if (event.rfind("4:", 0) == 0) outputs.push_back(event);
+  EXPECT_EQ(outputs, (std::vector<std::string>{"4:Com.Connect: Failed to connect to Sheets.Application",
+                                               "4:Com.GetObject: Failed to get object sheet"}));
+}
+
+// --- DDE ----------------------------------------------------------------------------------------------------
+
+// A private runtime folder for the test's services, and a peer program serving one of them.
+class DdeCommands : public SystemCommands {
+ protected:
+  DdeCommands() : runtime(FreshFolder("runtime")) {
+    chmod(runtime.c_str(), 0700);
+    const char* old = getenv("XDG_RUNTIME_DIR");
+    if (old != nullptr) savedRuntime = old;
+    hadRuntime = old != nullptr;
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  }
+  ~DdeCommands() override {
+    if (peer.pid > 0) {
+      close(peer.in);
+      close(peer.out);
+      waitpid(peer.pid, nullptr, 0);
+    }
+    if (hadRuntime)
+      setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
+  }
+  // The peer serving the service on a 0600 socket; returns once it listens.
+  void Serve(const wxString& service) {
+    const std::string path = IpcSocketPath(service).utf8_string();
+    ASSERT_EQ(path, runtime + "/" + service.utf8_string() + ".ipc");
+    logPath = runtime + "/served.log";
+    peer = qvtest::StartProcess({QV_IPC_PEER, path, logPath}, true);
+    ASSERT_GT(peer.pid, 0);
+    std::string said;
+    char c = 0;
+    while (said.size() < 64 && read(peer.out, &c, 1) == 1 && c != '\n') said += c;
+    ASSERT_EQ(said, "listening");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
+  // The peer's log once it holds the lines expected (an execute is not answered, so the peer may still be
+  // writing), or after some seconds.
+  std::vector<std::string> Served(size_t expected) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<std::string> lines;
+    do {
+      lines.clear();
+      std::ifstream in(logPath);
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+      if (lines.size() < expected) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (lines.size() < expected && std::chrono::steady_clock::now() < deadline);
+    return lines;
+  }
+
+  std::string runtime, savedRuntime, logPath;
+  bool hadRuntime = false;
+  qvtest::ChildProcess peer;
+};
+
+TEST_F(DdeCommands, RequestAndExecuteReachTheServerOfTheService) {
+  Serve("QvSheets");
+  // Each item's answer as the variable reads it: the terminator goes only where the peer sent one.
+  const struct {
+    const char* item;
+    const char* value;
+  } items[] = {{"Level", "42.5"}, {"Bare", "7"}, {"Empty", "-"}, {"Degrees", "-3"}, {"Missing", "-"}};
+  std::string program;
+  std::vector<std::string> expected;
+  for (const auto& row : items) {
+    program += std::string("$") + row.item + " = 9\nDDE.Request \"QvSheets\" \"Book\" \"" + row.item + "\" $" +
+               row.item + "\n";
+    expected.insert(expected.end(), {"connect Book", std::string("request Book ") + row.item});
+  }
+  RunKeeping(program + "DDE.Execute \"QvSheets\" \"Book\" \"[Recalc(\xC3\xA9)]\"\n");
+  for (const auto& row : items) EXPECT_EQ(Var(row.item), row.value) << row.item;
+  expected.insert(expected.end(), {"connect Book", "execute Book [Recalc(\xC3\xA9)]"});
+  EXPECT_EQ(Served(expected.size()), expected);
+}
+
+TEST_F(DdeCommands, NoServerGivesNoValue) {
+  RunKeeping("$level = 5\n"
+      "DDE.Request \"QvNobody\" \"Book\" \"Level\" $level\n"
+      "DDE.Execute \"QvNobody\" \"Book\" \"Recalc\"\n");
+  EXPECT_EQ(Var("level"), "-");
+}
+
+// A peer that takes the connection into its queue and never answers: the command gives up after seconds.
+TEST_F(DdeCommands, AHungPeerDoesNotHoldTheProgram) {
+  const std::string path = IpcSocketPath("QvHung").utf8_string();
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  const auto start = std::chrono::steady_clock::now();
+  RunKeeping("$level = 5\n"
+      "DDE.Request \"QvHung\" \"Book\" \"Level\" $level\n");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  close(listener);
+  unlink(path.c_str());
+  EXPECT_EQ(Var("level"), "-");
+  EXPECT_LT(waited, std::chrono::seconds(30));
+}
+
+// --- System -------------------------------------------------------------------------------------------------
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The children of this process that have ended and not been waited for.
+int Zombies() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    int parent = 0;
+    rest >> state >> parent;
+    if (parent == getpid() && state == 'Z') ++count;
+  }
+  return count;
+}
+
+TEST_F(SystemCommands, ExecStartsTheProgramWithoutWaitingAndItsEndIsCollected) {
+  const std::string folder = FreshFolder("exec");
+  const std::string marker = folder + "/marker";
+  std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+  wxEventLoopActivator active(loop.get());
+  const auto start = std::chrono::steady_clock::now();
+  RunKeeping("System.Exec \"sh -c 'sleep 1; touch " + marker + "'\"\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  // The library collects the child when the loop sees its end.
+  const auto deadline = start + std::chrono::seconds(20);
+  while ((!std::filesystem::exists(marker) || Zombies() > 0) && std::chrono::steady_clock::now() < deadline) {
+    loop->DispatchTimeout(20);
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+  }
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  EXPECT_EQ(Zombies(), 0);
+}
+
+TEST_F(SystemCommands, ExecTakesNoShellSyntax) {
+  const std::string folder = FreshFolder("noshell");
+  std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+  wxEventLoopActivator active(loop.get());
+  // Through a shell this would make the file; without one "touch" gets the words as file names.
+  RunKeeping("System.Exec \"touch " + folder + "/a;touch " + folder + "/b\"\n");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(folder + "/a;touch") && std::chrono::steady_clock::now() < deadline)
+    loop->DispatchTimeout(20);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/a;touch"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/a"));
+}
+
+TEST_F(SystemCommands, FileCommandsActOnTheFilesNamed) {
+  const std::string folder = FreshFolder("files");
+  WriteFile(folder + "/present", "one");
+  WriteFile(folder + "/doomed", "two");
+  WriteFile(folder + "/from", "three");
+  WriteFile(folder + "/to", "old");
+  RunKeeping("$present = 9\n$absent = 9\n$doomed = 9\n"
+      "System.FileExists \"" + folder + "/present\" $present\n"
+      "System.FileExists \"" + folder + "/absent\" $absent\n"
+      "System.FileDelete \"" + folder + "/doomed\"\n"
+      "System.FileDelete \"" + folder + "/absent\"\n"
+      "System.FileMove \"" + folder + "/from\" \"" + folder + "/to\"\n"
+      "System.FileExists \"" + folder + "/doomed\" $doomed\n");
+  EXPECT_EQ(Var("present"), "1");
+  EXPECT_EQ(Var("absent"), "0");
+  EXPECT_EQ(Var("doomed"), "0");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/from"));
+  EXPECT_EQ(ReadFile(folder + "/to"), "three");
+}
+
+TEST_F(SystemCommands, FileMoveCrossesFileSystems) {
+  const std::string other = "/dev/shm";
+  if (!std::filesystem::is_directory(other)) GTEST_SKIP() << "no second file system at " << other;
+  const std::string folder = FreshFolder("crossing");
+  struct stat home {}, shm {};
+  ASSERT_EQ(stat(folder.c_str(), &home), 0);
+  ASSERT_EQ(stat(other.c_str(), &shm), 0);
+  if (home.st_dev == shm.st_dev) GTEST_SKIP() << other << " is on the same file system";
+  const std::string target = other + "/qv-move-" + std::to_string(getpid());
+  WriteFile(folder + "/from", "across");
+  RunKeeping("System.FileMove \"" + folder + "/from\" \"" + target + "\"\n");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/from"));
+  EXPECT_EQ(ReadFile(target), "across");
+  std::filesystem::remove(target);
+}
+
+TEST_F(SystemCommands, SendCommandPostsTheTextAsItIs) {
+  RunKeeping("&s = \"ClearAllData\"\n"
+             "System.SendCommand &s\n"
+             "System.SendCommand \"Start Measure\"\n");
+  EXPECT_EQ(log, (std::vector<std::string>{"bus Plain 0 ClearAllData", "bus Plain 0 Start Measure"}));
+}
+
+// The program ends in a child process, so that its end is the child's; the line still queued for the record
+// file when it quits must be in the file, whole.
+TEST_F(SystemCommands, QuitWritesTheQueuedLinesAndEndsWithSuccess) {
+  const std::string folder = FreshFolder("quit");
+  fflush(stdout);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    cData data;
+    if (!data.StartRecordFile(folder)) std::_Exit(3);
+    posted.PostCommand(std::make_unique<cDataDeliveryCommand>(
+        std::unique_ptr<cDataEntry>(new cSync(1'700'000'000'000, kSyncComment, "mark", "last words"))));
+    if (data.PendingLineCount() == 0) std::_Exit(4);
+    RunKeeping("System.Quit\n");
+    std::_Exit(5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().string());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string text = ReadFile(files[0]);
+  const std::string last = "2023-11-14;22:13:20;C;\"mark\";\"last words\"\r\n";
+  ASSERT_GE(text.size(), last.size());
+  EXPECT_EQ(text.substr(text.size() - last.size()), last);
+}
+
+}  // namespace systemcommands_test
