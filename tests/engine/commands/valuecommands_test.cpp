@@ -4,28 +4,14 @@
 
 #include "engine/commands/valuerandom.h"
 #include "support/referencerows.h"
-#include "tests/engine/commands/commandsfixture.h"
+#include "tests/engine/commands/programrun.h"
 
 namespace valuecommands_test {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-class ValueCommands : public commandtest::CommandsTest {
- protected:
-  // Steps through the straight-line program and stops on a last line of its own, so that the program and its
-  // variables are still there to read (the end of a program deletes them, another step runs it anew).
-  std::vector<std::string> Run(const std::string& source) {
-    NewEngine(source + "\n$endOfTest = 0");
-    log.clear();
-    const size_t lines = engine->GetSourceLines().size() - 1;
-    for (size_t i = 0; i < lines; ++i) engine->Step();
-    return log;
-  }
-  std::string Text(const std::string& name) const {
-    return engine->Program()->variables.GetStringValue(wxString::FromUTF8(name)).utf8_string();
-  }
-};
+class ValueCommands : public programrun::ProgramRunTest {};
 
 TEST_F(ValueCommands, EachCommandChecksItsParameters) {
   const std::string push = " command parameters have to be variables or expressions (except the optional buffer name parameter)";
