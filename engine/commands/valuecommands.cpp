@@ -1,4 +1,5 @@
 // Buffer, Str and Math: rows of numbers, text building and arithmetic on variables.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -152,18 +153,22 @@ void BufferShift(cCommandCall& call) {
   if (!b.rows.empty()) b.rows.erase(b.rows.begin());
 }
 
+// One pass over the rows for all columns: a buffer may hold many thousands of rows.
 void BufferGetAvg(cCommandCall& call) {
   cNamedBuffer b = BufferOpen(call);
-  for (size_t k = 0; b.own + k < call.values.size(); ++k) {
-    double sum = 0;
-    size_t count = 0;
-    for (const std::vector<cNumber>& row : b.rows) {
-      if (k >= row.size()) continue;
-      sum += row[k].ToDouble();
-      ++count;
+  const size_t columns = call.values.size() - b.own;
+  std::vector<double> sums(columns, 0);
+  std::vector<size_t> counts(columns, 0);
+  for (const std::vector<cNumber>& row : b.rows) {
+    const size_t n = std::min(columns, row.size());
+    for (size_t k = 0; k < n; ++k) {
+      sums[k] += row[k].ToDouble();
+      ++counts[k];
     }
+  }
+  for (size_t k = 0; k < columns; ++k) {
     cNumber average(0, 0);
-    if (count > 0) average.SetFromDouble(sum / double(count));
+    if (counts[k] > 0) average.SetFromDouble(sums[k] / double(counts[k]));
     SetPlainTarget(call.engine, call.values[b.own + k], average);
   }
 }
