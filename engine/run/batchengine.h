@@ -162,7 +162,8 @@ class cBatchEngine : public cGlobalTimer,
   size_t WindowCount() const { return windows.size(); }
   void CloseAllWindows();
   void ReleaseRunResources();
-  std::map<wxString, std::vector<std::vector<double>>>& Buffers() { return buffers; }
+  // Named rows of numbers; each number keeps its own decimals.
+  std::map<wxString, std::vector<std::vector<cNumber>>>& Buffers() { return buffers; }
   void SetDriver(std::unique_ptr<cQueuedDriver> driver) { gilson = std::move(driver); }
   cQueuedDriver* Driver() const { return gilson.get(); }
   std::unique_ptr<cCommandRunState>& CommandState() { return commandState; }
@@ -243,7 +244,7 @@ class cBatchEngine : public cGlobalTimer,
   std::unique_ptr<cCommandRunState> deviceCommandState;
   std::vector<cBatchWindowLevel> windows;
   cBatchWindowHost* windowHost = nullptr;  // not owned
-  std::map<wxString, std::vector<std::vector<double>>> buffers;
+  std::map<wxString, std::vector<std::vector<cNumber>>> buffers;
   cLoggerCompilerFactory makeLoggerCompiler;
   cBatchFileDialogs* fileDialogs = nullptr;  // not owned
   const int instanceNumber;

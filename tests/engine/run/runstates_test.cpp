@@ -211,7 +211,7 @@ TEST_F(RunStates, ReleasedResourcesTakeDownEveryWindowByItsKind) {
   EXPECT_TRUE(engine->PushWindow({&web, eBatchWindowKind::WebWindow}));
   for (int i = 3; i < 10; ++i) EXPECT_TRUE(engine->PushWindow({&web, eBatchWindowKind::WebWindow}));
   EXPECT_FALSE(engine->PushWindow({&web, eBatchWindowKind::WebWindow}));
-  engine->Buffers()["b"] = {{1.0}};
+  engine->Buffers()["b"] = {{cNumber(1, 0)}};
   Tick();
   EXPECT_THAT(frame.seen, ElementsAreArray({"x=5"}));
   EXPECT_THAT(web.seen, ::testing::Each("x=5"));
