@@ -242,12 +242,13 @@ TEST_F(ChartGraphTest, EveryKindIsBuiltAsItsRowSays) {
     int mode;
     bool timeAxis;
     const char* modeNames;
+    bool allSymbols;
   };
   const Row rows[] = {
-      {ck_Chart, true, true, true, 0, 0, true, "rel abs"},
-      {ck_LightCurve, true, true, false, 2, 1, false, "Time PAR"},
-      {ck_InductionCurve, true, true, false, 4, 0, true, "rel abs"},
-      {ck_Teaching, false, false, false, 0, 0, true, ""},  // one mode: its label, no radio button
+      {ck_Chart, true, true, true, 0, 0, true, "rel abs", false},
+      {ck_LightCurve, true, true, false, 2, 1, false, "Time PAR", true},
+      {ck_InductionCurve, true, true, false, 4, 0, true, "rel abs", true},
+      {ck_Teaching, false, false, false, 0, 0, true, "", false},  // one mode: its label, no radio button
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.kind);
@@ -284,6 +285,7 @@ TEST_F(ChartGraphTest, EveryKindIsBuiltAsItsRowSays) {
       if (auto* radio = dynamic_cast<wxRadioButton*>(child))
         modes += (modes.empty() ? "" : " ") + radio->GetLabel().utf8_string();
     EXPECT_EQ(modes, row.modeNames);
+    EXPECT_EQ(page.view.drawAllSymbols, row.allSymbols) << "the curve pages' symbols are not thinned";
     for (const cChartScaleGroup& g : ChartScaleGroups()) {
       EXPECT_TRUE(page.view.Scale(g.group).hasTable) << g.group;
       EXPECT_EQ(page.view.Scale(g.group).table, ChartRangeTable(g.table)) << g.group;
