@@ -205,6 +205,8 @@ cChartGraph::cChartGraph(wxWindow* parent, int kind, cWinData& data, cDataPrompt
       dialogs(dialogs ? dialogs : &GuiChartDialogs()),
       config(config) {
   view.selectionStart = view.selectionEnd = 0;
+  // A curve has a few points, each a step of its own: the curve pages draw every symbol, unthinned.
+  view.drawAllSymbols = this->kind == ck_LightCurve || this->kind == ck_InductionCurve;
   BuildSideColumn();
   InstallScales();
   InstallTimeTable();

@@ -38,19 +38,21 @@ wxString Whole(int v) { return FormatFixedPoint(v, 0, false); }
 
 // --- cMyScrolledWindow ---------------------------------------------------------------------------------------
 
+wxBEGIN_EVENT_TABLE(cMyScrolledWindow, wxScrolledWindow)
+  EVT_ENTER_WINDOW(cMyScrolledWindow::OnMouseEnter)
+  EVT_LEAVE_WINDOW(cMyScrolledWindow::OnMouseLeave)
+wxEND_EVENT_TABLE()
+
 cMyScrolledWindow::cMyScrolledWindow(cPulsesPanel* owner, const wxSize& size)
     : wxScrolledWindow(owner, cPulsesPanel::idColumnsWindow, wxDefaultPosition, size, wxHSCROLL, "panel"),
-      owner(owner) {
-  Bind(wxEVT_ENTER_WINDOW, &cMyScrolledWindow::OnEnter, this);
-  Bind(wxEVT_LEAVE_WINDOW, &cMyScrolledWindow::OnLeave, this);
-}
+      owner(owner) {}
 
-void cMyScrolledWindow::OnEnter(wxMouseEvent& event) {
+void cMyScrolledWindow::OnMouseEnter(wxMouseEvent& event) {
   SetWheelReceiver();
   event.Skip();
 }
 
-void cMyScrolledWindow::OnLeave(wxMouseEvent& event) {
+void cMyScrolledWindow::OnMouseLeave(wxMouseEvent& event) {
   // The left edge is not tested: leaving towards the side column keeps the wheel.
   const wxSize size = GetSize();
   if (!(event.GetX() < size.GetWidth() && event.GetY() > 0 && event.GetY() < size.GetHeight()))
@@ -68,6 +70,11 @@ cSidePanel::cSidePanel(wxWindow* parent, int width)
     : wxPanel(parent, cPulsesPanel::idSideColumn, wxDefaultPosition, wxSize(width, 200), wxTAB_TRAVERSAL | wxNO_BORDER,
               "panel") {}
 
+wxBEGIN_EVENT_TABLE(cSideValuesPanel, wxPanel)
+  EVT_LEFT_DCLICK(cSideValuesPanel::OnLeftDoubleClick)
+  EVT_LEFT_DOWN(cSideValuesPanel::OnLeftDown)
+wxEND_EVENT_TABLE()
+
 cSideValuesPanel::cSideValuesPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, cPulsesPanel* owner)
     : wxPanel(parent, cPulsesPanel::idSideColumn, pos, size, wxSUNKEN_BORDER, "panel"), owner(owner) {
   SetBackgroundColour(*wxLIGHT_GREY);
@@ -75,8 +82,9 @@ cSideValuesPanel::cSideValuesPanel(wxWindow* parent, const wxPoint& pos, const w
   grid->AddGrowableCol(1);
   auto label = [&](const wxString& text) {
     auto* l = new cStaticText(this, cPulsesPanel::idSideColumn, text);
+    // A press on a label is the row's own: mouse events do not travel up to the parent.
     l->Bind(wxEVT_LEFT_DOWN, &cSideValuesPanel::OnLeftDown, this);
-    l->Bind(wxEVT_LEFT_DCLICK, &cSideValuesPanel::OnDoubleClick, this);
+    l->Bind(wxEVT_LEFT_DCLICK, &cSideValuesPanel::OnLeftDoubleClick, this);
     grid->Add(l, 0, wxEXPAND);
     return l;
   };
@@ -90,8 +98,6 @@ cSideValuesPanel::cSideValuesPanel(wxWindow* parent, const wxPoint& pos, const w
   reportLabel = label(wxString());
   SetSizer(grid);
   Layout();
-  Bind(wxEVT_LEFT_DOWN, &cSideValuesPanel::OnLeftDown, this);
-  Bind(wxEVT_LEFT_DCLICK, &cSideValuesPanel::OnDoubleClick, this);
 }
 
 void cSideValuesPanel::OnLeftDown(wxMouseEvent& event) {
@@ -99,7 +105,7 @@ void cSideValuesPanel::OnLeftDown(wxMouseEvent& event) {
   event.Skip();
 }
 
-void cSideValuesPanel::OnDoubleClick(wxMouseEvent& event) {
+void cSideValuesPanel::OnLeftDoubleClick(wxMouseEvent& event) {
   // Every press, the first of a double click too, has cleared the selection already.
   owner->ClearSelection();
   if (reportRow >= 0) owner->SelectReportRow(reportRow);
@@ -108,22 +114,25 @@ void cSideValuesPanel::OnDoubleClick(wxMouseEvent& event) {
 
 // --- One column ----------------------------------------------------------------------------------------------
 
+wxBEGIN_EVENT_TABLE(cPulseColPanel, wxPanel)
+  EVT_ENTER_WINDOW(cPulseColPanel::OnMouseEnter)
+  EVT_LEAVE_WINDOW(cPulseColPanel::OnMouseLeave)
+wxEND_EVENT_TABLE()
+
 cPulseColPanel::cPulseColPanel(wxWindow* parent, cPulseColPanelAdmin* admin, cMouseWheelEventReceiver* wheelTarget)
     : wxPanel(parent, 0, wxDefaultPosition, wxSize(kPulseColumnWidth, 300), wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
       wheelTarget(wheelTarget),
       admin(admin) {
   header = new cViewField(this, wxString(), wxPoint(0, 0), wxSize(kPulseColumnWidth, kPulseHeaderHeight));
   header->SetBackgroundColour(*wxLIGHT_GREY);
-  Bind(wxEVT_ENTER_WINDOW, &cPulseColPanel::OnEnter, this);
-  Bind(wxEVT_LEAVE_WINDOW, &cPulseColPanel::OnLeave, this);
 }
 
-void cPulseColPanel::OnEnter(wxMouseEvent& event) {
+void cPulseColPanel::OnMouseEnter(wxMouseEvent& event) {
   SetWheelReceiver();
   event.Skip();
 }
 
-void cPulseColPanel::OnLeave(wxMouseEvent& event) {
+void cPulseColPanel::OnMouseLeave(wxMouseEvent& event) {
   ReleaseWheelReceiver();
   event.Skip();
 }
@@ -363,14 +372,15 @@ void cPulseColPanelAdmin::HideAll() {
 
 wxBEGIN_EVENT_TABLE(cPulsesPanel, wxPanel)
   EVT_SIZE(cPulsesPanel::OnSize)
-  EVT_COMMAND_SCROLL(cPulsesPanel::idRowScrollBar, cPulsesPanel::OnRowScroll)
-  EVT_BUTTON(cPulsesPanel::idClearAll, cPulsesPanel::OnButton)
-  EVT_BUTTON(cPulsesPanel::idLoad, cPulsesPanel::OnButton)
-  EVT_BUTTON(cPulsesPanel::idSave, cPulsesPanel::OnButton)
-  EVT_BUTTON(cPulsesPanel::idOptions, cPulsesPanel::OnButton)
+  EVT_COMMAND_SCROLL(cPulsesPanel::idRowScrollBar, cPulsesPanel::OnScroll)
+  EVT_BUTTON(cPulsesPanel::idClearAll, cPulsesPanel::OnClearAllDataButton)
+  EVT_BUTTON(cPulsesPanel::idLoad, cPulsesPanel::OnLoadButton)
+  EVT_BUTTON(cPulsesPanel::idSave, cPulsesPanel::OnSaveButton)
+  EVT_BUTTON(cPulsesPanel::idPrintPulses, cPulsesPanel::OnPrintPulsesButton)
+  EVT_MENU(cPulsesPanel::idFollowSelection, cPulsesPanel::OnFollowSelection)
+  EVT_MENU(cPulsesPanel::idJumpToSelection, cPulsesPanel::OnJumpToSelection)
   EVT_CHECKBOX(cPulsesPanel::idViewSidebar, cPulsesPanel::OnViewSidebar)
-  EVT_MENU(cPulsesPanel::idFollowSelection, cPulsesPanel::OnMenu)
-  EVT_MENU(cPulsesPanel::idJumpToSelection, cPulsesPanel::OnMenu)
+  EVT_BUTTON(cPulsesPanel::idOptions, cPulsesPanel::OnOptionsButton)
 wxEND_EVENT_TABLE()
 
 cPulsesPanel::cPulsesPanel(wxWindow* parent, cWinData& data)
@@ -511,32 +521,27 @@ void cPulsesPanel::OnSize(wxSizeEvent& event) {
   event.Skip();
 }
 
-void cPulsesPanel::OnRowScroll(wxScrollEvent& event) { rows.ScrollTo(event.GetPosition()); }
+void cPulsesPanel::OnScroll(wxScrollEvent& event) { rows.ScrollTo(event.GetPosition()); }
 
-void cPulsesPanel::OnButton(wxCommandEvent& event) {
-  switch (event.GetId()) {
-    case idClearAll:
-      data.ClearWithQuestion(this, false);
-      break;
-    case idLoad:
-      SetUpdateActive(false);
-      data.LoadWithDialog(this);
-      rows.ResetView();
-      Update();
-      SetUpdateActive(true);
-      break;
-    case idSave:
-      data.SaveAs(this);
-      break;
-    case idOptions: {
-      std::unique_ptr<wxMenu> menu = BuildOptionsMenu();
-      const wxPoint at = optionsButton->GetPosition();
-      PopupOptions(*menu, wxPoint(at.x, at.y + optionsButton->GetSize().GetHeight()));
-      break;
-    }
-    default:
-      event.Skip();
-  }
+void cPulsesPanel::OnClearAllDataButton(wxCommandEvent&) { data.ClearWithQuestion(this, false); }
+
+void cPulsesPanel::OnLoadButton(wxCommandEvent&) {
+  SetUpdateActive(false);
+  data.LoadWithDialog(this);
+  rows.ResetView();
+  Update();
+  SetUpdateActive(true);
+}
+
+void cPulsesPanel::OnSaveButton(wxCommandEvent&) { data.SaveAs(this); }
+
+// The pulses have no printout: a "Print Pulses" command (the page shows no such button) is taken and does nothing.
+void cPulsesPanel::OnPrintPulsesButton(wxCommandEvent&) {}
+
+void cPulsesPanel::OnOptionsButton(wxCommandEvent&) {
+  std::unique_ptr<wxMenu> menu = BuildOptionsMenu();
+  const wxPoint at = optionsButton->GetPosition();
+  PopupOptions(*menu, wxPoint(at.x, at.y + optionsButton->GetSize().GetHeight()));
 }
 
 void cPulsesPanel::OnViewSidebar(wxCommandEvent& event) {
@@ -545,9 +550,6 @@ void cPulsesPanel::OnViewSidebar(wxCommandEvent& event) {
   Refresh();
 }
 
-void cPulsesPanel::OnMenu(wxCommandEvent& event) {
-  if (event.GetId() == idFollowSelection)
-    rows.SetFollowSelection(event.IsChecked());
-  else
-    rows.JumpToSelection();
-}
+void cPulsesPanel::OnFollowSelection(wxCommandEvent& event) { rows.SetFollowSelection(event.IsChecked()); }
+
+void cPulsesPanel::OnJumpToSelection(wxCommandEvent&) { rows.JumpToSelection(); }

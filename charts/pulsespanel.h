@@ -33,10 +33,11 @@ class cMyScrolledWindow : public wxScrolledWindow, public cMouseWheelEventReceiv
   void OnMouseWheel(wxMouseEvent& event) override;
 
  private:
-  void OnEnter(wxMouseEvent& event);
-  void OnLeave(wxMouseEvent& event);
+  void OnMouseEnter(wxMouseEvent& event);
+  void OnMouseLeave(wxMouseEvent& event);
 
   cPulsesPanel* owner;
+  wxDECLARE_EVENT_TABLE();
 };
 
 // The fixed column left of the columns.
@@ -57,10 +58,11 @@ class cSideValuesPanel : public wxPanel {
   int reportRow = -1;  // -1 while the row shows nothing
 
  private:
+  void OnLeftDoubleClick(wxMouseEvent& event);
   void OnLeftDown(wxMouseEvent& event);
-  void OnDoubleClick(wxMouseEvent& event);
 
   cPulsesPanel* owner;
+  wxDECLARE_EVENT_TABLE();
 };
 
 class cPulseColPanelAdmin;
@@ -82,11 +84,12 @@ class cPulseColPanel : public wxPanel, public cMouseWheelEventReceiver {
   std::vector<cValuesPanel*> values;
 
  private:
-  void OnEnter(wxMouseEvent& event);
-  void OnLeave(wxMouseEvent& event);
+  void OnMouseEnter(wxMouseEvent& event);
+  void OnMouseLeave(wxMouseEvent& event);
 
   cMouseWheelEventReceiver* wheelTarget;
   cPulseColPanelAdmin* admin;
+  wxDECLARE_EVENT_TABLE();
 };
 
 // The page's columns, value lines and side rows.
@@ -132,6 +135,7 @@ class cPulsesPanel : public wxPanel, public cUpdateable, public cCommandProcesso
     idClearAll = 200,
     idLoad = 201,
     idSave = 202,
+    idPrintPulses = 207,
     idOptions = 208,
     idFollowSelection = 209,
     idColumnsWindow = 210,
@@ -205,9 +209,14 @@ class cPulsesPanel : public wxPanel, public cUpdateable, public cCommandProcesso
 
  private:
   void OnSize(wxSizeEvent& event);
-  void OnRowScroll(wxScrollEvent& event);
-  void OnButton(wxCommandEvent& event);
+  void OnScroll(wxScrollEvent& event);
+  void OnClearAllDataButton(wxCommandEvent& event);
+  void OnLoadButton(wxCommandEvent& event);
+  void OnSaveButton(wxCommandEvent& event);
+  void OnPrintPulsesButton(wxCommandEvent& event);
+  void OnFollowSelection(wxCommandEvent& event);
+  void OnJumpToSelection(wxCommandEvent& event);
   void OnViewSidebar(wxCommandEvent& event);
-  void OnMenu(wxCommandEvent& event);
+  void OnOptionsButton(wxCommandEvent& event);
   wxDECLARE_EVENT_TABLE();
 };

@@ -4,8 +4,10 @@
   demo_run.py PROGRAM
 
 The demonstration: the search's texts appear, its result shows the main window with the instrument's pages
-(named in the program's trace), the instrument goes on answering, and closing that window ends the program and
-the simulator with status 0 and leaves no autosave file; with port 10001 taken it starts nothing; the channel dialog of "/CONFIG", closed, goes on as OK. Two runs: while a first run holds the per-user instance lock, a second one does not offer the crash's
+(named in the program's trace), the instrument goes on answering; Ctrl+S typed into the main window starts a
+pulse, whose measurement becomes the newest report line and, once the SAT-Chart page is shown, that page's
+instrument column and side row; closing that window (not saving the pulse) ends the program and the
+simulator with status 0 and leaves no autosave file; with port 10001 taken it starts nothing; the channel dialog of "/CONFIG", closed, goes on as OK. Two runs: while a first run holds the per-user instance lock, a second one does not offer the crash's
 autosave file and leaves it; an offline first run has let the lock go, and then the file is offered and, having
 become the autosave path offline, deleted by the clean exit. Ends from the search, Cancel in the retry question
 and closing the search window: status 0 and the crash's file left as it was.
@@ -24,7 +26,7 @@ from Xlib import display
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(TOP, "tests", "support"))
-from xwindows import close, wait_window, windows  # noqa: E402
+from xwindows import click, close, focus, press, wait_window, windows  # noqa: E402
 DEMO = os.path.join(TOP, "scripts", "demo.sh")
 # The simulated instrument is a stored-file fluorometer, which the search finds and creates.
 RESULT = "COMPLETED"
@@ -45,6 +47,8 @@ def check(condition, text):
 
 
 def read_until(proc, wanted, seconds, lines):
+    """Reads trace lines into lines until one holds wanted (a text, or a test of the line)."""
+    found = wanted if callable(wanted) else (lambda text: wanted in text)
     end = time.time() + seconds
     buffer = b""
     while time.time() < end:
@@ -59,7 +63,7 @@ def read_until(proc, wanted, seconds, lines):
             line, buffer = buffer.split(b"\n", 1)
             text = line.decode("utf-8", "replace")
             lines.append(text)
-            if wanted in text:
+            if found(text):
                 return True
     return False
 
@@ -92,9 +96,44 @@ def leave_crash_file(home):
         f.write("crash\n")
 
 
+def trace_cells(line, head):
+    """The cells of a trace line "head | cell | ...", or None for another line."""
+    return line.split(" | ")[1:] if line.startswith(head + " | ") else None
+
+
+def pulse_shown(proc, d, main, sim_log):
+    """Ctrl+S in the main window, given the keyboard as a window manager gives it, puts "B01" on the wire; the
+    pulse the simulator answers (its first, number 1) becomes the newest report line. The SAT-Chart page
+    follows the data only while shown: a click on the selected page's tab gives the page tabs the keyboard,
+    and Ctrl+Page Down steps through the pages until the SAT-Chart page shows its column and side row."""
+    check("B01" not in open(sim_log).read(), "no pulse is started before Ctrl+S")
+    focus(d, main)
+    press(d, "Control_L", "s")
+    lines = []
+    newest = lambda text: (trace_cells(text, "Report: newest line") or [""] * 5)[4:5] == ["1"]
+    check(read_until(proc, newest, 20, lines), "the pulse becomes the newest report line: %r" % lines[-5:])
+    check("B01" in open(sim_log).read(), "Ctrl+S puts B01 on the simulator's wire")
+    report = trace_cells(lines[-1], "Report: newest line") or []
+    check(not any(l.startswith("SAT-Chart: ") for l in lines), "the hidden SAT-Chart page stays as it was")
+    # The selected tab is the first, at the notebook's top left below the menu bar.
+    click(d, main, 70, 48)
+    side = []
+    for _ in range(12):
+        press(d, "Control_L", "Page_Down")
+        if read_until(proc, lambda text: text.startswith("SAT-Chart: side row "), 3, side):
+            break
+    check("SAT-Chart: column #1" in side, "the SAT-Chart page shows the instrument's column: %r" % side[-5:])
+    row = trace_cells(side[-1] if side else "", "SAT-Chart: side row 0")
+    # Date, time and number of the pulse, and its report row counted from 1.
+    check(row is not None and report[1:3] == row[:2] and row[2:] == ["1", report[0]],
+          "the side row shows the pulse: %r against the report's %r" % (row, report))
+
+
 def demonstration(program, d):
     with tempfile.TemporaryDirectory() as home:
-        proc = subprocess.Popen([DEMO, program], stdout=subprocess.PIPE, env=environment(home))
+        sim_log = os.path.join(home, "sim.log")
+        proc = subprocess.Popen([DEMO, program], stdout=subprocess.PIPE, env=dict(environment(home),
+                                                                                  QV_DEMO_SIM_LOG=sim_log))
         lines = []
         check(read_until(proc, "TovSearchFrame: " + RESULT, 60, lines), "the search ends with " + RESULT)
         texts = [l for l in lines if l.startswith("TovSearchFrame: ")]
@@ -113,7 +152,16 @@ def demonstration(program, d):
               "the instrument answers its polls after the search: %r" % later[-5:])
         check(main is not None, "the main window is shown")
         if main is not None:
+            pulse_shown(proc, d, main, sim_log)
             close(d, main)
+            # The pulse is unsaved data, so the question whether to save it comes: "No", the first of its
+            # three buttons along the bottom (No, Cancel, Yes), leaves without saving.
+            box = wait_window(d, "Exit", 10)
+            check(box is not None, "closing the main window with a measurement asks to save it")
+            if box is not None:
+                time.sleep(0.5)
+                size = box.get_geometry()
+                click(d, box, size.width // 6, size.height - 15)
         status = status_within(proc)
         check(status == 0, "closing the main window ends the demonstration with 0, not %r" % status)
         if sim:

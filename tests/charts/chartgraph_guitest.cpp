@@ -120,6 +120,11 @@ constexpr int kRedrawTicks = 31;
 class cTestChartGraph : public cChartGraph {
  public:
   using cChartGraph::cChartGraph;
+  void Update() override {
+    ++redraws;
+    cChartGraph::Update();
+  }
+  int redraws = 0;
 
  protected:
   std::vector<int> CollectShownTypes() const override { return {1, 6}; }
@@ -237,12 +242,13 @@ TEST_F(ChartGraphTest, EveryKindIsBuiltAsItsRowSays) {
     int mode;
     bool timeAxis;
     const char* modeNames;
+    bool allSymbols;
   };
   const Row rows[] = {
-      {ck_Chart, true, true, true, 0, 0, true, "rel abs"},
-      {ck_LightCurve, true, true, false, 2, 1, false, "Time PAR"},
-      {ck_InductionCurve, true, true, false, 4, 0, true, "rel abs"},
-      {ck_Teaching, false, false, false, 0, 0, true, ""},  // one mode: its label, no radio button
+      {ck_Chart, true, true, true, 0, 0, true, "rel abs", false},
+      {ck_LightCurve, true, true, false, 2, 1, false, "Time PAR", true},
+      {ck_InductionCurve, true, true, false, 4, 0, true, "rel abs", true},
+      {ck_Teaching, false, false, false, 0, 0, true, "", false},  // one mode: its label, no radio button
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.kind);
@@ -279,6 +285,7 @@ TEST_F(ChartGraphTest, EveryKindIsBuiltAsItsRowSays) {
       if (auto* radio = dynamic_cast<wxRadioButton*>(child))
         modes += (modes.empty() ? "" : " ") + radio->GetLabel().utf8_string();
     EXPECT_EQ(modes, row.modeNames);
+    EXPECT_EQ(page.view.drawAllSymbols, row.allSymbols) << "the curve pages' symbols are not thinned";
     for (const cChartScaleGroup& g : ChartScaleGroups()) {
       EXPECT_TRUE(page.view.Scale(g.group).hasTable) << g.group;
       EXPECT_EQ(page.view.Scale(g.group).table, ChartRangeTable(g.table)) << g.group;
@@ -417,6 +424,40 @@ TEST_F(ChartGraphTest, PlainCommandsByPage) {
       EXPECT_EQ(bytes.substr(0, bytes.find('\r')), "1: Ft - Time (abs/ms);1: Ft - Time (rel/ms);1: Ft - Value");
     }
     if (row.floating) delete page->GetParent();
+    holder->GetSizer()->Clear(true);
+  }
+}
+
+// A regression result of the light curve shown ("NewSync <row> Reg <record>", as the data object announces it)
+// redraws the light-curve page once; a result of another record, a text without that part, and every other
+// kind of page draw nothing, as the number of records has not changed.
+TEST_F(ChartGraphTest, ARegressionResultRedrawsTheLightCurveOfItsRecord) {
+  const struct {
+    int kind;
+    const char* text;
+    int redraws;
+  } rows[] = {
+      {ck_LightCurve, "NewSync 7 Reg 0", 1},
+      {ck_LightCurve, "NewSync 7 Reg 1", 0},
+      {ck_LightCurve, "NewSync 7 Reg -1", 0},
+      {ck_LightCurve, "NewSync 7 Reg", 0},
+      {ck_LightCurve, "NewSync Reg 0", 0},
+      {ck_LightCurve, "NewSync 7", 0},
+      {ck_Chart, "NewSync 7 Reg 0", 0},
+      {ck_InductionCurve, "NewSync 7 Reg 0", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.text) + " kind " + std::to_string(row.kind));
+    data->ClearAll();
+    auto& page = static_cast<cTestChartGraph&>(Make(row.kind));
+    Deliver(datatest::Sync(kBaseTime, page.StartSyncKind(), "start"));
+    for (int i = 1; i <= 3; ++i) Deliver(new cOnlineMeasure(kBaseTime + i * 40'000, 1, 26, i, 100, 235, 300 + i));
+    SlowTicks(kRedrawTicks);
+    ASSERT_EQ(page.RecordIndex(), 0);
+    page.redraws = 0;
+    Plain(ch_Sync, row.text);
+    SlowTicks(kRedrawTicks);
+    EXPECT_EQ(page.redraws, row.redraws);
     holder->GetSizer()->Clear(true);
   }
 }

@@ -1,5 +1,6 @@
-// The static event tables of the graph views and the chart page, entry by entry, and the small handlers
-// they reach, driven through real events: the two drawing toggles and the canvas's mouse capture.
+// The static event tables of the graph views, the chart page and the SAT-Chart page's windows, entry by entry,
+// and the small handlers they reach, driven through real events: the two drawing toggles, the canvas's mouse
+// capture, its resize and its erase step.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "charts/chartgraph.h"
 #include "charts/graphpanel.h"
+#include "charts/pulsespanel.h"
 #include "core/commandrouter.h"
 #include "core/guitexts.h"
 #include "core/variablestore.h"
@@ -29,16 +31,15 @@ std::vector<cEntry> Entries(const wxEventTable& table) {
   return entries;
 }
 
-// The tables are protected members: a class of each family reads its own.
-struct cGraphPanelTable : cGraphPanel {
-  static const wxEventTable& Of() { return sm_eventTable; }
+// The tables are protected members: a class derived from each reads its own.
+template <class Window>
+struct cTableReader : Window {
+  static const wxEventTable& Of() { return Window::sm_eventTable; }
 };
-struct cChartGraphTable : cChartGraph {
-  static const wxEventTable& Of() { return sm_eventTable; }
-};
-struct cGraphCanvasTable : cGraphCanvas {
-  static const wxEventTable& Of() { return sm_eventTable; }
-};
+template <class Window>
+const wxEventTable& TableOf() {
+  return cTableReader<Window>::Of();
+}
 
 class cTableBuilder {
  public:
@@ -78,13 +79,13 @@ TEST(EventTables, GraphPanelEntriesInOrder) {
   for (int id : {106, 110, 107, 108, 109, 113, 112, 114}) expected.One(wxEVT_BUTTON, id);
   expected.One(wxEVT_TEXT, 111).One(wxEVT_BUTTON, 115).One(wxEVT_BUTTON, 116).One(wxEVT_CHECKBOX, 121);
   expected.Range(wxEVT_RADIOBUTTON, 123, 127);
-  EXPECT_EQ(Entries(cGraphPanelTable::Of()), expected.entries);
+  EXPECT_EQ(Entries(TableOf<cGraphPanel>()), expected.entries);
 }
 
 TEST(EventTables, GraphCanvasEntriesInOrder) {
   cTableBuilder expected;
   expected.One(wxEVT_PAINT).AllMouse().One(wxEVT_SIZE).One(wxEVT_ERASE_BACKGROUND).One(wxEVT_MOUSE_CAPTURE_LOST);
-  EXPECT_EQ(Entries(cGraphCanvasTable::Of()), expected.entries);
+  EXPECT_EQ(Entries(TableOf<cGraphCanvas>()), expected.entries);
 }
 
 TEST(EventTables, ChartPageEntriesInOrder) {
@@ -93,8 +94,24 @@ TEST(EventTables, ChartPageEntriesInOrder) {
   expected.One(wxEVT_BUTTON, 1004).One(wxEVT_BUTTON, 1006).One(wxEVT_MENU, 1007).One(wxEVT_MENU, 1008);
   expected.One(wxEVT_MENU, 1009).One(wxEVT_BUTTON, 1010).One(wxEVT_BUTTON, 1011).One(wxEVT_MENU, 1012);
   expected.One(wxEVT_MENU, 1013).One(wxEVT_MENU, 1014);
-  EXPECT_EQ(Entries(cChartGraphTable::Of()), expected.entries);
-  EXPECT_EQ(cChartGraphTable::Of().baseTable, &cGraphPanelTable::Of());
+  EXPECT_EQ(Entries(TableOf<cChartGraph>()), expected.entries);
+  EXPECT_EQ(TableOf<cChartGraph>().baseTable, &TableOf<cGraphPanel>());
+}
+
+TEST(EventTables, PulsePageWindowsEntriesInOrder) {
+  cTableBuilder page;
+  page.One(wxEVT_SIZE).AllScroll(211);
+  for (int id : {200, 201, 202, 207}) page.One(wxEVT_BUTTON, id);
+  page.One(wxEVT_MENU, 209).One(wxEVT_MENU, 215).One(wxEVT_CHECKBOX, 212).One(wxEVT_BUTTON, 208);
+  EXPECT_EQ(Entries(TableOf<cPulsesPanel>()), page.entries);
+
+  cTableBuilder wheelArea;
+  wheelArea.One(wxEVT_ENTER_WINDOW).One(wxEVT_LEAVE_WINDOW);
+  EXPECT_EQ(Entries(TableOf<cMyScrolledWindow>()), wheelArea.entries) << "the columns window";
+  EXPECT_EQ(Entries(TableOf<cPulseColPanel>()), wheelArea.entries) << "a column";
+  cTableBuilder sideRow;
+  sideRow.One(wxEVT_LEFT_DCLICK).One(wxEVT_LEFT_DOWN);
+  EXPECT_EQ(Entries(TableOf<cSideValuesPanel>()), sideRow.entries);
 }
 
 class cTestGraph : public cGraphPanel {
@@ -200,6 +217,38 @@ TEST_F(EventHandlers, CanvasHoldsTheMouseFromPressToRelease) {
   lost.SetEventObject(canvas);
   EXPECT_TRUE(canvas->GetEventHandler()->ProcessEvent(lost));
   if (canvas->HasCapture()) canvas->ReleaseMouse();
+}
+
+TEST_F(EventHandlers, AResizeDrawsTheNewBackBufferAtOnceAndErasingPaintsNothing) {
+  wxWindow* canvas = graph->Canvas();
+  const wxSize before = canvas->GetClientSize();
+  frame->SetSize(wxSize(1000, 700));
+  for (int i = 0; i < 20 && canvas->GetClientSize() == before; ++i) {
+    wxYield();
+    wxMilliSleep(5);
+  }
+  const wxSize after = canvas->GetClientSize();
+  ASSERT_NE(after, before);
+  // No paint event needed: the size handler made and drew the buffer of the new size.
+  ASSERT_EQ(graph->BackBuffer().GetSize(), after);
+  wxMemoryDC buffer;
+  buffer.SelectObjectAsSource(graph->BackBuffer());
+  wxColour frameLine;
+  buffer.GetPixel(50, 5, &frameLine);
+  EXPECT_EQ(frameLine, *wxBLACK) << "the plot's frame is in the new buffer";
+  buffer.SelectObject(wxNullBitmap);
+
+  // The erase step leaves whatever the window shows, so it never flickers to the background colour.
+  wxBitmap shown(40, 40);
+  wxMemoryDC screen(shown);
+  screen.SetBackground(*wxRED_BRUSH);
+  screen.Clear();
+  wxEraseEvent erase(canvas->GetId(), &screen);
+  erase.SetEventObject(canvas);
+  EXPECT_TRUE(canvas->GetEventHandler()->ProcessEvent(erase)) << "taken, not left to the default erase";
+  wxColour left;
+  screen.GetPixel(20, 20, &left);
+  EXPECT_EQ(left, *wxRED);
 }
 
 }  // namespace eventtables_guitest

@@ -1,5 +1,6 @@
 // The SAT-Chart page on the display: its column headers, side rows, the highlight of a selection, the
-// Options menu and the wheel over a column.
+// Options menu, the wheel over a column and over the free part of the columns window as the pointer moves
+// there, and clicks on a side row.
 #include "charts/pulsespanel.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 #include <wx/menu.h>
+#include <wx/uiaction.h>
 
 #include "core/commandnametable.h"
 #include "core/commandrouter.h"
@@ -16,6 +18,7 @@
 #include "data/windata.h"
 #include "tests/data/loadfakes.h"
 #include "tests/data/support/datafixture.h"
+#include "tests/devices/support/busrecorder.h"
 #include "tests/ui/support/controltest.h"
 #include "ui/pulsegraph.h"
 #include "ui/valuespanel.h"
@@ -176,6 +179,75 @@ TEST_F(PulsesPanelTest, TheWheelOverAColumnScrollsTheRows) {
   EXPECT_EQ(SideText(0, 2), std::to_string(top - 2 + 1));
   EXPECT_EQ(page->rowScrollBar->GetThumbPosition(), top - 2);
   column->ReleaseWheelReceiver();
+}
+
+// The pointer moving over the page makes the window under it the wheel's receiver through the windows' own
+// tables; a turn then scrolls the rows by the same amount over a column as over the columns window's free part.
+TEST_F(PulsesPanelTest, TheWheelScrollsAlikeWhereverThePointerEnteredTheColumns) {
+  AddPulses(40);
+  page->Update();
+  frame->Raise();
+  wxYield();
+  cPulseColPanel* column = page->admin.columns[1];
+  const wxSize area = page->columnsWindow->GetClientSize();
+  const wxPoint freePart = page->columnsWindow->ClientToScreen(wxPoint(area.x - 5, area.y / 2));
+  ASSERT_GT(page->columnsWindow->ScreenToClient(freePart).x, column->GetRect().GetRight()) << "right of the columns";
+  const wxPoint inColumn = column->ClientToScreen(wxPoint(column->GetClientSize().x / 2, 40));
+  const wxPoint outside = frame->ClientToScreen(wxPoint(5, 5));
+  wxUIActionSimulator pointer;
+  const struct {
+    const char* name;
+    std::vector<wxPoint> path;
+  } rows[] = {
+      {"into the free part", {outside, freePart}},
+      {"on into a column", {freePart, inColumn}},
+      {"back out of the column", {inColumn, freePart}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const wxPoint& at : row.path) {
+      pointer.MouseMove(at);
+      for (int i = 0; i < 5; ++i) wxYield();
+    }
+    const int top = page->rows.TopRow();
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = 120;
+    wheel.m_wheelDelta = 120;
+    // As the program's event filter hands the turn on.
+    ForwardMouseWheel(GetWheelReceiverSlot(), wheel);
+    EXPECT_EQ(page->rows.TopRow(), top - 1);
+  }
+  pointer.MouseMove(outside);
+  wxYield();
+}
+
+// A single click on a side row clears a selection, and posts that once; without one it posts nothing.
+TEST_F(PulsesPanelTest, AClickOnASideRowClearsASelectionOnce) {
+  AddPulses(10);
+  page->Update();
+  frame->Raise();
+  wxYield();
+  qvtest::BusRecorder recorder;
+  const cSideValuesPanel* side = page->admin.sideRows[0];
+  wxUIActionSimulator pointer;
+  auto click = [&] {
+    // Apart by more than the double-click time, so that each stays a single click.
+    wxMilliSleep(600);
+    pointer.MouseMove(side->ClientToScreen(wxPoint(side->GetClientSize().x - 4, side->GetClientSize().y / 2)));
+    wxYield();
+    pointer.MouseClick();
+    for (int i = 0; i < 5; ++i) wxYield();
+  };
+  click();
+  EXPECT_TRUE(recorder.Lines({ch_Selection}).empty()) << "no selection: nothing";
+  data->SetSelection(page->rows.PulseRows()[0], page->rows.PulseRows()[1]);
+  ASSERT_TRUE(page->rows.HasSelection());
+  recorder.Clear();
+  click();
+  EXPECT_FALSE(page->rows.HasSelection());
+  EXPECT_EQ(recorder.Lines({ch_Selection}), std::vector<std::string>{"8 Selection=0"});
+  click();
+  EXPECT_EQ(recorder.Lines({ch_Selection}), std::vector<std::string>{"8 Selection=0"}) << "once";
 }
 
 }  // namespace pulsespanel_guitest

@@ -1,9 +1,11 @@
 """The X windows of a program under test, as a script sees them: found by name, waited for and closed the way
-a window manager closes them."""
+a window manager closes them, given the keyboard as a window manager gives it, and typed and clicked at through
+the server's test extension, as a user's keyboard and mouse do."""
 
 import time
 
-from Xlib import X, protocol
+from Xlib import X, XK, protocol
+from Xlib.ext import xtest
 
 
 def windows(d):
@@ -39,3 +41,29 @@ def close(d, w):
     event = protocol.event.ClientMessage(window=w, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
     w.send_event(event, event_mask=X.NoEventMask)
     d.flush()
+
+
+def focus(d, w):
+    """The keyboard to this window, as a window manager gives it to the window the user picks: a bare X server
+    has none, and its keys go wherever the pointer happens to stand."""
+    w.set_input_focus(X.RevertToParent, X.CurrentTime)
+    d.sync()
+
+
+def press(d, *names):
+    """One key chord, keys named as X names them ("Control_L", "s"): pressed in order, released in reverse."""
+    codes = [d.keysym_to_keycode(XK.string_to_keysym(name)) for name in names]
+    for code in codes:
+        xtest.fake_input(d, X.KeyPress, code)
+    for code in reversed(codes):
+        xtest.fake_input(d, X.KeyRelease, code)
+    d.sync()
+
+
+def click(d, w, x, y):
+    """A left click at (x, y) inside the window."""
+    at = d.screen().root.translate_coords(w, x, y)
+    xtest.fake_input(d, X.MotionNotify, x=at.x, y=at.y)
+    xtest.fake_input(d, X.ButtonPress, 1)
+    xtest.fake_input(d, X.ButtonRelease, 1)
+    d.sync()

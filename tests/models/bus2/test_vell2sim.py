@@ -118,6 +118,27 @@ class StatusAndResults(unittest.TestCase):
         self.assertEqual([field(result, 45 + 4 * k, 4) for k in range(4)], ["00d2", "ffff", "7fff", "0003"])
         self.assertEqual(field(result, 35, 2), "80")
 
+    def test_a_pulse_runs_then_its_result_waits_until_taken(self):
+        tov = from_table(dict(ROW, pulse_polls=2, pulse=[500, -2], trace=[1, -1, 0x7fff]))
+
+        def state():
+            """Pulse-running and result-ready bits of the next status reply."""
+            status = reply(tov, "O")
+            return int(field(status, 15, 2), 16) & 0x01, int(field(status, 17, 2), 16) & 0x04
+        self.assertEqual(state(), (0, 0))
+        self.assertEqual(tov.answer("B01"), "")
+        self.assertEqual(tov.take_notes(), ["STATE 05 action=B01"])
+        self.assertEqual([state() for _ in range(4)], [(1, 0), (1, 0), (0, 4), (0, 4)],
+                         "the pulse runs over two status replies, then its result waits")
+        result = reply(tov, "R")
+        self.assertEqual([field(result, at, width) for at, width in ((3, 4), (7, 4), (11, 4), (23, 1), (25, 2), (27, 4))],
+                         ["01f4", "fffe", "0001", "1", "20", "7fff"], "Fo, Fm, number, timed now, blank mark, no Fo'")
+        self.assertEqual(reply(tov, "KP"), "05KP" "0001" "ffff" "7fff")
+        tov.answer("Fff00fb00")
+        self.assertEqual(state(), (0, 0), "the acknowledgement takes the result")
+        tov.answer("B01")
+        self.assertEqual(field(reply(tov, "R"), 11, 4), "0002", "the next pulse has the next number")
+
     def test_module_error_bytes(self):
         dump = reply(from_table(dict(ROW, module_errors={"01": 0x11, "02": 0x22})), "S")
         self.assertEqual((field(dump, 75, 2), field(dump, 15, 2)), ("11", "22"))

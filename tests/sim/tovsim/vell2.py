@@ -12,7 +12,10 @@ Replies (positions count from the first address digit of the reply, as the progr
         bytes 15 (leaf clip) and 75 (oxygen)
   "SE"  bank outputs 6 (register 10), intensities 8-38 (registers 30-3f), pump 40 (register 1f), FoFm switches
         42 (register 49)
-  "R"   the sensor words 45, 49, 53, 57 (the same four as the online words) and the battery byte 35
+  "R"   the pulse of the last "B01": Fo 3 and Fm 7 ("pulse"), its number 11, PAR 15 and temperature 19 as in
+        "O", "timed now" at 23, a blank mark at 25 and no Fo' at 27; the sensor words 45, 49, 53, 57 (the same
+        four as the online words) and the battery byte 35
+  "KP"  the pulse trace ("trace", signed words)
   "KT"  the first waiting message: its kind at 4 and its text in cp1252 from 6; "Fdf00ff00" (bit 5 of the
         flag's high byte cleared) takes it, and the next one, if any, raises the flag again
   "L"   byte 3 bit 7: a plain list, else the colour bits of steps 9-13 at 7 and of steps 1-8 at 9; the 13 steps
@@ -20,7 +23,8 @@ Replies (positions count from the first address digit of the reply, as the progr
   "AR"  the clock, seconds since 1970 little-endian;  "KC" an empty chart;  "T" empty identity texts;  "G" no gain
 Acknowledged, changing the register model so that the next dump shows it: "C", "I", "H", "F", "KI", "KF", "B"
 and "MD". "B40", "B43" and "B46" run a calibration for "calibration_polls" status replies, "B00" stops it;
-"B86" and "B87" are answered. Every write is noted as "STATE <address> <key>=<value>".
+"B86" and "B87" are answered. "B01" starts a pulse: A bit 0 for "pulse_polls" status replies, then B bit 2
+(result ready) until "Fff00fb00" takes the result. Every write is noted as "STATE <address> <key>=<value>".
 
 The multiplexer ("heads" in its row): "C72hh" selects head hh (0-3; another number changes nothing), "YS"
 reports the selected head's LG (byte, half the value) at 4, LO 6, TG (byte, half) 10, TO 12, FZ 16, TRM 20 and
@@ -36,6 +40,8 @@ from .instrument import Instrument
 CALIBRATIONS = ("B40", "B43", "B46")
 PAR_LIST_CALIBRATION = 0x40
 B_RUNNING = 0x08         # state byte B: a calibration runs
+B_RESULT = 0x04          # state byte B: a pulse result waits
+A_PULSE = 0x01           # state byte A: a pulse runs
 A_MESSAGE = 0x20         # state byte A: a text message waits
 LIST_STEP_GAIN = 5       # what a PAR-list calibration adds to every light-list step
 
@@ -107,6 +113,11 @@ class Vell2(Instrument):
     light_list: list = field(default_factory=lambda: [100 * k for k in range(13)])
     plain_list: bool = True
     colours: int = 0                    # the colour bit of each step, step 1 in bit 0
+    pulse_polls: int = 2                # status replies a pulse runs for
+    pulse: list = field(default_factory=lambda: [500, 2000])   # Fo and Fm of each pulse
+    trace: list = field(default_factory=lambda: [500, 1400, 1950, 2000, 2000, 1980, 1200, 620])
+    pulsing: int = 0                    # status replies the running pulse still takes
+    pulses: int = 0                     # pulses so far, the number of the last
     notes: list = field(default_factory=list)
 
     def __post_init__(self):
@@ -119,6 +130,10 @@ class Vell2(Instrument):
             self.count += 1
             if self.running == 0:
                 self._end_program()
+        if self.pulsing > 0:
+            self.pulsing -= 1
+        elif self.flag & (A_PULSE << 8):
+            self.flag = (self.flag & ~(A_PULSE << 8)) | B_RESULT
         a, b = self.flag >> 8, self.flag & 0xff
         if self.program:
             b |= B_RUNNING
@@ -146,7 +161,8 @@ class Vell2(Instrument):
         return _lay(46, fields)
 
     def result(self) -> str:
-        fields = {2: "R", 35: "%02x" % self.battery}
+        fields = {2: "R", 3: _word(self.pulse[0]), 7: _word(self.pulse[1]), 11: _word(self.pulses),
+                  15: _word(400), 19: _word(215), 23: "1", 24: "0", 25: "20", 27: "7fff", 35: "%02x" % self.battery}
         for k, value in enumerate(self.sensors):
             fields[45 + 4 * k] = _word(value)
         return _lay(64, fields)
@@ -164,6 +180,7 @@ class Vell2(Instrument):
         if self.knows(command):
             return super().answer(command)
         replies = {"O": self.status, "S": self.dump, "SE": self.extended, "R": self.result, "KT": self.message,
+                   "KP": lambda: "KP" + "".join(_word(v) for v in self.trace),
                    "L": self.light_list_reply, "KC": lambda: "KC", "T": lambda: "T" + "00" * 80,
                    "G": lambda: "G0000", "AR": lambda: "AR" + self.clock.to_bytes(4, "little").hex()}
         if command in replies:
@@ -207,6 +224,11 @@ class Vell2(Instrument):
             self._note("flag", "%04x" % self.flag)
         elif command in CALIBRATIONS:
             self.program, self.count, self.running = int(command[1:], 16), 0, self.calibration_polls
+            self._note("action", command)
+        elif command == "B01":
+            self.pulses += 1
+            self.pulsing = self.pulse_polls
+            self.flag |= A_PULSE << 8
             self._note("action", command)
         elif command == "B00":
             self.program, self.count, self.running = 0, 0, 0
@@ -284,7 +306,7 @@ class Multiplexer(Vell2):
 
 def from_row(row: dict, base: Instrument) -> Vell2:
     names = ("firmware", "clock", "calibration_polls", "sensors", "battery", "fofs", "module_errors",
-             "light_list", "plain_list", "colours")
+             "light_list", "plain_list", "colours", "pulse_polls", "pulse", "trace")
     extra = {k: row[k] for k in names if k in row}
     if "messages" in row:
         extra["messages"] = [tuple(m) for m in row["messages"]]
