@@ -91,8 +91,9 @@ void cMacroRecorder::SetMacroRecording(bool on) {
     recording = true;
     MacroRecordingActive = true;
   } else {
+    // Only the recording page may end the process's recording: another page's start must not end it.
+    if (recording) MacroRecordingActive = false;
     recording = false;
-    MacroRecordingActive = false;
   }
 }
 

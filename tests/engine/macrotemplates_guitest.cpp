@@ -152,6 +152,8 @@ TEST_F(MacroTemplatesTest, OnlyOnePageRecordsAtATime) {
     EXPECT_EQ(boxes.Seen(), std::vector<std::string>{"Macro recording"});
   }
   EXPECT_FALSE(second.IsRecording());
+  second.SetMacroRecording(false);  // as its run starts
+  EXPECT_TRUE(MacroRecordingActive) << "a page that does not record leaves the other's recording";
   Action("$S = 1");
   EXPECT_EQ(inserted.size(), 1u) << "only the recording page inserts";
   first.reset();
