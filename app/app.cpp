@@ -113,6 +113,7 @@ bool cApp::OnInit() {
 
   cMainFrameParts parts;
   parts.makeHttpServer = [this](cMainFrame&) { return std::make_unique<cHttpService>(*devices); };
+  parts.makePlugins = MakePluginManagerHost;
   mainFrame = new cMainFrame(*appData, *devices, prompts, std::move(parts));
   services = std::make_unique<cShellServices>(*mainFrame, *appData, *devices);
   if (outsideSystemCommands) {

@@ -16,6 +16,7 @@
 #include "core/macrorecording.h"
 #include "core/tools/decimaltext.h"
 #include "devices/devices.h"
+#include "engine/interactiondialogs.h"
 #include "ui/notebook.h"
 #include "ui/onlinepanels.h"
 #include "ui/programnotebook.h"
@@ -288,6 +289,8 @@ void cMainFrame::OnPluginMenu(wxCommandEvent& event) {
     plugins->StopByMenuId(event.GetId());
   }
 }
+
+void cMainFrame::OnPluginInteraction(cBatchInteraction& interaction) { ShowBatchInteraction(this, interaction); }
 
 void cMainFrame::OnPluginHalted(int menuId) {
   if (menuId == 0) return;

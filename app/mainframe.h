@@ -81,6 +81,8 @@ class cMainFrame : public wxFrame, public cCommandProcessor, public cPluginManag
   void OnDeviceCommand(cDeviceCommand* command) override;
   void OnWarningCommand(cWarningCommand* command) override;
   void OnPluginHalted(int menuId) override;
+  // Shown modally over the main window; the plug-in's engine waits for the answer.
+  void OnPluginInteraction(cBatchInteraction& interaction) override;
 
   // The view operations of the menus and the commands.
   void ShowResultsPanel(bool show);

@@ -5,12 +5,7 @@
 #include <memory>
 #include <wx/string.h>
 
-class cPluginManagerEventListener {
- public:
-  virtual ~cPluginManagerEventListener() = default;
-  // A plug-in ended by itself; its item must show it.
-  virtual void OnPluginHalted(int menuId) = 0;
-};
+#include "engine/plugins/plugins.h"
 
 class cPluginHost {
  public:
@@ -29,3 +24,6 @@ class cPluginHost {
 
 // Makes the plug-in manager with the listener it reports to.
 using cPluginHostMaker = std::function<std::unique_ptr<cPluginHost>(cPluginManagerEventListener&)>;
+
+// The plug-ins of the folder beside the program.
+std::unique_ptr<cPluginHost> MakePluginManagerHost(cPluginManagerEventListener& listener);

@@ -6,38 +6,9 @@
 #include "core/tools/regularfile.h"
 #include "data/datafilesystem.h"
 #include "engine/run/batchengine.h"
+#include "engine/run/batchfiletext.h"
 
 namespace {
-
-const wxString kPluginHeaderLine = "Quorvantel-3-Plugin";
-
-// A byte-order mark picks UTF-8, UTF-16 or UTF-32; without one the text is UTF-8 if it can be, else the
-// fixed code page, in which every byte stands for a character.
-wxString DecodeBatchFile(const std::string& bytes) {
-  if (bytes.empty()) return wxString();
-  wxConvAuto conv(wxFONTENCODING_MAX);
-  wxString text(bytes.data(), conv, bytes.size());
-  if (text.empty()) text = BytesToText(bytes);
-  return text;
-}
-
-// Lines end with CR LF, LF or CR; a final line end makes no empty line.
-wxArrayString SplitLines(const wxString& text) {
-  wxArrayString lines;
-  wxString line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const wxUniChar c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.Add(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.Add(line);
-  return lines;
-}
 
 bool IsBlank(const wxString& line) { return line.find_first_not_of(" \t") == wxString::npos; }
 
@@ -59,6 +30,31 @@ eFileWrite WriteWhole(const wxString& path, const std::string& bytes) {
 
 }  // namespace
 
+wxString DecodeBatchFile(const std::string& bytes) {
+  if (bytes.empty()) return wxString();
+  wxConvAuto conv(wxFONTENCODING_MAX);
+  wxString text(bytes.data(), conv, bytes.size());
+  if (text.empty()) text = BytesToText(bytes);
+  return text;
+}
+
+wxArrayString SplitBatchLines(const wxString& text) {
+  wxArrayString lines;
+  wxString line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const wxUniChar c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.Add(line);
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.Add(line);
+  return lines;
+}
+
 void cBatchEngine::LoadFile(const wxString& name, const wxString& path) {
   Broadcast(cEngineEvent::loadStarted, "0");
   HideDelay();
@@ -72,10 +68,10 @@ void cBatchEngine::LoadFile(const wxString& name, const wxString& path) {
     return;
   }
   headerLines.clear();
-  const wxArrayString lines = SplitLines(DecodeBatchFile(bytes));
+  const wxArrayString lines = SplitBatchLines(DecodeBatchFile(bytes));
   bool inHeader = false;
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (i == 0 && lines[i] == kPluginHeaderLine) inHeader = true;
+    if (i == 0 && lines[i] == kPluginMarkerLine) inHeader = true;
     if (inHeader) {
       headerLines.Add(lines[i]);
       if (i > 0 && lines[i].Strip(wxString::both).empty()) inHeader = false;

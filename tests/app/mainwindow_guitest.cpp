@@ -612,6 +612,20 @@ TEST_F(MainWindowTest, PluginMenu) {
   EXPECT_EQ(Items(*main->Menus().plugins), (std::vector<std::string>{"Load 1069", "Alpha 1070", "Beta 1071"}));
 }
 
+TEST_F(MainWindowTest, PluginQuestionsAreAskedOverTheMainWindow) {
+  Make();
+  main->Show();  // a box takes only a shown window as its parent
+  qvtest::cModalScript boxes;
+  boxes.Then([this](wxDialog& box) {
+    EXPECT_EQ(box.GetParent(), main);
+    return wxID_YES;
+  });
+  cBatchInteractionSingleParameterOneReturn<wxString, int> question(cBatchInteraction::inputYesNo, "Refill?");
+  listener->OnPluginInteraction(question);
+  EXPECT_EQ(boxes.Seen(), std::vector<std::string>{"Message"});
+  EXPECT_EQ(question.answer, 1);
+}
+
 TEST_F(MainWindowTest, PageSwitchWhileRecordingAMacro) {
   Make();
   recorder->Clear();
