@@ -11,6 +11,7 @@
 
 #include "core/varcommand.h"
 #include "engine/editor/batchicons.h"
+#include "engine/editor/chosenpath.h"
 #include "engine/editor/batchpanel.h"
 #include "engine/run/batchengine.h"
 
@@ -92,7 +93,7 @@ bool cBatchFrame::AskBatchFile(const wxString& folder, wxString& name, wxString&
                       wxDefaultPosition, wxDefaultSize, "filedlg");
   if (dialog.ShowModal() != wxID_OK) return false;
   name = dialog.GetFilename();
-  path = dialog.GetPath();
+  path = ChosenPath(dialog);
   chosenFolder = dialog.GetDirectory();
   return true;
 }

@@ -5,7 +5,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
-#include <wx/notebook.h>
+#include <wx/bookctrl.h>
 #include <wx/regex.h>
 #include <wx/sizer.h>
 #include <wx/time.h>
@@ -17,6 +17,7 @@
 #include "data/sync.h"
 #include "engine/editor/batchframe.h"
 #include "engine/editor/batchicons.h"
+#include "engine/editor/chosenpath.h"
 #include "engine/editor/console.h"
 #include "engine/editor/pageextras.h"
 #include "engine/editor/sourcepanel.h"
@@ -297,7 +298,12 @@ void cBatchPanel::OnBatchEvent(cBatchEvent& event) {
       sourcePanel->SetEngine(nullptr);
       engine = nullptr;
       if (frame != nullptr && frame->IsClosingAll()) return;
-      if (frame != nullptr) frame->RemoveBatchPage(this);
+      if (frame != nullptr) {
+        frame->RemoveBatchPage(this);
+      } else if (auto* book = dynamic_cast<wxBookCtrlBase*>(GetParent())) {
+        const int index = book->FindPage(this);
+        if (index != wxNOT_FOUND) book->RemovePage(static_cast<size_t>(index));
+      }
       Hide();
       wxTheApp->ScheduleForDestruction(this);
       return;
@@ -332,7 +338,7 @@ void cBatchPanel::OnFileDialogRequest(const wxString& message, wxString& folderO
   wxFileDialog dialog(this, message, folderOrPath, fileName, wildcard, style, wxDefaultPosition, wxDefaultSize,
                       "filedlg");
   if (dialog.ShowModal() == wxID_OK) {
-    folderOrPath = dialog.GetPath();
+    folderOrPath = ChosenPath(dialog);
     fileName = dialog.GetFilename();
   } else {
     folderOrPath.clear();
@@ -361,7 +367,7 @@ bool cBatchPanel::SaveAs() {
   if (dialog.ShowModal() != wxID_OK) return false;
   sourcePanel->StoreToEngine();
   // A file that could not be written keeps the text unsaved, so that closing asks again.
-  if (!engine->SaveFile(dialog.GetFilename(), dialog.GetPath())) return false;
+  if (!engine->SaveFile(dialog.GetFilename(), ChosenPath(dialog))) return false;
   savedText = sourcePanel->GetText();
   wxConfigBase::Get()->Write(kFolderKey, dialog.GetDirectory());
   return true;

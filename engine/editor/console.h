@@ -16,16 +16,19 @@ class cConsole : public cGraphicPanel {
 
   cConsole(wxWindow* parent, int visibleLines);
 
-  void AddLine(const wxString& text, uint8_t kind);
-  void Clear();
-  // Draws the rows into the back buffer and asks for a repaint; the base calls it on every resize too.
-  void ClearBuffer() override;
-
- private:
   struct cLine {
     wxString text;
     uint8_t kind;
   };
+
+  void AddLine(const wxString& text, uint8_t kind);
+  void Clear();
+  // Draws the rows into the back buffer and asks for a repaint; the base calls it on every resize too.
+  void ClearBuffer() override;
+  // The lines on the rows, the newest last.
+  const std::deque<cLine>& Lines() const { return lines; }
+
+ private:
   int RowHeight();
 
   std::deque<cLine> lines;  // the newest last, at most visibleLines
