@@ -7,12 +7,13 @@
 
 namespace {
 
-struct cStyleColourRow {
-  int style;
+// A style's foreground or a marker's line background.
+struct cColourRow {
+  int number;
   unsigned char red, green, blue;
 };
 // clang-format off
-constexpr cStyleColourRow kStyleColours[] = {
+constexpr cColourRow kStyleColours[] = {
     {batchstyle::kWord,     0,   0,   180},
     {batchstyle::kPlain,    0,   0,   0},
     {batchstyle::kComment,  180, 0,   0},
@@ -21,12 +22,8 @@ constexpr cStyleColourRow kStyleColours[] = {
 };
 // clang-format on
 
-struct cMarkerColourRow {
-  int marker;
-  unsigned char red, green, blue;
-};
 // clang-format off
-constexpr cMarkerColourRow kMarkerColours[] = {
+constexpr cColourRow kMarkerColours[] = {
     {cBatchSourcePanel::kCurrentMarker,  120, 220, 255},
     {cBatchSourcePanel::kErrorMarker,    255, 180, 180},
     {cBatchSourcePanel::kInsertedMarker, 180, 255, 180},
@@ -62,13 +59,13 @@ cBatchSourcePanel::cBatchSourcePanel(wxWindow* parent)
   font.SetFamily(wxFONTFAMILY_TELETYPE);
   font.SetPointSize(font.GetPointSize() + 2);
   for (int style = 0; style <= kLastStyle; ++style) StyleSetFont(style, font);
-  for (const cStyleColourRow& row : kStyleColours) {
-    StyleSetForeground(row.style, wxColour(row.red, row.green, row.blue));
-    StyleSetFont(row.style, font);
+  for (const cColourRow& row : kStyleColours) {
+    StyleSetForeground(row.number, wxColour(row.red, row.green, row.blue));
+    StyleSetFont(row.number, font);
   }
   for (int margin = 0; margin <= 2; ++margin) SetMarginWidth(margin, 0);
-  for (const cMarkerColourRow& row : kMarkerColours)
-    MarkerSetBackground(row.marker, wxColour(row.red, row.green, row.blue));
+  for (const cColourRow& row : kMarkerColours)
+    MarkerSetBackground(row.number, wxColour(row.red, row.green, row.blue));
   SetTabWidth(kTabColumns);
   SetIndent(kIndentColumns);
   SetIndentationGuides(kLookBothGuides);
