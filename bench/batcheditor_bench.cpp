@@ -74,6 +74,7 @@ void BM_ConsoleAddLine(benchmark::State& state) {
   for (auto _ : state) console->AddLine("Line 12: Warning: a warning of the compile", 1);
   frame->Destroy();
 }
-BENCHMARK(BM_ConsoleAddLine)->Arg(10)->Arg(100000)->Unit(benchmark::kMicrosecond);
+// A fixed count keeps the framework from filling the console of 100 000 lines again for each trial run.
+BENCHMARK(BM_ConsoleAddLine)->Arg(10)->Arg(100000)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
