@@ -19,6 +19,7 @@
 #include "engine/editor/batchicons.h"
 #include "engine/editor/chosenpath.h"
 #include "engine/editor/console.h"
+#include "engine/editor/exportdialog.h"
 #include "engine/editor/pageextras.h"
 #include "engine/editor/sourcepanel.h"
 #include "engine/interactiondialogs.h"
@@ -120,6 +121,7 @@ cBatchPanel::cBatchPanel(wxWindow* parent, cBatchFrame* frame, const wxString& n
   macroStopWatch.Start();
   CreateControls();
   engine = new cBatchEngine(true);
+  engine->SetFileDialogs(&ExportDialog());
   engine->AddEventListener(this);
   engine->AddEngineEventListener(this);
   sourcePanel->SetEngine(engine);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <wx/config.h>
+#include <wx/file.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -293,6 +294,32 @@ TEST_F(BatchPanelTest, CommentsAndLogLinesArePostedAsRecords) {
   Click(page->RunButton());
   Tick(4);
   EXPECT_EQ(records, (std::vector<std::string>{"11 [seen] []", "10 [] [kept]"}));
+}
+
+TEST_F(BatchPanelTest, TheExportHasTheTextTheEngineLastGot) {
+  int compiles = 0;
+  Typed("print \"old\"\n");
+  Click(page->RunButton());
+  Click(page->StopButton());
+  Click(page->StopButton());
+  page->Engine()->SetLoggerCompilerFactory([&](const wxString&) {
+    return std::make_unique<WarningCompiler>(std::vector<cLineWarning>{}, compiles);
+  });
+  page->Source()->SetText("print \"new\"\n");
+  const std::string path = qvtest::TestHome() + "/export.qvcb";
+  qvtest::cModalScript script;
+  script.Then([&](wxDialog& dialog) {
+    auto* files = dynamic_cast<wxFileDialog*>(&dialog);
+    EXPECT_TRUE(files && files->GetWildcard() == "*.qvcb");
+    if (files) files->SetPath(wxString::FromUTF8(path));
+    return static_cast<int>(wxID_OK);
+  });
+  Menu(batchpage::idExport);
+  EXPECT_EQ(script.Seen(), (std::vector<std::string>{"Export Batch"}));
+  wxString written;
+  ASSERT_TRUE(wxFile(wxString::FromUTF8(path)).ReadAll(&written));
+  EXPECT_TRUE(written.Contains("old"));
+  EXPECT_FALSE(written.Contains("new"));
 }
 
 TEST_F(BatchPanelTest, ZoomGoesFiveStepsAtATime) {
