@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 #include <wx/sizer.h>
 
+#include "core/tools/novalue.h"
 #include "core/varcommand.h"
 #include "engine/editor/batchicons.h"
 #include "engine/editor/chosenpath.h"
@@ -164,7 +165,8 @@ void cBatchFrame::OnPlainCommand(cCommand* command) {
 }
 
 void cBatchFrame::OnVariableCommand(cVarCommand* command) {
-  if (command->name != kRunningName) return;
+  // A variable without value (a control that reports its state before it has one) asks for nothing.
+  if (command->name != kRunningName || command->value == NO_VALUE) return;
   if (command->value != 0) {
     running = true;
     if (notebook->GetPageCount() > 0) {
