@@ -16,6 +16,7 @@
 #include "core/busfakes.h"
 #include "core/commands.h"
 #include "core/globaltimer.h"
+#include "core/tools/novalue.h"
 #include "core/varcommand.h"
 #include "engine/editor/batchframe.h"
 #include "engine/editor/batchpanel.h"
@@ -170,6 +171,13 @@ TEST_F(BatchFrameTest, AStartRequestWithoutPagesAsksForAFile) {
   EXPECT_EQ(batch->Notebook()->GetPageText(0), "run me.qvb");
   EXPECT_EQ(State(Page(0)), eEngineState::Running);
   EXPECT_TRUE(Posted().empty()) << "the request already said 1";
+}
+
+TEST_F(BatchFrameTest, ABatchRunningWithoutValueAsksNothing) {
+  qvtest::cModalScript noDialog;
+  PostRunning(NO_VALUE);
+  EXPECT_EQ(batch->Notebook()->GetPageCount(), 0u);
+  EXPECT_TRUE(noDialog.Seen().empty());
 }
 
 TEST_F(BatchFrameTest, TheCloseQueryStopsAtTheFirstRefusal) {
