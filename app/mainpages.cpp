@@ -6,6 +6,7 @@
 #include "charts/pulsespanel.h"
 #include "core/guitexts.h"
 #include "data/windata.h"
+#include "engine/editor/batchframe.h"
 #include "report/report.h"
 #include "settings/settingspages.h"
 #include "ui/memory/memorypanel.h"
@@ -71,6 +72,7 @@ constexpr cPageMakerRow kPageMakers[] = {
     {ns_Settings,        [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cSettingsPanel(parent, true); }},
     {ns_SystemSettings,  [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cSystemSettingsPanel(parent); }},
     {ns_Spectrum,        [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cSpectrumWindow(parent); }},
+    {ns_Batch,           [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cBatchFrame(parent); }},
 };
 // clang-format on
 
