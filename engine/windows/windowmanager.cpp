@@ -80,8 +80,11 @@ void cBatchWindowManager::ShowFrame(cBatchWindowBase* window) {
   wxFrame* frame = FrameOf(window);
   if (frame == nullptr) return;
   window->Show();
+  auto* panel = static_cast<cBatchWindow*>(window);
+  // A window sits in one sizer at a time: the earlier Show's sizer lets go of it before it is replaced.
+  if (wxSizer* earlier = frame->GetSizer()) earlier->Detach(panel);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(static_cast<cBatchWindow*>(window), 1, wxEXPAND, 0);
+  sizer->Add(panel, 1, wxEXPAND, 0);
   frame->SetSizer(sizer, true);
   frame->Layout();
   frame->Show();
