@@ -13,11 +13,6 @@ using windowstest::SizerText;
 
 class WindowLevelsTest : public windowstest::WindowsTest {
  protected:
-  // The program is left running after its lines, so that its end does not close the windows.
-  void Start(const std::string& program) { NewEngine(program + "delay 1000\n"); }
-  void Steps(int n) {
-    for (int i = 0; i < n; ++i) engine->Step();
-  }
   wxFrame* TopFrame() { return manager.FrameOf(engine->TopWindow()->window); }
   cBatchWindow& TopWindow() { return dynamic_cast<cBatchWindow&>(*engine->TopWindow()->window); }
   // The batch frames that exist and are not on their way out.

@@ -106,6 +106,11 @@ class WindowsTest : public commandtest::CommandsTest {
   static void FlushDestroyed() {
     for (int i = 0; i < 3; ++i) wxTheApp->ProcessIdle();
   }
+  // The program is left running after its lines, so that its end does not close the windows.
+  void Start(const std::string& program) { NewEngine(program + "delay 1000\n"); }
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) engine->Step();
+  }
   cBatchWindow* NewWindow(bool fullScreen = false) {
     return new cBatchWindow(frame, &agent, "Batch Window", fullScreen);
   }
