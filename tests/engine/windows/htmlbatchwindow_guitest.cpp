@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <thread>
 #include <gmock/gmock.h>
@@ -138,6 +139,32 @@ TEST_F(HtmlBatchWindowTest, ShowPostsTheElementsThenTheValuesInTheBlankLayout) {
   EXPECT_EQ(got[1].json, R"J([{"Variable": "P", "Value": "0"}])J");
   Settle(window);
   EXPECT_FALSE(window.IsRequestInFlight());
+}
+
+TEST_F(HtmlBatchWindowTest, TheServiceReadsTheMirrorsRequestAsItReadsAFormThatCurlSends) {
+  cHtmlBatchWindow window(&agent, "Html Batch Window");
+  window.AddLabel(wxString::FromUTF8("\"Licht\" \xC3\xA4"));
+  window.Show();
+  const std::vector<Received> mirrored = Receive(1);
+  ASSERT_EQ(mirrored.size(), 1u);
+  Settle(window);
+  Receive(1);
+  // The same text as a file named Datei, sent the way a browser form would send it.
+  const std::string folder = qvtest::TestHome() + "/curlform";
+  ASSERT_EQ(system(("mkdir -p " + folder).c_str()), 0);
+  {
+    std::ofstream file(folder + "/Datei", std::ios::binary);
+    file << window.ElementListText().utf8_string();
+  }
+  const std::string url = "http://127.0.0.1:" + std::to_string(service.port) + "/cgi-bin/createwin.pl";
+  const std::string curl = "curl -s -o /dev/null -F 'Datei=@" + folder + "/Datei;type=text/plain' " + url;
+  ASSERT_EQ(system(curl.c_str()), 0);
+  const std::vector<Received> sent = Receive(1);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].path, mirrored[0].path);
+  EXPECT_EQ(sent[0].text, mirrored[0].text);
+  EXPECT_EQ(sent[0].json, mirrored[0].json);
+  EXPECT_EQ(sent[0].json, R"J([{"Element": "Label", "Info": "\"Licht\" \u00e4"}])J");
 }
 
 TEST_F(HtmlBatchWindowTest, EachOperationRecordsItsElement) {
