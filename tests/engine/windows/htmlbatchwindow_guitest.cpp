@@ -3,10 +3,6 @@
 // survive any content, passwords that never leave, and a mirror that ends with its program.
 #include "tests/engine/windows/windowsfixture.h"
 
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -20,16 +16,8 @@
 namespace htmlbatchwindow_guitest {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using ::testing::Not;
-
-std::string Unhex(const std::string& hex) {
-  std::string bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return bytes;
-}
 
 // One request as the service read it.
 struct Received {
@@ -38,44 +26,10 @@ struct Received {
   std::string json;  // what json.loads made of it, written back as JSON
 };
 
-class MirrorService {
+// Ends when its standard input closes.
+class MirrorService : public fakeservice::FakeService {
  public:
-  MirrorService() {
-    child = qvtest::StartProcess({qvtest::PythonPath(), qvtest::SourceDir() + "/tests/engine/windows/mirrorservice.py"},
-                                 true);
-    std::string line;
-    if (ReadLine(line, 10000) && line.rfind("READY ", 0) == 0) port = std::stoi(line.substr(6));
-  }
-  ~MirrorService() {
-    if (child.in >= 0) {
-      (void)!write(child.in, "quit\n", 5);
-      close(child.in);
-    }
-    if (child.pid > 0) waitpid(child.pid, nullptr, 0);
-    if (child.out >= 0) close(child.out);
-  }
-  bool ReadLine(std::string& line, int timeoutMs) {
-    for (;;) {
-      const size_t end = pending.find('\n');
-      if (end != std::string::npos) {
-        line = pending.substr(0, end);
-        pending.erase(0, end + 1);
-        return true;
-      }
-      pollfd fd{child.out, POLLIN, 0};
-      if (poll(&fd, 1, timeoutMs) <= 0) return false;
-      char buffer[65536];
-      const ssize_t n = read(child.out, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      pending.append(buffer, size_t(n));
-    }
-  }
-
-  int port = 0;
-
- private:
-  qvtest::ChildProcess child;
-  std::string pending;
+  MirrorService() : FakeService("tests/engine/windows/mirrorservice.py", {}) {}
 };
 
 class HtmlBatchWindowTest : public windowstest::WindowsTest {
@@ -112,7 +66,7 @@ class HtmlBatchWindowTest : public windowstest::WindowsTest {
     if (word != "POST") return {path, "", "BAD " + line};
     std::string json;
     std::getline(in, json);
-    return {path, Unhex(hex), json.substr(1)};
+    return {path, fakeservice::Unhex(hex), json.substr(1)};
   }
   static std::string Paths(const std::vector<Received>& got) {
     std::string paths;

@@ -6,7 +6,7 @@ Prints "READY <port>", then for every POST one line:
 or, when the request is not one text part named "Datei" with the file name "Datei" and the type text/plain,
 or its text is no JSON:
     BAD <path> <reason>
-Every request is answered 200 with an empty body. The line "quit" on standard input ends the service.
+Every request is answered 200 with an empty body. The end of standard input ends the service.
 """
 import email.parser
 import email.policy
@@ -53,7 +53,5 @@ class Handler(http.server.BaseHTTPRequestHandler):
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 threading.Thread(target=server.serve_forever, daemon=True).start()
 print("READY %d" % server.server_address[1], flush=True)
-for line in sys.stdin:
-    if line.strip() == "quit":
-        break
+sys.stdin.read()
 server.shutdown()
