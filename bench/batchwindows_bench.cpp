@@ -13,6 +13,7 @@
 #include <wx/frame.h>
 
 #include "bench/benchbus.h"
+#include "bench/quietstdout.h"
 #include "bench/windowbenchmain.h"
 #include "core/devicecollection.h"
 #include "core/varcommand.h"
@@ -97,8 +98,13 @@ struct cScene {
   wxFrame* frame;
 };
 
+// The first window of a process also loads the toolkit's theme and fonts; the program has its main window by
+// then, so one build goes before the measured ones.
 void BuildWindowOf200BoundElements(benchmark::State& state) {
+  cQuietStdout quiet;
   cScene scene;
+  scene.Build()->Destroy();
+  wxTheApp->ProcessIdle();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     cBatchWindow* window = scene.Build();
@@ -107,9 +113,10 @@ void BuildWindowOf200BoundElements(benchmark::State& state) {
     wxTheApp->ProcessIdle();
   }
 }
-BENCHMARK(BuildWindowOf200BoundElements)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildWindowOf200BoundElements)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void DeviceVariableCommandToTheWindow(benchmark::State& state) {
+  cQuietStdout quiet;
   cScene scene;
   scene.Build();
   int n = 0;
@@ -129,6 +136,7 @@ void DeviceVariableCommandToTheWindow(benchmark::State& state) {
 BENCHMARK(DeviceVariableCommandToTheWindow)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BatchVariableChangeToTheWindow(benchmark::State& state) {
+  cQuietStdout quiet;
   cScene scene;
   cBatchWindow* window = scene.Build();
   std::vector<wxString> names;

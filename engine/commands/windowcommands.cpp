@@ -1,5 +1,7 @@
 // Window.*: the windows a program builds. The window side carries them out through the engine's window host;
 // element commands go to the top level and do nothing while no level is open.
+#include <algorithm>
+#include <optional>
 #include <wx/defs.h>
 
 #include "core/tools/decimaltext.h"
