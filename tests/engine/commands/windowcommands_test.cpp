@@ -210,7 +210,7 @@ TEST_F(WindowCommandsTest, ElementCommandsGoToTheTopWindowWithTheirConvertedValu
                                  "host ShowFrame frame1"));
 }
 
-TEST_F(WindowCommandsTest, ElementCommandsWithoutAWindowOrWithUnsuitableValuesDoNothing) {
+TEST_F(WindowCommandsTest, ElementCommandsWithoutAWindowDoNothingAndStringVariablesServeAsTexts) {
   EXPECT_THAT(Asked("Window.CreateLabel \"x\"\n"
                     "Window.CreateCheckbox \"Pump\" $p\n"
                     "Window.Show\n"

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <wx/notebook.h>
 
+#include "support/testsupport.h"
+
 namespace windowlevels_guitest {
 namespace {
 
@@ -15,6 +17,20 @@ class WindowLevelsTest : public windowstest::WindowsTest {
  protected:
   wxFrame* TopFrame() { return manager.FrameOf(engine->TopWindow()->window); }
   cBatchWindow& TopWindow() { return dynamic_cast<cBatchWindow&>(*engine->TopWindow()->window); }
+  // The close request that a window manager sends (WM_DELETE_WINDOW), to the frame alone under a title of its
+  // own.
+  void CloseThroughWindowSystem(wxFrame& frame) {
+    frame.SetTitle("Batch Window to close");
+    wxTheApp->Yield(true);
+    const std::string command = "/usr/bin/python3 " + qvtest::SourceDir() +
+                                "/tests/settings/support/wm_close.py 'Batch Window to close'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const size_t levels = engine->WindowCount();
+    for (int i = 0; i < 100 && engine->WindowCount() == levels; ++i) {
+      wxMilliSleep(10);
+      wxTheApp->Yield(true);
+    }
+  }
   // The batch frames that exist and are not on their way out.
   static int LiveBatchFrames() {
     int count = 0;
@@ -88,8 +104,7 @@ TEST_F(WindowLevelsTest, AFrameClosedByTheUserLeavesTheStackBeforeItGoes) {
         "Window.Close\n");
   Steps(8);
   ASSERT_EQ(engine->WindowCount(), 3u);
-  // What the window manager's close box sends.
-  TopFrame()->Close();
+  CloseThroughWindowSystem(*TopFrame());
   EXPECT_EQ(engine->WindowCount(), 2u);
   EXPECT_EQ(engine->TopWindow()->kind, eBatchWindowKind::WebWindow);
   FlushDestroyed();
@@ -112,7 +127,7 @@ TEST_F(WindowLevelsTest, AVariableChangeAfterTheCloseReachesTheFrameBelow) {
         "Window.CreateCheckbox \"Pump\" $p\n"
         "$p = 1\n");
   Steps(4);
-  TopFrame()->Close();
+  TopFrame()->Close();  // as the window system's close request arrives in the frame
   FlushDestroyed();
   ASSERT_EQ(engine->WindowCount(), 1u);
   wxCheckBox& box = dynamic_cast<wxCheckBox&>(*TopWindow().GetChildren()[0]);
