@@ -122,8 +122,8 @@ TEST_F(WindowElementsTest, AViewFieldRoundsTheValueToItsDecimals) {
 }
 
 TEST_F(WindowElementsTest, TheLabeledViewFieldCommandShowsWholeNumbersWithoutItsLabelInAWindow) {
-  NewEngine("Window.Create\nWindow.CreateLabeledVariableViewField \"PAR\" $par\n$par = 23.6\ndelay 1000\n");
-  for (int i = 0; i < 3; ++i) engine->Step();
+  Start("Window.Create\nWindow.CreateLabeledVariableViewField \"PAR\" $par\n$par = 23.6\n");
+  Steps(3);
   auto& shown = dynamic_cast<cBatchWindow&>(*engine->TopWindow()->window);
   ASSERT_EQ(shown.GetChildren().size(), 1u);
   EXPECT_EQ(dynamic_cast<cVariableViewField&>(*shown.GetChildren()[0]).GetText(), "24");
@@ -210,21 +210,21 @@ TEST_F(WindowElementsTest, ADrawnLabelIsABlackPanelWithItsText) {
   label.Update();
 }
 
-TEST_F(WindowElementsTest, ADeviceVariableWrittenByAControlGoesToTheDevice) {
-  // The window writes through the engine: a registered device variable goes out on the bus for the device to
-  // answer, and the answer is what the field then shows.
-  NewEngine("Window.Create\nWindow.CreateCheckbox \"Light\" $Fo(#2)\nWindow.CreateVariableViewField $Fo(#2)\n"
-            "delay 1000\n");
-  for (int i = 0; i < 3; ++i) engine->Step();
+TEST_F(WindowElementsTest, ADeviceVariableWrittenByAControlGoesOutOnTheBus) {
+  // The window writes through the engine: a registered device variable goes out as the device's variable
+  // command, which every element bound to it then shows; what the device answers next is shown the same way.
+  Start("Window.Create\nWindow.CreateCheckbox \"Light\" $Fo(#2)\nWindow.CreateVariableViewField $Fo(#2)\n");
+  Steps(3);
   auto& shown = dynamic_cast<cBatchWindow&>(*engine->TopWindow()->window);
   auto& box = dynamic_cast<cVariableCheckbox&>(*shown.GetChildren()[0]);
   auto& field = dynamic_cast<cVariableViewField&>(*shown.GetChildren()[1]);
   log.clear();
   qvtest::ClickBox(box);
-  EXPECT_THAT(log, testing::Contains(testing::HasSubstr("Fo")));
-  PostVariable("Fo", "1", 2);
-  EXPECT_TRUE(box.GetValue());
+  EXPECT_THAT(log, ElementsAre("bus Variable 12 Fo=1"));
   EXPECT_EQ(field.GetText(), "1");
+  PostVariable("Fo", "0", 2);
+  EXPECT_FALSE(box.GetValue());
+  EXPECT_EQ(field.GetText(), "0");
 }
 
 }  // namespace
