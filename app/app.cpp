@@ -30,6 +30,7 @@
 #include "devices/devices.h"
 #include "engine/commands/objectcommands.h"
 #include "engine/run/outsidelines.h"
+#include "engine/windows/windowmanager.h"
 #include "fit/regressionfactories.h"
 #include "net/appdataprovider.h"
 #include "net/httpserver/httpserver.h"
@@ -105,6 +106,7 @@ bool cApp::OnInit() {
   InstallOutsideCommandChecks(outsideSystemCommands);
   ObjectCommands().SetAllowOutsideSystemCommands(outsideSystemCommands);
   InstallObjectCommands();
+  InstallBatchWindows();
   cStartupValues initial;
   initial.defaultBaudRate = StartupOptions::defaultBaudRate;
   cCommandLine line = ReadCommandLine(ArgumentsAfterProgram(argv, argc), actions, initial);

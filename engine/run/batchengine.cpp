@@ -11,6 +11,7 @@ namespace {
 
 int gNextInstance = 0;
 cObjectCommands* gObjectCommands = nullptr;
+cBatchWindowHost* gWindowHost = nullptr;  // not owned
 
 cBatchEngine::cStopwatchClock& StopwatchClock() {
   static cBatchEngine::cStopwatchClock clock;
@@ -407,15 +408,28 @@ bool cBatchEngine::PushWindow(cBatchWindowLevel level) {
   return true;
 }
 
+void cBatchEngine::PopWindow() {
+  if (!windows.empty()) windows.pop_back();
+}
+
+void cBatchEngine::DropWindow(const cBatchWindowBase* window) {
+  std::erase_if(windows, [window](const cBatchWindowLevel& level) { return level.window == window; });
+}
+
+void cBatchEngine::InstallWindowHost(cBatchWindowHost* host) { gWindowHost = host; }
+
+cBatchWindowHost* cBatchEngine::WindowHost() const { return windowHost != nullptr ? windowHost : gWindowHost; }
+
 void cBatchEngine::CloseAllWindows() {
   std::vector<cBatchWindowLevel> levels;
   levels.swap(windows);
-  if (windowHost == nullptr) return;
+  cBatchWindowHost* host = WindowHost();
+  if (host == nullptr) return;
   for (const cBatchWindowLevel& level : levels) {
     switch (level.kind) {
-      case eBatchWindowKind::Frame: windowHost->DestroyFrame(level.window); break;
-      case eBatchWindowKind::NotebookTab: windowHost->RemovePage(level.window); break;
-      case eBatchWindowKind::WebWindow: windowHost->ForgetWebWindow(level.window); break;
+      case eBatchWindowKind::Frame: host->DestroyFrame(level.window); break;
+      case eBatchWindowKind::NotebookTab: host->RemovePage(level.window); break;
+      case eBatchWindowKind::WebWindow: host->ForgetWebWindow(level.window); break;
     }
   }
 }

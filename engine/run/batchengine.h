@@ -156,10 +156,20 @@ class cBatchEngine : public cGlobalTimer,
 
   // Run resources.
   void SetWindowHost(cBatchWindowHost* host) { windowHost = host; }
+  // The host of engines that were given none (the window library's, without a notebook); null for none.
+  static void InstallWindowHost(cBatchWindowHost* host);
+  // The engine's own host, else the installed one; may be null.
+  cBatchWindowHost* WindowHost() const;
   static constexpr size_t kMaxWindowLevels = 10;
   // False, and nothing kept, once the stack holds its ten levels.
   bool PushWindow(cBatchWindowLevel level);
   size_t WindowCount() const { return windows.size(); }
+  // Null when no level is open.
+  const cBatchWindowLevel* TopWindow() const { return windows.empty() ? nullptr : &windows.back(); }
+  // Removes the top level; its window is not taken down.
+  void PopWindow();
+  // Forgets every level of the window, which is going away by itself (its frame closes).
+  void DropWindow(const cBatchWindowBase* window);
   void CloseAllWindows();
   void ReleaseRunResources();
   // Named rows of numbers; each number keeps its own decimals.

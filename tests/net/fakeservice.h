@@ -21,8 +21,10 @@ namespace fakeservice {
 
 class FakeService {
  public:
-  explicit FakeService(const std::vector<std::string>& args = {}) {
-    std::vector<std::string> argv{qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/fakeservice.py"};
+  explicit FakeService(const std::vector<std::string>& args = {}) : FakeService("tests/net/fakeservice.py", args) {}
+  // Another service script (its path relative to the source tree) that says "READY <port>" the same way.
+  FakeService(const std::string& script, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{qvtest::PythonPath(), qvtest::SourceDir() + "/" + script};
     argv.insert(argv.end(), args.begin(), args.end());
     child = qvtest::StartProcess(argv, true);
     std::string line;
