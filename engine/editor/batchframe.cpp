@@ -1,8 +1,5 @@
 #include "engine/editor/batchframe.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <wx/bmpbuttn.h>
 #include <wx/config.h>
 #include <wx/filedlg.h>
@@ -15,37 +12,9 @@
 #include "engine/editor/chosenpath.h"
 #include "engine/editor/batchpanel.h"
 #include "engine/run/batchengine.h"
+#include "engine/run/trustedfile.h"
 
 using namespace batchframe;
-
-namespace {
-
-// Owned by this user or by root, and writable by nobody else.
-bool TrustedEntry(const wxString& path, bool& exists) {
-  struct stat info {};
-  exists = ::stat(path.fn_str(), &info) == 0;
-  if (!exists) return false;
-  const bool owner = info.st_uid == ::getuid() || info.st_uid == 0;
-  return owner && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-}  // namespace
-
-bool IsTrustedBatchFile(const wxString& path, wxString& reason) {
-  const wxFileName name(path);
-  wxString folder = name.GetPath();
-  if (folder.empty()) folder = ".";
-  bool exists = false;
-  if (!TrustedEntry(path, exists)) {
-    reason = exists ? "the file " + path + " may be written by other users" : "the file " + path + " is missing";
-    return false;
-  }
-  if (!TrustedEntry(folder, exists)) {
-    reason = "the folder of " + path + " may be written by other users";
-    return false;
-  }
-  return true;
-}
 
 wxBEGIN_EVENT_TABLE(cBatchFrame, wxPanel)
     EVT_BUTTON(idLoadBatchFile, cBatchFrame::OnLoadBatchFile)
@@ -156,9 +125,9 @@ void cBatchFrame::OnPlainCommand(cCommand* command) {
   // Without a path there is nothing to start.
   if (!text.Contains(" ") || text.AfterFirst(' ').empty()) return;
   const wxString path = text.AfterFirst(' ');
-  wxString reason;
-  if (!IsTrustedBatchFile(path, reason)) {
-    SendWarning("The start-up batch is not run: " + reason);
+  const wxString reason = UntrustedFileReason(path);
+  if (!reason.empty()) {
+    SendWarning("The start-up batch " + path + " is not run: " + reason);
     return;
   }
   OpenAndRun(path);

@@ -16,10 +16,6 @@ inline constexpr const char* kAutoStartWord = "BatchAutoStart";
 inline constexpr const char* kNewTitle = "new.qvb";
 }  // namespace batchframe
 
-// Whether a start-up batch may run: it must be owned by the user or by root and writable by nobody else,
-// and so must its folder. False, with the reason, otherwise.
-bool IsTrustedBatchFile(const wxString& path, wxString& reason);
-
 class cBatchFrame : public wxPanel, public cCommandProcessor {
  public:
   explicit cBatchFrame(wxWindow* parent);

@@ -11,7 +11,6 @@
 #include <wx/time.h>
 
 #include "core/commands.h"
-#include "core/macrorecording.h"
 #include "core/variablestore.h"
 #include "data/data.h"
 #include "data/sync.h"
@@ -20,9 +19,10 @@
 #include "engine/editor/chosenpath.h"
 #include "engine/editor/console.h"
 #include "engine/editor/exportdialog.h"
-#include "engine/editor/pageextras.h"
 #include "engine/editor/sourcepanel.h"
 #include "engine/interactiondialogs.h"
+#include "engine/macrotemplates.h"
+#include "engine/windows/windowmanager.h"
 #include "engine/run/batchengine.h"
 #include "ui/viewfield.h"
 #include "ui/widgets/statictext.h"
@@ -30,8 +30,6 @@
 using namespace batchpage;
 
 namespace {
-
-cBatchPageExtras* gPageExtras = nullptr;
 
 // What the buttons show in one engine state.
 struct cButtonRow {
@@ -58,33 +56,6 @@ constexpr cButtonRow kButtonRows[] = {
 };
 // clang-format on
 
-struct cMenuItemRow {
-  int id;
-  const char* label;
-};
-// clang-format off
-constexpr cMenuItemRow kMeasureItems[]    = {{315, "Saturation pulse"}, {316, "Fo, Fm determination"}};
-constexpr cMenuItemRow kLightItems[]      = {{317, "Actinic light ON"}, {318, "Actinic light OFF"},
-                                             {319, "Change intensity"}, {0, nullptr},
-                                             {320, "Meas. light ON"}, {321, "Meas. light OFF"},
-                                             {322, "Change intensity"}};
-constexpr cMenuItemRow kSettingsItems[]   = {{323, "Reset settings to default"}};
-constexpr cMenuItemRow kRepetitionItems[] = {{328, "Repeat specific number of times"}, {329, "Repeat indefinitely"}};
-constexpr cMenuItemRow kTimingItems[]     = {{325, "Delay"}, {326, "Continue Delay"}, {327, "Wait until time of day"}};
-// clang-format on
-
-template <size_t N>
-wxMenu* MakeMenu(const cMenuItemRow (&rows)[N]) {
-  auto* menu = new wxMenu();
-  for (const cMenuItemRow& row : rows) {
-    if (row.label == nullptr)
-      menu->AppendSeparator();
-    else
-      menu->Append(row.id, row.label);
-  }
-  return menu;
-}
-
 void SetLabelIfOther(wxButton& button, const char* label) {
   if (button.GetLabel() != label) button.SetLabel(label);
 }
@@ -92,9 +63,6 @@ void SetLabelIfOther(wxButton& button, const char* label) {
 bool IsRunningState(eEngineState state) { return state == eEngineState::Running || state == eEngineState::Delaying; }
 
 }  // namespace
-
-void InstallBatchPageExtras(cBatchPageExtras* extras) { gPageExtras = extras; }
-cBatchPageExtras* BatchPageExtras() { return gPageExtras; }
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(cBatchPanel, wxPanel)
@@ -118,10 +86,14 @@ wxEND_EVENT_TABLE()
 
 cBatchPanel::cBatchPanel(wxWindow* parent, cBatchFrame* frame, const wxString& name, const wxString& path)
     : wxPanel(parent, 0, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"), frame(frame) {
-  macroStopWatch.Start();
   CreateControls();
+  recorder = std::make_unique<cMacroRecorder>(
+      [this](const wxString& text, int selStart, int selEnd) { sourcePanel->InsertCommandText(text, selStart, selEnd); });
   engine = new cBatchEngine(true);
   engine->SetFileDialogs(&ExportDialog());
+  // The program's tab windows become pages of the notebook that holds this page.
+  windowHost = std::make_unique<cBatchWindowManager>(dynamic_cast<wxNotebook*>(parent));
+  engine->SetWindowHost(windowHost.get());
   engine->AddEventListener(this);
   engine->AddEngineEventListener(this);
   sourcePanel->SetEngine(engine);
@@ -132,7 +104,6 @@ cBatchPanel::cBatchPanel(wxWindow* parent, cBatchFrame* frame, const wxString& n
   }
   UpdateButtons();
   sourcePanel->SetFocus();
-  Subscribe({ch_RecordMacro, ch_CCFinish}, cc_None, true);
 }
 
 cBatchPanel::~cBatchPanel() {
@@ -187,13 +158,7 @@ void cBatchPanel::CreateControls() {
 }
 
 void cBatchPanel::BuildMenus() {
-  auto* add = new wxMenu();
-  add->AppendSubMenu(MakeMenu(kMeasureItems), "Measure");
-  add->AppendSubMenu(MakeMenu(kLightItems), "Light sources");
-  add->AppendSubMenu(MakeMenu(kSettingsItems), "Settings");
-  add->AppendSubMenu(MakeMenu(kRepetitionItems), "Repetition");
-  add->AppendSubMenu(MakeMenu(kTimingItems), "Timing");
-  editMenu.AppendSubMenu(add, "Add command");
+  editMenu.AppendSubMenu(NewAddCommandMenu(), "Add command");
   editMenu.Append(idUpdateIndentation, "Update indentation");
   editMenu.AppendCheckItem(idRecordMacro, "Record Macro");
 
@@ -236,20 +201,19 @@ bool cBatchPanel::ClockPermitted() {
 
 bool cBatchPanel::PrepareStart(bool checkClock) {
   if (checkClock && !ClockPermitted()) return false;
-  if (recording) StopRecording();
+  if (IsRecording()) SetRecording(false);
   sourcePanel->ClearMarks();
   sourcePanel->Reindent();
   sourcePanel->StoreToEngine();
   return true;
 }
 
-void cBatchPanel::SetRecording(bool on) {
-  recording = on;
-  MacroRecordingActive = on;
-  editMenu.Check(idRecordMacro, on);
-}
+bool cBatchPanel::IsRecording() const { return recorder->IsRecording(); }
 
-void cBatchPanel::StopRecording() { SetRecording(false); }
+void cBatchPanel::SetRecording(bool on) {
+  recorder->SetMacroRecording(on);
+  editMenu.Check(idRecordMacro, recorder->IsRecording());
+}
 
 void cBatchPanel::UpdateButtons() {
   if (engine == nullptr) return;
@@ -353,14 +317,6 @@ bool cBatchPanel::OnClearDataRequest(bool force) {
   return data != nullptr && data->AskClearData(this, force);
 }
 
-void cBatchPanel::OnStringCommand(cStringCommand* command) {
-  if (gPageExtras != nullptr) gPageExtras->Recorded(*this, *command);
-}
-
-void cBatchPanel::OnCurrentChannelCommand(cCurrentChannelCommand* command) {
-  if (gPageExtras != nullptr) gPageExtras->Recorded(*this, *command);
-}
-
 bool cBatchPanel::SaveAs() {
   if (engine == nullptr) return false;
   wxFileDialog dialog(this, "Save current batch file", wxFileName(engine->GetFilePath()).GetPath(),
@@ -403,7 +359,7 @@ void cBatchPanel::OnCloseButton(wxCommandEvent&) {
     if (question.ShowModal() != wxID_YES) return;
   }
   if (!QueryClose()) return;
-  if (recording) MacroRecordingActive = false;
+  if (IsRecording()) SetRecording(false);
   engine->Close();
 }
 
@@ -452,15 +408,12 @@ void cBatchPanel::OnExport(wxCommandEvent&) {
 void cBatchPanel::OnUpdateIndentation(wxCommandEvent&) { sourcePanel->Reindent(); }
 
 void cBatchPanel::OnTemplate(wxCommandEvent& event) {
-  if (gPageExtras != nullptr) gPageExtras->InsertTemplate(*this, event.GetId());
+  InsertCommandTemplate(event.GetId(), [this](const wxString& text, int selStart, int selEnd) {
+    sourcePanel->InsertCommandText(text, selStart, selEnd);
+  });
 }
 
-void cBatchPanel::OnRecordMacro(wxCommandEvent& event) {
-  if (gPageExtras != nullptr)
-    gPageExtras->SwitchRecording(*this, event.IsChecked());
-  else
-    editMenu.Check(idRecordMacro, false);
-}
+void cBatchPanel::OnRecordMacro(wxCommandEvent&) { editMenu.Check(idRecordMacro, recorder->OnRecordMacro(this)); }
 
 void cBatchPanel::OnZoomIn(wxCommandEvent&) {
   for (int i = 0; i < kZoomSteps; ++i) sourcePanel->ZoomIn();

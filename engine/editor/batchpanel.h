@@ -3,6 +3,7 @@
 // what the engine reports, saves the program and asks before it closes.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -16,6 +17,8 @@ class cBatchEngine;
 class cBatchFrame;
 class cBatchSourcePanel;
 class cConsole;
+class cBatchWindowManager;
+class cMacroRecorder;
 class cViewField;
 
 namespace batchpage {
@@ -75,8 +78,6 @@ class cBatchPanel : public wxPanel, public batchpage::cEventSide, public batchpa
   void OnFileDialogRequest(const wxString& message, wxString& folderOrPath, wxString& fileName,
                            const wxString& wildcard, long style) override;
   bool OnClearDataRequest(bool force) override;
-  void OnStringCommand(cStringCommand* command) override;
-  void OnCurrentChannelCommand(cCurrentChannelCommand* command) override;
 
   // Null once the engine has closed.
   cBatchEngine* Engine() const { return engine; }
@@ -92,12 +93,9 @@ class cBatchPanel : public wxPanel, public batchpage::cEventSide, public batchpa
   cViewField* DelayField() const { return delayField; }
   const wxString& SavedText() const { return savedText; }
 
-  // The macro recorder's state; the recorder sets it through the extras hook.
-  bool IsRecording() const { return recording; }
+  // The page's macro recorder, which inserts what it records into this page's editor.
+  bool IsRecording() const;
   void SetRecording(bool on);
-  wxStopWatch& MacroStopWatch() { return macroStopWatch; }
-  bool FirstRecordedStep() const { return firstRecordedStep; }
-  void SetFirstRecordedStep(bool first) { firstRecordedStep = first; }
 
  protected:
   void ShowInteraction(cBatchInteraction& interaction) override;
@@ -113,7 +111,6 @@ class cBatchPanel : public wxPanel, public batchpage::cEventSide, public batchpa
   bool PrepareStart(bool checkClock);
   bool ClockPermitted();
   void PostComment(int32_t kind, const wxString& description, const wxString& text);
-  void StopRecording();
   void FocusEditor();
 
   void OnSaveButton(wxCommandEvent& event);
@@ -146,9 +143,8 @@ class cBatchPanel : public wxPanel, public batchpage::cEventSide, public batchpa
   wxMenu optionsMenu;
   wxMenu editMenu;
   cViewField* delayField = nullptr;
-  wxStopWatch macroStopWatch;
-  bool recording = false;
-  bool firstRecordedStep = false;
+  std::unique_ptr<cMacroRecorder> recorder;
+  std::unique_ptr<cBatchWindowManager> windowHost;  // outlives the engine, which takes its windows down
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -6,6 +6,7 @@
 #include "core/tools/regularfile.h"
 #include "core/tools/traceline.h"
 #include "engine/plugins/pluginfolder.h"
+#include "engine/run/trustedfile.h"
 #include "engine/run/batchfiletext.h"
 
 namespace {
@@ -43,7 +44,7 @@ void cPluginManager::LoadPlugins() {
       autostart = false;
     else
       continue;
-    const wxString reason = UnsafePluginReason(path);
+    const wxString reason = UntrustedFileReason(path);
     if (!reason.empty()) {
       WarnSkipped(path, reason);
       continue;

@@ -121,9 +121,10 @@ TEST_F(BatchFrameTest, AStartUpBatchThatOthersMayWriteOrWithoutPathIsNotRun) {
     EXPECT_EQ(batch->Notebook()->GetPageCount(), 0u) << row.name;
     const std::vector<std::string> posted = Posted();
     EXPECT_EQ(posted.size(), row.warned ? 1u : 0u) << row.name;
-    if (row.warned && !posted.empty())
+    if (row.warned && !posted.empty()) {
       EXPECT_TRUE(posted[0].find("a.qvb") != std::string::npos || posted[0].find("none.qvb") != std::string::npos)
           << "the warning names the file: " << posted[0];
+    }
   }
 }
 

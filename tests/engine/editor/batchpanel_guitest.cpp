@@ -27,6 +27,8 @@
 #include "engine/editor/sourcepanel.h"
 #include "engine/run/batchengine.h"
 #include "support/testsupport.h"
+#include "engine/commands/objectcommands.h"
+#include "engine/macrotemplates.h"
 #include "ui/support/modaltest.h"
 #include "ui/viewfield.h"
 
@@ -428,6 +430,37 @@ TEST_F(BatchPanelClose, ARunningPageAsksFirstAndNoKeepsIt) {
   Click(dynamic_cast<wxButton*>(page->FindWindow(batchpage::idClose)));
   for (int i = 0; i < 3; ++i) wxTheApp->ProcessIdle();
   EXPECT_FALSE(alive);
+}
+
+// A program's tab window is a page of the notebook that holds its editor page, and goes with the program.
+TEST_F(BatchPanelTest, TabWindowsOfAProgramArePagesBesideItsEditor) {
+  InstallObjectCommands();
+  Typed("Window.CreateTab\nWindow.CreateLabel \"hello\"\nWindow.Show\n$n = 0\ndo\n$n = $n + 1\nuntil 0\n");
+  Click(page->RunButton());
+  Tick(5);
+  ASSERT_EQ(notebook->GetPageCount(), 2u);
+  EXPECT_EQ(notebook->GetPageText(1), "UI");
+  EXPECT_EQ(notebook->GetSelection(), 1);
+  Click(page->StopButton());
+  Click(page->StopButton());
+  EXPECT_EQ(State(), eEngineState::Idle);
+  EXPECT_EQ(notebook->GetPageCount(), 1u) << "stopping the program removes its page";
+  cBatchEngine::InstallObjectCommands(&commands);
+}
+
+// The page's template items insert the shared table's texts; its recorder writes into this page's editor.
+TEST_F(BatchPanelTest, TemplatesAndTheRecorderWriteIntoThePagesEditor) {
+  Typed("");
+  Menu(315);
+  EXPECT_NE(page->Source()->GetText().Find("wait $S = 0"), wxNOT_FOUND) << page->Source()->GetText();
+  Menu(cMacroRecorder::idRecordMacro, true);
+  ASSERT_TRUE(page->IsRecording());
+  EXPECT_TRUE(page->EditMenu().IsChecked(cMacroRecorder::idRecordMacro));
+  cCommandProcessor poster;
+  poster.PostCommand(std::make_unique<cStringCommand>(ch_RecordMacro, "Chart.Autoscale"));
+  EXPECT_NE(page->Source()->GetText().Find("Chart.Autoscale"), wxNOT_FOUND) << page->Source()->GetText();
+  Menu(cMacroRecorder::idRecordMacro, false);
+  EXPECT_FALSE(page->IsRecording());
 }
 
 }  // namespace batchpanel_guitest

@@ -283,9 +283,8 @@ TEST_F(SourcePanelTest, InsertedLinesAreHighlightedUntilTheTimerOrTheNextEdit) {
   panel->GotoPos(0);
   panel->InsertCommandText("x\ny\n", -1, -1);
   EXPECT_EQ(Marked(cBatchSourcePanel::kInsertedMarker), (std::vector<int>{2, 3}));
-  wxTimerEvent fired;
-  fired.SetEventType(wxEVT_TIMER);
-  fired.SetId(cBatchSourcePanel::kMarkerTimerId);
+  wxTimer probe(panel, cBatchSourcePanel::kMarkerTimerId);
+  wxTimerEvent fired(probe);
   panel->ProcessWindowEvent(fired);
   EXPECT_TRUE(Marked(cBatchSourcePanel::kInsertedMarker).empty()) << "the timer takes them away";
   panel->GotoPos(0);
