@@ -141,6 +141,13 @@ void cBatchEngine::Step() {
         Stop();
         return;
       }
+      if (state == eEngineState::Waiting) {
+        // The line stays until the wait ends, and only the tick can see the awaited condition.
+        waitFromStep = true;
+        SetTimer(true);
+        Broadcast(cEngineEvent::stateChanged);
+        return;
+      }
       if (!AdvanceLine() && fromIdle) return;
       Broadcast(cEngineEvent::stateChanged);
       return;
@@ -187,6 +194,7 @@ void cBatchEngine::Resume(bool afterDelay) {
 
 void cBatchEngine::Stop() {
   SetTimer(false);
+  waitFromStep = false;
   state = eEngineState::Idle;
   DeleteProgram();
   HideDelay();
@@ -263,7 +271,7 @@ void cBatchEngine::TickWait() {
     case eWaitKind::GlobalValue: {
       const bool found =
           waitOnText ? GlobalTexts().count(waitName) != 0 : GlobalNumbers().count(waitName) != 0;
-      if (found) Resume(false);
+      if (found) EndWait();
       return;
     }
     case eWaitKind::AliasCall: {
@@ -274,13 +282,25 @@ void cBatchEngine::TickWait() {
       waitAlias.reset();
       waitValues.clear();
       DeliverAliasCall(*alias, values);
-      Resume(false);
+      EndWait();
       return;
     }
     case eWaitKind::DriverIdle:
-      if (!gilson || gilson->IsIdle()) Resume(false);
+      if (!gilson || gilson->IsIdle()) EndWait();
       return;
   }
+}
+
+void cBatchEngine::EndWait() {
+  if (!waitFromStep) {
+    Resume(false);
+    return;
+  }
+  waitFromStep = false;
+  state = eEngineState::Paused;
+  SetTimer(false);
+  if (!AdvanceLine()) return;
+  Broadcast(cEngineEvent::stateChanged);
 }
 
 void cBatchEngine::ShowDelay() {

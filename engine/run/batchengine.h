@@ -211,6 +211,7 @@ class cBatchEngine : public cGlobalTimer,
   void StatementLoop();
   void TickDelay();
   void TickWait();
+  void EndWait();
   void ShowDelay();
   void HideDelay();
   void StartDelay(int64_t deadlineMs, bool absolute);
@@ -228,6 +229,8 @@ class cBatchEngine : public cGlobalTimer,
   eWaitKind waitKind = eWaitKind::GlobalValue;
   wxString waitName;
   bool waitOnText = false;
+  // A wait entered by Step ends paused on the next line, as the step would have.
+  bool waitFromStep = false;
   cAliasPointer waitAlias;
   std::vector<cValuePointer> waitValues;
 

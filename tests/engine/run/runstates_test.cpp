@@ -85,6 +85,9 @@ TEST_F(RunStates, TransitionsFollowTheTable) {
       {"another global does not end the wait", kWait, "run tick set:h", "tick", "Waiting", "Waiting", true, {}},
       {"pause while waiting does nothing", kWait, "run tick", "pause", "Waiting", "Waiting", true, {}},
       {"stop ends the wait", kWait, "run tick", "stop", "Waiting", "Idle", false, {"8", "0", "halted"}},
+      {"a stepped wait keeps its line and ticks", kWait, "", "step", "Idle", "Waiting", true, {"0"}},
+      {"a stepped wait ends paused", kWait, "step set:g", "tick", "Waiting", "Paused", false, {"0"}},
+      {"stop ends a stepped wait", kWait, "step", "stop", "Waiting", "Idle", false, {"8", "0", "halted"}},
       {"the last statement stops", "print \"a\"\n", "run", "tick", "Running", "Idle", false,
        {"4:a", "8", "0", "halted"}},
       {"a missing file", kTwoPrints, "", "load-missing", "Idle", "LoadFailed", false,
@@ -117,6 +120,20 @@ TEST_F(RunStates, StepRunsOneStatementAndKeepsTheTimerOff) {
   EXPECT_EQ(Var("a"), "1");
   EXPECT_EQ(Var("b"), "0");
   EXPECT_FALSE(engine->IsEnabled());
+}
+
+TEST_F(RunStates, AStepIntoAWaitGoesOnFromTheLineAfterIt) {
+  GlobalNumbers().clear();
+  NewEngine(std::string(kWait) + "print \"c\"\n");
+  engine->Step();
+  EXPECT_EQ(engine->GetCurrentLine(), 1);
+  GlobalNumbers()["g"] = cNumber(1, 0);
+  Tick();
+  EXPECT_EQ(engine->GetCurrentLine(), 2);
+  recorder.Take();
+  engine->Step();
+  EXPECT_THAT(recorder.Take(), ElementsAreArray({"4:b", "0"}));
+  EXPECT_EQ(engine->GetCurrentLine(), 3);
 }
 
 TEST_F(RunStates, ProgramErrorsArePostedAndForwardedWithoutChangingTheState) {
