@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include "core/commandrouter.h"
 #include "core/guitexts.h"
+#include "core/variablestore.h"
 #include "core/varcommand.h"
 #include "tests/devices/support/busrecorder.h"
 #include "tests/ui/support/controltest.h"

@@ -2,6 +2,7 @@
 // that ends a dialog that really runs modally, and a guard that turns a dialog nobody ends into a failure
 // instead of a hang.
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -101,7 +102,8 @@ inline void Click(wxDialog& dialog, int id) {
 // For its lifetime: a modal dialog still open after timeoutMs is ended with Cancel and fails the test (the
 // event loop runs inside a modal dialog, so the check does too); a failed assertion of the window library
 // fails the test instead of putting up its own box. Should the loop itself be stuck, a watchdog thread ends
-// the program after three times as long, naming the test.
+// the program after three times as long without a beat of that check, naming the test; a long test whose
+// loop keeps running (a loaded machine) is not ended.
 class cModalGuard : private wxTimer {
  public:
   explicit cModalGuard(int timeoutMs = 10000)
@@ -131,6 +133,7 @@ class cModalGuard : private wxTimer {
                   << "): " << message;
   }
   void Notify() override {
+    ++beats;
     for (wxWindow* window : wxTopLevelWindows) {
       auto* dialog = dynamic_cast<wxDialog*>(window);
       if (!dialog || !dialog->IsModal()) continue;
@@ -140,7 +143,11 @@ class cModalGuard : private wxTimer {
   }
   void Watch(int ms) {
     std::unique_lock<std::mutex> lock(mutex);
-    if (wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return released; })) return;
+    for (;;) {
+      const unsigned seen = beats;
+      if (wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return released; })) return;
+      if (beats == seen) break;
+    }
     std::fprintf(stderr, "%s: blocked for %d ms (a modal dialog nobody ends?); ending the test program\n", name.c_str(),
                  ms);
     std::fflush(stderr);
@@ -152,6 +159,7 @@ class cModalGuard : private wxTimer {
   std::mutex mutex;
   std::condition_variable wake;
   bool released = false;
+  std::atomic<unsigned> beats{0};
   std::thread watchdog;
 };
 
