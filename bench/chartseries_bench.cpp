@@ -6,42 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "bench/dataobjectbus.h"
+#include "bench/chartset.h"
 #include "charts/chartseries.h"
-#include "data/data.h"
-#include "data/onlinemeasure.h"
-#include "data/sync.h"
 
 namespace {
 
-using namespace databench;
-
-// Ten value types a record of this set carries.
-const std::vector<int32_t> kTypes = {1, 2, 3, 6, 7, 8, 10, 11, 19, 20};
-
-struct cChartSet {
-  explicit cChartSet(int count) {
-    data.InsertEntry(new cSync(kStart, kSyncChartStart, "Chart start", ""), true);
-    for (int i = 0; i < count; ++i) {
-      const int64_t t = kStart + 1 + int64_t(i) * 10;
-      const int device = 1 + i % 4;
-      if (i % 50 == 49) {
-        data.InsertEntry(new cMultiOnlineMeasure(t, device, 26, i, 10, 1, std::vector<int32_t>(20, 300)), true);
-        continue;
-      }
-      std::vector<int32_t> values(kTypes.size());
-      for (size_t k = 0; k < values.size(); ++k) values[k] = int32_t(i % 1000 + k);
-      data.InsertEntry(new cUniversalOnlineMeasure(t, device, 26, i, kTypes, values), true);
-    }
-    request.kind = ck_Chart;
-    request.record = 0;
-    request.currentChannel = 1;
-    request.filter = cChartFilter::Make(true, false, {1, 2, 3, 4}, {kTypes.begin(), kTypes.end()});
-  }
-  Bus bus;
-  cData data;
-  cChartRequest request;
-};
+using chartbench::cChartSet;
 
 void BM_ChartSeriesRebuild(benchmark::State& state) {
   cChartSet set(int(state.range(0)));

@@ -1,5 +1,6 @@
 #include "charts/chartexport.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -34,24 +35,61 @@ std::string ValueText(int32_t value, int type) {
   return text;
 }
 
-// Writes the rows of table as the file's lines, each ended by CR LF. The chart files hold numbers, times and
-// value-type labels only, so the writer's unquoted text rows are the file's rows.
-eExportFileResult WriteTable(const Export::cCsv& table, const std::string& path) {
-  std::error_code error;
-  const bool existed = std::filesystem::exists(std::filesystem::u8path(path), error);
-  std::ofstream file(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
-  if (!file) return existed ? ef_CannotOpen : ef_CannotCreate;
-  const std::string rows = table.ClipboardText();
-  std::string text;
-  text.reserve(rows.size() + rows.size() / 16);
-  for (char c : rows) {
-    if (c == '\n') text += '\r';
-    text += c;
+// A ';' file written a stretch of rows at a time, each row ended by CR LF, so that an export of millions of
+// values holds the text of some ten thousand cells at once. The chart files hold numbers, times and value-type
+// labels only, so the table writer's unquoted text rows are the file's rows.
+class cExportFile {
+ public:
+  explicit cExportFile(const std::string& path) : path(path) {
+    std::error_code error;
+    const bool existed = std::filesystem::exists(std::filesystem::u8path(path), error);
+    file.open(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
+    if (!file) opened = existed ? ef_CannotOpen : ef_CannotCreate;
   }
-  if (!file.write(text.data(), std::streamsize(text.size()))) return ef_CannotWrite;
-  file.close();
-  return file ? ef_Written : ef_CannotWrite;
-}
+
+  // ef_Written when the file is open for the rows.
+  eExportFileResult Opened() const { return opened; }
+  // The table that takes the cells of the current row, at Row().
+  Export::cCsv& Table() { return table; }
+  uint32_t Row() const { return row; }
+  // How many cells the rows hold at most, which sets how many rows are written at once.
+  void SetRowWidth(uint32_t cells) { rowsAtOnce = std::max<uint32_t>(1, kCellsAtOnce / std::max<uint32_t>(cells, 1)); }
+  // The current row is complete.
+  void NextRow() {
+    if (++row >= rowsAtOnce) Flush();
+  }
+  // Writes the complete rows and closes the file.
+  eExportFileResult Finish() {
+    Flush();
+    if (!writeFailed) file.close();
+    return writeFailed || !file ? ef_CannotWrite : ef_Written;
+  }
+
+ private:
+  static constexpr uint32_t kCellsAtOnce = 1 << 15;
+
+  void Flush() {
+    const std::string rows = table.ClipboardText();
+    text.clear();
+    text.reserve(rows.size() + rows.size() / 16);
+    for (char c : rows) {
+      if (c == '\n') text += '\r';
+      text += c;
+    }
+    if (!writeFailed && !file.write(text.data(), std::streamsize(text.size()))) writeFailed = true;
+    table = Export::cCsv(path, ";");
+    row = 0;
+  }
+
+  std::string path;
+  std::ofstream file;
+  eExportFileResult opened = ef_Written;
+  bool writeFailed = false;
+  Export::cCsv table{path, ";"};
+  uint32_t row = 0;
+  uint32_t rowsAtOnce = kCellsAtOnce;
+  std::string text;  // the rows of one flush, with their CR LF
+};
 
 // The times and values of one (channel, shown type).
 struct cExportSeries {
@@ -125,7 +163,9 @@ eExportFileResult WriteChartExport(const cDataEntryList& entries, int first, int
     }
   }
 
-  Export::cCsv table(path, ";");
+  cExportFile out(path);
+  if (out.Opened() != ef_Written) return out.Opened();
+  Export::cCsv& table = out.Table();
   const cValueTypes& types = GetValueTypes();
   uint32_t col = 0;
   size_t lineCount = 0;
@@ -142,8 +182,10 @@ eExportFileResult WriteChartExport(const cDataEntryList& entries, int first, int
       table.SetText(0, col++, head + " - Value");
     }
   }
-  uint32_t row = 1;
+  out.SetRowWidth(col);
+  out.NextRow();
   for (size_t r = 0; r < lineCount; ++r) {
+    const uint32_t row = out.Row();
     col = 0;
     uint32_t lastSet = 0;
     bool any = false;
@@ -168,15 +210,17 @@ eExportFileResult WriteChartExport(const cDataEntryList& entries, int first, int
     // that ran out at the end of a line still give their separators.
     if (any) {
       if (lastSet + 1 != col) table.SetText(row, col - 1, std::string());
-      ++row;
+      out.NextRow();
     }
   }
-  return WriteTable(table, path);
+  return out.Finish();
 }
 
 eExportFileResult WriteRegressionExport(const cData& data, int from, int to, const std::vector<int>& channels,
                                         cExportTimeColumns columns, const std::string& path) {
-  Export::cCsv table(path, ";");
+  cExportFile out(path);
+  if (out.Opened() != ef_Written) return out.Opened();
+  Export::cCsv& table = out.Table();
   uint32_t col = 0;
   if (columns.datetime) table.SetText(0, col++, "Datetime");
   if (columns.absolute) table.SetText(0, col++, "Time (abs/ms)");
@@ -187,6 +231,8 @@ eExportFileResult WriteRegressionExport(const cData& data, int from, int to, con
   for (int channel : channels)
     for (const char* head : kHeads) table.SetText(0, col++, "#" + std::to_string(channel) + head);
   table.SetText(0, col, std::string());  // every line ends in ";"
+  out.SetRowWidth(col + 1);
+  out.NextRow();
 
   struct cFit {
     int key;
@@ -195,7 +241,6 @@ eExportFileResult WriteRegressionExport(const cData& data, int from, int to, con
   std::vector<cFit> fits;
   const cDataEntryList& entries = data.Entries();
   int64_t base = 0;
-  uint32_t row = 1;
   for (int curve = from; curve <= to; ++curve) {
     const int position = data.FindSync(curve - 1, kSyncLightCurveStart);
     if (position < 0 || position >= entries.GetCount()) continue;
@@ -213,6 +258,7 @@ eExportFileResult WriteRegressionExport(const cData& data, int from, int to, con
       fits.push_back({key, fit->GetAlpha(), fit->GetETRm(), fit->GetIk()});
     }
     if (fits.empty()) continue;
+    const uint32_t row = out.Row();
     col = 0;
     if (columns.datetime) table.SetText(row, col++, Utf8(FormatTimestamp(start, true)));
     if (columns.absolute) table.SetText(row, col++, Utf8(UInt64ToText(uint64_t(start))));
@@ -236,7 +282,7 @@ eExportFileResult WriteRegressionExport(const cData& data, int from, int to, con
       }
     }
     table.SetText(row, col, std::string());
-    ++row;
+    out.NextRow();
   }
-  return WriteTable(table, path);
+  return out.Finish();
 }

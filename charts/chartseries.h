@@ -49,8 +49,8 @@ struct cChartRequest {
 };
 
 // Keeps its table of 211 x 256 series slots between rebuilds, so that a rebuild clears only the slots that
-// the last one filled, and takes the series of the last rebuild back to refill them: their arrays keep
-// their room, so a rebuild of a record that did not shrink allocates nothing.
+// the last one filled, and takes the series of the last rebuild back to refill them, each into the slot it
+// came from: their arrays keep their room, so a rebuild of a record that did not shrink allocates nothing.
 class cChartSeriesBuilder {
  public:
   cChartSeriesBuilder();
@@ -63,13 +63,28 @@ class cChartSeriesBuilder {
  private:
   // The series of a slot, made on its first point.
   cGraphSeries& Slot(int type, int channel, bool highlighted, int style);
+  cGraphSeries& SlotAt(int type, int channel, bool highlighted, int style) {
+    cGraphSeries* series = slots[size_t(type * kChartChannelCount + channel)];
+    return series ? *series : Slot(type, channel, highlighted, style);
+  }
+  // Fills the slots from the record of the request.
+  bool Fill(cData& data, const cChartRequest& request, int64_t& startTime);
   bool Taken(int type, int channel) const { return slots[size_t(type * kChartChannelCount + channel)] != nullptr; }
   void TimeRoad(const cData& data, const cChartRequest& request, int startPosition, int64_t startTime);
   void RegressionCurves(const cData& data, const cChartRequest& request);
   void ParMeasures(cData& data, const cChartRequest& request);
 
+  // The value types' chart multipliers and styles, read once per rebuild.
+  std::array<double, kValueTypeCount> multipliers{};
+  std::array<int, kValueTypeCount> styles{};
   std::vector<cGraphSeries*> slots;  // owned by filled until they are handed over
   std::vector<std::unique_ptr<cGraphSeries>> filled;
-  std::vector<std::unique_ptr<cGraphSeries>> spare;  // emptied series of the last rebuild
   std::vector<int> filledSlots;  // slot index of each entry of filled
+  // The emptied series of the last rebuild that came back in the order they were handed over, by slot, and
+  // the slots that hold one.
+  std::vector<std::unique_ptr<cGraphSeries>> returned;
+  std::vector<int> returnedSlots;
+  std::vector<std::unique_ptr<cGraphSeries>> spare;  // emptied series of no known slot
+  std::vector<const cGraphSeries*> handed;  // what the last rebuild handed over, with the slot of each
+  std::vector<int> handedSlots;
 };

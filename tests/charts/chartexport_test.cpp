@@ -158,6 +158,32 @@ TEST_F(ChartExport, FileIsCrLfUtf8WithoutBomAndNegativesReadAsNumbers) {
   EXPECT_EQ(ReadBack(path), "[\"1: Temp* - Time (rel/ms)\", \"1: Temp* - Value\"]\n[\"0\", \"-23.5\"]\n");
 }
 
+// Far more cells than the writer holds at once, with the shorter block running out between two of its writes:
+// every line arrives, in order, whole.
+TEST_F(ChartExport, ALongRecordArrivesWholeAcrossTheWritersFlushes) {
+  constexpr int kLong = 40000, kShort = 25000;
+  std::string expected = "1: Ft - Time (abs/ms);1: Ft - Time (rel/ms);1: Ft - Value;"
+                         "2: Ft - Time (abs/ms);2: Ft - Time (rel/ms);2: Ft - Value\r\n";
+  for (int i = 0; i < kLong; ++i) {
+    Add(Ft(2 * i, 1, i % 1000));
+    expected += std::to_string(kBaseTime + 2 * i) + ";" + std::to_string(2 * i) + ";" + std::to_string(i % 1000);
+    if (i < kShort) {
+      Add(Ft(2 * i + 1, 2, 5000 + i));
+      expected += ";" + std::to_string(kBaseTime + 2 * i + 1) + ";" + std::to_string(2 * i + 1) + ";" +
+                  std::to_string(5000 + i) + "\r\n";
+    } else {
+      expected += ";;;\r\n";
+    }
+  }
+  const std::string path = Path("long.csv");
+  ASSERT_EQ(WriteChartExport(data->Entries(), 0, data->Entries().GetCount(), {1, 2}, {vtFt},
+                             Columns(false, true, true), path),
+            ef_Written);
+  const std::string bytes = ReadBytes(path);
+  EXPECT_EQ(bytes.size(), expected.size());
+  EXPECT_TRUE(bytes == expected);
+}
+
 TEST_F(ChartExport, DatetimeCellsAreLocalTimeAsPythonSeesIt) {
   // Both sides of the change to summer time in Berlin, and a millisecond part.
   const std::vector<int64_t> times = {1700000000007, 1711846799123, 1711846800456};
