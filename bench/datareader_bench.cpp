@@ -15,6 +15,7 @@
 #include <wx/fileconf.h>
 
 #include "bench/benchmain.h"
+#include "bench/quietloaddevices.h"
 #include "core/tools/novalue.h"
 #include "data/loaddevices.h"
 #include "data/onlinemeasure.h"
@@ -24,21 +25,10 @@
 
 namespace {
 
-constexpr int kRecords = 100'000;
+using benchsupport::cNoTimer;
+using benchsupport::cQuietDevices;
 
-class cQuietDevices : public cLoadDevices {
- public:
-  bool Exists(int number) const override { return number == 1; }
-  bool IsVirtual(int) const override { return false; }
-  int ModelNumberOf(int number) const override { return number == 1 ? 26 : 41; }
-  bool IsTovDevice(int number) const override { return number == 1; }
-  bool IsFileDownloadModel(int) const override { return false; }
-  std::vector<int> DeviceNumbers() const override { return {1}; }
-  bool CreateVirtualDevice(int, int, int, const wxString&, const wxString&, wxString&) override { return false; }
-  void AttachSensorsFromMap(const std::map<int, std::vector<int>>&) override {}
-  void AddSensor(int, int) override {}
-  void AddSensorForCode(int, int) override {}
-};
+constexpr int kRecords = 100'000;
 
 class cOpenPrompts : public cDataPrompts {
  public:
@@ -61,12 +51,6 @@ class cOpenPrompts : public cDataPrompts {
 
  private:
   wxString path;
-};
-
-class cNoTimer : public cDataTimer {
- public:
-  void Stop() override {}
-  void Start() override {}
 };
 
 const std::string& FilePath() {

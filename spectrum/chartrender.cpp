@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 
@@ -98,13 +100,42 @@ void DrawCrosshair(wxGraphicsContext& gc, const cPlotRect& plot, int cx, int cy)
   gc.StrokePath(cross);
 }
 
-void DrawLineSeries(wxGraphicsContext& gc, const std::vector<cChartSeries>& series, const cPlotRect& plot) {
+void DrawLineSeries(wxGraphicsContext& gc, const std::vector<cChartSeries>& series, const cPlotRect& plot,
+                    const cPlotArea* near) {
   for (const cChartSeries& s : series) {
     if (s.points.empty()) continue;
     wxGraphicsPath line = gc.CreatePath();
-    line.MoveToPoint(plot.left + int(s.points[0].x), plot.Bottom() - int(s.points[0].y));
-    for (size_t i = 1; i < s.points.size(); ++i)
-      line.AddLineToPoint(plot.left + int(s.points[i].x), plot.Bottom() - int(s.points[i].y));
+    const auto at = [&](size_t i) {
+      return std::pair{plot.left + int(s.points[i].x), plot.Bottom() - int(s.points[i].y)};
+    };
+    const auto [x0, y0] = at(0);
+    bool drawn = false;
+    if (!near) {
+      line.MoveToPoint(x0, y0);
+      for (size_t i = 1; i < s.points.size(); ++i) {
+        const auto [x, y] = at(i);
+        line.AddLineToPoint(x, y);
+      }
+      drawn = true;
+    } else {
+      // Only the stretches that come near the area, each one path piece, so that the stroke there is the
+      // stroke of the whole curve; the ends of a piece lie outside the area, where its cap cannot show.
+      int px = x0, py = y0;
+      bool open = false;
+      for (size_t i = 1; i < s.points.size(); ++i) {
+        const auto [x, y] = at(i);
+        const bool meets = std::max(px, x) >= near->left && std::min(px, x) <= near->right &&
+                           std::max(py, y) >= near->top && std::min(py, y) <= near->bottom;
+        if (meets) {
+          if (!open) line.MoveToPoint(px, py);
+          line.AddLineToPoint(x, y);
+          drawn = true;
+        }
+        open = meets;
+        px = x, py = y;
+      }
+    }
+    if (!drawn) continue;
     const int w = s.thickLine ? 2 : 1;
     gc.Translate(w, w);
     gc.SetPen(wxPen(wxColour(0, 0, 0, 50), w, wxPENSTYLE_SOLID));

@@ -27,8 +27,15 @@ void DrawLeftAxisGrid(wxGraphicsContext& gc, const cAxis& axis, const cTickSteps
                       int tickLength, bool withTitle, const wxFont& bold, const wxFont& normal);
 // The red crosshair through (cx, cy), relative to the plot's top-left corner.
 void DrawCrosshair(wxGraphicsContext& gc, const cPlotRect& plot, int cx, int cy);
-// Each series as one line with a faint shadow offset down and right by the line's own width.
-void DrawLineSeries(wxGraphicsContext& gc, const std::vector<cChartSeries>& series, const cPlotRect& plot);
+// Client pixels, bounds inclusive.
+struct cPlotArea {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Each series as one line with a faint shadow offset down and right by the line's own width. With an area,
+// only the segments that reach into it: what they draw there is what the whole series draws there.
+void DrawLineSeries(wxGraphicsContext& gc, const std::vector<cChartSeries>& series, const cPlotRect& plot,
+                    const cPlotArea* near = nullptr);
 void DrawPlotFrame(wxGraphicsContext& gc, const cPlotRect& plot);
 // The panel's font in the given weight.
 wxFont FontWithWeight(wxFont font, wxFontWeight weight);

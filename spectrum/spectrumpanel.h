@@ -5,13 +5,16 @@
 //   ClearBuffer                                            spectrumdrawing.cpp
 #pragma once
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "core/wheelreceiver.h"
 #include "spectrum/model/spectrumprovider.h"
+#include "spectrum/plotdrawing.h"
 #include "ui/widgets/graphicpanel.h"
 
+class wxGraphicsContext;
 class wxMenu;
 class wxScrollBar;
 class wxScrollEvent;
@@ -98,6 +101,31 @@ class cSpectrumPanel : public cGraphicPanel, public cMouseWheelEventReceiver, pu
   int selectionFrom = 0, selectionTo = 0;  // x axis values
 
  private:
+  // What the picture without the crosshair depends on.
+  struct cLayerKey {
+    wxSize bufferSize;
+    wxRect plot;
+    int rebuild = 0;
+    bool hasData = false;
+    bool band = false;
+    int selectionLow = 0, selectionHigh = 0;
+    uint64_t contentHash = 0;  // axes and series
+    bool operator==(const cLayerKey&) const = default;
+  };
+  cLayerKey CurrentLayerKey() const;
+  void BuildLayers(const cLayerKey& key);
+  // What lies under the crosshair (background, band, grid, labels, or the empty plot) and what over it
+  // (frame and curve).
+  void DrawUnderCrosshair(wxGraphicsContext& gc, const cPlotRect& plot);
+  // With an area, only the curve's segments that reach into it.
+  void DrawOverCrosshair(wxGraphicsContext& gc, const cPlotRect& plot, const cPlotArea* near = nullptr);
+
+  wxBitmap belowBitmap, wholeBitmap;
+  wxMemoryDC belowDc;  // the layer under the crosshair
+  wxMemoryDC wholeDc;  // the whole picture but the crosshair
+  cLayerKey layerKey;
+  bool layersBuilt = false;
+
   int AxesWidth() const { return int(leftAxes.size() + rightAxes.size()) * axisWidth; }
   cSpectrumPlotOwner* Owner() const;
 

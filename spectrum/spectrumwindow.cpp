@@ -1,5 +1,8 @@
 #include "spectrum/spectrumwindow.h"
 
+#include <algorithm>
+#include <string>
+
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 
@@ -114,7 +117,9 @@ void cSpectrumWindow::OnPlainCommand(cCommand* command) {
   const int count = data ? data->CountSyncs(kSyncSpectrum) : 0;
   if (count != int(spectrumList->GetCount())) {
     wxArrayString items;
-    for (int n = int(spectrumList->GetCount()); n < count; ++n) items.Add(wxString::Format("%d", n + 1));
+    items.reserve(size_t(std::max(count - int(spectrumList->GetCount()), 0)));
+    // A whole number needs no formatting engine: a large file lists tens of thousands.
+    for (int n = int(spectrumList->GetCount()); n < count; ++n) items.Add(wxString(std::to_wstring(n + 1)));
     if (!items.empty()) spectrumList->Append(items);
     spectrumList->SetSelection(int(spectrumList->GetCount()) - 1);
     Update();

@@ -36,6 +36,35 @@ std::string QuotedField(const wxString& text) {
   return field + "\"";
 }
 
+// The ";"-joined columns of "Export all".
+std::string WavelengthColumn(const std::map<int, int>& points) {
+  std::string column;
+  for (const auto& point : points) {
+    if (!column.empty()) column += ';';
+    column += FormatFixedPointRaw(point.first, 3, true);
+  }
+  return column;
+}
+
+std::string ValueColumn(const std::map<int, int>& points, const cSpectrumAxis& y) {
+  std::string column;
+  bool first = true;
+  for (const auto& point : points) {
+    if (!first) column += ';';
+    first = false;
+    column += y.FormatValue(point.second);
+  }
+  return column;
+}
+
+bool SameWavelengths(const std::map<int, int>& points, const std::vector<int>& keys) {
+  if (points.size() != keys.size()) return false;
+  auto key = keys.begin();
+  for (const auto& point : points)
+    if (point.first != *key++) return false;
+  return true;
+}
+
 }  // namespace
 
 cSpectrumChartDataProvider::cSpectrumChartDataProvider() {
@@ -93,21 +122,13 @@ void cSpectrumChartDataProvider::Rebuild(int plotWidth, int plotHeight) {
 double cSpectrumChartDataProvider::GetWavelength(int pixelIndex) const {
   const double i = pixelIndex;
   const double* c = coefficients.data();
-  return c[0] + c[1] * i + c[2] * i * i + c[3] * std::pow(i, 3) + c[4] * std::pow(i, 4) + c[5] * std::pow(i, 5);
+  // A zero coefficient adds exactly nothing, so its power need not be taken: most lists use three or four.
+  const auto term = [&](int n) { return c[n] == 0 ? 0.0 : c[n] * std::pow(i, n); };
+  return c[0] + c[1] * i + c[2] * i * i + term(3) + term(4) + term(5);
 }
 
 std::pair<std::string, std::string> cSpectrumChartDataProvider::GetListColumns() const {
-  std::pair<std::string, std::string> columns;
-  const cSpectrumAxis& y = axes[1];
-  for (const auto& [key, value] : spectrumPoints) {
-    if (!columns.first.empty() || !columns.second.empty()) {
-      columns.first += ';';
-      columns.second += ';';
-    }
-    columns.first += FormatFixedPointRaw(key, 3, true);
-    columns.second += y.FormatValue(value);
-  }
-  return columns;
+  return {WavelengthColumn(spectrumPoints), ValueColumn(spectrumPoints, axes[1])};
 }
 
 std::string cSpectrumChartDataProvider::FormatCsv(const wxString& headerLine) const {
@@ -126,20 +147,25 @@ bool cSpectrumChartDataProvider::ExportCsv(const wxString& path, const wxString&
 bool FormatSpectrumListCsv(const std::vector<const cSpectrum*>& spectra, std::string& bytes) {
   cSpectrumChartDataProvider provider;
   std::string reference, rows;
+  // The first spectrum with points sets the wavelength list; the others are compared by their keys, which
+  // stand for the same texts, so that their wavelengths need no formatting.
+  std::vector<int> referenceKeys;
   for (const cSpectrum* spectrum : spectra) {
     if (!spectrum) continue;
     provider.LoadSpectrum(*spectrum);
-    auto [wavelengths, values] = provider.GetListColumns();
-    if (reference.empty()) {
-      reference = std::move(wavelengths);
-    } else if (wavelengths != reference) {
+    const std::map<int, int>& points = provider.spectrumPoints;
+    if (referenceKeys.empty()) {
+      reference = WavelengthColumn(points);
+      for (const auto& point : points) referenceKeys.push_back(point.first);
+    } else if (!SameWavelengths(points, referenceKeys)) {
       return false;
     }
     wxString date, time;
     spectrum->FormatDateTime(date, time, true, false);
     wxString field = spectrum->GetDescription();
     if (!spectrum->GetText().empty()) field += "; " + spectrum->GetText();
-    rows += (date + " " + time).utf8_string() + ";" + QuotedField(field) + ";" + values + kLineEnd;
+    rows += (date + " " + time).utf8_string() + ";" + QuotedField(field) + ";" + ValueColumn(points, provider.axes[1]) +
+            kLineEnd;
   }
   bytes = "nm;;" + reference + kLineEnd + rows;
   return true;

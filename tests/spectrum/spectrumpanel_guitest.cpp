@@ -385,3 +385,97 @@ TEST_F(SpectrumPanelTest, BackBufferProbes) {
 }
 
 }  // namespace spectrumpanel_guitest
+
+namespace spectrumpanel_guitest {
+
+// A hover draws again only around the crosshair: what it leaves there must be what a whole drawing gives, with
+// the curve and the frame over the crosshair, and nothing of an earlier crosshair may stay behind.
+TEST_F(SpectrumPanelTest, HoverRedrawsOnlyAroundTheCrosshair) {
+  Layout(800, 500);
+  const int left = 140, top = 35, right = 765, bottom = 392;
+  // A zigzag that crosses every row and column of the plot many times, and one level run at y = 200.
+  std::vector<int32_t> samples(401);
+  for (int i = 0; i <= 400; ++i) samples[size_t(i)] = i >= 150 && i < 250 ? 2000 : (i * 37) % 400 * 10;
+  provider->LoadSpectrum(cSpectrum(1000, "", "", samples, {400, 1, 0, 0, 0, 0}, 10000, 1, 1, 0, 0));
+  panel->snapToPoint = false;
+  panel->Update();
+  const auto picture = [&] {
+    Pixel(0, 0);
+    return image.Copy();
+  };
+  const wxImage plain = picture();
+  // The anti-aliasing of a drawing limited to a strip may round an edge pixel a level or two otherwise.
+  const auto same = [&](const wxImage& a, int x, int y) {
+    const auto near = [](unsigned char p, unsigned char q) { return std::abs(int(p) - int(q)) <= 3; };
+    return near(a.GetRed(x, y), plain.GetRed(x, y)) && near(a.GetGreen(x, y), plain.GetGreen(x, y)) &&
+           near(a.GetBlue(x, y), plain.GetBlue(x, y));
+  };
+  const auto red = [](const wxImage& a, int x, int y) { return a.GetRed(x, y) > a.GetGreen(x, y) + 60; };
+  // The level run lies on one row between these columns.
+  int levelY = -1;
+  for (int y = top + 1; y < bottom && levelY < 0; ++y)
+    if (plain.GetRed(420, y) < 60 && plain.GetRed(440, y) < 60 && plain.GetRed(460, y) < 60) levelY = y;
+  ASSERT_GT(levelY, 0);
+
+  struct Row {
+    int x, y;
+  } rows[] = {{440, 300}, {441, 120}, {300, levelY}, {760, 40}};
+  int previousX = -1, previousY = -1;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.x << "," << r.y);
+    Send(wxEVT_MOTION, r.x, r.y);
+    const wxImage now = picture();
+    int redInColumn = 0, redInRow = 0;
+    for (int y = top + 1; y < bottom; ++y) redInColumn += red(now, r.x, y) || red(now, r.x - 1, y);
+    for (int x = left + 1; x < right; ++x) redInRow += red(now, x, r.y) || red(now, x, r.y - 1);
+    EXPECT_GT(redInColumn, (bottom - top) / 2);
+    EXPECT_GT(redInRow, (right - left) / 2);
+    // Two columns and rows beside the crosshair are drawn again from the curve's nearby segments alone.
+    for (int y = top - 3; y <= bottom + 3; ++y)
+      for (int x : {r.x - 2, r.x + 2})
+        if (std::abs(y - r.y) > 2) {
+          EXPECT_TRUE(same(now, x, y)) << x << "," << y;
+        }
+    for (int x = left - 3; x <= right + 3; ++x)
+      for (int y : {r.y - 2, r.y + 2})
+        if (std::abs(x - r.x) > 2) {
+          EXPECT_TRUE(same(now, x, y)) << x << "," << y;
+        }
+    // The frame lies over the crosshair's ends.
+    EXPECT_FALSE(red(now, r.x, top) || red(now, r.x - 1, top));
+    EXPECT_FALSE(red(now, r.x, bottom) || red(now, r.x - 1, bottom));
+    // The old crosshair is gone.
+    if (previousX >= 0) {
+      const auto inNewStrips = [&](int x, int y) { return std::abs(x - r.x) <= 2 || std::abs(y - r.y) <= 2; };
+      for (int y = top; y <= bottom; ++y)
+        for (int x = previousX - 2; x <= previousX + 2; ++x)
+          if (!inNewStrips(x, y)) {
+            EXPECT_TRUE(same(now, x, y)) << x << "," << y;
+          }
+      for (int x = left; x <= right; ++x)
+        for (int y = previousY - 2; y <= previousY + 2; ++y)
+          if (!inNewStrips(x, y)) {
+            EXPECT_TRUE(same(now, x, y)) << x << "," << y;
+          }
+    }
+    previousX = r.x, previousY = r.y;
+  }
+  // Over the level run the curve covers the crosshair's horizontal line.
+  Send(wxEVT_MOTION, 430, levelY);
+  const wxImage onLevel = picture();
+  EXPECT_FALSE(red(onLevel, 440, levelY) || red(onLevel, 450, levelY));
+  int redBeside = 0;
+  for (int x = left + 1; x < 380; ++x) redBeside += red(onLevel, x, levelY) || red(onLevel, x, levelY - 1);
+  EXPECT_GT(redBeside, 150) << "and shows beside it";
+
+  // A selection set without a rebuild still shows at the next hover.
+  panel->hasSelection = true;
+  panel->selectionFrom = 400000, panel->selectionTo = 700000;
+  Send(wxEVT_MOTION, 431, levelY);
+  const wxImage band = picture();
+  int blue = 0;
+  for (int x = 210; x < 570; ++x) blue += band.GetBlue(x, 100) > 200 && band.GetRed(x, 100) < 200;
+  EXPECT_GT(blue, 200);
+}
+
+}  // namespace spectrumpanel_guitest
