@@ -21,7 +21,13 @@ void RunLoop(int ms) {
   }
 }
 
-TEST(ModalGuardDeathTest, AStuckLoopEndsTheProgram) {
+// A forked copy would share the display connection with this program and spoil it: the child starts afresh.
+class ModalGuardDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(ModalGuardDeathTest, AStuckLoopEndsTheProgram) {
   EXPECT_EXIT(
       {
         qvtest::cModalGuard guard(100);
@@ -31,7 +37,7 @@ TEST(ModalGuardDeathTest, AStuckLoopEndsTheProgram) {
       ::testing::ExitedWithCode(124), "blocked for 300 ms");
 }
 
-TEST(ModalGuardDeathTest, ALongTestWithARunningLoopIsNotEnded) {
+TEST_F(ModalGuardDeathTest, ALongTestWithARunningLoopIsNotEnded) {
   EXPECT_EXIT(
       {
         {
@@ -39,7 +45,7 @@ TEST(ModalGuardDeathTest, ALongTestWithARunningLoopIsNotEnded) {
           qvtest::cModalGuard guard(300);
           RunLoop(2500);
         }
-        // Skips the exit-time work of a forked copy of the whole test program.
+        // Skips the exit-time work of a second copy of the whole test program.
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");
