@@ -4,7 +4,9 @@
 #pragma once
 #include <wx/string.h>
 
+#include <climits>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -18,11 +20,49 @@ struct SarnParserTables {
   int (*const* states)[2];
 };
 
+// Every state's row spread out over one column per symbol that the rows hold: at each place the action that the
+// search of the row finds for that symbol, or for a symbol without a pair the default reduction or noAction.
+// Built once from the rows as they are (the lookups write only the first member of the last pair), so that a
+// lookup costs one load whether the row holds 35 pairs or none.
+class SarnActionIndex {
+ public:
+  static constexpr int16_t noAction = INT16_MIN;
+
+  // What a lookup reads, small enough for the parse loop to keep at hand.
+  struct Columns {
+    int32_t lowestSymbol = 0;
+    uint32_t symbolSpan = 0;
+    uint32_t columns = 1;
+    const uint16_t* columnOfSymbol = nullptr;  // by symbol - lowestSymbol; 0 for a symbol that no row holds
+    const int16_t* actions = nullptr;          // by state * columns + column
+
+    int32_t ActionOf(int32_t state, int32_t token) const {
+      // A token below or above every symbol of the rows wraps to a large offset and finds column 0.
+      auto offset = static_cast<uint32_t>(token) - static_cast<uint32_t>(lowestSymbol);
+      uint32_t column = offset < symbolSpan ? columnOfSymbol[offset] : 0;
+      return actions[static_cast<uint32_t>(state) * columns + column];
+    }
+  };
+
+  // Throws std::length_error for tables whose states or productions do not fit the index's 16 bits.
+  explicit SarnActionIndex(const SarnParserTables& grammar);
+  SarnActionIndex(const SarnActionIndex&) = delete;
+  SarnActionIndex& operator=(const SarnActionIndex&) = delete;
+  const Columns& GetColumns() const { return view; }
+
+ private:
+  Columns view;
+  std::vector<uint16_t> columnStorage;
+  std::vector<int16_t> actionStorage;
+};
+
 namespace sarntables {
 enum : int32_t { flagErrorItem = 1, flagLookahead = 2, flagDefault = 4 };
 constexpr int32_t errorToken = 256;
 // The logger grammar's.
 const SarnParserTables& Logger();
+// Built once, at its first use, and shared by every parser of the logger grammar.
+const SarnActionIndex& LoggerIndex();
 int32_t ProductionCount();  // 105: the grammar's 104 rules and the accept rule
 int32_t StateCount();
 const int (*Production(int32_t p))[2];
@@ -47,7 +87,8 @@ class SarnDAParserBase {
   static constexpr int32_t endOfInput = -1;
   static constexpr int32_t noToken = -2;
 
-  explicit SarnDAParserBase(const SarnParserTables& grammar = sarntables::Logger()) : tables(&grammar) {}
+  // Another grammar than the logger's gets an index of its own.
+  explicit SarnDAParserBase(const SarnParserTables& grammar = sarntables::Logger());
 
   void PushState(int32_t state);
   void PopStates(int32_t count);
@@ -75,6 +116,9 @@ class SarnDAParserBase {
  protected:
   template <class Parser>
   int RunParse(Parser& parser);
+  // The loop of RunParse up to a syntax error (ErrorRecovery__) or the end (Return__).
+  template <class Parser>
+  void ShiftAndReduce(Parser& parser);
   // Pops to a state with an item on the error token, shifts the error token there and reads on until a token
   // that was read anew is shifted. Without such a state, or at the end of the input, the parse aborts.
   template <class Parser>
@@ -91,6 +135,7 @@ class SarnDAParserBase {
   const int (&ProductionOf(int32_t production) const)[2] { return tables->productions[production]; }
 
   int32_t stackIndex = -1;
+  size_t stackCapacity = 0;  // both stacks'
   std::vector<int32_t> stateStack;
   std::vector<wxString> valueStack;
   uint32_t errorCount = 0;
@@ -103,21 +148,36 @@ class SarnDAParserBase {
   wxString pushedBackValue;
 
  private:
+  static constexpr int32_t noAction = SarnActionIndex::noAction;
+
+  // The lookup on given values: the action, or noAction for a syntax error.
+  static int32_t ActionFor(int (*const* rows)[2], const SarnActionIndex::Columns& columns, int32_t state,
+                           int32_t token);
+  // The value parts of pushing a state and of taking the saved token.
+  void PutOnTop(size_t index, int32_t state);
+  void TakeSavedValue();
+  template <class Parser>
+  int32_t ReadToken(Parser& parser);
   void GrowStacks();
 
   const SarnParserTables* tables;  // not owned
+  std::unique_ptr<const SarnActionIndex> ownIndex;
+  const SarnActionIndex* index;  // the logger grammar's or ownIndex
 };
 
 // The steps that run for every token are inline: the loop spends most of its time in them.
 
-inline void SarnDAParserBase::PushState(int32_t state) {
-  ++stackIndex;
-  auto index = static_cast<size_t>(stackIndex);
-  if (index >= stateStack.size()) GrowStacks();
+inline void SarnDAParserBase::PutOnTop(size_t index, int32_t state) {
+  if (index >= stackCapacity) GrowStacks();
   stateStack[index] = state;
   // Handed over, not copied, since values grow with the program; the parse loop sets the current value again
   // after every push.
   HandOver(valueStack[index], currentValue);
+}
+
+inline void SarnDAParserBase::PushState(int32_t state) {
+  ++stackIndex;
+  PutOnTop(static_cast<size_t>(stackIndex), state);
   currentState = state;
 }
 
@@ -134,10 +194,19 @@ inline void SarnDAParserBase::PushToken(int32_t token) {
   currentToken = token;
 }
 
+inline void SarnDAParserBase::TakeSavedValue() {
+  // Most saved values and most current ones are empty: each side is touched only when it holds a text.
+  if (!pushedBackValue.empty()) {
+    currentValue.swap(pushedBackValue);
+    pushedBackValue.clear();
+  } else if (!currentValue.empty()) {
+    currentValue.clear();
+  }
+}
+
 inline void SarnDAParserBase::PopToken() {
   currentToken = pushedBackToken;
-  HandOver(currentValue, pushedBackValue);
-  pushedBackValue.clear();
+  TakeSavedValue();
   pushedBackToken = noToken;
 }
 
@@ -153,17 +222,28 @@ inline void SarnDAParserBase::BeginReduction(int32_t length) {
   }
 }
 
+inline int32_t SarnDAParserBase::ActionFor(int (*const* rows)[2], const SarnActionIndex::Columns& columns,
+                                           int32_t state, int32_t token) {
+  const int32_t action = columns.ActionOf(state, token);
+  // The token in the last slot, where the search of the row would end when no pair holds it. Stored after the
+  // action is read, which then does not wait for the store's address.
+  int(*row)[2] = rows[state];
+  row[row[0][1]][0] = token;
+  return action;
+}
+
 inline int32_t SarnDAParserBase::LookupAction() {
-  int(*row)[2] = tables->states[currentState];
-  const int token = currentToken;
-  int last = row[0][1];
-  // The token in the last slot ends the search without a bound check.
-  row[last][0] = token;
-  int i = 1;
-  while (row[i][0] != token) ++i;
-  if (i < last) return row[i][1];
-  if (row[last][1] < 0) return row[last][1];
-  throw ErrorRecovery__{1};
+  int32_t action = ActionFor(tables->states, index->GetColumns(), currentState, currentToken);
+  if (action == noAction) throw ErrorRecovery__{1};
+  return action;
+}
+
+// Once per token, inlined whole: a call here costs as much as the lookup.
+template <class Parser>
+[[gnu::always_inline]] inline int32_t SarnDAParserBase::ReadToken(Parser& parser) {
+  ++tokensRead;
+  int32_t token = parser.Lex();
+  return token <= 0 ? endOfInput : token;
 }
 
 template <class Parser>
@@ -173,9 +253,7 @@ void SarnDAParserBase::NextToken(Parser& parser) {
     PopToken();
     return;
   }
-  ++tokensRead;
-  int32_t token = parser.Lex();
-  currentToken = token <= 0 ? endOfInput : token;
+  currentToken = ReadToken(parser);
 }
 
 template <class Parser>
@@ -187,21 +265,7 @@ int SarnDAParserBase::RunParse(Parser& parser) {
     for (;;) {
       bool syntaxError = false;
       try {
-        if (StateFlags() & sarntables::flagLookahead) NextToken(parser);
-        int32_t action = LookupAction();
-        if (action > 0) {
-          PushState(action);
-          PopToken();
-        } else if (action < 0) {
-          const auto& [lhs, length] = ProductionOf(-action);
-          // The action reads its symbols' values, which must be on the stack.
-          if (stackIndex < length) Abort();
-          parser.ExecuteAction(-action);
-          currentToken = lhs;
-          PopStates(length);
-        } else {
-          throw Return__{0};
-        }
+        ShiftAndReduce(parser);
       } catch (const ErrorRecovery__&) {
         syntaxError = true;
       }
@@ -209,6 +273,70 @@ int SarnDAParserBase::RunParse(Parser& parser) {
     }
   } catch (const Return__& result) {
     return result.value;
+  }
+}
+
+// The steps of the loop, on copies of the stack index, the state and both tokens that stay in registers: the
+// sentinel's store could change any int member, so steps on the members would load them all again after each
+// lookup. The members are brought up to date before the parser is called and before a signal is thrown.
+template <class Parser>
+void SarnDAParserBase::ShiftAndReduce(Parser& parser) {
+  int (*const* rows)[2] = tables->states;
+  const SarnActionIndex::Columns columns = index->GetColumns();
+  int32_t top = stackIndex;
+  int32_t state = currentState;
+  int32_t token = currentToken;
+  int32_t saved = pushedBackToken;
+  auto update = [&] {
+    stackIndex = top;
+    currentState = state;
+    currentToken = token;
+    pushedBackToken = saved;
+  };
+  for (;;) {
+    // Get the next token, when the state needs one.
+    if (token == noToken && (rows[state][0][0] & sarntables::flagLookahead)) {
+      if (saved != noToken) {
+        token = saved;
+        saved = noToken;
+        TakeSavedValue();
+      } else {
+        update();
+        token = ReadToken(parser);
+      }
+    }
+    const int32_t action = ActionFor(rows, columns, state, token);
+    if (action > 0) {
+      // Shift: push the state, then take the saved token.
+      ++top;
+      PutOnTop(static_cast<size_t>(top), action);
+      state = action;
+      token = saved;
+      saved = noToken;
+      TakeSavedValue();
+    } else if (action == noAction) {
+      update();
+      throw ErrorRecovery__{1};
+    } else if (action < 0) {
+      // Reduce: the action, whose start saves a present lookahead; the nonterminal becomes the token; the pops.
+      const auto& [lhs, length] = ProductionOf(-action);
+      update();
+      // The action reads its symbols' values, which must be on the stack.
+      if (top < length) Abort();
+      parser.ExecuteAction(-action);
+      top = stackIndex;
+      saved = pushedBackToken;
+      token = lhs;
+      if (top < length) {
+        update();
+        Abort();
+      }
+      top -= length;
+      state = stateStack[static_cast<size_t>(top)];
+    } else {
+      update();
+      throw Return__{0};
+    }
   }
 }
 

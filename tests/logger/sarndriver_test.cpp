@@ -170,6 +170,34 @@ TEST(SarnDriverStacks, AReductionPastTheBottomAborts) {
   EXPECT_EQ(parser.reports, 0);
 }
 
+// The index gives, for every state and every token, what the search of the state's row finds: the action of the
+// first pair that holds the token, else the default reduction, else none.
+TEST(SarnDriverIndex, AgreesWithTheSearchOfEveryRow) {
+  static const int productions[][2] = {{0, 0}, {311, 1}};
+  static int twice[][2] = {{sarntables::flagLookahead | sarntables::flagDefault, 3}, {NUM, 1}, {NUM, 0}, {0, -1}};
+  static int empty[][2] = {{0, 1}, {0, 0}};
+  static int (*const states[])[2] = {twice, empty};
+  const SarnParserTables handMade{1, productions, 2, states};
+  auto search = [](int (*row)[2], int32_t token) {
+    for (int i = 1; i < row[0][1]; ++i) {
+      if (row[i][0] == token) return row[i][1];
+    }
+    return row[row[0][1]][1] < 0 ? row[row[0][1]][1] : SarnActionIndex::noAction;
+  };
+  std::vector<int32_t> tokens{INT32_MIN, INT32_MAX, 999};
+  for (int32_t token = -3; token <= 346; ++token) tokens.push_back(token);
+  for (const SarnParserTables* tables : {&sarntables::Logger(), &recovery::tables, &handMade}) {
+    SarnActionIndex index(*tables);
+    for (int32_t s = 0; s < tables->stateCount; ++s) {
+      for (int32_t token : tokens) {
+        ASSERT_EQ(index.GetColumns().ActionOf(s, token), search(tables->states[s], token))
+            << "state " << s << ", token " << token;
+      }
+    }
+  }
+  EXPECT_EQ(SarnActionIndex(handMade).GetColumns().ActionOf(0, NUM), 1);
+}
+
 TEST(SarnDriverStacks, BothStacksGrowInStepsOfFour) {
   cTokenStreamParser parser(recovery::tables, {});
   struct Step {

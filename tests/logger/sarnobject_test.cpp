@@ -105,6 +105,15 @@ TEST(SarnBatchParserObject, TheProgramWideTablesAreFilledOnce) {
   // a refill would have freed the entry (the sanitizer reports the read) or moved it
   EXPECT_EQ(mov->opcode, 0x80);
   EXPECT_EQ(FindSarnInstruction("MOV"), mov);
+  // the names hold what their source rows say, and nothing that differs from a row only in case
+  size_t count = 0;
+  const SarnPredefinedRow* rows = SarnPredefinedRows(count);
+  for (size_t i = 0; i < count; ++i) {
+    SarnPredefined found = LookupSarnPredefined(rows[i].name);
+    EXPECT_EQ(found.kind, rows[i].kind) << rows[i].name;
+    EXPECT_EQ(found.code, rows[i].code) << rows[i].name;
+    EXPECT_EQ(LookupSarnPredefined(wxString(rows[i].name).Lower() + "_").kind, 0) << rows[i].name;
+  }
   testing::internal::CaptureStderr();
   EXPECT_EQ(second.Compile(), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

@@ -166,6 +166,41 @@ TEST(SarnNames, TheTableHoldsEveryNameOnce) {
   EXPECT_EQ(LookupSarnPredefined("fo").kind, 0);
 }
 
+// The rows, in their order, against the logger dialect's list of names: name, kind, code, value type.
+TEST(SarnNames, TheRowsAreTheDialectsNames) {
+  struct Row {
+    std::string name;
+    int32_t kind, code, valueType;
+    bool operator==(const Row&) const = default;
+  };
+  const Row expected[] = {
+      // clang-format off
+      {"AI", 1, 256, 0}, {"A", 1, 257, 0}, {"MI", 1, 259, 0}, {"EF", 1, 260, 0}, {"SLO", 1, 261, 0},
+      {"MEA", 1, 263, 0}, {"G", 1, 264, 0}, {"CI", 1, 265, 0}, {"FOM", 1, 266, 0}, {"SI", 1, 267, 0},
+      {"SW", 1, 268, 0}, {"FRI", 1, 269, 0}, {"FRW", 1, 270, 0}, {"DAY", 1, 272, 0}, {"ICD", 1, 273, 0},
+      {"ICW", 1, 274, 0}, {"ICL", 1, 275, 0}, {"LCW", 1, 276, 0}, {"LCI", 1, 277, 0}, {"EPAR", 1, 278, 0},
+      {"DCT", 1, 279, 0}, {"FR", 1, 280, 0}, {"MLF", 1, 281, 0}, {"M", 1, 282, 0}, {"ICR", 1, 284, 0},
+      {"IC", 1, 285, 0}, {"LCR", 1, 286, 0}, {"LC", 1, 287, 0}, {"AY", 1, 288, 0}, {"AW", 1, 291, 0},
+      {"C", 1, 34816, 0}, {"FOFM", 1, 34817, 0}, {"S", 1, 34818, 0}, {"DT", 1, 34819, 0},
+      {"CC", 1, 34820, 0}, {"CurrentChannel", 1, 34822, 0}, {"CW", 1, 34823, 0},
+      {"DEVICELATITUDE", 1, 34826, 0}, {"DEVICELONGITUDE", 1, 34827, 0}, {"TIMEOFFSET", 1, 34828, 0},
+      {"NOW", 2, 34821, 0}, {"CALCSUNRISE", 2, 34824, 0}, {"CALCSUNSET", 2, 34825, 0},
+      {"cFt", 2, 384, 1}, {"cPar", 2, 385, 2}, {"cTemp", 2, 386, 3}, {"F", 2, 387, 6},
+      {"FmPrime", 2, 388, 7}, {"PAR", 2, 389, 8}, {"Temp", 2, 390, 9}, {"YII", 2, 391, 10},
+      {"ETR", 2, 392, 11}, {"Fo", 2, 393, 23}, {"Fm", 2, 394, 24}, {"Fv", 2, 395, 25},
+      {"EtrFactor", 2, 396, 13}, {"FoPrime", 2, 397, 12}, {"qP", 2, 398, 16}, {"qN", 2, 399, 17},
+      {"qL", 2, 400, 18}, {"NPQ", 2, 401, 19}, {"YNO", 2, 402, 20}, {"YNPQ", 2, 403, 21},
+      {"cUbat", 2, 404, 197}, {"cAirHum", 2, 405, 63}, {"AirHum", 2, 406, 75},
+      // clang-format on
+  };
+  size_t count = 0;
+  const SarnPredefinedRow* rows = SarnPredefinedRows(count);
+  ASSERT_EQ(count, std::size(expected));
+  for (size_t i = 0; i < count; ++i) {
+    EXPECT_EQ((Row{rows[i].name, rows[i].kind, rows[i].code, rows[i].valueType}), expected[i]) << "row " << i;
+  }
+}
+
 TEST(SarnNames, MeasuredValuesCarryTheirValueTypesNames) {
   size_t count = 0;
   const SarnPredefinedRow* rows = SarnPredefinedRows(count);

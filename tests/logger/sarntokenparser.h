@@ -38,10 +38,10 @@ inline std::vector<int> Codes(const std::vector<Token>& tokens) {
 class cTokenStreamParser : public SarnDAParserBase {
  public:
   cTokenStreamParser(const SarnParserTables& grammar, std::vector<Token> stream)
-      : SarnDAParserBase(grammar), owned(std::move(stream)), tokens(&owned) {}
+      : SarnDAParserBase(grammar), owned(std::move(stream)), tokens(&owned), tokenCount(owned.size()) {}
   // Reads a stream that outlives the parser, without copying it; records no reductions.
   cTokenStreamParser(const SarnParserTables& grammar, const std::vector<Token>* stream)
-      : SarnDAParserBase(grammar), tokens(stream), recording(false) {}
+      : SarnDAParserBase(grammar), tokens(stream), tokenCount(stream ? stream->size() : 0), recording(false) {}
 
   int Parse() { return RunParse(*this); }
 
@@ -53,8 +53,9 @@ class cTokenStreamParser : public SarnDAParserBase {
   std::vector<std::string> seen;
   size_t tokensTaken = 0;
 
-  int32_t Lex() {
-    if (tokensTaken >= tokens->size()) return 0;
+  // Inlined into the loop, as the driver's own steps are, so that the benchmark weighs the driver alone.
+  [[gnu::always_inline]] int32_t Lex() {
+    if (tokensTaken >= tokenCount) return 0;
     const Token& token = (*tokens)[tokensTaken++];
     // Bare codes cost the driver no text copy, as they cost bison's parser none.
     if (!token.text.empty() || !currentValue.empty()) currentValue = token.text;
@@ -62,11 +63,7 @@ class cTokenStreamParser : public SarnDAParserBase {
   }
   void ExecuteAction(int32_t production) {
     int32_t length = ProductionOf(production)[1];
-    if (recordTexts) {
-      std::string texts;
-      for (int32_t k = length - 1; k >= 0; --k) texts += (texts.empty() ? "" : " ") + ValueBelowTop(k).utf8_string();
-      seen.push_back(texts);
-    }
+    if (recordTexts) RecordTexts(length);
     BeginReduction(length);
     if (recording) reductions.push_back(production);
   }
@@ -74,8 +71,16 @@ class cTokenStreamParser : public SarnDAParserBase {
   void ReportSyntaxError() { RecoverFromSyntaxError(*this); }
 
  private:
+  // Out of line, so that the action that records nothing stays as small as the benchmark's actions must be.
+  [[gnu::noinline]] void RecordTexts(int32_t length) {
+    std::string texts;
+    for (int32_t k = length - 1; k >= 0; --k) texts += (texts.empty() ? "" : " ") + ValueBelowTop(k).utf8_string();
+    seen.push_back(texts);
+  }
+
   std::vector<Token> owned;
   const std::vector<Token>* tokens;
+  size_t tokenCount;
   bool recording = true;
 };
 
