@@ -60,6 +60,8 @@ class cVTNumber : public cVTNumberBase {
   std::ostream& Print(std::ostream& out) const override;
   cValuePointer Clone() const override;
   cNumber GetNumber() const override { return number; }
+  // GetNumber without the virtual call, for the step loop.
+  cNumber StoredNumber() const { return number; }
   void SetNumber(cNumber n) { number = n; }
 
  private:
@@ -194,6 +196,11 @@ inline const cVTNumberBase* AsNumber(const cVTBase* value) {
   eValueKind kind = value->Kind();
   bool number = kind == eValueKind::Number || kind == eValueKind::Var || kind == eValueKind::VarCh;
   return number ? static_cast<const cVTNumberBase*>(value) : nullptr;
+}
+// What GetNumber gives, without a virtual call: a literal's number at once, a variable's from its scope.
+inline cNumber NumberOf(const cVTNumberBase& number) {
+  if (number.Kind() == eValueKind::Number) return static_cast<const cVTNumber&>(number).StoredNumber();
+  return static_cast<const cVTVarBase&>(number).cVTVarBase::GetNumber();
 }
 // The value as a numeric variable, with or without a channel, else null.
 inline const cVTVarBase* AsNumericVariable(const cVTBase* value) {

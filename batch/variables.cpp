@@ -95,7 +95,18 @@ cNumber* cVariables::BatchSlot(const cVTVarBase& var) {
   return &it->second;
 }
 
+cNumber* cVariables::KnownBatchSlot(const cVTVarBase& var) const {
+  // Only a name that was last found a batch variable, with no frame open that could hold it as a local and
+  // no device registered since, goes straight to its entry; anything else takes the whole order of names.
+  const cVTVarBase::Slot& slot = var.slot;
+  if (slot.batch == nullptr || localDepth != 0 || var.GetScope() != this) return nullptr;
+  if (slot.builtIn != static_cast<int32_t>(eBuiltIn::None) || var.Kind() != eValueKind::Var) return nullptr;
+  if (slot.deviceVariable || slot.nameStamp != cCommandNameTable::ChangeCount()) return nullptr;
+  return slot.batch;
+}
+
 cNumber cVariables::GetNumericValue(const cVTVarBase& var) {
+  if (const cNumber* known = KnownBatchSlot(var)) return *known;
   if (const cNumber* local = LocalSlot(var)) return *local;
   eBuiltIn builtIn = BuiltInOf(var);
   if (builtIn != eBuiltIn::None) return ReadBuiltIn(builtIn, *this);
@@ -110,6 +121,11 @@ cNumber cVariables::GetNumericValue(const cVTVarBase& var) {
 }
 
 void cVariables::SetNumericValue(const cVTVarBase& var, cNumber value) {
+  if (cNumber* known = KnownBatchSlot(var)) {
+    TellListener(var.GetBaseName(), value);
+    *known = value;
+    return;
+  }
   if (cNumber* local = LocalSlot(var)) {
     *local = value;
     return;
