@@ -96,6 +96,8 @@ class cVTVarBase : public cVTNumberBase {
     // devices register names while a program runs, so a changed count asks again.
     uint64_t nameStamp = 0;
     bool deviceVariable = false;
+    // The change count at which the whole search last ended at the batch entry; 0 is never current.
+    uint64_t batchStamp = 0;
   };
   mutable Slot slot;
 

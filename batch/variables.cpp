@@ -96,13 +96,18 @@ cNumber* cVariables::BatchSlot(const cVTVarBase& var) {
 }
 
 cNumber* cVariables::KnownBatchSlot(const cVTVarBase& var) const {
-  // Only a name that was last found a batch variable, with no frame open that could hold it as a local and
-  // no device registered since, goes straight to its entry; anything else takes the whole order of names.
+  // Only a name whose search last ended at its batch entry, with no frame open that could hold it as a
+  // local and no device registered since, goes straight there; anything else takes the whole order of names.
   const cVTVarBase::Slot& slot = var.slot;
-  if (slot.batch == nullptr || localDepth != 0 || var.GetScope() != this) return nullptr;
-  if (slot.builtIn != static_cast<int32_t>(eBuiltIn::None) || var.Kind() != eValueKind::Var) return nullptr;
-  if (slot.deviceVariable || slot.nameStamp != cCommandNameTable::ChangeCount()) return nullptr;
+  if (localDepth != 0 || slot.batchStamp != cCommandNameTable::ChangeCount() || var.GetScope() != this) return nullptr;
   return slot.batch;
+}
+
+cNumber* cVariables::SearchedBatchSlot(const cVTVarBase& var) {
+  // Reached only past the local, built-in and device steps, whose answers are current at nameStamp.
+  cNumber* batch = BatchSlot(var);
+  if (batch != nullptr && var.GetScope() == this) var.slot.batchStamp = var.slot.nameStamp;
+  return batch;
 }
 
 cNumber cVariables::GetNumericValue(const cVTVarBase& var) {
@@ -116,7 +121,7 @@ cNumber cVariables::GetNumericValue(const cVTVarBase& var) {
     n.SetFromText(GetVariableStore()->GetValueText(var.GetName()));
     return n;
   }
-  const cNumber* batch = BatchSlot(var);
+  const cNumber* batch = SearchedBatchSlot(var);
   return batch == nullptr ? cNumber() : *batch;
 }
 
@@ -131,7 +136,7 @@ void cVariables::SetNumericValue(const cVTVarBase& var, cNumber value) {
     return;
   }
   if (WriteBuiltInOrDevice(var, value)) return;
-  cNumber* batch = BatchSlot(var);
+  cNumber* batch = SearchedBatchSlot(var);
   if (batch == nullptr) return;
   TellListener(var.GetBaseName(), value);
   *batch = value;
