@@ -7,13 +7,13 @@ cAssignNode::cAssignNode(const cValuePointer& target) {
 }
 
 cNode* cAssignNode::Clone() const {
-  auto copy = new cAssignNode(cValuePointer());
+  auto copy = new cAssignNode();
   CopyInnerInto(*copy);
   return copy;
 }
 
 void cAssignNode::Evaluate(cBatchRunContext& context) {
-  SetDone(true);
+  done = true;
   if (children.size() != 1) {
     context.ReportError("Error childcount of assign node not 1");
     return;
@@ -31,13 +31,13 @@ cStringAssignNode::cStringAssignNode(const cValuePointer& target) {
 }
 
 cNode* cStringAssignNode::Clone() const {
-  auto copy = new cStringAssignNode(cValuePointer());
+  auto copy = new cStringAssignNode();
   CopyInnerInto(*copy);
   return copy;
 }
 
 void cStringAssignNode::Evaluate(cBatchRunContext& context) {
-  SetDone(true);
+  done = true;
   if (children.size() != 1) {
     context.ReportError("Error childcount of string assign node not 1");
     return;

@@ -12,6 +12,10 @@ class cAssignNode : public cInnerNode {
   cNode* Clone() const override;
   void Evaluate(cBatchRunContext& context) override;
   bool EvaluatesPlainly() const override { return true; }
+
+ private:
+  // For Clone, which copies the target itself: no empty value made only to be replaced.
+  cAssignNode() = default;
 };
 
 class cStringAssignNode : public cInnerNode {
@@ -23,4 +27,7 @@ class cStringAssignNode : public cInnerNode {
   cNode* Clone() const override;
   void Evaluate(cBatchRunContext& context) override;
   bool EvaluatesPlainly() const override { return true; }
+
+ private:
+  cStringAssignNode() = default;
 };

@@ -60,11 +60,11 @@ cNode* cBinOpNode::Clone() const {
 
 cNumber cBinOpNode::OperandNumber(size_t i) const {
   auto number = AsNumber(ChildValue(i));
-  return number != nullptr ? number->GetNumber() : cNumber::None();
+  return number != nullptr ? NumberOf(*number) : cNumber::None();
 }
 
 void cBinOpNode::Evaluate(cBatchRunContext& context) {
-  SetDone(true);
+  done = true;
   if (children.size() != 2) {
     context.ReportError("error evaluating bin op node, childcount not 2");
     return;
@@ -76,7 +76,7 @@ void cBinOpNode::Evaluate(cBatchRunContext& context) {
     return;
   }
   cNumber result;
-  if (!ApplyBinary(op, left->GetNumber(), right->GetNumber(), result)) {
+  if (!ApplyBinary(op, NumberOf(*left), NumberOf(*right), result)) {
     context.ReportError("BinOpNode has unknown operation");
     return;
   }
@@ -90,7 +90,7 @@ cNode* cUnOpNode::Clone() const {
 }
 
 void cUnOpNode::Evaluate(cBatchRunContext& context) {
-  SetDone(true);
+  done = true;
   if (children.size() != 1) {
     context.ReportError("error evaluating un op node");
     return;
@@ -98,7 +98,7 @@ void cUnOpNode::Evaluate(cBatchRunContext& context) {
   auto operand = AsNumber(ChildValue(0));
   if (operand == nullptr) return;
   cNumber result;
-  if (!ApplyUnary(op, operand->GetNumber(), result)) {
+  if (!ApplyUnary(op, NumberOf(*operand), result)) {
     context.ReportError("UnOpNode has unknown operation");
     return;
   }
@@ -112,7 +112,7 @@ cNode* cStringNode::Clone() const {
 }
 
 void cStringNode::Evaluate(cBatchRunContext&) {
-  SetDone(true);
+  done = true;
   wxString& text = SetTextValue();
   for (size_t i = 0; i < children.size(); ++i) {
     cVTBase* part = ChildValue(i);
@@ -130,7 +130,7 @@ cNode* cStringOpNode::Clone() const {
 }
 
 void cStringOpNode::Evaluate(cBatchRunContext& context) {
-  SetDone(true);
+  done = true;
   if (children.size() != 2) {
     context.ReportError("error evaluating string op node, childcount not 2");
     return;

@@ -168,7 +168,11 @@ void cInnerNode::EvaluateWhole(cBatchRunContext& context) {
   for (auto& child : children)
     if (!child->IsDone()) static_cast<cInnerNode*>(child.Get())->EvaluateWhole(context);
   Evaluate(context);
-  RearmChildren();
+  // Below a plain node every child is a leaf, which stays done, or a plain node, whose SetDone sets only
+  // the flag: re-armed without a call per child.
+  stepCursor = 0;
+  for (auto& child : children)
+    if (child->Kind() != eNodeKind::Leaf) child->done = false;
 }
 
 void cInnerNode::CountPlainVisits() const {
@@ -213,7 +217,14 @@ void cInnerNode::CopyInnerInto(cInnerNode& copy) const {
   CopyNodeInto(copy);
   copy.done = done;
   copy.children.reserve(children.size());
-  for (const auto& child : children) copy.AddChild(cNodePointer(child, cNodePointer::CloneTree{}));
+  // Appended as AddChild would, without forgetting answers up the tree: the copy is fresh and knows none.
+  for (const auto& child : children) {
+    if (!child) continue;
+    cNode* clone = child->Clone();
+    copy.children.emplace_back(clone);
+    clone->parent = &copy;
+    clone->indexInParent = static_cast<int32_t>(copy.children.size() - 1);
+  }
   copy.containsYield = containsYield;
   // Asked of the original, so that the next copy of a subroutine has the answers at once.
   IsPlainExpression();
@@ -240,15 +251,11 @@ void cInnerNode::AddChild(const cNodePointer& child) {
   }
 }
 
-cVTBase* cInnerNode::ChildValue(size_t i) const {
-  if (i >= children.size() || !children[i]) return nullptr;
-  return children[i]->value.Get();
-}
-
 void cInnerNode::RearmChildren() {
   stepCursor = 0;
+  // A leaf is always done: nothing to re-arm.
   for (auto& child : children)
-    if (child) child->SetDone(false);
+    if (child && child->Kind() != eNodeKind::Leaf) child->SetDone(false);
 }
 
 wxString cLineEndNode::GetDescription() const { return wxString::Format("Line end node (%d)", lineNr); }

@@ -141,7 +141,10 @@ class cInnerNode : public cNode {
   // Appends a shared copy and becomes its parent; an empty pointer is ignored.
   void AddChild(const cNodePointer& child);
   // The value of child i, null when it has none or there is no such child.
-  cVTBase* ChildValue(size_t i) const;
+  cVTBase* ChildValue(size_t i) const {
+    if (i >= children.size() || !children[i]) return nullptr;
+    return children[i]->value.Get();
+  }
   // Re-arms every child for the next pass.
   void RearmChildren();
 

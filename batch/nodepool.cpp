@@ -14,18 +14,21 @@
 
 namespace nodepool {
 
+// Zero before any code runs, and never destroyed, so a node deleted late at exit still finds its list.
+constinit detail::FreeBlock* detail::freeHeads[detail::kClasses] = {};
+
 namespace {
 
-constexpr std::size_t kGrain = 16;
-constexpr std::size_t kClasses = 16;  // blocks of up to 256 bytes; larger ones come from the heap
+using detail::ClassOf;
+using detail::FreeBlock;
+using detail::kClasses;
+using detail::kGrain;
+using detail::Pooled;
+
 constexpr std::size_t kSlabBytes = 16 * 1024;
 
-struct FreeBlock {
-  FreeBlock* next;
-};
-
 struct Pool {
-  FreeBlock* heads[kClasses] = {};
+  FreeBlock** heads = detail::freeHeads;
   // Never given back, so that a node deleted late at exit still lands in live memory.
   std::vector<char*> slabs;
 };
@@ -34,10 +37,6 @@ Pool& ThePool() {
   static Pool* pool = new Pool();
   return *pool;
 }
-
-std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
-
-bool Pooled(std::size_t size) { return size != 0 && size <= kClasses * kGrain; }
 
 std::size_t BlockBytes(std::size_t sizeClass) { return (sizeClass + 1) * kGrain; }
 

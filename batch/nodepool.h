@@ -20,12 +20,49 @@ inline constexpr bool kForNodes = false;
 inline constexpr bool kForNodes = true;
 #endif
 
-inline void* AllocateNode(std::size_t size) { return kForNodes ? Allocate(size) : ::operator new(size); }
+namespace detail {
+inline constexpr std::size_t kGrain = 16;
+inline constexpr std::size_t kClasses = 16;  // blocks of up to 256 bytes; larger ones come from the heap
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+// The first free block of each size class. Kept where the inline paths below reach it without a call: a
+// subroutine's copy takes and gives back thousands of blocks at once.
+extern FreeBlock* freeHeads[kClasses];
+
+constexpr bool Pooled(std::size_t size) { return size != 0 && size <= kClasses * kGrain; }
+constexpr std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
+}  // namespace detail
+
+inline void* AllocateNode(std::size_t size) {
+  if constexpr (kForNodes) {
+    if (detail::Pooled(size)) {
+      detail::FreeBlock*& head = detail::freeHeads[detail::ClassOf(size)];
+      if (detail::FreeBlock* block = head) {
+        head = block->next;
+        return block;
+      }
+    }
+    return Allocate(size);
+  } else {
+    return ::operator new(size);
+  }
+}
 inline void FreeNode(void* block, std::size_t size) {
-  if (kForNodes)
+  if constexpr (kForNodes) {
+    if (block != nullptr && detail::Pooled(size)) {
+      auto freed = static_cast<detail::FreeBlock*>(block);
+      detail::FreeBlock*& head = detail::freeHeads[detail::ClassOf(size)];
+      freed->next = head;
+      head = freed;
+      return;
+    }
     Free(block, size);
-  else
+  } else {
     ::operator delete(block);
+  }
 }
 
 // For the nodes' child lists, which a copy makes as often as nodes.

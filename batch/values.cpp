@@ -29,7 +29,7 @@ void cVTVarBase::SetValue(const cValuePointer& value) const {
     WriteTraceLine("Error in cVTVarBase::SetValue");
     return;
   }
-  scope->SetNumericValue(*this, number->GetNumber());
+  scope->SetNumericValue(*this, NumberOf(*number));
 }
 
 cValuePointer cVTVar::Clone() const { return cValuePointer(new cVTVar(GetBaseName(), GetScope())); }

@@ -60,6 +60,8 @@ class cVTNumber : public cVTNumberBase {
   std::ostream& Print(std::ostream& out) const override;
   cValuePointer Clone() const override;
   cNumber GetNumber() const override { return number; }
+  // GetNumber without the virtual call, for the step loop.
+  cNumber StoredNumber() const { return number; }
   void SetNumber(cNumber n) { number = n; }
 
  private:
@@ -94,6 +96,8 @@ class cVTVarBase : public cVTNumberBase {
     // devices register names while a program runs, so a changed count asks again.
     uint64_t nameStamp = 0;
     bool deviceVariable = false;
+    // The change count at which the whole search last ended at the batch entry; 0 is never current.
+    uint64_t batchStamp = 0;
   };
   mutable Slot slot;
 
@@ -194,6 +198,11 @@ inline const cVTNumberBase* AsNumber(const cVTBase* value) {
   eValueKind kind = value->Kind();
   bool number = kind == eValueKind::Number || kind == eValueKind::Var || kind == eValueKind::VarCh;
   return number ? static_cast<const cVTNumberBase*>(value) : nullptr;
+}
+// What GetNumber gives, without a virtual call: a literal's number at once, a variable's from its scope.
+inline cNumber NumberOf(const cVTNumberBase& number) {
+  if (number.Kind() == eValueKind::Number) return static_cast<const cVTNumber&>(number).StoredNumber();
+  return static_cast<const cVTVarBase&>(number).cVTVarBase::GetNumber();
 }
 // The value as a numeric variable, with or without a channel, else null.
 inline const cVTVarBase* AsNumericVariable(const cVTBase* value) {

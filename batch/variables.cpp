@@ -95,7 +95,23 @@ cNumber* cVariables::BatchSlot(const cVTVarBase& var) {
   return &it->second;
 }
 
+cNumber* cVariables::KnownBatchSlot(const cVTVarBase& var) const {
+  // Only a name whose search last ended at its batch entry, with no frame open that could hold it as a
+  // local and no device registered since, goes straight there; anything else takes the whole order of names.
+  const cVTVarBase::Slot& slot = var.slot;
+  if (localDepth != 0 || slot.batchStamp != cCommandNameTable::ChangeCount() || var.GetScope() != this) return nullptr;
+  return slot.batch;
+}
+
+cNumber* cVariables::SearchedBatchSlot(const cVTVarBase& var) {
+  // Reached only past the local, built-in and device steps, whose answers are current at nameStamp.
+  cNumber* batch = BatchSlot(var);
+  if (batch != nullptr && var.GetScope() == this) var.slot.batchStamp = var.slot.nameStamp;
+  return batch;
+}
+
 cNumber cVariables::GetNumericValue(const cVTVarBase& var) {
+  if (const cNumber* known = KnownBatchSlot(var)) return *known;
   if (const cNumber* local = LocalSlot(var)) return *local;
   eBuiltIn builtIn = BuiltInOf(var);
   if (builtIn != eBuiltIn::None) return ReadBuiltIn(builtIn, *this);
@@ -105,17 +121,22 @@ cNumber cVariables::GetNumericValue(const cVTVarBase& var) {
     n.SetFromText(GetVariableStore()->GetValueText(var.GetName()));
     return n;
   }
-  const cNumber* batch = BatchSlot(var);
+  const cNumber* batch = SearchedBatchSlot(var);
   return batch == nullptr ? cNumber() : *batch;
 }
 
 void cVariables::SetNumericValue(const cVTVarBase& var, cNumber value) {
+  if (cNumber* known = KnownBatchSlot(var)) {
+    TellListener(var.GetBaseName(), value);
+    *known = value;
+    return;
+  }
   if (cNumber* local = LocalSlot(var)) {
     *local = value;
     return;
   }
   if (WriteBuiltInOrDevice(var, value)) return;
-  cNumber* batch = BatchSlot(var);
+  cNumber* batch = SearchedBatchSlot(var);
   if (batch == nullptr) return;
   TellListener(var.GetBaseName(), value);
   *batch = value;

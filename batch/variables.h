@@ -72,6 +72,11 @@ class cVariables : public cCommandProcessor {
   // The innermost frame's entry of the reference's base name, through its slot while that frame keeps the
   // names it had when the slot was filled.
   cNumber* LocalSlot(const cVTVarBase& var);
+  // The batch variable's entry when the slot proves that every earlier step of the search would miss;
+  // null when the search must run.
+  cNumber* KnownBatchSlot(const cVTVarBase& var) const;
+  // BatchSlot as the last step of a full search, which lets the next access of the name start there.
+  cNumber* SearchedBatchSlot(const cVTVarBase& var);
   // The batch variable's entry, kept in the slot once found; null for a name that is none.
   cNumber* BatchSlot(const cVTVarBase& var);
   // The built-in and device steps of an assignment; false when the name is neither.
