@@ -1,6 +1,8 @@
 // Test main of the window tests: a wxApp on the display (Xvfb in the test command), in a private HOME.
 #include "support/testsupport.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
@@ -19,6 +21,10 @@ int main(int argc, char** argv) {
   // ctest lists the tests before it runs them, possibly with no display at hand.
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   qvtest::EnterTemporaryHome();
+  // Fixtures set TZ while the toolkit's worker threads read the environment. Adding a variable can move the
+  // environment's array under such a reader; replacing one that exists cannot. An absent TZ and this value
+  // both mean the system's zone.
+  setenv("TZ", ":/etc/localtime", 0);
   if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
     fprintf(stderr, "the window system could not be started (is DISPLAY set?)\n");
     qvtest::LeaveTemporaryHome();
