@@ -25,6 +25,7 @@ bool EvaluatedAtOnce(const cNode& cond, cNode* child, cBatchRunContext& context)
 
 cCondNode::cCondNode(int32_t kind, int32_t minChildren)
     : kind(kind), phase(InitialPhase(kind)), minChildren(minChildren) {
+  searchByState = true;
   cCondNode::BuildRoleMap();
 }
 
@@ -121,58 +122,63 @@ void cCondNode::EnterBody() {
 }
 
 bool cCondNode::Step(cBatchRunContext& context, cNode*& next) {
-  cNode* child = RoleChild(phase);
-  if (child == nullptr) {
-    if (phase != phaseDone) ReportCondStepError(context, "Did not find child, cond: %d", phase);
-    next = parent;
-    SetDone(true);
-    RearmChildren();
-    return true;
-  }
-  next = child;
-  switch (phase) {
-    case phaseInit:
-      if (InitOnce()) {
-        phase = phaseEvaluate;
-        return true;
-      }
-      [[fallthrough]];
-    case phaseStep:
-      RearmStep();
-      if (cNode* step = RoleChild(roleStep)) {
-        next = step;
-        phase = phaseEvaluate;
-        return EvaluatedAtOnce(*this, step, context) ? Step(context, next) : true;
-      }
-      ReportCondStepError(context, "Did not find InitCond-Tree: %d", phase);
+  // A child evaluated at once hands straight back: the loop takes this node's next step.
+  for (;;) {
+    cNode* child = RoleChild(phase);
+    if (child == nullptr) {
+      if (phase != phaseDone) ReportCondStepError(context, "Did not find child, cond: %d", phase);
       next = parent;
       SetDone(true);
-      return true;
-    case phaseEvaluate:
-      phase = phaseDecide;
-      return EvaluatedAtOnce(*this, child, context) ? Step(context, next) : true;
-    case phaseDecide: {
-      bool holds = ConditionHolds();
-      if (holds != (kind == kindDo)) {
-        cNode* body = RoleChild(roleBody);
-        if (body != nullptr && body->ContainsYield())
-          phase = phaseBody;
-        else
-          EnterBody();
-      } else if (HasFalseBranch()) {
-        phase = phaseFalseBranch;
-      } else {
-        SetDone(true);
-      }
-      if (cNode* condition = RoleChild(roleCondition)) condition->SetDone(false);
+      RearmChildren();
       return true;
     }
-    case phaseBody: EnterBody(); return true;
-    case phaseFalseBranch:
-      SetDone(true);
-      child->SetDone(false);
-      return true;
-    default: return true;
+    next = child;
+    switch (phase) {
+      case phaseInit:
+        if (InitOnce()) {
+          phase = phaseEvaluate;
+          return true;
+        }
+        [[fallthrough]];
+      case phaseStep:
+        RearmStep();
+        if (cNode* step = RoleChild(roleStep)) {
+          next = step;
+          phase = phaseEvaluate;
+          if (EvaluatedAtOnce(*this, step, context)) continue;
+          return true;
+        }
+        ReportCondStepError(context, "Did not find InitCond-Tree: %d", phase);
+        next = parent;
+        SetDone(true);
+        return true;
+      case phaseEvaluate:
+        phase = phaseDecide;
+        if (EvaluatedAtOnce(*this, child, context)) continue;
+        return true;
+      case phaseDecide: {
+        bool holds = ConditionHolds();
+        if (holds != (kind == kindDo)) {
+          cNode* body = RoleChild(roleBody);
+          if (body != nullptr && body->ContainsYield())
+            phase = phaseBody;
+          else
+            EnterBody();
+        } else if (HasFalseBranch()) {
+          phase = phaseFalseBranch;
+        } else {
+          SetDone(true);
+        }
+        if (cNode* condition = RoleChild(roleCondition)) condition->SetDone(false);
+        return true;
+      }
+      case phaseBody: EnterBody(); return true;
+      case phaseFalseBranch:
+        SetDone(true);
+        child->SetDone(false);
+        return true;
+      default: return true;
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 #include "batch/nodepool.h"
 #include "batch/runcontext.h"
 
+#include <typeinfo>
+
 cNodePointer::cNodePointer(cNode* node) : object(node) {
   if (object != nullptr) ++object->holders;
 }
@@ -47,13 +49,12 @@ const cValuePointer& SharedEmptyValue() {
   return *empty;
 }
 
-// Out of the step loop's way: building the text is far dearer than the step.
-[[gnu::cold]] [[gnu::noinline]] void ReportInnerStepError(cBatchRunContext& context, const wxString& before,
-                                                          const cNode& node, const wxString& after) {
+}  // namespace
+
+void ReportInnerStepError(cBatchRunContext& context, const wxString& before, const cNode& node,
+                          const wxString& after) {
   context.ReportError(before + node.GetDescription() + after);
 }
-
-}  // namespace
 
 cNode::cNode() : value(SharedEmptyValue()) {}
 
@@ -116,6 +117,7 @@ std::ostream& cNode::Dump(std::ostream& out) const {
 const cVTText* cNode::GetTextValue() const { return AsText(value.Get()); }
 
 bool cInnerNode::Check(cBatchRunContext& context) {
+  if (nodeKind == eNodeKind::Inner && typeid(*this) == typeid(cInnerNode)) nodeKind = eNodeKind::Block;
   for (auto& child : children)
     if (!child->Check(context)) return false;
   return true;
@@ -132,36 +134,6 @@ void cInnerNode::SetDoneRecursive(bool flag) {
 void cInnerNode::SetDepth() {
   cNode::SetDepth();
   for (auto& child : children) child->SetDepth();
-}
-
-bool cInnerNode::Step(cBatchRunContext& context, cNode*& next) {
-  if (IsDone()) {
-    next = parent;
-    return !Yields();
-  }
-  for (; stepCursor < children.size(); ++stepCursor) {
-    cNode* child = children[stepCursor].Get();
-    if (child == nullptr) {
-      ReportInnerStepError(context, wxString(), *this, ": error in step: childnode null");
-      next = nullptr;
-      return true;
-    }
-    if (child->IsDone()) continue;
-    auto inner = AsInner(child);
-    // Stepped, a child hands back to its parent, which for a shared node may be another one.
-    if (inner == nullptr || inner->parent != this || !inner->IsPlainExpression()) {
-      next = child;
-      return true;
-    }
-    inner->EvaluateWhole(context);
-  }
-  Evaluate(context);
-  if (IsDone())
-    RearmChildren();
-  else
-    ReportInnerStepError(context, "error in evaluation: ", *this, wxString());
-  next = parent;
-  return !Yields();
 }
 
 void cInnerNode::EvaluateWhole(cBatchRunContext& context) {
@@ -197,18 +169,16 @@ void cInnerNode::CountPlainVisits() const {
   plainVisits = visits;
 }
 
-bool cInnerNode::ContainsYield() const {
-  if (containsYield < 0) {
-    bool found = Yields();
-    for (const auto& child : children)
-      if (child && child->ContainsYield()) found = true;
-    containsYield = found ? 1 : 0;
-  }
-  return containsYield == 1;
+void cInnerNode::FindYield() const {
+  bool found = Yields();
+  for (const auto& child : children)
+    if (child && child->ContainsYield()) found = true;
+  containsYield = found ? 1 : 0;
 }
 
 cNode* cInnerNode::Clone() const {
   auto copy = new cInnerNode();
+  copy->nodeKind = nodeKind;
   CopyInnerInto(*copy);
   return copy;
 }
@@ -241,6 +211,7 @@ std::ostream& cInnerNode::DumpChildren(std::ostream& out) const {
 void cInnerNode::AddChild(const cNodePointer& child) {
   if (!child) return;
   children.push_back(child);
+  TreeChanged();
   child->parent = this;
   child->indexInParent = static_cast<int32_t>(children.size() - 1);
   // A known answer covers the whole subtree (ContainsYield asks every child), so above the first node that
@@ -253,9 +224,21 @@ void cInnerNode::AddChild(const cNodePointer& child) {
 
 void cInnerNode::RearmChildren() {
   stepCursor = 0;
-  // A leaf is always done: nothing to re-arm.
-  for (auto& child : children)
-    if (child && child->Kind() != eNodeKind::Leaf) child->SetDone(false);
+  for (auto& child : children) {
+    if (!child) continue;
+    switch (child->Kind()) {
+      case eNodeKind::Leaf: break;  // always done
+      // Their SetDone sets only the flag.
+      case eNodeKind::LineEnd:
+      case eNodeKind::Block: child->done = false; break;
+      default:
+        // Below a plain expression every node's SetDone sets only the flag (see EvaluateWhole).
+        if (static_cast<cInnerNode*>(child.Get())->plain == 1)
+          child->done = false;
+        else
+          child->SetDone(false);
+    }
+  }
 }
 
 wxString cLineEndNode::GetDescription() const { return wxString::Format("Line end node (%d)", lineNr); }

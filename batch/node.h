@@ -14,7 +14,9 @@ class cBatchRunContext;
 class cNode;
 
 // The node types that the step loop and the line search must tell apart; every other inner node is Inner.
-enum class eNodeKind : uint8_t { Leaf, LineEnd, Inner, BinOp, Subroutine };
+// Block is a node of exactly cInnerNode, known once it is checked, which the step loop steps without a
+// virtual call.
+enum class eNodeKind : uint8_t { Leaf, LineEnd, Inner, Block, BinOp, Subroutine };
 
 // Shared ownership of a node through a count kept in the node itself, so that a node costs one allocation and
 // an empty pointer none: a subroutine's copy for each call makes thousands of them. GUI thread only.
@@ -70,8 +72,12 @@ class cNode {
   // Does this node's share of work and names the node to step next; false ends the run.
   virtual bool Step(cBatchRunContext& context, cNode*& next);
   // The node that runs after this one when that needs no evaluation; null leaves it to the line search.
+  // A class whose answer depends on more than the tree sets searchByState in its constructor.
   virtual cNode* NextNode(cBatchRunContext&) { return parent; }
-  virtual bool ContainsYield() const { return Yields(); }
+  // The line search's course through this node depends on its state (NextNode), not on the tree alone.
+  bool SearchesByState() const { return searchByState; }
+  // A line end lies at or below this node; asked at every test of a loop, so without a virtual call.
+  inline bool ContainsYield() const;
   virtual cNode* Clone() const;
   virtual std::ostream& Dump(std::ostream& out) const;
   virtual std::ostream& DumpChildren(std::ostream& out) const { return out; }
@@ -96,13 +102,15 @@ class cNode {
   bool done = true;
 
  protected:
+  bool searchByState = false;
+
   explicit cNode(eNodeKind kind);
+  eNodeKind nodeKind = eNodeKind::Leaf;
   // The cNode part of a copy: depth, the plain parent pointer and the value, shared.
   void CopyNodeInto(cNode& copy) const;
 
  private:
   friend class cNodePointer;
-  eNodeKind nodeKind = eNodeKind::Leaf;
   int32_t holders = 0;  // the cNodePointers that share this node
 };
 
@@ -116,9 +124,15 @@ class cInnerNode : public cNode {
   void SetDone(bool flag) override { done = flag; }
   void SetDoneRecursive(bool flag) override;
   void SetDepth() override;
-  bool Step(cBatchRunContext& context, cNode*& next) override;
+  bool Step(cBatchRunContext& context, cNode*& next) override { return StepChildren(context, next); }
+  // Step as an inner node steps: the first child not done is next, or, with all done, this node is evaluated
+  // and hands back to its parent. Defined below, for the step loop to take without a call.
+  inline bool StepChildren(cBatchRunContext& context, cNode*& next);
   cNode* NextNode(cBatchRunContext&) override { return nullptr; }
-  bool ContainsYield() const override;
+  bool SubtreeYields() const {
+    if (containsYield < 0) FindYield();
+    return containsYield == 1;
+  }
   cNode* Clone() const override;
   std::ostream& DumpChildren(std::ostream& out) const override;
   virtual void Evaluate(cBatchRunContext&) { SetDone(true); }
@@ -148,6 +162,25 @@ class cInnerNode : public cNode {
   // Re-arms every child for the next pass.
   void RearmChildren();
 
+  // Where the line search went the last time it entered this node from its parent (down) or from the child
+  // upFrom (up): the node it reached first whose course depends on state (or the line end it found, or null
+  // past the root), the node it came from there and the nodes it visited on the way. The way through nodes
+  // that search by the tree alone is the same every time, so the next search takes the shortcut. Not copied
+  // with the tree: a copy's way leads through its own nodes.
+  struct SearchShortcut {
+    cNode* to = nullptr;
+    cNode* last = nullptr;
+    int32_t visits = -1;  // -1 while unknown
+  };
+  SearchShortcut downShortcut;
+  SearchShortcut upShortcut;
+  const cNode* upFrom = nullptr;
+  // TreeChanges when the shortcuts were taken: any change of any tree may change a way.
+  uint64_t shortcutsAt = 0;
+  // Grows with every child added anywhere.
+  static uint64_t TreeChanges() { return treeChanges; }
+  static void TreeChanged() { ++treeChanges; }
+
   std::vector<cNodePointer, nodepool::Allocator<cNodePointer>> children;
 
  protected:
@@ -163,12 +196,61 @@ class cInnerNode : public cNode {
   // (RearmChildren, SetDoneRecursive) makes one of them run again, and that resets it.
   size_t stepCursor = 0;
   void CountPlainVisits() const;
+  void FindYield() const;
+
+ private:
+  static inline uint64_t treeChanges = 1;
+
+ protected:
   // The cInnerNode part of a copy: the node part, done, and a clone of every child.
   void CopyInnerInto(cInnerNode& copy) const;
 };
 
 inline cInnerNode* AsInner(cNode* node) {
   return node != nullptr && node->IsInner() ? static_cast<cInnerNode*>(node) : nullptr;
+}
+
+bool cNode::ContainsYield() const {
+  return IsInner() ? static_cast<const cInnerNode*>(this)->SubtreeYields() : Yields();
+}
+
+// Out of the step loop's way: building the text is far dearer than the step.
+[[gnu::cold]] [[gnu::noinline]] void ReportInnerStepError(cBatchRunContext& context, const wxString& before,
+                                                          const cNode& node, const wxString& after);
+
+// Only a line end yields, and no inner node is one: stepping an inner node never ends the run.
+bool cInnerNode::StepChildren(cBatchRunContext& context, cNode*& next) {
+  if (IsDone()) {
+    next = parent;
+    return true;
+  }
+  for (; stepCursor < children.size(); ++stepCursor) {
+    cNode* child = children[stepCursor].Get();
+    if (child == nullptr) {
+      ReportInnerStepError(context, wxString(), *this, ": error in step: childnode null");
+      next = nullptr;
+      return true;
+    }
+    if (child->IsDone()) continue;
+    auto inner = AsInner(child);
+    // Stepped, a child hands back to its parent, which for a shared node may be another one.
+    if (inner == nullptr || inner->parent != this || !inner->IsPlainExpression()) {
+      next = child;
+      return true;
+    }
+    inner->EvaluateWhole(context);
+  }
+  // A block's evaluation only marks it done.
+  if (Kind() == eNodeKind::Block)
+    done = true;
+  else
+    Evaluate(context);
+  if (IsDone())
+    RearmChildren();
+  else
+    ReportInnerStepError(context, "error in evaluation: ", *this, wxString());
+  next = parent;
+  return true;
 }
 
 class cLineEndNode : public cNode {

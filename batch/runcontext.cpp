@@ -32,7 +32,18 @@ void cBatchRunContext::Reset() {
 
 bool cBatchRunContext::Run() {
   if (state != stateRunAllowed || current == nullptr) return false;
-  while (current->Step(*this, current) && current != nullptr) {
+  // Nodes see themselves as current while they step, since Step names the next node in current.
+  for (bool goOn = true; goOn && current != nullptr;) {
+    switch (current->Kind()) {
+      // The two commonest nodes, stepped as their Step would, without a virtual call.
+      case eNodeKind::LineEnd:
+        current->done = true;
+        current = current->parent;
+        goOn = false;
+        break;
+      case eNodeKind::Block: goOn = static_cast<cInnerNode*>(current)->StepChildren(*this, current); break;
+      default: goOn = current->Step(*this, current);
+    }
   }
   state = stateStopped;
   return current != nullptr;
@@ -46,25 +57,56 @@ int32_t cBatchRunContext::GetNextLineNr() {
   cNode* n = current;
   int32_t visited = 0;
   size_t unwound = 0;
-  auto searchedTooFar = [this, &visited](int32_t visits) {
-    visited += visits;
-    if (visited <= maxSearchNodes) return false;
-    // Zero is the engine's normal end, so the failure must be told before it is returned.
-    ReportError(wxString::Format("No next line found within %d nodes; the program stops", maxSearchNodes));
-    return true;
+  auto searchedTooFar = [&visited](int32_t visits) { return (visited += visits) > maxSearchNodes; };
+  // The shortcut being taken down: it starts at the first node of a way through nodes that search by the
+  // tree alone and ends before the next node that does not.
+  cInnerNode::SearchShortcut* recording = nullptr;
+  int32_t recordingFrom = 0;
+  auto endRecording = [this, &recording, &recordingFrom, &visited](cNode* to) {
+    recording->to = to;
+    recording->last = lastVisited;
+    recording->visits = visited - recordingFrom;
+    recording = nullptr;
   };
   for (;;) {
     while (n != nullptr) {
-      if (searchedTooFar(1)) return 0;
+      auto inner = AsInner(n);
+      if (inner == nullptr || inner->SearchesByState()) {
+        // A leaf on the way searches by the tree too, but it is the child of a node that entered it.
+        if (recording != nullptr && (inner != nullptr || n->Kind() == eNodeKind::LineEnd)) endRecording(n);
+      } else if (lastVisited != nullptr) {
+        bool fromParent = lastVisited == n->parent;
+        if (fromParent || lastVisited->parent == n) {
+          if (inner->shortcutsAt != cInnerNode::TreeChanges()) {
+            inner->downShortcut = cInnerNode::SearchShortcut();
+            inner->upShortcut = cInnerNode::SearchShortcut();
+            inner->upFrom = nullptr;
+            inner->shortcutsAt = cInnerNode::TreeChanges();
+          }
+          cInnerNode::SearchShortcut& shortcut = fromParent ? inner->downShortcut : inner->upShortcut;
+          if (shortcut.visits >= 0 && (fromParent || inner->upFrom == lastVisited)) {
+            if (searchedTooFar(shortcut.visits)) return SearchedTooFar();
+            lastVisited = shortcut.last;
+            n = shortcut.to;
+            continue;
+          }
+          if (recording == nullptr) {
+            recording = &shortcut;
+            recording->visits = -1;
+            if (!fromParent) inner->upFrom = lastVisited;
+            recordingFrom = visited;
+          }
+        }
+      }
+      if (searchedTooFar(1)) return SearchedTooFar();
       if (auto lineEnd = AsLineEnd(n)) {
         lastVisited = n;
         state = stateRunAllowed;
         return lineEnd->lineNr;
       }
-      auto inner = AsInner(n);
       if (inner != nullptr && inner->IsPlainExpression() && (lastVisited == nullptr || lastVisited->parent != n)) {
         // Walking through it would find no line end and come back here.
-        if (searchedTooFar(inner->PlainSearchVisits() - 1)) return 0;
+        if (searchedTooFar(inner->PlainSearchVisits() - 1)) return SearchedTooFar();
         lastVisited = n;
         n = n->parent;
         continue;
@@ -96,6 +138,7 @@ int32_t cBatchRunContext::GetNextLineNr() {
       lastVisited = n;
       n = n->parent;
     }
+    if (recording != nullptr) endRecording(nullptr);
     if (unwound >= callStack.size() || AsSubroutine(lastVisited) == nullptr) break;
     ++unwound;
     const auto& entry = callStack[callStack.size() - unwound];
@@ -103,6 +146,12 @@ int32_t cBatchRunContext::GetNextLineNr() {
     lastVisited = entry.second;
   }
   state = stateRunAllowed;
+  return 0;
+}
+
+int32_t cBatchRunContext::SearchedTooFar() {
+  // Zero is the engine's normal end, so the failure must be told before it is returned.
+  ReportError(wxString::Format("No next line found within %d nodes; the program stops", maxSearchNodes));
   return 0;
 }
 
@@ -154,33 +203,39 @@ bool cBatchRunContext::CheckSubroutineParameters(const wxString& name, size_t co
   return false;
 }
 
-cNodePointer cBatchRunContext::PushSubroutine(const wxString& name) {
-  auto it = subroutines.find(name);
-  if (it == subroutines.end()) {
-    ReportError("Did not find subroutine " + name);
-    return cNodePointer();
+cNodePointer cBatchRunContext::PushSubroutine(const wxString& name, cSubroutineNode*& target) {
+  if (target == nullptr) {
+    auto it = subroutines.find(name);
+    if (it == subroutines.end()) {
+      ReportError("Did not find subroutine " + name);
+      return cNodePointer();
+    }
+    target = AsSubroutine(it->second.Get());
+    // AddSubroutine registers nothing else.
+    if (target == nullptr) return cNodePointer();
   }
   if (subroutineStack.size() >= maxCallDepth) {
     ReportError(
         wxString::Format("Subroutine calls nested deeper than %zu in %s; the program stops", maxCallDepth, name));
     return cNodePointer();
   }
-  auto spare = spareCopies.find(it->second.Get());
-  if (spare != spareCopies.end() && !spare->second.empty()) {
-    subroutineStack.push_back(spare->second.back());
-    spare->second.pop_back();
+  auto& spares = target->spareCopies;
+  if (!spares.empty()) {
+    subroutineStack.push_back(std::move(spares.back()));
+    spares.pop_back();
   } else {
-    subroutineStack.emplace_back(it->second, cNodePointer::CloneTree{});
+    subroutineStack.push_back(cNodePointer(target->Clone()));
   }
   if (subroutineStack.size() == 1) SendEvent(cBatchEvent::subroutineStarted, name);
   return subroutineStack.back();
 }
 
-cNode* cBatchRunContext::StartSubroutine(const wxString& name, const std::vector<cNumber>& numbers, cNode* resume) {
+cNode* cBatchRunContext::StartSubroutine(const wxString& name, const cSubroutineNode* target,
+                                         const std::vector<cNumber>& numbers, cNode* resume) {
   if (subroutineStack.empty()) return nullptr;
   auto copy = AsSubroutine(subroutineStack.back().Get());
   if (copy == nullptr) return nullptr;
-  if (copy->name != name) {
+  if ((target == nullptr || copy->registered != target) && copy->name != name) {
     ReportError("error starting subroutine");
     return nullptr;
   }
@@ -209,9 +264,9 @@ void cBatchRunContext::PopSubroutineCopy() {
   if (subroutineStack.empty()) return;
   auto copy = AsSubroutine(subroutineStack.back().Get());
   // Only a copy that has ended (or never started) is like a fresh one: a running copy may hold the next.
-  if (copy != nullptr && copy->callState == cSubroutineNode::idle) {
-    auto& spares = spareCopies[copy->registered != nullptr ? copy->registered : copy];
-    if (spares.size() < maxSpareCopies) spares.push_back(subroutineStack.back());
+  if (copy != nullptr && copy->callState == cSubroutineNode::idle && copy->registered != nullptr) {
+    auto& spares = copy->registered->spareCopies;
+    if (spares.size() < maxSpareCopies) spares.push_back(std::move(subroutineStack.back()));
   }
   subroutineStack.pop_back();
 }

@@ -13,6 +13,7 @@
 #include <wx/string.h>
 
 class cBatchCommandHandler;
+class cSubroutineNode;
 
 class cBatchRunContext {
  public:
@@ -42,8 +43,12 @@ class cBatchRunContext {
 
   bool AddSubroutine(const wxString& name, const cNodePointer& subroutine);
   bool CheckSubroutineParameters(const wxString& name, size_t count);
-  cNodePointer PushSubroutine(const wxString& name);
-  cNode* StartSubroutine(const wxString& name, const std::vector<cNumber>& numbers, cNode* resume);
+  // A copy of the subroutine on the stack. The call keeps the registered tree in target, found by name
+  // while it is null, so that its next calls need no search.
+  cNodePointer PushSubroutine(const wxString& name, cSubroutineNode*& target);
+  // Binds and enters the innermost copy, which must be one of target (or named name when target is null).
+  cNode* StartSubroutine(const wxString& name, const cSubroutineNode* target, const std::vector<cNumber>& numbers,
+                         cNode* resume);
   cNode* SubroutineFinished();
   // Removes a copy that the line search prepared for a call that is then skipped, with its event 10 when it
   // was the outermost; false when the copy is not the innermost entry.
@@ -64,12 +69,9 @@ class cBatchRunContext {
 
  private:
   void SendEvent(int32_t code, const wxString& text);
+  // Reports a line search that gave up, out of the search loop's way; 0, the line to return.
+  [[gnu::cold]] [[gnu::noinline]] int32_t SearchedTooFar();
   // Takes back the innermost copy, re-armed and idle, so that the next call of its subroutine need not copy
   // the tree again; the copy leaves the stack either way.
   void PopSubroutineCopy();
-
-  // Ready copies of each subroutine, in the state of a fresh copy except for the results their operators
-  // last computed, which every pass computes again before reading them.
-  // Keyed by the registered tree the copies were made from, which is quicker to find than a name.
-  std::map<const cNode*, std::vector<cNodePointer>> spareCopies;
 };

@@ -3,18 +3,26 @@
 #include "batch/runcontext.h"
 #include "batch/variables.h"
 
+#include <atomic>
+
 void cSubroutineNode::SetDone(bool flag) {
   done = flag;
   callState = flag ? running : idle;
 }
 
 bool cSubroutineNode::Step(cBatchRunContext& context, cNode*& next) {
+  bool wasDone = done;
   cInnerNode::Step(context, next);
   if (next == nullptr) {
     // The block has finished: a copy's root has no parent.
     callState = idle;
     if (variables != nullptr) variables->PopLocalFrame();
-    SetDoneRecursive(false);
+    // Run to its end, every node below has been re-armed by its parent on the way (each node re-arms its
+    // children when it is done), so only the root is left; any other end may leave nodes half-way.
+    if (!wasDone && done)
+      SetDone(false);
+    else
+      SetDoneRecursive(false);
     next = context.SubroutineFinished();
   } else if (callState == bound) {
     callState = running;
@@ -26,11 +34,10 @@ cNode* cSubroutineNode::Clone() const {
   auto copy = new cSubroutineNode(name);
   CopyInnerInto(*copy);
   copy->localNames = localNames;
-  copy->localNameList = localNameList;
   copy->variables = variables;
   copy->callState = callState;
   copy->parameters = parameters;
-  copy->registered = registered != nullptr ? registered : this;
+  copy->registered = registered != nullptr ? registered : const_cast<cSubroutineNode*>(this);
   return copy;
 }
 
@@ -42,6 +49,7 @@ wxString cSubroutineNode::AddLocalVariable(const cValuePointer& variable) {
   if (localNames.count(var->GetBaseName()) > 0) return "Local variable already existed";
   localNames.insert(var->GetBaseName());
   localNameList.clear();
+  localNameListId = 0;
   return wxString();
 }
 
@@ -61,8 +69,13 @@ void cSubroutineNode::BindArguments(const std::vector<cNumber>& numbers, cBatchR
     callState = bound;
     return;
   }
-  if (localNameList.empty()) localNameList.assign(localNames.begin(), localNames.end());
-  variables->PushLocalFrame(localNameList);
+  const cSubroutineNode& names = registered != nullptr ? *registered : *this;
+  if (names.localNameListId == 0) {
+    static std::atomic<uint64_t> lastListId{0};
+    names.localNameList.assign(names.localNames.begin(), names.localNames.end());
+    names.localNameListId = ++lastListId;
+  }
+  variables->PushLocalFrame(names.localNameList, names.localNameListId);
   for (size_t i = 0; i < parameters.size(); ++i) {
     if (!parameters[i] || parameters[i]->Kind() != eValueKind::Var) return;
     auto var = static_cast<const cVTVar*>(parameters[i].Get());
@@ -93,7 +106,7 @@ void cGosubNode::SetDone(bool flag) {
 
 cNode* cGosubNode::NextNode(cBatchRunContext& context) {
   if (!done || called) return nullptr;
-  subroutine = context.PushSubroutine(name);
+  subroutine = context.PushSubroutine(name, target);
   if (subroutine) return subroutine.Get();
   // A refused call (too deep) stays on its own line, whose next run then ends the program.
   return children.empty() ? nullptr : children.back().Get();
@@ -132,7 +145,7 @@ bool cGosubNode::Step(cBatchRunContext& context, cNode*& next) {
     // The line search could not prepare the call (unknown name or too deep): it has reported why.
     next = nullptr;
   } else if (numbers.size() == arguments) {
-    next = context.StartSubroutine(name, numbers, children.back().Get());
+    next = context.StartSubroutine(name, target, numbers, children.back().Get());
     // The stack owns the running copy; a copy holding the next one would make a chain that is freed recursively.
     subroutine = cNodePointer();
   } else {
@@ -153,6 +166,7 @@ cNode* cGosubNode::Clone() const {
   auto copy = new cGosubNode(name);
   CopyInnerInto(*copy);
   copy->called = called;
+  copy->target = target;
   return copy;
 }
 

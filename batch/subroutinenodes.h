@@ -35,11 +35,16 @@ class cSubroutineNode : public cInnerNode {
   cVariables* variables = nullptr;  // not owned; null until a local or parameter is declared
   int32_t callState = idle;
   // The registered tree that this copy was made from; null for the registered one itself.
-  const cSubroutineNode* registered = nullptr;
+  cSubroutineNode* registered = nullptr;
+  // On the registered tree: finished copies, in the state of a fresh copy except for the results their
+  // operators last computed, which every pass computes again before reading them.
+  std::vector<cNodePointer> spareCopies;
 
  private:
-  // Filled on first use: PushLocalFrame takes the names as a list.
+  // Filled on first use: PushLocalFrame takes the names as a list. Copies use the registered tree's list,
+  // so that the frame of the last call recognises its names by the list's address.
   mutable std::vector<wxString> localNameList;
+  mutable uint64_t localNameListId = 0;  // unique in the process, given when the list is filled
 };
 
 inline cSubroutineNode* AsSubroutine(cNode* node) {
@@ -49,7 +54,7 @@ inline const cSubroutineNode* AsSubroutine(const cNode* node) { return AsSubrout
 
 class cGosubNode : public cInnerNode {
  public:
-  explicit cGosubNode(const wxString& name) : name(name) {}
+  explicit cGosubNode(const wxString& name) : name(name) { searchByState = true; }
 
   wxString GetDescription() const override { return "Gosub " + name; }
   bool Check(cBatchRunContext& context) override;
@@ -66,4 +71,6 @@ class cGosubNode : public cInnerNode {
   wxString name;
   bool called = false;
   cNodePointer subroutine;  // the copy prepared for the current call
+  // The registered subroutine, found by name at the first call; shared by every copy of this node.
+  cSubroutineNode* target = nullptr;
 };

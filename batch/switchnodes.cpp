@@ -75,6 +75,7 @@ void cSwitchNode::SetDepth() {
 void cSwitchNode::AddCase(const cNodePointer& caseNode) {
   if (!caseNode) return;
   cases.push_back(caseNode);
+  TreeChanged();
   caseNode->parent = this;
 }
 

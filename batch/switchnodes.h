@@ -13,6 +13,8 @@ class cSwitchNode : public cInnerNode {
   static constexpr int32_t phaseRun = 2;
   static constexpr int32_t phaseFinish = 3;
 
+  cSwitchNode() { searchByState = true; }
+
   wxString GetDescription() const override { return "Switch node"; }
   bool Check(cBatchRunContext& context) override;
   void SetDone(bool flag) override;

@@ -95,14 +95,6 @@ cNumber* cVariables::BatchSlot(const cVTVarBase& var) {
   return &it->second;
 }
 
-cNumber* cVariables::KnownBatchSlot(const cVTVarBase& var) const {
-  // Only a name whose search last ended at its batch entry, with no frame open that could hold it as a
-  // local and no device registered since, goes straight there; anything else takes the whole order of names.
-  const cVTVarBase::Slot& slot = var.slot;
-  if (localDepth != 0 || slot.batchStamp != cCommandNameTable::ChangeCount() || var.GetScope() != this) return nullptr;
-  return slot.batch;
-}
-
 cNumber* cVariables::SearchedBatchSlot(const cVTVarBase& var) {
   // Reached only past the local, built-in and device steps, whose answers are current at nameStamp.
   cNumber* batch = BatchSlot(var);
@@ -110,8 +102,7 @@ cNumber* cVariables::SearchedBatchSlot(const cVTVarBase& var) {
   return batch;
 }
 
-cNumber cVariables::GetNumericValue(const cVTVarBase& var) {
-  if (const cNumber* known = KnownBatchSlot(var)) return *known;
+cNumber cVariables::SearchNumericValue(const cVTVarBase& var) {
   if (const cNumber* local = LocalSlot(var)) return *local;
   eBuiltIn builtIn = BuiltInOf(var);
   if (builtIn != eBuiltIn::None) return ReadBuiltIn(builtIn, *this);
@@ -257,13 +248,16 @@ bool cVariables::DeclareStringVariable(const cValuePointer& value) {
   return true;
 }
 
-void cVariables::PushLocalFrame(const std::vector<wxString>& names) {
+void cVariables::PushLocalFrame(const std::vector<wxString>& names, uint64_t listId) {
   if (localDepth == localFrames.size()) localFrames.emplace_back();
   FlatFrame& frame = localFrames[localDepth++];
   // A name listed twice is one local, found at its first place.
-  if (frame.stamp == 0 || frame.names != names) {
-    frame.names = names;
-    frame.stamp = ++lastFrameStamp;
+  if (frame.stamp == 0 || listId == 0 || frame.listId != listId) {
+    if (frame.stamp == 0 || frame.names != names) {
+      frame.names = names;
+      frame.stamp = ++lastFrameStamp;
+    }
+    frame.listId = listId;
   }
   frame.values.assign(names.size(), cNumber());
 }

@@ -5,6 +5,7 @@
 #include "batch/number.h"
 #include "batch/values.h"
 #include "core/commandlinesource.h"
+#include "core/commandnametable.h"
 #include "core/commandprocessor.h"
 
 #include <cstdint>
@@ -36,7 +37,11 @@ class cVariables : public cCommandProcessor {
   // and the listener stay.
   void Reset();
 
-  cNumber GetNumericValue(const cVTVarBase& var);
+  // A name whose last search ended at its batch variable is read there at once.
+  cNumber GetNumericValue(const cVTVarBase& var) {
+    if (const cNumber* known = KnownBatchSlot(var)) return *known;
+    return SearchNumericValue(var);
+  }
   void SetNumericValue(const cVTVarBase& var, cNumber value);
   // Assigns by name from outside the program (a batch window's element). Locals are not searched; a name
   // with a device form must read Name(#n) for a registered variable, anything else is dropped.
@@ -57,8 +62,9 @@ class cVariables : public cCommandProcessor {
   // False when the value is no string variable; a new name becomes a string variable holding "".
   bool DeclareStringVariable(const cValuePointer& value);
 
-  // A new innermost frame holding each name with 0.
-  void PushLocalFrame(const std::vector<wxString>& names);
+  // A new innermost frame holding each name with 0. A caller that pushes one list again and again names it
+  // by an id of its own, never given to another list (0 for none), and the names need not be compared.
+  void PushLocalFrame(const std::vector<wxString>& names, uint64_t listId = 0);
   void PopLocalFrame();
   // The innermost frame's entry of the base name; null when there is none.
   cNumber* FindLocalVariable(const cVTVarBase& var);
@@ -74,7 +80,16 @@ class cVariables : public cCommandProcessor {
   cNumber* LocalSlot(const cVTVarBase& var);
   // The batch variable's entry when the slot proves that every earlier step of the search would miss;
   // null when the search must run.
-  cNumber* KnownBatchSlot(const cVTVarBase& var) const;
+  cNumber* KnownBatchSlot(const cVTVarBase& var) const {
+    // Only a name whose search last ended at its batch entry, with no frame open that could hold it as a
+    // local and no device registered since, goes straight there; anything else takes the whole order of
+    // names.
+    const cVTVarBase::Slot& slot = var.slot;
+    if (localDepth != 0 || slot.batchStamp != cCommandNameTable::ChangeCount() || var.GetScope() != this)
+      return nullptr;
+    return slot.batch;
+  }
+  cNumber SearchNumericValue(const cVTVarBase& var);
   // BatchSlot as the last step of a full search, which lets the next access of the name start there.
   cNumber* SearchedBatchSlot(const cVTVarBase& var);
   // The batch variable's entry, kept in the slot once found; null for a name that is none.
@@ -93,7 +108,8 @@ class cVariables : public cCommandProcessor {
   struct FlatFrame {
     std::vector<wxString> names;
     std::vector<cNumber> values;
-    uint64_t stamp = 0;  // new whenever the names change
+    uint64_t stamp = 0;   // new whenever the names change
+    uint64_t listId = 0;  // of the list that the names were last pushed from
   };
   std::vector<FlatFrame> localFrames;  // innermost at localDepth - 1, kept ones beyond
   size_t localDepth = 0;

@@ -11,9 +11,6 @@ namespace {
 
 const wchar_t* const kSecretNames[] = {L"GPRSPassword", L"GPRSAccessCode", L"WIFI_PW", L"UPLOAD_PASSWORD"};
 
-// Starts at 1 so that a cache stamped 0 is never current.
-uint64_t theChangeCount = 1;
-
 }  // namespace
 
 cCommandNameTable::cCommandNameTable() {
@@ -28,7 +25,7 @@ cCommandNameTable::cCommandNameTable() {
 void cCommandNameTable::Register(const wxString& name, int channel, bool common) {
   auto [where, inserted] = entries.try_emplace(name);
   if (!inserted) return;
-  ++theChangeCount;
+  ++cCommandNameTable::changeCount;
   where->second = std::make_unique<cCommandNameEntry>(cCommandNameEntry{channel, common});
   if (ChannelClassKind(channel) == cc_Variable) GetVariableStore()->CreateVariable(name);
 }
@@ -115,7 +112,6 @@ cCommandNameTable* GetCommandNameTable() {
 
 void SetCommandNameTableOverride(cCommandNameTable* table) {
   theTableOverride = table;
-  ++theChangeCount;
+  ++cCommandNameTable::changeCount;
 }
 
-uint64_t cCommandNameTable::ChangeCount() { return theChangeCount; }

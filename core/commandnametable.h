@@ -52,9 +52,14 @@ class cCommandNameTable {
 
   // Grows whenever any table gains a name or the override changes, so that a caller may keep an answer of
   // GetChannel or GetClassKind for as long as the count stays the same.
-  static uint64_t ChangeCount();
+  static uint64_t ChangeCount() { return changeCount; }
 
  private:
+  friend void SetCommandNameTableOverride(cCommandNameTable* table);
+  // Read at every access of a batch variable, so inline. Starts at 1 so that a cache stamped 0 is never
+  // current.
+  static inline uint64_t changeCount = 1;
+
   const cCommandNameEntry* Find(const wxString& name) const;
 
   std::unordered_map<wxString, std::unique_ptr<cCommandNameEntry>, cNameHash> entries;

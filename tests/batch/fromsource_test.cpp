@@ -138,6 +138,12 @@ TEST_F(FromSource, Subroutines) {
        "$x = 5\n$y = 6\ngosub s 100\nprint \"end\"\n\n\n\n\n\ns: $x\nlocal $y\n$y = $x * 2\nreturn\n",
        "1 2 3 [9:s] 10 12 4 [10:s] [4:end] 0",
        {{"x", "5"}, {"y", "6"}}},
+      {"a finished copy runs its loops and branches again from the start in the next call",
+       "$k = 0\nwhile $k < 2\ngosub body\n$k = $k + 1\nwend\nprint \"end\"\n\n\n\n"
+       "body:\nfor $l = 1 to 2\nif $l = 2\nprint \"two\"\nelse\nprint \"one\"\nendif\nnext\n"
+       "$d = 0\ndo\ninc $d\nuntil $d >= 2\nprint \"$d\"\nreturn\n",
+       "1 2 3 [9:body] 10 11 12 15 [4:one] 11 12 13 [4:two] 18 20 21 20 21 22 [4:2] 4 [10:body] "
+       "2 3 [9:body] 10 11 12 15 [4:one] 11 12 13 [4:two] 18 20 21 20 21 22 [4:2] 4 [10:body] 2 6 [4:end] 0"},
       {"a subroutine with an empty body runs its header line only",
        "gosub nothing\nprint \"after\"\n\n\n\n\n\n\n\nnothing:\nreturn\n",
        "1 [9:nothing] 10 2 [10:nothing] [4:after] 0"},

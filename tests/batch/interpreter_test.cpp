@@ -216,6 +216,21 @@ TEST_F(Interpreter, ResetStartsAgainAtTheFirstLine) {
   EXPECT_EQ(d.Trace(), "1 2 1 2 1 2");
 }
 
+// The line search keeps its way through the tree for the next search; a tree that gains a line is searched
+// anew.
+TEST_F(Interpreter, LineAddedAfterASearchIsFound) {
+  Driver d;
+  auto& b = d.build;
+  cNodePointer root = b.Block({IncLine(b, 1, "n"), IncLine(b, 2, "n")});
+  ASSERT_TRUE(d.Start(root));
+  d.RunToEnd();
+  AsInner(root.Get())->AddChild(IncLine(b, 3, "n"));
+  ASSERT_TRUE(d.Start(root));
+  d.RunToEnd();
+  EXPECT_EQ(d.Trace(), "1 2 0 1 2 3 0");
+  EXPECT_EQ(d.Value("n"), "5");
+}
+
 // Zero is the engine's normal end: a search that gives up must say so before it answers 0.
 TEST_F(Interpreter, LineSearchBoundIsReportedNotTakenAsTheEnd) {
   struct Row {

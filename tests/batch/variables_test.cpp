@@ -312,6 +312,7 @@ TEST_F(Variables, KeptReferenceFollowsTheInnermostFrame) {
     std::vector<wxString> push;  // none when empty
     int32_t set;                 // assigned to x after the push, unless negative
     const char* reads;
+    uint64_t listId = 0;  // the caller's id of the pushed list
   };
   const Row rows[] = {
       {"a frame with x", 0, {"x"}, 7, "7"},
@@ -322,10 +323,15 @@ TEST_F(Variables, KeptReferenceFollowsTheInnermostFrame) {
       {"a nested frame of its own", 0, {"x"}, -1, "0"},
       {"the outer frame's value again", 1, {}, -1, "3"},
       {"all frames gone", 1, {}, -1, "5"},
+      {"a list with an id", 0, {"x"}, 7, "7", 11},
+      {"another list with its own id at the same depth", 1, {"y"}, -1, "5", 12},
+      {"the first list by its id again, at 0", 1, {"x"}, -1, "0", 11},
+      {"a list without an id at the same depth", 1, {"y"}, -1, "5"},
+      {"the first id once more", 1, {"x"}, 4, "4", 11},
   };
   for (const Row& row : rows) {
     for (int32_t i = 0; i < row.pops; ++i) scope.PopLocalFrame();
-    if (!row.push.empty()) scope.PushLocalFrame(row.push);
+    if (!row.push.empty()) scope.PushLocalFrame(row.push, row.listId);
     if (row.set >= 0) scope.SetNumericValue(x, cNumber(row.set, 0));
     EXPECT_EQ(Text(x), row.reads) << row.what;
   }
