@@ -4,25 +4,33 @@
 
 namespace {
 
+// Null for a code that selects no operation.
+cNumber (*BinaryFunction(int32_t op))(cNumber, cNumber) {
+  switch (op) {
+    case batchop::orOp: return cNumber::Or;
+    case batchop::andOp: return cNumber::And;
+    case batchop::equal: return cNumber::Equal;
+    case batchop::notEqual: return cNumber::NotEqual;
+    case batchop::less: return cNumber::Less;
+    case batchop::greater: return cNumber::Greater;
+    case batchop::lessOrEqual: return cNumber::LessOrEqual;
+    case batchop::greaterOrEqual: return cNumber::GreaterOrEqual;
+    case batchop::add: return cNumber::Add;
+    case batchop::subtract: return cNumber::Subtract;
+    case batchop::multiply: return cNumber::Multiply;
+    case batchop::divide: return cNumber::Divide;
+    case batchop::modulo: return cNumber::Modulo;
+    case batchop::power: return cNumber::Power;
+    default: return nullptr;
+  }
+}
+
 // False for a code that selects no operation.
 bool ApplyBinary(int32_t op, cNumber a, cNumber b, cNumber& result) {
-  switch (op) {
-    case batchop::orOp: result = cNumber::Or(a, b); return true;
-    case batchop::andOp: result = cNumber::And(a, b); return true;
-    case batchop::equal: result = cNumber::Equal(a, b); return true;
-    case batchop::notEqual: result = cNumber::NotEqual(a, b); return true;
-    case batchop::less: result = cNumber::Less(a, b); return true;
-    case batchop::greater: result = cNumber::Greater(a, b); return true;
-    case batchop::lessOrEqual: result = cNumber::LessOrEqual(a, b); return true;
-    case batchop::greaterOrEqual: result = cNumber::GreaterOrEqual(a, b); return true;
-    case batchop::add: result = cNumber::Add(a, b); return true;
-    case batchop::subtract: result = cNumber::Subtract(a, b); return true;
-    case batchop::multiply: result = cNumber::Multiply(a, b); return true;
-    case batchop::divide: result = cNumber::Divide(a, b); return true;
-    case batchop::modulo: result = cNumber::Modulo(a, b); return true;
-    case batchop::power: result = cNumber::Power(a, b); return true;
-    default: return false;
-  }
+  auto apply = BinaryFunction(op);
+  if (apply == nullptr) return false;
+  result = apply(a, b);
+  return true;
 }
 
 bool ApplyUnary(int32_t op, cNumber a, cNumber& result) {
@@ -55,6 +63,7 @@ wxString batchop::OperatorName(int32_t op) {
 cNode* cBinOpNode::Clone() const {
   auto copy = new cBinOpNode(op);
   CopyInnerInto(*copy);
+  copy->apply = apply;
   return copy;
 }
 
@@ -75,12 +84,13 @@ void cBinOpNode::Evaluate(cBatchRunContext& context) {
     context.ReportError("error evaluating bin op node");
     return;
   }
-  cNumber result;
-  if (!ApplyBinary(op, NumberOf(*left), NumberOf(*right), result)) {
+  // Looked up once: the step loop evaluates the same operator again and again.
+  if (apply == nullptr) apply = BinaryFunction(op);
+  if (apply == nullptr) {
     context.ReportError("BinOpNode has unknown operation");
     return;
   }
-  SetNumberValue(result);
+  SetNumberValue(apply(NumberOf(*left), NumberOf(*right)));
 }
 
 cNode* cUnOpNode::Clone() const {

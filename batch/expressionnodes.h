@@ -44,6 +44,9 @@ class cBinOpNode : public cInnerNode {
   cNumber OperandNumber(size_t i) const;
 
   int32_t op;
+
+ private:
+  cNumber (*apply)(cNumber, cNumber) = nullptr;  // op's operation, once looked up
 };
 
 inline const cBinOpNode* AsBinOp(const cNode* node) {
