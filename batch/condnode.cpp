@@ -2,6 +2,7 @@
 
 #include "batch/expressionnodes.h"
 #include "batch/runcontext.h"
+#include "batch/variables.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void cCondNode::BuildRoleMap() {
 }
 
 void cCondNode::IndexRoles() {
+  roleChildrenAt = 0;
   for (int32_t role = 0; role <= phaseDone; ++role) {
     auto it = roles.find(role);
     roleIndex[role] = it == roles.end() ? -1 : it->second;
@@ -57,9 +59,14 @@ void cCondNode::IndexRoles() {
 
 cNode* cCondNode::RoleChild(int32_t role) const {
   if (role < 0 || role > phaseDone) return nullptr;
-  int32_t index = roleIndex[role];
-  if (index < 0 || static_cast<size_t>(index) >= children.size()) return nullptr;
-  return children[index].Get();
+  if (roleChildrenAt != TreeChanges()) {
+    for (int32_t r = 0; r <= phaseDone; ++r) {
+      int32_t index = roleIndex[r];
+      roleChildren[r] = index < 0 || static_cast<size_t>(index) >= children.size() ? nullptr : children[index].Get();
+    }
+    roleChildrenAt = TreeChanges();
+  }
+  return roleChildren[role];
 }
 
 cNodePointer cCondNode::GetFalseBranch() const {
@@ -97,7 +104,7 @@ bool cCondNode::ConditionHolds() const {
   cNode* condition = RoleChild(roleCondition);
   if (condition == nullptr || !condition->IsDone()) return false;
   auto number = AsNumber(condition->value.Get());
-  return number != nullptr && number->GetNumber().IsTrue();
+  return number != nullptr && NumberOf(*number).IsTrue();
 }
 
 void cCondNode::EnterBody() {

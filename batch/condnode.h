@@ -70,6 +70,9 @@ class cCondNode : public cInnerNode {
   // The role map as an array over the roles and phaseDone, -1 where the map has no entry, since the step
   // loop asks for a role's child at every step.
   int32_t roleIndex[phaseDone + 1] = {-1, -1, -1, -1, -1, -1, -1};
+  // The children of roleIndex, taken at TreeChanges roleChildrenAt (0: not taken).
+  mutable cNode* roleChildren[phaseDone + 1] = {};
+  mutable uint64_t roleChildrenAt = 0;
 };
 
 class cForNode : public cCondNode {

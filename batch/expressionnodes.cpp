@@ -1,6 +1,7 @@
 #include "batch/expressionnodes.h"
 
 #include "batch/runcontext.h"
+#include "batch/variables.h"
 
 namespace {
 

@@ -64,12 +64,7 @@ void cNode::operator delete(void* block, std::size_t size) { nodepool::FreeNode(
 
 cNode::cNode(eNodeKind kind) : value(SharedEmptyValue()), nodeKind(kind) {}
 
-void cNode::SetNumberValue(cNumber n) {
-  if (value && value.UseCount() == 1 && value->Kind() == eValueKind::Number)
-    static_cast<cVTNumber*>(value.Get())->SetNumber(n);
-  else
-    value = cValuePointer(new cVTNumber(n));
-}
+void cNode::ReplaceNumberValue(cNumber n) { value = cValuePointer(new cVTNumber(n)); }
 
 wxString& cNode::SetTextValue() {
   auto text = value && value.UseCount() == 1 && value->Kind() == eValueKind::Text ? static_cast<cVTText*>(value.Get())

@@ -87,7 +87,12 @@ class cNode {
   // Gives the node a number or a literal text as its value. A value that this node alone holds is overwritten
   // in place, so that an operator evaluated in a loop allocates nothing after its first pass; a value that is
   // shared is replaced, so that no other holder sees it change.
-  void SetNumberValue(cNumber n);
+  void SetNumberValue(cNumber n) {
+    if (value && value.UseCount() == 1 && value->Kind() == eValueKind::Number)
+      static_cast<cVTNumber*>(value.Get())->SetNumber(n);
+    else
+      ReplaceNumberValue(n);
+  }
   // The literal text value, emptied, to be filled by the caller.
   wxString& SetTextValue();
   eNodeKind Kind() const { return nodeKind; }
@@ -106,6 +111,7 @@ class cNode {
 
   explicit cNode(eNodeKind kind);
   eNodeKind nodeKind = eNodeKind::Leaf;
+  void ReplaceNumberValue(cNumber n);
   // The cNode part of a copy: depth, the plain parent pointer and the value, shared.
   void CopyNodeInto(cNode& copy) const;
 
@@ -117,6 +123,7 @@ class cNode {
 class cInnerNode : public cNode {
  public:
   cInnerNode() : cNode(eNodeKind::Inner) { done = false; }
+  ~cInnerNode() override { delete shortcuts; }
 
   wxString GetDescription() const override { return "Inner node"; }
   // Each child in order; false at the first that refuses.
@@ -166,17 +173,32 @@ class cInnerNode : public cNode {
   // upFrom (up): the node it reached first whose course depends on state (or the line end it found, or null
   // past the root), the node it came from there and the nodes it visited on the way. The way through nodes
   // that search by the tree alone is the same every time, so the next search takes the shortcut. Not copied
-  // with the tree: a copy's way leads through its own nodes.
+  // with the tree: a copy's way leads through its own nodes. Kept apart, since only the nodes where a way
+  // starts need them and a subroutine copy's nodes must stay small.
   struct SearchShortcut {
     cNode* to = nullptr;
     cNode* last = nullptr;
     int32_t visits = -1;  // -1 while unknown
   };
-  SearchShortcut downShortcut;
-  SearchShortcut upShortcut;
-  const cNode* upFrom = nullptr;
-  // TreeChanges when the shortcuts were taken: any change of any tree may change a way.
-  uint64_t shortcutsAt = 0;
+  struct SearchShortcuts {
+    SearchShortcut down;
+    SearchShortcut up;
+    const cNode* upFrom = nullptr;
+    uint64_t at = 0;  // TreeChanges when taken: any change of any tree may change a way
+    static void* operator new(std::size_t size) { return nodepool::AllocateNode(size); }
+    static void operator delete(void* block, std::size_t size) { nodepool::FreeNode(block, size); }
+  };
+  // The node's shortcuts, current as of TreeChanges; null when it has none, and made when makeThem is set.
+  SearchShortcuts* Shortcuts(bool makeThem) {
+    if (shortcuts == nullptr) {
+      if (!makeThem) return nullptr;
+      shortcuts = new SearchShortcuts();
+    } else if (shortcuts->at != treeChanges) {
+      *shortcuts = SearchShortcuts();
+    }
+    shortcuts->at = treeChanges;
+    return shortcuts;
+  }
   // Grows with every child added anywhere.
   static uint64_t TreeChanges() { return treeChanges; }
   static void TreeChanged() { ++treeChanges; }
@@ -195,6 +217,7 @@ class cInnerNode : public cNode {
   // Every child before this index was done when the step loop passed it: only re-arming all children
   // (RearmChildren, SetDoneRecursive) makes one of them run again, and that resets it.
   size_t stepCursor = 0;
+  SearchShortcuts* shortcuts = nullptr;  // owned
   void CountPlainVisits() const;
   void FindYield() const;
 

@@ -76,15 +76,12 @@ int32_t cBatchRunContext::GetNextLineNr() {
         if (recording != nullptr && (inner != nullptr || n->Kind() == eNodeKind::LineEnd)) endRecording(n);
       } else if (lastVisited != nullptr) {
         bool fromParent = lastVisited == n->parent;
-        if (fromParent || lastVisited->parent == n) {
-          if (inner->shortcutsAt != cInnerNode::TreeChanges()) {
-            inner->downShortcut = cInnerNode::SearchShortcut();
-            inner->upShortcut = cInnerNode::SearchShortcut();
-            inner->upFrom = nullptr;
-            inner->shortcutsAt = cInnerNode::TreeChanges();
-          }
-          cInnerNode::SearchShortcut& shortcut = fromParent ? inner->downShortcut : inner->upShortcut;
-          if (shortcut.visits >= 0 && (fromParent || inner->upFrom == lastVisited)) {
+        // Only where a way starts are shortcuts made; further on, a node's own are taken if it has them.
+        cInnerNode::SearchShortcuts* shortcuts = nullptr;
+        if (fromParent || lastVisited->parent == n) shortcuts = inner->Shortcuts(recording == nullptr);
+        if (shortcuts != nullptr) {
+          cInnerNode::SearchShortcut& shortcut = fromParent ? shortcuts->down : shortcuts->up;
+          if (shortcut.visits >= 0 && (fromParent || shortcuts->upFrom == lastVisited)) {
             if (searchedTooFar(shortcut.visits)) return SearchedTooFar();
             lastVisited = shortcut.last;
             n = shortcut.to;
@@ -93,7 +90,7 @@ int32_t cBatchRunContext::GetNextLineNr() {
           if (recording == nullptr) {
             recording = &shortcut;
             recording->visits = -1;
-            if (!fromParent) inner->upFrom = lastVisited;
+            if (!fromParent) shortcuts->upFrom = lastVisited;
             recordingFrom = visited;
           }
         }

@@ -199,11 +199,6 @@ inline const cVTNumberBase* AsNumber(const cVTBase* value) {
   bool number = kind == eValueKind::Number || kind == eValueKind::Var || kind == eValueKind::VarCh;
   return number ? static_cast<const cVTNumberBase*>(value) : nullptr;
 }
-// What GetNumber gives, without a virtual call: a literal's number at once, a variable's from its scope.
-inline cNumber NumberOf(const cVTNumberBase& number) {
-  if (number.Kind() == eValueKind::Number) return static_cast<const cVTNumber&>(number).StoredNumber();
-  return static_cast<const cVTVarBase&>(number).cVTVarBase::GetNumber();
-}
 // The value as a numeric variable, with or without a channel, else null.
 inline const cVTVarBase* AsNumericVariable(const cVTBase* value) {
   bool var = value != nullptr && (value->Kind() == eValueKind::Var || value->Kind() == eValueKind::VarCh);

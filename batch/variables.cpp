@@ -116,12 +116,7 @@ cNumber cVariables::SearchNumericValue(const cVTVarBase& var) {
   return batch == nullptr ? cNumber() : *batch;
 }
 
-void cVariables::SetNumericValue(const cVTVarBase& var, cNumber value) {
-  if (cNumber* known = KnownBatchSlot(var)) {
-    TellListener(var.GetBaseName(), value);
-    *known = value;
-    return;
-  }
+void cVariables::StoreNumericValue(const cVTVarBase& var, cNumber value) {
   if (cNumber* local = LocalSlot(var)) {
     *local = value;
     return;

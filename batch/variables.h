@@ -42,7 +42,14 @@ class cVariables : public cCommandProcessor {
     if (const cNumber* known = KnownBatchSlot(var)) return *known;
     return SearchNumericValue(var);
   }
-  void SetNumericValue(const cVTVarBase& var, cNumber value);
+  void SetNumericValue(const cVTVarBase& var, cNumber value) {
+    if (cNumber* known = KnownBatchSlot(var)) {
+      if (changeListener != nullptr) TellListener(var.GetBaseName(), value);
+      *known = value;
+      return;
+    }
+    StoreNumericValue(var, value);
+  }
   // Assigns by name from outside the program (a batch window's element). Locals are not searched; a name
   // with a device form must read Name(#n) for a registered variable, anything else is dropped.
   void SetValueByName(const wxString& name, cNumber value);
@@ -90,6 +97,8 @@ class cVariables : public cCommandProcessor {
     return slot.batch;
   }
   cNumber SearchNumericValue(const cVTVarBase& var);
+  // SetNumericValue through the whole order of names.
+  void StoreNumericValue(const cVTVarBase& var, cNumber value);
   // BatchSlot as the last step of a full search, which lets the next access of the name start there.
   cNumber* SearchedBatchSlot(const cVTVarBase& var);
   // The batch variable's entry, kept in the slot once found; null for a name that is none.
@@ -123,3 +132,11 @@ class cVariables : public cCommandProcessor {
 bool IsBuiltInVariable(const cVTVarBase& var);
 // A channel reference, or a name that the command-name table holds on a channel of the variable class.
 bool IsDeviceVariable(const cVTVarBase& var);
+
+// What GetNumber gives, without a virtual call: a literal's number at once, a variable's from its scope,
+// which reads a known batch variable inline.
+inline cNumber NumberOf(const cVTNumberBase& number) {
+  if (number.Kind() == eValueKind::Number) return static_cast<const cVTNumber&>(number).StoredNumber();
+  const auto& var = static_cast<const cVTVarBase&>(number);
+  return var.GetScope()->GetNumericValue(var);
+}
