@@ -166,7 +166,11 @@ void cVariables::StepValue(const cVTVarBase& var, bool up) {
     StepBuiltIn(builtIn, up, *this);
     return;
   }
-  if (IsDeviceVariable(var)) StepDeviceVariable(var, up);
+  // First match wins, as for reads and writes: a device variable's step is the device's alone.
+  if (IsDeviceVariable(var)) {
+    StepDeviceVariable(var, up);
+    return;
+  }
   cNumber* batch = BatchSlot(var);
   if (batch == nullptr) return;
   *batch = up ? cNumber::Add(*batch, one) : cNumber::Subtract(*batch, one);

@@ -252,6 +252,18 @@ TEST_F(Variables, ResolutionOrderAndCase) {
   EXPECT_FALSE(scope.DeclareVariable(cValuePointer()));
 }
 
+// Devices register names while a program runs: a name that becomes a device variable after the program
+// declared a batch variable of it is the device's for reads, writes and steps alike.
+TEST_F(Variables, ANameRegisteredLaterIsTheDevicesForStepsToo) {
+  Declare("Late");
+  scope.SetNumericValue(cVTVar("Late", &scope), cNumber(5, 0));
+  table->Register("Late", ch_Setting, true);
+  log.clear();
+  scope.StepValue(cVTVar("Late", &scope), true);
+  EXPECT_EQ(log, (std::vector<std::string>{"rec Plain 0 ++Late from batch"}));
+  EXPECT_EQ(scope.GetStoredValue("Late").Format().utf8_string(), "5") << "the batch variable is not stepped as well";
+}
+
 TEST_F(Variables, UndeclaredAndResetValues) {
   cValuePointer a = Declare("a");
   scope.SetNumericValue(cVTVar("never", &scope), cNumber(9, 0));
