@@ -72,7 +72,7 @@ int32_t cBatchRunContext::GetNextLineNr() {
     while (n != nullptr) {
       auto inner = AsInner(n);
       if (inner == nullptr || inner->SearchesByState()) {
-        // A leaf on the way searches by the tree too, but it is the child of a node that entered it.
+        // A plain leaf searches by the tree as well; a line end or a node that searches by state ends a way.
         if (recording != nullptr && (inner != nullptr || n->Kind() == eNodeKind::LineEnd)) endRecording(n);
       } else if (lastVisited != nullptr) {
         bool fromParent = lastVisited == n->parent;
