@@ -10,11 +10,30 @@ shift
 if [ -n "${QV_DEMO_SIM_LOG:-}" ]; then
   log=$QV_DEMO_SIM_LOG
   : >"$log"
+  keep_log=1
 else
   log=$(mktemp)
-  trap 'rm -f "$log"' EXIT
+  keep_log=0
 fi
-/usr/bin/python3 "$top/tests/sim/tovsim.py" --tcp 10001 --script "$top/scripts/demo-instruments.json" >"$log" 2>&1 &
+sim=""
+program_pid=""
+# However this script ends (the program's end, Ctrl+C, a kill), the simulator ends with it: a simulator left
+# behind keeps the box's port, and the next demonstration could not start.
+finish() {
+  [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null
+  if [ -n "$sim" ]; then
+    kill "$sim" 2>/dev/null
+    wait "$sim" 2>/dev/null
+  fi
+  [ "$keep_log" = 1 ] || rm -f "$log"
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+# A kill that no trap sees (SIGKILL) still takes the simulator and the program along: they get their parent's
+# death as a signal of their own.
+/usr/bin/setpriv --pdeathsig TERM /usr/bin/python3 "$top/tests/sim/tovsim.py" --tcp 10001 \
+  --script "$top/scripts/demo-instruments.json" >"$log" 2>&1 &
 sim=$!
 # Until the simulator listens, or has given up because the port is taken.
 while ! grep -q '^READY' "$log"; do
@@ -25,8 +44,10 @@ while ! grep -q '^READY' "$log"; do
   sleep 0.1
 done
 echo "Simulator listening on 127.0.0.1:10001 (process $sim)."
-"$program" /NET 127.0.0.1 /PORT NET1 "$@"
+# In the background, so that a signal to this script is handled at once, not once the program has ended.
+/usr/bin/setpriv --pdeathsig TERM "$program" /NET 127.0.0.1 /PORT NET1 "$@" &
+program_pid=$!
+wait "$program_pid"
 status=$?
-kill "$sim" 2>/dev/null
-wait "$sim" 2>/dev/null
+program_pid=""
 exit $status
