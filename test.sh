@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
-# Sets up, builds (Debug, AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test through ctest,
-# then fuzzes the file readers.
+# Sets up, builds (Debug with clang, AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test
+# through ctest, then fuzzes the file readers.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
-"$top/scripts/setup.sh"
+"$top/scripts/setup.sh" --tests
 build="$top/build/test"
 # One test program per folder and kind, compiled as combined units, generates the framework's code once per
 # unit instead of once per test file; line tables are enough for sanitizer reports and halve the objects; lld
-# links in a fraction of the default linker's time. Together they keep a clean build on two cores well inside
-# CI's budget.
+# links in a fraction of the default linker's time. clang compiles the sanitizer build, the test programs
+# above all, in half the time gcc takes. Together they keep a clean build on two cores inside CI's budget.
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DQV_TEST_UNITY=ON -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld >/dev/null
 cmake --build "$build"
 jobs=$(nproc)
 # A narrowed run (-R, -L) that selects no test fails instead of passing with nothing run.
 run=(ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" "$@")
+# Each test suite runs in one process (tests/main/discover.cmake); a run narrowed by test name registers every
+# test on its own, so that "-R Suite.Test" finds the one test.
+for arg in "$@"; do
+  case "$arg" in
+    -R | -R* | --tests-regex | --tests-regex=* | -E | -E* | --exclude-regex | --exclude-regex=*) export QV_TEST_EACH=1 ;;
+  esac
+done
 # Window tests hold a display each while they run (tests/support/testdisplay.sh): one X server per job lets
 # them run side by side. Each server picks a free display number itself.
 servers=()

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The demonstration and two runs of one user, each with the real program on the display of the test.
 
-  demo_run.py PROGRAM
+  demo_run.py PROGRAM [SCENARIO]   (without a scenario, all of them one after the other)
 
 The demonstration: the search's texts appear, its result shows the main window with the instrument's pages
 (named in the program's trace), the instrument goes on answering; Ctrl+S typed into the main window starts a
@@ -27,6 +27,7 @@ from Xlib import display
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(TOP, "tests", "support"))
 from xwindows import click, close, focus, press, wait_window, windows  # noqa: E402
+from ownnet import end_with_parent, own_loopback, private_runtime_folder  # noqa: E402
 DEMO = os.path.join(TOP, "scripts", "demo.sh")
 # The simulated instrument is a stored-file fluorometer, which the search finds and creates.
 RESULT = "COMPLETED"
@@ -37,6 +38,8 @@ INSTRUMENT_PAGES = ("Memory", "Control", "Sensors", "Settings", "Light Curve", "
 ANSWERING_SECONDS = 10
 # The main window's title: the program name and its version.
 MAIN_TITLE = "Quorvantel-3.40"
+# The waits for what must come are long: the program starts slowly under the sanitizers, and more slowly
+# still beside other tests on two cores. What comes in time ends the wait at once.
 failures = []
 
 
@@ -73,6 +76,8 @@ def environment(home):
     env["HOME"] = home
     for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
         env.pop(var, None)
+    # The instance lock and the IPC service of one user: the runs of one scenario share them, no other does.
+    env["XDG_RUNTIME_DIR"] = private_runtime_folder(home)
     return env
 
 
@@ -80,7 +85,7 @@ def autosave_file(home):
     return os.path.join(home, ".config", "Quorvantel-3", "tovautosave.tov")
 
 
-def status_within(proc, seconds=30):
+def status_within(proc, seconds=90):
     """The exit status, or None for a process that had to be killed."""
     try:
         return proc.wait(seconds)
@@ -111,7 +116,7 @@ def pulse_shown(proc, d, main, sim_log):
     press(d, "Control_L", "s")
     lines = []
     newest = lambda text: (trace_cells(text, "Report: newest line") or [""] * 5)[4:5] == ["1"]
-    check(read_until(proc, newest, 20, lines), "the pulse becomes the newest report line: %r" % lines[-5:])
+    check(read_until(proc, newest, 60, lines), "the pulse becomes the newest report line: %r" % lines[-5:])
     check("B01" in open(sim_log).read(), "Ctrl+S puts B01 on the simulator's wire")
     report = trace_cells(lines[-1], "Report: newest line") or []
     check(not any(l.startswith("SAT-Chart: ") for l in lines), "the hidden SAT-Chart page stays as it was")
@@ -135,7 +140,7 @@ def demonstration(program, d):
         proc = subprocess.Popen([DEMO, program], stdout=subprocess.PIPE, env=dict(environment(home),
                                                                                   QV_DEMO_SIM_LOG=sim_log))
         lines = []
-        check(read_until(proc, "TovSearchFrame: " + RESULT, 60, lines), "the search ends with " + RESULT)
+        check(read_until(proc, "TovSearchFrame: " + RESULT, 180, lines), "the search ends with " + RESULT)
         texts = [l for l in lines if l.startswith("TovSearchFrame: ")]
         check(len(texts) >= 2, "the search's texts appear before its result: %r" % texts)
         sim = [l for l in lines if l.startswith("Simulator listening")]
@@ -143,7 +148,7 @@ def demonstration(program, d):
         pages = [l[len("MainFrame: page "):] for l in lines if l.startswith("MainFrame: page ")]
         for page in INSTRUMENT_PAGES:
             check(page in pages, "the main window has the instrument's page %r: %r" % (page, pages))
-        main = wait_window(d, MAIN_TITLE, 20)
+        main = wait_window(d, MAIN_TITLE, 60)
         # The look for further instruments at the free addresses fails on the port, and only the instrument's
         # answers to its polls restore it: the LUN-TOV stays real.
         later = []
@@ -156,7 +161,7 @@ def demonstration(program, d):
             close(d, main)
             # The pulse is unsaved data, so the question whether to save it comes: "No", the first of its
             # three buttons along the bottom (No, Cancel, Yes), leaves without saving.
-            box = wait_window(d, "Exit", 10)
+            box = wait_window(d, "Exit", 30)
             check(box is not None, "closing the main window with a measurement asks to save it")
             if box is not None:
                 time.sleep(0.5)
@@ -175,13 +180,13 @@ def channel_dialog(program, d):
     Escape, which acts as OK, so the search goes on to its end with the choices as they stand."""
     with tempfile.TemporaryDirectory() as home:
         proc = subprocess.Popen([DEMO, program, "/CONFIG"], stdout=subprocess.PIPE, env=environment(home))
-        dialog = wait_window(d, "Device Channel Configuration", 60)
+        dialog = wait_window(d, "Device Channel Configuration", 180)
         check(dialog is not None, "\"/CONFIG\" shows the channel dialog")
         if dialog is not None:
             close(d, dialog)
         lines = []
-        check(read_until(proc, "TovSearchFrame: " + RESULT, 60, lines), "closing the channel dialog goes on to " + RESULT)
-        main = wait_window(d, MAIN_TITLE, 20)
+        check(read_until(proc, "TovSearchFrame: " + RESULT, 180, lines), "closing the channel dialog goes on to " + RESULT)
+        main = wait_window(d, MAIN_TITLE, 60)
         check(main is not None, "after the channel dialog the main window is shown")
         if main is not None:
             close(d, main)
@@ -211,12 +216,12 @@ def two_runs(program, d, first_args, offered):
         first = subprocess.Popen([program] + first_args, stdout=subprocess.DEVNULL, env=env)
         # The first run is settled once its window shows: the main window offline, the retry question of a
         # search that finds no port online.
-        check(wait_window(d, MAIN_TITLE if "/OFFLINE" in first_args else "No device found", 30) is not None,
+        check(wait_window(d, MAIN_TITLE if "/OFFLINE" in first_args else "No device found", 90) is not None,
               "the first run is up")
         leave_crash_file(home)
         second = subprocess.Popen([DEMO, program], stdout=subprocess.PIPE, env=env)
         lines = []
-        check(read_until(second, "TovSearchFrame: " + RESULT, 60, lines), "the second run's search ends")
+        check(read_until(second, "TovSearchFrame: " + RESULT, 180, lines), "the second run's search ends")
         box = wait_window(d, "Existing Autosave - File", 5)
         check((box is not None) == offered, "the crash's file is %soffered" % ("" if offered else "not "))
         if box is not None:
@@ -285,7 +290,7 @@ def crash_file_kept(program, d, window, silent_box):
         box = SilentBox() if silent_box else None
         try:
             proc = subprocess.Popen([program, "/NET", "127.0.0.1", "/PORT", "NET1"], stdout=subprocess.PIPE, env=env)
-            shown = wait_window(d, window, 30)
+            shown = wait_window(d, window, 90)
             check(shown is not None, "the window %r is shown" % window)
             if shown is not None:
                 close(d, shown)
@@ -301,19 +306,29 @@ def crash_file_kept(program, d, window, silent_box):
         check(kept, "closing %r leaves the crash's file as it was" % window)
 
 
-def main():
-    program = sys.argv[1]
-    d = display.Display()
-    demonstration(program, d)
-    channel_dialog(program, d)
-    port_taken(program)
+# Each scenario starts the program afresh; ctest runs them as tests of their own, side by side.
+SCENARIOS = {
+    "demonstration": demonstration,
+    "channel_dialog": channel_dialog,
+    "port_taken": lambda program, d: port_taken(program),
     # Online, with nothing listening yet on the box's port: the first run waits in its retry question.
-    two_runs(program, d, ["/NET", "127.0.0.1", "/PORT", "NET1"], offered=False)
-    two_runs(program, d, ["/OFFLINE"], offered=True)
+    "two_runs_online": lambda program, d: two_runs(program, d, ["/NET", "127.0.0.1", "/PORT", "NET1"], offered=False),
+    "two_runs_offline": lambda program, d: two_runs(program, d, ["/OFFLINE"], offered=True),
     # Online with nothing on the box's port the search fails at once and asks; a box that never answers keeps
     # the search window up.
-    crash_file_kept(program, d, "No device found", silent_box=False)
-    crash_file_kept(program, d, "Quorvantel 3", silent_box=True)
+    "retry_question_cancelled": lambda program, d: crash_file_kept(program, d, "No device found", silent_box=False),
+    "search_window_closed": lambda program, d: crash_file_kept(program, d, "Quorvantel 3", silent_box=True),
+}
+
+
+def main():
+    program = sys.argv[1]
+    chosen = sys.argv[2:] or list(SCENARIOS)
+    end_with_parent()
+    own_loopback()
+    d = display.Display()
+    for name in chosen:
+        SCENARIOS[name](program, d)
     print("%d failure(s)" % len(failures))
     return 1 if failures else 0
 

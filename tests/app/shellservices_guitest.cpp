@@ -35,7 +35,7 @@ class cQuietPrompts : public cShellPrompts {
 class ShellServicesTest : public qvtest::DeviceFixture {
  protected:
   ShellServicesTest()
-      : runtime(fs::path(qvtest::TestHome()) / "runtime"),
+      : runtime(fs::path(qvtest::TestHome()) / "services-runtime"),
         config(new wxFileConfig("qvtest", "", qvtest::TestHome() + "/services.ini", "", wxCONFIG_USE_LOCAL_FILE)),
         appData(*collection, config.get()) {
     InitGuiTexts();
@@ -52,7 +52,7 @@ class ShellServicesTest : public qvtest::DeviceFixture {
     if (main) main->Destroy();
     for (int i = 0; i < 5; ++i) wxTheApp->ProcessIdle();
     services.reset();
-    unsetenv("XDG_RUNTIME_DIR");
+    setenv("XDG_RUNTIME_DIR", (qvtest::TestHome() + "/runtime").c_str(), 1);
     fs::remove_all(runtime);
   }
   void Post(const wxString& text) {

@@ -15,6 +15,7 @@ from Xlib import display
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "app"))
 from demo_run import close, wait_window  # noqa: E402  the window helpers of the program's other run test
+from ownnet import end_with_parent, own_loopback, private_runtime_folder  # noqa: E402
 
 MAIN_TITLE = "Quorvantel-3.40"
 VALUES = (b"HTTP/1.1 200 OK\r\nServer: Quorvantel-3\r\nAccess-Control-Allow-Origin: *\r\n"
@@ -44,6 +45,7 @@ def run(program, d, settings):
         env = dict(os.environ, HOME=home)
         for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
             env.pop(var, None)
+        env["XDG_RUNTIME_DIR"] = private_runtime_folder(home)
         if settings:
             with open(os.path.join(home, ".Quorvantel-3"), "w") as f:
                 f.write(settings)
@@ -74,6 +76,8 @@ def run(program, d, settings):
 
 def main():
     program = sys.argv[1]
+    end_with_parent()
+    own_loopback()
     d = display.Display()
     out = run(program, d, "")
     check(WARNING not in out, "no start-up warning while the setting is 0")

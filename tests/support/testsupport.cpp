@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,14 @@ void EnterTemporaryHome() {
   gHome = tmpl;
   setenv("HOME", tmpl, 1);
   for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) unsetenv(var);
+  // The instance lock and the IPC sockets live in the runtime folder: one of the test program's own, so that
+  // test runs side by side never meet there.
+  std::string runtime = gHome + "/runtime";
+  if (mkdir(runtime.c_str(), 0700) != 0) {
+    perror("mkdir");
+    std::exit(2);
+  }
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 }
 
 void LeaveTemporaryHome() {

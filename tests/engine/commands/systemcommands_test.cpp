@@ -230,7 +230,7 @@ TEST_F(SystemCommands, ComCommandsTellThatAutomationIsMissing) {
 // A private runtime folder for the test's services, and a peer program serving one of them.
 class DdeCommands : public SystemCommands {
  protected:
-  DdeCommands() : runtime(FreshFolder("runtime")) {
+  DdeCommands() : runtime(FreshFolder("dde-runtime")) {
     chmod(runtime.c_str(), 0700);
     const char* old = getenv("XDG_RUNTIME_DIR");
     if (old != nullptr) savedRuntime = old;
