@@ -45,6 +45,13 @@ bool cAlgaeReferenceCopies::IsSet(int group) const {
 int RecalculateAlgaeRecords(cDataEntryList& entries, const cAlgaeReferenceCopies& references,
                             const std::array<bool, 3>& chosen) {
   const bool all = std::none_of(chosen.begin(), chosen.end(), [](bool on) { return on; });
+  std::array<bool, 3> takesPart{};
+  for (int g = 0; g < 3; ++g) takesPart[size_t(g)] = (all || chosen[size_t(g)]) && references.IsSet(g);
+  // Before the bus reported a reference no result can be worked out: the records keep theirs.
+  if (std::none_of(takesPart.begin(), takesPart.end(), [](bool on) { return on; })) {
+    WriteTraceLine("Algae recalculation: no reference of the groups chosen was reported, records left as they are");
+    return 0;
+  }
   int done = 0;
   for (int i = 0; i < entries.GetCount(); ++i) {
     // The record's class tells an "AA" record without making its tag's text.
@@ -59,7 +66,7 @@ int RecalculateAlgaeRecords(cDataEntryList& entries, const cAlgaeReferenceCopies
     calculator.ClearGroups();
     calculator.ReadMeasurement(*record);
     for (int g = 0; g < 3; ++g) {
-      if (!(all || chosen[size_t(g)]) || !references.IsSet(g)) continue;
+      if (!takesPart[size_t(g)]) continue;
       const int32_t* f = references.f[g];
       calculator.SetReference(g, f[0], f[1], f[2], f[3], references.gain[g], references.chlorophyll[g]);
     }

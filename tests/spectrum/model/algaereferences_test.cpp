@@ -116,6 +116,40 @@ TEST(AlgaeRecalculation, SkipsIncompleteRecordsAndUnsetGroups) {
   EXPECT_NE(done->GetValue(vt_ChlCyano), N);
 }
 
+// "Recalculate" before the bus reported the references chosen, or with no instrument at all, keeps every
+// record's results and leaves the data set unmodified.
+TEST(AlgaeRecalculation, WithoutAReportedReferenceChangesNothing) {
+  cAlgaeReferenceCopies onlyCyano;
+  const cAlgaeReferenceCopies all = References();
+  std::copy(std::begin(all.f[0]), std::end(all.f[0]), onlyCyano.f[0]);
+  onlyCyano.gain[0] = all.gain[0];
+  onlyCyano.chlorophyll[0] = all.chlorophyll[0];
+  struct Row {
+    cAlgaeReferenceCopies references;
+    std::array<bool, 3> chosen;
+    const char* shows;
+  } rows[] = {
+      {cAlgaeReferenceCopies(), {false, false, false}, "nothing reported"},
+      {cAlgaeReferenceCopies(), {true, true, true}, "nothing reported, all chosen"},
+      {onlyCyano, {false, true, true}, "only an unchosen group reported"},
+  };
+  for (const Row& r : rows) {
+    cDataEntryList entries;
+    auto* record = AlgaeRecord({5000, 6000, 3000, 4000}, 18);
+    record->SetValue(vt_ChlCyano, 1234);
+    record->SetValue(vt_ChlTotal, 1234);
+    record->SetValue(vt_AAError, 7);
+    entries.Add(record, true);
+    entries.ClearModified();
+    const std::vector<int32_t> before = ValuesOf(*record);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RecalculateAlgaeRecords(entries, r.references, r.chosen), 0) << r.shows;
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(entries.IsModified()) << r.shows;
+    EXPECT_EQ(ValuesOf(*static_cast<cMeasure*>(entries.Item(0))), before) << r.shows;
+  }
+}
+
 TEST(AlgaeAssignment, ChlorophyllTextAgreesWithDecimalForEveryGainStep) {
   const auto rows = qvtest::ReferenceRows("tests/spectrum/model/assignment_reference.py");
   ASSERT_EQ(rows.size(), 7u * 61u);
