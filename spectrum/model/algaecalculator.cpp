@@ -104,6 +104,16 @@ cAlgaeDeviation cAlgaeAnalysisCalculator::SquaredDistance(const cAlgaeDeviation 
   // Exact while every difference stays within 2^63, which references of one sign always keep; beyond that
   // (references of mixed signs summing to almost nothing) the distance saturates.
   constexpr cAlgaeDeviation kLargestExact = cAlgaeDeviation(1) << 63;
+  // The usual case in 64 bits: differences below 2^31 square below 2^62, and four of those fit unsigned.
+  constexpr cAlgaeDeviation kNarrow = cAlgaeDeviation(1) << 31;
+  uint64_t narrow = 0;
+  bool fits = true;
+  for (int k = 0; k < 4 && fits; ++k) {
+    const cAlgaeDeviation e = expected[k] - m_measured[k];
+    fits = e < kNarrow && e > -kNarrow;
+    if (fits) narrow += uint64_t(int64_t(e) * int64_t(e));
+  }
+  if (fits) return cAlgaeDeviation(narrow);
   cAlgaeDeviation d = 0;
   for (int k = 0; k < 4; ++k) {
     const cAlgaeDeviation e = expected[k] - m_measured[k];
