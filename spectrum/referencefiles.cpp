@@ -46,6 +46,10 @@ void cAlgaeAnalysisSettingsPanel::LoadReference(int group) {
   }
   const wxString groupName = kAlgaeGroupNames[group];
   const cReferenceFileContent content = ParseReferenceFile(bytes);
+  if (!content.fault.empty()) {
+    prompts.ShowMessage(this, kLoadTitle, "The reference was not loaded from\n" + path + "\n" + content.fault);
+    return;
+  }
   for (const cReferenceFileLine& line : content.lines) {
     if (line.kind == cReferenceFileLine::k_Chlorophyll) {
       PostCommand(std::make_unique<cVarCommand>(ch_Setting, "ALGAE_REF_" + groupName + "_CHLOROPHYLL", line.value, -1),

@@ -20,6 +20,10 @@
 
 class cDataEntry;
 
+// The spectrometer record (from its kind field on) as a spectrum at the time given; it never fails. The live
+// reply "XS" and the stored files' spectrum records both carry it (spectrumrecord.cpp).
+std::unique_ptr<cDataEntry> ParseSpectrometerRecord(int64_t time, const wxString& record);
+
 // Request ids of bus jobs.
 enum : int {
   busIdDecoded = 1,    // a poll whose answer is decoded
@@ -83,7 +87,7 @@ class cBusTov : public cTov {
   virtual void ParseLightList(const wxString& answer);
   virtual void AddLightListVariables();
   virtual bool ReportsSIIntPar() const { return true; }
-  // The spectrometer record of "XS": a record of the models that have one, null here.
+  // The spectrometer record of "XS" at the time given, posted as it is.
   virtual std::unique_ptr<cDataEntry> ParseSpectrumRecord(int64_t time, const wxString& hex);
   // The algae-analysis text of "XC" (after address and "XC", without the checksum) as a record; the 22
   // result values go into the list when one is given. Reference mode stores the 18 reference settings and

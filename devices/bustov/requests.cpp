@@ -52,7 +52,9 @@ void cBusTov::BuildSettingsList() {
   SetupTovVariables();
 }
 
-std::unique_ptr<cDataEntry> cBusTov::ParseSpectrumRecord(int64_t, const wxString&) { return nullptr; }
+std::unique_ptr<cDataEntry> cBusTov::ParseSpectrumRecord(int64_t time, const wxString& hex) {
+  return ParseSpectrometerRecord(time, hex);
+}
 
 cCommandList cBusTov::GetStateCommands() {
   cCommandList list = cDevice::GetStateCommands();

@@ -150,7 +150,3 @@ void cDownloadVell2Tov::RequestFileData(int address) {
 }
 
 void cDownloadVell2Tov::WarnIncompleteDownload(const wxString& text) { PostIncompleteDownloadWarning(*this, text); }
-
-std::unique_ptr<cDataEntry> cDownloadVell2Tov::ParseSpectrumRecord(int64_t time, const wxString& hex) {
-  return ParseSpectrometerRecord(time, hex);
-}

@@ -27,9 +27,6 @@ enum : int {
   fdInductionCurveLast = 6,
 };
 
-// The spectrometer record (from its kind field on) as a spectrum at the time given; it never fails.
-std::unique_ptr<cDataEntry> ParseSpectrometerRecord(int64_t time, const wxString& record);
-
 class cDownloadVell2Tov : public cBasicVell2Tov, public cFileDownloadHelper {
  public:
   // Built only for the models on it; the models build the settings list.
@@ -51,7 +48,6 @@ class cDownloadVell2Tov : public cBasicVell2Tov, public cFileDownloadHelper {
   bool HasMemory() const override { return true; }
   int MemoryKind() const override { return 2; }
   // Also the live "XS" reply.
-  std::unique_ptr<cDataEntry> ParseSpectrumRecord(int64_t time, const wxString& hex) override;
 
   // --- State read by the tests ---------------------------------------------------------------------------
   int64_t LastRecordTime() const { return lastRecordTime; }

@@ -119,6 +119,8 @@ void cFenroTov::SetNumericSetting(const wxString& name, int value) {
   if (isVirtual) return;
   for (const cReferenceCommand& row : kReferenceCommands) {
     if (name != row.name) continue;
+    // A cleared setting has nothing to send: its NO_VALUE would overwrite the instrument's reference.
+    if (value == NO_VALUE) return;
     if (row.chlorophyll) {
       std::string digits;
       for (int shift = 24; shift >= 0; shift -= 8) digits += ByteToHexRaw(int(uint32_t(value) >> shift) & 0xff);
@@ -163,6 +165,11 @@ void cFenroTov::WriteReferenceSpectrum(const wxString& group, const cVarCommand&
   if (list->values.size() < size_t(kSpectrumValues)) {
     SendWarning(wxString::Format("%s: %d values, the reference spectrum needs %d", command.name,
                                  int(list->values.size()), kSpectrumValues));
+    return;
+  }
+  for (int k = 0; k < kSpectrumValues; ++k) {
+    if (list->values[size_t(k)] != NO_VALUE) continue;
+    SendWarning(command.name + ": a value is missing, the reference spectrum was not sent");
     return;
   }
   const char* const suffixes[] = {"_F450", "_F520", "_F630", "_F660", "_GAIN"};

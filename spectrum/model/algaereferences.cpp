@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kMeasuredIds[5] = {vt_F450, vt_F520, vt_F630, vt_F660, vt_PMGain};
 constexpr const char* kNumericKeys[5] = {"f450", "f520", "f630", "f660", "gain"};
+constexpr const char* kFileKeys[5] = {"F450", "F520", "F630", "F660", "Gain"};
 
 wxString DecodeReferenceText(const std::string& bytes) {
   auto starts = [&](const char* mark, size_t n) { return bytes.size() >= n && bytes.compare(0, n, mark, n) == 0; };
@@ -45,6 +46,13 @@ bool cAlgaeReferenceCopies::IsSet(int group) const {
 int RecalculateAlgaeRecords(cDataEntryList& entries, const cAlgaeReferenceCopies& references,
                             const std::array<bool, 3>& chosen) {
   const bool all = std::none_of(chosen.begin(), chosen.end(), [](bool on) { return on; });
+  std::array<bool, 3> takesPart{};
+  for (int g = 0; g < 3; ++g) takesPart[size_t(g)] = (all || chosen[size_t(g)]) && references.IsSet(g);
+  // Before the bus reported a reference no result can be worked out: the records keep theirs.
+  if (std::none_of(takesPart.begin(), takesPart.end(), [](bool on) { return on; })) {
+    WriteTraceLine("Algae recalculation: no reference of the groups chosen was reported, records left as they are");
+    return 0;
+  }
   int done = 0;
   for (int i = 0; i < entries.GetCount(); ++i) {
     // The record's class tells an "AA" record without making its tag's text.
@@ -59,7 +67,7 @@ int RecalculateAlgaeRecords(cDataEntryList& entries, const cAlgaeReferenceCopies
     calculator.ClearGroups();
     calculator.ReadMeasurement(*record);
     for (int g = 0; g < 3; ++g) {
-      if (!(all || chosen[size_t(g)]) || !references.IsSet(g)) continue;
+      if (!takesPart[size_t(g)]) continue;
       const int32_t* f = references.f[g];
       calculator.SetReference(g, f[0], f[1], f[2], f[3], references.gain[g], references.chlorophyll[g]);
     }
@@ -105,6 +113,8 @@ cReferenceFileContent ParseReferenceFile(const std::string& bytes) {
   wxString text = DecodeReferenceText(bytes);
   text.Replace("\r\n", "\n");
   text.Replace("\r", "\n");
+  wxString unreadable;
+  bool chlorophyllSeen = false, descriptionSeen = false;
   for (const wxString& line : wxSplit(text, '\n', '\0')) {
     const int equals = line.Find('=');
     if (equals == wxNOT_FOUND) continue;
@@ -112,8 +122,21 @@ cReferenceFileContent ParseReferenceFile(const std::string& bytes) {
     const wxString value = line.Mid(size_t(equals) + 1);
     for (int i = 0; i < 5; ++i)
       if (key == kNumericKeys[i]) content.numbers[size_t(i)] = ParseIntOrNone(value, true);
-    if (key == "chlorophyll") content.lines.push_back({cReferenceFileLine::k_Chlorophyll, value});
-    if (key == "description") content.lines.push_back({cReferenceFileLine::k_Description, value});
+    if (key == "chlorophyll") {
+      chlorophyllSeen = true;
+      content.lines.push_back({cReferenceFileLine::k_Chlorophyll, value});
+      // Read as the instrument's setting of two decimals will read it.
+      if (unreadable.empty() && ParseFixedPoint(value, 2) == NO_VALUE) unreadable = "Chlorophyll=" + value;
+    }
+    if (key == "description") {
+      descriptionSeen = true;
+      content.lines.push_back({cReferenceFileLine::k_Description, value});
+    }
   }
+  for (int i = 0; i < 5 && content.fault.empty(); ++i)
+    if (content.numbers[size_t(i)] == NO_VALUE) content.fault = wxString(kFileKeys[i]) + " is missing or unreadable";
+  if (content.fault.empty() && !unreadable.empty()) content.fault = "\"" + unreadable + "\" cannot be read";
+  if (content.fault.empty() && !chlorophyllSeen) content.fault = "Chlorophyll is missing";
+  if (content.fault.empty() && !descriptionSeen) content.fault = "Description is missing";
   return content;
 }

@@ -53,6 +53,9 @@ struct cReferenceFileContent {
   std::vector<cReferenceFileLine> lines;
   // F450, F520, F630, F660, Gain; NO_VALUE for a key that the file lacks.
   std::array<int32_t, 5> numbers;
+  // Empty for a whole file; else the first key that the file lacks or whose value cannot be read, as a line
+  // of the message: such a file must not reach the instrument, which would take its gaps as zeros.
+  wxString fault;
 };
 // Keys match without regard to case and with nothing trimmed; a byte-order mark is honoured, otherwise the
 // bytes read as UTF-8, or through the fixed code page when they are not UTF-8. Any line end is taken.

@@ -295,13 +295,25 @@ TEST_F(AlgaeSettingsTest, SaveThenLoadAReferenceFile) {
   EXPECT_EQ(check.out, "Description=Lake \xC3\xA9t\xC3\xA9\nF450=100\nF520=-\nF630=300\nF660=400\nGain=- 3\n"
                        "Chlorophyll=0.05\n");
 
+  // The missing F520 would reach the instrument as 0: the file is refused and nothing changes.
+  recorder.Take();
+  prompts.paths = {wxString::FromUTF8(path)};
+  page->LoadReference(1);
+  EXPECT_TRUE(recorder.Take().empty());
+  EXPECT_EQ(prompts.asked, std::vector<std::string>{"Load Spectrum from Disk: The reference was not loaded from\n" +
+                                                    path + "\nF520 is missing or unreadable"});
+  EXPECT_EQ(page->m_commentCtrl[1]->GetValue(), "");
+
+  bus.Setting("ALGAE_REF_CYANO_F520", 200);
+  prompts.paths = {wxString::FromUTF8(path)};
+  page->SaveReference(0);
   recorder.Take();
   prompts.paths = {wxString::FromUTF8(path)};
   page->LoadReference(1);
   EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"16 ALGAE_REF_COMMENT_GREEN=Lake \xC3\xA9t\xC3\xA9",
                                                         "16 ALGAE_REF_COMMENT_GREEN=Lake \xC3\xA9t\xC3\xA9",
                                                         "11 ALGAE_REF_GREEN_CHLOROPHYLL=0.05",
-                                                        "16 ALGAE_REF_SPECTRUM_GREEN=100 -2147483648 300 400 -3"}));
+                                                        "16 ALGAE_REF_SPECTRUM_GREEN=100 200 300 400 -3"}));
   EXPECT_EQ(page->m_commentCtrl[1]->GetValue(), wxString::FromUTF8("Lake \xC3\xA9t\xC3\xA9"));
   EXPECT_EQ(page->m_references.chlorophyll[1], 5) << "the echo, read with its decimals";
   EXPECT_EQ(page->m_references.f[1][0], N) << "the spectrum waits for the instrument's report";
@@ -314,21 +326,28 @@ TEST_F(AlgaeSettingsTest, LoadingPostsInFileOrder) {
     std::vector<std::string> posted;
     const char* shows;
   } rows[] = {
-      {"CHLOROPHYLL=1.5\nGain=3\nDescription=a=b\nchlorophyll=2\nGain=4\nF450=1.5\n",
+      {"CHLOROPHYLL=1.5\nF660=7\nGain=3\nDescription=a=b\nF630=6\nchlorophyll=2\nGain=4\nF520=5\nF450=1.5\n",
        {"11 ALGAE_REF_BROWN_CHLOROPHYLL=1.5", "16 ALGAE_REF_COMMENT_BROWN=a=b", "16 ALGAE_REF_COMMENT_BROWN=a=b", "11 ALGAE_REF_BROWN_CHLOROPHYLL=2",
-        "16 ALGAE_REF_SPECTRUM_BROWN=15 -2147483648 -2147483648 -2147483648 4"},
+        "16 ALGAE_REF_SPECTRUM_BROWN=15 5 6 7 4"},
        "at once while reading, the numbers after the last line"},
-      {"F450 = 100\nno key\n", {"16 ALGAE_REF_SPECTRUM_BROWN=-2147483648 -2147483648 -2147483648 -2147483648 "
-                                "-2147483648"}, "no numeric keys: the list still goes out"},
+      // Damaged files never reach the instrument, whose reference they would overwrite with zeros.
+      {"F450 = 100\nno key\n", {}, "no numeric keys"},
+      {"", {}, "an empty file"},
+      {"Description=x\nF450=1\nF520=2\nF630=3\nF660=4\nGa", {}, "cut short"},
+      {"Description=x\nF450=1\nF520=2\nF630=3\nF660=4\nGain=5\nChlorophyll=NaN\n", {}, "a chlorophyll of no number"},
+      {"Description=x\nF450=1\nF520=2\nF630=3\nF660=99999999999\nGain=5\nChlorophyll=1\n", {}, "beyond 32 bits"},
   };
   for (const Row& r : rows) {
     const std::string path = Folder() + "load.prs";
     std::ofstream(path, std::ios::binary) << r.file;
     prompts.paths = {wxString::FromUTF8(path)};
+    prompts.asked.clear();
     page->LoadReference(2);
     EXPECT_EQ(recorder.Take(), r.posted) << r.shows;
+    EXPECT_EQ(prompts.asked.size(), r.posted.empty() ? 1u : 0u) << r.shows;
   }
   EXPECT_EQ(page->m_references.chlorophyll[2], 200);
+  EXPECT_EQ(page->m_commentCtrl[2]->GetValue(), "a=b") << "a refused file leaves the description";
 }
 
 TEST_F(AlgaeSettingsTest, CancelledOrFailingFiles) {

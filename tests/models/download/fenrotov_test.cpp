@@ -48,12 +48,13 @@ TEST_F(ReferenceSets, StartUpSettingsAndCommands) {
       {"ALGAE_REF_BROWN_ACTIVE", 0, "KF002301fffb0000"},
       {"ALGAE_INCLUDE_SAT_PULSE", 1, "KF002301ffff0020"},
       {"ALGAE_INCLUDE_SAT_PULSE", 0, "KF002301ffdf0000"},
+      {"ALGAE_REF_BROWN_CHLOROPHYLL", NO_VALUE, ""},  // cleared: nothing to send
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Clear();
     recorder->Run([&] { device.SetVariable(row.name, row.value, true, true); });
-    EXPECT_EQ(Sent(), std::vector<std::string>{row.sent});
+    EXPECT_EQ(Sent(), row.sent.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.sent});
   }
 }
 
@@ -69,6 +70,8 @@ TEST_F(ReferenceSets, SpectraAndComments) {
       {"ALGAE_REF_SPECTRUM_GREEN", {1000, 2000, 3000, 4000, 8}, "", "XCS0103e807d00bb80fa008"},
       {"ALGAE_REF_SPECTRUM_cyano", {1, 2, 3, 4, 5}, "", "XCS000001000200030004" "05"},
       {"ALGAE_REF_SPECTRUM_BROWN", {1, 2, 3}, "", ""},
+      {"ALGAE_REF_SPECTRUM_BROWN", {1, 2, NO_VALUE, 4, 5}, "", ""},
+      {"ALGAE_REF_SPECTRUM_BROWN", {1, 2, 3, 4, NO_VALUE}, "", ""},
       {"ALGAE_REF_COMMENT_BROWN", {}, "abc", "XCNW02616263" + std::string(34, '0')},
       {"ALGAE_REF_COMMENT_CYANO", {}, "K\u00fcste \u20ac", "XCNW004bfc73746520" "80" + std::string(26, '0')},
       {"ALGAE_REF_COMMENT_GREEN", {}, "0123456789abcdefghijKL", "XCNW01" + BytesToHexRaw("0123456789abcdefghij")},

@@ -6,8 +6,11 @@ Polls it answers (all hex lower case):
              blocks when the row asks for them ("status_chart", "ko"), then any "extra" items
   "KC"       chart samples;  "R" the pulse result with "KR" and, unless "kp_in_result" is false, "KP"
   "KP"       the pulse trace; "S" the settings item with its "KS" blocks; "T" four 20-byte texts
-  "G", "XS", "XP"  scripted hex;  "L", "XC"  scripted hex or built from values (lightalgae);  "AK" + id  the
+  "G", "XP"  scripted hex;  "L", "XC"  scripted hex or built from values (lightalgae);  "AK" + id  the
              id and the scripted calibration data
+  "XS"       the spectrometer record, scripted hex or built from values (spectrometer); one built from values
+             is flagged in a "KO" item at the end of the status (block 50, byte 0 bit 1) until "Ha1fd00"
+             acknowledges it
   "B01"      starts a pulse: A bit 0 for "pulse_items" status replies, then B bit 2 (result ready); the
              instrument starts one itself after "pulse_after" status replies
   "V"        the probe answer: model code and firmware, when the row gives a "code"
@@ -24,6 +27,7 @@ from dataclasses import dataclass, field
 from .instrument import Instrument
 from .registers import Registers
 from .lightalgae import algae_text, light_list
+from .spectrometer import SPECTRUM_READY, SPECTRUM_REGISTER, spectrum_item, spectrum_record
 
 A_PULSE = 0x01
 B_RESULT = 0x04
@@ -55,7 +59,7 @@ class Fluorometer(Instrument):
     extra: str = ""
     gain: str = "00"
     lights: object = ""                          # hex text, or a list of intensities
-    spectrum: str = ""
+    spectrum: object = ""                        # hex text, or a dict of fields
     algae: object = ""                           # hex text, or a dict of fields
     porometer: str = ""
     sensors: dict = field(default_factory=dict)  # sensor id -> calibration data
@@ -71,6 +75,8 @@ class Fluorometer(Instrument):
                         clock=0)
         self.state = {**defaults, **self.state}
         self.writes = Registers(self.state, self.address, self.program_steps)
+        if isinstance(self.spectrum, dict):
+            self.writes.bytes[SPECTRUM_REGISTER] = SPECTRUM_READY
 
     # --- the replies
     def status(self) -> str:
@@ -92,7 +98,7 @@ class Fluorometer(Instrument):
             body += "KC" + self.kc
         if self.ko:
             body += "KO" + self.ko
-        return body + self.extra
+        return body + self.extra + spectrum_item(self.spectrum, self.writes.bytes)
 
     def answer(self, command: str):
         if self.knows(command):
@@ -117,7 +123,8 @@ class Fluorometer(Instrument):
         if command == "L":
             return "L" + light_list(self.lights)
         if command in ("XS", "XC", "XP"):
-            return command + {"XS": self.spectrum, "XC": algae_text(self.algae), "XP": self.porometer}[command]
+            return command + {"XS": spectrum_record(self.spectrum), "XC": algae_text(self.algae),
+                              "XP": self.porometer}[command]
         if command.startswith("AK") and command[2:] in self.sensors:
             return "AK" + command[2:] + self.sensors[command[2:]]
         if command == "B01":

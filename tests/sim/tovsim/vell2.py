@@ -21,6 +21,7 @@ Replies (positions count from the first address digit of the reply, as the progr
   "L"   byte 3 bit 7: a plain list, else the colour bits of steps 9-13 at 7 and of steps 1-8 at 9; the 13 steps
         as words from 11. A finished PAR-list calibration ("B40") raises every step by 5.
   "AR"  the clock, seconds since 1970 little-endian;  "KC" an empty chart;  "T" empty identity texts;  "G" no gain
+  "XS"  the spectrometer record ("spectrum", see spectrometer.py), flagged at the end of "O" while it waits
 Acknowledged, changing the register model so that the next dump shows it: "C", "I", "H", "F", "KI", "KF", "B"
 and "MD". "B40", "B43" and "B46" run a calibration for "calibration_polls" status replies, "B00" stops it;
 "B86" and "B87" are answered. "B01" starts a pulse: A bit 0 for "pulse_polls" status replies, then B bit 2
@@ -36,6 +37,7 @@ selected head.
 from dataclasses import dataclass, field
 
 from .instrument import Instrument
+from .spectrometer import SPECTRUM_READY, SPECTRUM_REGISTER, spectrum_item, spectrum_record
 
 CALIBRATIONS = ("B40", "B43", "B46")
 PAR_LIST_CALIBRATION = 0x40
@@ -118,11 +120,14 @@ class Vell2(Instrument):
     trace: list = field(default_factory=lambda: [500, 1400, 1950, 2000, 2000, 1980, 1200, 620])
     pulsing: int = 0                    # status replies the running pulse still takes
     pulses: int = 0                     # pulses so far, the number of the last
+    spectrum: object = ""               # the "XS" record: hex text, or a dict of fields (spectrometer.py)
     notes: list = field(default_factory=list)
 
     def __post_init__(self):
         if self.messages:
             self.flag |= A_MESSAGE << 8
+        if isinstance(self.spectrum, dict):
+            self.bytes[SPECTRUM_REGISTER] = SPECTRUM_READY
 
     def status(self) -> str:
         if self.running > 0:
@@ -142,7 +147,7 @@ class Vell2(Instrument):
                   51: _word(self.fofs), 55: "%02x" % self.revision, 57: "%02x" % (self.bytes.get(0x46, 0) & 1)}
         for k, value in enumerate(self.sensors):
             fields[35 + 4 * k] = _word(value)
-        return _lay(60, fields)
+        return _lay(60, fields) + spectrum_item(self.spectrum, self.bytes)
 
     def dump(self) -> str:
         fields = {2: "S", CW_POSITION: _word(self.words.get(0x0b, 0) // CW_DIVISOR),
@@ -182,7 +187,8 @@ class Vell2(Instrument):
         replies = {"O": self.status, "S": self.dump, "SE": self.extended, "R": self.result, "KT": self.message,
                    "KP": lambda: "KP" + "".join(_word(v) for v in self.trace),
                    "L": self.light_list_reply, "KC": lambda: "KC", "T": lambda: "T" + "00" * 80,
-                   "G": lambda: "G0000", "AR": lambda: "AR" + self.clock.to_bytes(4, "little").hex()}
+                   "G": lambda: "G0000", "AR": lambda: "AR" + self.clock.to_bytes(4, "little").hex(),
+                   "XS": lambda: "XS" + spectrum_record(self.spectrum)}
         if command in replies:
             return replies[command]()
         if command in ("B86", "B87"):
@@ -213,7 +219,10 @@ class Vell2(Instrument):
         elif command[0] == "H" and len(command) == 7:
             register, mask, value = (int(command[a:a + 2], 16) for a in (1, 3, 5))
             self.bytes[register] = (self.bytes.get(register, 0) & mask) | value
-            self._changed("r%02x" % register, "%02x" % self.bytes[register], register)
+            if register == SPECTRUM_REGISTER:  # a flag, no setting: the settings revision stays
+                self._note("r%02x" % register, "%02x" % self.bytes[register])
+            else:
+                self._changed("r%02x" % register, "%02x" % self.bytes[register], register)
         elif command[0] == "F" and len(command) == 9:
             mh, vh, ml, vl = (int(command[a:a + 2], 16) for a in (1, 3, 5, 7))
             self.flag = ((((self.flag >> 8) & mh) | vh) << 8) | ((self.flag & 0xff) & ml) | vl
@@ -306,7 +315,7 @@ class Multiplexer(Vell2):
 
 def from_row(row: dict, base: Instrument) -> Vell2:
     names = ("firmware", "clock", "calibration_polls", "sensors", "battery", "fofs", "module_errors",
-             "light_list", "plain_list", "colours", "pulse_polls", "pulse", "trace")
+             "light_list", "plain_list", "colours", "pulse_polls", "pulse", "trace", "spectrum")
     extra = {k: row[k] for k in names if k in row}
     if "messages" in row:
         extra["messages"] = [tuple(m) for m in row["messages"]]

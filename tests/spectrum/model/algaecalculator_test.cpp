@@ -1,6 +1,7 @@
 #include "spectrum/model/algaecalculator.h"
 
 #include <cmath>
+#include <iterator>
 #include <sstream>
 #include <gtest/gtest.h>
 
@@ -157,6 +158,77 @@ TEST(AlgaeCalculator, BrightSignalsDoNotOverflow) {
   EXPECT_LE(bright.m_fraction[2], 20);
 }
 
+// Values at the ends of 32 bits against the whole calculation in unbounded integers: E reaches 2^33, its
+// squares pass 64 bits, and 10 x D passes them again.
+TEST(AlgaeCalculator, ThirtyTwoBitExtremesAgreeWithUnboundedIntegers) {
+  constexpr int32_t M = INT32_MAX, L = INT32_MIN, B = 2000000000;
+  struct Row {
+    int32_t refs[12], measured[4], gain, referenceGains[3], chlorophylls[3];
+    bool active[3];
+  } rows[] = {
+      {{9000, 2500, 6000, 3000, 3000, 9000, 1500, 500, 1200, 2000, 4000, 9500}, {B, B, B, B}, 20, {20, 20, 20},
+       {100, 200, 400}, {1, 1, 1}},
+      {{9000, 2500, 6000, 3000, 1000, 1000, 1000, 1000, 1200, 2000, 4000, 9500}, {B, B, B, B}, 20, {20, 20, 20},
+       {100, 10000, 400}, {1, 0, 1}},
+      {{9000, 2500, 6000, 3000, 3000, 9000, 1500, 500, 1200, 2000, 4000, 9500}, {M, M, M, M}, 2, {30, 30, 30},
+       {M, M, M}, {1, 1, 0}},
+      {{M, 0, 0, 0, 0, M, 0, 0, 0, 0, 0, M}, {M, 0, M, M}, 20, {20, 20, 20}, {100, 200, 400}, {1, 1, 1}},
+      {{M, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {M, M, M, M}, 20, {20, 20, 20}, {100, 200, 400}, {1, 0, 0}},
+      {{M, 1, 1, 1, 1, M, 1, 1, 1, 1, 1, M}, {M, M, 0, 0}, 20, {20, 20, 20}, {M, M, M}, {1, 1, 1}},
+      {{9000, 2500, 6000, 3000, 3000, 9000, 1500, 500, 1200, 2000, 4000, 9500}, {L, L, L, L}, 20, {20, 20, 20},
+       {100, 200, 400}, {1, 1, 1}},
+      {{9000, 2500, 6000, 3000, 3000, 9000, 1500, 500, 1200, 2000, 4000, 9500}, {M, L, M, L}, 20, {20, 20, 20},
+       {100, 200, 400}, {1, 1, 1}},
+      {{-5, 3, 1, 2, 3000, 9000, 1500, 500, 1200, 2000, 4000, 9500}, {B, 7, B, 9}, L, {M, 20, 20}, {M, 200, 400},
+       {1, 0, 1}},
+  };
+  std::ostringstream input;
+  std::vector<std::vector<std::string>> got;
+  for (const Row& r : rows) {
+    for (int32_t v : r.refs) input << v << ' ';
+    for (int32_t v : r.measured) input << v << ' ';
+    input << r.gain;
+    for (int32_t v : r.referenceGains) input << ' ' << v;
+    for (int32_t v : r.chlorophylls) input << ' ' << v;
+    for (bool on : r.active) input << ' ' << int(on);
+    input << '\n';
+    cAlgaeAnalysisCalculator c;
+    c.ClearGroups();
+    for (int g = 0; g < 3; ++g)
+      if (r.active[g])
+        c.SetReference(g, r.refs[4 * g], r.refs[4 * g + 1], r.refs[4 * g + 2], r.refs[4 * g + 3], r.referenceGains[g],
+                       r.chlorophylls[g]);
+    c.SetMeasurement(r.measured[0], r.measured[1], r.measured[2], r.measured[3], r.gain);
+    testing::internal::CaptureStdout();
+    c.Calculate();
+    testing::internal::GetCapturedStdout();
+    std::vector<std::string> values;
+    for (int16_t f : c.m_fraction) values.push_back(std::to_string(f));
+    values.push_back(std::to_string(c.m_error));
+    for (int32_t v : c.m_chlorophyll) values.push_back(v == NO_VALUE ? "-" : std::to_string(v));
+    got.push_back(values);
+  }
+  const auto exact = qvtest::RunPython("tests/spectrum/model/unmixing_reference.py", {"exact"}, input.str());
+  ASSERT_EQ(exact.status, 0);
+  std::istringstream lines(exact.out);
+  for (size_t i = 0; i < got.size(); ++i) {
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    std::istringstream fields(line);
+    std::vector<std::string> want{std::istream_iterator<std::string>(fields), {}};
+    EXPECT_EQ(got[i], want) << "row " << i;
+  }
+  EXPECT_EQ(got[0][4], "16390243");  // cyano of the first row
+
+  // A reference of one wavelength at the limit: E = (4m, 0, 0, 0), D = (3m)^2 + 3 x m^2.
+  cAlgaeAnalysisCalculator one;
+  one.ClearGroups();
+  one.SetReference(0, M, 0, 0, 0, 20, 100);
+  one.SetMeasurement(M, M, M, M, 20);
+  const cAlgaeDeviation m = M;
+  EXPECT_TRUE(one.Deviation(1000, 0, 0) == 12 * m * m);
+}
+
 TEST(AlgaeCalculator, ZeroReferenceSumsContributeNothing) {
   cAlgaeAnalysisCalculator c;
   c.ClearGroups();
@@ -170,18 +242,27 @@ TEST(AlgaeCalculator, ZeroReferenceSumsContributeNothing) {
 }
 
 TEST(AlgaeCalculator, GainStepsScaleByRootTwo) {
+  // Whole powers of two are exact: two steps above the reference is half, not 0.4999... truncated to 4999.
   struct Row {
     int referenceGain, gain;
-    double factor;
-  } rows[] = {{20, 20, 1.0}, {20, 21, 1 / std::sqrt(2.0)}, {20, 22, 0.5}, {22, 20, 2.0}};
+    int32_t chlorophyll;
+  } rows[] = {{20, 20, 10000}, {20, 21, 7071}, {20, 22, 5000},  {20, 24, 2500},   {20, 26, 1250},
+              {20, 28, 625},   {22, 20, 20000}, {21, 20, 14142}, {30, 2, 163840000}, {2, 30, 0}};
   for (const Row& r : rows) {
     cAlgaeAnalysisCalculator c;
     c.ClearGroups();
     c.SetReference(1, 1000, 1000, 1000, 1000, r.referenceGain, 10000);
     c.SetMeasurement(1000, 1000, 1000, 1000, r.gain);
+    testing::internal::CaptureStdout();
     c.Calculate();
-    EXPECT_NEAR(c.m_chlorophyll[1], 10000 * r.factor, 1) << r.referenceGain << " vs " << r.gain;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(c.m_chlorophyll[1], r.chlorophyll) << r.referenceGain << " vs " << r.gain;
   }
+  EXPECT_EQ(RootTwoPower(-2), 0.5);
+  EXPECT_EQ(RootTwoPower(-1), std::sqrt(2.0) / 2);
+  EXPECT_EQ(RootTwoPower(3), 2 * std::sqrt(2.0));
+  EXPECT_EQ(RootTwoPower(-3000), 0.0);
+  EXPECT_TRUE(std::isinf(RootTwoPower(int64_t(INT32_MAX) * 2)));
 }
 
 // Noisy mixes land near scipy's least-squares optimum, and each chlorophyll is the formula evaluated apart.

@@ -116,6 +116,40 @@ TEST(AlgaeRecalculation, SkipsIncompleteRecordsAndUnsetGroups) {
   EXPECT_NE(done->GetValue(vt_ChlCyano), N);
 }
 
+// "Recalculate" before the bus reported the references chosen, or with no instrument at all, keeps every
+// record's results and leaves the data set unmodified.
+TEST(AlgaeRecalculation, WithoutAReportedReferenceChangesNothing) {
+  cAlgaeReferenceCopies onlyCyano;
+  const cAlgaeReferenceCopies all = References();
+  std::copy(std::begin(all.f[0]), std::end(all.f[0]), onlyCyano.f[0]);
+  onlyCyano.gain[0] = all.gain[0];
+  onlyCyano.chlorophyll[0] = all.chlorophyll[0];
+  struct Row {
+    cAlgaeReferenceCopies references;
+    std::array<bool, 3> chosen;
+    const char* shows;
+  } rows[] = {
+      {cAlgaeReferenceCopies(), {false, false, false}, "nothing reported"},
+      {cAlgaeReferenceCopies(), {true, true, true}, "nothing reported, all chosen"},
+      {onlyCyano, {false, true, true}, "only an unchosen group reported"},
+  };
+  for (const Row& r : rows) {
+    cDataEntryList entries;
+    auto* record = AlgaeRecord({5000, 6000, 3000, 4000}, 18);
+    record->SetValue(vt_ChlCyano, 1234);
+    record->SetValue(vt_ChlTotal, 1234);
+    record->SetValue(vt_AAError, 7);
+    entries.Add(record, true);
+    entries.ClearModified();
+    const std::vector<int32_t> before = ValuesOf(*record);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RecalculateAlgaeRecords(entries, r.references, r.chosen), 0) << r.shows;
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(entries.IsModified()) << r.shows;
+    EXPECT_EQ(ValuesOf(*static_cast<cMeasure*>(entries.Item(0))), before) << r.shows;
+  }
+}
+
 TEST(AlgaeAssignment, ChlorophyllTextAgreesWithDecimalForEveryGainStep) {
   const auto rows = qvtest::ReferenceRows("tests/spectrum/model/assignment_reference.py");
   ASSERT_EQ(rows.size(), 7u * 61u);
@@ -163,33 +197,56 @@ TEST(AlgaeReferenceFile, SavedLines) {
 
 TEST(AlgaeReferenceFile, LoadedLines) {
   using L = cReferenceFileLine;
+  const std::string whole = "Description=a\r\nF450=100\r\nF520=200\r\nF630=300\r\nF660=400\r\nGain=- 3\r\n";
   struct Row {
     std::string file;
     std::array<int32_t, 5> numbers;
     std::vector<std::pair<L::eKind, const char*>> lines;
+    const char* fault;  // "" for a file that may reach the instrument
     const char* shows;
   } rows[] = {
+      {whole + "Chlorophyll=0.05\r\n", {100, 200, 300, 400, -3}, {{L::k_Description, "a"}, {L::k_Chlorophyll, "0.05"}},
+       "", "a saved file"},
       {"Description=a\r\nF450=100\r\nF520=-\r\nF630=300\r\nF660=400\r\nGain=- 3\r\nChlorophyll=0.05\r\n",
-       {100, N, 300, 400, -3}, {{L::k_Description, "a"}, {L::k_Chlorophyll, "0.05"}}, "a saved file"},
-      {"f450=1\nCHLOROPHYLL=2\rGAIN=4\r\nF660=9", {1, N, N, 9, 4}, {{L::k_Chlorophyll, "2"}}, "any case, any line end"},
-      {"F450 = 100\nF520=1.5\nF630=abc\nF660=+5\n", {N, 15, N, N, N}, {}, "a blank before = matches no key"},
-      {"F450=\nF520=1 000\nF630=99999999999\nGain=1\nGain=2\n", {0, 1000, N, N, 2}, {}, "empty, blanks, too big, last"},
+       {100, N, 300, 400, -3}, {{L::k_Description, "a"}, {L::k_Chlorophyll, "0.05"}}, "F520 is missing or unreadable",
+       "a value saved as missing"},
+      {"f450=1\nCHLOROPHYLL=2\rGAIN=4\r\nF660=9", {1, N, N, 9, 4}, {{L::k_Chlorophyll, "2"}},
+       "F520 is missing or unreadable", "any case, any line end"},
+      {"F450 = 100\nF520=1.5\nF630=abc\nF660=+5\n", {N, 15, N, N, N}, {}, "F450 is missing or unreadable",
+       "a blank before = matches no key"},
+      {"F450=\nF520=1 000\nF630=99999999999\nGain=1\nGain=2\n", {0, 1000, N, N, 2}, {},
+       "F630 is missing or unreadable", "empty, blanks, too big, last"},
       {"Description=a=b\nChlorophyll=1\nChlorophyll=2.50\nno equals here\n", {N, N, N, N, N},
-       {{L::k_Description, "a=b"}, {L::k_Chlorophyll, "1"}, {L::k_Chlorophyll, "2.50"}}, "in file order"},
-      {"", {N, N, N, N, N}, {}, "an empty file"},
+       {{L::k_Description, "a=b"}, {L::k_Chlorophyll, "1"}, {L::k_Chlorophyll, "2.50"}},
+       "F450 is missing or unreadable", "in file order"},
+      {"", {N, N, N, N, N}, {}, "F450 is missing or unreadable", "an empty file"},
+      {whole.substr(0, 40), {100, 200, 0, N, N}, {{L::k_Description, "a"}}, "F660 is missing or unreadable",
+       "a file cut short"},
+      {whole, {100, 200, 300, 400, -3}, {{L::k_Description, "a"}}, "Chlorophyll is missing", "no chlorophyll"},
+      {"F450=1\nF520=2\nF630=3\nF660=4\nGain=5\nChlorophyll=6\n", {1, 2, 3, 4, 5}, {{L::k_Chlorophyll, "6"}},
+       "Description is missing", "no description"},
       {"\xEF\xBB\xBF" "F450=7\r\nDescription=\xC3\xA9\r\n", {7, N, N, N, N}, {{L::k_Description, "\xC3\xA9"}},
-       "a byte-order mark"},
-      {"Description=caf\xE9\nF450=8", {8, N, N, N, N}, {{L::k_Description, "caf\xC3\xA9"}}, "not UTF-8: the code page"},
-      {std::string("\xFF\xFE" "F\0" "4\0" "5\0" "0\0" "=\0" "6\0", 14), {6, N, N, N, N}, {}, "UTF-16 with its mark"},
+       "F520 is missing or unreadable", "a byte-order mark"},
+      {"Description=caf\xE9\nF450=8", {8, N, N, N, N}, {{L::k_Description, "caf\xC3\xA9"}},
+       "F520 is missing or unreadable", "not UTF-8: the code page"},
+      {std::string("\xFF\xFE" "F\0" "4\0" "5\0" "0\0" "=\0" "6\0", 14), {6, N, N, N, N}, {},
+       "F520 is missing or unreadable", "UTF-16 with its mark"},
   };
   for (const Row& r : rows) {
     const cReferenceFileContent content = ParseReferenceFile(r.file);
     EXPECT_EQ(content.numbers, r.numbers) << r.shows;
+    EXPECT_EQ(content.fault, r.fault) << r.shows;
     ASSERT_EQ(content.lines.size(), r.lines.size()) << r.shows;
     for (size_t i = 0; i < r.lines.size(); ++i) {
       EXPECT_EQ(content.lines[i].kind, r.lines[i].first) << r.shows;
       EXPECT_EQ(content.lines[i].value, wxString::FromUTF8(r.lines[i].second)) << r.shows;
     }
+  }
+  // A chlorophyll the instrument's setting cannot read, also when a readable one came first.
+  for (const char* value : {"NaN", "=", "-", "", "99999999999", "1e3", "1,2,3"}) {
+    const cReferenceFileContent content =
+        ParseReferenceFile(whole + "Chlorophyll=1.00\r\nChlorophyll=" + value + "\r\n");
+    EXPECT_EQ(content.fault, wxString("\"Chlorophyll=") + value + "\" cannot be read") << value;
   }
 }
 

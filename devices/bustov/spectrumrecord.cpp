@@ -9,7 +9,7 @@
 #include "core/tools/hexparse.h"
 #include "core/tools/novalue.h"
 #include "data/spectrum.h"
-#include "models/download/downloadtov.h"
+#include "devices/bustov/bustov.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include "core/tools/novalue.h"
 #include "data/spectrum.h"
-#include "models/download/downloadtov.h"
+#include "devices/bustov/bustov.h"
 #include "support/testsupport.h"
 
 namespace qvtest {
-namespace spectrum_test {
+namespace spectrumrecord_test {
 
 // A record with the coefficients given, header length 0x4e (samples from 82), the exposure settings and
 // ambient values as given, then the samples.
@@ -37,7 +37,7 @@ const cSpectrum& AsSpectrum(const std::unique_ptr<cDataEntry>& entry) {
 TEST(SpectrometerRecord, CoefficientsAsPythonReadsThem) {
   std::string input;
   for (const std::string& w : kWords) input += w + "\n";
-  const ProcessResult reference = RunPython("tests/models/download/spectrum_reference.py", {}, input);
+  const ProcessResult reference = RunPython("tests/devices/bustov/spectrum_reference.py", {}, input);
   ASSERT_EQ(reference.status, 0);
   std::istringstream expected(reference.out);
   auto entry = ParseSpectrometerRecord(1000, Record(kWords, "0078" "0019" "00d5", ""));
@@ -86,5 +86,5 @@ TEST(SpectrometerRecord, DescriptionsAndSamples) {
   }
 }
 
-}  // namespace spectrum_test
+}  // namespace spectrumrecord_test
 }  // namespace qvtest
