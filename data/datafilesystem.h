@@ -7,8 +7,7 @@
 #include <wx/string.h>
 
 #include "core/tools/appendfile.h"
-
-enum eFileWrite { fw_Ok, fw_CannotCreate, fw_CannotWrite };
+#include "data/replacingfile.h"
 
 // Takes the next piece of a file's bytes; false when it could not be written.
 using cByteSink = std::function<bool(const std::string& piece)>;

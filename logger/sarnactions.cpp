@@ -8,6 +8,7 @@
 #include "core/tools/traceline.h"
 #include "logger/sarnbatchparser.h"
 #include "logger/sarnemit.h"
+#include "logger/sarnencoder.h"
 #include "logger/sarntrace.h"
 
 using namespace sarnemit;
@@ -69,7 +70,59 @@ LoopVariable FindLoopVariable(const wxString& assignment) {
   return found;
 }
 
+// A body's mark: its number between two private-use characters, which no source text holds (the scanner
+// takes Windows-1252 only).
+constexpr wchar_t kBodyStart = 0xE000;
+constexpr wchar_t kBodyEnd = 0xE001;
+// A shorter body is copied: a mark would save little.
+constexpr size_t kShortestBody = 64;
+
 }  // namespace
+
+void cSarnBatchParser::AppendBody(wxString& out, wxString& body) {
+  if (body.length() < kShortestBody) {
+    out += body;
+    return;
+  }
+  out += kBodyStart;
+  out += std::to_wstring(bodies.size());
+  out += kBodyEnd;
+  bodies.emplace_back();
+  bodies.back().swap(body);
+}
+
+void cSarnBatchParser::PutBodiesBack(wxString& text) {
+  if (bodies.empty()) return;
+  size_t size = text.length();
+  for (const wxString& body : bodies) size += body.length();
+  wxString whole;
+  whole.reserve(size);
+  // The texts being copied, innermost last, each with the place it has reached: no recursion however deep the
+  // nesting.
+  struct Open {
+    const wxString* text;
+    size_t at;
+  };
+  std::vector<Open> open{{&text, 0}};
+  while (!open.empty()) {
+    const wxString& current = *open.back().text;
+    const size_t at = open.back().at;
+    const size_t mark = current.find(kBodyStart, at);
+    if (mark == wxString::npos) {
+      whole.append(current, at, wxString::npos);
+      open.pop_back();
+      continue;
+    }
+    whole.append(current, at, mark - at);
+    const size_t end = current.find(kBodyEnd, mark);
+    size_t number = 0;
+    for (size_t i = mark + 1; i < end; ++i) number = number * 10 + size_t(current[i].GetValue() - '0');
+    open.back().at = end + 1;
+    open.push_back({&bodies[number], 0});
+  }
+  text.swap(whole);
+  bodies.clear();
+}
 
 void cSarnBatchParser::ExecuteAction(int32_t production) {
   const int32_t length = ProductionOf(production)[1];
@@ -151,9 +204,9 @@ void cSarnBatchParser::ExecuteAction(int32_t production) {
     case 86: VariableLoad(L"Stack is full"); break;
     case 87: TimeLoad(L"Stack is full"); break;
     case 101: case 102: {
-      wxString tag = out;
-      out = variables.EmitUnaryOp(Symbol(length, 2), production == 101 ? L"INV" : L"NOT", tag);
-      if (out.empty()) Error("Stack problem");
+      const wxString tag = out;
+      out.swap(Symbol(length, 2));
+      if (!variables.AppendUnaryOp(out, production == 101 ? L"INV" : L"NOT", tag)) Error("Stack problem");
       break;
     }
     case 103:
@@ -162,8 +215,8 @@ void cSarnBatchParser::ExecuteAction(int32_t production) {
       break;
     default:
       if (production >= 88 && production <= 100) {
-        out = variables.EmitBinaryOp(out, BinaryMnemonic(production), Symbol(length, 3), Symbol(length, 2));
-        if (out.empty()) Error("Stack problem");
+        if (!variables.AppendBinaryOp(out, BinaryMnemonic(production), Symbol(length, 3), Symbol(length, 2)))
+          Error("Stack problem");
       }
       // 12, 25, 48, 51, 69, 70: $$ = $1
       break;
@@ -175,6 +228,7 @@ void cSarnBatchParser::ProgramEnd(int32_t length) {
   out += Symbol(length, 2);
   out += L"END";
   Terminator(out, Number(scanner.GetLineNr()));
+  PutBodiesBack(out);
   programText.swap(out);
   if (variables.TopRegister() >= 0) {
     Warning("WARNING!!!!!!! Memoryleak detected: Stackpointer on " + Number(variables.TopRegister()));
@@ -192,10 +246,9 @@ void cSarnBatchParser::IfChain(int32_t length) {
   }
   int32_t skip = variables.NewLabel();
   Line(out, ifLine, L"JF", r, JumpTo(skip));
-  out += Symbol(length, 4);
+  AppendBody(out, Symbol(length, 4));
   wxString& elseIfs = Symbol(length, 5);
-  const wxString& elsePart = Symbol(length, 6);
-  bool branches = !elseIfs.empty() || !elsePart.empty();
+  bool branches = !elseIfs.empty() || !Symbol(length, 6).empty();
   int32_t end = variables.GetLabelCounter();
   if (branches) {
     wxString jump;
@@ -204,8 +257,8 @@ void cSarnBatchParser::IfChain(int32_t length) {
     elseIfs.Replace("xyz", jump);
   }
   Label(out, skip);
-  out += elseIfs;
-  out += elsePart;
+  AppendBody(out, elseIfs);
+  AppendBody(out, Symbol(length, 6));
   if (branches) {
     Terminator(out, ifLine);
     Label(out, variables.NewLabel());
@@ -223,7 +276,7 @@ void cSarnBatchParser::ElseIfPart(int32_t length) {
   }
   int32_t next = variables.GetLabelCounter();
   Line(out, line, L"JF", r, JumpTo(next));
-  out += Symbol(length, 4);
+  AppendBody(out, Symbol(length, 4));
   Terminator(out, line);
   // The if chain puts its jump to the end in the place of the placeholder.
   out += L"xyz";
@@ -245,7 +298,7 @@ void cSarnBatchParser::WhileLoop(int32_t length) {
   }
   int32_t exit = variables.NewLabel();
   Line(out, line, L"JF", r, JumpTo(exit));
-  out += Symbol(length, 4);
+  AppendBody(out, Symbol(length, 4));
   Line(out, Symbol(length, 5), L"JMP", JumpTo(head));
   Label(out, exit);
 }
@@ -267,7 +320,7 @@ void cSarnBatchParser::DoUntilLoop(int32_t length) {
   int32_t head = variables.NewLabel();
   out.clear();
   Label(out, head);
-  out += Symbol(length, 3);
+  AppendBody(out, Symbol(length, 3));
   Terminator(out, Symbol(length, 4));
   out += Symbol(length, 5);
   const wxString& endLine = Symbol(length, 6);
@@ -314,7 +367,7 @@ void cSarnBatchParser::ForLoop(int32_t length) {
   if (!((diff == 1 && step.empty()) || (diff == 2 && !step.empty()))) Error("Internal error (step)");
   Line(out, line, up ? L"GT" : L"LT", reg, reg + 1);
   Line(out, line, L"JT", reg, JumpTo(exit));
-  out += Symbol(length, 7);
+  AppendBody(out, Symbol(length, 7));
   reload();
   // A pass that ended with the variable at the bound ends the loop before the step is added.
   Line(out, line, L"E", reg, reg + 1);
@@ -470,6 +523,8 @@ void cSarnBatchParser::NumberLoad(const wchar_t* fullMessage) {
   if (r < 0) Error(fullMessage);
   wxString number = out;
   out.clear();
+  // Checked by the encoder's own rule: a constant it cannot encode is the program's fault, shown on its line.
+  if (EncodeSarnOperand(1, number).empty()) Error("Number out of range for SarnDA-Batch");
   Line(out, Number(scanner.GetLineNr()), L"MOVD", r, number);
 }
 

@@ -109,10 +109,13 @@ int cSarnBatchParser::Assemble(const wxString& text) {
   records.clear();
   assemblerMessage.clear();
   std::map<int32_t, int32_t> labels;
-  wxArrayString pieces = wxSplit(text, '\n', '\0');
   // Records copy on growth (a text's move may throw), so they get their room at once.
-  records.reserve(pieces.size());
-  for (wxString& piece : pieces) {
+  records.reserve(static_cast<size_t>(text.Freq('\n')) + 1);
+  // Line by line: a table of all lines grows in steps of a fixed size once it is large, and each step copies
+  // every line again.
+  for (size_t start = 0, end = 0; end != wxString::npos; start = end + 1) {
+    end = text.find('\n', start);
+    wxString piece = text.substr(start, end == wxString::npos ? wxString::npos : end - start);
     piece.Trim(true).Trim(false);
     if (piece.empty()) continue;
     int32_t lineNr = -1;

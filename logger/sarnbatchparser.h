@@ -100,6 +100,11 @@ class cSarnBatchParser : public SarnDAParserBase {
   void TimeSwitchCase(int32_t length);
   void CaseList(int32_t length);
   void TimeSwitch(int32_t length);
+  // A statement list inside a construct (a loop, a branch, a case) goes aside with a mark in its place, and the
+  // program's end puts every one back in a single pass: nested constructs then copy no body again, so the
+  // compile's time and memory grow with the program, not with its depth.
+  void AppendBody(wxString& out, wxString& body);
+  void PutBodiesBack(wxString& text);
   void ErrorAt(const wxString& message, int32_t lineNr);
   bool EncodeInstructions();
   int AssemblerFailure(const wxString& message);
@@ -107,6 +112,7 @@ class cSarnBatchParser : public SarnDAParserBase {
   SarnScanner scanner;
   cSarnBatchVariables variables;
   wxString programText;
+  std::vector<wxString> bodies;  // set aside by AppendBody, emptied by PutBodiesBack
   int32_t forLoopErrorCount = 0;  // traced by the for-loop rule when not 0; nothing raises it
   std::vector<SarnInstructionRecord> records;
   wxString firstErrorText;

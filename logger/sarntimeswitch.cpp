@@ -206,7 +206,7 @@ void cSarnBatchParser::TimeSwitchCase(int32_t length) {
   Line(out, tag, L"MOVD", t, JumpTo(statements));
   Line(out, tag, L"JMP", JumpTo(behind));
   Label(out, statements);
-  out += Symbol(length, 4);
+  AppendBody(out, Symbol(length, 4));
   Line(out, tag, L"JMP", wxString(L"JUMPTO") + endPlaceholder);
   Label(out, behind);
 }

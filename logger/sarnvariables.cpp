@@ -116,18 +116,32 @@ int32_t cSarnBatchVariables::PopRegister() {
   return top;
 }
 
-wxString cSarnBatchVariables::EmitUnaryOp(const wxString& operandCode, const wxString& mnemonic,
-                                          const wxString& tag) const {
-  if (registerCounter < 0) return {};
-  return operandCode + mnemonic + wxString::Format(",%d#", registerCounter) + tag + "\n";
+bool cSarnBatchVariables::AppendUnaryOp(wxString& code, const wxString& mnemonic, const wxString& tag) const {
+  if (registerCounter < 0) {
+    code.clear();
+    return false;
+  }
+  code += mnemonic;
+  code += wxString::Format(",%d#", registerCounter);
+  code += tag;
+  code += '\n';
+  return true;
 }
 
-wxString cSarnBatchVariables::EmitBinaryOp(const wxString& leftCode, const wxString& mnemonic,
-                                           const wxString& rightCode, const wxString& tag) {
+bool cSarnBatchVariables::AppendBinaryOp(wxString& code, const wxString& mnemonic, const wxString& rightCode,
+                                         const wxString& tag) {
   int32_t top = registerCounter;
   if (top >= 0) --registerCounter;
-  if (top < 1) return {};
-  return leftCode + rightCode + mnemonic + wxString::Format(",%d,%d#", top - 1, top) + tag + "\n";
+  if (top < 1) {
+    code.clear();
+    return false;
+  }
+  code += rightCode;
+  code += mnemonic;
+  code += wxString::Format(",%d,%d#", top - 1, top);
+  code += tag;
+  code += '\n';
+  return true;
 }
 
 wxString cSarnBatchVariables::EmitKeepSmaller(const wxString& tag) {

@@ -66,11 +66,12 @@ class cSarnBatchVariables : public cSarnVariables {
   int32_t NewLabel() { return labelCounter++; }
   int32_t GetLabelCounter() const { return labelCounter; }
 
-  // Assembly text for an operation in place on the top register; empty on an empty stack.
-  wxString EmitUnaryOp(const wxString& operandCode, const wxString& mnemonic, const wxString& tag) const;
-  // Combines the two top registers into the lower one, releasing the upper.
-  wxString EmitBinaryOp(const wxString& leftCode, const wxString& mnemonic, const wxString& rightCode,
-                        const wxString& tag);
+  // Appends to the operand's code the operation in place on the top register; on an empty stack the code is
+  // emptied and the result false. The code grows where it is: an expression's text is never copied whole.
+  bool AppendUnaryOp(wxString& code, const wxString& mnemonic, const wxString& tag) const;
+  // Appends to the left operand's code the right one's and the operation that combines the two top registers
+  // into the lower one, releasing the upper; with fewer than two the code is emptied and the result false.
+  bool AppendBinaryOp(wxString& code, const wxString& mnemonic, const wxString& rightCode, const wxString& tag);
   // Leaves the smaller of the two top registers in the lower one, releasing the upper.
   wxString EmitKeepSmaller(const wxString& tag);
 

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <utility>
 
 #include "core/tools/novalue.h"
+#include "data/replacingfile.h"
 
 namespace Export {
 
 namespace {
+
+// Rows go out in pieces of about this size: one write call each, never the whole table in memory.
+constexpr size_t kWriteSize = 1 << 16;
 
 // The last width digits of value, zeros in front: 2015 in two digits is "15".
 std::string FixedDigits(uint32_t value, int width) {
@@ -141,16 +144,18 @@ std::string cCsv::ClipboardText() const {
 }
 
 bool cCsv::Save() {
-  std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-  if (!file) return false;
+  cReplacingFile file(fileName);
+  if (file.Status() != fw_Ok) return false;
   std::string text;
   for (const std::vector<std::string>& line : cells) {
-    text.clear();
     AppendRow(text, line, false);
-    if (!file.write(text.data(), std::streamsize(text.size()))) return false;
+    if (text.size() >= kWriteSize) {
+      if (!file.Write(text)) return false;
+      text.clear();
+    }
   }
-  file.close();
-  return bool(file);
+  cFileIdentity identity;
+  return file.Write(text) && file.Commit(identity);
 }
 
 std::unique_ptr<cExport> CreateCsv(const std::string& fileName, const std::string& separator) {

@@ -21,7 +21,8 @@ class cCsv : public cExport {
                    uint32_t minute, uint32_t second, uint32_t millisecond, uint32_t format) override;
   void SetColumnWidth(uint32_t col, uint32_t width) override;
   // One line per row, LF after each, UTF-8 without byte-order mark. A cell holding the separator, a quote or
-  // a line break is quoted, inner quotes doubled, so that it stays one cell.
+  // a line break is quoted, inner quotes doubled, so that it stays one cell. The file replaces one of the same
+  // name only once it is whole; a failed save leaves that as it was.
   bool Save() override;
   // The same rows with TAB and line breaks inside cells turned into blanks, since the clipboard's readers
   // know no quoting.

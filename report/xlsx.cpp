@@ -1,8 +1,11 @@
 #include "report/xlsx.h"
 
+#include <cmath>
 #include <xlsxwriter.h>
 
 #include "core/tools/novalue.h"
+#include "data/replacingfile.h"
+#include "report/workbookcheck.h"
 
 namespace Export {
 
@@ -14,7 +17,29 @@ cXlsxFormat NumberFormatKey(const std::string& numFormat) {
   return format;
 }
 
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// A reader turns "_xHHHH_" into the character HHHH wherever it stands, also where the last "_" of one begins
+// the next.
+bool StartsEscape(const std::string& text, size_t at) {
+  if (at + 7 > text.size() || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_') return false;
+  for (size_t i = at + 2; i < at + 6; ++i)
+    if (!IsHexDigit(text[i])) return false;
+  return true;
+}
+
 }  // namespace
+
+std::string StoredText(const std::string& text) {
+  if (text.find("_x") == std::string::npos) return text;
+  std::string stored;
+  stored.reserve(text.size() + 7);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (StartsEscape(text, i)) stored += "_x005F";
+    stored += text[i];
+  }
+  return stored;
+}
 
 std::string DecimalsFormat(uint32_t decimals) {
   return decimals == 0 ? std::string("0") : "0." + std::string(decimals, '0');
@@ -29,8 +54,12 @@ std::string DateTimeFormat(uint32_t format) {
   }
 }
 
-cXlsx::cXlsx(const std::string& fileName) {
-  workbook = workbook_new(fileName.c_str());
+cXlsx::cXlsx(const std::string& fileName) : file(std::make_unique<cReplacingFile>(fileName)) {
+  if (file->Status() == fw_Ok) {
+    lxw_workbook_options options{};
+    options.tmpdir = const_cast<char*>(file->Folder().c_str());
+    workbook = workbook_new_opt(file->TemporaryPath().c_str(), &options);
+  }
   lxw_worksheet* sheet = workbook ? workbook_add_worksheet(workbook, nullptr) : nullptr;
   sheets.push_back(sheet);
   sheetNames.emplace_back();
@@ -60,12 +89,12 @@ lxw_format* cXlsx::GetFormat(const cXlsxFormat& key) {
 void cXlsx::SetText(uint32_t row, uint32_t col, const std::string& text) {
   lxw_worksheet* sheet = Sheet();
   if (!sheet || text.empty()) return;
-  worksheet_write_string(sheet, row, lxw_col_t(col), text.c_str(), nullptr);
+  worksheet_write_string(sheet, row, lxw_col_t(col), StoredText(text).c_str(), nullptr);
 }
 
 void cXlsx::SetNumber(uint32_t row, uint32_t col, double value, uint32_t decimals) {
   lxw_worksheet* sheet = Sheet();
-  if (!sheet || value == double(NO_VALUE)) return;
+  if (!sheet || value == double(NO_VALUE) || !std::isfinite(value)) return;
   worksheet_write_number(sheet, row, lxw_col_t(col), value, GetFormat(NumberFormatKey(DecimalsFormat(decimals))));
 }
 
@@ -89,7 +118,10 @@ bool cXlsx::Save() {
   if (!workbook) return false;
   lxw_workbook* closing = workbook;
   workbook = nullptr;
-  return workbook_close(closing) == LXW_NO_ERROR;
+  std::unique_ptr<cReplacingFile> written = std::move(file);
+  cFileIdentity identity;
+  return workbook_close(closing) == LXW_NO_ERROR && IsWholeWorkbook(written->TemporaryPath()) &&
+         written->Commit(identity);
 }
 
 bool cXlsx::CopyToClipboard() { return false; }

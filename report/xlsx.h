@@ -2,12 +2,14 @@
 // writes the file on Save.
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "report/tablewriter.h"
 
+class cReplacingFile;
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
@@ -22,6 +24,8 @@ struct cXlsxFormat {
   bool operator<(const cXlsxFormat& other) const { return key < other.key; }
 };
 
+// The text as a workbook stores it: every "_" that starts a "_xHHHH_" becomes "_x005F_".
+std::string StoredText(const std::string& text);
 // "0" for 0 decimals, else "0." and that many zeros.
 std::string DecimalsFormat(uint32_t decimals);
 // "yy-mm-dd", "hh:mm:ss", "hh:mm:ss.000"; "" for any other format.
@@ -29,22 +33,26 @@ std::string DateTimeFormat(uint32_t format);
 
 class cXlsx : public cExport {
  public:
-  // A workbook the library cannot create leaves a writer that takes no cells and fails to save.
+  // The workbook goes into a temporary file beside fileName, and the library's own temporary files into the
+  // same folder. A workbook the library cannot create leaves a writer that takes no cells and fails to save.
   explicit cXlsx(const std::string& fileName);
   // The workbook is the library's once Save has closed it; one never saved is freed here, unwritten.
   ~cXlsx() override;
 
   // An empty text leaves the cell as it is; a text the sheet cannot hold (over 32,767 characters) leaves it
-  // empty.
+  // empty. A "_xHHHH_" in the text, which a reader would take for an escaped character, keeps its underscore
+  // as "_x005F_".
   void SetText(uint32_t row, uint32_t col, const std::string& text) override;
-  // NO_VALUE, the number that stands for none, leaves the cell empty.
+  // NO_VALUE, the number that stands for none, and NaN or an infinity, which the file format has no number
+  // for, leave the cell empty.
   void SetNumber(uint32_t row, uint32_t col, double value, uint32_t decimals) override;
   void SetNumber(uint32_t row, uint32_t col, double value) override;
   // Every date-time cell holds the whole instant; the format only chooses what it shows.
   void SetDateTime(uint32_t row, uint32_t col, uint32_t year, uint32_t month, uint32_t day, uint32_t hour,
                    uint32_t minute, uint32_t second, uint32_t millisecond, uint32_t format) override;
   void SetColumnWidth(uint32_t col, uint32_t width) override;
-  // Writes the file; only once, since the library releases the workbook then.
+  // Writes the file; only once, since the library releases the workbook then. The file at fileName is
+  // replaced only by a workbook that reads back whole; otherwise it stays as it was.
   bool Save() override;
   bool CopyToClipboard() override;
 
@@ -52,6 +60,7 @@ class cXlsx : public cExport {
   lxw_format* GetFormat(const cXlsxFormat& format);
   lxw_worksheet* Sheet() const;
 
+  std::unique_ptr<cReplacingFile> file;
   lxw_workbook* workbook = nullptr;
   std::vector<lxw_worksheet*> sheets;
   std::vector<std::string> sheetNames;

@@ -148,8 +148,15 @@ TEST(SarnCodeOperations, EmitOperationsOnEveryStackDepth) {
     for (int i = 0; i < c.depth; ++i) variables.PushRegister();
     wxString text;
     std::string op = c.op;
-    if (op == "unary") text = variables.EmitUnaryOp("CODE", "INV", "7");
-    if (op == "binary") text = variables.EmitBinaryOp("L", "ADD", "R", "7");
+    // The operations append to the code they are given and empty it when they fail.
+    if (op == "unary") {
+      text = "CODE";
+      EXPECT_EQ(variables.AppendUnaryOp(text, "INV", "7"), !c.text.empty()) << op << " at depth " << c.depth;
+    }
+    if (op == "binary") {
+      text = "L";
+      EXPECT_EQ(variables.AppendBinaryOp(text, "ADD", "R", "7"), !c.text.empty()) << op << " at depth " << c.depth;
+    }
     if (op == "smaller") text = variables.EmitKeepSmaller("7");
     EXPECT_EQ(text.ToStdString(), c.text) << op << " at depth " << c.depth;
     EXPECT_EQ(variables.TopRegister(), c.topAfter) << op << " at depth " << c.depth;

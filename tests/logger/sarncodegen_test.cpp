@@ -125,6 +125,8 @@ const TextCase textCases[] = {
       "3: Command not supported in SarnDA-Batch"}},
     {"a number on line 3; brackets add nothing", "\n\nwait ((5))\n", "#1\nLABEL0|MOVD,0,5#3\nJF,0,JUMPTO0#3\nEND#4\n", {}},
     {"a prefix minus works in place", "\n\n\n$y = -$x\n", "#1\nMOV,0,91#4\nINV,0#4\nMOV,90,0#4\n#4\nEND#5\n", {}},
+    {"the largest constants still load", "$a = 2147483647\n$b = 2147483.647\n",
+     "MOVD,0,2147483647#1\nMOV,90,0#1\n#1\nMOVD,0,2147483.647#2\nMOV,91,0#2\n#2\nEND#3\n", {}},
     {"a - b - c groups from the left",
      "$r = $a - $b - $c\n",
      "MOV,0,91#1\nMOV,1,92#1\nSUB,0,1#1\nMOV,1,93#1\nSUB,0,1#1\nMOV,90,0#1\n#1\nEND#2\n", {}},
@@ -225,6 +227,15 @@ const ErrorCase errorCases[] = {
      "Stack is full in  --- line 2\nInternal error (step) in  --- line 3\nStack error (sytem error) in  --- line 3\n", {}},
     {"a loop variable that was never stored", "for $Fo = 1 to 2\nnext\n", "Assignment to Fo not allowed", 1,
      "Assignment to Fo not allowed in  --- line 1\nline MOVD,0,1#1 not valid in  --- line 2\n", {}},
+    // Constants the logger's 32-bit fixed point cannot hold are the program's error, not the assembler's.
+    {"a constant one above 32 bits", "stop\n$a = 2147483648\n", "Number out of range for SarnDA-Batch", 2,
+     "Number out of range for SarnDA-Batch in  --- line 2\n", {}},
+    {"a constant whose three decimals overflow", "$a = 2147483.6475\n", "Number out of range for SarnDA-Batch", 1,
+     "", {}},
+    {"a constant of a million digits", "$a = " + std::string(1000000, '7') + "\n",
+     "Number out of range for SarnDA-Batch", 1, "", {}},
+    {"a case's constant", "timeswitch\ncase 99999999999\nendcase\nendtimeswitch\n",
+     "Number out of range for SarnDA-Batch", 2, "", {}},
 };
 // clang-format on
 

@@ -1,6 +1,8 @@
 // The table writers read back by other programs: python3's csv module for the ';' file, numpy for the number
 // texts, openpyxl and the styles part for the workbook, and a headless spreadsheet program for what it shows.
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -9,9 +11,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
 
 #include "core/tools/novalue.h"
 #include "report/csv.h"
+#include "report/workbookcheck.h"
 #include "report/xlsx.h"
 #include "support/referencerows.h"
 #include "support/testsupport.h"
@@ -34,6 +40,41 @@ std::string FileBytes(const std::string& path) {
 }
 
 using Fill = std::function<void(Export::cExport&)>;
+
+// The names in a folder, sorted, without "." and "..".
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  wxDir dir(wxString::FromUTF8(folder));
+  wxString name;
+  for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN); more;
+       more = dir.GetNext(&name))
+    names.push_back(name.utf8_string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The process may write files up to bytes only, as under "ulimit -f", with the signal of the limit ignored so
+// that a write past it fails instead of ending the process.
+class cFileSizeLimit {
+ public:
+  explicit cFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limited = before;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~cFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signalBefore);
+  }
+  cFileSizeLimit(const cFileSizeLimit&) = delete;
+  cFileSizeLimit& operator=(const cFileSizeLimit&) = delete;
+
+ private:
+  rlimit before{};
+  void (*signalBefore)(int) = SIG_DFL;
+};
 
 }  // namespace tablewriter_test
 
@@ -221,6 +262,14 @@ TEST(XlsxWriter, OpenpyxlSeesTheCellsTheirFormatsAndWidths) {
   writer.SetText(3, 0, std::string(32768, 'x'));
   writer.SetText(3, 1, std::string(32767, 'y'));
   writer.SetText(3, 2, "after");
+  // The format has no number for these: the cells stay empty.
+  writer.SetNumber(4, 0, std::nan(""), 3);
+  writer.SetNumber(4, 1, HUGE_VAL, 3);
+  writer.SetNumber(4, 2, -HUGE_VAL);
+  // Texts that a reader would take for escaped characters, also where one escape's "_" starts the next.
+  writer.SetText(4, 3, "_x0041_");
+  writer.SetText(4, 4, "_x0041_x0042_");
+  writer.SetText(4, 5, "a_X00fF_ _x00g1_ _x004_");
   writer.SetColumnWidth(1, 10);
   writer.SetColumnWidth(2, 13);
   writer.SetColumnWidth(3, 15);
@@ -242,6 +291,9 @@ TEST(XlsxWriter, OpenpyxlSeesTheCellsTheirFormatsAndWidths) {
                                {"C3", "d", date, "hh:mm:ss"},
                                {"B4", "s", std::string(32767, 'y'), "General"},
                                {"C4", "s", "after", "General"},
+                               {"D5", "s", "_x0041_", "General"},
+                               {"E5", "s", "_x0041_x0042_", "General"},
+                               {"F5", "s", "a_X00fF_ _x00g1_ _x004_", "General"},
                            }));
   // The library stores a width with the padding of its cell margins, just under one character more.
   ASSERT_EQ(reading.widths.size(), 3u);
@@ -286,6 +338,91 @@ TEST(XlsxWriter, WorkbookThatCannotBeWrittenFailsToSave) {
   EXPECT_FALSE(std::ifstream(unsaved).good());
 }
 
+TEST(XlsxWriter, StoredTextsKeepTheUnderscoresOfEscapeLookalikes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"plain", "plain"},
+      {"_x0041_", "_x005F_x0041_"},
+      {"_x0041_x0042_", "_x005F_x0041_x005F_x0042_"},
+      {"_xABCD_ _xabcd_", "_x005F_xABCD_ _x005F_xabcd_"},
+      {"_x005F_", "_x005F_x005F_"},
+      {"_X0041_ _x00G1_ _x041_ _x0041", "_X0041_ _x00G1_ _x041_ _x0041"},
+  };
+  for (const auto& [text, stored] : cases) EXPECT_EQ(Export::StoredText(text), stored) << text;
+}
+
+// A failure to write the whole file, to the size limit of the process: the earlier file of the name stays, and
+// no copy is left beside it. The workbook library reports success at both limits: its temporary sheet is cut,
+// and the zip holds the cut part under a CRC that matches it.
+TEST(TableFiles, AFailedSaveKeepsTheEarlierFileAndLeavesNoCopy) {
+  struct Case {
+    const char* what;
+    const char* extension;
+    rlim_t limit;
+  };
+  const Case cases[] = {
+      {"text file", "csv", 16 << 10},
+      {"workbook under a small limit", "xlsx", 16 << 10},
+      {"workbook whose zip fits the limit", "xlsx", 256 << 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = TempFile(std::string("limit-") + std::to_string(c.limit) + c.extension);
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    const std::string path = folder + "/table." + c.extension;
+    std::ofstream(path) << "earlier";
+    const auto make = [&]() -> std::unique_ptr<Export::cExport> {
+      std::unique_ptr<Export::cExport> writer =
+          std::string(c.extension) == "csv" ? Export::CreateCsv(path, ";") : Export::CreateXlsx(path);
+      for (uint32_t row = 0; row < 3002; ++row) {
+        writer->SetText(row, 0, "SAT \xc3\xa4\xc3\xb6 row " + std::to_string(row));
+        for (uint32_t col = 1; col < 6; ++col) writer->SetNumber(row, col, row + col * 0.5, 1);
+      }
+      return writer;
+    };
+    std::unique_ptr<Export::cExport> cut = make();
+    {
+      const cFileSizeLimit limit(c.limit);
+      EXPECT_FALSE(cut->Save());
+    }
+    EXPECT_EQ(FileBytes(path), "earlier");
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{std::string("table.") + c.extension});
+    ASSERT_TRUE(make()->Save()) << "without the limit";
+    EXPECT_TRUE(std::string(c.extension) == "csv" ? FileBytes(path).ends_with("row 3001;3001.5;3002;3002.5;3003;3003.5\n")
+                                                  : Export::IsWholeWorkbook(path));
+    EXPECT_EQ(FolderEntries(folder).size(), 1u);
+  }
+}
+
+// A workbook cut anywhere, or with a byte changed, does not read back whole.
+TEST(XlsxWriter, DamagedWorkbooksAreNotWhole) {
+  const std::string path = TempFile("whole.xlsx");
+  {
+    Export::cXlsx writer(path);
+    for (uint32_t row = 0; row < 200; ++row) writer.SetNumber(row, 0, row);
+    ASSERT_TRUE(writer.Save());
+  }
+  ASSERT_TRUE(Export::IsWholeWorkbook(path));
+  const std::string bytes = FileBytes(path);
+  const auto damaged = [&](const std::string& changed) {
+    const std::string copy = TempFile("damaged.xlsx");
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << changed;
+    return !Export::IsWholeWorkbook(copy);
+  };
+  for (const size_t size : {size_t(0), size_t(100), bytes.size() / 2, bytes.size() - 23, bytes.size() - 1})
+    EXPECT_TRUE(damaged(bytes.substr(0, size))) << "cut to " << size;
+  // Inside the deflated bytes of the first member and of the sheet, and the sheet's CRC in the directory.
+  const size_t sheet = bytes.find("xl/worksheets/sheet1.xml");
+  const size_t sheetEntry = bytes.rfind("xl/worksheets/sheet1.xml");
+  ASSERT_NE(sheet, sheetEntry);
+  for (const size_t at : {size_t(60), sheet + 30, sheetEntry - 46 + 16}) {
+    std::string changed = bytes;
+    changed[at] = char(changed[at] ^ 0x10);
+    EXPECT_TRUE(damaged(changed)) << "byte " << at;
+  }
+  EXPECT_TRUE(damaged(bytes + "x")) << "bytes after the end record";
+  EXPECT_FALSE(Export::IsWholeWorkbook(TempFile("missing.xlsx")));
+}
+
 TEST(XlsxWriter, SpreadsheetProgramShowsDecimalsAndKeepsTextsText) {
   const std::string path = TempFile("shown.xlsx");
   Export::cXlsx writer(path);
@@ -295,9 +432,10 @@ TEST(XlsxWriter, SpreadsheetProgramShowsDecimalsAndKeepsTextsText) {
   writer.SetNumber(0, 3, 0.345, 3);
   writer.SetDateTime(0, 4, 2015, 2, 27, 9, 5, 3, 7, Export::dt_Date);
   writer.SetDateTime(0, 5, 2015, 2, 27, 9, 5, 3, 7, Export::dt_TimeWithMilliseconds);
+  writer.SetText(0, 6, "_x0041_x0042_");
   ASSERT_TRUE(writer.Save());
   const qvtest::ProcessResult shown = qvtest::RunPython("tests/report/calc_reference.py", {path});
   if (shown.status == 77) GTEST_SKIP() << "no headless spreadsheet program installed";
   ASSERT_EQ(shown.status, 0);
-  EXPECT_EQ(shown.out, "\"12\";12;0.800;0.345;15-03-27;09:05:03.007\n");
+  EXPECT_EQ(shown.out, "\"12\";12;0.800;0.345;15-03-27;09:05:03.007;\"_x0041_x0042_\"\n");
 }
