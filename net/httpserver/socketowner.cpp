@@ -69,7 +69,8 @@ std::optional<uid_t> SocketOwnerByDiagnostics(const cTcpEndpoint& local, const c
   if (sendto(link, &question, sizeof question, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) ==
       static_cast<ssize_t>(sizeof question)) {
     alignas(nlmsghdr) char answer[8192];
-    const ssize_t n = recv(link, answer, sizeof answer, 0);
+    // The kernel answers within the send: nothing is waited for on the GUI thread.
+    const ssize_t n = recv(link, answer, sizeof answer, MSG_DONTWAIT);
     const auto* head = reinterpret_cast<const nlmsghdr*>(answer);
     if (n > 0 && NLMSG_OK(head, static_cast<unsigned>(n)) && head->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
         head->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {

@@ -394,6 +394,7 @@ TEST_F(HttpServerTest, AFailureToListenIsWarnedAboutWithPortAndReason) {
 }
 
 TEST_F(HttpServerTest, ListensWithTheSystemsLongestQueue) {
+  // ss of iproute2 (scripts/packages.txt) reads the queue from the kernel.
   qvtest::ProcessResult ss = looprun::RunWhileLooping({"/usr/bin/ss", "-ltnH", "sport = :" + port}, "");
   ASSERT_EQ(ss.status, 0);
   // State, Recv-Q, then Send-Q: the queue a listener was given, which the kernel caps at somaxconn.
