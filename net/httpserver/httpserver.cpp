@@ -74,8 +74,11 @@ void cHttpServer::OnSocketEvent(wxSocketEvent&) {
 
 void cHttpServer::AcceptWaiting() {
   for (int i = 0; i < acceptsPerTurn && listener != nullptr; ++i) {
+    errno = 0;
     wxSocketBase* socket = listener->Accept(false);
     if (socket == nullptr) {
+      // An empty queue is the usual end of a turn.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
       // A client still waiting means accept() itself failed: out of descriptors, it fails on every try.
       pollfd waiting{listener->GetSocket(), POLLIN, 0};
       if (poll(&waiting, 1, 0) == 1 && (waiting.revents & POLLIN) != 0) {

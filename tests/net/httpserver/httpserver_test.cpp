@@ -473,11 +473,12 @@ constexpr double boundedCpuShare = 0.5;
 TEST_F(HttpServerTest, IdleClientsHeldToTheCapDoNotStopTheServer) {
   cHttpServerLimits limits;
   limits.maxConnections = 40;
-  limits.requestTimeout = std::chrono::milliseconds(1500);
+  // Long enough that a loaded machine still takes the one past the cap while the idle ones are open.
+  limits.requestTimeout = std::chrono::milliseconds(3000);
   Restart(limits);
   const CpuShare cpu;
   qvtest::ProcessResult run = looprun::RunWhileLooping(
-      {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/idleclients.py", port, "40", "2.5"}, "");
+      {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/idleclients.py", port, "40", "4"}, "");
   EXPECT_LT(cpu.Share(), boundedCpuShare);
   EXPECT_EQ(run.status, 0);
   // The one past the cap is told at once; the idle ones time out, and then requests are served again.

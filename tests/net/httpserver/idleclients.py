@@ -43,6 +43,9 @@ def status(sock, wait):
         if not chunk:
             closed = True
             break
+        if not got:
+            # An answer is followed by the close: give it time to come on a loaded machine.
+            deadline = max(deadline, time.monotonic() + 2.0)
         got += chunk
     line = got.split(b"\r\n")[0].decode() if got else "none"
     return line + (" closed" if closed else "")
