@@ -48,6 +48,8 @@ const char* StatusLine(int status) {
     case 200: return "HTTP/1.1 200 OK\r\n";
     case 400: return "HTTP/1.1 400 Bad Request\r\n";
     case 403: return "HTTP/1.1 403 Forbidden\r\n";
+    case 408: return "HTTP/1.1 408 Request Timeout\r\n";
+    case 503: return "HTTP/1.1 503 Service Unavailable\r\n";
     default: return "HTTP/1.1 500 Internal Server Error\r\n";
   }
 }
@@ -130,18 +132,24 @@ std::string BuildHttpResponse(int status, const cHttpHeaders& headers, const std
   return answer;
 }
 
-int GuardRequest(const std::vector<std::string>& headerLines, int port, bool checkOrigin) {
+cRequestRefusal GuardRequest(const std::vector<std::string>& headerLines, int port, bool checkOrigin) {
+  const std::string portText = std::to_string(port);
   const std::optional<std::string> host = FindHeaderValue(headerLines, "Host");
-  if (!host || !IsOwnAuthority(*host, port)) return 400;
-  if (!checkOrigin) return 0;
+  if (!host || !IsOwnAuthority(*host, port))
+    return {400, "The Host header must name 127.0.0.1:" + portText + " or localhost:" + portText};
+  // Two Host headers are two readings of whom the request is for.
+  int hosts = 0;
+  for (const std::string& line : headerLines) hosts += FindHeaderValue({line}, "Host") ? 1 : 0;
+  if (hosts > 1) return {400, "A request must carry exactly one Host header"};
+  if (!checkOrigin) return {};
   const std::optional<std::string> origin = FindHeaderValue(headerLines, "Origin");
-  if (!origin) return 0;
+  if (!origin) return {};
   const std::string value = TrimBlanks(*origin);
   const std::string scheme = "http://";
   if (UpperAscii(value.substr(0, scheme.size())) == UpperAscii(scheme) &&
       IsOwnAuthority(value.substr(scheme.size()), port))
-    return 0;
-  return 403;
+    return {};
+  return {403, "Requests from pages of other origins are refused"};
 }
 
 std::string WebSocketAccept(const std::string& key) {
@@ -172,7 +180,7 @@ std::optional<cWebSocketFrame> ReadWebSocketFrame(const std::string& buffer) {
   const auto byte = [&buffer](std::size_t i) { return static_cast<unsigned char>(buffer[i]); };
   cWebSocketFrame frame;
   frame.opcode = byte(0) & 0x0F;
-  const bool masked = (byte(1) & 0x80) != 0;
+  frame.masked = (byte(1) & 0x80) != 0;
   std::uint64_t length = byte(1) & 0x7F;
   std::size_t at = 2;
   const std::size_t lengthBytes = length == 126 ? 2 : length == 127 ? 8 : 0;
@@ -183,10 +191,10 @@ std::optional<cWebSocketFrame> ReadWebSocketFrame(const std::string& buffer) {
     at += lengthBytes;
   }
   const std::size_t maskAt = at;
-  if (masked) at += 4;
+  if (frame.masked) at += 4;
   if (length > buffer.size() || buffer.size() - length < at) return std::nullopt;
   frame.payload = buffer.substr(at, static_cast<std::size_t>(length));
-  if (masked)
+  if (frame.masked)
     for (std::size_t i = 0; i < frame.payload.size(); ++i) frame.payload[i] ^= buffer[maskAt + i % 4];
   frame.size = at + static_cast<std::size_t>(length);
   return frame;

@@ -33,14 +33,18 @@ enum class eRequestState { Incomplete, Complete, Bad };
 // stays incomplete: only the input limit ends it.
 eRequestState GetRequestState(const std::string& buffer);
 
-// 101, 200, 400 and 403. Content headers only for a body that is not empty.
+// 101, 200, 400, 403, 408 and 503. Content headers only for a body that is not empty.
 std::string BuildHttpResponse(int status, const cHttpHeaders& headers, const std::string& contentType,
                               const std::string& body);
 
-// 0 when the request may be served, else the status of its refusal: 400 for a Host other than
-// "127.0.0.1:port" or "localhost:port", 403 when checkOrigin is set and an Origin is present that is not
-// the server's own (a page of another origin, "null" included).
-int GuardRequest(const std::vector<std::string>& headerLines, int port, bool checkOrigin);
+// Status 0 when the request may be served, else the status of its refusal and the reason to send: 400 for a
+// Host other than "127.0.0.1:port" or "localhost:port" or for a second Host header, 403 when checkOrigin is
+// set and an Origin is present that is not the server's own (a page of another origin, "null" included).
+struct cRequestRefusal {
+  int status = 0;
+  std::string reason;
+};
+cRequestRefusal GuardRequest(const std::vector<std::string>& headerLines, int port, bool checkOrigin);
 
 // Sec-WebSocket-Accept of a key: Base64 of the SHA-1 of the key and the protocol's fixed GUID.
 std::string WebSocketAccept(const std::string& key);
@@ -52,11 +56,15 @@ inline constexpr int ping = 0x9;
 inline constexpr int pong = 0xA;
 }  // namespace WebSocketOpcode
 
+// The close code of a frame that breaks the protocol (an unmasked frame from a client).
+inline constexpr int webSocketProtocolError = 1002;
+
 // One unmasked final frame; payloads of 64 KiB or more take the 64-bit length.
 std::string BuildWebSocketFrame(int opcode, const std::string& payload);
 
 struct cWebSocketFrame {
   int opcode = 0;
+  bool masked = false;  // as sent; every frame of a client must be
   std::string payload;  // unmasked
   std::size_t size = 0; // bytes of the buffer the frame took
 };

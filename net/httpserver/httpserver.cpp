@@ -1,24 +1,35 @@
 #include "net/httpserver/httpserver.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
+
+#include "net/httpserver/socketowner.h"
 
 namespace {
 
 constexpr int listenerId = 1;
 constexpr int connectionId = 2;
+// Accepts per socket event: a burst is taken in a few turns without starving the rest of the loop.
+constexpr int acceptsPerTurn = 32;
 
 const cHttpHeaders serverHeader = {{"Server", "Quorvantel-3"}};
 const std::pair<std::string, std::string> anyOrigin = {"Access-Control-Allow-Origin", "*"};
 
-std::string RefusalText(int status, unsigned short port) {
-  if (status == 403) return "Requests from pages of other origins are refused";
-  return "The Host header must name 127.0.0.1:" + std::to_string(port) + " or localhost:" + std::to_string(port);
+// Whether a request can change what the program does: every POST but the one of the fixed document.
+bool Commands(const std::string& method, const std::string& path) {
+  return method == "POST" && path != "/values.xml";
 }
 
 }  // namespace
 
-cHttpServer::cHttpServer(cHttpDataProvider* provider, unsigned short wantedPort) : provider(provider) {
+cHttpServer::cHttpServer(cHttpDataProvider* provider, unsigned short wantedPort, const cHttpServerLimits& limits)
+    : provider(provider), limits(limits), sweep(this) {
   wxIPV4address address;
   address.Hostname("127.0.0.1");
   address.Service(wantedPort);
@@ -33,42 +44,121 @@ cHttpServer::cHttpServer(cHttpDataProvider* provider, unsigned short wantedPort)
     return;
   }
   listener = socket;
+  // The socket layer listens with a queue of 5, which a burst of clients overruns into retries of seconds;
+  // listening again on the same socket only lengthens the queue.
+  listen(listener->GetSocket(), SOMAXCONN);
   wxIPV4address local;
   port = listener->GetLocal(local) ? local.Service() : wantedPort;
   listener->SetEventHandler(*this, listenerId);
   listener->SetNotify(wxSOCKET_CONNECTION_FLAG);
   listener->Notify(true);
   Bind(wxEVT_SOCKET, &cHttpServer::OnSocketEvent, this, listenerId);
+  Bind(wxEVT_TIMER, &cHttpServer::OnSweep, this);
 }
 
 cHttpServer::~cHttpServer() {
+  sweep.Stop();
   if (listener != nullptr) {
     listener->Notify(false);
     listener->Destroy();
+    listener = nullptr;
   }
   while (!connections.empty()) (*connections.begin())->Close();
 }
 
 void cHttpServer::OnSocketEvent(wxSocketEvent&) {
-  if (listener == nullptr) return;
-  if (wxSocketBase* socket = listener->Accept(false)) new cHttpConnection(socket, provider, port, &connections);
+  // While paused nothing is accepted, so the socket layer keeps the listener's events off: no turn of the
+  // loop is spent on a queue that cannot be taken.
+  if (!acceptPaused) AcceptWaiting();
+}
+
+void cHttpServer::AcceptWaiting() {
+  for (int i = 0; i < acceptsPerTurn && listener != nullptr; ++i) {
+    errno = 0;
+    wxSocketBase* socket = listener->Accept(false);
+    if (socket == nullptr) {
+      // An empty queue is the usual end of a turn.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      // A client still waiting means accept() itself failed: out of descriptors, it fails on every try.
+      pollfd waiting{listener->GetSocket(), POLLIN, 0};
+      if (poll(&waiting, 1, 0) == 1 && (waiting.revents & POLLIN) != 0) {
+        acceptPaused = true;
+        WatchTime();
+      }
+      return;
+    }
+    new cHttpConnection(socket, provider, port, this, connections.size() >= limits.maxConnections);
+  }
+}
+
+void cHttpServer::Opened(cHttpConnection* connection) {
+  connections.insert(connection);
+  WatchTime();
+}
+
+void cHttpServer::Closed(cHttpConnection* connection) {
+  connections.erase(connection);
+  // A descriptor is free again. Taken up after this event, never inside a connection's end.
+  if (acceptPaused && listener != nullptr)
+    CallAfter([this] {
+      if (!acceptPaused) return;
+      acceptPaused = false;
+      AcceptWaiting();
+    });
+}
+
+void cHttpServer::WatchTime() {
+  if (sweep.IsRunning()) return;
+  const long period = std::clamp<long>(static_cast<long>(limits.requestTimeout.count()) / 4, 20, 1000);
+  sweep.Start(static_cast<int>(period));
+}
+
+void cHttpServer::OnSweep(wxTimerEvent&) {
+  const Clock::time_point now = Clock::now();
+  const std::vector<cHttpConnection*> open(connections.begin(), connections.end());
+  bool watching = false;
+  for (cHttpConnection* connection : open)
+    if (!connection->EndIfLate(now) && !connection->IsWebSocket()) watching = true;
+  // Descriptors freed elsewhere in the program do not announce themselves: try again now and then.
+  if (acceptPaused) {
+    acceptPaused = false;
+    AcceptWaiting();
+  }
+  if (!watching && !acceptPaused) sweep.Stop();
 }
 
 cHttpConnection::cHttpConnection(wxSocketBase* socket, cHttpDataProvider* provider, unsigned short port,
-                                 std::set<cHttpConnection*>* live)
-    : socket(socket), provider(provider), port(port), live(live) {
-  if (live != nullptr) live->insert(this);
+                                 cHttpServer* server, bool refused)
+    : socket(socket), provider(provider), port(port), server(server) {
+  if (server != nullptr) {
+    deadline = std::chrono::steady_clock::now() + server->limits.requestTimeout;
+    server->Opened(this);
+  } else {
+    deadline = std::chrono::steady_clock::time_point::max();
+  }
   socket->SetEventHandler(*this, connectionId);
   Bind(wxEVT_SOCKET, &cHttpConnection::OnSocketEvent, this, connectionId);
   socket->SetFlags(wxSOCKET_NOWAIT);
   socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_OUTPUT_FLAG | wxSOCKET_LOST_FLAG);
   socket->Notify(true);
   provider->OnConnectionOpened(this);
+  if (refused)
+    Answer(503, serverHeader, "text/plain", "The server holds as many connections as it may; try again later");
 }
 
 cHttpConnection::~cHttpConnection() {
   provider->OnConnectionClosed(this);
-  if (live != nullptr) live->erase(this);
+  if (server != nullptr) server->Closed(this);
+}
+
+bool cHttpConnection::EndIfLate(std::chrono::steady_clock::time_point now) {
+  if (webSocket || now < deadline) return false;
+  if (!closing) {
+    Answer(408, serverHeader, "text/plain", "The request was not complete in time");
+    if (backlog.Size() > 0) return false;
+  }
+  Close();
+  return true;
 }
 
 void cHttpConnection::OnSocketEvent(wxSocketEvent& event) {
@@ -115,14 +205,20 @@ void cHttpConnection::HandleRequest() {
   for (char& c : upgrade) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   const bool isUpgrade = upgrade == "WEBSOCKET";
 
-  if (int refusal = GuardRequest(lines, port, isUpgrade || method == "POST")) {
-    Answer(refusal, serverHeader, "text/plain", RefusalText(refusal, port));
+  const cRequestRefusal refusal = GuardRequest(lines, port, isUpgrade || method == "POST");
+  if (refusal.status != 0) {
+    Answer(refusal.status, serverHeader, "text/plain", refusal.reason);
     return;
   }
   if (isUpgrade) {
     Upgrade(lines);
     return;
   }
+  if (Commands(method, path))
+    if (std::optional<std::string> reason = CommandRefusal()) {
+      Answer(403, serverHeader, "text/plain", *reason);
+      return;
+    }
   cHttpResponse response;
   if (path == "/values.xml") {
     response.extraHeaders = provider->Get(path).extraHeaders;
@@ -138,6 +234,14 @@ void cHttpConnection::HandleRequest() {
   if (method == "GET") headers.push_back(anyOrigin);
   headers.insert(headers.end(), response.extraHeaders.begin(), response.extraHeaders.end());
   Answer(response.status, headers, response.contentType, response.body);
+}
+
+std::optional<std::string> cHttpConnection::CommandRefusal() const {
+  const std::string rule = "Lines run only for programs of the user who runs Quorvantel-3: ";
+  const std::optional<uid_t> owner = PeerSocketOwner(socket->GetSocket());
+  if (!owner) return rule + "the owner of the connecting socket is not known (a client keeps its connection open until it has the answer)";
+  if (*owner != geteuid()) return rule + "the connecting socket belongs to user " + std::to_string(*owner);
+  return std::nullopt;
 }
 
 void cHttpConnection::Upgrade(const std::vector<std::string>& headerLines) {
@@ -158,7 +262,12 @@ void cHttpConnection::ReadFrames() {
     std::optional<cWebSocketFrame> frame = ReadWebSocketFrame(buffer);
     if (!frame) return;
     buffer.erase(0, frame->size);
-    if (frame->opcode == WebSocketOpcode::ping) {
+    if (!frame->masked) {
+      const char code[] = {static_cast<char>(webSocketProtocolError >> 8),
+                           static_cast<char>(webSocketProtocolError & 0xFF)};
+      Write(BuildWebSocketFrame(WebSocketOpcode::close, std::string(code, 2)));
+      CloseAfterWriting();
+    } else if (frame->opcode == WebSocketOpcode::ping) {
       Write(BuildWebSocketFrame(WebSocketOpcode::pong, frame->payload));
     } else if (frame->opcode == WebSocketOpcode::close) {
       Write(BuildWebSocketFrame(WebSocketOpcode::close, frame->payload.substr(0, 2)));

@@ -1,10 +1,14 @@
 // The local HTTP server on 127.0.0.1: every accepted connection answers one request and is closed, or turns
-// into a WebSocket after its handshake and stays open. What a path means is the data provider's business.
-// Everything runs on the GUI thread from the socket events of the event loop.
+// into a WebSocket after its handshake and stays open. What a path means is the data provider's business;
+// who may command is the server's: POSTs other than "/values.xml" are served only to sockets of the user
+// running the program. Everything runs on the GUI thread from the socket events and one timer of the event
+// loop.
 #pragma once
 #include <wx/event.h>
 #include <wx/socket.h>
+#include <wx/timer.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 
@@ -36,27 +40,54 @@ class cHttpDataProvider {
   ~cHttpDataProvider() = default;
 };
 
+// How much the server holds at once, so that idle and slow clients cannot stop it.
+struct cHttpServerLimits {
+  // Open connections, WebSockets included; the one past them is answered 503 and closed.
+  std::size_t maxConnections = 128;
+  // From the accept on: a request not complete by then is answered 408, an answer not taken by then is
+  // dropped. A WebSocket is exempt from its handshake on.
+  std::chrono::milliseconds requestTimeout{10000};
+};
+
 class cHttpServer : public wxEvtHandler {
  public:
   static constexpr unsigned short defaultPort = 3803;
 
-  // Listens on 127.0.0.1:port (0: a free port the system picks). A failure to listen is warned about on the
-  // bus; the program then runs without the server. The provider is not owned and must outlive the server.
-  explicit cHttpServer(cHttpDataProvider* provider, unsigned short port = defaultPort);
+  // Listens on 127.0.0.1:port (0: a free port the system picks) with the system's longest listen queue. A
+  // failure to listen is warned about on the bus; the program then runs without the server. The provider is
+  // not owned and must outlive the server.
+  explicit cHttpServer(cHttpDataProvider* provider, unsigned short port = defaultPort,
+                       const cHttpServerLimits& limits = {});
   // Stops listening and closes the connections still open, so that none outlives the provider.
   ~cHttpServer() override;
 
   bool IsListening() const { return listener != nullptr; }
   // The port listened on, 0 when not listening.
   unsigned short Port() const { return port; }
+  // Set while accept() fails though clients wait (no descriptor is free): the server then leaves them in
+  // the listen queue instead of asking again on every turn of the loop.
+  bool IsAcceptPaused() const { return acceptPaused; }
 
  private:
+  friend class cHttpConnection;
+  using Clock = std::chrono::steady_clock;
+
   void OnSocketEvent(wxSocketEvent& event);
+  // Accepts what waits in the listen queue, a bounded number per turn.
+  void AcceptWaiting();
+  // Ends the connections past their time and resumes a paused accept; the timer runs while either is due.
+  void OnSweep(wxTimerEvent& event);
+  void WatchTime();
+  void Opened(cHttpConnection* connection);
+  void Closed(cHttpConnection* connection);
 
   wxSocketServer* listener = nullptr;
   cHttpDataProvider* provider;
   unsigned short port = 0;
+  cHttpServerLimits limits;
   std::set<cHttpConnection*> connections;  // each takes itself off when it ends
+  wxTimer sweep;
+  bool acceptPaused = false;
 };
 
 // Owns itself: it deletes itself when its socket is lost or when it closes (its server's end closes it too).
@@ -66,10 +97,11 @@ class cHttpConnection : public wxEvtHandler {
   static constexpr std::size_t inputLimit = 2000;
   static constexpr std::size_t readSize = 1024;
 
-  // port: the server's, which the Host and Origin of a request must name. live: the set of open
-  // connections that the connection stands in while it lives; may be null.
+  // port: the server's, which the Host and Origin of a request must name. server: told of the connection's
+  // start and end, and the source of its time limit; may be null (no limit). refused: the server holds as
+  // many as it may, so the connection only says so and closes.
   cHttpConnection(wxSocketBase* socket, cHttpDataProvider* provider, unsigned short port,
-                  std::set<cHttpConnection*>* live = nullptr);
+                  cHttpServer* server = nullptr, bool refused = false);
   // Ends the connection at once, without an answer.
   void Close();
 
@@ -78,9 +110,15 @@ class cHttpConnection : public wxEvtHandler {
   bool IsWebSocket() const { return webSocket; }
 
  private:
+  friend class cHttpServer;
   ~cHttpConnection() override;
 
   void OnSocketEvent(wxSocketEvent& event);
+  // At its deadline a connection that has not turned into a WebSocket ends: 408 while its request is
+  // incomplete, at once when its answer is still not taken. True when it ended (and is deleted).
+  bool EndIfLate(std::chrono::steady_clock::time_point now);
+  // Whether the request may command: its peer socket belongs to this program's user. Else the reason.
+  std::optional<std::string> CommandRefusal() const;
   // One non-waiting read of at most readSize bytes onto the buffer.
   void ReadInput();
   bool IsRequestComplete() const;
@@ -101,5 +139,6 @@ class cHttpConnection : public wxEvtHandler {
   unsigned short port;
   cWriteBacklog backlog;
   bool closing = false;  // answered: no more input is read, the connection ends once the backlog is out
-  std::set<cHttpConnection*>* live;
+  cHttpServer* server;
+  std::chrono::steady_clock::time_point deadline;
 };

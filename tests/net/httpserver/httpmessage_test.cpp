@@ -68,6 +68,36 @@ TEST(HttpMessage, Answers) {
   EXPECT_EQ(BuildHttpResponse(400, {}, "text/plain", "no"),
             "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nno");
   EXPECT_EQ(BuildHttpResponse(403, {}, "", ""), "HTTP/1.1 403 Forbidden\r\n\r\n");
+  EXPECT_EQ(BuildHttpResponse(408, {}, "", ""), "HTTP/1.1 408 Request Timeout\r\n\r\n");
+  EXPECT_EQ(BuildHttpResponse(503, {}, "", ""), "HTTP/1.1 503 Service Unavailable\r\n\r\n");
+}
+
+TEST(HttpMessage, GuardsTellTheirReason) {
+  const std::string badHost = "The Host header must name 127.0.0.1:3803 or localhost:3803";
+  struct Row {
+    std::vector<std::string> lines;
+    bool checkOrigin;
+    int status;
+    std::string reason;
+  } rows[] = {
+      {{"GET / HTTP/1.1", "Host: 127.0.0.1:3803"}, true, 0, ""},
+      {{"GET / HTTP/1.1", "Host: localhost:3803", "Origin: http://127.0.0.1:3803"}, true, 0, ""},
+      {{"GET / HTTP/1.1", "Host: 127.0.0.1:3804"}, false, 400, badHost},
+      // The first Host decides what a lookup gives; a second one, of any value or letter case, refuses.
+      {{"GET / HTTP/1.1", "Host: 127.0.0.1:3803", "Host: 127.0.0.1:3803"}, false, 400,
+       "A request must carry exactly one Host header"},
+      {{"GET / HTTP/1.1", "Host: 127.0.0.1:3803", "host: attacker.test"}, false, 400,
+       "A request must carry exactly one Host header"},
+      {{"GET / HTTP/1.1", "Host: 127.0.0.1:3803", "X-Host: attacker.test"}, false, 0, ""},
+      {{"GET / HTTP/1.1", "Host: 127.0.0.1:3803", "Origin: null"}, false, 0, ""},
+      {{"GET / HTTP/1.1", "Host: 127.0.0.1:3803", "Origin: null"}, true, 403,
+       "Requests from pages of other origins are refused"},
+  };
+  for (const Row& row : rows) {
+    const cRequestRefusal refusal = GuardRequest(row.lines, 3803, row.checkOrigin);
+    EXPECT_EQ(refusal.status, row.status) << row.lines.back();
+    EXPECT_EQ(refusal.reason, row.reason) << row.lines.back();
+  }
 }
 
 TEST(HttpMessage, WebSocketAcceptAndFrames) {
@@ -97,8 +127,14 @@ TEST(HttpMessage, WebSocketAcceptAndFrames) {
   std::optional<cWebSocketFrame> read = ReadWebSocketFrame(ping + "rest");
   ASSERT_TRUE(read);
   EXPECT_EQ(read->opcode, WebSocketOpcode::ping);
+  EXPECT_TRUE(read->masked);
   EXPECT_EQ(read->payload, "Hello");
   EXPECT_EQ(read->size, ping.size());
+  // The same ping unmasked, as no client may send it.
+  read = ReadWebSocketFrame(std::string("\x89\x05Hello", 7));
+  ASSERT_TRUE(read);
+  EXPECT_FALSE(read->masked);
+  EXPECT_EQ(read->payload, "Hello");
 }
 
 }  // namespace httpmessage_test

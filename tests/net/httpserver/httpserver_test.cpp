@@ -4,6 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
 #include <set>
 
 #include "net/httpserver/httpserver.h"
@@ -83,6 +90,13 @@ class HttpServerTest : public ::testing::Test {
     server.reset();
     looprun::Turn(50);
   }
+  void Restart(const cHttpServerLimits& limits) {
+    server.reset();
+    server = std::make_unique<cHttpServer>(&provider, 0, limits);
+    ASSERT_TRUE(server->IsListening());
+    port = std::to_string(server->Port());
+    host = "Host: 127.0.0.1:" + port + "\r\n";
+  }
 
   struct Reply {
     std::string answer;
@@ -94,17 +108,20 @@ class HttpServerTest : public ::testing::Test {
     std::vector<std::string> pieces;
     double wait = 3.0;
     bool slow = false;
+    bool mapped = false;
   };
-  std::vector<Reply> Drive(const std::vector<Case>& cases) {
+  // clientArgs: more arguments of the client (--uid N runs it as that user).
+  std::vector<Reply> Drive(const std::vector<Case>& cases, const std::vector<std::string>& clientArgs = {}) {
     std::string input;
     for (const Case& c : cases) {
       input += "{\"port\": " + port + ", \"wait\": " + std::to_string(c.wait) + ", \"slow\": " +
-               (c.slow ? "true" : "false") + ", \"pieces\": [";
+               (c.slow ? "true" : "false") + ", \"mapped\": " + (c.mapped ? "true" : "false") + ", \"pieces\": [";
       for (std::size_t i = 0; i < c.pieces.size(); ++i) input += (i ? ", \"" : "\"") + Hex(c.pieces[i]) + "\"";
       input += "]}\n";
     }
-    qvtest::ProcessResult run = looprun::RunWhileLooping(
-        {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/rawclient.py"}, input,
+    std::vector<std::string> argv = {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/rawclient.py"};
+    argv.insert(argv.end(), clientArgs.begin(), clientArgs.end());
+    qvtest::ProcessResult run = looprun::RunWhileLooping(argv, input,
         [this] {
           provider.Push();
           if (onTurn) onTurn();
@@ -221,6 +238,10 @@ TEST_F(HttpServerTest, OnlyOwnHostsAndOriginsAreServed) {
       {"Host without port", "GET /a HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", BadHost()},
       {"Host with another port", "GET /a HTTP/1.1\r\nHost: 127.0.0.1:1\r\n\r\n", BadHost()},
       {"Host LOCALHOST:port", "GET /a HTTP/1.1\r\nHost: LOCALHOST:" + port + "\r\n\r\n", gotA},
+      {"two Host headers", "GET /a HTTP/1.1\r\n" + host + "Host: attacker.test\r\n\r\n",
+       Answer("400 Bad Request", "", "text/plain", "A request must carry exactly one Host header")},
+      {"exec with two Host headers", post + host + host + "\r\nabc",
+       Answer("400 Bad Request", "", "text/plain", "A request must carry exactly one Host header")},
       {"a GET from a foreign origin may read", "GET /a HTTP/1.1\r\n" + host + "Origin: http://127.0.0.2:8000\r\n\r\n",
        gotA},
       {"exec, Origin absent", post + host + "\r\nabc", Answer("200 OK", "")},
@@ -284,6 +305,8 @@ TEST_F(HttpServerTest, WebSocketHandshakeAndFrames) {
          masked(WebSocketOpcode::ping, "")},
         0.4},
        switched + BuildWebSocketFrame(WebSocketOpcode::pong, ""), false},
+      {"an unmasked frame closes with 1002", {{upgrade + sampleKey + "\r\n", std::string("\x89\x02hi", 4)}},
+       switched + BuildWebSocketFrame(WebSocketOpcode::close, std::string("\x03\xea", 2)), true},
       {"a plain connection gets no pushed text", {{"GET /x HTTP/1.1\r\n"}, 0.4}, "", false},
   };
   std::vector<Case> cases;
@@ -368,6 +391,149 @@ TEST_F(HttpServerTest, AFailureToListenIsWarnedAboutWithPortAndReason) {
   ASSERT_EQ(warnings.texts.size(), 1u);
   EXPECT_THAT(warnings.texts[0], ::testing::StartsWith("The HTTP server cannot listen on 127.0.0.1:" + port + ": "));
   EXPECT_THAT(warnings.texts[0], ::testing::HasSubstr("in use"));
+}
+
+TEST_F(HttpServerTest, ListensWithTheSystemsLongestQueue) {
+  // ss of iproute2 (scripts/packages.txt) reads the queue from the kernel.
+  qvtest::ProcessResult ss = looprun::RunWhileLooping({"/usr/bin/ss", "-ltnH", "sport = :" + port}, "");
+  ASSERT_EQ(ss.status, 0);
+  // State, Recv-Q, then Send-Q: the queue a listener was given, which the kernel caps at somaxconn.
+  std::istringstream fields(ss.out);
+  std::string state, waiting, queue;
+  fields >> state >> waiting >> queue;
+  int cap = SOMAXCONN;
+  std::ifstream("/proc/sys/net/core/somaxconn") >> cap;
+  EXPECT_EQ(state, "LISTEN");
+  EXPECT_EQ(queue, std::to_string(std::min(cap, SOMAXCONN))) << ss.out;
+}
+
+// Another login's program may read, but runs no line and commands nothing: the kernel's owner of its socket
+// tells it apart, whatever the request says. Root's own clients, of either family, still command.
+TEST_F(HttpServerTest, OnlyTheUsersOwnProgramsCommand) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can run a client as another user";
+  const std::string exec = "POST /rest/exec HTTP/1.1\r\n" + host + "Content-Length: 3\r\n\r\nabc";
+  const std::string refused =
+      Answer("403 Forbidden", "", "text/plain",
+             "Lines run only for programs of the user who runs Quorvantel-3: the connecting socket belongs to user 65534");
+  struct Row {
+    const char* name;
+    Case request;
+    std::string answer;
+  } rows[] = {
+      {"exec", {{exec}}, refused},
+      {"exec from an IPv6 socket on the mapped address", {{exec}, 3.0, false}, refused},
+      {"a POST elsewhere", {{"POST /other HTTP/1.1\r\n" + host + "Content-Length: 1\r\n\r\nx"}}, refused},
+      {"a read", {{"GET /a HTTP/1.1\r\n" + host + "\r\n"}},
+       Answer("200 OK", std::string(anyOrigin) + "X-Extra: 2\r\n", "text/plain", "got /a")},
+      {"the fixed document by POST", {{"POST /values.xml HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n"}},
+       Answer("200 OK", "X-Extra: 2\r\n", "application/xml", "<values>100</values>")},
+  };
+  std::vector<Case> cases;
+  for (const Row& row : rows) cases.push_back(row.request);
+  cases[1].mapped = true;
+  std::vector<Reply> replies = Drive(cases, {"--uid", "65534"});
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(replies[i].answer, rows[i].answer) << rows[i].name;
+    EXPECT_TRUE(replies[i].closed) << rows[i].name;
+  }
+  EXPECT_THAT(provider.log, ElementsAre("GET /a", "GET /values.xml"));
+
+  provider.log.clear();
+  Case mapped{{exec}};
+  mapped.mapped = true;
+  replies = Drive({{{exec}}, mapped});
+  for (const Reply& reply : replies) EXPECT_EQ(reply.answer, Answer("200 OK", ""));
+  EXPECT_THAT(provider.log, ElementsAre("POST /rest/exec [abc]", "POST /rest/exec [abc]"));
+}
+
+// The process's processor time against the wall time of the same stretch.
+class CpuShare {
+ public:
+  CpuShare() : wall(std::chrono::steady_clock::now()), cpu(Used()) {}
+  double Share() const {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+    return (Used() - cpu) / seconds;
+  }
+
+ private:
+  static double Used() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  }
+  std::chrono::steady_clock::time_point wall;
+  double cpu;
+};
+
+// A share of one processor that a server spinning on its idle clients passes many times over, while the
+// loop of the test (a turn every 5 ms) stays far below it.
+constexpr double boundedCpuShare = 0.5;
+
+TEST_F(HttpServerTest, IdleClientsHeldToTheCapDoNotStopTheServer) {
+  cHttpServerLimits limits;
+  limits.maxConnections = 40;
+  // Long enough that a loaded machine still takes the one past the cap while the idle ones are open.
+  limits.requestTimeout = std::chrono::milliseconds(3000);
+  Restart(limits);
+  const CpuShare cpu;
+  qvtest::ProcessResult run = looprun::RunWhileLooping(
+      {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/idleclients.py", port, "40", "4"}, "");
+  EXPECT_LT(cpu.Share(), boundedCpuShare);
+  EXPECT_EQ(run.status, 0);
+  // The one past the cap is told at once; the idle ones time out, and then requests are served again.
+  EXPECT_EQ(run.out,
+            "during: HTTP/1.1 503 Service Unavailable closed\n"
+            "idle: 40 HTTP/1.1 408 Request Timeout closed\n"
+            "during: none closed\n"
+            "after: HTTP/1.1 200 OK closed\n");
+  EXPECT_THAT(provider.open, IsEmpty());
+}
+
+// The descriptor limit that leaves this process `free` more descriptors than it has open now.
+rlim_t LimitLeaving(int free) {
+  std::set<int> open;
+  if (DIR* folder = opendir("/proc/self/fd")) {
+    while (dirent* entry = readdir(folder))
+      if (entry->d_name[0] != '.') open.insert(std::atoi(entry->d_name));
+    closedir(folder);
+  }
+  int limit = 0;
+  for (; free > 0; ++limit)
+    if (open.count(limit) == 0) --free;
+  return static_cast<rlim_t>(limit);
+}
+
+TEST_F(HttpServerTest, OutOfDescriptorsTheServerWaitsForOneToCloseWithoutSpinning) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's check of dynamic types opens a pipe on every miss of its cache, and aborts the program
+  // when no descriptor is free for it: only a build without it can starve the process of descriptors.
+  GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const rlimit before = limit;
+  // Room for the child's pipes and a few connections; the other idle clients stay in the listen queue.
+  limit.rlim_cur = LimitLeaving(12);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  bool paused = false;
+  const CpuShare cpu;
+  qvtest::ProcessResult run = looprun::RunWhileLooping(
+      {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/idleclients.py", port, "60", "2"}, "",
+      [this, &paused] { paused = paused || server->IsAcceptPaused(); });
+  const double share = cpu.Share();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+  EXPECT_LT(share, boundedCpuShare);
+  EXPECT_TRUE(paused);
+  EXPECT_EQ(run.status, 0);
+  // Nothing is lost: once the idle clients go, the waiting request is taken from the queue and answered.
+  EXPECT_EQ(run.out,
+            "during: none\n"
+            "idle: 60 none\n"
+            "during: HTTP/1.1 200 OK closed\n"
+            "after: HTTP/1.1 200 OK closed\n");
+  EXPECT_FALSE(server->IsAcceptPaused());
+  EXPECT_THAT(provider.open, IsEmpty());
 }
 
 }  // namespace httpserver_test

@@ -3,16 +3,28 @@
 case: the answer's bytes (hex), whether the server closed, and whether anything came before the last piece.
 
 A case: {"port": n, "pieces": [hex, ...], "wait": seconds to wait for more after the last piece,
-         "slow": true to let the answer pile up before reading}.
+         "slow": true to let the answer pile up before reading, "mapped": true to connect from an IPv6 socket
+         to ::ffff:127.0.0.1}.
+With the argument --uid N the client first drops to that user (and its group), as another login would be.
 """
 import json
+import os
 import socket
 import sys
 import time
 
 
+def connect(case):
+    if case.get("mapped"):
+        sock = socket.socket(socket.AF_INET6, socket.SOCK_STREAM)
+        sock.settimeout(5)
+        sock.connect(("::ffff:127.0.0.1", case["port"]))
+        return sock
+    return socket.create_connection(("127.0.0.1", case["port"]), timeout=5)
+
+
 def run(case):
-    sock = socket.create_connection(("127.0.0.1", case["port"]), timeout=5)
+    sock = connect(case)
     early = b""
     pieces = [bytes.fromhex(p) for p in case["pieces"]]
     for i, piece in enumerate(pieces):
@@ -44,6 +56,12 @@ def run(case):
     sock.close()
     return {"answer": got.hex(), "closed": closed, "early": early.hex()}
 
+
+if len(sys.argv) == 3 and sys.argv[1] == "--uid":
+    uid = int(sys.argv[2])
+    os.setgroups([])
+    os.setgid(uid)
+    os.setuid(uid)
 
 for line in sys.stdin:
     if line.strip():
