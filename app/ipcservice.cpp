@@ -152,14 +152,7 @@ std::unique_ptr<cIpcServer> StartIpcService(const wxString& socketPath, cIpcServ
     return nullptr;
   }
   auto server = std::make_unique<cIpcServer>(std::move(hooks));
-  {
-    wxLogNull quiet;
-    if (!server->Create(socketPath)) {
-      TraceIpc("cannot listen at " + socketPath);
-      return nullptr;
-    }
-  }
-  chmod(socketPath.fn_str(), 0600);
+  if (!server->Listen(socketPath)) return nullptr;
   TraceIpc("serving at " + socketPath);
   return server;
 }

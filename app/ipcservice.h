@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/commandprocessor.h"
+#include "core/tools/privateipcserver.h"
 
 class cIpcConnection;
 
@@ -31,7 +32,7 @@ struct cIpcServiceHooks {
   std::function<bool()> offline;
 };
 
-class cIpcServer : public wxTCPServer {
+class cIpcServer : public cPrivateIpcServer {
  public:
   explicit cIpcServer(cIpcServiceHooks hooks);
   // Disconnects every connection, the last first; the socket file goes with the server.
@@ -72,5 +73,6 @@ class cIpcConnection : public wxTCPConnection, public cCommandProcessor {
 };
 
 // The service at socketPath, or none: without a path, when another instance answers there (said on the
-// standard output), when something other than a stale socket occupies the path, or when it cannot listen.
+// standard output), when something other than a stale socket occupies the path, or when it cannot listen
+// there privately (cPrivateIpcServer::Listen).
 std::unique_ptr<cIpcServer> StartIpcService(const wxString& socketPath, cIpcServiceHooks hooks);

@@ -2,12 +2,12 @@
 
 #include <FlexLexer.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 
 #include "batch/batchtokens.h"
 #include "batch/iso885915.h"
-#include "core/tools/traceline.h"
 
 using namespace batchtoken;
 
@@ -76,7 +76,11 @@ cColouring ColourBatchText(const wxString& text) {
   size_t badIndex = 0;
   if (!EncodeIso885915(text, bytes, badIndex)) return result;
   std::istringstream input(bytes);
-  cColouringLexer lexer(&input, &TraceStream());
+  // A rejected character is the colouring's own business (it shows as unstyled text), not the user's: the
+  // scanner's report of it goes nowhere. Every keystroke recolours, so a "$" would otherwise be reported again
+  // and again.
+  std::ostream silent(nullptr);
+  cColouringLexer lexer(&input, &silent);
   size_t pos = 0;
   size_t bytePos = 0;
   for (;;) {

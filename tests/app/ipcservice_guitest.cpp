@@ -16,6 +16,7 @@
 #include "core/commandlinesource.h"
 #include "core/commandnametable.h"
 #include "core/commandrouter.h"
+#include "core/tools/ipcsocketpath.h"
 #include "core/variablestore.h"
 #include "core/varcommand.h"
 #include "tests/app/support/childlines.h"
@@ -307,6 +308,40 @@ TEST_F(IpcServiceTest, OnlyAStaleSocketIsReplaced) {
   std::string text;
   std::getline(kept, text);
   EXPECT_EQ(text, "somebody's file");
+}
+
+// A socket path of 108 bytes or more does not fit the address: it must not become the one nameless socket
+// that every such path shares, which has no file mode, so that another user could connect and execute.
+TEST_F(IpcServiceTest, APathTooLongForASocketGivesNoService) {
+  const std::string longFolder = (folder / std::string(100, 'f')).string();
+  fs::create_directories(longFolder);
+  const std::string longPath = longFolder + "/Quorvantel.ipc";
+  ASSERT_GE(longPath.size(), 108u);
+  testing::internal::CaptureStdout();
+  std::unique_ptr<cIpcServer> cut = StartIpcService(longPath, {});
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(cut);
+  EXPECT_NE(said.find("too long for a socket"), std::string::npos) << said;
+  EXPECT_EQ(said.find("serving at"), std::string::npos) << said;
+  qvtest::AsAnotherUser([] {
+    const int probe = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un nameless{};
+    nameless.sun_family = AF_UNIX;
+    if (connect(probe, reinterpret_cast<sockaddr*>(&nameless), sizeof nameless) == 0) _exit(1);
+  });
+}
+
+// A first instance that was stopped (SIGSTOP) still takes connections but never answers: the start-up probe
+// gives up after its time-out and counts that as nobody running.
+TEST_F(IpcServiceTest, AStoppedInstanceDoesNotHoldTheProbe) {
+  const std::string otherPath = (folder / "other.ipc").string();
+  ASSERT_TRUE(client.Start({QV_IPC_CLIENT, "--serve", otherPath}));
+  ASSERT_EQ(client.NextLine(), "serving");
+  ASSERT_TRUE(IpcServiceAnswers(otherPath));
+  kill(client.Pid(), SIGSTOP);
+  const bool answered = IpcServiceAnswers(otherPath);
+  kill(client.Pid(), SIGCONT);
+  EXPECT_FALSE(answered);
 }
 
 }  // namespace ipcservice_guitest
