@@ -3,8 +3,6 @@
 // variables (advise). It speaks the window library's IPC protocol over a Unix-domain socket that only the user
 // may reach (IpcSocketPath), never over TCP, so its lines pass the command-line check as IPC lines.
 #pragma once
-#include <wx/sckipc.h>
-
 #include <functional>
 #include <memory>
 #include <set>
@@ -38,25 +36,24 @@ class cIpcServer : public cPrivateIpcServer {
   // Disconnects every connection, the last first; the socket file goes with the server.
   ~cIpcServer() override;
 
-  // Every topic but "STDIO" gets a connection of its own.
-  wxConnectionBase* OnAcceptConnection(const wxString& topic) override;
-
   const cIpcServiceHooks& Hooks() const { return hooks; }
-  size_t ConnectionCount() const { return connections.size(); }
-  void Forget(cIpcConnection* connection);
+  size_t ConnectionCount() const { return ConversationCount(); }
+
+ protected:
+  // Every topic but "STDIO" gets a connection of its own.
+  cIpcConversation* OnAcceptConnection(const wxString& topic) override;
 
  private:
   cIpcServiceHooks hooks;
-  std::vector<cIpcConnection*> connections;  // owned by the window library until the server ends
 };
 
-class cIpcConnection : public wxTCPConnection, public cCommandProcessor {
+class cIpcConnection : public cIpcConversation, public cCommandProcessor {
  public:
   explicit cIpcConnection(cIpcServer& owner);
   ~cIpcConnection() override;
 
   bool OnExecute(const wxString& topic, const void* data, size_t size, wxIPCFormat format) override;
-  bool OnExec(const wxString& topic, const wxString& text) override;
+  bool OnExec(const wxString& topic, const wxString& text);
   const void* OnRequest(const wxString& topic, const wxString& item, size_t* size, wxIPCFormat format) override;
   bool OnPoke(const wxString& topic, const wxString& item, const void* data, size_t size,
               wxIPCFormat format) override;

@@ -14,7 +14,7 @@
 
 namespace fwupdate {
 
-wxConnectionBase* cPresenceServer::OnAcceptConnection(const wxString&) { return new wxTCPConnection(); }
+cIpcConversation* cPresenceServer::OnAcceptConnection(const wxString&) { return new cIpcConversation(); }
 
 cMainFrame::cMainFrame()
     : wxFrame(nullptr, 0, kWindowTitle, wxPoint(10, 10), wxSize(800, 600), wxDEFAULT_FRAME_STYLE, "MainFrame") {

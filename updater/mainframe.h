@@ -17,7 +17,7 @@ class cInfoPanel;
 // Takes a conversation on every topic and handles no transaction: being reachable is the whole service.
 class cPresenceServer : public cPrivateIpcServer {
  public:
-  wxConnectionBase* OnAcceptConnection(const wxString& topic) override;
+  cIpcConversation* OnAcceptConnection(const wxString& topic) override;
 };
 
 class cMainFrame : public wxFrame {

@@ -147,6 +147,11 @@ TEST_F(IpcSocketPathTest, APathThatDoesNotFitASocketAddressIsNeverGiven) {
   fs::remove_all(shortTmp);
 }
 
+class cNoTopicServer : public cPrivateIpcServer {
+ protected:
+  cIpcConversation* OnAcceptConnection(const wxString&) override { return nullptr; }
+};
+
 // The server listens only at the path it was given, and makes the socket the user's alone.
 TEST_F(IpcSocketPathTest, ThePrivateServerListensOnlyAtAPathThatFits) {
   const fs::path folder = Folder("run", 0700);
@@ -154,7 +159,7 @@ TEST_F(IpcSocketPathTest, ThePrivateServerListensOnlyAtAPathThatFits) {
   std::string tooLong = folder.string() + "/" + std::string(108 - folder.string().size() - 1, 'x');
   ASSERT_EQ(tooLong.size(), 108u);
   {
-    cPrivateIpcServer server;
+    cNoTopicServer server;
     testing::internal::CaptureStdout();
     EXPECT_TRUE(server.Listen(fits));
     testing::internal::GetCapturedStdout();
@@ -164,7 +169,7 @@ TEST_F(IpcSocketPathTest, ThePrivateServerListensOnlyAtAPathThatFits) {
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
   }
-  cPrivateIpcServer server;
+  cNoTopicServer server;
   testing::internal::CaptureStdout();
   EXPECT_FALSE(server.Listen(tooLong));
   const std::string said = testing::internal::GetCapturedStdout();
