@@ -1,6 +1,6 @@
 // Which batch file starts once the search has completed: the one named on the command line, else an
 // "autostart.qvb" in the working folder, else one in the per-user folder. A file found that way runs only when
-// it and its folder are the user's own and no one else may write them.
+// it and its folder pass ReadTrustedFile (engine/run/trustedfile.h).
 #pragma once
 #include <wx/string.h>
 
@@ -10,6 +10,3 @@
 // passed over, a text that names the file and why.
 wxString AutostartCommand(const wxString& commandLineFile, const wxString& workingFolder, const wxString& userFolder,
                           const std::function<void(const wxString&)>& warn);
-
-// "" when the path and its folder belong to this user and neither is writable by group or others; else why not.
-wxString WhyNotPrivate(const wxString& path);

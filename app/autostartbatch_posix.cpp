@@ -1,30 +1,15 @@
 #include "app/autostartbatch.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <wx/filename.h>
+
+#include "engine/run/trustedfile.h"
 
 namespace {
 
 const char* const kAutostartName = "autostart.qvb";
 const char* const kCommand = "BatchAutoStart ";
 
-wxString WhyNotOwn(const wxString& path, const char* what) {
-  struct stat st {};
-  if (stat(path.fn_str(), &st) != 0) return wxString(what) + " cannot be read";
-  if (st.st_uid != getuid()) return wxString(what) + " belongs to another user";
-  if (st.st_mode & (S_IWGRP | S_IWOTH)) return wxString(what) + " can be written by other users";
-  return {};
-}
-
 }  // namespace
-
-wxString WhyNotPrivate(const wxString& path) {
-  const wxString file = WhyNotOwn(path, "the file");
-  if (!file.empty()) return file;
-  return WhyNotOwn(wxFileName(path).GetPath().empty() ? wxString(".") : wxFileName(path).GetPath(), "its folder");
-}
 
 wxString AutostartCommand(const wxString& commandLineFile, const wxString& workingFolder, const wxString& userFolder,
                           const std::function<void(const wxString&)>& warn) {
@@ -39,7 +24,8 @@ wxString AutostartCommand(const wxString& commandLineFile, const wxString& worki
   };
   for (const cCandidate& c : candidates) {
     if (!wxFileName::FileExists(c.path)) continue;
-    const wxString why = WhyNotPrivate(c.path);
+    // Only a first look, to pass over a candidate: the page that runs the file checks it again as it reads it.
+    const wxString why = ReadTrustedFile(c.path).untrusted;
     if (why.empty()) return kCommand + c.command;
     if (warn) warn("The batch file " + c.path + " is not started: " + why);
   }

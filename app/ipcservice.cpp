@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 #include <wx/log.h>
 
@@ -65,29 +64,16 @@ bool OccupiedByOtherFile(const wxString& path) {
 
 cIpcServer::cIpcServer(cIpcServiceHooks hooks) : hooks(std::move(hooks)) {}
 
-cIpcServer::~cIpcServer() {
-  while (!connections.empty()) {
-    cIpcConnection* last = connections.back();
-    last->Disconnect();
-    delete last;  // leaves the list
-  }
-}
+cIpcServer::~cIpcServer() { EndConversations(); }
 
-wxConnectionBase* cIpcServer::OnAcceptConnection(const wxString& topic) {
+cIpcConversation* cIpcServer::OnAcceptConnection(const wxString& topic) {
   if (topic == "STDIO") return nullptr;
-  auto* connection = new cIpcConnection(*this);
-  connections.push_back(connection);
-  return connection;
-}
-
-void cIpcServer::Forget(cIpcConnection* connection) {
-  connections.erase(std::remove(connections.begin(), connections.end(), connection), connections.end());
+  return new cIpcConnection(*this);
 }
 
 cIpcConnection::cIpcConnection(cIpcServer& owner) : owner(owner) { Subscribe({}, cc_Variable, true); }
 
 cIpcConnection::~cIpcConnection() {
-  owner.Forget(this);
   advised.clear();
   Unsubscribe();
 }
@@ -152,14 +138,7 @@ std::unique_ptr<cIpcServer> StartIpcService(const wxString& socketPath, cIpcServ
     return nullptr;
   }
   auto server = std::make_unique<cIpcServer>(std::move(hooks));
-  {
-    wxLogNull quiet;
-    if (!server->Create(socketPath)) {
-      TraceIpc("cannot listen at " + socketPath);
-      return nullptr;
-    }
-  }
-  chmod(socketPath.fn_str(), 0600);
+  if (!server->Listen(socketPath)) return nullptr;
   TraceIpc("serving at " + socketPath);
   return server;
 }

@@ -3,8 +3,6 @@
 // variables (advise). It speaks the window library's IPC protocol over a Unix-domain socket that only the user
 // may reach (IpcSocketPath), never over TCP, so its lines pass the command-line check as IPC lines.
 #pragma once
-#include <wx/sckipc.h>
-
 #include <functional>
 #include <memory>
 #include <set>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "core/commandprocessor.h"
+#include "core/tools/privateipcserver.h"
 
 class cIpcConnection;
 
@@ -31,31 +30,30 @@ struct cIpcServiceHooks {
   std::function<bool()> offline;
 };
 
-class cIpcServer : public wxTCPServer {
+class cIpcServer : public cPrivateIpcServer {
  public:
   explicit cIpcServer(cIpcServiceHooks hooks);
   // Disconnects every connection, the last first; the socket file goes with the server.
   ~cIpcServer() override;
 
-  // Every topic but "STDIO" gets a connection of its own.
-  wxConnectionBase* OnAcceptConnection(const wxString& topic) override;
-
   const cIpcServiceHooks& Hooks() const { return hooks; }
-  size_t ConnectionCount() const { return connections.size(); }
-  void Forget(cIpcConnection* connection);
+  size_t ConnectionCount() const { return ConversationCount(); }
+
+ protected:
+  // Every topic but "STDIO" gets a connection of its own.
+  cIpcConversation* OnAcceptConnection(const wxString& topic) override;
 
  private:
   cIpcServiceHooks hooks;
-  std::vector<cIpcConnection*> connections;  // owned by the window library until the server ends
 };
 
-class cIpcConnection : public wxTCPConnection, public cCommandProcessor {
+class cIpcConnection : public cIpcConversation, public cCommandProcessor {
  public:
   explicit cIpcConnection(cIpcServer& owner);
   ~cIpcConnection() override;
 
   bool OnExecute(const wxString& topic, const void* data, size_t size, wxIPCFormat format) override;
-  bool OnExec(const wxString& topic, const wxString& text) override;
+  bool OnExec(const wxString& topic, const wxString& text);
   const void* OnRequest(const wxString& topic, const wxString& item, size_t* size, wxIPCFormat format) override;
   bool OnPoke(const wxString& topic, const wxString& item, const void* data, size_t size,
               wxIPCFormat format) override;
@@ -72,5 +70,6 @@ class cIpcConnection : public wxTCPConnection, public cCommandProcessor {
 };
 
 // The service at socketPath, or none: without a path, when another instance answers there (said on the
-// standard output), when something other than a stale socket occupies the path, or when it cannot listen.
+// standard output), when something other than a stale socket occupies the path, or when it cannot listen
+// there privately (cPrivateIpcServer::Listen).
 std::unique_ptr<cIpcServer> StartIpcService(const wxString& socketPath, cIpcServiceHooks hooks);

@@ -1,12 +1,5 @@
 #include "app/settingsfile.h"
 
-#include "core/tools/appendfile.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 #include <wx/config.h>
 #include <wx/filedlg.h>
@@ -17,6 +10,7 @@
 #include "batch/iso885915.h"
 #include "core/commandprocessor.h"
 #include "core/tools/varnames.h"
+#include "data/datafilesystem.h"
 
 namespace {
 
@@ -51,12 +45,6 @@ bool SettingsFileLine(const wxString& name, const wxString& value, wxString& lin
 }
 
 bool WriteSettingsFile(const wxString& path, const std::map<wxString, wxString>& settings, cCommandProcessor& sender) {
-  const bool existed = wxFileName::Exists(path);
-  const int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    sender.SendWarning((existed ? "Could not open file " : "Could not create file ") + path, 0);
-    return false;
-  }
   std::string text;
   for (const wxString& name : SortedVariableNames(settings)) {
     wxString line;
@@ -66,13 +54,20 @@ bool WriteSettingsFile(const wxString& path, const std::map<wxString, wxString>&
     }
     text += line.utf8_string() + "\n";
   }
-  const bool written = WriteWhole(fd, text);
-  const bool closed = close(fd) == 0;
-  if (!written || !closed) {
-    sender.SendWarning("Could not write file " + path, 0);
-    return false;
+  // Through a temporary file beside it: a full disk or a kill in the middle leaves the old file whole.
+  const bool existed = wxFileName::Exists(path);
+  cDataFileSystem files;
+  switch (files.WriteReplacing(path, [&text](const cByteSink& write) { return write(text); })) {
+    case fw_Ok:
+      return true;
+    case fw_CannotCreate:
+      sender.SendWarning((existed ? "Could not open file " : "Could not create file ") + path, 0);
+      return false;
+    case fw_CannotWrite:
+      break;
   }
-  return true;
+  sender.SendWarning("Could not write file " + path, 0);
+  return false;
 }
 
 bool cSettingsFileDialogs::AskSettingsPath(const wxString& folder, const wxString& file, wxString& path) {

@@ -13,8 +13,9 @@ class wxConfigBase;
 // The assignment "$Name = value" of one setting; false (line untouched) when the value must be left out.
 bool SettingsFileLine(const wxString& name, const wxString& value, wxString& line);
 
-// Writes the settings in variable-name order as UTF-8 lines ended by a line feed. Failures and left-out
-// values go out as warnings of sender; false when the file could not be created, opened or written.
+// Writes the settings in variable-name order as UTF-8 lines ended by a line feed, through a temporary file
+// beside it that then replaces the old one. Failures and left-out values go out as warnings of sender; false
+// (the old file as it was) when the file could not be created, opened or written.
 bool WriteSettingsFile(const wxString& path, const std::map<wxString, wxString>& settings, cCommandProcessor& sender);
 
 // What the save asks of the user.

@@ -10,6 +10,8 @@ const char* const refusedCommands[] = {
     "DDE.",     "Monitoring.",     "Chart.ExportAs", "Data.SaveTo", "InternalTestingOnly.",
 };
 
+const char* const discardingCommands[] = {"Data.Clear", "Data.ForceClear", "MainWin.ForceClose", "System.Quit"};
+
 bool IsRefusedName(const wxString& name) {
   for (const char* row : refusedCommands) {
     const wxString entry(row);
@@ -30,6 +32,12 @@ wxString OutsideCommandRefusal(eCommandLineSource source, const wxString& name, 
   if (!pluginAlias && !IsRefusedName(name)) return wxString();
   return name + " is refused from " + CommandLineSourceName(source) + " clients (setting " +
          kAllowRemoteSystemCommandsKey + " is 0)";
+}
+
+bool DiscardsRecords(const wxString& name) {
+  for (const char* row : discardingCommands)
+    if (name.CmpNoCase(row) == 0) return true;
+  return false;
 }
 
 bool RemoteSystemCommandsAllowed(const wxConfigBase& config) {

@@ -20,6 +20,11 @@ bool IsOutsideSource(eCommandLineSource source);
 wxString OutsideCommandRefusal(eCommandLineSource source, const wxString& name, bool allowSystemCommands,
                                bool pluginAlias = false);
 
+// The commands that discard the records or end the program ("Data.Clear", "Data.ForceClear",
+// "MainWin.ForceClose", "System.Quit"): before one from an outside source runs, what is unsaved is written to a
+// file (cData::KeepUnsavedRecords), so that a spoofed server or client cannot make recorded data go.
+bool DiscardsRecords(const wxString& name);
+
 // "AllowRemoteSystemCommands" of the configuration is 1.
 bool RemoteSystemCommandsAllowed(const wxConfigBase& config);
 

@@ -1,8 +1,10 @@
 // The autosave file and the record file: created, appended in batches, rewritten after a merge, deleted at
 // exit. A file that fails to take its lines keeps them and gets them again at the next flush.
 #include <wx/filename.h>
+#include <wx/utils.h>
 
 #include "core/tools/timestamps.h"
+#include "core/tools/traceline.h"
 #include "data/data.h"
 
 void cData::EnableAutosave(const wxString& path) {
@@ -114,6 +116,25 @@ void cData::StopRecordFile() {
   AppendToFiles();
   recordPath.clear();
   recordBacklog.clear();
+}
+
+void cData::KeepUnsavedRecords(const wxString& asker) {
+  AppendToFiles();
+  wxString where;
+  if (!recordPath.empty()) {
+    where = "the running record file " + recordPath;
+  } else if (Entries().IsModified()) {
+    const wxString folder = autosavePath.empty() ? wxGetHomeDir() : wxFileName(autosavePath).GetPath();
+    if (StartRecordFile(folder)) {
+      where = "the record file " + recordPath;
+      StopRecordFile();
+    } else {
+      where = "no file: they could not be written";
+    }
+  } else {
+    where = autosavePath.empty() ? wxString("no file: none are unsaved") : "the autosave file " + autosavePath;
+  }
+  WriteTraceLine((asker + ": the records are in " + where).utf8_string());
 }
 
 void cData::DeleteAutosaveFile() {

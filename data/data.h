@@ -129,6 +129,11 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   // Starts the record file "Quorvantel-Record-<time>.tov" in folder; false when it could not be written.
   bool StartRecordFile(const wxString& folder);
   void StopRecordFile();
+  // Before a line from outside that would discard the records or end the program: the queued lines go to the
+  // autosave and record files, and unsaved records that no record file holds are written to a record file of
+  // their own in the autosave file's folder (else HOME), which clears the modified flag. The trace line names
+  // what asked (the line and its source) and where the records are.
+  void KeepUnsavedRecords(const wxString& asker);
   // The exit's step: deletes the autosave file and switches autosave off.
   void DeleteAutosaveFile();
   // A crash autosave file that could not be loaded is renamed out of the way instead of being replaced;

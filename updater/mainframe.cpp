@@ -1,15 +1,11 @@
 #include "updater/mainframe.h"
 
-#include <sys/stat.h>
-
-#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include "core/tools/ipcsocketpath.h"
-#include "core/tools/traceline.h"
 #include "updater/devicespanel.h"
 #include "updater/engine/devicelist.h"
 #include "updater/infopanel.h"
@@ -18,7 +14,7 @@
 
 namespace fwupdate {
 
-wxConnectionBase* cPresenceServer::OnAcceptConnection(const wxString&) { return new wxTCPConnection(); }
+cIpcConversation* cPresenceServer::OnAcceptConnection(const wxString&) { return new cIpcConversation(); }
 
 cMainFrame::cMainFrame()
     : wxFrame(nullptr, 0, kWindowTitle, wxPoint(10, 10), wxSize(800, 600), wxDEFAULT_FRAME_STYLE, "MainFrame") {
@@ -26,11 +22,7 @@ cMainFrame::cMainFrame()
   servicePath = IpcSocketPath(kOwnService);
   if (!servicePath.empty()) {
     server = std::make_unique<cPresenceServer>();
-    wxLogNull quiet;
-    if (server->Create(servicePath)) {
-      chmod(servicePath.fn_str(), 0600);
-    } else {
-      WriteTraceLine("IPC: cannot listen at " + servicePath.utf8_string());
+    if (!server->Listen(servicePath)) {
       server.reset();
       servicePath.clear();
     }

@@ -4,9 +4,10 @@
 #pragma once
 #include <wx/frame.h>
 #include <wx/notebook.h>
-#include <wx/sckipc.h>
 
 #include <memory>
+
+#include "core/tools/privateipcserver.h"
 
 namespace fwupdate {
 
@@ -14,9 +15,9 @@ class cDevicesPanel;
 class cInfoPanel;
 
 // Takes a conversation on every topic and handles no transaction: being reachable is the whole service.
-class cPresenceServer : public wxTCPServer {
+class cPresenceServer : public cPrivateIpcServer {
  public:
-  wxConnectionBase* OnAcceptConnection(const wxString& topic) override;
+  cIpcConversation* OnAcceptConnection(const wxString& topic) override;
 };
 
 class cMainFrame : public wxFrame {

@@ -3,7 +3,7 @@
 std::string DrainChunks(const std::function<long(char* buffer, std::size_t size)>& readSome) {
   std::string got;
   char chunk[readChunkSize];
-  for (;;) {
+  while (got.size() < maxDrainSize) {
     const long n = readSome(chunk, sizeof chunk);
     if (n <= 0) break;
     got.append(chunk, static_cast<std::size_t>(n));

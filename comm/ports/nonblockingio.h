@@ -6,9 +6,12 @@
 #include <string>
 
 inline constexpr std::size_t readChunkSize = 128;
+// The most that one drain takes: a peer that sends without end must not fill memory in one call. What is left
+// stays with the system for the next drain.
+inline constexpr std::size_t maxDrainSize = 64 * 1024;
 
-// Reads chunks of up to 128 bytes until one comes back short. readSome returns the count got, 0 at end of
-// stream, or a negative value when nothing can be read now.
+// Reads chunks of up to 128 bytes until one comes back short or maxDrainSize bytes are got. readSome returns
+// the count got, 0 at end of stream, or a negative value when nothing can be read now.
 std::string DrainChunks(const std::function<long(char* buffer, std::size_t size)>& readSome);
 
 // Bytes written but not yet taken by the system, in order.

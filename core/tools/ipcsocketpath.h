@@ -3,14 +3,21 @@
 #include <wx/string.h>
 
 // The socket file of the service ("Quorvantel" gives ".../Quorvantel.ipc") in the user's runtime folder:
-// XDG_RUNTIME_DIR when it is a folder of the user's own that nobody else may enter, else a folder of that kind
-// made under the temporary folder. Empty when neither can be had; the reason goes to the trace.
+// XDG_RUNTIME_DIR when it is a folder of the user's own that nobody else may enter and the path fits a socket
+// address, else a folder of that kind made under the temporary folder. Empty when neither can be had; the
+// reason goes to the trace.
 wxString IpcSocketPath(const wxString& service);
+
+// True when the path fits a Unix-domain socket address with its terminating NUL. A longer one must never reach
+// the socket calls: it would be cut to a nameless (abstract) socket, which no file mode guards and which every
+// over-long path shares.
+bool FitsSocketAddress(const wxString& path);
 
 // True when path is a folder (not a link to one) owned by this user with no access for group or others.
 bool IsPrivateFolder(const wxString& path);
 
 // True when a server of the window library's IPC protocol accepts a conversation on the topic "App" at the
 // socket: the probe by which a program sees that another one runs. Sends no transaction; a socket file that
-// nobody listens at counts as nobody running.
+// nobody listens at counts as nobody running, and so does a server that has not answered within
+// kIpcPeerWaitMs (a stopped instance).
 bool IpcServiceAnswers(const wxString& socketPath);

@@ -1,10 +1,12 @@
 #include "core/tools/ipcsocketpath.h"
 
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <wx/filename.h>
 
 #include "core/tools/traceline.h"
@@ -35,13 +37,24 @@ bool IsPrivateFolder(const wxString& path) {
   return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
+bool FitsSocketAddress(const wxString& path) {
+  return !path.empty() && std::string(path.fn_str()).size() < sizeof(sockaddr_un{}.sun_path);
+}
+
 wxString IpcSocketPath(const wxString& service) {
-  wxString folder;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && IsPrivateFolder(wxString::FromUTF8(runtime)))
-    folder = wxString::FromUTF8(runtime);
-  else
-    folder = OwnRuntimeFolder();
+  const auto inFolder = [&service](wxString folder) {
+    while (folder.length() > 1 && folder.Last() == '/') folder.RemoveLast();
+    return folder + "/" + service + ".ipc";
+  };
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && IsPrivateFolder(wxString::FromUTF8(runtime))) {
+    const wxString path = inFolder(wxString::FromUTF8(runtime));
+    if (FitsSocketAddress(path)) return path;
+    WriteTraceLine("IPC: the socket path " + path.utf8_string() + " is too long for a socket");
+  }
+  const wxString folder = OwnRuntimeFolder();
   if (folder.empty()) return {};
-  while (folder.length() > 1 && folder.Last() == '/') folder.RemoveLast();
-  return folder + "/" + service + ".ipc";
+  const wxString path = inFolder(folder);
+  if (FitsSocketAddress(path)) return path;
+  WriteTraceLine("IPC: the socket path " + path.utf8_string() + " is too long for a socket; no IPC service");
+  return {};
 }

@@ -25,9 +25,14 @@ bool ReadRegularFile(const std::string& path, std::string& bytes) {
   if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   bytes.clear();
   bytes.reserve(size_t(st.st_size));
+  return ReadOpenFile(file.fd, bytes);
+}
+
+bool ReadOpenFile(int fd, std::string& bytes) {
+  bytes.clear();
   char buffer[65536];
   for (;;) {
-    const ssize_t n = read(file.fd, buffer, sizeof buffer);
+    const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n == 0) return true;
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -1,6 +1,7 @@
 #include "engine/commands/objectcommands.h"
 
 #include "core/outsidecommands.h"
+#include "data/data.h"
 #include "engine/run/globalvalues.h"
 
 namespace {
@@ -94,6 +95,11 @@ void cObjectCommandTable::Execute(cBatchEngine& engine, const wxString& nameSpac
     return;
   }
   if (row->execute == nullptr) return;
+  const eCommandLineSource source = engine.GetCommandSource();
+  if (IsOutsideSource(source) && DiscardsRecords(nameSpace + "." + command)) {
+    if (cData* data = cData::First())
+      data->KeepUnsavedRecords(nameSpace + "." + command + " from the " + CommandLineSourceName(source) + " source");
+  }
   cCommandCall call{engine, nameSpace, command, node, kinds, node.EvaluateParameters()};
   row->execute(call);
 }

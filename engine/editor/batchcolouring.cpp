@@ -2,12 +2,13 @@
 
 #include <FlexLexer.h>
 
+#include <ostream>
+#include <streambuf>
 #include <sstream>
 #include <string>
 
 #include "batch/batchtokens.h"
 #include "batch/iso885915.h"
-#include "core/tools/traceline.h"
 
 using namespace batchtoken;
 
@@ -19,6 +20,11 @@ class cColouringLexer : public yyFlexLexer {
   using yyFlexLexer::yyFlexLexer;
   // Before the first token the start state is still 0; the scanner makes it its normal state (1) then.
   bool InNormalState() const { return yy_start <= 1 && yy_start_stack_ptr == 0; }
+};
+
+class cDiscardBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return traits_type::not_eof(c); }
 };
 
 size_t Utf8Bytes(wxUniChar c) {
@@ -76,7 +82,12 @@ cColouring ColourBatchText(const wxString& text) {
   size_t badIndex = 0;
   if (!EncodeIso885915(text, bytes, badIndex)) return result;
   std::istringstream input(bytes);
-  cColouringLexer lexer(&input, &TraceStream());
+  // A rejected character is the colouring's own business (it shows as unstyled text), not the user's: the
+  // scanner's report of it goes nowhere. Every keystroke recolours, so a "$" would otherwise be reported again
+  // and again. (The scanner takes the stream's buffer, and a stream without one stands for the standard output.)
+  cDiscardBuffer discard;
+  std::ostream silent(&discard);
+  cColouringLexer lexer(&input, &silent);
   size_t pos = 0;
   size_t bytePos = 0;
   for (;;) {

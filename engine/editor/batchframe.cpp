@@ -49,8 +49,9 @@ cBatchFrame::~cBatchFrame() {
   Unsubscribe();
 }
 
-cBatchPanel* cBatchFrame::AddPage(const wxString& name, const wxString& path, const wxString& title) {
-  auto* page = new cBatchPanel(notebook, this, name, path);
+cBatchPanel* cBatchFrame::AddPage(const wxString& name, const wxString& path, const wxString& title,
+                                  const std::string* checkedBytes) {
+  auto* page = new cBatchPanel(notebook, this, name, path, checkedBytes);
   notebook->AddPage(page, title, true);
   return page;
 }
@@ -76,9 +77,9 @@ void cBatchFrame::OnLoadBatchFile(wxCommandEvent&) {
   config->Write(batchpage::kFolderKey, folder);
 }
 
-void cBatchFrame::OpenAndRun(const wxString& path) {
+void cBatchFrame::OpenAndRun(const wxString& path, const std::string& bytes) {
   const wxString name = path.AfterLast('/');
-  cBatchPanel* page = AddPage(name, path, name);
+  cBatchPanel* page = AddPage(name, path, name, &bytes);
   page->Run();
   BroadcastRunningState();
 }
@@ -125,12 +126,16 @@ void cBatchFrame::OnPlainCommand(cCommand* command) {
   // Without a path there is nothing to start.
   if (!text.Contains(" ") || text.AfterFirst(' ').empty()) return;
   const wxString path = text.AfterFirst(' ');
-  const wxString reason = UntrustedFileReason(path);
-  if (!reason.empty()) {
-    SendWarning("The start-up batch " + path + " is not run: " + reason);
+  const cTrustedFile file = ReadTrustedFile(path);
+  if (!file.untrusted.empty()) {
+    SendWarning("The start-up batch " + path + " is not run: " + file.untrusted);
     return;
   }
-  OpenAndRun(path);
+  if (!file.read) {
+    SendWarning("The start-up batch " + path + " is not run: it cannot be read");
+    return;
+  }
+  OpenAndRun(path, file.bytes);
 }
 
 void cBatchFrame::OnVariableCommand(cVarCommand* command) {

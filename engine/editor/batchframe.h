@@ -2,6 +2,7 @@
 // It opens and starts the start-up batch, starts and pauses pages when another part sets "BatchRunning",
 // keeps "BatchRunning" at 1 while a page runs a program, and asks every page before the program closes.
 #pragma once
+#include <string>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 
@@ -22,7 +23,7 @@ class cBatchFrame : public wxPanel, public cCommandProcessor {
   ~cBatchFrame() override;
 
   bool QueryCloseAll();
-  void OpenAndRun(const wxString& path);
+  void OpenAndRun(const wxString& path, const std::string& bytes);
   // Posts "BatchRunning" when the running state of the pages differs from the one last posted.
   void BroadcastRunningState();
   void RemoveBatchPage(cBatchPanel* page);
@@ -40,7 +41,8 @@ class cBatchFrame : public wxPanel, public cCommandProcessor {
   void OnLoadBatchFile(wxCommandEvent& event);
   // The open dialog; false when cancelled.
   bool AskBatchFile(const wxString& folder, wxString& name, wxString& path, wxString& chosenFolder);
-  cBatchPanel* AddPage(const wxString& name, const wxString& path, const wxString& title);
+  cBatchPanel* AddPage(const wxString& name, const wxString& path, const wxString& title,
+                       const std::string* checkedBytes = nullptr);
   bool AnyPageRunning() const;
 
   wxNotebook* notebook = nullptr;

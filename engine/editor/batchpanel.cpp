@@ -84,7 +84,8 @@ wxBEGIN_EVENT_TABLE(cBatchPanel, wxPanel)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-cBatchPanel::cBatchPanel(wxWindow* parent, cBatchFrame* frame, const wxString& name, const wxString& path)
+cBatchPanel::cBatchPanel(wxWindow* parent, cBatchFrame* frame, const wxString& name, const wxString& path,
+                         const std::string* checkedBytes)
     : wxPanel(parent, 0, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"), frame(frame) {
   CreateControls();
   recorder = std::make_unique<cMacroRecorder>(
@@ -98,7 +99,10 @@ cBatchPanel::cBatchPanel(wxWindow* parent, cBatchFrame* frame, const wxString& n
   engine->AddEngineEventListener(this);
   sourcePanel->SetEngine(engine);
   if (!name.empty()) {
-    engine->LoadFile(name, path);
+    if (checkedBytes != nullptr)
+      engine->LoadFileBytes(name, path, *checkedBytes);
+    else
+      engine->LoadFile(name, path);
     sourcePanel->ReloadFromEngine();
     savedText = sourcePanel->GetText();
   }

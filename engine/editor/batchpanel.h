@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -62,7 +63,9 @@ class cOwnerSide : public cBatchEngineEventListener {
 class cBatchPanel : public wxPanel, public batchpage::cEventSide, public batchpage::cOwnerSide, public cCommandProcessor {
  public:
   // name and path of the batch file, both empty for a new batch; frame null for a page outside the editor.
-  cBatchPanel(wxWindow* parent, cBatchFrame* frame, const wxString& name, const wxString& path);
+  // checkedBytes: the file's bytes as already read from the descriptor that was checked; null: read the path.
+  cBatchPanel(wxWindow* parent, cBatchFrame* frame, const wxString& name, const wxString& path,
+              const std::string* checkedBytes = nullptr);
   ~cBatchPanel() override;
 
   // Starts from idle (after the clock question), or continues a paused program.

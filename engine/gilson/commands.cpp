@@ -10,6 +10,10 @@ constexpr int kTicksForConnectEcho = 4;
 constexpr int kSilentTicksPerEcho = 3;
 constexpr int kTicksBeforeQuery = 20;
 constexpr int kSilentTicksPerAnswer = 4;
+// The handler's answers are a few characters; what goes past this is no answer of a handler.
+constexpr std::size_t kMaxAnswerLength = 256;
+// A move of the arm ends within seconds; "R" for longer than this is a handler that hangs (or no handler).
+constexpr int kMaxTicksPerMove = 12000;
 
 // The command between LF and CR, for messages.
 std::string Inner(const std::string& text) {
@@ -74,7 +78,10 @@ cGilsonCommand::eStatus cGilsonBufferedCommand::Poll() {
 
 wxString cGilsonBufferedCommand::Step() const { return "sending \"" + BytesToText(Inner(text)) + "\""; }
 
-void cGilsonCompletionCommand::Start() { delay = kTicksBeforeQuery; }
+void cGilsonCompletionCommand::Start() {
+  delay = kTicksBeforeQuery;
+  polls = 0;
+}
 
 void cGilsonCompletionCommand::Ask() {
   port->Write(query);
@@ -87,6 +94,10 @@ cGilsonCommand::eStatus cGilsonCompletionCommand::Poll() {
     if (--delay == 0) Ask();
     return Busy;
   }
+  if (++polls > kMaxTicksPerMove) {
+    WriteTraceLine("Gilson: the move has not ended in " + std::to_string(kMaxTicksPerMove / 100) + " s");
+    return Failed;
+  }
   const std::string got = port->Read();
   if (got.empty()) {
     if (++emptyPolls <= kSilentTicksPerAnswer) return Busy;
@@ -96,6 +107,10 @@ cGilsonCommand::eStatus cGilsonCompletionCommand::Poll() {
   const unsigned char first = static_cast<unsigned char>(got[0]);
   if ((first & gsioc::kLastCharacter) == 0) {
     WriteTraceLine("Received positive char:" + std::to_string(first));
+    if (reply.size() + got.size() > kMaxAnswerLength) {
+      WriteTraceLine("Gilson: an answer longer than " + std::to_string(kMaxAnswerLength) + " characters");
+      return Failed;
+    }
     reply += got;
     port->Write(std::string(1, gsioc::kAck));
     emptyPolls = 0;

@@ -75,6 +75,7 @@ class cGilsonBufferedCommand : public cGilsonCommand {
 };
 
 // Waits 20 ticks, then repeats an immediate command until its answer is no longer "R" (the move still runs).
+// An answer longer than any the handler gives, or a move that has not ended after two minutes, fails it.
 class cGilsonCompletionCommand : public cGilsonCommand {
  public:
   cGilsonCompletionCommand(cPhysicalComPort* port, std::string query) : cGilsonCommand(port), query(std::move(query)) {}
@@ -89,6 +90,7 @@ class cGilsonCompletionCommand : public cGilsonCommand {
   std::string reply;
   int emptyPolls = 0;
   int delay = -1;  // ticks before the first query, -1 until started
+  int polls = 0;   // since the first query
 };
 
 class cGilson : public cGlobalTimer {

@@ -1,5 +1,5 @@
 // The files of the plug-in folder; every ".qvb" in it runs as soon as the program starts, so the manager
-// loads only those that UntrustedFileReason (engine/run/trustedfile.h) lets through.
+// loads only those that ReadTrustedFile (engine/run/trustedfile.h) lets through.
 #pragma once
 #include <vector>
 #include <wx/string.h>

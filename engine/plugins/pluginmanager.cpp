@@ -3,7 +3,6 @@
 #include <wx/filename.h>
 
 #include "core/commandprocessor.h"
-#include "core/tools/regularfile.h"
 #include "core/tools/traceline.h"
 #include "engine/plugins/pluginfolder.h"
 #include "engine/run/trustedfile.h"
@@ -17,13 +16,6 @@ void WarnSkipped(const wxString& path, const wxString& reason) {
   WriteTraceLine(text.utf8_string());
   cCommandProcessor sender;
   sender.SendWarning(text);
-}
-
-// A file that cannot be read still makes a plug-in, one without program.
-wxArrayString ReadPluginLines(const wxString& path) {
-  std::string bytes;
-  if (!ReadRegularFile(path.utf8_string(), bytes)) return wxArrayString();
-  return SplitBatchLines(DecodeBatchFile(bytes));
 }
 
 }  // namespace
@@ -44,12 +36,14 @@ void cPluginManager::LoadPlugins() {
       autostart = false;
     else
       continue;
-    const wxString reason = UntrustedFileReason(path);
-    if (!reason.empty()) {
-      WarnSkipped(path, reason);
+    const cTrustedFile file = ReadTrustedFile(path);
+    if (!file.untrusted.empty()) {
+      WarnSkipped(path, file.untrusted);
       continue;
     }
-    plugins.push_back(std::make_unique<cPlugin>(this, ReadPluginLines(path), autostart));
+    // A file that cannot be read still makes a plug-in, one without program.
+    const wxArrayString lines = file.read ? SplitBatchLines(DecodeBatchFile(file.bytes)) : wxArrayString();
+    plugins.push_back(std::make_unique<cPlugin>(this, lines, autostart));
   }
   for (std::unique_ptr<cPlugin>& plugin : plugins)
     if (plugin->IsAutostart()) plugin->Run();

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -116,6 +117,8 @@ class cBatchEngine : public cGlobalTimer,
 
   // Files and source lines.
   void LoadFile(const wxString& name, const wxString& path);
+  // The same with the file's bytes already read (from the descriptor that was checked, ReadTrustedFile).
+  void LoadFileBytes(const wxString& name, const wxString& path, const std::string& bytes);
   // Replaces the file whole, or leaves it as it was and posts the reason: false then, with the old name kept.
   bool SaveFile(const wxString& name, const wxString& path);
   void SetSourceLines(const wxArrayString& lines);

@@ -56,17 +56,25 @@ wxArrayString SplitBatchLines(const wxString& text) {
 }
 
 void cBatchEngine::LoadFile(const wxString& name, const wxString& path) {
-  Broadcast(cEngineEvent::loadStarted, "0");
-  HideDelay();
-  DeleteProgram();
-  sourceLines.clear();
   std::string bytes;
   if (!ReadRegularFile(path.utf8_string(), bytes)) {
+    Broadcast(cEngineEvent::loadStarted, "0");
+    HideDelay();
+    DeleteProgram();
+    sourceLines.clear();
     state = eEngineState::LoadFailed;
     Broadcast(cEngineEvent::sourceChanged);
     Broadcast(cEngineEvent::lineMessage, "Failed to open file " + name);
     return;
   }
+  LoadFileBytes(name, path, bytes);
+}
+
+void cBatchEngine::LoadFileBytes(const wxString& name, const wxString& path, const std::string& bytes) {
+  Broadcast(cEngineEvent::loadStarted, "0");
+  HideDelay();
+  DeleteProgram();
+  sourceLines.clear();
   headerLines.clear();
   const wxArrayString lines = SplitBatchLines(DecodeBatchFile(bytes));
   bool inHeader = false;

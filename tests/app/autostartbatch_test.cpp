@@ -70,7 +70,7 @@ TEST(AutostartBatch, FirstTrustedCandidateWins) {
     ASSERT_EQ(int(warnings.size()), r.warnings);
     for (const wxString& w : warnings) {
       EXPECT_TRUE(w.Contains("autostart.qvb")) << w;
-      EXPECT_TRUE(w.Contains("can be written by other users")) << w;
+      EXPECT_TRUE(w.Contains("is writable by others")) << w;
     }
   }
 }

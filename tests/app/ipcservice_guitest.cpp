@@ -5,17 +5,20 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <wx/app.h>
+#include <wx/stopwatch.h>
 
 #include "app/ipcservice.h"
 #include "core/channels.h"
 #include "core/commandlinesource.h"
 #include "core/commandnametable.h"
 #include "core/commandrouter.h"
+#include "core/tools/ipcsocketpath.h"
 #include "core/variablestore.h"
 #include "core/varcommand.h"
 #include "tests/app/support/childlines.h"
@@ -307,6 +310,132 @@ TEST_F(IpcServiceTest, OnlyAStaleSocketIsReplaced) {
   std::string text;
   std::getline(kept, text);
   EXPECT_EQ(text, "somebody's file");
+}
+
+// A socket path of 108 bytes or more does not fit the address: it must not become the one nameless socket
+// that every such path shares, which has no file mode, so that another user could connect and execute.
+TEST_F(IpcServiceTest, APathTooLongForASocketGivesNoService) {
+  const std::string longFolder = (folder / std::string(100, 'f')).string();
+  fs::create_directories(longFolder);
+  const std::string longPath = longFolder + "/Quorvantel.ipc";
+  ASSERT_GE(longPath.size(), 108u);
+  testing::internal::CaptureStdout();
+  std::unique_ptr<cIpcServer> cut = StartIpcService(longPath, {});
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(cut);
+  EXPECT_NE(said.find("too long for a socket"), std::string::npos) << said;
+  EXPECT_EQ(said.find("serving at"), std::string::npos) << said;
+  qvtest::AsAnotherUser([] {
+    const int probe = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un nameless{};
+    nameless.sun_family = AF_UNIX;
+    if (connect(probe, reinterpret_cast<sockaddr*>(&nameless), sizeof nameless) == 0) _exit(1);
+  });
+}
+
+// A first instance that was stopped (SIGSTOP) still takes connections but never answers: the start-up probe
+// gives up after its time-out and counts that as nobody running.
+TEST_F(IpcServiceTest, AStoppedInstanceDoesNotHoldTheProbe) {
+  const std::string otherPath = (folder / "other.ipc").string();
+  ASSERT_TRUE(client.Start({QV_IPC_CLIENT, "--serve", otherPath}));
+  ASSERT_EQ(client.NextLine(), "serving");
+  ASSERT_TRUE(IpcServiceAnswers(otherPath));
+  kill(client.Pid(), SIGSTOP);
+  const bool answered = IpcServiceAnswers(otherPath);
+  kill(client.Pid(), SIGCONT);
+  EXPECT_FALSE(answered);
+}
+
+// A client that speaks the protocol's bytes as it likes, as a hostile program of the user's would.
+class cRawClient {
+ public:
+  explicit cRawClient(const std::string& path) : fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~cRawClient() { close(fd); }
+  void Send(const std::string& bytes) { EXPECT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size())); }
+  // Serves the window library while it waits; the bytes got, and whether the server closed the connection.
+  std::string Receive(bool& closed, int waitMs = 2000) {
+    std::string got;
+    closed = false;
+    const wxStopWatch watch;
+    while (watch.Time() < waitMs && !closed) {
+      wxTheApp->Yield(true);
+      char buffer[256];
+      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n > 0) got.append(buffer, size_t(n));
+      if (n == 0) closed = true;
+      if (n < 0 && errno != EAGAIN) closed = true;
+      if (!got.empty() && !closed && watch.Time() > 200) break;
+    }
+    return got;
+  }
+  static std::string Count(uint32_t n) { return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)}; }
+  static std::string Text(const std::string& text) { return Count(uint32_t(text.size())) + text; }
+
+  int fd;
+  bool connected = false;
+};
+
+// A message that claims more than a megabyte is refused before anything is reserved for it: that connection
+// is closed, nothing runs, and the other clients are served on.
+TEST_F(IpcServiceTest, AMessageOverAMegabyteClosesOnlyItsConnection) {
+  ASSERT_TRUE(server);
+  StartClient();
+  ASSERT_EQ(Ask("connect App"), "connected");
+  struct Case {
+    const char* name;
+    std::string afterConnect;  // empty: the connect message itself is the large one
+  };
+  const Case cases[] = {
+      {"an execute of 200 MB with 10 bytes sent", std::string(1, '\x01') + '\x01' + cRawClient::Count(200u << 20) +
+                                                      std::string(10, 'x')},
+      {"a poke whose item claims 1 GB", std::string(1, '\x03') + cRawClient::Count(1u << 30) + "S"},
+      {"a topic of 1 GB", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cRawClient raw(socketPath);
+    ASSERT_TRUE(raw.connected);
+    bool closed = false;
+    testing::internal::CaptureStdout();
+    if (c.afterConnect.empty()) {
+      raw.Send(std::string(1, '\x0a') + cRawClient::Count(1u << 30) + "App");
+    } else {
+      raw.Send(std::string(1, '\x0a') + cRawClient::Text("App"));
+      EXPECT_EQ(raw.Receive(closed), std::string(1, '\x0a'));
+      raw.Send(c.afterConnect);
+    }
+    raw.Receive(closed);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(closed);
+    EXPECT_NE(said.find("is refused (at most 1048576)"), std::string::npos) << said;
+    EXPECT_EQ(Ask("request AppVersion"), "5 332e343000") << "the other client is still served";
+  }
+  EXPECT_TRUE(batches.sources.empty());
+  EXPECT_TRUE(checked.empty());
+}
+
+// A message that comes in pieces waits for its rest without holding the window, and then runs whole.
+TEST_F(IpcServiceTest, AMessageInPiecesRunsOnceWhole) {
+  ASSERT_TRUE(server);
+  cRawClient raw(socketPath);
+  ASSERT_TRUE(raw.connected);
+  bool closed = false;
+  raw.Send(std::string(1, '\x0a') + cRawClient::Text("App"));
+  ASSERT_EQ(raw.Receive(closed), std::string(1, '\x0a'));
+  const std::string execute = std::string(1, '\x01') + '\x01' + cRawClient::Text(std::string("$a = 1", 7));
+  for (char byte : execute) {
+    raw.Send(std::string(1, byte));
+    raw.Receive(closed, 20);
+  }
+  raw.Receive(closed, 300);
+  EXPECT_FALSE(closed);
+  ASSERT_EQ(batches.sources.size(), 1u);
+  EXPECT_EQ(batches.sources[0][0], "$a = 1");
 }
 
 }  // namespace ipcservice_guitest

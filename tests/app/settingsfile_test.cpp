@@ -2,7 +2,11 @@
 // and the remembered folder and file.
 #include "app/settingsfile.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <iterator>
 
 #include <filesystem>
 #include <fstream>
@@ -166,6 +170,33 @@ TEST_F(SettingsFileTest, SaveRemembersTheFileOnlyWhenWritten) {
     EXPECT_EQ(fs::exists(good), c.path == good && c.confirm);
   }
   EXPECT_EQ(ReadBack(good), std::vector<std::string>{"$Gain = 1"});
+}
+
+// A disk that fills up during the save (here a file-size limit) must not leave a torn file: the old file stays
+// as it was, and no temporary copy is left beside it.
+TEST_F(SettingsFileTest, AFailedWriteLeavesTheOldFileWhole) {
+  const fs::path path = folder / "kept.qvb";
+  const std::string old = "$Gain = 1\n$Width = 2\n";
+  std::ofstream(path) << old;
+  std::map<wxString, wxString> settings;
+  for (int i = 0; i < 400; ++i) settings[wxString::Format("Setting%04d", i)] = "1";
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = WriteSettingsFile(wxString::FromUTF8(path.string()), settings, sender);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
+  ASSERT_EQ(probe->warnings.size(), 1u);
+  EXPECT_EQ(probe->warnings[0], "Could not write file " + wxString::FromUTF8(path.string()));
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) files += entry.path().filename() != "config.ini";
+  EXPECT_EQ(files, 1u) << "a temporary copy was left";
 }
 
 }  // namespace settingsfile_test

@@ -315,4 +315,43 @@ TEST(TokenName, TableMatchesFixture) {
   EXPECT_EQ(actual, expected);
 }
 
+// The scanner matches the token it stands in again from its start after every read, so the number of reads
+// within one word decides whether a long word costs linear or square time. Reads that fill the room the buffer
+// has let it double: a word of megabytes takes a handful of reads, not one per few kilobytes.
+class cCountingLexer : public yyFlexLexer {
+ public:
+  using yyFlexLexer::yyFlexLexer;
+  int reads = 0;
+
+ protected:
+  int LexerInput(char* buffer, int size) override {
+    ++reads;
+    return yyFlexLexer::LexerInput(buffer, size);
+  }
+};
+
+TEST(ScannerTest, ALongWordIsReadInFewGrowingReads) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int32_t longToken;
+  };
+  const std::string word(4u << 20, 'a');
+  const Case cases[] = {
+      {"identifier", word + " = 1", IDENTIFIER},
+      {"text in quotes", "print \"" + word + "\"", TEXT},
+      {"comment", "//" + word, LINECOMMENT},
+  };
+  for (const Case& c : cases) {
+    std::istringstream input(c.text);
+    std::ostringstream output;
+    cCountingLexer lexer(&input, &output);
+    bool seen = false;
+    for (int32_t token = lexer.yylex(); token != END_OF_INPUT; token = lexer.yylex())
+      if (token == c.longToken && size_t(lexer.YYLeng()) >= word.size()) seen = true;
+    EXPECT_TRUE(seen) << c.name;
+    EXPECT_LT(lexer.reads, 40) << c.name;
+  }
+}
+
 }  // namespace scanner_test

@@ -1,5 +1,6 @@
 // What every test program shares: where the tree is, a private HOME, and Debian's python3 for reference values.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,10 @@ ChildProcess StartProcess(const std::vector<std::string>& argv, bool withInput);
 // Runs a python3 script, a path relative to the source tree, with arguments and optional standard input.
 ProcessResult RunPython(const std::string& script, const std::vector<std::string>& args = {},
                         const std::string& input = {});
+
+// Runs fn in a child process, as the user "nobody" when the test runs as root (as the tests do), so that what it
+// does comes from a second user; otherwise as this user. fn's failures (a nonzero _exit, a fatal signal) fail
+// the calling test; gtest assertions inside fn do not reach the parent, so fn reports by its exit status.
+void AsAnotherUser(const std::function<void()>& fn);
 
 }  // namespace qvtest

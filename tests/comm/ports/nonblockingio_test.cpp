@@ -36,6 +36,18 @@ TEST(DrainChunks, ReadsUntilAShortChunk) {
   }
 }
 
+// A peer that never stops sending gives at most maxDrainSize bytes per drain; the rest waits for the next one.
+TEST(DrainChunks, AnEndlessStreamIsTakenInBoundedDrains) {
+  long sent = 0;
+  const auto endless = [&sent](char* buffer, std::size_t size) -> long {
+    std::memset(buffer, 'a', size);
+    sent += static_cast<long>(size);
+    return static_cast<long>(size);
+  };
+  for (int drain = 0; drain < 3; ++drain) EXPECT_EQ(DrainChunks(endless).size(), maxDrainSize);
+  EXPECT_EQ(sent, static_cast<long>(3 * maxDrainSize));
+}
+
 // A stream that takes at most `room` bytes until the far side drains it.
 struct cNarrowStream {
   std::string arrived;

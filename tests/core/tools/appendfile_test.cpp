@@ -83,20 +83,6 @@ TEST_F(AppendFileTest, ReportsAFolderThatDoesNotExist) {
   EXPECT_EQ(AppendToFile((folder_ / "missing" / "file.txt").string(), "x", true, identity), ap_Failed);
 }
 
-// Runs fn in a child process, as the user "nobody" when this test runs as root, so that the swap comes from a
-// second user as it would in a shared folder; otherwise as this user, which swaps the file all the same.
-void AsAnotherUser(const std::function<void()>& fn) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-    fn();
-    _exit(0);
-  }
-  int status = -1;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-}
-
 // In a folder that others may write to, another user swaps the appended file for something else: no byte goes
 // to what now stands at the path, and the caller learns that the file is gone.
 TEST_F(AppendFileTest, AnotherFileAtThePathTakesNothing) {
@@ -135,9 +121,9 @@ TEST_F(AppendFileTest, AnotherFileAtThePathTakesNothing) {
     if (row.swap) {
       ASSERT_EQ(AppendToFile(file.string(), "first\r\n", false, identity), ap_Ok);
       ASSERT_EQ(chmod(file.c_str(), 0666), 0);
-      AsAnotherUser([&] { row.swap(file); });
+      qvtest::AsAnotherUser([&] { row.swap(file); });
     } else {
-      AsAnotherUser([&] { fs::create_symlink(victim, file); });
+      qvtest::AsAnotherUser([&] { fs::create_symlink(victim, file); });
     }
     EXPECT_EQ(AppendToFile(file.string(), "record\r\n", false, identity), ap_Replaced);
     EXPECT_EQ(Contents(victim), "ours\n");

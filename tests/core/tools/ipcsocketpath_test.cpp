@@ -1,6 +1,8 @@
 // The IPC socket's folder: the runtime folder only when nobody else may enter it, else a private folder of
 // our own under the temporary folder, never one that somebody else could have prepared.
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tools/ipcsocketpath.h"
+#include "core/tools/privateipcserver.h"
 #include "support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -93,6 +96,91 @@ TEST_F(IpcSocketPathTest, FallbackThatOthersMayEnterIsRefused) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(IpcSocketPath("Quorvantel"), "");
   EXPECT_NE(testing::internal::GetCapturedStdout().find("is not private"), std::string::npos);
+}
+
+// A socket address holds 107 bytes and a NUL. A longer path would be cut to one nameless socket that every
+// over-long path shares and that no file mode guards, so such a folder is passed over, and with no folder left
+// there is no service at all. The update program's longer name reaches the limit with a shorter folder.
+TEST_F(IpcSocketPathTest, APathThatDoesNotFitASocketAddressIsNeverGiven) {
+  char shortTmp[] = "/tmp/qv-ipc-XXXXXX";
+  ASSERT_NE(mkdtemp(shortTmp), nullptr);
+  const std::string fallback = std::string(shortTmp) + "/quorvantel-runtime-" + std::to_string(geteuid());
+  const auto folderOfLength = [this](const std::string& name, size_t length) {
+    const fs::path base = root_ / name;
+    std::string path = base.string();
+    path += "/" + std::string(length - path.size() - 1, 'r');
+    fs::create_directories(path);
+    chmod(path.c_str(), 0700);
+    return path;
+  };
+  struct Case {
+    const char* name;
+    const char* service;
+    size_t runtimeLength;  // of XDG_RUNTIME_DIR
+    bool longTmp;          // TMPDIR too long for the fallback as well
+    bool runtimeUsed;
+    bool fallbackUsed;
+  };
+  const Case cases[] = {
+      {"runtime path of 107 bytes", "Quorvantel", 107 - 15, false, true, false},
+      {"runtime path of 108 bytes", "Quorvantel", 108 - 15, false, false, true},
+      {"long runtime, long temporary folder", "Quorvantel", 108 - 15, true, false, false},
+      {"longer name, same runtime folder", "Quorvantel firmwareupdate", 107 - 15, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_ / "run");
+    fs::remove_all(fallback);
+    const std::string runtime = folderOfLength("run", c.runtimeLength);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("TMPDIR", c.longTmp ? folderOfLength("longtmp", 90).c_str() : shortTmp, 1);
+    testing::internal::CaptureStdout();
+    const std::string path = IpcSocketPath(c.service).utf8_string();
+    const std::string said = testing::internal::GetCapturedStdout();
+    const std::string own = std::string("/") + c.service + ".ipc";
+    if (c.runtimeUsed) EXPECT_EQ(path, runtime + own);
+    if (c.fallbackUsed) EXPECT_EQ(path, fallback + own);
+    if (!c.runtimeUsed && !c.fallbackUsed) EXPECT_EQ(path, "");
+    EXPECT_LT(path.size(), sizeof(sockaddr_un{}.sun_path));
+    EXPECT_EQ(said.find("too long") != std::string::npos, !c.runtimeUsed) << said;
+  }
+  fs::remove_all(shortTmp);
+}
+
+class cNoTopicServer : public cPrivateIpcServer {
+ protected:
+  cIpcConversation* OnAcceptConnection(const wxString&) override { return nullptr; }
+};
+
+// The server listens only at the path it was given, and makes the socket the user's alone.
+TEST_F(IpcSocketPathTest, ThePrivateServerListensOnlyAtAPathThatFits) {
+  const fs::path folder = Folder("run", 0700);
+  const std::string fits = (folder / "Quorvantel.ipc").string();
+  std::string tooLong = folder.string() + "/" + std::string(108 - folder.string().size() - 1, 'x');
+  ASSERT_EQ(tooLong.size(), 108u);
+  {
+    cNoTopicServer server;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(server.Listen(fits));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(server.BoundPath(), fits);
+    struct stat info {};
+    ASSERT_EQ(lstat(fits.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
+  cNoTopicServer server;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(server.Listen(tooLong));
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("too long for a socket"), std::string::npos) << said;
+  EXPECT_EQ(server.BoundPath(), "");
+  // Nothing listens at the nameless address that the cut path would have become.
+  const int probe = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un nameless{};
+  nameless.sun_family = AF_UNIX;
+  EXPECT_NE(connect(probe, reinterpret_cast<sockaddr*>(&nameless), sizeof nameless), 0);
+  close(probe);
 }
 
 }  // namespace ipcsocketpath_test

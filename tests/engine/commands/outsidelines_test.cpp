@@ -4,11 +4,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
 
+#include "core/commands.h"
+#include "data/data.h"
+#include "data/sync.h"
 #include "engine/run/outsidelines.h"
 #include "support/testsupport.h"
 
@@ -63,6 +68,51 @@ TEST_F(OutsideLineFamilies, ExecFromOutsideRunsOnlyWithTheSetting) {
       wxAppConsole::GetInstance()->ProcessPendingEvents();
     }
     EXPECT_EQ(std::filesystem::exists(marker), allowed);
+  }
+}
+
+// A spoofed monitoring server or an HTTP client may send the lines that clear the data or end the program
+// (the peer may send them); what was recorded and not saved goes to a record file first, and the trace names
+// the source. Without unsaved records nothing is written.
+TEST_F(OutsideLineFamilies, ALineThatDiscardsRecordsFirstWritesThemToAFile) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* line;
+    eCommandLineSource source;
+    bool unsaved;
+  };
+  const Case cases[] = {
+      {"Data.ForceClear", eCommandLineSource::Remote, true},
+      {"MainWin.ForceClose", eCommandLineSource::Remote, true},
+      {"Data.Clear", eCommandLineSource::Http, true},
+      {"MainWin.ForceClose", eCommandLineSource::Http, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const fs::path folder = fs::path(qvtest::TestHome()) / "kept";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    cData data;
+    data.SetAutosavePath(wxString::FromUTF8((folder / "autosave.tov").string()));
+    if (c.unsaved) {
+      posted.PostCommand(std::make_unique<cDataDeliveryCommand>(
+          std::unique_ptr<cDataEntry>(new cSync(1'700'000'000'000, kSyncComment, "mark", "measured"))));
+      ASSERT_TRUE(data.Entries().IsModified());
+    }
+    testing::internal::CaptureStdout();
+    RunLine(c.line, c.source);
+    const std::string trace = testing::internal::GetCapturedStdout();
+    const std::string asker = std::string(c.line) + " from the " + CommandLineSourceName(c.source).utf8_string();
+    EXPECT_NE(trace.find(asker + " source: the records are in "), std::string::npos) << trace;
+    std::vector<fs::path> records;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename().string().rfind("Quorvantel-Record-", 0) == 0) records.push_back(entry.path());
+    ASSERT_EQ(records.size(), c.unsaved ? 1u : 0u);
+    if (!c.unsaved) continue;
+    std::ifstream in(records[0]);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find("\"mark\";\"measured\""), std::string::npos) << text;
+    EXPECT_FALSE(data.Entries().IsModified()) << "the records are saved in the record file";
   }
 }
 

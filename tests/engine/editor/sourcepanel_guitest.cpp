@@ -112,6 +112,15 @@ TEST_F(SourcePanelTest, EveryByteGetsTheStyleOfItsToken) {
   for (const StyleRow& row : kStyleRows) EXPECT_EQ(Colour(wxString::FromUTF8(row.text)), row.styles) << row.name;
 }
 
+// Each keystroke recolours; a character the scanner rejects is shown unstyled and reported nowhere.
+TEST_F(SourcePanelTest, ARejectedCharacterIsNotReported) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  for (const char* text : {"$", "a $", "a $ b", "x # y"}) Colour(text);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 // Python decides which characters have an ISO-8859-15 form; a text with one that has none stays uncoloured.
 TEST_F(SourcePanelTest, ATextWithACharacterOutsideIso885915IsNotColoured) {
   const std::vector<std::pair<wxUniChar, std::string>> candidates = {{0x20AC, "20AC"}, {0x0160, "160"},

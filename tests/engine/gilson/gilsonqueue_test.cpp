@@ -189,4 +189,35 @@ TEST_F(GilsonQueue, WithoutAPortNothingIsQueuedOrReported) {
   EXPECT_TRUE(sink.errors.empty());
 }
 
+// A far end that answers without end (characters with bit 7 clear, or "R" for ever) must not hold the queue or
+// fill memory: the wait fails with its error once the answer is longer than any handler's, or once the move
+// has not ended in two minutes of ticks.
+TEST_F(GilsonQueue, AnAnswerWithoutEndFailsTheWait) {
+  struct Case {
+    const char* name;
+    std::string answer;  // to every query and every ACK
+    int limit;           // ticks within which the queue must be given up
+  };
+  const Case cases[] = {
+      {"characters that never end", std::string(100, 'a'), 400},
+      {"R for ever", std::string(1, char('R' | 0x80)), 12400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink.errors.clear();
+    auto handler = Handler();
+    const std::string answer = c.answer;
+    Make([handler, answer](const std::string& bytes) {
+      return bytes == "X" || bytes == "Z" || bytes == std::string(1, gsioc::kAck) ? answer : handler(bytes);
+    });
+    testing::internal::CaptureStdout();
+    const int idle = TickUntilIdle(c.limit);
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(idle, 0);
+    EXPECT_TRUE(gilson->HasFailed());
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_NE(sink.errors[0].find("waiting for the answer to \"X\" failed"), std::string::npos) << sink.errors[0];
+  }
+}
+
 }  // namespace gilsonqueue_test

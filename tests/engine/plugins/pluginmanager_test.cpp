@@ -1,7 +1,14 @@
 // The plug-in manager on a folder of files: which files become plug-ins and in what order, which are refused
 // as unsafe, and the run, stop, halted and question paths between a plug-in's engine and the main window.
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "batch/batchparser.h"
 #include "tests/engine/plugins/pluginfixture.h"
@@ -69,6 +76,72 @@ TEST_F(PluginManager, AFolderOthersMayWriteToLoadsNoneOfItsFiles) {
   EXPECT_TRUE(manager->Plugins().empty());
   EXPECT_THAT(log, ElementsAre(HasSubstr("AddWarning:Plugin " + path.utf8_string() +
                                          " not loaded: its folder is writable by others")));
+}
+
+// A link is judged by the file it names and by the folders of both: a plug-in that links to the user's own
+// file in a folder another user owns would be that user's to replace.
+TEST_F(PluginManager, ALinkIsJudgedByTheFolderThatReallyHoldsItsFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user's folder needs root";
+  Make("warnings", {}, cc_Warning);
+  namespace fs = std::filesystem;
+  const fs::path home = qvtest::TestHome();
+  const fs::path own = home / "own-plugins";
+  const fs::path foreign = home / "foreign-plugins";
+  for (const fs::path& f : {own, foreign}) {
+    fs::create_directories(f);
+    chmod(f.c_str(), 0755);
+    std::ofstream(f / "pump.qvp") << "Plugin.Name \"" << f.filename().string() << "\"\n";
+    chmod((f / "pump.qvp").c_str(), 0644);
+  }
+  ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+  fs::create_symlink(own / "pump.qvp", fs::path(folder.utf8_string()) / "a.qvp");
+  fs::create_symlink(foreign / "pump.qvp", fs::path(folder.utf8_string()) / "b.qvp");
+  Load();
+  EXPECT_THAT(Names(), ElementsAre("own-plugins"));
+  EXPECT_THAT(log, ElementsAre(HasSubstr("/b.qvp not loaded: its folder belongs to another user")));
+}
+
+// Another user swaps the plug-in folder (the user's, with the user's plug-in) and a folder of their own while
+// the program loads: whatever is at the path when it looks, the text that is loaded is the one that was
+// checked, never the other user's.
+TEST_F(PluginManager, AFolderSwappedWhileLoadingNeverLoadsTheOtherUsersText) {
+  if (geteuid() != 0) GTEST_SKIP() << "a second user needs root";
+  namespace fs = std::filesystem;
+  char sharedName[] = "/tmp/qv-plugin-swap-XXXXXX";
+  ASSERT_NE(mkdtemp(sharedName), nullptr);
+  const fs::path shared = sharedName;
+  const fs::path plugins = shared / "Plugins";
+  const fs::path other = shared / "other";
+  for (const fs::path& f : {plugins, other}) {
+    fs::create_directories(f);
+    chmod(f.c_str(), 0755);
+    std::ofstream(f / "pump.qvp") << "Plugin.Name \"" << (f == plugins ? "users" : "attackers") << "\"\n";
+    chmod((f / "pump.qvp").c_str(), 0644);
+  }
+  ASSERT_EQ(chown(other.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown((other / "pump.qvp").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown(shared.c_str(), 65534, 65534), 0);
+  const pid_t swapper = fork();
+  ASSERT_GE(swapper, 0);
+  if (swapper == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    for (int i = 0; i < 2000000; ++i)
+      if (renameat2(AT_FDCWD, plugins.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) != 0) _exit(4);
+    _exit(0);
+  }
+  testing::internal::CaptureStdout();
+  int users = 0, attackers = 0;
+  for (int i = 0; i < 400; ++i) {
+    manager = std::make_unique<cPluginManager>(&listener, wxString::FromUTF8(plugins.string()));
+    manager->LoadPlugins();
+    for (const std::string& name : Names()) (name == "users" ? users : attackers) += 1;
+  }
+  testing::internal::GetCapturedStdout();
+  kill(swapper, SIGKILL);
+  waitpid(swapper, nullptr, 0);
+  fs::remove_all(shared);
+  EXPECT_EQ(attackers, 0);
+  EXPECT_GT(users, 0);
 }
 
 TEST_F(PluginManager, AProgramThatEndsTellsTheMainWindowAndKeepsItsEngine) {
