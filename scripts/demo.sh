@@ -25,7 +25,9 @@ while ! grep -q '^READY' "$log"; do
   sleep 0.1
 done
 echo "Simulator listening on 127.0.0.1:10001 (process $sim)."
-"$program" /NET 127.0.0.1 /PORT NET1 "$@"
+# One instrument on the box: the quick search finds it at once, where the full bus scan would wait out the
+# silence of every free address (two tries each) before the main window comes.
+"$program" /NET 127.0.0.1 /PORT NET1 /QUICKSEARCH "$@"
 status=$?
 kill "$sim" 2>/dev/null
 wait "$sim" 2>/dev/null
