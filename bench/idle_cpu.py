@@ -5,7 +5,8 @@ simulator as a network box on 127.0.0.1:10001, the main window on its first page
   idle_cpu.py PROGRAM [--seconds N]
 
 Needs a display (run it under xvfb-run -a) and port 10001 free. Prints one line per run: the CPU time
-(user and system) the process used over the window, as a share of one core. The goal is 1 % at most.
+(user and system) the process used over the window, as a share of one core, after the time its main window
+took to come. The goal is 1 % at most.
 """
 import argparse
 import os
@@ -81,10 +82,12 @@ def measure(label, command, ready_line, seconds):
             env.pop(var, None)
         proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
         seen = []
+        began = time.time()
         try:
             if not wait_line(proc, ready_line, 120, seen):
                 print("%-14s the program did not reach %r" % (label, ready_line))
                 return None
+            print("%-14s main window after %.1f s" % (label, time.time() - began), flush=True)
             pid = program_pid(proc, os.path.basename(command[-1] if command[0] == DEMO else command[0]))
             end = time.time() + SETTLE_SECONDS
             while time.time() < end:
