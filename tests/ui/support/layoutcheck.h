@@ -2,7 +2,7 @@
 // button and spin control is at least its best size, lies inside its parent's client area and overlaps none
 // of its siblings of those kinds; and a catcher of the toolkit's warning and critical lines.
 #pragma once
-#include <glib.h>
+#include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
@@ -13,6 +13,7 @@
 #include <wx/tglbtn.h>
 #include <wx/window.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ inline bool IsCheckedControl(const wxWindow& window) {
 inline std::string Describe(const wxWindow& window) {
   std::string path;
   for (const wxWindow* w = &window; w && !w->IsTopLevel(); w = w->GetParent())
-    path = std::string(w->GetClassInfo()->GetClassName().utf8_string()) + (path.empty() ? "" : "/" + path);
+    path = wxString(w->GetClassInfo()->GetClassName()).utf8_string() + (path.empty() ? "" : "/" + path);
   const wxRect r = window.GetRect();
   return "\"" + window.GetLabel().utf8_string() + "\" " + path + " at " + std::to_string(r.x) + "," +
          std::to_string(r.y) + " " + std::to_string(r.width) + "x" + std::to_string(r.height);
@@ -64,35 +65,41 @@ inline std::vector<std::string> LayoutFaults(const wxWindow& window) {
   return faults;
 }
 
-// Collects the warning and critical lines of the toolkit and its libraries while it lives, instead of
-// letting them go to the standard error.
+// Collects the warning and critical lines that the toolkit and its libraries write to the standard error
+// while it lives (they log through GLib's structured writer, which no domain handler hears).
 class cToolkitWarnings {
  public:
-  cToolkitWarnings() {
-    for (const char* domain : kDomains)
-      ids.push_back(g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL), &Take, this));
-  }
+  cToolkitWarnings() { testing::internal::CaptureStderr(); }
   ~cToolkitWarnings() {
-    for (size_t i = 0; i < ids.size(); ++i) g_log_remove_handler(kDomains[i], ids[i]);
+    stopping = true;
+    Take();
   }
   cToolkitWarnings(const cToolkitWarnings&) = delete;
   cToolkitWarnings& operator=(const cToolkitWarnings&) = delete;
 
-  // The lines so far, then none.
+  // The warning and critical lines so far, then none; the rest of what came is written on.
   std::vector<std::string> Take() {
+    const std::string text = testing::internal::GetCapturedStderr();
     std::vector<std::string> taken;
-    taken.swap(lines);
+    std::string rest;
+    size_t from = 0;
+    while (from < text.size()) {
+      size_t to = text.find('\n', from);
+      if (to == std::string::npos) to = text.size();
+      const std::string line = text.substr(from, to - from);
+      if (line.find("-CRITICAL") != std::string::npos || line.find("-WARNING") != std::string::npos)
+        taken.push_back(line);
+      else if (!line.empty())
+        rest += line + "\n";
+      from = to + 1;
+    }
+    std::fputs(rest.c_str(), stderr);
+    if (!stopping) testing::internal::CaptureStderr();
     return taken;
   }
 
  private:
-  static constexpr const char* kDomains[] = {"Gtk", "Gdk", "GLib-GObject", "GLib", "Pango"};
-  static void Take(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self) {
-    const char* kind = (level & G_LOG_LEVEL_CRITICAL) ? "-CRITICAL " : "-WARNING ";
-    static_cast<cToolkitWarnings*>(self)->lines.push_back(std::string(domain ? domain : "") + kind + message);
-  }
-  std::vector<guint> ids;
-  std::vector<std::string> lines;
+  bool stopping = false;
 };
 
 }  // namespace qvtest
