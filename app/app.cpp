@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <wx/config.h>
+#include <wx/event.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -23,6 +24,7 @@
 #include "core/commandnametable.h"
 #include "core/commandrouter.h"
 #include "core/commands.h"
+#include "core/globaltimer.h"
 #include "core/guitexts.h"
 #include "core/outsidecommands.h"
 #include "core/tools/devicelog.h"
@@ -75,6 +77,11 @@ cApp::cApp() = default;
 cApp::~cApp() = default;
 
 bool cApp::OnInit() {
+  // The global timer ticks every 10 ms, and after every tick the toolkit would send an idle event and an
+  // update-interface event to every window of the tree; no window of the program handles them but those that
+  // ask with their extra style.
+  wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+  wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
   InitGuiTexts();
   SetAppName("Quorvantel-3");
   StartupOptions::defaultBaudRate = 19200;
@@ -170,5 +177,11 @@ int cApp::OnExit() {
 }
 
 int cApp::FilterEvent(wxEvent& event) { return FilterShellEvent(event); }
+
+void cApp::WakeUpIdle() {
+  cGlobalTimerHelper* timer = cGlobalTimerHelper::Instance();
+  if (timer && timer->TakeIdleWakeUp()) return;
+  wxApp::WakeUpIdle();
+}
 
 void cApp::ReleaseInstanceChecker() { checker.reset(); }

@@ -21,6 +21,9 @@ class cApp : public wxApp {
   bool OnInit() override;
   int OnExit() override;
   int FilterEvent(wxEvent& event) override;
+  // The toolkit wakes idle processing after every timer event; after a tick of the global timer that did no
+  // work that wake-up is dropped, so that a program at rest does not walk its windows a hundred times a second.
+  void WakeUpIdle() override;
 
   // Drops the per-user instance lock; once dropped, a later run of this user autosaves again.
   void ReleaseInstanceChecker();

@@ -29,6 +29,7 @@
 #include "ui/resultpanel.h"
 #include "ui/satnotebook.h"
 #include "ui/statusbar.h"
+#include "ui/widgets/fitsize.h"
 #include "ui/statuspanel.h"
 #include "ui/warningspage.h"
 
@@ -91,6 +92,11 @@ cMainFrame::cMainFrame(cAppData& appData, cDevices& devices, cShellPrompts& prom
             true);
   if (devices.GroupState(kFluorometerGroup) != kRealGroup) satNotebook->ShowSatPulsePage(false);
   content->SetSizer(contentSizer);
+  // The least size was drawn for controls smaller than GTK's: the control row, which cannot scroll, widens it
+  // where the row needs more.
+  wxSize least = kMinFrameSize;
+  least.IncTo(wxSize(ClientToWindowSize(wxSize(controlRow->GetBestSize().x + 2 * kBorder, 1)).x, 0));
+  SetMinSize(least);
   auto* frameSizer = new wxBoxSizer(wxVERTICAL);
   frameSizer->Add(content, 1, wxEXPAND);
   SetSizer(frameSizer);
@@ -157,7 +163,7 @@ void cMainFrame::BuildControlRow() {
   onlineNotebook->SetFont(bold);
   onlineValues = new cOnlineValuesPanel2(onlineNotebook, false);
   onlineNotebook->AddPage(onlineValues, *GetGuiText(kOnlineTitleText));
-  onlineNotebook->SetMinSize(kOnlineMinSize);
+  KeepAtLeastBestSize(*onlineNotebook, kOnlineMinSize);
 
   for (wxWindow* book : {static_cast<wxWindow*>(statusNotebook), static_cast<wxWindow*>(programNotebook),
                          static_cast<wxWindow*>(satNotebook), static_cast<wxWindow*>(porometerNotebook),

@@ -60,6 +60,10 @@ int cBusLookForTovJob::MaxAttempts() const { return attemptCount; }
 
 bool cBusLookForTovJob::ReportFailures() const { return false; }
 
+cBusHotPlugProbeJob::cBusHotPlugProbeJob(int address) : cBusLookForTovJob(address, -1, false) {}
+
+bool cBusHotPlugProbeJob::FailureIsOutage() const { return false; }
+
 cBusAddressChangeComJob::cBusAddressChangeComJob(int address, const std::string& commandText, int requestId)
     : cBusPollComJob(address, commandText, requestId), newAddress(address) {}
 

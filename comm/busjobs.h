@@ -47,6 +47,13 @@ class cBusLookForTovJob : public cBusPollComJob {
   int attemptCount;
 };
 
+// The hot-plug probe's look at a free address: nothing answers there as a rule, so its silence is no outage.
+class cBusHotPlugProbeJob : public cBusLookForTovJob {
+ public:
+  explicit cBusHotPlugProbeJob(int address);
+  bool FailureIsOutage() const override;
+};
+
 // The device answers an address change under its new address. A device that does not answer within a few
 // tries will not: the search waits that long, not the fifteen tries of a poll.
 class cBusAddressChangeComJob : public cBusPollComJob {

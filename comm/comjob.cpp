@@ -30,3 +30,5 @@ int cComJob::MaxAttempts() const { return defaultMaxAttempts; }
 void cComJob::BeforeRetry() {}
 
 bool cComJob::ReportFailures() const { return true; }
+
+bool cComJob::FailureIsOutage() const { return true; }

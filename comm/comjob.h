@@ -54,6 +54,9 @@ class cComJob {
   virtual void BeforeRetry();
   // Whether a rejected reply goes to the device log.
   virtual bool ReportFailures() const;
+  // Whether a failed attempt counts as an outage of the port, traced as a communication error; a job that
+  // expects silence where nothing answers does not.
+  virtual bool FailureIsOutage() const;
 
   int Address() const { return address; }
   const std::string& Command() const { return command; }

@@ -149,7 +149,7 @@ void cIntelliComPort::CollectAnswer(const std::string& arrived) {
 
 void cIntelliComPort::FailAttempt(bool rejected) {
   cComJob& job = *queue.front();
-  if (!errorReported) {
+  if (!errorReported && job.FailureIsOutage()) {
     TraceCommunicationError(job, PortNumber());
     errorReported = true;
   }

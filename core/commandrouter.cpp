@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/commandprocessor.h"
+#include "core/globaltimer.h"
 #include "core/tools/fixedpoint.h"
 #include "core/variablestore.h"
 #include "core/varcommand.h"
@@ -63,6 +64,7 @@ void cCommandRouter::DispatchCommand(std::unique_ptr<cBaseCommand> command, cCom
 }
 
 void cCommandRouter::Deliver(cBaseCommand& command, cCommandProcessor* sender, bool echo) {
+  cGlobalTimerHelper::NoteWork();
   switch (command.kind) {
     case cc_Variable:
       if (!GetVariableStore()->Update(static_cast<const cVarCommand&>(command))) {

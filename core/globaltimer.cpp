@@ -48,12 +48,25 @@ long cGlobalTimerHelper::ElapsedMs() const { return static_cast<long>((now() - s
 void cGlobalTimerHelper::RestartStopwatchAt(long ms) { stopwatchStartUs = now() - std::int64_t{ms} * 1000; }
 
 void cGlobalTimerHelper::Notify() {
+  idleWakeUpUnwanted = false;
+  workDone = false;
   const long elapsed = ElapsedMs();
   if (elapsed >= slowTickMs) {
     RestartStopwatchAt(elapsed <= maxCarryGapMs ? elapsed - slowTickMs : 0);
     if (first) TickClients(false);
   }
   TickClients(true);
+  idleWakeUpUnwanted = !workDone;
+}
+
+void cGlobalTimerHelper::NoteWork() {
+  if (helper) helper->workDone = true;
+}
+
+bool cGlobalTimerHelper::TakeIdleWakeUp() {
+  const bool unwanted = idleWakeUpUnwanted;
+  idleWakeUpUnwanted = false;
+  return unwanted;
 }
 
 void cGlobalTimerHelper::TickClients(bool fast) {

@@ -61,6 +61,12 @@ class cGlobalTimerHelper : public wxTimer {
   // Milliseconds since the last slow tick, carry included.
   long ElapsedMs() const;
 
+  // A tick does work when a command is delivered during it; the command router notes each delivery. After a
+  // tick without work the toolkit's own wake-up for idle processing, which walks every window, is not
+  // wanted: TakeIdleWakeUp answers true once after such a tick, for the first wake-up that follows it.
+  static void NoteWork();
+  bool TakeIdleWakeUp();
+
  private:
   friend class cGlobalTimer;
   struct WalkCursor {
@@ -76,4 +82,6 @@ class cGlobalTimerHelper : public wxTimer {
   cGlobalTimer* first = nullptr;
   std::int64_t stopwatchStartUs = 0;
   WalkCursor* walks = nullptr;  // the running walks, innermost first
+  bool workDone = false;        // during a tick: a command was delivered
+  bool idleWakeUpUnwanted = false;
 };

@@ -49,7 +49,7 @@ void cDevices::ProbeNextAddress() {
   }
   if (chosen < 0) return;
   for (size_t i = 0; i < probePorts.size(); ++i)
-    if (probePortFlags[i] == 0) SendJob(probePorts[i], std::make_unique<cBusLookForTovJob>(chosen, -1, false));
+    if (probePortFlags[i] == 0) SendJob(probePorts[i], std::make_unique<cBusHotPlugProbeJob>(chosen));
 }
 
 void cDevices::NotifyOutdatedFirmware(int portIndex, int deviceNumber, int modelType, int firmwareVersion,

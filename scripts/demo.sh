@@ -44,8 +44,10 @@ while ! grep -q '^READY' "$log"; do
   sleep 0.1
 done
 echo "Simulator listening on 127.0.0.1:10001 (process $sim)."
-# In the background, so that a signal to this script is handled at once, not once the program has ended.
-/usr/bin/setpriv --pdeathsig TERM "$program" /NET 127.0.0.1 /PORT NET1 "$@" &
+# One instrument on the box: the quick search finds it at once, where the full bus scan would wait out the
+# silence of every free address (two tries each) before the main window comes. In the background, so that a
+# signal to this script is handled at once, not once the program has ended.
+/usr/bin/setpriv --pdeathsig TERM "$program" /NET 127.0.0.1 /PORT NET1 /QUICKSEARCH "$@" &
 program_pid=$!
 wait "$program_pid"
 status=$?

@@ -6,6 +6,7 @@
 #include "core/varcommand.h"
 #include "core/tools/novalue.h"
 #include "ui/dataprompts_gui.h"
+#include "ui/widgets/fitsize.h"
 #include "ui/widgets/frames.h"
 #include "ui/widgets/statictext.h"
 
@@ -146,6 +147,7 @@ cSettingPanel::cSettingPanel(wxWindow* parent, const wxString& label, const wxPo
   field = new cSettingField(this, wxDefaultPosition, wxDefaultSize, name, -1, true);
   row->Add(field, 0, wxALIGN_CENTER_VERTICAL);
   SetSizer(row);
+  KeepAtLeastBestSize(*this, size);
   Bind(wxEVT_ENTER_WINDOW, [](wxMouseEvent&) {});
 }
 

@@ -54,6 +54,9 @@ wxEND_EVENT_TABLE()
 cBatchSourcePanel::cBatchSourcePanel(wxWindow* parent)
     : wxStyledTextCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "stcwindow"),
       markerTimer(this, kMarkerTimerId) {
+  // The editor styles and wraps long texts in idle time, and the program sends idle events only to the
+  // windows that ask for them.
+  SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
   SetLexer(wxSTC_LEX_CONTAINER);
   wxFont font = parent->GetFont();
   font.SetFamily(wxFONTFAMILY_TELETYPE);

@@ -149,12 +149,15 @@ def demonstration(program, d):
         for page in INSTRUMENT_PAGES:
             check(page in pages, "the main window has the instrument's page %r: %r" % (page, pages))
         main = wait_window(d, MAIN_TITLE, 60)
-        # The look for further instruments at the free addresses fails on the port, and only the instrument's
-        # answers to its polls restore it: the LUN-TOV stays real.
+        # The instrument goes on answering its status polls, and the hot-plug probe's looks at the free
+        # addresses, which nothing answers, are no communication errors.
+        polled = open(sim_log).read().count("RX 01O")
         later = []
         read_until(proc, "\0", ANSWERING_SECONDS, later)
-        check(any(l.startswith("Communication restored on port") for l in later),
-              "the instrument answers its polls after the search: %r" % later[-5:])
+        check(open(sim_log).read().count("TX 01O") > polled,
+              "the instrument answers its status polls after the search")
+        check(not any(l.startswith("Communication error") for l in later),
+              "no communication errors while the instrument answers: %r" % later[-5:])
         check(main is not None, "the main window is shown")
         if main is not None:
             pulse_shown(proc, d, main, sim_log)

@@ -105,7 +105,9 @@ TEST_F(WindowGeometryTest, CloseStoresTexts) {
 
 TEST_F(WindowGeometryTest, RestartReopensWhereTheWindowWasClosed) {
   auto* first = new cMainFrame(appData, *collection, prompts);
-  EXPECT_EQ(first->GetRect(), wxRect(10, 10, 800, std::max(600, kMinFrameHeight))) << "nothing stored yet";
+  // On GTK the control row may need more than 800 pixels, and the window then opens as wide as it needs.
+  const int firstWidth = std::max(800, first->GetMinSize().x);
+  EXPECT_EQ(first->GetRect(), wxRect(10, 10, firstWidth, std::max(600, kMinFrameHeight))) << "nothing stored yet";
   first->SetSize(wxRect(60, 70, 900, 750));
   StoreGeometry(*first, *config, "");
   first->Destroy();

@@ -176,6 +176,31 @@ INSTANTIATE_TEST_SUITE_P(Ports, SchedulerTimeout,
                          ::testing::Values(TimeoutCase{"serial", 4, 1, 100}, TimeoutCase{"network", 300, 2, 200}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The hot-plug probe's look at a free address ends in silence as a rule: the port reports no outage for it,
+// while a search's look-for poll at the same address still does.
+TEST_F(Scheduler, ProbeSilenceIsNoOutage) {
+  struct Case {
+    const char* name;
+    std::unique_ptr<cComJob> job;
+    std::string stdoutText;
+  };
+  Case cases[] = {
+      {"hot-plug probe", std::make_unique<cBusHotPlugProbeJob>(0x1a), ""},
+      {"search look-for", std::make_unique<cBusLookForTovJob>(0x1a, 1, false), "Communication error in 1aVed\\r on port 4\n"},
+  };
+  fakes.Add(4, 1);
+  Open();
+  for (Case& c : cases) {
+    RecordingReceiver r(false, false, &fakes.tick);
+    r.SendJob(4, std::move(c.job));
+    testing::internal::CaptureStdout();
+    Tick(cBusLookForTovJob::lookForTimeout + 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.stdoutText) << c.name;
+    ASSERT_EQ(r.outcomes.size(), 1u) << c.name;
+    EXPECT_EQ(r.outcomes[0].status, comStatusTimedOut) << c.name;
+  }
+}
+
 struct LateReplyCase {
   const char* name;
   int arrivalTick;

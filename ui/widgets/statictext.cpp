@@ -3,12 +3,22 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 
+#include <algorithm>
+
 namespace {
 
 wxSize TextExtent(const wxControl& control) {
   wxClientDC dc(const_cast<wxControl*>(&control));
   dc.SetFont(control.GetFont());
   return dc.GetMultiLineTextExtent(control.GetLabelText());
+}
+
+// GTK lays the label out in whole pixels of its own and wraps it at a hyphen or cuts its last letter when it
+// gets a pixel or two less than that: the drawing context's measure rounds below it.
+int LayoutSlack(const wxControl& control) {
+  wxClientDC dc(const_cast<wxControl*>(&control));
+  dc.SetFont(control.GetFont());
+  return dc.GetCharWidth() / 2;
 }
 
 }  // namespace
@@ -26,8 +36,12 @@ wxSize MakeBoldAndFit(wxControl& control) {
 void FitToText(wxControl& control, const wxSize& margin) {
   control.InvalidateBestSize();
   wxSize fitted = TextExtent(control) + margin;
+  if (!control.GetLabelText().empty()) fitted.x += LayoutSlack(control);
   fitted.IncTo(control.GetBestSize());
   control.CacheBestSize(fitted);
+  // A size given at construction became the least size and would cut the text.
+  const wxSize least = control.GetMinSize();
+  if (least != wxDefaultSize) control.SetMinSize(wxSize(std::max(least.x, fitted.x), std::max(least.y, fitted.y)));
   control.SetSize(fitted);
 }
 

@@ -22,6 +22,7 @@ Replies (positions count from the first address digit of the reply, as the progr
         as words from 11. A finished PAR-list calibration ("B40") raises every step by 5.
   "AR"  the clock, seconds since 1970 little-endian;  "KC" an empty chart;  "T" empty identity texts;  "G" no gain
   "XS"  the spectrometer record ("spectrum", see spectrometer.py), flagged at the end of "O" while it waits
+A "live" row drifts Ft, PAR and temperature, fills the chart item and runs the curves "B03"-"B06" (living.py).
 Acknowledged, changing the register model so that the next dump shows it: "C", "I", "H", "F", "KI", "KF", "B"
 and "MD". "B40", "B43" and "B46" run a calibration for "calibration_polls" status replies, "B00" stops it;
 "B86" and "B87" are answered. "B01" starts a pulse: A bit 0 for "pulse_polls" status replies, then B bit 2
@@ -37,6 +38,7 @@ selected head.
 from dataclasses import dataclass, field
 
 from .instrument import Instrument
+from .living import CURVES, Living
 from .spectrometer import SPECTRUM_READY, SPECTRUM_REGISTER, spectrum_item, spectrum_record
 
 CALIBRATIONS = ("B40", "B43", "B46")
@@ -122,12 +124,21 @@ class Vell2(Instrument):
     pulses: int = 0                     # pulses so far, the number of the last
     spectrum: object = ""               # the "XS" record: hex text, or a dict of fields (spectrometer.py)
     notes: list = field(default_factory=list)
+    live: bool = False                  # online values, chart and curves as in living.py
+    living: Living = field(default=None, init=False, repr=False)
 
     def __post_init__(self):
         if self.messages:
             self.flag |= A_MESSAGE << 8
         if isinstance(self.spectrum, dict):
             self.bytes[SPECTRUM_REGISTER] = SPECTRUM_READY
+        if self.live:
+            self.living = Living(self.address)
+
+    def _start_pulse(self):
+        self.pulses += 1
+        self.pulsing = self.pulse_polls
+        self.flag |= A_PULSE << 8
 
     def status(self) -> str:
         if self.running > 0:
@@ -139,11 +150,18 @@ class Vell2(Instrument):
             self.pulsing -= 1
         elif self.flag & (A_PULSE << 8):
             self.flag = (self.flag & ~(A_PULSE << 8)) | B_RESULT
+        program, count, online = self.program, self.count, (1234, 400, 215)
+        if self.living:
+            if self.living.poll():
+                self._start_pulse()
+            if self.living.running():
+                program, count = self.living.mode, self.living.step
+            online = self.living.online()
         a, b = self.flag >> 8, self.flag & 0xff
-        if self.program:
+        if program:
             b |= B_RUNNING
-        fields = {2: "O", 3: _word(1234), 7: _word(400), 11: _word(215), 15: "%02x" % a, 17: "%02x" % b,
-                  19: "%02x" % self.battery, 23: "%02x" % self.program, 25: "%02x" % self.count,
+        fields = {2: "O", 3: _word(online[0]), 7: _word(online[1]), 11: _word(online[2]), 15: "%02x" % a,
+                  17: "%02x" % b, 19: "%02x" % self.battery, 23: "%02x" % program, 25: "%02x" % count,
                   51: _word(self.fofs), 55: "%02x" % self.revision, 57: "%02x" % (self.bytes.get(0x46, 0) & 1)}
         for k, value in enumerate(self.sensors):
             fields[35 + 4 * k] = _word(value)
@@ -166,8 +184,11 @@ class Vell2(Instrument):
         return _lay(46, fields)
 
     def result(self) -> str:
-        fields = {2: "R", 3: _word(self.pulse[0]), 7: _word(self.pulse[1]), 11: _word(self.pulses),
-                  15: _word(400), 19: _word(215), 23: "1", 24: "0", 25: "20", 27: "7fff", 35: "%02x" % self.battery}
+        fo, fm, par = self.pulse[0], self.pulse[1], 400
+        if self.living:
+            fo, fm, par = self.living.pulse(fo, fm, par)
+        fields = {2: "R", 3: _word(fo), 7: _word(fm), 11: _word(self.pulses),
+                  15: _word(par), 19: _word(215), 23: "1", 24: "0", 25: "20", 27: "7fff", 35: "%02x" % self.battery}
         for k, value in enumerate(self.sensors):
             fields[45 + 4 * k] = _word(value)
         return _lay(64, fields)
@@ -186,7 +207,8 @@ class Vell2(Instrument):
             return super().answer(command)
         replies = {"O": self.status, "S": self.dump, "SE": self.extended, "R": self.result, "KT": self.message,
                    "KP": lambda: "KP" + "".join(_word(v) for v in self.trace),
-                   "L": self.light_list_reply, "KC": lambda: "KC", "T": lambda: "T" + "00" * 80,
+                   "L": self.light_list_reply, "KC": self.living.chart if self.living else lambda: "KC",
+                   "T": lambda: "T" + "00" * 80,
                    "G": lambda: "G0000", "AR": lambda: "AR" + self.clock.to_bytes(4, "little").hex(),
                    "XS": lambda: "XS" + spectrum_record(self.spectrum)}
         if command in replies:
@@ -235,12 +257,17 @@ class Vell2(Instrument):
             self.program, self.count, self.running = int(command[1:], 16), 0, self.calibration_polls
             self._note("action", command)
         elif command == "B01":
-            self.pulses += 1
-            self.pulsing = self.pulse_polls
-            self.flag |= A_PULSE << 8
+            self._start_pulse()
+            if self.living:
+                self.living.mode_of_pulse = 0
             self._note("action", command)
         elif command == "B00":
             self.program, self.count, self.running = 0, 0, 0
+            if self.living:
+                self.living.stop_curve()
+            self._note("action", command)
+        elif command in CURVES and self.living:
+            self.living.start_curve(command)
             self._note("action", command)
         elif command[0] == "B" or command == "MD":
             self._note("action", command)
@@ -315,7 +342,7 @@ class Multiplexer(Vell2):
 
 def from_row(row: dict, base: Instrument) -> Vell2:
     names = ("firmware", "clock", "calibration_polls", "sensors", "battery", "fofs", "module_errors",
-             "light_list", "plain_list", "colours", "pulse_polls", "pulse", "trace", "spectrum")
+             "light_list", "plain_list", "colours", "pulse_polls", "pulse", "trace", "spectrum", "live")
     extra = {k: row[k] for k in names if k in row}
     if "messages" in row:
         extra["messages"] = [tuple(m) for m in row["messages"]]
