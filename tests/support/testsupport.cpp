@@ -41,6 +41,42 @@ std::vector<std::string> ReadFuzzCorpus(const std::string& target) {
   return inputs;
 }
 
+namespace {
+
+void MakeRuntimeFolder() {
+  const std::string runtime = gHome + "/runtime";
+  if (mkdir(runtime.c_str(), 0700) != 0) {
+    perror("mkdir");
+    std::exit(2);
+  }
+}
+
+// The name of the test running now, empty between tests.
+std::string gRunning;
+
+// The tests of a suite share one process: each still starts in an empty HOME, as if it ran alone. Should one of
+// them end the process (an exit() deep in the code under test), the tests after it would silently not run:
+// that ends the program with a failure naming the test instead.
+class cTestLifecycle : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo& info) override {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(gHome, ec)) std::filesystem::remove_all(entry, ec);
+    MakeRuntimeFolder();
+    gRunning = std::string(info.test_suite_name()) + "." + info.name();
+  }
+  void OnTestEnd(const testing::TestInfo&) override { gRunning.clear(); }
+};
+
+void ExitDuringTest() {
+  // A death test's child is meant to end inside its test.
+  if (gRunning.empty() || !GTEST_FLAG_GET(internal_run_death_test).empty()) return;
+  std::fprintf(stderr, "%s ended the test program before it finished\n", gRunning.c_str());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+}  // namespace
+
 void EnterTemporaryHome() {
   char tmpl[] = "/tmp/qvtest-home-XXXXXX";
   if (!mkdtemp(tmpl)) {
@@ -52,12 +88,10 @@ void EnterTemporaryHome() {
   for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) unsetenv(var);
   // The instance lock and the IPC sockets live in the runtime folder: one of the test program's own, so that
   // test runs side by side never meet there.
-  std::string runtime = gHome + "/runtime";
-  if (mkdir(runtime.c_str(), 0700) != 0) {
-    perror("mkdir");
-    std::exit(2);
-  }
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  MakeRuntimeFolder();
+  setenv("XDG_RUNTIME_DIR", (gHome + "/runtime").c_str(), 1);
+  testing::UnitTest::GetInstance()->listeners().Append(new cTestLifecycle);
+  std::atexit(ExitDuringTest);
 }
 
 void LeaveTemporaryHome() {
