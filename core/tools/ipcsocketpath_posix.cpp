@@ -17,11 +17,11 @@ wxString OwnRuntimeFolder() {
   wxString folder = wxFileName::GetTempDir() + wxString::Format("/quorvantel-runtime-%lu",
                                                                 static_cast<unsigned long>(geteuid()));
   if (mkdir(folder.fn_str(), 0700) != 0 && errno != EEXIST) {
-    WriteTraceLine(std::string("IPC: cannot create the folder ") + folder.utf8_string());
+    WriteTraceLine(std::string("Runtime folder: cannot create ") + folder.utf8_string());
     return {};
   }
   if (!IsPrivateFolder(folder)) {
-    WriteTraceLine(std::string("IPC: the folder ") + folder.utf8_string() + " is not private to this user");
+    WriteTraceLine(std::string("Runtime folder: ") + folder.utf8_string() + " is not private to this user");
     return {};
   }
   return folder;
@@ -35,13 +35,17 @@ bool IsPrivateFolder(const wxString& path) {
   return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
-wxString IpcSocketPath(const wxString& service) {
+wxString UserRuntimeFolder() {
   wxString folder;
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && IsPrivateFolder(wxString::FromUTF8(runtime)))
     folder = wxString::FromUTF8(runtime);
   else
     folder = OwnRuntimeFolder();
-  if (folder.empty()) return {};
   while (folder.length() > 1 && folder.Last() == '/') folder.RemoveLast();
-  return folder + "/" + service + ".ipc";
+  return folder;
+}
+
+wxString IpcSocketPath(const wxString& service) {
+  const wxString folder = UserRuntimeFolder();
+  return folder.empty() ? wxString() : folder + "/" + service + ".ipc";
 }

@@ -69,11 +69,19 @@ def read_until(proc, wanted, seconds, lines):
 
 
 def environment(home):
+    """The user of a run: a home of its own and a runtime folder of its own, so that the instance lock and the
+    IPC socket of a program that another test or the user runs meanwhile stay apart."""
     env = dict(os.environ)
     env["HOME"] = home
     for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
         env.pop(var, None)
+    env["XDG_RUNTIME_DIR"] = runtime_folder(home)
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
     return env
+
+
+def runtime_folder(home):
+    return os.path.join(home, "runtime")
 
 
 def autosave_file(home):
@@ -213,6 +221,14 @@ def two_runs(program, d, first_args, offered):
         # search that finds no port online.
         check(wait_window(d, MAIN_TITLE if "/OFFLINE" in first_args else "No device found", 30) is not None,
               "the first run is up")
+        # The lock is in the runtime folder, not a visible file in the home folder; an offline run lets it go
+        # before its window shows.
+        held = "/OFFLINE" not in first_args
+        check(os.path.exists(os.path.join(runtime_folder(home), "Quorvantel-3.lock")) == held,
+              "the instance lock is %sin the runtime folder: %r" % ("" if held else "no longer ",
+                                                                     os.listdir(runtime_folder(home))))
+        check(not any(name.startswith("Quorvantel-3-") for name in os.listdir(home)),
+              "no lock in the home folder: %r" % os.listdir(home))
         leave_crash_file(home)
         second = subprocess.Popen([DEMO, program], stdout=subprocess.PIPE, env=env)
         lines = []
