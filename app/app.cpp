@@ -28,6 +28,7 @@
 #include "core/guitexts.h"
 #include "core/outsidecommands.h"
 #include "core/tools/devicelog.h"
+#include "core/tools/ipcsocketpath.h"
 #include "core/tools/traceline.h"
 #include "devices/devices.h"
 #include "engine/commands/objectcommands.h"
@@ -40,6 +41,9 @@
 #include "net/remotelistener.h"
 
 namespace {
+
+// The file of the per-user instance lock in the runtime folder.
+constexpr const char* kInstanceLockName = "Quorvantel-3.lock";
 
 // The discovery and the network dialog as start-up meets them.
 class cDialogAddressSource : public cNetworkAddressSource {
@@ -64,6 +68,18 @@ class cHttpService : public cMainFrameService {
   cQuorvantelHttpDataProvider provider;
   cHttpServer server;
 };
+
+// The per-user instance lock lives in the user's runtime folder, not as a visible file in the home folder;
+// only without any runtime folder does it fall back to the home folder.
+std::unique_ptr<wxSingleInstanceChecker> MakeInstanceChecker() {
+  auto checker = std::make_unique<wxSingleInstanceChecker>();
+  const wxString runtime = UserRuntimeFolder();
+  if (runtime.empty())
+    checker->Create(wxTheApp->GetAppName() + "-" + wxGetUserId());
+  else
+    checker->Create(kInstanceLockName, runtime);
+  return checker;
+}
 
 wxArrayString ArgumentsAfterProgram(const wxCmdLineArgsArray& argv, int argc) {
   wxArrayString args;
@@ -90,7 +106,7 @@ bool cApp::OnInit() {
     wxLogNull quiet;
     wxFileName::Mkdir(AppDataFolder(), 0700, wxPATH_MKDIR_FULL);
   }
-  checker = std::make_unique<wxSingleInstanceChecker>();
+  checker = MakeInstanceChecker();
   if (checker->IsAnotherRunning()) {
     ReleaseInstanceChecker();
     StartupOptions::otherInstanceRunning = true;

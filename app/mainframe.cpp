@@ -71,7 +71,7 @@ cMainFrame::cMainFrame(cAppData& appData, cDevices& devices, cShellPrompts& prom
       appData(appData),
       devices(devices),
       prompts(prompts),
-      ownPages(parts.pages ? nullptr : std::make_unique<cPlaceholderPageFactory>(&appData.Data())),
+      ownPages(parts.pages ? nullptr : std::make_unique<cProgramPageFactory>(&appData.Data())),
       pages(parts.pages ? parts.pages : ownPages.get()),
       endProcess(parts.endProcess ? std::move(parts.endProcess) : [](int status) { EndProcessNow(status); }),
       makePlugins(std::move(parts.makePlugins)),
@@ -175,7 +175,8 @@ void cMainFrame::BuildControlRow() {
 }
 
 void cMainFrame::BuildResultsColumn() {
-  resultsHolder = MakeRaisedPanel(content, wxSize(10, 10));
+  // No size of its own: the column takes the width of the result rows it holds.
+  resultsHolder = MakeRaisedPanel(content);
   auto* resultsSizer = new wxBoxSizer(wxVERTICAL);
   resultsSizer->Add(new cResultValuesPanel(resultsHolder, true), 0, wxALL, kBorder);
   resultsHolder->SetSizer(resultsSizer);

@@ -39,7 +39,7 @@ using cMainFrameServiceMaker = std::function<std::unique_ptr<cMainFrameService>(
 
 // What the main window is made with besides the data object and the devices; every part may be left empty.
 struct cMainFrameParts {
-  // The pages of other parts of the program; null: the window's own placeholders. Not owned.
+  // The pages of other parts of the program; null: the program's own pages. Not owned.
   cMainPageFactory* pages = nullptr;
   // Made at the end of construction; empty: no plug-ins.
   cPluginHostMaker makePlugins;

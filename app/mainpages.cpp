@@ -8,6 +8,7 @@
 #include "data/windata.h"
 #include "engine/editor/batchframe.h"
 #include "report/report.h"
+#include "settings/sensorpanel.h"
 #include "settings/settingspages.h"
 #include "ui/memory/memorypanel.h"
 #include "spectrum/algaepanel.h"
@@ -69,6 +70,7 @@ constexpr cPageMakerRow kPageMakers[] = {
     {ns_AlgaeAnalysis,   [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeAnalysisPanel(parent); }},
     {ns_AlgaeSettings,   [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeAnalysisSettingsPanel(parent); }},
     {ns_Control,         [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cAlgaeSettingsPanel(parent); }},
+    {ns_Sensors,         [](wxWindow* parent, cDeviceCommand* device) -> wxWindow* { return new cSensorPanel(parent, device); }},
     {ns_Settings,        [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cSettingsPanel(parent, true); }},
     {ns_SystemSettings,  [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cSystemSettingsPanel(parent); }},
     {ns_Spectrum,        [](wxWindow* parent, cDeviceCommand*) -> wxWindow* { return new cSpectrumWindow(parent); }},
@@ -88,7 +90,7 @@ wxString MainPageTitle(int slot) {
   return wxString();
 }
 
-wxWindow* cPlaceholderPageFactory::MakePage(int slot, wxWindow* parent, cDeviceCommand* device) {
+wxWindow* cProgramPageFactory::MakePage(int slot, wxWindow* parent, cDeviceCommand* device) {
   // Without a data object of its own, the program's is the first one made; the pages that show it are made
   // after it.
   cWinData* shown = data != nullptr ? data : dynamic_cast<cWinData*>(cData::First());
@@ -101,6 +103,11 @@ wxWindow* cPlaceholderPageFactory::MakePage(int slot, wxWindow* parent, cDeviceC
                      MainPageTitle(slot));
 }
 
-void cPlaceholderPageFactory::HandleReportKey(wxWindow* report, int keyCode, bool shift, bool control, bool alt) {
+void cProgramPageFactory::HandleReportKey(wxWindow* report, int keyCode, bool shift, bool control, bool alt) {
   if (auto* page = dynamic_cast<cReport*>(report)) page->HandleKey(keyCode, shift, control, alt);
+}
+
+bool cProgramPageFactory::BatchPagesMayClose(wxWindow* batchPage) {
+  auto* batch = dynamic_cast<cBatchFrame*>(batchPage);
+  return batch == nullptr || batch->QueryCloseAll();
 }

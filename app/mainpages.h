@@ -24,15 +24,15 @@ class cMainPageFactory {
   virtual bool BatchPagesMayClose(wxWindow* batchPage) = 0;
 };
 
-// The pages of the program: those whose classes exist, and empty panels named after their slot's title for
-// the others, whose classes are still to come.
-class cPlaceholderPageFactory : public cMainPageFactory {
+// The program's own pages, each slot's class; the slots the main window fills itself (and those whose page
+// needs a data object while there is none) get an empty panel named after the slot's title.
+class cProgramPageFactory : public cMainPageFactory {
  public:
   // data is not owned.
-  explicit cPlaceholderPageFactory(cWinData* data = nullptr) : data(data) {}
+  explicit cProgramPageFactory(cWinData* data = nullptr) : data(data) {}
   wxWindow* MakePage(int slot, wxWindow* parent, cDeviceCommand* device) override;
   void HandleReportKey(wxWindow* report, int keyCode, bool shift, bool control, bool alt) override;
-  bool BatchPagesMayClose(wxWindow*) override { return true; }
+  bool BatchPagesMayClose(wxWindow* batchPage) override;
 
  private:
   cWinData* data;

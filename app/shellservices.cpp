@@ -4,6 +4,7 @@
 
 #include "app/appdata.h"
 #include "app/mainframe.h"
+#include "app/mainpages.h"
 #include "app/settingsfile.h"
 #include "app/windowgeometry.h"
 #include "comm/startupoptions.h"
@@ -11,6 +12,7 @@
 #include "devices/devices.h"
 #include "engine/run/batchengine.h"
 #include "net/remotelistener.h"
+#include "ui/notebook.h"
 
 namespace {
 
@@ -40,6 +42,7 @@ cShellServices::cShellServices(cMainFrame& frame, cAppData& appData, cDevices& d
       tray([&frame] { frame.ShowMainWindow(true); }),
       closing(frame, appData, StartupOptions::appMode == kTeachingMode, {}) {
   cCloseHooks& hooks = closing.Hooks();
+  hooks.batchPagesAgree = [&frame] { return frame.Pages().BatchPagesMayClose(frame.Notebook().SlotPage(ns_Batch)); };
   hooks.saveGeometry = [&frame, &appData] { StoreGeometry(frame, appData.Config(), wxString()); };
   hooks.deleteTrayIcon = [this] { tray.Delete(); };
   // The plug-ins, then what the window's teardown holds besides.

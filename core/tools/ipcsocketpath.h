@@ -2,6 +2,12 @@
 #pragma once
 #include <wx/string.h>
 
+// The user's runtime folder, where the program's local services and its single-instance lock live:
+// XDG_RUNTIME_DIR when it is a folder of the user's own that nobody else may enter, else a folder of that kind
+// made under the temporary folder. Empty when neither can be had; the reason goes to the trace. No trailing
+// separator.
+wxString UserRuntimeFolder();
+
 // The socket file of the service ("Quorvantel" gives ".../Quorvantel.ipc") in the user's runtime folder:
 // XDG_RUNTIME_DIR when it is a folder of the user's own that nobody else may enter and the path fits a socket
 // address, else a folder of that kind made under the temporary folder. Empty when neither can be had; the

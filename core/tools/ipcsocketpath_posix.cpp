@@ -19,11 +19,11 @@ wxString OwnRuntimeFolder() {
   wxString folder = wxFileName::GetTempDir() + wxString::Format("/quorvantel-runtime-%lu",
                                                                 static_cast<unsigned long>(geteuid()));
   if (mkdir(folder.fn_str(), 0700) != 0 && errno != EEXIST) {
-    WriteTraceLine(std::string("IPC: cannot create the folder ") + folder.utf8_string());
+    WriteTraceLine(std::string("Runtime folder: cannot create ") + folder.utf8_string());
     return {};
   }
   if (!IsPrivateFolder(folder)) {
-    WriteTraceLine(std::string("IPC: the folder ") + folder.utf8_string() + " is not private to this user");
+    WriteTraceLine(std::string("Runtime folder: ") + folder.utf8_string() + " is not private to this user");
     return {};
   }
   return folder;
@@ -35,6 +35,16 @@ bool IsPrivateFolder(const wxString& path) {
   struct stat info {};
   if (path.empty() || lstat(path.fn_str(), &info) != 0) return false;
   return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+wxString UserRuntimeFolder() {
+  wxString folder;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && IsPrivateFolder(wxString::FromUTF8(runtime)))
+    folder = wxString::FromUTF8(runtime);
+  else
+    folder = OwnRuntimeFolder();
+  while (folder.length() > 1 && folder.Last() == '/') folder.RemoveLast();
+  return folder;
 }
 
 bool FitsSocketAddress(const wxString& path) {

@@ -18,7 +18,7 @@
 #include "engine/editor/batchicons.h"
 #include "engine/editor/chosenpath.h"
 #include "engine/editor/console.h"
-#include "engine/editor/exportdialog.h"
+#include "engine/editor/batchexportdialog.h"
 #include "engine/editor/sourcepanel.h"
 #include "engine/interactiondialogs.h"
 #include "engine/macrotemplates.h"
@@ -91,7 +91,7 @@ cBatchPanel::cBatchPanel(wxWindow* parent, cBatchFrame* frame, const wxString& n
   recorder = std::make_unique<cMacroRecorder>(
       [this](const wxString& text, int selStart, int selEnd) { sourcePanel->InsertCommandText(text, selStart, selEnd); });
   engine = new cBatchEngine(true);
-  engine->SetFileDialogs(&ExportDialog());
+  engine->SetFileDialogs(&BatchExportDialog());
   // The program's tab windows become pages of the notebook that holds this page.
   windowHost = std::make_unique<cBatchWindowManager>(dynamic_cast<wxNotebook*>(parent));
   engine->SetWindowHost(windowHost.get());

@@ -32,12 +32,12 @@ const cRingMaker kRingMakers[] = {
 }  // namespace
 
 // clang-format off
-//                                     name             record  complete 0  G      full ring  clock  memory
-const cRingModel kWoldeTovModel     = {"WOLDE-TOV",     26,     true,       true,  0,         false, false};
-const cRingModel kOldTarvikTovModel = {"TARVIK-TOV",    54,     false,      true,  0,         false, false};
-const cRingModel kNembTovModel      = {"Fenro-TOV",     34,     false,      false, 65,        true,  true };
-const cRingModel kNembTovRedModel   = {"Glenmoor-Red",  34,     false,      false, 65,        true,  true };
-const cRingModel kNembTovBlueModel  = {"Glenmoor-Blue", 34,     false,      false, 65,        true,  true };
+//                                     name             record  complete 0  G      full ring
+const cRingModel kWoldeTovModel     = {"WOLDE-TOV",     26,     true,       true,  0 };
+const cRingModel kOldTarvikTovModel = {"TARVIK-TOV",    54,     false,      true,  0 };
+const cRingModel kNembTovModel      = {"Fenro-TOV",     34,     false,      false, 65};
+const cRingModel kNembTovRedModel   = {"Glenmoor-Red",  34,     false,      false, 65};
+const cRingModel kNembTovBlueModel  = {"Glenmoor-Blue", 34,     false,      false, 65};
 // clang-format on
 
 cRingTov::cRingTov(const cRingModel& model, int modelNumber, int firmwareVersion, bool isVirtual, int portIndex,

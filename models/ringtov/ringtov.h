@@ -35,8 +35,6 @@ struct cRingModel {
   bool alwaysPostsComplete;  // "CompleteDownload" 0 after every "ML"; else 1 only when the flag is set
   bool gCapable;             // the first-generation "G" setting
   int ringSizeFromFirmware;  // the full ring from this firmware on, a quarter of it below; 0 for always
-  bool drivesClock;          // may drive the measurement clock as the only live device
-  bool hasMemory;            // answers the collection's memory question
 };
 
 extern const cRingModel kWoldeTovModel;
@@ -65,8 +63,9 @@ class cRingTov : public cBusTov, public cMemoryDeviceHelper {
   void BuildSettingsList() override;
   cCommandList GetStateCommands() override;
   wxString ModelName() const override { return model.name; }
-  bool HasMemory() const override { return model.hasMemory; }
-  bool CanDriveClock() const override { return model.drivesClock; }
+  // Every model of the family keeps its records in the ring and runs the measurement clock itself.
+  bool HasMemory() const override { return true; }
+  bool CanDriveClock() const override { return true; }
   int MemoryKind() const override { return 1; }
   // The last construction step: a live device builds its settings list (and may read the limits once more),
   // a virtual one does not poll; then the family's channels.

@@ -72,6 +72,8 @@ def read_until(proc, wanted, seconds, lines):
 
 
 def environment(home):
+    """The user of a run: a home of its own and a runtime folder of its own, so that the instance lock and the
+    IPC socket of a program that another test or the user runs meanwhile stay apart."""
     env = dict(os.environ)
     env["HOME"] = home
     for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
@@ -79,6 +81,10 @@ def environment(home):
     # The instance lock and the IPC service of one user: the runs of one scenario share them, no other does.
     env["XDG_RUNTIME_DIR"] = private_runtime_folder(home)
     return env
+
+
+def runtime_folder(home):
+    return os.path.join(home, "runtime")
 
 
 def autosave_file(home):
@@ -221,6 +227,14 @@ def two_runs(program, d, first_args, offered):
         # search that finds no port online.
         check(wait_window(d, MAIN_TITLE if "/OFFLINE" in first_args else "No device found", 90) is not None,
               "the first run is up")
+        # The lock is in the runtime folder, not a visible file in the home folder; an offline run lets it go
+        # before its window shows.
+        held = "/OFFLINE" not in first_args
+        check(os.path.exists(os.path.join(runtime_folder(home), "Quorvantel-3.lock")) == held,
+              "the instance lock is %sin the runtime folder: %r" % ("" if held else "no longer ",
+                                                                     os.listdir(runtime_folder(home))))
+        check(not any(name.startswith("Quorvantel-3-") for name in os.listdir(home)),
+              "no lock in the home folder: %r" % os.listdir(home))
         leave_crash_file(home)
         second = subprocess.Popen([DEMO, program], stdout=subprocess.PIPE, env=env)
         lines = []

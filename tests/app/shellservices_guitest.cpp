@@ -1,6 +1,7 @@
-// The shell's services on the real main window: the tray through "MainWin.Hide" and a click in a real
-// notification area, the IPC service in the user's runtime folder, "Save Settings" from the File menu and
-// the close through the window's own close request.
+// The shell's services on the real main window with the program's own pages: the tray through "MainWin.Hide"
+// and a click in a real notification area, the IPC service in the user's runtime folder, "Save Settings" from
+// the File menu, the close through the window's own close request, File > Quit after every page was shown and
+// a batch page made and exported, and the batch pages' question on the way out.
 #include "app/shellservices.h"
 
 #include <sys/stat.h>
@@ -17,9 +18,13 @@
 #include "core/channels.h"
 #include "core/commands.h"
 #include "core/guitexts.h"
+#include "engine/editor/batchframe.h"
+#include "engine/editor/batchpanel.h"
+#include "engine/editor/sourcepanel.h"
 #include "tests/app/support/childlines.h"
 #include "tests/devices/support/testdevices.h"
 #include "tests/ui/support/modaltest.h"
+#include "ui/notebook.h"
 
 namespace fs = std::filesystem;
 
@@ -54,6 +59,28 @@ class ShellServicesTest : public qvtest::DeviceFixture {
     services.reset();
     setenv("XDG_RUNTIME_DIR", (qvtest::TestHome() + "/runtime").c_str(), 1);
     fs::remove_all(runtime);
+  }
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) wxTheApp->ProcessIdle();
+  }
+  void Menu(wxWindow& target, int id) {
+    wxCommandEvent click(wxEVT_MENU, id);
+    click.SetEventObject(&target);
+    target.ProcessWindowEvent(click);
+  }
+  void Quit() {
+    Menu(*main, mi_Quit);
+    Settle();
+  }
+  // "New Batch" on the batch page: its new program page.
+  cBatchPanel* NewBatch() {
+    auto* batch = dynamic_cast<cBatchFrame*>(main->Notebook().SlotPage(ns_Batch));
+    if (!batch) return ADD_FAILURE() << "no batch page", nullptr;
+    wxCommandEvent click(wxEVT_BUTTON, batchframe::idNewBatch);
+    batch->ProcessWindowEvent(click);
+    wxNotebook* programs = batch->Notebook();
+    return programs->GetPageCount() ? dynamic_cast<cBatchPanel*>(programs->GetPage(programs->GetPageCount() - 1))
+                                    : nullptr;
   }
   void Post(const wxString& text) {
     cCommandProcessor sender;
@@ -129,6 +156,56 @@ TEST_F(ShellServicesTest, CloseStoresGeometryAndRecordFolderAndEnds) {
   EXPECT_FALSE(main);
   EXPECT_FALSE(config->HasEntry("RecordFileDirectory"));
   EXPECT_TRUE(config->HasEntry("MainFrameWidth"));
+}
+
+TEST_F(ShellServicesTest, QuitAfterEveryPageAndAnExportedNewBatch) {
+  wxNotebook& pages = main->Notebook();
+  ASSERT_GT(pages.GetPageCount(), 2u);
+  for (size_t i = 0; i < pages.GetPageCount(); ++i) {
+    pages.SetSelection(i);
+    Settle();
+  }
+  cBatchPanel* page = NewBatch();
+  ASSERT_NE(page, nullptr);
+  {
+    // The batch page's export asks for its file in its own dialog.
+    qvtest::cModalScript script;
+    script.Then([](wxDialog& dialog) -> int {
+      auto* files = dynamic_cast<wxFileDialog*>(&dialog);
+      EXPECT_NE(files, nullptr);
+      if (files) {
+        EXPECT_EQ(files->GetMessage(), "Export Batch");
+      }
+      return wxID_CANCEL;
+    });
+    Menu(*page, batchpage::idExport);
+  }
+  qvtest::cModalScript noQuestion;
+  Quit();
+  EXPECT_FALSE(main) << "an unchanged new program asks nothing";
+  EXPECT_TRUE(noQuestion.Seen().empty());
+}
+
+TEST_F(ShellServicesTest, QuitAsksTheEditedBatchPage) {
+  cBatchPanel* page = NewBatch();
+  ASSERT_NE(page, nullptr);
+  page->Source()->SetText("print \"kept\"");
+  {
+    qvtest::cModalScript script;
+    script.Answer(wxID_CANCEL);
+    Quit();
+    EXPECT_EQ(script.Seen(), (std::vector<std::string>{"Close Batch"}));
+  }
+  ASSERT_TRUE(main) << "Cancel keeps the window";
+  EXPECT_TRUE(main->IsShown());
+  EXPECT_EQ(page->Source()->GetText(), "print \"kept\"");
+  {
+    qvtest::cModalScript script;
+    script.Answer(wxID_NO);
+    Quit();
+    EXPECT_EQ(script.Seen(), (std::vector<std::string>{"Close Batch"}));
+  }
+  EXPECT_FALSE(main) << "No closes without saving";
 }
 
 }  // namespace shellservices_guitest

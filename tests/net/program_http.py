@@ -45,6 +45,8 @@ def run(program, d, settings):
         env = dict(os.environ, HOME=home)
         for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
             env.pop(var, None)
+        # A runtime folder of the run's own: the instance lock and the IPC socket of a program that another
+        # test or the user runs meanwhile stay apart.
         env["XDG_RUNTIME_DIR"] = private_runtime_folder(home)
         if settings:
             with open(os.path.join(home, ".Quorvantel-3"), "w") as f:

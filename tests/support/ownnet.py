@@ -46,7 +46,7 @@ def own_loopback():
 
 def private_runtime_folder(base):
     """A runtime folder below base for the instance lock and the IPC socket, private as the user's own is."""
-    path = os.path.join(base, "run")
+    path = os.path.join(base, "runtime")
     os.makedirs(path, mode=0o700, exist_ok=True)
     return path
 

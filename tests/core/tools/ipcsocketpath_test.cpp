@@ -1,5 +1,6 @@
-// The IPC socket's folder: the runtime folder only when nobody else may enter it, else a private folder of
-// our own under the temporary folder, never one that somebody else could have prepared.
+// The user's runtime folder, where the IPC socket and the instance lock live: XDG_RUNTIME_DIR only when nobody
+// else may enter it, else a private folder of our own under the temporary folder, never one that somebody else
+// could have prepared.
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -80,9 +81,11 @@ TEST_F(IpcSocketPathTest, RuntimeFolderIsUsedOnlyWhenPrivate) {
     }
     testing::internal::CaptureStdout();
     const std::string path = IpcSocketPath("Quorvantel").utf8_string();
+    const std::string runtime = UserRuntimeFolder().utf8_string();
     testing::internal::GetCapturedStdout();
     const std::string folder = c.used ? (root_ / "run").string() : Fallback();
     EXPECT_EQ(path, folder + "/Quorvantel.ipc");
+    EXPECT_EQ(runtime, folder);
     struct stat info {};
     ASSERT_EQ(lstat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, c.used ? c.mode : 0700u);
@@ -95,6 +98,7 @@ TEST_F(IpcSocketPathTest, FallbackThatOthersMayEnterIsRefused) {
   chmod(Fallback().c_str(), 0777);
   testing::internal::CaptureStdout();
   EXPECT_EQ(IpcSocketPath("Quorvantel"), "");
+  EXPECT_EQ(UserRuntimeFolder(), "");
   EXPECT_NE(testing::internal::GetCapturedStdout().find("is not private"), std::string::npos);
 }
 

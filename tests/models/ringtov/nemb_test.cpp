@@ -65,8 +65,8 @@ TEST_F(NembTest, RingSizeNamesAndNumbers) {
     EXPECT_EQ(device->ModelNumber(), other.modelNumber);
     EXPECT_EQ(device->RingSize(), 16384) << "at every firmware";
     EXPECT_EQ(device->MemoryKind(), 1);
-    EXPECT_FALSE(device->HasMemory()) << other.name;
-    EXPECT_FALSE(device->CanDriveClock()) << other.name;
+    EXPECT_TRUE(device->HasMemory()) << other.name;
+    EXPECT_TRUE(device->CanDriveClock()) << other.name;
     EXPECT_TRUE(device->GCapable()) << other.name;
   }
 }

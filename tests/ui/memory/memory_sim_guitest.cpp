@@ -1,7 +1,7 @@
-// The ring panel end to end on the simulator's pty with the real ring model, scheduler and data object: the
-// instrument's "ML" and clock answers fill the five fields, Download with clear brings every record of the
-// stored range into the data object (the first and the last position included), and "Clear Memory" sends
-// "MC".
+// The memory page end to end on the simulator's pty with the real ring models, scheduler and data object, for
+// each model of the ring family: the page lists the instrument and shows its ring panel, the instrument's "ML"
+// and clock answers fill the five fields, Download with clear brings every record of the stored range into
+// the data object (the first and the last position included), and "Clear Memory" sends "MC".
 #include <algorithm>
 #include <set>
 #include <string>
@@ -15,21 +15,34 @@
 #include "models/ringtov/ringtov.h"
 #include "tests/devices/support/simline.h"
 #include "tests/ui/memory/memoryfixture.h"
+#include "ui/memory/memorypanel.h"
 #include "ui/memory/ringpanel.h"
 #include "ui/viewfield.h"
 
 namespace memory_sim_guitest {
 
 constexpr int kAddress = 3;
-constexpr int kWoldeType = 5;
 
-class MemorySimTest : public qvtest::MemoryWindowTest {
+struct RingModel {
+  int type;
+  const char* family;  // the simulator's
+  const char* name;
+};
+constexpr RingModel kRingModels[] = {
+    {5,  "wolde",     "WOLDE-TOV"},
+    {18, "oldtarvik", "TARVIK-TOV"},
+    {6,  "nemb",      "Fenro-TOV"},
+};
+
+class MemorySimTest : public qvtest::MemoryWindowTest, public testing::WithParamInterface<RingModel> {
  protected:
   MemorySimTest() {
     ClearModelMakerOverrides();
     RegisterRingModels();
   }
-  ~MemorySimTest() override { RegisterModelMaker(kWoldeType, nullptr); }
+  ~MemorySimTest() override {
+    for (const RingModel& model : kRingModels) RegisterModelMaker(model.type, nullptr);
+  }
   // Runs the line and the device's slow ticks until done holds.
   bool RunUntil(qvtest::SimLine& line, cDevice&, const std::function<bool()>& done, int slowTicks) {
     for (int k = 0; k < slowTicks; ++k) {
@@ -46,16 +59,25 @@ class MemorySimTest : public qvtest::MemoryWindowTest {
   }
 };
 
-TEST_F(MemorySimTest, RingInstrumentFillsTheFieldsDownloadsItsRangeAndClears) {
-  qvtest::SimLine line(R"([{"name": "ring", "model": "ring_tov", "address": 3, "family": "wolde",
-                           "ring_size": 16384, "start": 10, "end": 14, "datasets": 5}])",
+TEST_P(MemorySimTest, DownloadsThroughTheMemoryPage) {
+  const RingModel& model = GetParam();
+  qvtest::SimLine line(std::string(R"([{"name": "ring", "model": "ring_tov", "address": 3, "family": ")") +
+                           model.family + R"(", "ring_size": 16384, "start": 10, "end": 14, "datasets": 5}])",
                        "memoryring.json");
   ASSERT_TRUE(line.Open());
   cDevice* device = nullptr;
-  recorder->Run([&] { device = collection->CreateDevice(0, kAddress, kWoldeType, 0x90, false, "", 0); });
+  recorder->Run([&] { device = collection->CreateDevice(0, kAddress, model.type, 0x90, false, "", 0); });
   ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(device->HasMemory()) << "the main window makes the memory page only for a device with memory";
   line.Run([] { return false; }, 200);
-  auto* panel = new cRBPanel(frame, kAddress);
+  cDeviceCommand added("AddChannel", device);
+  cMemoryPanel* page = nullptr;
+  recorder->Run([&] { page = new cMemoryPanel(frame, &added); });
+  EXPECT_EQ(page->Numbers(), (std::vector<int>{kAddress}));
+  EXPECT_EQ(page->CurrentType(), ddt_RingBuffer);
+  auto* panel = dynamic_cast<cRBPanel*>(page->Panel(ddt_RingBuffer));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->IsShown());
   ASSERT_TRUE(RunUntil(line, *device, [&] {
     return !panel->StartField()->GetText().empty() && !panel->TimeField()->GetText().empty();
   }, 400)) << "start \"" << panel->StartField()->GetText() << "\", time \"" << panel->TimeField()->GetText() << "\"";
@@ -89,5 +111,8 @@ TEST_F(MemorySimTest, RingInstrumentFillsTheFieldsDownloadsItsRangeAndClears) {
   EXPECT_EQ(Count(line, "MC"), 1);
   Take();
 }
+
+INSTANTIATE_TEST_SUITE_P(RingModels, MemorySimTest, testing::ValuesIn(kRingModels),
+                         [](const testing::TestParamInfo<RingModel>& info) { return std::string(info.param.family); });
 
 }  // namespace memory_sim_guitest

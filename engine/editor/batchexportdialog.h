@@ -2,10 +2,10 @@
 #pragma once
 #include "engine/run/runresources.h"
 
-class cExportDialog : public cBatchFileDialogs {
+class cBatchExportDialog : public cBatchFileDialogs {
  public:
   bool AskExportPath(wxString& path) override;
 };
 
 // One serves every page: it keeps nothing.
-cExportDialog& ExportDialog();
+cBatchExportDialog& BatchExportDialog();

@@ -1,10 +1,10 @@
-#include "engine/editor/exportdialog.h"
+#include "engine/editor/batchexportdialog.h"
 
 #include <wx/filedlg.h>
 
 #include "engine/editor/chosenpath.h"
 
-bool cExportDialog::AskExportPath(wxString& path) {
+bool cBatchExportDialog::AskExportPath(wxString& path) {
   wxFileDialog dialog(nullptr, "Export Batch", wxString(), wxString(), "*.qvcb", wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
                       wxDefaultPosition, wxDefaultSize, "filedlg");
   if (dialog.ShowModal() != wxID_OK) return false;
@@ -12,7 +12,7 @@ bool cExportDialog::AskExportPath(wxString& path) {
   return true;
 }
 
-cExportDialog& ExportDialog() {
-  static cExportDialog dialog;
+cBatchExportDialog& BatchExportDialog() {
+  static cBatchExportDialog dialog;
   return dialog;
 }
