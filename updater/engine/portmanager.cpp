@@ -163,8 +163,8 @@ int PortManager::SendCommand(int port, int address, const std::string& command, 
   com->Write(BusRequestFrame(address, command));
   if (polls == 0) return kOk;
   std::string received;
-  for (int poll = 0; poll < polls; ++poll) {
-    Wait(pollMs);
+  cAnswerWait wait(polls);
+  while (wait.Next(*com)) {
     received += com->Read();
     if (received.empty() || received.back() != '\r') continue;
     if (received.size() < 5) return kBadAnswer;
@@ -222,8 +222,8 @@ int PortManager::ChangeAddress(int port, int oldAddress, int newAddress, int pol
   com->Write(head + TwoHex(Crc8Bytes(head)) + "\r");
   int result = kTimeout;
   std::string received;
-  for (int poll = 0; poll < polls; ++poll) {
-    Wait(pollMs);
+  cAnswerWait wait(polls);
+  while (wait.Next(*com)) {
     received += com->Read();
     if (received.empty() || received.back() != '\r') continue;
     if (received.size() == 5 && CheckDigitsMatch(received) && received.compare(0, 2, TwoHex(newAddress)) == 0)

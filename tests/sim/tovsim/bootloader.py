@@ -127,7 +127,12 @@ class FirmwareDevice(Instrument):
             return ""
         if not command.startswith("P") or len(command) < 5:
             return super().answer(command)
-        number, data = int(command[1:5], 16), bytes.fromhex(command[5:])
+        try:
+            number, data = int(command[1:5], 16), bytes.fromhex(command[5:])
+        except ValueError:
+            # A cut frame joined to the next can pass the line's check by chance: refused as a device would.
+            self.notes.append("REFUSED page not hex")
+            return "X"
         if number == 0x7fff or number == 0xffff:
             self.flash, self.page_count = {}, 0
             if number == 0xffff:

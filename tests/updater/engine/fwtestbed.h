@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,17 +119,23 @@ inline void InstallImages(const std::map<int, std::string>& overrides = {}) {
   fwupdate::InstallImages(set);
 }
 
-// Waits shortened: a poll keeps a few milliseconds so that the simulator can answer; the long waits of the
-// bootloader switch become 1 ms. Each wait asked for is counted by its length.
+// Waits shortened: a poll keeps a few milliseconds so that the simulator can answer (an answer that comes
+// ends the wait at once); the long waits of the bootloader switch become 1 ms. Each long wait asked for is
+// counted by its length.
 struct ShortWaits {
+  static constexpr std::chrono::microseconds poll{6000};
   std::map<int, int> asked;
   ShortWaits() {
+    fwupdate::SetPollLength(poll);
     fwupdate::SetSleeper([this](int ms) {
       ++asked[ms];
-      ::usleep(ms == fwupdate::PortManager::pollMs ? 6000 : 1000);
+      ::usleep(1000);
     });
   }
-  ~ShortWaits() { fwupdate::SetSleeper({}); }
+  ~ShortWaits() {
+    fwupdate::SetSleeper({});
+    fwupdate::SetPollLength({});
+  }
 };
 
 // One device of a page format with its image: the rows of the write tests.
