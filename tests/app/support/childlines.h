@@ -45,6 +45,7 @@ class cChildLines {
     close(child.out);
     child = {};
   }
+  int Pid() const { return child.pid; }
   bool Send(const std::string& line) {
     const std::string text = line + "\n";
     return write(child.in, text.data(), text.size()) == ssize_t(text.size());
