@@ -61,6 +61,7 @@ class FirmwareDevice(Instrument):
         self.info_page = ""
         self.notes = []
         self.blocks = {}
+        self._images = {}
         if self.in_bootloader:
             self._enter()
 
@@ -69,8 +70,11 @@ class FirmwareDevice(Instrument):
         return notes
 
     def _image_bytes(self, path):
-        with open(path, "rb") as f:
-            return f.read()
+        # Read once: a page of a long write must not cost a read of the whole image.
+        if path not in self._images:
+            with open(path, "rb") as f:
+                self._images[path] = f.read()
+        return self._images[path]
 
     def _enter(self):
         self.in_bootloader = True
