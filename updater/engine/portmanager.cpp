@@ -161,6 +161,7 @@ int PortManager::SendCommand(int port, int address, const std::string& command, 
   if (!com) return kNotOpen;
   DiscardWaiting(*com);
   com->Write(BusRequestFrame(address, command));
+  NoteFrameWritten(*com);
   if (polls == 0) return kOk;
   std::string received;
   cAnswerWait wait(polls);
@@ -220,6 +221,7 @@ int PortManager::ChangeAddress(int port, int oldAddress, int newAddress, int pol
   DiscardWaiting(*com);
   const std::string head = TwoHex(oldAddress) + "!" + TwoHex(newAddress);
   com->Write(head + TwoHex(Crc8Bytes(head)) + "\r");
+  NoteFrameWritten(*com);
   int result = kTimeout;
   std::string received;
   cAnswerWait wait(polls);

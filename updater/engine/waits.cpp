@@ -20,6 +20,11 @@ std::chrono::microseconds& PollLength() {
   return length;
 }
 
+cFarEndWatch*& FarEndWatch() {
+  static cFarEndWatch* watch = nullptr;
+  return watch;
+}
+
 std::function<void()>& YieldHook() {
   static std::function<void()> hook;
   return hook;
@@ -42,8 +47,15 @@ cAnswerWait::cAnswerWait(int polls) : deadline(std::chrono::steady_clock::now() 
 bool cAnswerWait::Next(cComPort& com) {
   const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
   if (left.count() <= 0) return false;
+  if (FarEndWatch() && FarEndWatch()->WillNotAnswer(com)) return false;
   com.WaitReadable(std::min(left, PollLength()));
   return true;
+}
+
+void SetFarEndWatch(cFarEndWatch* watch) { FarEndWatch() = watch; }
+
+void NoteFrameWritten(cComPort& com) {
+  if (FarEndWatch()) FarEndWatch()->FrameWritten(com);
 }
 
 void SetPollLength(std::chrono::microseconds length) { PollLength() = length.count() > 0 ? length : realPoll; }

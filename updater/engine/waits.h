@@ -27,6 +27,19 @@ class cAnswerWait {
 // The length of one poll; tests shorten it. Zero restores 25 ms.
 void SetPollLength(std::chrono::microseconds length);
 
+// What a test knows of the far end of a port: that it has taken every frame written so far and will answer
+// none of them, so that an answer wait may end at once instead of at its time. Without one every wait runs its
+// time.
+class cFarEndWatch {
+ public:
+  virtual ~cFarEndWatch() = default;
+  virtual void FrameWritten(cComPort& com) = 0;
+  virtual bool WillNotAnswer(cComPort& com) = 0;
+};
+void SetFarEndWatch(cFarEndWatch* watch);
+// Every frame written to a port is told to the watch.
+void NoteFrameWritten(cComPort& com);
+
 // Lets pending window events run once; nothing until the windows connect it.
 void YieldToEvents();
 void SetYieldHook(std::function<void()> hook);

@@ -108,26 +108,30 @@ TEST(UpdaterScan, BusPorts) {
   }
 }
 
-// Every probe goes out with its tries, and each try waits its whole poll budget before the next.
+// Every probe goes out with its tries; a try waits its whole poll budget when nothing answers at all (the
+// bench's early end of a wait is off for that).
 TEST(UpdaterScan, EmptyPortsYieldAndPoll) {
   fwtestbed::ShortWaits waits;
   fwtestbed::Bench bench({{"com1", std::vector<std::string>{}}}, "fwlines", false);
   ASSERT_TRUE(bench.Ready());
   int yields = 0;
   SetYieldHook([&] { ++yields; });
-  const auto polled = [](int tries, int polls, auto scan) {
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(scan());
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 2 * 33 * tries * polls * fwtestbed::ShortWaits::poll);
-  };
-  polled(2, 3, [] { return GetDevices().ScanBusPort(0); });
+  EXPECT_FALSE(GetDevices().ScanBusPort(0));
   EXPECT_EQ(yields, 10);  // before addresses 2, 8, 14, 20 and 26, in each of two passes
   EXPECT_EQ(bench.Log("RX ").size(), 2u * 33 * 2);
   yields = 0;
-  polled(3, 5, [] { return GetDevices().ScanSinglePort(0); });
+  EXPECT_FALSE(GetDevices().ScanSinglePort(0));
   EXPECT_EQ(yields, 14);  // before probes 2, 7, ..., 32, in each of two passes
   EXPECT_EQ(bench.Log("RX ").size(), 2u * 33 * 2 + 2 * 33 * 3);
   SetYieldHook({});
+  SetFarEndWatch(nullptr);
+  for (const bool quick : {true, false}) {
+    SCOPED_TRACE(quick ? "quick" : "normal");
+    std::string answer;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(GetPortManager().QueryVersion(0, 7, answer, quick), kTimeout);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, (quick ? 2 * 3 : 3 * 5) * fwtestbed::ShortWaits::poll);
+  }
 }
 
 TEST(UpdaterScan, DeviceAt255UpdatesNothing) {
