@@ -69,7 +69,8 @@ void WriteThroughRelay(benchmark::State& state, int baud, const Write& w) {
   fwtestbed::InstallImages();
   for (auto _ : state) {
     fwtestbed::Bench bench(
-        {{"com1", {fwtestbed::Device("d", w.address, w.code, 0x20, w.mcu, w.image, R"("in_bootloader": true)")}}});
+        {{"com1", {fwtestbed::Device("d", w.address, w.code, 0x20, w.mcu, w.image, R"("in_bootloader": true)")}}},
+        "fwlines", true, false);
     std::unique_ptr<PacedLine> line;
     if (baud > 0) {
       line = std::make_unique<PacedLine>(bench.Path("com1"), baud);
@@ -123,7 +124,8 @@ void BM_PorometerBlocksOverPty(benchmark::State& state) {
   for (auto _ : state) {
     fwtestbed::Bench bench({{"com1",
                              {fwtestbed::Device("d", 5, "05", 0xad, 12, "short_12_1",
-                                                R"("slots": [{"state": "02", "version": 1, "type": "09"}])")}}});
+                                                R"("slots": [{"state": "02", "version": 1, "type": "09"}])")}}},
+                           "fwlines", true, false);
     auto device = CreateDevice(0, "05V05ad");
     const auto start = std::chrono::steady_clock::now();
     if (!static_cast<cVell2Tov&>(*device).UpdatePorometerFirmware()) state.SkipWithError("the update failed");
@@ -136,7 +138,7 @@ BENCHMARK(BM_PorometerBlocksOverPty)->Iterations(1)->Unit(benchmark::kSecond);
 void BM_EmptyBusScan(benchmark::State& state) {
   qvtest::EnterTemporaryHome();
   for (auto _ : state) {
-    fwtestbed::Bench bench({{"com1", std::vector<std::string>{}}});
+    fwtestbed::Bench bench({{"com1", std::vector<std::string>{}}}, "fwlines", true, false);
     const auto start = std::chrono::steady_clock::now();
     GetDevices().ScanBusPort(0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -188,8 +188,10 @@ inline std::string Scripted(int address, const std::string& answers, const std::
 // a line that the simulator dropped answers nothing any more.
 class Bench : public fwupdate::cFarEndWatch {
  public:
+  // Without the watch the waits run as the program has them, and the simulator reports nothing per read (its
+  // log is not read while the program waits).
   explicit Bench(const std::vector<std::pair<std::string, std::vector<std::string>>>& lines,
-                 const std::string& file = "fwlines", bool quiet = true) {
+                 const std::string& file = "fwlines", bool quiet = true, bool watchFarEnd = true) {
     std::string json = "[";
     for (std::size_t i = 0; i < lines.size(); ++i) {
       json += (i ? ", " : "") + std::string(R"({"name": ")") + lines[i].first + R"(", "kind": "pty", "instruments": [)";
@@ -199,7 +201,8 @@ class Bench : public fwupdate::cFarEndWatch {
     json += "]";
     const std::string path = qvtest::TestHome() + "/" + file + ".json";
     std::ofstream(path) << json;
-    std::vector<std::string> args{"--sync", "--lines", path};
+    std::vector<std::string> args{"--lines", path};
+    if (watchFarEnd) args.insert(args.begin(), "--sync");
     if (quiet) args.insert(args.begin(), "--quiet");
     sim = std::make_unique<qvtest::SimProcess>(args);
     std::vector<std::string> nodes;
@@ -214,7 +217,7 @@ class Bench : public fwupdate::cFarEndWatch {
     fwupdate::GetDevices().Reset();
     fwupdate::GetDevices().AddProgressObserver(recorder);
     for (const auto& [name, where] : paths) lineAt[where] = name;
-    fwupdate::SetFarEndWatch(this);
+    if (watchFarEnd) fwupdate::SetFarEndWatch(this);
   }
   ~Bench() override {
     fwupdate::SetFarEndWatch(nullptr);
