@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 
 #include "core/tools/ipcsocketpath.h"
+#include "core/tools/traceline.h"
 #include "updater/mainframe.h"
 #include "updater/programtexts.h"
 #include "updater/updateframe.h"
@@ -13,10 +14,23 @@ namespace fwupdate {
 
 namespace {
 
+constexpr const char* kMainProgramRuns = "Please do not start the firmware-update program while Quorvantel is running";
+constexpr const char* kAnotherCopyRuns = "There is already an instance of TOV Firmware-Update running";
+
+void ShowStartUpProblem(const char* message) {
+  wxMessageDialog(nullptr, message, kProblemCaption, wxOK | wxICON_ERROR).ShowModal();
+}
+
+// A program that listens but does not answer in time (hanging, or stopped) still holds its ports: it counts as
+// running.
 bool ServiceRuns(const char* service, const char* message) {
   const wxString path = IpcSocketPath(service);
-  if (path.empty() || !IpcServiceAnswers(path)) return false;
-  wxMessageDialog(nullptr, message, kProblemCaption, wxOK | wxICON_ERROR).ShowModal();
+  if (path.empty()) return false;
+  const IpcProbeResult found = ProbeIpcService(path, kStartUpProbeBound);
+  if (found == IpcProbeResult::nobody) return false;
+  if (found == IpcProbeResult::noAnswer)
+    WriteTraceLine(path.utf8_string() + " listens but did not answer in time: taken for a running program");
+  ShowStartUpProblem(message);
   return true;
 }
 
@@ -24,13 +38,18 @@ bool ServiceRuns(const char* service, const char* message) {
 
 bool AnotherProgramRuns() {
   wxLogNull quiet;
-  return ServiceRuns(kMainProgramService, "Please do not start the firmware-update program while Quorvantel is running") ||
-         ServiceRuns(kOwnService, "There is already an instance of TOV Firmware-Update running");
+  return ServiceRuns(kMainProgramService, kMainProgramRuns) || ServiceRuns(kOwnService, kAnotherCopyRuns);
+}
+
+bool TakeInstanceLock(cInstanceLock& lock) {
+  if (lock.Take()) return true;
+  ShowStartUpProblem(kAnotherCopyRuns);
+  return false;
 }
 
 bool cApp::OnInit() {
   wxInitAllImageHandlers();
-  if (AnotherProgramRuns()) return false;
+  if (AnotherProgramRuns() || !TakeInstanceLock(lock)) return false;
   SetAppName(kApplicationName);
   auto expert = new cMainFrame();
   expert->Hide();

@@ -4,6 +4,9 @@
 #include "comm/ports/netcomport.h"
 #include "comm/ports/uartcomport.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace {
 
 cComPort::TransportFactory& Factory() {
@@ -38,6 +41,19 @@ std::string cComPort::Read() {
   if (!transport) return {};
   transport->Flush();
   return transport->Read();
+}
+
+void cComPort::WaitReadable(std::chrono::microseconds timeout) {
+  if (transport) {
+    transport->WaitReadable(timeout);
+    return;
+  }
+  std::this_thread::sleep_for(timeout);
+}
+
+void cPhysicalComPort::WaitReadable(std::chrono::microseconds timeout) {
+  constexpr std::chrono::microseconds tick{1000};
+  std::this_thread::sleep_for(std::min(timeout, tick));
 }
 
 void cComPort::Write(const std::string& bytes) {

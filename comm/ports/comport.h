@@ -2,6 +2,7 @@
 #pragma once
 #include "comm/ports/physicalcomport.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,8 @@ class cComPort {
   bool Open(int index);
   // Pushes on what earlier writes left, then returns every byte that has arrived.
   std::string Read();
+  // Until bytes may be read or the time is up; the whole time without a transport.
+  void WaitReadable(std::chrono::microseconds timeout);
   void Write(const std::string& bytes);
   void Flush();
   void SetBaudRate(std::uint32_t baud);

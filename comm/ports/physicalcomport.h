@@ -1,5 +1,6 @@
 // The abstract transport of one port index: a serial line, an FTDI USB adapter or a TCP connection.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +15,9 @@ class cPhysicalComPort {
   virtual void SetBaudRate(std::uint32_t baud) = 0;
   // Every byte that has arrived, empty when none; never waits.
   virtual std::string Read() = 0;
+  // Blocks until bytes may be read or the time is up, whichever comes first. A stream that cannot tell
+  // sleeps a short tick, so that its owner reads soon after the bytes arrive without spinning.
+  virtual void WaitReadable(std::chrono::microseconds timeout);
   // Never waits: what the system does not take now is kept and written first by the next Write or Flush.
   virtual void Write(const std::string& bytes) = 0;
   // Pushes the kept tail of earlier writes on; the owner calls it on every tick.

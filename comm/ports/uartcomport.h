@@ -17,6 +17,8 @@ class cUartComPort : public cPhysicalComPort {
   // Even parity with parity checking on, every other setting kept; a refusal closes the line as above.
   void SetEvenParity();
   std::string Read() override;
+  // Waits on the line itself, so that an answer is read the moment it is complete.
+  void WaitReadable(std::chrono::microseconds timeout) override;
   void Write(const std::string& bytes) override;
   void Flush() override;
   std::size_t PendingWrite() const override;

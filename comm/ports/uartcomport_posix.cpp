@@ -5,11 +5,14 @@
 #include "comm/ports/serialnodes.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 
 struct cUartComPort::Line {
   int fd = -1;
@@ -79,6 +82,20 @@ void cUartComPort::SetEvenParity() {
 std::string cUartComPort::Read() {
   if (line->fd < 0) return {};
   return DrainChunks([fd = line->fd](char* buffer, std::size_t size) -> long { return ::read(fd, buffer, size); });
+}
+
+void cUartComPort::WaitReadable(std::chrono::microseconds timeout) {
+  // Bytes still to be written must not wait for the reader: they are pushed on at least every millisecond.
+  if (PendingWrite() > 0) timeout = std::min(timeout, std::chrono::microseconds{1000});
+  if (line->fd < 0) {
+    std::this_thread::sleep_for(timeout);
+    return;
+  }
+  pollfd watched{line->fd, POLLIN, 0};
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+  const int ready = ::poll(&watched, 1, static_cast<int>(ms));
+  // A line whose far end hung up stays "ready" without bytes: sleep instead of spinning on it.
+  if (ready > 0 && (watched.revents & POLLIN) == 0) std::this_thread::sleep_for(timeout);
 }
 
 void cUartComPort::Write(const std::string& bytes) {

@@ -1,5 +1,7 @@
 // Where the local IPC service of a name listens: a Unix-domain socket that only the user may reach.
 #pragma once
+#include <chrono>
+
 #include <wx/string.h>
 
 // The user's runtime folder, where the program's local services and its single-instance lock live:
@@ -27,3 +29,14 @@ bool IsPrivateFolder(const wxString& path);
 // nobody listens at counts as nobody running, and so does a server that has not answered within
 // kIpcPeerWaitMs (a stopped instance).
 bool IpcServiceAnswers(const wxString& socketPath);
+
+// What a bounded probe found at a socket.
+enum class IpcProbeResult {
+  nobody,    // no socket, nobody listening, or the conversation refused by a closed connection
+  answers,   // a server of the protocol answered the conversation on "App"
+  noAnswer,  // something listens but did not answer in time: a program that hangs or is stopped
+};
+
+// The probe of IpcServiceAnswers that waits at most the bound for the answer. Speaks the window library's IPC
+// protocol itself over the socket, so that the wait has an end; sends no transaction.
+IpcProbeResult ProbeIpcService(const wxString& socketPath, std::chrono::milliseconds bound);

@@ -127,6 +127,18 @@ class BootloaderTest(unittest.TestCase):
         refusing, image = self.device(1, in_bootloader=True, refuse_page=3)
         self.assertEqual([refusing.answer(c) for c in program_order(1, image)[:4]], ["P", "P", "P", "X"])
 
+    def test_half_frame_is_refused(self):
+        dev, image = self.device(1, in_bootloader=True)
+        commands = program_order(1, image)
+        self.assertEqual(dev.answer(commands[0]), "P")
+        cut = commands[1][:70] + "\x1b" + commands[2][5:]   # a cut page joined to the next
+        for damaged in (cut, "Pzz01" + commands[1][5:], commands[1][:-1]):
+            with self.subTest(damaged[:12]):
+                self.assertEqual(dev.answer(damaged), "X")
+        self.assertEqual([dev.answer(c) for c in commands[1:-1]], ["P"] * (len(commands) - 2), "and it goes on")
+        dev.answer("E")
+        self.assertEqual(dev.take_notes()[-1], "FLASH ok 3 pages")
+
     def test_porometer_slots(self):
         path, image = write_image(self.folder, "poro.bin", 12, 1)
         blocks = [image[32 + 64 * i:32 + 64 * (i + 1)] for i in range((len(image) - 32) // 64)]

@@ -6,6 +6,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
 
@@ -14,6 +17,7 @@
 #include "tests/ui/support/modaltest.h"
 #include "tests/updater/windowtestbed.h"
 #include "updater/app.h"
+#include "updater/instancelock.h"
 #include "updater/mainframe.h"
 #include "updater/programtexts.h"
 
@@ -97,6 +101,67 @@ TEST(UpdaterStartup, OwnServiceIsAPrivateSocket) {
   EXPECT_EQ(probe.NextLine(), "connected");
   ASSERT_TRUE(probe.Send("quit"));
   probe.Stop();
+}
+
+// A main program that listens but does not answer (stopped, or hanging) is waited for a bounded time only,
+// and counts as running.
+TEST(UpdaterStartup, SilentMainProgramCountsAsRunning) {
+  const std::string message = "Please do not start the firmware-update program while Quorvantel is running";
+  for (const bool stopped : {true, false}) {
+    SCOPED_TRACE(stopped ? "main program stopped" : "a socket that never answers");
+    windowtestbed::cPrivateRuntime runtime;
+    qvtest::cChildLines standIn;
+    int listener = -1;
+    if (stopped) {
+      ASSERT_TRUE(standIn.Start({QV_IPC_CLIENT, "--serve", runtime.Socket(kMainProgramService)}));
+      ASSERT_EQ(standIn.NextLine(), "serving");
+      ASSERT_EQ(kill(standIn.Pid(), SIGSTOP), 0);
+    } else {
+      listener = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", runtime.Socket(kMainProgramService).c_str());
+      ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+      ASSERT_EQ(listen(listener, 4), 0);
+    }
+    std::string shown;
+    qvtest::cModalScript script;
+    script.Then([&](wxDialog& dialog) {
+      shown = dynamic_cast<wxMessageDialogBase&>(dialog).GetMessage().utf8_string();
+      return wxID_OK;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(AnotherProgramRuns());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4 * kStartUpProbeBound);
+    EXPECT_EQ(shown, message);
+    if (stopped) kill(standIn.Pid(), SIGCONT);
+    if (listener >= 0) close(listener);
+  }
+}
+
+// The lock of the update program's own: a second holder is refused with the second copy's message, and the
+// lock is free again once its holder ends.
+TEST(UpdaterStartup, OneLockOfTheProgramsOwn) {
+  windowtestbed::cPrivateRuntime runtime;
+  std::vector<std::string> shown;
+  qvtest::cModalScript script;
+  script.Then([&](wxDialog& dialog) {
+    shown.push_back(dynamic_cast<wxMessageDialogBase&>(dialog).GetMessage().utf8_string());
+    return wxID_OK;
+  });
+  {
+    cInstanceLock first;
+    ASSERT_TRUE(TakeInstanceLock(first));
+    cInstanceLock second;
+    EXPECT_FALSE(TakeInstanceLock(second));
+    EXPECT_EQ(shown, std::vector<std::string>{"There is already an instance of TOV Firmware-Update running"});
+    struct stat info {};
+    ASSERT_EQ(lstat(cInstanceLock::Path().fn_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
+  cInstanceLock after;
+  EXPECT_TRUE(after.Take());
+  EXPECT_EQ(shown.size(), 1u);
 }
 
 }  // namespace startup_guitest

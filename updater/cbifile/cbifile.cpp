@@ -8,13 +8,21 @@ std::uint32_t ReadU32BE(const std::uint8_t* bytes) {
   return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
 }
 
+bool FirmwareImage::HasHeaderMarks() const { return length >= HeaderSize() && data[0] == 'F' && data[1] == 'W'; }
+
 bool FirmwareImage::IsValid() const {
-  if (length < HeaderSize()) return false;
-  if (data[0] != 'F' || data[1] != 'W') return false;
+  if (!HasHeaderMarks()) return false;
   if (GetKind() != kind512) return false;
   if (!HasFormatByte()) return false;
   if (data[13] != 0xFF || data[14] != 0xFF || data[15] != 0xFF) return false;
   return (length - HeaderSize()) % GetBlockSize() == 0;
+}
+
+bool FirmwareImage::IsComplete(int kind) const {
+  if (kind != kind512 && kind != kind64) return false;
+  if (!HasHeaderMarks() || GetKind() != kind || !HasFormatByte()) return false;
+  const int payload = length - HeaderSize();
+  return payload > 0 && payload % GetBlockSize() == 0;
 }
 
 int FirmwareImage::GetBlockSize() const {
@@ -25,6 +33,7 @@ int FirmwareImage::GetBlockSize() const {
 }
 
 int FirmwareImage::GetBlockCount() const {
+  if (length < HeaderSize()) return 0;
   const int size = GetBlockSize();
   return size > 0 ? (length - HeaderSize()) / size : 0;
 }
@@ -34,6 +43,7 @@ void FirmwareImage::CheckKind() const {
 }
 
 std::string FirmwareImage::GetBlock(int index) const {
+  if (index < 0 || index >= GetBlockCount()) return {};
   const int size = GetBlockSize();
   return std::string(reinterpret_cast<const char*>(data) + HeaderSize() + index * size, size);
 }

@@ -37,6 +37,11 @@ bool cDevice::UpdateFirmware() {
     list.OnWarning(refused + " - DevType not correct");
     return false;
   }
+  // Checked before the device is switched: an image that does not fill whole pages is never begun.
+  if (!ImageFillsPages()) {
+    list.OnWarning(refused + " - firmwarelength not correct");
+    return false;
+  }
   if (version >= ImageVersion()) {
     list.OnMessage(Describe() + ": Firmware update not necessary");
     return true;
@@ -58,14 +63,18 @@ bool cDevice::UpdateFirmware() {
       }
     }
   }
-  // A device left in its bootloader is not updated, whatever the write did.
-  bool updated = written;
+  // Updated means the device runs the image: found again at its own address with the image's version.
+  bool updated = false;
   if (written) {
     if (!LeaveBootloader()) {
-      list.OnError(Describe() + ": could not leave bootloader");
-      updated = false;
-    } else if (AfterUpdate(oldVersion)) {
-      list.OnMessage(Describe() + ": Firmwareupdate succeeded");
+      list.OnError(Describe() + (lostAfterLeaving ? ": not found again at its own address after leaving the bootloader"
+                                                  : ": could not leave bootloader"));
+    } else if (version != ImageVersion()) {
+      list.OnError(Describe() + ": Firmwareupdate failed, the device runs version " +
+                   FormatFixedPoint(version, 0, false) + " instead of " + FormatFixedPoint(ImageVersion(), 0, false));
+    } else {
+      updated = true;
+      if (AfterUpdate(oldVersion)) list.OnMessage(Describe() + ": Firmwareupdate succeeded");
     }
   }
   list.OnEnd();
@@ -87,14 +96,28 @@ bool cDevice::EnterBootloader() {
   PortManager& ports = GetPortManager();
   std::string answer;
   bool answered = false;
-  for (int attempt = 0; attempt < switchTries && !answered; ++attempt) {
+  bool switched = false;
+  for (int attempt = 0; attempt < switchTries && !switched; ++attempt) {
     Wait(500);
     std::string ignored;
     ports.SendCommand(port, address, GetBootloaderCommand(), ignored, 10);
     Wait(7500);
-    answered = ports.QueryVersion(port, BootAddress(), answer, false) == kOk;
+    std::string reply;
+    if (ports.QueryVersion(port, BootAddress(), reply, false) != kOk) continue;
+    answer = reply;
+    answered = true;
+    // Kinds 12 and 14 answer at the own address in both states: the firmware's own answer there means that
+    // the switch command was lost, and it is sent again.
+    switched = BootAddress() != address || DetectMode(reply) != Normal;
   }
   if (!answered) return false;
+  // Another device left in its bootloader answers at 255 as well; its flash must never take this image.
+  if (DetectMode(answer) == Bootloader && DeviceTypeFromId(answer.substr(3, 2)) != type) {
+    list.OnError(Describe() + ": the bootloader at address " + FormatFixedPoint(BootAddress(), 0, false) +
+                 " belongs to another device (" + GetTypeName(DeviceTypeFromId(answer.substr(3, 2))) +
+                 "), nothing written");
+    return false;
+  }
   switch (DetectMode(answer)) {
     case Bootloader: mode = Bootloader; return true;
     case UncryptedBootloader: {
@@ -117,24 +140,51 @@ bool cDevice::LeaveBootloader() {
   cDevices& list = GetDevices();
   PortManager& ports = GetPortManager();
   list.OnStatus("");
+  lostAfterLeaving = false;
   bool left = false;
-  for (int attempt = 0; attempt < switchTries && !left; ++attempt) {
+  for (int attempt = 0; attempt < switchTries && !left && !lostAfterLeaving; ++attempt) {
     std::string ignored;
     ports.SendCommand(port, BootAddress(), "E", ignored, 10);
     std::string answer;
     if (address >= 0 && address <= 32) {
       if (ports.QueryVersion(port, address, answer, false) == kOk && DetectMode(answer) == Normal) {
-        version = ParseHexUnsigned(wxString::FromAscii(answer.substr(5, 2).c_str()));
+        version = HexField(answer, 5, 2);
         mode = Normal;
         left = true;
       }
     } else if (ports.QueryVersion(port, 255, answer, false) == kTimeout) {
-      version = ImageVersion();
-      left = true;
+      // Silence at 255 says only that nothing answers there (a cut cable is silent too): the device is back
+      // once it answers at its own address.
+      left = FindAtOwnAddress();
+      lostAfterLeaving = !left;
     }
   }
   if (left) list.OnProgress(100, "firmwareupdate mode left");
   return left;
+}
+
+// The addresses a device of this type may have on the port, the logger's 0 first; addresses of other listed
+// devices are left out. An answer with the image's version wins over an earlier one with another version.
+bool cDevice::FindAtOwnAddress() {
+  PortManager& ports = GetPortManager();
+  int foundAddress = -1;
+  int foundVersion = -1;
+  for (int candidate = 0; candidate <= 31; ++candidate) {
+    if (GetDevices().HasDevice(port, candidate)) continue;
+    std::string answer;
+    if (ports.QueryVersion(port, candidate, answer, true) != kOk || DetectMode(answer) != Normal) continue;
+    if (DeviceTypeFromId(answer.substr(3, 2)) != type) continue;
+    if (foundAddress < 0 || HexField(answer, 5, 2) == ImageVersion()) {
+      foundAddress = candidate;
+      foundVersion = HexField(answer, 5, 2);
+    }
+    if (foundVersion == ImageVersion()) break;
+  }
+  if (foundAddress < 0) return false;
+  address = foundAddress;
+  version = foundVersion;
+  mode = Normal;
+  return true;
 }
 
 bool cDevice::AfterUpdate(int) { return true; }

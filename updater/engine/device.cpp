@@ -52,13 +52,13 @@ constexpr cIdRow idOrder[] = {
     // clang-format on
 };
 
-int HexField(const std::string& text, std::size_t at, std::size_t count) {
-  return ParseHexUnsigned(wxString::FromAscii(text.substr(at, count).c_str()));
-}
-
 cImage ImageOf(int type) { return EmbeddedImage(type); }
 
 }  // namespace
+
+int HexField(const std::string& text, std::size_t at, std::size_t count) {
+  return text.size() >= at + count ? ParseHexUnsigned(wxString::FromAscii(text.substr(at, count).c_str())) : -1;
+}
 
 const cModelRow* ModelRow(int type) {
   for (const auto& row : modelRows)

@@ -19,6 +19,8 @@ struct cModelRow {
 };
 
 const cModelRow* ModelRow(int type);
+// The hex digits of an answer at a position as a number; -1 when the answer is too short.
+int HexField(const std::string& text, std::size_t at, std::size_t count);
 wxString GetTypeName(int type);
 int DeviceTypeFromId(const std::string& id);
 bool IsVersionListed(int type);
@@ -52,6 +54,8 @@ class cDevice {
   // The address at which the bootloader answers: the own one for kinds 12 and 14, else 255.
   int BootAddress() const;
   bool HasImage() const;
+  // The image holds one page at least after its head, and whole pages of the device's kind.
+  bool ImageFillsPages() const;
   int ImageMcuKind() const;
   int ImageDeviceType() const;
   int ImageVersion() const;
@@ -63,6 +67,8 @@ class cDevice {
   void ReportResult(int result) const;
 
   bool EnterBootloader();
+  // Back in the firmware at the own address; a device whose bootloader answered at 255 is looked for at the
+  // addresses it may have and takes the one where it answers.
   bool LeaveBootloader();
   bool ChangeAddress(int newAddress);
   bool WriteFactorySettings();
@@ -89,6 +95,9 @@ class cDevice {
   int mcuKind = 0;
 
  private:
+  bool FindAtOwnAddress();
+  // The last LeaveBootloader ended the bootloader but found the device nowhere.
+  bool lostAfterLeaving = false;
   bool detailsRead = false;
   wxString comment, model, modelNumber, serialNumber;
   const std::uint8_t* image;

@@ -248,12 +248,9 @@ bool cDevices::UpdateBootloaderDevice(int port, const std::string& answer) {
   OnMessage("Found device in firmwareupdate mode. Update firmware for that device");
   device->SetMode(Bootloader);
   device->SetVersion(-1);
-  // The update counts only when it wrote the image and left the bootloader; kinds 12 and 14 never answer at
-  // 255, so the silence there proves something only for kinds 1 and 2.
-  if (!device->UpdateFirmware()) return false;
-  if (device->BootAddress() != 255) return true;
-  std::string reply;
-  return GetPortManager().QueryVersion(port, 255, reply, false) == kTimeout;
+  // The update counts only when the device runs the image again at its own address: silence at 255 is not
+  // enough, a cut line is silent too.
+  return device->UpdateFirmware();
 }
 
 void cDevices::UpdateAll() {
@@ -267,11 +264,34 @@ void cDevices::UpdateAll() {
     }
   }
   wxString failures;
+  // Devices whose bootloader stayed at 255: while one still answers there, no other device of its port may be
+  // switched, or two bootloaders would take the same pages.
+  std::vector<const cDevice*> leftAt255;
   for (const auto& device : devices) {
     OnStatus("");
-    if (!device->UpdateFirmware()) failures += "Firmwareupdate of device " + device->Describe() + " failed\n";
+    if (const cDevice* waiting = device->BootAddress() == 255 ? WaitingAt255(device->Port(), leftAt255) : nullptr) {
+      OnError(device->Describe() + ": not updated while " + waiting->Describe() +
+              " waits in its bootloader at address 255");
+      failures += "Firmwareupdate of device " + device->Describe() + " failed\n";
+      continue;
+    }
+    if (device->UpdateFirmware()) continue;
+    failures += "Firmwareupdate of device " + device->Describe() + " failed\n";
+    if (device->Mode() == Bootloader && device->BootAddress() == 255) {
+      leftAt255.push_back(device.get());
+      failures += device->Describe() + " was left in its bootloader at address 255\n";
+    }
   }
   if (!devices.empty()) OnMessage(failures.empty() ? wxString("Firmware of all devices updated") : failures);
+}
+
+const cDevice* cDevices::WaitingAt255(int port, const std::vector<const cDevice*>& leftAt255) const {
+  for (const cDevice* left : leftAt255) {
+    if (left->Port() != port) continue;
+    std::string answer;
+    if (GetPortManager().QueryVersion(port, 255, answer, true) != kTimeout) return left;
+  }
+  return nullptr;
 }
 
 cDevices& GetDevices() {

@@ -74,6 +74,8 @@ class cDevices : public cObserver {
 
  private:
   void YieldStep();
+  // The first of the devices left at 255 on the port while something still answers there; none otherwise.
+  const cDevice* WaitingAt255(int port, const std::vector<const cDevice*>& leftAt255) const;
 
   std::vector<std::unique_ptr<cDevice>> devices;
   std::vector<cObserver*> observers;

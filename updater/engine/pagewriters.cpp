@@ -50,7 +50,29 @@ class cWriteProgress {
   double step;
 };
 
+// Where the pages begin in the image and how long they are, by kind; 0 for a kind without a writer.
+struct cPageFormat {
+  int first;
+  int size;
+};
+cPageFormat PageFormat(int kind) {
+  switch (kind) {
+    case 1: return {16, 128};
+    case 2: return {16, 256};
+    case 12:
+    case 14: return {32, 128};
+    default: return {0, 0};
+  }
+}
+
 }  // namespace
+
+bool cDevice::ImageFillsPages() const {
+  const cPageFormat format = PageFormat(mcuKind);
+  const auto length = static_cast<long>(ImageLength());
+  return format.size > 0 && ImageBytes() != nullptr && length > format.first &&
+         (length - format.first) % format.size == 0;
+}
 
 // What every write begins with: the length check, the first step of the bar and the erase or init command with
 // its retries. The page count, or -1 when the write cannot go on.

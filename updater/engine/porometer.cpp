@@ -1,14 +1,18 @@
 // The porometer sub-modules of the VELL-TOV-II: after the device itself, every porometer that runs an older
 // firmware or sits in its own bootloader gets the block image, relayed by the device.
-#include "updater/engine/device.h"
+#include "updater/engine/porometer.h"
 
 #include "core/tools/hexformat.h"
 #include "core/tools/hexparse.h"
 #include "updater/cbifile/cbifile.h"
+#include "updater/engine/device.h"
 #include "updater/engine/devicelist.h"
 #include "updater/engine/firmwareimages.h"
 #include "updater/engine/portmanager.h"
 #include "updater/engine/waits.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace fwupdate {
 namespace {
@@ -34,6 +38,20 @@ int HexValue(const std::string& digits) { return ParseHexUnsigned(wxString::From
 
 }  // namespace
 
+bool IsPorometerImage(const cImage& image) {
+  const FirmwareImage reader(image.data, static_cast<int>(std::min<std::uint32_t>(image.length, INT32_MAX)));
+  return reader.IsComplete(FirmwareImage::kind64);
+}
+
+std::string PorometerInitCommand(const FirmwareImage& image, int slot) {
+  const std::string init(reinterpret_cast<const char*>(image.GetInitBlock()), 16);
+  return "QPP" + ByteToHexRaw(slot) + "ffff" + BytesToHexRaw(init);
+}
+
+std::string PorometerBlockCommand(const FirmwareImage& image, int slot, int block) {
+  return "QPP" + ByteToHexRaw(slot) + WordToHexRaw(block) + BytesToHexRaw(image.GetBlock(block));
+}
+
 bool cVell2Tov::UpdateFirmware() {
   if (!cBusTovPP::UpdateFirmware()) return false;
   return UpdatePorometerFirmware();
@@ -50,6 +68,11 @@ bool cVell2Tov::UpdatePorometerFirmware() {
     const int slots = HexValue(Field(answer, 10));
     if (slots > 0 && stored.length == 0) {
       error = "Firmware not included in firmware update software";
+      return false;
+    }
+    // Checked before any module is switched: a module left in its bootloader by a bad image stays there.
+    if (slots > 0 && !IsPorometerImage(stored)) {
+      error = "Firmware problems";
       return false;
     }
     for (int slot = 0; slot < slots; ++slot) {
@@ -72,14 +95,12 @@ bool cVell2Tov::UpdatePorometerFirmware() {
       if (!Relay(*this, "QX00", commandPolls, answer, error)) return false;
       if (!inBootloader && !Relay(*this, "QB" + number, commandPolls, answer, error)) return false;
       Wait(500);
-      const std::string init(reinterpret_cast<const char*>(image.GetInitBlock()), 16);
-      if (!Relay(*this, "QPP" + number + "ffff" + BytesToHexRaw(init), commandPolls, answer, error)) return false;
+      if (!Relay(*this, PorometerInitCommand(image, slot), commandPolls, answer, error)) return false;
       const int blocks = image.GetBlockCount();
       for (int block = 0; block < blocks; ++block) {
         const int percent = block * 100 / blocks;
         list.OnProgress(percent, wxString::Format("Porometer Update (%d%%)", percent));
-        const std::string command = "QPP" + number + WordToHexRaw(block) + BytesToHexRaw(image.GetBlock(block));
-        if (!Relay(*this, command, blockPolls, answer, error)) return false;
+        if (!Relay(*this, PorometerBlockCommand(image, slot, block), blockPolls, answer, error)) return false;
         if (Field(answer, 3) != "00") {
           error = "Memory error";
           return false;

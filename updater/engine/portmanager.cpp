@@ -161,10 +161,11 @@ int PortManager::SendCommand(int port, int address, const std::string& command, 
   if (!com) return kNotOpen;
   DiscardWaiting(*com);
   com->Write(BusRequestFrame(address, command));
+  NoteFrameWritten(*com);
   if (polls == 0) return kOk;
   std::string received;
-  for (int poll = 0; poll < polls; ++poll) {
-    Wait(pollMs);
+  cAnswerWait wait(polls);
+  while (wait.Next(*com)) {
     received += com->Read();
     if (received.empty() || received.back() != '\r') continue;
     if (received.size() < 5) return kBadAnswer;
@@ -220,10 +221,11 @@ int PortManager::ChangeAddress(int port, int oldAddress, int newAddress, int pol
   DiscardWaiting(*com);
   const std::string head = TwoHex(oldAddress) + "!" + TwoHex(newAddress);
   com->Write(head + TwoHex(Crc8Bytes(head)) + "\r");
+  NoteFrameWritten(*com);
   int result = kTimeout;
   std::string received;
-  for (int poll = 0; poll < polls; ++poll) {
-    Wait(pollMs);
+  cAnswerWait wait(polls);
+  while (wait.Next(*com)) {
     received += com->Read();
     if (received.empty() || received.back() != '\r') continue;
     if (received.size() == 5 && CheckDigitsMatch(received) && received.compare(0, 2, TwoHex(newAddress)) == 0)

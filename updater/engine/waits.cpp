@@ -1,7 +1,9 @@
 #include "updater/engine/waits.h"
 
-#include <chrono>
+#include <algorithm>
 #include <thread>
+
+#include "comm/ports/comport.h"
 
 namespace fwupdate {
 namespace {
@@ -9,6 +11,18 @@ namespace {
 std::function<void(int)>& Sleeper() {
   static std::function<void(int)> sleeper;
   return sleeper;
+}
+
+constexpr std::chrono::microseconds realPoll{25000};
+
+std::chrono::microseconds& PollLength() {
+  static std::chrono::microseconds length = realPoll;
+  return length;
+}
+
+cFarEndWatch*& FarEndWatch() {
+  static cFarEndWatch* watch = nullptr;
+  return watch;
 }
 
 std::function<void()>& YieldHook() {
@@ -27,6 +41,24 @@ void Wait(int ms) {
 }
 
 void SetSleeper(std::function<void(int ms)> sleeper) { Sleeper() = std::move(sleeper); }
+
+cAnswerWait::cAnswerWait(int polls) : deadline(std::chrono::steady_clock::now() + polls * PollLength()) {}
+
+bool cAnswerWait::Next(cComPort& com) {
+  const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return false;
+  if (FarEndWatch() && FarEndWatch()->WillNotAnswer(com)) return false;
+  com.WaitReadable(std::min(left, PollLength()));
+  return true;
+}
+
+void SetFarEndWatch(cFarEndWatch* watch) { FarEndWatch() = watch; }
+
+void NoteFrameWritten(cComPort& com) {
+  if (FarEndWatch()) FarEndWatch()->FrameWritten(com);
+}
+
+void SetPollLength(std::chrono::microseconds length) { PollLength() = length.count() > 0 ? length : realPoll; }
 
 void YieldToEvents() {
   if (YieldHook()) YieldHook()();

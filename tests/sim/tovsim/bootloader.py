@@ -61,6 +61,7 @@ class FirmwareDevice(Instrument):
         self.info_page = ""
         self.notes = []
         self.blocks = {}
+        self._images = {}
         if self.in_bootloader:
             self._enter()
 
@@ -69,8 +70,11 @@ class FirmwareDevice(Instrument):
         return notes
 
     def _image_bytes(self, path):
-        with open(path, "rb") as f:
-            return f.read()
+        # Read once: a page of a long write must not cost a read of the whole image.
+        if path not in self._images:
+            with open(path, "rb") as f:
+                self._images[path] = f.read()
+        return self._images[path]
 
     def _enter(self):
         self.in_bootloader = True
@@ -127,7 +131,12 @@ class FirmwareDevice(Instrument):
             return ""
         if not command.startswith("P") or len(command) < 5:
             return super().answer(command)
-        number, data = int(command[1:5], 16), bytes.fromhex(command[5:])
+        try:
+            number, data = int(command[1:5], 16), bytes.fromhex(command[5:])
+        except ValueError:
+            # A cut frame joined to the next can pass the line's check by chance: refused as a device would.
+            self.notes.append("REFUSED page not hex")
+            return "X"
         if number == 0x7fff or number == 0xffff:
             self.flash, self.page_count = {}, 0
             if number == 0xffff:

@@ -72,4 +72,34 @@ TEST(UpdaterBlockImage, LastPorometerBlockEndsAtTheImageEnd) {
   EXPECT_EQ(image.GetBlock(0), std::string(file.begin() + 32, file.begin() + 96));
 }
 
+// Images cut short: every reader stays inside the bytes it was given (the sanitizer build sees a step
+// outside), and a cut image is never complete.
+TEST(UpdaterBlockImage, ShortImagesReadNothingBeyondTheirEnd) {
+  const struct {
+    const char* name;
+    std::size_t length;
+    int version;
+  } rows[] = {{"FW", 2, -1}, {"twenty bytes", 20, 18}, {"header less one", 31, 18}, {"nothing", 0, -1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto full = Header(0x82, 32 + 64);
+    // A copy of exactly the length, so that a read past it leaves the allocation.
+    const std::vector<std::uint8_t> bytes(full.begin(), full.begin() + static_cast<long>(row.length));
+    const FirmwareImage image(bytes.empty() ? nullptr : bytes.data(), int(bytes.size()));
+    EXPECT_EQ(image.GetVersion(), row.version);
+    EXPECT_EQ(image.GetInitBlock(), nullptr);
+    EXPECT_EQ(image.GetBlockCount(), 0);
+    EXPECT_EQ(image.GetBlock(0), "");
+    EXPECT_EQ(image.GetLong8(), row.length >= 12 ? 0xdeadbeefu : 0u);
+    EXPECT_FALSE(image.IsValid());
+    EXPECT_FALSE(image.IsComplete(FirmwareImage::kind64));
+  }
+  const auto whole = Header(0x82, 32 + 2 * 64);
+  const FirmwareImage image(whole.data(), int(whole.size()));
+  EXPECT_TRUE(image.IsComplete(FirmwareImage::kind64));
+  EXPECT_FALSE(image.IsComplete(FirmwareImage::kind512));
+  EXPECT_EQ(image.GetBlock(2), "");
+  EXPECT_EQ(image.GetBlock(-1), "");
+}
+
 }  // namespace cbifile_test

@@ -205,17 +205,23 @@ TEST(UpdaterWrite, ChecksAndFailuresOfOneDevice) {
   }
 }
 
-TEST(UpdaterWrite, LengthErrorComesOncePerAttempt) {
+// An image that does not fill whole pages is refused before the device is switched; the writer, called on its
+// own, still checks the length itself.
+TEST(UpdaterWrite, LengthErrorStopsBeforeTheSwitch) {
   fwtestbed::ShortWaits waits;
   std::vector<std::uint8_t> shortened = fwtestbed::ImageBytes("short_12_1");
   shortened.resize(16 + 128);
   InstallImages({{15, {shortened.data(), static_cast<std::uint32_t>(shortened.size())}}});
-  fwtestbed::Bench bench({{"com1", {fwtestbed::Device("d", 17, "05", 0x20, 12, "short_12_1")}}});
+  fwtestbed::Bench bench({{"com1", {fwtestbed::Device("d", 17, "05", 0x20, 12, "short_12_1")}}}, "fwlines", false);
   ASSERT_TRUE(bench.Ready());
-  EXPECT_FALSE(CreateDevice(0, "11V0520")->cDevice::UpdateFirmware());
-  EXPECT_EQ(bench.recorder.CountOf("E VELL-TOV-II (COM1, Adr: 17): cannot update firmware, firmwarelength not correct"),
-            3);
-  EXPECT_TRUE(bench.Log("FLASH").empty());
+  auto device = CreateDevice(0, "11V0520");
+  EXPECT_FALSE(device->cDevice::UpdateFirmware());
+  EXPECT_EQ(bench.recorder.Only("MWE"),
+            std::vector<std::string>{"W Can not update firmware for VELL-TOV-II - firmwarelength not correct"});
+  EXPECT_TRUE(bench.Log("RX ").empty());
+  EXPECT_FALSE(device->WriteFirmwarePagesKind12());
+  EXPECT_TRUE(bench.recorder.Has("E VELL-TOV-II (COM1, Adr: 17): cannot update firmware, firmwarelength not correct"));
+  EXPECT_TRUE(bench.Log("RX ").empty());
 }
 
 TEST(UpdaterWrite, SettingsStepAfterCrossingSeventy) {
@@ -253,18 +259,34 @@ TEST(UpdaterWrite, SettingsStepAfterCrossingSeventy) {
   }
 }
 
-TEST(UpdaterWrite, LeavingAboveThirtyTwoNeedsSilenceAt255) {
+// A bootloader at 255 that went silent is left only when the device answers again at an address of its own;
+// the version it reports there is its version.
+TEST(UpdaterWrite, LeavingAt255FindsTheDeviceAtItsOwnAddress) {
   fwtestbed::ShortWaits waits;
   fwtestbed::InstallImages();
-  for (const bool answersAt255 : {false, true}) {
-    SCOPED_TRACE(answersAt255 ? "255 answers" : "255 silent");
-    std::vector<std::string> instruments{fwtestbed::Scripted(33, R"("E": "")")};
-    if (answersAt255) instruments.push_back(fwtestbed::Scripted(255, R"("V": "V4101")"));
-    fwtestbed::Bench bench({{"com1", instruments}}, answersAt255 ? "leave1" : "leave0");
+  struct Row {
+    const char* name;
+    std::vector<std::string> instruments;
+    bool left;
+    int address, version;
+  } rows[] = {
+      {"back at 7 with the image's version", {fwtestbed::Scripted(7, R"("V": "V4146")")}, true, 7, 70},
+      {"back at 7 with the old version", {fwtestbed::Scripted(7, R"("V": "V4130")")}, true, 7, 0x30},
+      {"another type at 7 is not it", {fwtestbed::Scripted(7, R"("V": "V4046")")}, false, 255, -1},
+      {"silent everywhere, as a cut line", {}, false, 255, -1},
+      {"255 still answers", {fwtestbed::Scripted(255, R"("V": "V4101")")}, false, 255, -1},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fwtestbed::Bench bench({{"com1", row.instruments}}, "leave" + std::to_string(n++));
     ASSERT_TRUE(bench.Ready());
-    auto device = CreateDevice(0, "21V4130");
-    EXPECT_EQ(device->LeaveBootloader(), !answersAt255);
-    EXPECT_EQ(device->Version(), answersAt255 ? 0x30 : 70);
+    auto device = CreateDevice(0, "ffV4101");
+    device->SetMode(Bootloader);
+    device->SetVersion(-1);
+    EXPECT_EQ(device->LeaveBootloader(), row.left);
+    EXPECT_EQ(device->Address(), row.address);
+    EXPECT_EQ(device->Version(), row.version);
   }
 }
 

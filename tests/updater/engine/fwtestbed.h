@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,17 +119,23 @@ inline void InstallImages(const std::map<int, std::string>& overrides = {}) {
   fwupdate::InstallImages(set);
 }
 
-// Waits shortened: a poll keeps a few milliseconds so that the simulator can answer; the long waits of the
-// bootloader switch become 1 ms. Each wait asked for is counted by its length.
+// Waits shortened: a poll keeps a few milliseconds so that the simulator can answer on a busy machine (an
+// answer that comes ends the wait at once, and so does the bench once it knows none is coming); the long waits of the
+// bootloader switch become 1 ms. Each long wait asked for is counted by its length.
 struct ShortWaits {
+  static constexpr std::chrono::microseconds poll{12000};
   std::map<int, int> asked;
   ShortWaits() {
+    fwupdate::SetPollLength(poll);
     fwupdate::SetSleeper([this](int ms) {
       ++asked[ms];
-      ::usleep(ms == fwupdate::PortManager::pollMs ? 6000 : 1000);
+      ::usleep(1000);
     });
   }
-  ~ShortWaits() { fwupdate::SetSleeper({}); }
+  ~ShortWaits() {
+    fwupdate::SetSleeper({});
+    fwupdate::SetPollLength({});
+  }
 };
 
 // One device of a page format with its image: the rows of the write tests.
@@ -174,10 +181,17 @@ inline std::string Scripted(int address, const std::string& answers, const std::
 // One simulator serving named ptys, each with its instruments; the ptys become serial ports 0, 1, ... in
 // the order given, and the port manager and the device list start afresh. Quiet leaves the RX and TX lines
 // out of the simulator's log.
-class Bench {
+// The simulator reports after each read what it has taken and written ("SYNC <line> <requests> <bytes>"):
+// once it has taken every frame the program wrote to a line and written nothing since the frame before, no
+// answer is coming, and the bench ends the program's wait for it at once. A reply that the simulator sends
+// later (a delayed or split reply, a dropped line, bytes while idle) turns that off for the rest of the bench;
+// a line that the simulator dropped answers nothing any more.
+class Bench : public fwupdate::cFarEndWatch {
  public:
+  // Without the watch the waits run as the program has them, and the simulator reports nothing per read (its
+  // log is not read while the program waits).
   explicit Bench(const std::vector<std::pair<std::string, std::vector<std::string>>>& lines,
-                 const std::string& file = "fwlines", bool quiet = true) {
+                 const std::string& file = "fwlines", bool quiet = true, bool watchFarEnd = true) {
     std::string json = "[";
     for (std::size_t i = 0; i < lines.size(); ++i) {
       json += (i ? ", " : "") + std::string(R"({"name": ")") + lines[i].first + R"(", "kind": "pty", "instruments": [)";
@@ -188,6 +202,7 @@ class Bench {
     const std::string path = qvtest::TestHome() + "/" + file + ".json";
     std::ofstream(path) << json;
     std::vector<std::string> args{"--lines", path};
+    if (watchFarEnd) args.insert(args.begin(), "--sync");
     if (quiet) args.insert(args.begin(), "--quiet");
     sim = std::make_unique<qvtest::SimProcess>(args);
     std::vector<std::string> nodes;
@@ -201,8 +216,11 @@ class Bench {
     fwupdate::GetPortManager().Rescan();
     fwupdate::GetDevices().Reset();
     fwupdate::GetDevices().AddProgressObserver(recorder);
+    for (const auto& [name, where] : paths) lineAt[where] = name;
+    if (watchFarEnd) fwupdate::SetFarEndWatch(this);
   }
-  ~Bench() {
+  ~Bench() override {
+    fwupdate::SetFarEndWatch(nullptr);
     fwupdate::GetDevices().Reset();
     SetSerialDeviceNodes({});
     fwupdate::GetPortManager().CloseAll();
@@ -219,9 +237,46 @@ class Bench {
     return out;
   }
 
+  void FrameWritten(cComPort& com) override { ++written[com.Location()]; }
+
+  bool WillNotAnswer(cComPort& com) override {
+    std::string line;
+    while (sim->ReadLogLine(line, 0)) all.push_back(line);
+    for (; parsed < all.size(); ++parsed) {
+      const std::string& l = all[parsed];
+      for (const char* late : {"FAULT delay", "FAULT split", "FAULT drop", "FAULT idle_bytes"})
+        if (l.rfind(late, 0) == 0) lateReplies = true;
+      if (l.rfind("FAULT drop", 0) == 0) dropped = true;
+      if (dropped && l == "DISCONNECTED") lineDead = true;
+      std::istringstream words(l);
+      std::string word, name;
+      long requests = 0, bytes = 0;
+      if (words >> word >> name >> requests >> bytes && word == "SYNC") syncs[name].emplace_back(requests, bytes);
+    }
+    const auto at = lineAt.find(com.Location());
+    if (at == lineAt.end()) return false;
+    // The simulator's line dropped as a cut cable: nothing answers on it again (told apart only on a bench of
+    // one line).
+    if (lineDead && lineAt.size() == 1) return true;
+    if (lateReplies) return false;
+    const long sent = written[com.Location()];
+    long before = 0, after = -1;
+    for (const auto& [requests, bytes] : syncs[at->second]) {
+      if (requests < sent) before = bytes;
+      if (requests >= sent && after < 0) after = bytes;
+    }
+    return after >= 0 && after == before;
+  }
+
   Recorder recorder;
 
  private:
+  std::map<std::string, std::string> lineAt;  // line name by device node
+  std::map<std::string, long> written;        // frames written by device node
+  std::map<std::string, std::vector<std::pair<long, long>>> syncs;
+  std::size_t parsed = 0;
+  bool lateReplies = false;
+  bool dropped = false, lineDead = false;
   std::unique_ptr<qvtest::SimProcess> sim;
   std::map<std::string, std::string> paths;
   std::vector<std::string> all;

@@ -3,6 +3,7 @@
 // the next run completes, and the porometer sub-modules.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "tests/updater/engine/fwtestbed.h"
@@ -107,20 +108,30 @@ TEST(UpdaterScan, BusPorts) {
   }
 }
 
+// Every probe goes out with its tries; a try waits its whole poll budget when nothing answers at all (the
+// bench's early end of a wait is off for that).
 TEST(UpdaterScan, EmptyPortsYieldAndPoll) {
   fwtestbed::ShortWaits waits;
-  fwtestbed::Bench bench({{"com1", std::vector<std::string>{}}});
+  fwtestbed::Bench bench({{"com1", std::vector<std::string>{}}}, "fwlines", false);
   ASSERT_TRUE(bench.Ready());
   int yields = 0;
   SetYieldHook([&] { ++yields; });
   EXPECT_FALSE(GetDevices().ScanBusPort(0));
   EXPECT_EQ(yields, 10);  // before addresses 2, 8, 14, 20 and 26, in each of two passes
-  EXPECT_EQ(waits.asked[PortManager::pollMs], 2 * 33 * 2 * 3);
+  EXPECT_EQ(bench.Log("RX ").size(), 2u * 33 * 2);
   yields = 0;
   EXPECT_FALSE(GetDevices().ScanSinglePort(0));
   EXPECT_EQ(yields, 14);  // before probes 2, 7, ..., 32, in each of two passes
-  EXPECT_EQ(waits.asked[PortManager::pollMs], 2 * 33 * 2 * 3 + 2 * 33 * 3 * 5);
+  EXPECT_EQ(bench.Log("RX ").size(), 2u * 33 * 2 + 2 * 33 * 3);
   SetYieldHook({});
+  SetFarEndWatch(nullptr);
+  for (const bool quick : {true, false}) {
+    SCOPED_TRACE(quick ? "quick" : "normal");
+    std::string answer;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(GetPortManager().QueryVersion(0, 7, answer, quick), kTimeout);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, (quick ? 2 * 3 : 3 * 5) * fwtestbed::ShortWaits::poll);
+  }
 }
 
 TEST(UpdaterScan, DeviceAt255UpdatesNothing) {
@@ -146,7 +157,9 @@ TEST(UpdaterRun, InterruptedWriteIsCompletedByTheNextRun) {
   ASSERT_TRUE(bench.Ready());
   GetDevices().ScanAndUpdate();
   EXPECT_EQ(bench.recorder.CountOf("E writing of page 3 failed!"), 3);
-  EXPECT_TRUE(bench.recorder.Has("M Firmwareupdate of device SARN-HEAD-II (COM1, Adr: 5) failed\n"));
+  EXPECT_TRUE(
+      bench.recorder.Has("M Firmwareupdate of device SARN-HEAD-II (COM1, Adr: 5) failed\n"
+                         "SARN-HEAD-II (COM1, Adr: 5) was left in its bootloader at address 255\n"));
   std::string answer;
   EXPECT_EQ(GetPortManager().QueryVersion(0, 255, answer, false), kOk);
   EXPECT_EQ(answer, "ffV4101");  // still in its bootloader
@@ -294,6 +307,148 @@ TEST(UpdaterPorometer, Slots) {
     EXPECT_EQ(bench.recorder.Only("MWE"), row.messages);
     EXPECT_EQ(bench.Log("POROMETER"), row.simulator);
   }
+}
+
+// The porometer's image is checked before any module is switched: of the wrong kind, cut inside its header,
+// without a block or with a block cut short, nothing goes to the module.
+TEST(UpdaterPorometer, BadImageIsNeverSent) {
+  fwtestbed::ShortWaits waits;
+  const std::vector<std::uint8_t>& good = fwtestbed::ImageBytes("porometer");
+  const auto changed = [&](std::size_t length, int kind) {
+    std::vector<std::uint8_t> bytes(good.begin(), good.begin() + static_cast<long>(std::min(length, good.size())));
+    if (bytes.size() > 2) bytes[2] = static_cast<std::uint8_t>(kind);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  } rows[] = {
+      {"kind 0x11", changed(good.size(), 0x11)},
+      {"kind 0x10, 512-byte blocks", changed(32 + 512 * 4, 0x10)},
+      {"20 bytes", changed(20, 0x82)},
+      {"a header without blocks", changed(32, 0x82)},
+      {"a block cut short", changed(32 + 64 + 63, 0x82)},
+      {"FW", changed(2, 0x82)},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<cImageEntry> set{{porometerImageKey, {row.bytes.data(), static_cast<std::uint32_t>(row.bytes.size())}}};
+    set.push_back({15, fwtestbed::ImageOf("type15")});
+    InstallImages(set);
+    fwtestbed::Bench bench({{"com1", {Porometer(R"([{"state": "01", "version": 16, "type": "09"}])")}}},
+                           "badporo" + std::to_string(n++), false);
+    ASSERT_TRUE(bench.Ready());
+    auto device = CreateDevice(0, "05V05ad");
+    EXPECT_FALSE(static_cast<cVell2Tov&>(*device).UpdatePorometerFirmware());
+    EXPECT_EQ(bench.recorder.Only("MWE"),
+              std::vector<std::string>{"E Error while updating porometer firmware: Firmware problems"});
+    std::vector<std::string> sent;
+    for (const auto& line : bench.Log("RX ")) sent.push_back(line.substr(5, line.size() - 7));
+    EXPECT_EQ(sent, std::vector<std::string>{"QQ"});
+  }
+}
+
+// A device whose bootloader kept the old firmware (its flash check failed) comes back with its old version:
+// that is a failure, not an update.
+TEST(UpdaterRun, OldVersionAfterTheWriteIsAFailure) {
+  fwtestbed::ShortWaits waits;
+  fwtestbed::InstallImages({{2, "short_1_1"}});
+  fwtestbed::Bench bench({{"com1", {fwtestbed::Device("d", 5, "41", 48, 1, "type02")}}});
+  ASSERT_TRUE(bench.Ready());
+  GetDevices().ScanAndUpdate();
+  EXPECT_EQ(bench.Log("FLASH"), std::vector<std::string>{"FLASH mismatch"});
+  const std::string d = "SARN-HEAD-II (COM1, Adr: 5)";
+  EXPECT_TRUE(bench.recorder.Has("E " + d + ": Firmwareupdate failed, the device runs version 48 instead of 70"));
+  EXPECT_FALSE(bench.recorder.Has("M " + d + ": Firmwareupdate succeeded"));
+  EXPECT_TRUE(bench.recorder.Has("M Firmwareupdate of device " + d + " failed\n"));
+  EXPECT_FALSE(bench.recorder.Has("M Firmware of all devices updated"));
+}
+
+// A device left in its bootloader at 255 keeps the next device of its bus from being switched, and a
+// bootloader of another device never takes an image.
+TEST(UpdaterRun, ImageGoesOnlyIntoItsOwnDevice) {
+  fwtestbed::ShortWaits waits;
+  fwtestbed::InstallImages({{2, "short_1_3"}, {13, "type13"}});
+  {
+    fwtestbed::Bench bench({{"com1",
+                             {fwtestbed::Device("a", 1, "41", 0x30, 1, "short_1_3", R"("refuse_page": 1)"),
+                              fwtestbed::Device("b", 2, "40", 0x30, 1, "type13")}}},
+                           "two0");
+    ASSERT_TRUE(bench.Ready());
+    GetDevices().ScanAndUpdate();
+    const std::string a = "SARN-HEAD-II (COM1, Adr: 1)", b = "BRAMEL-TOV-II (COM1, Adr: 2)";
+    EXPECT_TRUE(bench.recorder.Has("E " + b + ": not updated while " + a + " waits in its bootloader at address 255"));
+    EXPECT_EQ(bench.recorder.Only("M").back(), "M Firmwareupdate of device " + a + " failed\n" + a +
+                                                   " was left in its bootloader at address 255\n"
+                                                   "Firmwareupdate of device " +
+                                                   b + " failed\n");
+    EXPECT_TRUE(bench.Log("FLASH").empty());
+    std::string answer;
+    EXPECT_EQ(GetPortManager().QueryVersion(0, 2, answer, false), kOk);
+    EXPECT_EQ(answer, "02V4030");  // never switched
+  }
+  fwtestbed::Bench bench({{"com1",
+                           {fwtestbed::Device("a", 1, "41", 0x30, 1, "short_1_3", R"("in_bootloader": true)"),
+                            fwtestbed::Device("b", 2, "40", 0x30, 1, "type13")}}},
+                         "two1", false);
+  ASSERT_TRUE(bench.Ready());
+  auto b = CreateDevice(0, "02V4030");
+  EXPECT_FALSE(b->EnterBootloader());
+  EXPECT_EQ(bench.recorder.Only("E"),
+            std::vector<std::string>{"E BRAMEL-TOV-II (COM1, Adr: 2): the bootloader at address 255 belongs to "
+                                     "another device (SARN-HEAD-II), nothing written"});
+  for (const auto& line : bench.Log("RX ")) EXPECT_EQ(line.find("RX ffP"), std::string::npos) << line;
+}
+
+// A device found in its bootloader is updated only when it is found again at its own address, and the settings
+// of a bus fluorometer go there, not to 255.
+TEST(UpdaterRun, RecoveryEndsAtTheOwnAddress) {
+  fwtestbed::ShortWaits waits;
+  fwtestbed::InstallImages();
+  {
+    fwtestbed::Bench bench({{"com1", {fwtestbed::Device("d", 1, "41", 0x30, 1, "type02", R"("in_bootloader": true)")}}},
+                           "recover0", false);
+    ASSERT_TRUE(bench.Ready());
+    EXPECT_TRUE(GetDevices().UpdateBootloaderDevice(0, "ffV4101"));
+    EXPECT_TRUE(bench.recorder.Has("M SARN-HEAD-II (COM1, Adr: 1): Firmwareupdate succeeded"));
+    std::vector<std::string> settings;
+    for (const auto& line : bench.Log("RX ")) {
+      const std::string command = line.substr(5, line.size() - 7);
+      if (command == "B0a" || command == "C6b32" || command == "I310000" || command == "TS")
+        settings.push_back(line.substr(3, line.size() - 5));
+    }
+    EXPECT_EQ(settings, (std::vector<std::string>{"01B0a", "01C6b32", "01I310000", "01TS"}));
+  }
+  // The line cut as "E" goes out: nothing answers at 255, nor anywhere else.
+  fwtestbed::Bench bench(
+      {{"com1",
+        {fwtestbed::Device("l", 0, "88", 40, 2, "short_2_1",
+                           R"("in_bootloader": true, "faults": [{"kind": "drop", "match": "E"}])")}}},
+      "recover1");
+  ASSERT_TRUE(bench.Ready());
+  fwtestbed::InstallImages({{5, "short_2_1"}});
+  EXPECT_FALSE(GetDevices().UpdateBootloaderDevice(0, "ffV8801"));
+  EXPECT_TRUE(bench.recorder.Has(
+      "E SARN-DA (COM1, Adr: 255): not found again at its own address after leaving the bootloader"));
+  EXPECT_TRUE(bench.recorder.Only("M").back().find("succeeded") == std::string::npos);
+}
+
+// Kinds 12 and 14 answer at their own address before and after the switch: a lost "PP" is sent again.
+TEST(UpdaterRun, LostSwitchIsSentAgain) {
+  fwtestbed::ShortWaits waits;
+  fwtestbed::InstallImages({{17, "short_14_1"}});
+  fwtestbed::Bench bench({{"com1",
+                           {fwtestbed::Device("d", 9, "0d", 0x30, 14, "short_14_1",
+                                              R"("faults": [{"kind": "silence", "match": "PP", "count": 1}])")}}},
+                         "pp", false);
+  ASSERT_TRUE(bench.Ready());
+  EXPECT_TRUE(CreateDevice(0, "09V0d30")->UpdateFirmware());
+  int switches = 0;
+  for (const auto& line : bench.Log("RX ")) switches += line.substr(5, line.size() - 7) == "PP";
+  EXPECT_EQ(switches, 2);
+  EXPECT_EQ(bench.Log("FLASH"), std::vector<std::string>{"FLASH ok 1 pages"});
+  EXPECT_FALSE(bench.recorder.Has("E SARN-HEAD-III (COM1, Adr: 9) error entering bootloader mode"));
 }
 
 }  // namespace scanrun_test
