@@ -11,6 +11,7 @@
 #include <wx/sckipc.h>
 
 #include "core/tools/ipcpeerwatch.h"
+#include "core/tools/ipcprotocol.h"
 #include "core/tools/ipcsocketpath.h"
 
 bool IpcServiceAnswers(const wxString& socketPath) {
@@ -28,12 +29,6 @@ bool IpcServiceAnswers(const wxString& socketPath) {
 }
 
 namespace {
-
-// The window library's IPC message codes: a conversation opens with IPC_CONNECT and the topic, and the server
-// answers IPC_CONNECT or IPC_FAIL; IPC_DISCONNECT ends it.
-constexpr unsigned char ipcFail = 9;
-constexpr unsigned char ipcConnect = 10;
-constexpr unsigned char ipcDisconnect = 11;
 
 class cSocketFile {
  public:

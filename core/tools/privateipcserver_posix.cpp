@@ -12,23 +12,10 @@
 #include <wx/log.h>
 
 #include "core/tools/ipcsocketpath.h"
+#include "core/tools/ipcprotocol.h"
 #include "core/tools/traceline.h"
 
 namespace {
-
-// The library's message codes.
-enum eIpcCode : uint8_t {
-  ipcExecute = 1,
-  ipcRequest = 2,
-  ipcPoke = 3,
-  ipcAdviseStart = 4,
-  ipcAdvise = 6,
-  ipcAdviseStop = 7,
-  ipcRequestReply = 8,
-  ipcFail = 9,
-  ipcConnect = 10,
-  ipcDisconnect = 11,
-};
 
 constexpr int kServerEventId = 1;
 constexpr int kPeerEventId = 2;
