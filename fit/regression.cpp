@@ -102,6 +102,23 @@ Vektor transposedTimes(const Matrix& M, const Vektor& v) {
   return result;
 }
 
+// ‖Mᵀ·v‖ with Mᵀ·v summed as transposedTimes sums it, on the stack for a fit's few columns.
+double transposedTimesNorm(const Matrix& M, const Vektor& v) {
+  const int columns = M.spalten();
+  if (columns > kMaxInline) return transposedTimes(M, v).norm();
+  double target[kMaxInline] = {};
+  const double* a = M.data();
+  const double* x = v.data();
+  for (int i = 0; i < M.zeilen(); ++i) {
+    const double factor = x[i];
+    const double* row = a + static_cast<size_t>(i) * columns;
+    for (int j = 0; j < columns; ++j) target[j] += row[j] * factor;
+  }
+  double sum = 0.0;
+  for (int j = 0; j < columns; ++j) sum += target[j] * target[j];
+  return std::sqrt(sum);
+}
+
 // A·B into out (rows of A x columns of B), out already sized.
 void multiplyInto(const double* a, const double* b, int rows, int inner, int columns, double* out) {
   for (int i = 0; i < rows; ++i) {
@@ -336,7 +353,8 @@ void Regression::calc_lambda_p() {
     }
     if (!(scaledStepNorm() > (1.0 + m_Sigma) * m_Delta)) return;
 
-    Matrix scaled(n, k);
+    if (m_Scaled.zeilen() != n || m_Scaled.spalten() != k) m_Scaled = Matrix(n, k);
+    Matrix& scaled = m_Scaled;
     // A model whose Jacobian has shrunk raises as the element-wise read would.
     const int stride = m_J.spalten();
     if (m_J.zeilen() < n || stride < k) static_cast<void>(m_J.elem(n, k));
@@ -362,7 +380,7 @@ void Regression::calc_lambda_p() {
     if (m_PDPt.zeilen() != k || m_PDPt.spalten() != k) m_PDPt = Matrix(k, k);
     sumProducts(Plain(m_PD), Transposed(P), k, k, k, m_PDPt.data());
 
-    double upper = transposedTimes(scaled, m_r).norm() / m_Delta;
+    double upper = transposedTimesNorm(scaled, m_r) / m_Delta;
     double lower = 0.0;
     double phi = CalcPhi(0.0);
     if (m_Rank == m_NumParams) lower = -phi / CalcPhiDerivative();
@@ -495,7 +513,13 @@ const Matrix& Regression::Step2() {
 
 void Regression::CalcRatio() {
   m_SumSq = m_Funktion->quadratSumme();
-  double trial = m_Funktion->quadratSumme(m_p + m_s);
+  // p + s in storage kept across iterations; AcceptStep takes it over as the new p.
+  if (m_Trial.dim() != m_p.dim() || m_s.dim() != m_p.dim()) {
+    m_Trial = m_p + m_s;
+  } else {
+    for (int i = 0; i < m_p.dim(); ++i) m_Trial.data()[i] = m_p.data()[i] + m_s.data()[i];
+  }
+  double trial = m_Funktion->quadratSumme(m_Trial);
   if (std::abs(trial) > std::abs(m_SumSq)) {
     m_Rho = 0.0;
     return;
@@ -505,7 +529,7 @@ void Regression::CalcRatio() {
 
 void Regression::AcceptStep() {
   if (!(m_Rho > kAcceptRho)) return;
-  m_p = m_p + m_s;
+  std::swap(m_p, m_Trial);
   m_Funktion->setParameter(m_p);
   m_J = m_Funktion->jacobiMatrix();
   m_r = m_Funktion->residuen();

@@ -89,4 +89,6 @@ class Regression {
   Matrix m_R1inv;      // R₁⁻¹ of the latest QR decomposition
   Matrix m_Aug;        // the augmented system of Step2, 2k x k, turned into its R in place
   Matrix m_S;          // the triangular S of the latest Step2
+  Matrix m_Scaled;     // J·D⁻¹ of the latest λ search
+  Vektor m_Trial;      // p + s of the latest ratio
 };
