@@ -236,11 +236,16 @@ Matrix invertUpper(const Matrix& T) {
 }
 
 // The top-left block; an empty one raises as the Matrix constructor does.
-Matrix topLeft(const Matrix& M, int rows, int columns) {
-  Matrix T(rows, columns);
+void topLeft(const Matrix& M, int rows, int columns, Matrix& T) {
+  if (rows <= 0 || columns <= 0 || T.zeilen() != rows || T.spalten() != columns) T = Matrix(rows, columns);
   if (rows > M.zeilen() || columns > M.spalten()) static_cast<void>(M.elem(rows, columns));
   for (int i = 0; i < rows; ++i)
     std::copy_n(M.data() + static_cast<size_t>(i) * M.spalten(), columns, T.data() + static_cast<size_t>(i) * columns);
+}
+
+Matrix topLeft(const Matrix& M, int rows, int columns) {
+  Matrix T;
+  topLeft(M, rows, columns, T);
   return T;
 }
 
@@ -318,8 +323,8 @@ void Regression::calc_Jminus() {
     m_QR.reset();
     m_QR.emplace(m_J, true);
     m_Rank = m_QR->getRang();
-    const Matrix R1 = topLeft(m_QR->getR(), m_Rank, m_Rank);
-    invertUpper(R1, m_R1inv);
+    topLeft(m_QR->getR(), m_Rank, m_Rank, m_R1);
+    invertUpper(m_R1, m_R1inv);
     const Matrix& R1inv = m_R1inv;
     // J⁻ = Pᵀ·[R₁⁻¹ 0]·Qᵀ is only ever applied to r: its factors Pᵀ·R₁⁻¹ (the zero padding only adds zeros,
     // so the sums run over the r columns of R₁⁻¹) and Qᵀ·r are kept instead of the k x n product.
