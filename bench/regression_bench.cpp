@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -141,10 +142,16 @@ void CompareWithScipy() {
   std::printf("\nGoal: scipy's time at least 10x ours.\n");
   std::printf("%-26s %12s %12s %8s  %-36s %-36s %s\n", "curve", "ours us", "scipy us", "ratio", "ours", "scipy",
               "max rel diff");
+  // python times every curve before we time any: timed while it still runs on the same core, our fits
+  // would share that core with it and come out about twice as slow as they are.
+  std::vector<std::string> lines;
   char buffer[4096];
-  for (const auto& curve : kCurves) {
-    if (!std::fgets(buffer, sizeof buffer, pipe)) break;
-    std::string line(buffer);
+  while (lines.size() < std::size(kCurves) && std::fgets(buffer, sizeof buffer, pipe)) lines.emplace_back(buffer);
+  std::fclose(pipe);
+  waitpid(child, nullptr, 0);
+  for (size_t c = 0; c < lines.size(); ++c) {
+    const Curve& curve = kCurves[c];
+    const std::string& line = lines[c];
     double scipyUs = std::stod(line.substr(0, line.find('|')));
     std::vector<double> scipyP;
     std::istringstream rest(line.substr(line.find('|') + 1));
@@ -170,8 +177,6 @@ void CompareWithScipy() {
     std::printf("%-26s %12.1f %12.1f %7.1fx  %-36s %-36s %.2e\n", curve.name, oursUs, scipyUs, scipyUs / oursUs,
                 Join(ours).c_str(), Join(scipyP).c_str(), diff);
   }
-  std::fclose(pipe);
-  waitpid(child, nullptr, 0);
   std::filesystem::remove_all(folder);
 }
 

@@ -102,6 +102,23 @@ Vektor transposedTimes(const Matrix& M, const Vektor& v) {
   return result;
 }
 
+// ‖Mᵀ·v‖ with Mᵀ·v summed as transposedTimes sums it, on the stack for a fit's few columns.
+double transposedTimesNorm(const Matrix& M, const Vektor& v) {
+  const int columns = M.spalten();
+  if (columns > kMaxInline) return transposedTimes(M, v).norm();
+  double target[kMaxInline] = {};
+  const double* a = M.data();
+  const double* x = v.data();
+  for (int i = 0; i < M.zeilen(); ++i) {
+    const double factor = x[i];
+    const double* row = a + static_cast<size_t>(i) * columns;
+    for (int j = 0; j < columns; ++j) target[j] += row[j] * factor;
+  }
+  double sum = 0.0;
+  for (int j = 0; j < columns; ++j) sum += target[j] * target[j];
+  return std::sqrt(sum);
+}
+
 // A·B into out (rows of A x columns of B), out already sized.
 void multiplyInto(const double* a, const double* b, int rows, int inner, int columns, double* out) {
   for (int i = 0; i < rows; ++i) {
@@ -219,11 +236,16 @@ Matrix invertUpper(const Matrix& T) {
 }
 
 // The top-left block; an empty one raises as the Matrix constructor does.
-Matrix topLeft(const Matrix& M, int rows, int columns) {
-  Matrix T(rows, columns);
+void topLeft(const Matrix& M, int rows, int columns, Matrix& T) {
+  if (rows <= 0 || columns <= 0 || T.zeilen() != rows || T.spalten() != columns) T = Matrix(rows, columns);
   if (rows > M.zeilen() || columns > M.spalten()) static_cast<void>(M.elem(rows, columns));
   for (int i = 0; i < rows; ++i)
     std::copy_n(M.data() + static_cast<size_t>(i) * M.spalten(), columns, T.data() + static_cast<size_t>(i) * columns);
+}
+
+Matrix topLeft(const Matrix& M, int rows, int columns) {
+  Matrix T;
+  topLeft(M, rows, columns, T);
   return T;
 }
 
@@ -301,8 +323,8 @@ void Regression::calc_Jminus() {
     m_QR.reset();
     m_QR.emplace(m_J, true);
     m_Rank = m_QR->getRang();
-    const Matrix R1 = topLeft(m_QR->getR(), m_Rank, m_Rank);
-    invertUpper(R1, m_R1inv);
+    topLeft(m_QR->getR(), m_Rank, m_Rank, m_R1);
+    invertUpper(m_R1, m_R1inv);
     const Matrix& R1inv = m_R1inv;
     // J⁻ = Pᵀ·[R₁⁻¹ 0]·Qᵀ is only ever applied to r: its factors Pᵀ·R₁⁻¹ (the zero padding only adds zeros,
     // so the sums run over the r columns of R₁⁻¹) and Qᵀ·r are kept instead of the k x n product.
@@ -336,7 +358,8 @@ void Regression::calc_lambda_p() {
     }
     if (!(scaledStepNorm() > (1.0 + m_Sigma) * m_Delta)) return;
 
-    Matrix scaled(n, k);
+    if (m_Scaled.zeilen() != n || m_Scaled.spalten() != k) m_Scaled = Matrix(n, k);
+    Matrix& scaled = m_Scaled;
     // A model whose Jacobian has shrunk raises as the element-wise read would.
     const int stride = m_J.spalten();
     if (m_J.zeilen() < n || stride < k) static_cast<void>(m_J.elem(n, k));
@@ -362,7 +385,7 @@ void Regression::calc_lambda_p() {
     if (m_PDPt.zeilen() != k || m_PDPt.spalten() != k) m_PDPt = Matrix(k, k);
     sumProducts(Plain(m_PD), Transposed(P), k, k, k, m_PDPt.data());
 
-    double upper = transposedTimes(scaled, m_r).norm() / m_Delta;
+    double upper = transposedTimesNorm(scaled, m_r) / m_Delta;
     double lower = 0.0;
     double phi = CalcPhi(0.0);
     if (m_Rank == m_NumParams) lower = -phi / CalcPhiDerivative();
@@ -495,7 +518,13 @@ const Matrix& Regression::Step2() {
 
 void Regression::CalcRatio() {
   m_SumSq = m_Funktion->quadratSumme();
-  double trial = m_Funktion->quadratSumme(m_p + m_s);
+  // p + s in storage kept across iterations; AcceptStep takes it over as the new p.
+  if (m_Trial.dim() != m_p.dim() || m_s.dim() != m_p.dim()) {
+    m_Trial = m_p + m_s;
+  } else {
+    for (int i = 0; i < m_p.dim(); ++i) m_Trial.data()[i] = m_p.data()[i] + m_s.data()[i];
+  }
+  double trial = m_Funktion->quadratSumme(m_Trial);
   if (std::abs(trial) > std::abs(m_SumSq)) {
     m_Rho = 0.0;
     return;
@@ -505,7 +534,7 @@ void Regression::CalcRatio() {
 
 void Regression::AcceptStep() {
   if (!(m_Rho > kAcceptRho)) return;
-  m_p = m_p + m_s;
+  std::swap(m_p, m_Trial);
   m_Funktion->setParameter(m_p);
   m_J = m_Funktion->jacobiMatrix();
   m_r = m_Funktion->residuen();

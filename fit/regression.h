@@ -86,7 +86,10 @@ class Regression {
   Vektor m_SigmaDiag;  // the singular values of the latest λ search
   Matrix m_PD;         // P·D
   Matrix m_Sinv;       // S⁻¹ of the latest Step2, which φ′ needs as well
+  Matrix m_R1;         // R₁, the rank x rank block of the latest QR decomposition
   Matrix m_R1inv;      // R₁⁻¹ of the latest QR decomposition
   Matrix m_Aug;        // the augmented system of Step2, 2k x k, turned into its R in place
   Matrix m_S;          // the triangular S of the latest Step2
+  Matrix m_Scaled;     // J·D⁻¹ of the latest λ search
+  Vektor m_Trial;      // p + s of the latest ratio
 };
