@@ -84,7 +84,11 @@ void cModalFrameButton::OnStateChanged(bool on) {
     });
     openedFor = CurrentDeviceNumber();
     PlaceFrame(*made);
+    const wxSize placed = made->GetSize();
     made->Show();
+    // The toolkit may give a shown window its final size only now: centred on the size it had, it would stand
+    // a little aside.
+    if (made->GetSize() != placed) PlaceFrame(*made);
     made->MakeModal();
     return;
   }

@@ -504,8 +504,17 @@ rlim_t LimitLeaving(int free) {
   return static_cast<rlim_t>(limit);
 }
 
-TEST_F(HttpServerTest, OutOfDescriptorsTheServerWaitsForOneToCloseWithoutSpinning) {
+// gcc names a sanitizer build by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define QV_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_SANITIZED_BUILD 1
+#endif
+#endif
+
+TEST_F(HttpServerTest, OutOfDescriptorsTheServerWaitsForOneToCloseWithoutSpinning) {
+#if defined(QV_SANITIZED_BUILD)
   // The sanitizer's check of dynamic types opens a pipe on every miss of its cache, and aborts the program
   // when no descriptor is free for it: only a build without it can starve the process of descriptors.
   GTEST_SKIP() << "the sanitizers need descriptors of their own";
