@@ -92,15 +92,11 @@ cMainFrame::cMainFrame(cAppData& appData, cDevices& devices, cShellPrompts& prom
             true);
   if (devices.GroupState(kFluorometerGroup) != kRealGroup) satNotebook->ShowSatPulsePage(false);
   content->SetSizer(contentSizer);
-  // The least size was drawn for controls smaller than GTK's: the control row, which cannot scroll, widens it
-  // where the row needs more.
-  wxSize least = kMinFrameSize;
-  least.IncTo(wxSize(ClientToWindowSize(wxSize(controlRow->GetBestSize().x + 2 * kBorder, 1)).x, 0));
-  SetMinSize(least);
   auto* frameSizer = new wxBoxSizer(wxVERTICAL);
   frameSizer->Add(content, 1, wxEXPAND);
   SetSizer(frameSizer);
   SetStatusBar(new cStatusBar(this));
+  KeepContentWhole();
   ApplyPlacement(*this, placement);
   if (StartupOptions::showStatusCard) {
     menus.view->Check(mi_ResultsPanel, false);
@@ -165,9 +161,9 @@ void cMainFrame::BuildControlRow() {
   onlineNotebook->AddPage(onlineValues, *GetGuiText(kOnlineTitleText));
   KeepAtLeastBestSize(*onlineNotebook, kOnlineMinSize);
 
-  for (wxWindow* book : {static_cast<wxWindow*>(statusNotebook), static_cast<wxWindow*>(programNotebook),
-                         static_cast<wxWindow*>(satNotebook), static_cast<wxWindow*>(porometerNotebook),
-                         static_cast<wxWindow*>(onlineNotebook)}) {
+  for (wxNotebook* book : {statusNotebook, static_cast<wxNotebook*>(programNotebook),
+                           static_cast<wxNotebook*>(satNotebook), porometerNotebook, onlineNotebook}) {
+    KeepTabsWhole(*book);
     controlRowSizer->Add(book, 0, wxEXPAND | wxALL, kBorder);
   }
   controlRowSizer->Show(porometerNotebook, false);
@@ -246,8 +242,22 @@ void cMainFrame::OpenPage(int slot, cDeviceCommand* device) {
     return;
   }
   notebook->SetPage(slot, pages->MakePage(slot, notebook, device), MainPageTitle(slot), true);
+  KeepContentWhole();
   // The tabs have no windows of their own that a script could see; a run's output shows what the bus added.
   WriteTraceLine(("MainFrame: page " + MainPageTitle(slot)).utf8_string());
+}
+
+// The least size was drawn for controls smaller than GTK's: the frame is at least as large as its pages, the
+// results column and the control row need to show every label whole.
+void cMainFrame::KeepContentWhole() {
+  if (!GetSizer()) return;
+  wxSize least = kMinFrameSize;
+  least.IncTo(ClientToWindowSize(content->GetBestSize()));
+  if (least == GetMinSize()) return;
+  SetMinSize(least);
+  wxSize size = GetSize();
+  size.IncTo(least);
+  if (size != GetSize()) SetSize(size);
 }
 
 void cMainFrame::RegisterHiddenPage(int slot, cDeviceCommand* device) {

@@ -138,6 +138,7 @@ class cMainFrame : public wxFrame, public cCommandProcessor, public cPluginManag
 
   // Shows the slot's page, making it through the page factory when the slot is still empty.
   void OpenPage(int slot, cDeviceCommand* device = nullptr);
+  void KeepContentWhole();
   // Registers the page of an empty slot without showing it.
   void RegisterHiddenPage(int slot, cDeviceCommand* device);
   // Shows or hides a slot; shown, its page is selected.

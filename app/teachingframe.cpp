@@ -226,7 +226,7 @@ void cTeachingMainFrame::BuildWindows(wxPanel* content) {
   chartSizer->Add(chart, 1, wxEXPAND);
   chartPanel->SetSizer(chartSizer);
 
-  wxPanel* dataPanel = KindB(content, wxSize(10, 10));
+  wxPanel* dataPanel = KindB(content);
   auto* dataSizer = new wxBoxSizer(wxVERTICAL);
   auto* currentBox = new cStaticBox(dataPanel, wxID_ANY, "Current Data");
   auto* current = new wxStaticBoxSizer(currentBox, wxVERTICAL);

@@ -14,6 +14,7 @@
 #include "ui/buttons.h"
 #include "ui/selectors.h"
 #include "ui/warningspage.h"
+#include "ui/widgets/fitsize.h"
 #include "ui/widgets/frames.h"
 #include "ui/widgets/statictext.h"
 
@@ -190,8 +191,7 @@ cGraphCanvas::cGraphCanvas(cGraphPanel* owner, bool compact, const wxString& lab
   cButton* ay = makeButton(cGraphPanel::idAutoscaleY, "Ay", "Autoscale Y-Axis");
   int tw = 0, th = 0;
   GetTextExtent("Ay", &tw, &th);
-  ay->SetMinSize(wxSize(2 * tw, th));
-  ay->SetSize(wxSize(2 * tw, th));
+  KeepAtLeastBestSize(*ay, wxSize(2 * tw, th));
   bar->Add(ay, 0, wxALIGN_BOTTOM);
   bar->Add(makeButton(cGraphPanel::idAutoscaleBoth, GuiText(72), "X- and Y-Axes"), 0, wxALIGN_BOTTOM | wxLEFT, 5);
   bar->Add(10, 1, 1, wxALIGN_BOTTOM);
@@ -214,8 +214,7 @@ cGraphCanvas::cGraphCanvas(cGraphPanel* owner, bool compact, const wxString& lab
     bar->Add(button, 0, wxALIGN_BOTTOM | wxRIGHT, 5);
   }
   cButton* ax = makeButton(cGraphPanel::idAutoscaleX, "Ax", "Autoscale X-Axis");
-  ax->SetMinSize(wxSize(2 * tw, th));
-  ax->SetSize(wxSize(2 * tw, th));
+  KeepAtLeastBestSize(*ax, wxSize(2 * tw, th));
   bar->Add(ax, 0, wxALIGN_BOTTOM);
   bar->Add(ArrowButton(cGraphPanel::idZoomXOut, 8, 15, 3)->GetParent(), 0, wxALIGN_BOTTOM);
   bar->Add(ArrowButton(cGraphPanel::idZoomXIn, 8, 15, 2)->GetParent(), 0, wxALIGN_BOTTOM);
@@ -289,10 +288,10 @@ cGraphPanel::cGraphPanel(wxWindow* parent, int scaleCount, bool compact, const w
   ResizeBuffer(wxSize(5, 5));
 
   horizontalBar = new cScrollBar(this, idHorizontalBar, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL);
-  horizontalBar->SetMinSize(wxSize(10, wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this)));
+  KeepAtLeastBestSize(*horizontalBar, wxSize(10, wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this)));
   verticalBar = new cScrollBar(this, idVerticalBar, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
   const int barWidth = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
-  verticalBar->SetMinSize(wxSize(barWidth, 10));
+  KeepAtLeastBestSize(*verticalBar, wxSize(barWidth, 10));
   verticalBar->SetScrollbar(0, 0, 0, 0);
 
   auto iconButton = [&](int id, int icon, const wxString& tip) {

@@ -137,8 +137,8 @@ void cReport::BuildSidePanel() {
   sideNotebook->AddPage(sideBar, "Values", false);
   channels = new cChannelListBox(sideNotebook, this);
   sideNotebook->AddPage(channels, "Chan.", false);
-  // The width the notebook asks for; its height is what its tabs need.
-  sideNotebook->SetMinSize(wxSize(sideNotebook->GetBestSize().x, -1));
+  // The width the notebook asks for; the value list scrolls, so the page's height does not bound the window's.
+  sideNotebook->SetMinSize(wxSize(sideNotebook->GetBestSize().x, 20));
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(sideNotebook, 1, wxEXPAND);
   sidePanel->SetSizer(sizer);

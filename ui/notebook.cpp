@@ -30,8 +30,20 @@ bool cMainNotebook::InsertTab(int slot) {
   page->Show();
   const bool inserted = index == int(GetPageCount()) ? AddPage(page, titles[size_t(slot)], false)
                                                      : InsertPage(size_t(index), page, titles[size_t(slot)], false);
-  if (!inserted) page->Hide();
-  return inserted;
+  if (!inserted) {
+    page->Hide();
+    return false;
+  }
+  // A page that is not selected keeps the size it was made with (often none) until it is; GTK still
+  // allocates its controls, and a notebook on it narrower than its tabs makes GTK complain. It takes the
+  // size of the pages beside it, or its own least size.
+  wxWindow* current = GetCurrentPage();
+  wxSize size = current && current != page ? current->GetSize() : page->GetSize();
+  size.IncTo(page->GetEffectiveMinSize());
+  if (size != page->GetSize()) page->SetSize(size);
+  // A hidden window hears of its new size only when shown.
+  page->Layout();
+  return true;
 }
 
 bool cMainNotebook::SetPage(int slot, wxWindow* page, const wxString& title, bool show) {

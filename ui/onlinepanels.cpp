@@ -15,6 +15,7 @@
 #include "ui/resultpagekind.h"
 #include "ui/viewfield.h"
 #include "ui/widgets/frames.h"
+#include "ui/widgets/fitsize.h"
 #include "ui/widgets/statictext.h"
 
 namespace {
@@ -133,6 +134,7 @@ cMultiValuesPanel::cMultiValuesPanel(wxWindow* parent)
   grid = new wxFlexGridSizer(kGroupColumns, 0, 0);
   SetSizer(grid);
   Fit();
+  SetMinSize(wxSize(kScrollBarRoom, kScrollBarRoom));
   Subscribe({ch_ChannelList}, cc_None, true);
 }
 

@@ -8,6 +8,7 @@
 #include "core/valuetypes.h"
 #include "devices/devices.h"
 #include "ui/valuecheckbox.h"
+#include "ui/widgets/fitsize.h"
 #include "ui/widgets/statictext.h"
 
 namespace {
@@ -115,7 +116,11 @@ cSideBarPanel::cSideBarPanel(wxWindow* parent, const std::vector<int>& headings,
       if (ListHolds(initiallyTicked, group->TypeAt(i))) group->BoxAt(i).SetValue(true);
   SetSizer(column);
   FitInside();
+  // As wide as its groups; its height is its notebook's, and the groups scroll. GTK's notebook asks for the
+  // height of its tallest page, also while it shows another, which keeps the size it was made with: a bar
+  // as tall as all its groups would ask for more than the window has.
   Fit();
+  SetSize(wxSize(GetSize().x, std::min(GetSize().y, kScrollBarRoom)));
   SetScrollRate(10, 10);
   RefreshGroups();
   AdjustScrollbars();

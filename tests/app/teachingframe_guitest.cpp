@@ -19,7 +19,9 @@
 #include "core/varcommand.h"
 #include "tests/devices/support/testdevices.h"
 #include "tests/support/testsupport.h"
+#include "tests/ui/support/layoutcheck.h"
 #include "tests/ui/support/modaltest.h"
+#include "tests/ui/support/screenshot.h"
 #include "tests/ui/support/testprompts.h"
 #include "ui/buttons.h"
 #include "ui/checkboxes.h"
@@ -104,6 +106,15 @@ TEST_F(TeachingFrameTest, TitleMenuAndLabels) {
   EXPECT_EQ(t.FindWindow(cTeachingMainFrame::idAdvanced)->GetLabel(), "Advanced");
   EXPECT_TRUE(t.Chart()->view.IsTimeAxis());
   EXPECT_EQ(t.Chart()->view.XTable(), TimeRangeTable());
+}
+
+// The data column takes the room its rows need (it was once made 10 x 10, which cut every row).
+TEST_F(TeachingFrameTest, EveryLabelAndFieldIsWhole) {
+  cTeachingMainFrame& t = Make();
+  for (int i = 0; i < 5; ++i) wxTheApp->Yield(true);
+  t.Layout();
+  for (const std::string& fault : qvtest::LayoutFaults(t)) ADD_FAILURE() << fault;
+  qvtest::SaveScreenshot(t, "teaching-window");
 }
 
 TEST_F(TeachingFrameTest, ValueFieldsAreBoundAndColoured) {

@@ -1,8 +1,9 @@
-// The assembled main window at the first-run size (its least height, 610, is taller than the stored
-// default's 600) with a device of every family: each main page, the settings and system-settings pages of
-// each family and the network dialog lay out every label, button, check box and spin control whole, inside
-// its parent and clear of its siblings, and the toolkit prints no warning or critical line meanwhile. A
-// picture of every page goes below the build folder (artifacts/window-<page>.png).
+// The assembled main window asked for the first-run size, 800 x 600 (it takes at least the size at which
+// its pages, the results column and the control row are whole), with a device of every family: each main
+// page, the settings and system-settings pages of each family and the network dialog lay out every label,
+// button, check box and spin control whole, inside its parent and clear of its siblings, and the toolkit
+// prints no warning or critical line meanwhile. A picture of every page goes below the build folder
+// (artifacts/window-<page>.png).
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
 #include <wx/notebook.h>
@@ -53,6 +54,8 @@ class WindowFitTest : public qvtest::SettingsWindowTest {
       : config(new wxFileConfig("qvtest", "", qvtest::TestHome() + "/fit.ini", "", wxCONFIG_USE_LOCAL_FILE)),
         appData(*collection, config.get()) {
     StartupOptions::showStatusCard = false;
+    // The fixture's own frame would lie over the main window in every picture.
+    frame->Hide();
   }
   ~WindowFitTest() override {
     if (main) main->Destroy();
@@ -76,9 +79,7 @@ class WindowFitTest : public qvtest::SettingsWindowTest {
   qvtest::cToolkitWarnings warnings;
 };
 
-// Not yet run by default: the results column (made 10 x 10) and labels that a later text or font change
-// leaves a few pixels short of their best size still fail it.
-TEST_F(WindowFitTest, DISABLED_EveryPageAndDialogIsWhole) {
+TEST_F(WindowFitTest, EveryPageAndDialogIsWhole) {
   main = new cMainFrame(appData, *collection, prompts);
   for (int k = 0; k < int(std::size(kFamilies)); ++k) AddDevice(k + 1, kFamilies[k]);
   MakeCurrent(1);

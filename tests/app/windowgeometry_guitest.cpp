@@ -105,14 +105,15 @@ TEST_F(WindowGeometryTest, CloseStoresTexts) {
 
 TEST_F(WindowGeometryTest, RestartReopensWhereTheWindowWasClosed) {
   auto* first = new cMainFrame(appData, *collection, prompts);
-  // On GTK the control row may need more than 800 pixels, and the window then opens as wide as it needs.
-  const int firstWidth = std::max(800, first->GetMinSize().x);
-  EXPECT_EQ(first->GetRect(), wxRect(10, 10, firstWidth, std::max(600, kMinFrameHeight))) << "nothing stored yet";
-  first->SetSize(wxRect(60, 70, 900, 750));
+  // On GTK the pages may need more than 800 x 610, and the window then opens as large as it needs.
+  const wxSize least = first->GetMinSize();
+  EXPECT_EQ(first->GetRect(), wxRect(10, 10, std::max(800, least.x), std::max(600, least.y))) << "nothing stored yet";
+  const wxRect closed(60, 70, least.x + 100, least.y + 50);
+  first->SetSize(closed);
   StoreGeometry(*first, *config, "");
   first->Destroy();
   auto* second = new cMainFrame(appData, *collection, prompts);
-  EXPECT_EQ(second->GetRect(), wxRect(60, 70, 900, 750));
+  EXPECT_EQ(second->GetRect(), closed);
   second->Destroy();
 }
 

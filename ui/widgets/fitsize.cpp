@@ -1,5 +1,17 @@
 #include "ui/widgets/fitsize.h"
 
+namespace {
+
+// The toolkit's own measure of a control, which the library keeps to its derived classes.
+struct cNativeSize : wxControl {
+  static wxSize Of(const wxControl& control) {
+    const auto measure = &cNativeSize::GTKGetPreferredSize;
+    return (control.*measure)(control.m_widget);
+  }
+};
+
+}  // namespace
+
 void KeepAtLeastBestSize(wxWindow& window, const wxSize& asked) {
   window.SetMinSize(wxDefaultSize);
   window.InvalidateBestSize();
@@ -10,4 +22,10 @@ void KeepAtLeastBestSize(wxWindow& window, const wxSize& asked) {
   wxSize size = window.GetSize();
   size.IncTo(least);
   if (size != window.GetSize()) window.SetSize(size);
+}
+
+void KeepTabsWhole(wxNotebook& book) {
+  wxSize least = book.GetMinSize();
+  least.IncTo(wxSize(cNativeSize::Of(book).x, -1));
+  book.SetMinSize(least);
 }

@@ -1,8 +1,16 @@
 // The layout gives many windows the pixel sizes of a system whose fonts and controls are smaller than GTK's;
 // a window keeps such a size only where its contents fit in it.
 #pragma once
+#include <wx/notebook.h>
 #include <wx/window.h>
+
+// The least height or width of a scrolled window before it is placed: GTK's scroll bars need that much, and
+// a window given less makes GTK complain on every allocation.
+inline constexpr int kScrollBarRoom = 60;
 
 // Makes asked the window's least size, raised to the best size of its contents where that is larger in either
 // direction (a default component takes the best size alone), and grows the window to it.
 void KeepAtLeastBestSize(wxWindow& window, const wxSize& asked);
+// Raises the notebook's least width to what GTK's notebook needs for its tabs: given less, GTK cannot lay
+// them out and complains on every allocation.
+void KeepTabsWhole(wxNotebook& book);

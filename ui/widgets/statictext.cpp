@@ -27,17 +27,29 @@ int LayoutSlack(const wxControl& control) {
 // font lazily), so the margin that the control puts around its text is taken before the change and put
 // around the new text.
 wxSize MakeBoldAndFit(wxControl& control) {
-  const wxSize margin = control.GetBestSize() - TextExtent(control);
+  // Before the control's style is applied GTK may measure its text in another font, smaller than the
+  // drawing context's: such a margin would be negative.
+  wxSize margin = control.GetBestSize() - TextExtent(control);
+  margin.IncTo(wxSize(0, 0));
   control.SetFont(control.GetFont().Bold());
   FitToText(control, margin);
   return margin;
 }
 
-void FitToText(wxControl& control, const wxSize& margin) {
-  control.InvalidateBestSize();
+namespace {
+
+wxSize FittedSize(const wxControl& control, const wxSize& margin, const wxSize& native) {
   wxSize fitted = TextExtent(control) + margin;
   if (!control.GetLabelText().empty()) fitted.x += LayoutSlack(control);
-  fitted.IncTo(control.GetBestSize());
+  fitted.IncTo(native);
+  return fitted;
+}
+
+}  // namespace
+
+void FitToText(wxControl& control, const wxSize& margin) {
+  control.InvalidateBestSize();
+  const wxSize fitted = FittedSize(control, margin, control.GetBestSize());
   control.CacheBestSize(fitted);
   // A size given at construction became the least size and would cut the text.
   const wxSize least = control.GetMinSize();
@@ -47,7 +59,15 @@ void FitToText(wxControl& control, const wxSize& margin) {
 
 cStaticText::cStaticText(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos, const wxSize& size,
                          long style)
-    : wxStaticText(parent, id, label, pos, size, style, "staticText"), margin(MakeBoldAndFit(*this)) {}
+    : wxStaticText(parent, id, label, pos, size, style, "staticText") {
+  margin = MakeBoldAndFit(*this);
+  fitted = true;
+}
+
+wxSize cStaticText::DoGetBestSize() const {
+  const wxSize native = wxStaticText::DoGetBestSize();
+  return fitted ? FittedSize(*this, margin, native) : native;
+}
 
 // The library fits the label to a new text too, but may measure it in the font it had before.
 void cStaticText::SetLabel(const wxString& label) {

@@ -18,8 +18,14 @@ class cStaticText : public wxStaticText {
 
   void SetLabel(const wxString& label) override;
 
+ protected:
+  // The fitted size, also after the library has forgotten a cached best size (a tool tip, a sizer's
+  // recalculation): GTK's own measure lacks the slack that keeps the last letter.
+  wxSize DoGetBestSize() const override;
+
  private:
   wxSize margin;  // around the text, in pixels
+  bool fitted = false;
 };
 
 // The window that owns the picture shows it unscaled at the top-left corner of its client area; the label
