@@ -54,6 +54,9 @@ SLIPS = [
          "const int64_t left = deadline >= Now() ? deadline - Now() : 0;",
          ["test_engine_run"], "engine/run", "the time left of a delay at its deadline",
          equivalent="at the deadline both branches give 0"),
+    Slip("engine/run/batchengine.cpp", "const int64_t wait = timeOfDay < target ?",
+         "const int64_t wait = timeOfDay <= target ?",
+         ["test_engine_run"], "engine/run", "\"at\" the current second waits a whole day", "Timing"),
     # fit
     Slip("fit/regression.cpp", "if (m_Iter > kIterationLimit)", "if (m_Iter >= kIterationLimit)",
          ["test_fit"], "fit", "iteration 9999 may still converge: status 2 only beyond it", "Solver"),
@@ -78,26 +81,43 @@ SLIPS = [
     # net/httpserver
     Slip("net/httpserver/httpmessage.cpp", "return tokens.size() == 3 &&", "return tokens.size() >= 3 &&",
          ["test_net_httpserver"], "net/httpserver", "a request line of four tokens is not served", "HttpMessage"),
+    Slip("net/httpserver/httpserver.cpp", "if (buffer.size() > inputLimit) {", "if (buffer.size() >= inputLimit) {",
+         ["test_net_httpserver"], "net/httpserver", "a request of 2000 bytes is still read, one of 2001 is not"),
+    Slip("net/httpserver/httpserver.cpp", "connections.size() >= limits.maxConnections", "connections.size() > limits.maxConnections",
+         ["test_net_httpserver"], "net/httpserver", "while 128 connections are open the next gets 503"),
     # models
     Slip("models/classictov/records.cpp", "const int year = y < 80 ? 2000 + y : 1900 + y;",
          "const int year = y <= 80 ? 2000 + y : 1900 + y;",
-         ["test_models_classictov"], "models/classictov", "a record's year 80 is 1980, the first year", "ClassicRecords"),
+         ["test_models_classictov"], "models/classictov", "a record's year 80 is 1980, the first year", "ClassicRecord"),
+    Slip("models/ringtov/clock.cpp", "if (clockPollCounter > kClockPollTicks) {", "if (clockPollCounter >= kClockPollTicks) {",
+         ["test_models_ringtov"], "models/ringtov", "the clock poll goes out 50 slow ticks after the last reply"),
     # sensors
     Slip("sensors/leafclip.cpp", "ReportErrorFlags(flags, \"LCC\", flags & 0x80,",
          "ReportErrorFlags(flags, \"LCC\", flags & 0x40,",
          ["test_sensors"], "sensors", "the leaf clip is connected by bit 7 of its flags alone", "ErrorFlags"),
+    Slip("sensors/pex500/commands.cpp", "return c >= 0x20 && c < 0x7f; });", "return c >= 0x20 && c <= 0x7f; });",
+         ["test_sensors_pex500"], "sensors/pex500", "a bus text with DEL in it is not sent"),
     # report
     Slip("report/export.cpp", "const int64_t seconds = ms >= 0 ? ms / 1000 : -((-(ms + 1)) / 1000) - 1;",
          "const int64_t seconds = ms > 0 ? ms / 1000 : -((-(ms + 1)) / 1000) - 1;",
-         ["test_report"], "report", "an exported time of 0 ms is the epoch's second, not the one before"),
+         ["test_report"], "report", "an exported time of 0 ms is the epoch's second, not the one before",
+         equivalent="no time of 0 reaches it: a line at time 0 writes no date-time cells, and the file line's "
+                    "moment is the clock's"),
+    Slip("report/csv.cpp", "for (int i = width - 1; i >= 0; --i, value /= 10)",
+         "for (int i = width - 1; i > 0; --i, value /= 10)",
+         ["test_report"], "report", "the date and time fields of a text export keep their first digit"),
     # logger
     Slip("logger/sarnvariables.cpp", "if (count + 1 >= capacity) return -1;", "if (count + 1 > capacity) return -1;",
          ["test_logger"], "logger", "the logger takes 29 variables of the program's own, not 30"),
     Slip("logger/sarnencoder.cpp", "if (out.length() > 28) return fail(", "if (out.length() > 29) return fail(",
-         ["test_logger"], "logger", "an encoded command of 29 characters is refused"),
+         ["test_logger"], "logger", "an encoded command of 29 hex digits is refused",
+         equivalent="the opcode and every operand encode to an even number of hex digits: 29 never occurs"),
     # updater/engine
     Slip("updater/engine/bootloader.cpp", "if (version >= ImageVersion()) {", "if (version > ImageVersion()) {",
          ["test_updater_engine"], "updater/engine", "a device at the image's version is not written again"),
+    Slip("updater/engine/bootloader.cpp", "oldVersion < settingsVersion && newVersion >= settingsVersion",
+         "oldVersion < settingsVersion && newVersion > settingsVersion",
+         ["test_updater_engine"], "updater/engine", "an update that reaches the settings version adjusts the settings"),
     # settings
     Slip("settings/lightlistcalibration.cpp", "++ticksSinceAbort < kAbortPatienceTicks) return;",
          "++ticksSinceAbort <= kAbortPatienceTicks) return;",
