@@ -109,6 +109,8 @@ SLIPS = [
     # logger
     Slip("logger/sarnvariables.cpp", "if (count + 1 >= capacity) return -1;", "if (count + 1 > capacity) return -1;",
          ["test_logger"], "logger", "the logger takes 29 variables of the program's own, not 30"),
+    Slip("logger/sarnvariables.cpp", "if (next >= registerLimit) return -1;", "if (next > registerLimit) return -1;",
+         ["test_logger"], "logger", "the 91st live register is one too many"),
     Slip("logger/sarnencoder.cpp", "if (out.length() > 28) return fail(", "if (out.length() > 29) return fail(",
          ["test_logger"], "logger", "an encoded command of 29 hex digits is refused",
          equivalent="the opcode and every operand encode to an even number of hex digits: 29 never occurs"),
