@@ -116,10 +116,12 @@ SLIPS = [
          equivalent="the opcode and every operand encode to an even number of hex digits: 29 never occurs"),
     # updater/engine
     Slip("updater/engine/bootloader.cpp", "if (version >= ImageVersion()) {", "if (version > ImageVersion()) {",
-         ["test_updater_engine"], "updater/engine", "a device at the image's version is not written again"),
+         ["test_updater_engine"], "updater/engine", "a device at the image's version is not written again",
+         "UpdaterWrite"),
     Slip("updater/engine/bootloader.cpp", "oldVersion < settingsVersion && newVersion >= settingsVersion",
          "oldVersion < settingsVersion && newVersion > settingsVersion",
-         ["test_updater_engine"], "updater/engine", "an update that reaches the settings version adjusts the settings"),
+         ["test_updater_engine"], "updater/engine", "an update that reaches the settings version adjusts the settings",
+         "UpdaterWrite"),
     # settings
     Slip("settings/lightlistcalibration.cpp", "++ticksSinceAbort < kAbortPatienceTicks) return;",
          "++ticksSinceAbort <= kAbortPatienceTicks) return;",
