@@ -10,7 +10,8 @@ a behaviour no test pins. Run by hand (it is not part of CI):
 The copy is a git worktree of HEAD in build/mutate/ with its own build folder, build/mutate/build/test,
 configured as the sanitizer build of the tests. Laid out like the checkout, it shares the machine's compiler
 cache with it: only the mutated file's unit is compiled afresh. The developer's files and build folders are
-never touched, and uncommitted changes are not in the copy: commit first.
+never touched, and uncommitted changes are not in the copy: commit first. The copy stays for the next run;
+`git worktree remove --force build/mutate` drops it.
 
 Exit status 0 when every slip is caught (or marked equivalent), 1 when one survives, 2 when a slip no longer
 applies (its text is not found exactly once), does not build, or the tests fail before any slip.
