@@ -150,12 +150,26 @@ TEST_F(ChartExport, FormatDigitBits) {
 }
 
 TEST_F(ChartExport, FileIsCrLfUtf8WithoutBomAndNegativesReadAsNumbers) {
-  Add(new cOnlineMeasure(kBaseTime, 1, 26, 1, 100, -235, 10));
-  const std::string path = Path("raw.csv");
-  ASSERT_EQ(WriteChartExport(data->Entries(), 0, 1, {1}, {3}, Columns(false, false, true), path), ef_Written);
-  const std::string bytes = ReadBytes(path);
-  EXPECT_EQ(bytes, "1: Temp* - Time (rel/ms);1: Temp* - Value\r\n0;-23.5\r\n");
-  EXPECT_EQ(ReadBack(path), "[\"1: Temp* - Time (rel/ms)\", \"1: Temp* - Value\"]\n[\"0\", \"-23.5\"]\n");
+  const struct {
+    int32_t temperature, ft;
+    int type;
+    const char* head;
+    const char* cell;
+  } rows[] = {
+      {-235, 10, 3, "Temp*", "-23.5"},
+      {235, -1, vtFt, "Ft", "-1"},  // "- 1": the shortest text that has the blank
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.cell);
+    data->ClearAll();
+    Add(new cOnlineMeasure(kBaseTime, 1, 26, 1, 100, row.temperature, row.ft));
+    const std::string path = Path("raw.csv");
+    ASSERT_EQ(WriteChartExport(data->Entries(), 0, 1, {1}, {row.type}, Columns(false, false, true), path), ef_Written);
+    const std::string head = std::string("1: ") + row.head;
+    EXPECT_EQ(ReadBytes(path), head + " - Time (rel/ms);" + head + " - Value\r\n0;" + row.cell + "\r\n");
+    EXPECT_EQ(ReadBack(path), "[\"" + head + " - Time (rel/ms)\", \"" + head + " - Value\"]\n[\"0\", \"" + row.cell +
+                                  "\"]\n");
+  }
 }
 
 // Far more cells than the writer holds at once, with the shorter block running out between two of its writes:

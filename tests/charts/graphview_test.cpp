@@ -147,6 +147,7 @@ TEST_F(GraphViewTest, AutoscaleFitsTheRangesAndCentresNegativeValues) {
   };
   const Case cases[] = {
       {"positive", true, {2, 9}, 10, 0},
+      {"a signed scale from exactly 0 is positive", true, {0, 9}, 10, 0},
       {"1.05 of the largest", false, {0, 10}, 11, 0},
       {"negatives not allowed", false, {-3, 5}, 10, 0},
       {"-3 to 5 centred", true, {-3, 5}, 11, -5},
@@ -179,7 +180,7 @@ TEST_F(GraphViewTest, AutoscaleFitsTheRangesAndCentresNegativeValues) {
 }
 
 TEST_F(GraphViewTest, ZoomXKeepsTheLeftEdge) {
-  view.SetXRangeTable({{300, 30}, {600, 60}, {900, 60}}, kTimeAxis);
+  view.SetXRangeTable({{300, 30}, {600, 60}, {900, 90}}, kTimeAxis);
   view.followLatest = false;
   AddSeries({0, 100000}, {1, 1});
   struct Case {
@@ -195,6 +196,7 @@ TEST_F(GraphViewTest, ZoomXKeepsTheLeftEdge) {
       {"in 60 -> 30 at 420 s", 1, 7, true, true, 0, 14},
       {"out 30 -> 60 at 450 s", 0, 15, false, true, 1, 7},
       {"in rounds up", 1, 1, true, true, 0, 2},
+      {"in 90 -> 60 at 90 s rounds up to 120 s", 2, 1, true, true, 1, 2},
       {"out rounds down", 0, 1, false, true, 1, 0},
       {"in at position 0", 1, 0, true, true, 0, 0},
       {"in at the first entry", 0, 5, true, false, 0, 5},

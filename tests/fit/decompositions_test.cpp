@@ -166,6 +166,30 @@ TEST(QRDecEdgeCases, SwapOnMagnitudeAlsoWhenEveryCandidateIsNegative) {
   EXPECT_LT(Distance(qr.getQ() * qr.getR() * qr.getP(), A), 1e-14);
 }
 
+// The swap for a vanished column: the first of equal magnitudes in its row wins, and a largest magnitude of
+// exactly 1e-12 counts as vanished too.
+TEST(QRDecEdgeCases, PivotSearchTakesTheFirstLargestAboveTheBound) {
+  const struct {
+    const char* name;
+    Matrix A;
+    bool pivoted;
+    int firstColumn;  // the column of A that went first
+    int rank;
+  } rows[] = {
+      {"equal magnitudes of either sign: the first", Rows({{0, 2, -2}, {0, 1, 3}, {0, 4, 1}, {0, 2, 2}}), true, 2, 2},
+      {"a later larger one wins", Rows({{0, 2, -3}, {0, 1, 3}, {0, 4, 1}, {0, 2, 2}}), true, 3, 2},
+      {"1e-12 in the row is not enough", Rows({{0, 1e-12, 0}, {0, 1, 3}, {0, 4, 1}, {0, 2, 2}}), false, 1, 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    QRDec qr(row.A, true);
+    EXPECT_EQ(qr.pivotiert(), row.pivoted);
+    EXPECT_EQ(qr.getP().elem(1, row.firstColumn), 1.0);
+    EXPECT_EQ(qr.getRang(), row.rank);
+    EXPECT_LT(Distance(qr.getQ() * qr.getR() * qr.getP(), row.A), 1e-14);
+  }
+}
+
 TEST(LinRegEdgeCases, SquareSystemHasResidualZero) {
   LinRegErgebnis result = Calc::linReg(kRegular, Elements({1, 2, 3}));
   EXPECT_EQ(result.getResiduum(), 0.0);

@@ -99,6 +99,13 @@ const SolverCase kCases[] = {
        return f;
      },
      30, 2, "CR: steps: 30, Iter: 30\nCR: steps: 5, Iter: 35\n", 1, 35, nullptr},
+    {"iteration 9999 is within the limit: it ends with 1 when it converges",
+     [] {
+       auto f = Flat(0.5);
+       f->convergeAfter = 9999;
+       return f;
+     },
+     10000, 1, "CR: steps: 9999, Iter: 9999\n", 1, 9999, nullptr},
     {"iteration 10000 ends with 2 although it converges",
      [] {
        auto f = Flat(0.5);

@@ -36,6 +36,12 @@ cAliasDescriptor Constant(const char* name, double value) {
   return d;
 }
 
+std::vector<cValuePointer> Texts(std::initializer_list<const char*> texts) {
+  std::vector<cValuePointer> values;
+  for (const char* t : texts) values.push_back(cValuePointer(new cVTText(t, cVTText::kindLiteral)));
+  return values;
+}
+
 class AliasCalls : public EngineTest {
  protected:
   AliasCalls() { AliasTable().Clear(); }
@@ -69,6 +75,9 @@ TEST_F(AliasCalls, NamesBindInOnePassFromTheLeft) {
       {"two references", "*2-*1",
        {cValuePointer(new cVTText("a", cVTText::kindLiteral)), cValuePointer(new cVTText("b", cVTText::kindLiteral))},
        "b-a"},
+      {"the ninth parameter, the last a digit can name", "P*9/*8", Texts({"1", "2", "3", "4", "5", "6", "7", "h", "i"}),
+       "Pi/h"},
+      {"*0 names no parameter", "P*0", Texts({"a", "b"}), "P*0"},
   };
   for (const Row& row : rows) EXPECT_EQ(BindAliasName(row.pattern, row.values), row.bound) << row.name;
 }
@@ -137,6 +146,26 @@ TEST_F(AliasCalls, AWaitingCallKeepsItsDeclarationWhenANewerOneReplacesIt) {
   Tick();
   EXPECT_EQ(State(), "Running");
   EXPECT_EQ(Var("rate"), "6");
+}
+
+// A declaration replaces only the one of the same namespace and command: the other commands of a namespace,
+// and the same command in another namespace, stay callable.
+TEST_F(AliasCalls, ADeclarationReplacesOnlyItsOwnNamespaceAndCommand) {
+  AliasTable().Declare({"Pump", "Dose", {Input("Dose1")}});
+  AliasTable().Declare({"Valve", "Fill", {Input("Valve1")}});
+  AliasTable().Declare({"Pump", "Fill", {Input("Fill1")}});
+  AliasTable().Declare({"Pump", "Dose", {Input("Dose2")}});
+  const struct {
+    const char* nameSpace;
+    const char* command;
+    const char* bound;
+  } rows[] = {{"Pump", "Dose", "Dose2"}, {"Pump", "Fill", "Fill1"}, {"Valve", "Fill", "Valve1"}};
+  for (const auto& row : rows) {
+    const cAliasPointer found = AliasTable().Find(row.nameSpace, row.command);
+    ASSERT_NE(found, nullptr) << row.nameSpace << "." << row.command;
+    EXPECT_EQ(found->descriptors.at(0).name, row.bound) << row.nameSpace << "." << row.command;
+  }
+  EXPECT_EQ(AliasTable().Find("Pump", "dose"), nullptr);  // the command's text exactly
 }
 
 TEST_F(AliasCalls, GlobalsOutliveStopCompileAndEngines) {

@@ -377,6 +377,8 @@ TEST_F(Timing, DelaysAndPausesEndWhenTheTableSays) {
   // The clock starts at 22:13:20 UTC.
   const Row rows[] = {
       {"delay of 1.5 seconds", "delay 1.5\nprint \"b\"\n", "", 1500},
+      // 7 / 10 / 10 / 10 * 1000 is 6.999... in floating point: the cut toward zero makes it 6.
+      {"the fraction of a millisecond is cut off, not rounded", "delay 0.007\nprint \"b\"\n", "", 6},
       {"negative delay ends at the next tick", "delay -5\nprint \"b\"\n", "", 0},
       {"60 s delay paused for 20 s ends 20 s later", "delay 60\nprint \"b\"\n", "+10000 pause +20000 run", 50000},
       {"\"at\" paused for 20 s keeps its deadline", "at 80060\nprint \"b\"\n", "+10000 pause +20000 run", 30000},

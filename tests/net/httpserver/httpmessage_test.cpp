@@ -56,6 +56,7 @@ TEST(HttpMessage, RequestCompleteness) {
       {"PUT / HTTP/1.1\r\n\r\n", eRequestState::Bad},
       {"GET /  HTTP/1.1\r\n\r\n", eRequestState::Bad},
       {"GET /\r\n\r\n", eRequestState::Bad},
+      {"GET / HTTP/1.1 x\r\n\r\n", eRequestState::Bad},
   };
   for (const Row& row : rows) EXPECT_EQ(GetRequestState(row.request), row.state) << row.request;
 }

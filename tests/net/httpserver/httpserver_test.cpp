@@ -165,7 +165,11 @@ class HttpServerTest : public ::testing::Test {
 constexpr const char* anyOrigin = "Access-Control-Allow-Origin: *\r\n";
 
 TEST_F(HttpServerTest, RequestsGetTheirExactAnswerOrNone) {
-  const std::string pad = "X-Pad: " + std::string(2100, 'p') + "\r\n";
+  // A complete GET of /a that is exactly this long.
+  const auto paddedGet = [this](std::size_t size) {
+    const std::string head = "GET /a HTTP/1.1\r\n" + host + "X-Pad: ", tail = "\r\n\r\n";
+    return head + std::string(size - head.size() - tail.size(), 'p') + tail;
+  };
   struct Row {
     const char* name;
     Case request;
@@ -188,8 +192,9 @@ TEST_F(HttpServerTest, RequestsGetTheirExactAnswerOrNone) {
        false},
       {"6 of 5 body bytes never complete, and past 2000 bytes the connection ends",
        {{"POST /run HTTP/1.1\r\n" + host + "Content-Length: 5\r\n\r\n123456", std::string(2000, 'x')}}, "", true},
-      {"2001 bytes are closed unanswered though complete", {{"GET /a HTTP/1.1\r\n" + host + pad + "\r\n"}}, "",
-       true},
+      {"2001 bytes are closed unanswered though complete", {{paddedGet(2001)}}, "", true},
+      {"2000 bytes are answered", {{paddedGet(2000)}},
+       Answer("200 OK", std::string(anyOrigin) + "X-Extra: 2\r\n", "text/plain", "got /a"), true},
       {"two blanks after the method", {{"GET  /a HTTP/1.1\r\n" + host + "\r\n"}},
        Answer("400 Bad Request", "", "text/plain", "Bad request"), true},
       {"PUT", {{"PUT /a HTTP/1.1\r\n" + host + "\r\n"}}, Answer("400 Bad Request", "", "text/plain", "Bad request"),
@@ -218,7 +223,7 @@ TEST_F(HttpServerTest, RequestsGetTheirExactAnswerOrNone) {
     EXPECT_EQ(replies[i].early, "") << rows[i].name;
   }
   EXPECT_THAT(provider.log, ElementsAre("GET /values.xml", "GET /values.xml", "GET /a", "GET /rest/get/Name?x=1%20",
-                                        "GET /empty", "POST /run [12345]", "GET /big"));
+                                        "GET /empty", "POST /run [12345]", "GET /a", "GET /big"));
   EXPECT_THAT(provider.open, IsEmpty());
   EXPECT_EQ(provider.closedCount, static_cast<int>(std::size(rows)));
 }

@@ -237,14 +237,23 @@ TEST_F(PexAnswers, BatchJobsAnswerUnderTheirOwnIds) {
 }
 
 TEST_F(PexAnswers, BatchBusTextWithControlCharactersIsRefused) {
-  Make();
-  recorder->Clear();
-  Post(std::make_unique<cSourcedCommand>(ch_Unknown, "BatchSendBusComJob(#5)(7)=SR\rB01", eCommandLineSource::Batch));
-  Post(std::make_unique<cSourcedCommand>(ch_Unknown, wxString::FromUTF8("BatchSendBusComJob(#5)(8)=S\u00e4"),
-                                         eCommandLineSource::Batch));
-  EXPECT_TRUE(Jobs().empty());
-  EXPECT_EQ(recorder->Lines({ch_Info}).size(), 2u);
-  EXPECT_TRUE(pex->BatchRequestIds().empty());
+  const struct {
+    const char* text;  // UTF-8
+    bool sent;
+  } rows[] = {
+      {"SR\rB01", false}, {"S\u00e4", false}, {"SR\x7f", false}, {"SR\x1f", false},
+      {"S R~", true},  // blank and tilde, the ends of what the meter takes
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    Make();
+    recorder->Clear();
+    Post(std::make_unique<cSourcedCommand>(ch_Unknown, wxString::FromUTF8(std::string("BatchSendBusComJob(#5)(7)=") + row.text),
+                                           eCommandLineSource::Batch));
+    EXPECT_EQ(Jobs(), row.sent ? std::vector<std::string>{std::string(row.text) + " id=100"} : std::vector<std::string>{});
+    EXPECT_EQ(recorder->Lines({ch_Info}).size(), row.sent ? 0u : 1u);
+    EXPECT_EQ(pex->BatchRequestIds().size(), row.sent ? 1u : 0u);
+  }
 }
 
 TEST_F(PexAnswers, FailedJobVirtualizesAndCancelsTheQueue) {

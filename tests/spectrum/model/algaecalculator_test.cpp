@@ -1,5 +1,6 @@
 #include "spectrum/model/algaecalculator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <sstream>
@@ -136,6 +137,25 @@ TEST(AlgaeCalculator, FineWindowIsClippedToTheShareRange) {
   const int16_t before[3] = {c.m_fraction[0], c.m_fraction[1], c.m_fraction[2]};
   EXPECT_GT(c.GridSearch(10, 1010, 1050, 0, 10), 2000000000);  // an empty window touches nothing
   EXPECT_EQ(std::vector<int16_t>(c.m_fraction, c.m_fraction + 3), std::vector<int16_t>(before, before + 3));
+}
+
+// Cyano and green references alike make a long, flat valley: the coarse pass stops 50 per mille (in one share)
+// from the best mix of the fine grid, which the fine pass still reaches at the edge of its window.
+TEST(AlgaeCalculator, FinePassReachesFiftyBeyondTheCoarseResult) {
+  cAlgaeAnalysisCalculator c;
+  c.ClearGroups();
+  c.SetReference(0, kRefs[0][0], kRefs[0][1], kRefs[0][2], kRefs[0][3], 20, 100);
+  c.SetReference(1, 9047, 2701, 7213, 4021, 20, 100);
+  c.SetReference(2, kRefs[2][0], kRefs[2][1], kRefs[2][2], kRefs[2][3], 20, 100);
+  c.SetMeasurement(14612, 9441, 12663, 7872, 20);
+  c.GridSearch(50, 0, 1000, 0, 1000);
+  const int coarse[2] = {c.m_fraction[0], c.m_fraction[1]};
+  c.GridSearch(10, 0, 1000, 0, 1000);
+  const std::vector<int16_t> wholeGrid(c.m_fraction, c.m_fraction + 3);
+  EXPECT_EQ(std::max(std::abs(wholeGrid[0] - coarse[0]), std::abs(wholeGrid[1] - coarse[1])), 50);
+  c.Calculate();
+  EXPECT_EQ(std::vector<int16_t>(c.m_fraction, c.m_fraction + 3), wholeGrid);
+  EXPECT_EQ(wholeGrid, (std::vector<int16_t>{190, 700, 110}));
 }
 
 TEST(AlgaeCalculator, BrightSignalsDoNotOverflow) {

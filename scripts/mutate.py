@@ -1,0 +1,310 @@
+#!/usr/bin/python3
+"""The mutation check: one-line slips in product code, each applied alone to a clean copy of the committed tree,
+rebuilt and run against the tests of the folder that owns the code. A slip that every test lets through shows
+a behaviour no test pins. Run by hand (it is not part of CI):
+
+    /usr/bin/python3 scripts/mutate.py            # every slip of the table
+    /usr/bin/python3 scripts/mutate.py qrdec fit  # only the slips whose file or reason holds one of the words
+    /usr/bin/python3 scripts/mutate.py --list     # the table
+
+The copy is a git worktree of HEAD in build/mutate/ with its own build folder, build/mutate/build/test,
+configured as the sanitizer build of the tests. Laid out like the checkout, it shares the machine's compiler
+cache with it: only the mutated file's unit is compiled afresh. The developer's files and build folders are
+never touched, and uncommitted changes are not in the copy: commit first. The copy stays for the next run;
+`git worktree remove --force build/mutate` drops it.
+
+Exit status 0 when every slip is caught (or marked equivalent), 1 when one survives, 2 when a slip no longer
+applies (its text is not found exactly once), does not build, or the tests fail before any slip.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import time
+from dataclasses import dataclass
+
+
+@dataclass
+class Slip:
+    file: str  # from the top of the tree
+    original: str  # the exact text, found exactly once in the file
+    replacement: str
+    targets: list  # what to build: the owning test program(s)
+    label: str  # the owning ctest label (the folder under tests/)
+    why: str  # what a caught slip proves
+    tests: str = ""  # ctest -R: the suites that exercise it, to keep the run short
+    equivalent: str = ""  # why nothing observable changes, for a slip that is left surviving
+    gui: bool = False  # the tests need a display
+
+
+# fmt: off
+SLIPS = [
+    # engine/run
+    Slip("engine/run/globalvalues.cpp",
+         "if (old->nameSpace == entry->nameSpace && old->command == entry->command) {",
+         "if (old->nameSpace == entry->nameSpace) {",
+         ["test_engine_run"], "engine/run", "an alias replaces an older one only of the same namespace and command",
+         "AliasCalls"),
+    Slip("engine/run/globalvalues.cpp", "d >= '1' && d <= '9'", "d >= '1' && d <= '8'",
+         ["test_engine_run"], "engine/run", "*9 binds the ninth parameter", "AliasCalls"),
+    Slip("engine/run/batchengine.cpp", "return static_cast<int64_t>(seconds.ToDouble() * 1000.0);",
+         "return std::llround(seconds.ToDouble() * 1000.0);",
+         ["test_engine_run"], "engine/run", "a delay's milliseconds are cut toward zero, not rounded", "Timing"),
+    Slip("engine/run/batchengine.cpp", "const int64_t left = deadline > Now() ? deadline - Now() : 0;",
+         "const int64_t left = deadline >= Now() ? deadline - Now() : 0;",
+         ["test_engine_run"], "engine/run", "the time left of a delay at its deadline",
+         equivalent="at the deadline both branches give 0"),
+    Slip("engine/run/batchengine.cpp", "const int64_t wait = timeOfDay < target ?",
+         "const int64_t wait = timeOfDay <= target ?",
+         ["test_engine_run"], "engine/run", "\"at\" the current second waits a whole day", "Timing"),
+    # fit
+    Slip("fit/regression.cpp", "if (m_Iter > kIterationLimit)", "if (m_Iter >= kIterationLimit)",
+         ["test_fit"], "fit", "iteration 9999 may still converge: status 2 only beyond it", "Solver"),
+    Slip("fit/qrdec.cpp", "    if (a > largest) {", "    if (a >= largest) {",
+         ["test_fit"], "fit", "the pivot search keeps the first of equal magnitudes", "QRDecEdgeCases"),
+    Slip("fit/qrdec.cpp", "if (largest <= kVanished) return false;", "if (largest < kVanished) return false;",
+         ["test_fit"], "fit", "a row entry of exactly 1e-12 is not worth a swap", "QRDecEdgeCases"),
+    # spectrum/model
+    Slip("spectrum/model/algaecalculator.cpp",
+         "d = GridSearch(10, int16_t(c0 - 50), int16_t(c0 + 50), int16_t(c1 - 50), int16_t(c1 + 50));",
+         "d = GridSearch(10, int16_t(c0 - 40), int16_t(c0 + 40), int16_t(c1 - 40), int16_t(c1 + 40));",
+         ["test_spectrum_model"], "spectrum/model", "the fine pass searches 50 per mille around the coarse result",
+         "AlgaeCalculator"),
+    # charts
+    Slip("charts/chartexport.cpp", "if (text.size() > 2 && text[0] == '-'", "if (text.size() > 3 && text[0] == '-'",
+         ["test_charts"], "charts", "\"- 1\" goes into a chart export cell as -1", "ChartExport"),
+    Slip("charts/graphview.cpp", "if (!s.allowNegative || lo >= 0) {", "if (!s.allowNegative || lo > 0) {",
+         ["test_charts"], "charts", "a signed scale whose lowest value is 0 autoscales as a positive one",
+         "GraphViewTest"),
+    Slip("charts/graphview.cpp", "std::max<int64_t>((b + s - 1) / s, 1)", "std::max<int64_t>(b / s, 1)",
+         ["test_charts"], "charts", "zooming in rounds the left edge up to a whole new step", "GraphViewTest"),
+    # net/httpserver
+    Slip("net/httpserver/httpmessage.cpp", "return tokens.size() == 3 &&", "return tokens.size() >= 3 &&",
+         ["test_net_httpserver"], "net/httpserver", "a request line of four tokens is not served", "HttpMessage"),
+    Slip("net/httpserver/httpserver.cpp", "if (buffer.size() > inputLimit) {", "if (buffer.size() >= inputLimit) {",
+         ["test_net_httpserver"], "net/httpserver", "a request of 2000 bytes is still read, one of 2001 is not"),
+    Slip("net/httpserver/httpserver.cpp", "connections.size() >= limits.maxConnections", "connections.size() > limits.maxConnections",
+         ["test_net_httpserver"], "net/httpserver", "while 128 connections are open the next gets 503"),
+    # models
+    Slip("models/classictov/records.cpp", "const int year = y < 80 ? 2000 + y : 1900 + y;",
+         "const int year = y <= 80 ? 2000 + y : 1900 + y;",
+         ["test_models_classictov"], "models/classictov", "a record's year 80 is 1980, the first year", "ClassicRecord"),
+    Slip("models/ringtov/clock.cpp", "if (clockPollCounter > kClockPollTicks) {", "if (clockPollCounter >= kClockPollTicks) {",
+         ["test_models_ringtov"], "models/ringtov", "the clock poll goes out 50 slow ticks after the last reply"),
+    # sensors
+    Slip("sensors/leafclip.cpp", "ReportErrorFlags(flags, \"LCC\", flags & 0x80,",
+         "ReportErrorFlags(flags, \"LCC\", flags & 0x40,",
+         ["test_sensors"], "sensors", "the leaf clip is connected by bit 7 of its flags alone", "ErrorFlags"),
+    Slip("sensors/pex500/commands.cpp", "return c >= 0x20 && c < 0x7f; });", "return c >= 0x20 && c <= 0x7f; });",
+         ["test_sensors_pex500"], "sensors/pex500", "a bus text with DEL in it is not sent"),
+    # report
+    Slip("report/export.cpp", "const int64_t seconds = ms >= 0 ? ms / 1000 : -((-(ms + 1)) / 1000) - 1;",
+         "const int64_t seconds = ms > 0 ? ms / 1000 : -((-(ms + 1)) / 1000) - 1;",
+         ["test_report"], "report", "an exported time of 0 ms is the epoch's second, not the one before",
+         equivalent="no time of 0 reaches it: a line at time 0 writes no date-time cells, and the file line's "
+                    "moment is the clock's"),
+    Slip("report/csv.cpp", "for (int i = width - 1; i >= 0; --i, value /= 10)",
+         "for (int i = width - 1; i > 0; --i, value /= 10)",
+         ["test_report"], "report", "the date and time fields of a text export keep their first digit"),
+    # logger
+    Slip("logger/sarnvariables.cpp", "if (count + 1 >= capacity) return -1;", "if (count + 1 > capacity) return -1;",
+         ["test_logger"], "logger", "the logger takes 29 variables of the program's own, not 30"),
+    Slip("logger/sarnvariables.cpp", "if (next >= registerLimit) return -1;", "if (next > registerLimit) return -1;",
+         ["test_logger"], "logger", "the 91st live register is one too many"),
+    Slip("logger/sarnencoder.cpp", "if (out.length() > 28) return fail(", "if (out.length() > 29) return fail(",
+         ["test_logger"], "logger", "an encoded command of 29 hex digits is refused",
+         equivalent="the opcode and every operand encode to an even number of hex digits: 29 never occurs"),
+    # updater/engine
+    Slip("updater/engine/bootloader.cpp", "if (version >= ImageVersion()) {", "if (version > ImageVersion()) {",
+         ["test_updater_engine"], "updater/engine", "a device at the image's version is not written again",
+         "UpdaterWrite"),
+    Slip("updater/engine/bootloader.cpp", "oldVersion < settingsVersion && newVersion >= settingsVersion",
+         "oldVersion < settingsVersion && newVersion > settingsVersion",
+         ["test_updater_engine"], "updater/engine", "an update that reaches the settings version adjusts the settings",
+         "UpdaterWrite"),
+    # settings
+    Slip("settings/lightlistcalibration.cpp", "++ticksSinceAbort < kAbortPatienceTicks) return;",
+         "++ticksSinceAbort <= kAbortPatienceTicks) return;",
+         ["guitest_settings"], "settings", "an unanswered abort closes the PAR-list window after 200 slow ticks",
+         "CalibrationWindowTest", gui=True),
+]
+# fmt: on
+
+CONFIGURE = [
+    "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Debug", "-DQV_SANITIZE=ON", "-DQV_TESTS=ON", "-DQV_TEST_UNITY=ON",
+    "-DCMAKE_C_COMPILER=clang", "-DCMAKE_CXX_COMPILER=clang++", "-DCMAKE_C_FLAGS_DEBUG=-g1",
+    "-DCMAKE_CXX_FLAGS_DEBUG=-g1", "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld", "-DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld",
+    "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache", "-DCMAKE_C_COMPILER_LAUNCHER=ccache",
+]
+TEST_TIMEOUT = 600  # seconds for one test process: a slip may make a loop endless
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kwargs)
+
+
+def git(top, *args):
+    result = run(["git", "-C", top, *args])
+    if result.returncode != 0:
+        sys.exit("mutate: git " + " ".join(args) + " failed:\n" + result.stdout)
+    return result.stdout.strip()
+
+
+def prepare_copy(top, copy):
+    """A worktree of HEAD at `copy`, fresh from the commit whatever an earlier run left in it."""
+    head = git(top, "rev-parse", "HEAD")
+    if git(top, "status", "--porcelain", "--untracked-files=no"):
+        print("mutate: the checkout has uncommitted changes; the slips run against HEAD without them")
+    if not os.path.exists(os.path.join(copy, ".git")):
+        git(top, "worktree", "prune")
+        git(top, "worktree", "add", "--detach", copy, head)
+    else:
+        git(copy, "checkout", "--detach", "--force", head)
+        git(copy, "clean", "-fdq")  # the copy's build/ is ignored and stays
+    return head
+
+
+class Display:
+    """An X server of this run's own for the window tests, started on first need, stopped at the end."""
+
+    def __init__(self):
+        self.server = None
+        self.name = None
+
+    def environment(self):
+        if self.server is None:
+            read, write = os.pipe()
+            self.server = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write)
+            with os.fdopen(read) as numbers:
+                self.name = ":" + numbers.readline().strip()
+        return {"DISPLAY": self.name, "QV_TEST_DISPLAYS": self.name}
+
+    def stop(self):
+        if self.server is not None:
+            self.server.terminate()
+            self.server.wait()
+
+
+def build(build_dir, targets, jobs):
+    result = run(["cmake", "--build", build_dir, "-j", str(jobs), "--target", *targets])
+    return result.returncode == 0, result.stdout
+
+
+def run_tests(build_dir, slip, display):
+    command = ["ctest", "--test-dir", build_dir, "-j2", "--no-tests=error", "--timeout", str(TEST_TIMEOUT),
+               "-L", "^" + slip.label + "$"]
+    if slip.tests:
+        command += ["-R", slip.tests]
+    env = dict(os.environ)
+    if slip.gui:
+        env.update(display.environment())
+    result = run(command, env=env)
+    return result.returncode == 0, result.stdout
+
+
+def apply(path, slip):
+    """The file's text before the slip, or None when the slip's text is not there exactly once."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    if text.count(slip.original) != 1:
+        return None
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text.replace(slip.original, slip.replacement))
+    return text
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Applies the table of one-line slips one at a time.")
+    parser.add_argument("words", nargs="*", help="only slips whose file or reason holds one of these")
+    parser.add_argument("--list", action="store_true", help="print the table and stop")
+    parser.add_argument("-j", "--jobs", type=int, default=3, help="build jobs (default 3)")
+    parser.add_argument("-v", "--verbose", action="store_true", help="print the tests' output of survivors")
+    args = parser.parse_args()
+
+    slips = [s for s in SLIPS if not args.words or any(w in s.file or w in s.why for w in args.words)]
+    if args.list:
+        for s in slips:
+            mark = "  (equivalent: " + s.equivalent + ")" if s.equivalent else ""
+            print(f"{s.file}: {s.original!r} -> {s.replacement!r}\n    {s.label}: {s.why}{mark}")
+        return 0
+    if not slips:
+        sys.exit("mutate: no slip matches " + " ".join(args.words))
+
+    top = git(os.path.dirname(os.path.abspath(__file__)), "rev-parse", "--show-toplevel")
+    copy = os.path.join(top, "build", "mutate")
+    build_dir = os.path.join(copy, "build", "test")
+    head = prepare_copy(top, copy)
+    print(f"mutate: {len(slips)} slips against {head[:12]} in {copy}", flush=True)
+    if not os.path.exists(os.path.join(build_dir, "build.ninja")):
+        result = run(["cmake", "-S", copy, "-B", build_dir, *CONFIGURE])
+        if result.returncode != 0:
+            sys.exit("mutate: configuring failed:\n" + result.stdout)
+
+    display = Display()
+    results = []  # (verdict, slip)
+    try:
+        # Every slip's tests must pass unmutated, or a failure would prove nothing.
+        targets = sorted({t for s in slips for t in s.targets})
+        ok, output = build(build_dir, targets, args.jobs)
+        if not ok:
+            sys.exit("mutate: the unmutated copy does not build:\n" + output[-4000:])
+        broken = set()
+        for key in sorted({(s.label, s.tests, s.gui) for s in slips}):
+            slip = next(s for s in slips if (s.label, s.tests, s.gui) == key)
+            ok, output = run_tests(build_dir, slip, display)
+            if not ok:
+                print(f"mutate: the tests of {key[0]} {key[1]} fail without a slip:\n{output[-4000:]}")
+                broken.add(key)
+        for number, slip in enumerate(slips, 1):
+            started = time.monotonic()
+            path = os.path.join(copy, slip.file)
+            if (slip.label, slip.tests, slip.gui) in broken:
+                verdict = "not run"
+            else:
+                before = apply(path, slip)
+                if before is None:
+                    verdict = "stale"
+                else:
+                    try:
+                        built, output = build(build_dir, slip.targets, args.jobs)
+                        if not built:
+                            verdict = "no build"
+                        else:
+                            passed, output = run_tests(build_dir, slip, display)
+                            verdict = "SURVIVES" if passed else "caught"
+                            if passed and args.verbose:
+                                print(output[-3000:])
+                    finally:
+                        with open(path, "w", encoding="utf-8") as f:
+                            f.write(before)
+            if verdict == "SURVIVES" and slip.equivalent:
+                verdict = "equivalent"
+            elif verdict == "caught" and slip.equivalent:
+                verdict = "caught (marked equivalent)"
+            results.append((verdict, slip))
+            print(f"[{number}/{len(slips)}] {verdict:<10} {slip.file}: {slip.why} ({time.monotonic() - started:.0f} s)",
+                  flush=True)
+    finally:
+        display.stop()
+
+    print()
+    counts = {}
+    for verdict, _ in results:
+        counts[verdict] = counts.get(verdict, 0) + 1
+    print("mutate: " + ", ".join(f"{n} {v}" for v, n in sorted(counts.items())))
+    for verdict, slip in results:
+        if verdict not in ("caught", "equivalent"):
+            print(f"  {verdict}: {slip.file}: {slip.original!r} -> {slip.replacement!r} ({slip.why})")
+        if verdict == "equivalent":
+            print(f"  equivalent: {slip.file}: {slip.why}: {slip.equivalent}")
+    if any(v in ("stale", "no build", "not run") for v, _ in results):
+        return 2
+    return 1 if any(v == "SURVIVES" for v, _ in results) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
