@@ -439,3 +439,90 @@ TEST(XlsxWriter, SpreadsheetProgramShowsDecimalsAndKeepsTextsText) {
   ASSERT_EQ(shown.status, 0);
   EXPECT_EQ(shown.out, "\"12\";12;0.800;0.345;15-03-27;09:05:03.007;\"_x0041_x0042_\"\n");
 }
+
+// A writer of rows in order streams each row out once a later one begins: it must leave the same file as the
+// writer that holds every cell, and a cell that still comes for a row gone is missed and fails the save.
+namespace tablewriter_test {
+
+// Rows in order, with what a streamed row is most likely to get wrong: rows before the first one written,
+// rows never written between, a cell replaced and one left empty in the row kept, texts the file format
+// treats specially (blanks at the ends, escape look-alikes, mark-up, control characters, line breaks, the
+// separator, a quote, the longest text a sheet holds and one over it), numbers and dates.
+void FillInOrder(Export::cExport& writer) {
+  writer.SetText(2, 0, "Type");
+  writer.SetText(2, 1, "replaced");
+  writer.SetText(2, 1, "No.");
+  writer.SetText(2, 3, "");
+  writer.SetNumber(2, 4, 0.8, 3);
+  writer.SetNumber(3, 1, 12);
+  writer.SetNumber(3, 0, double(NO_VALUE), 3);
+  writer.SetNumber(3, 2, std::nan(""), 2);
+  writer.SetDateTime(3, 3, 2015, 2, 27, 9, 5, 3, 7, Export::dt_Date);
+  writer.SetDateTime(3, 4, 2015, 2, 27, 9, 5, 3, 7, Export::dt_TimeWithMilliseconds);
+  writer.SetText(6, 0, " leading and trailing ");
+  writer.SetText(6, 1, "_x0041_x0042_");
+  writer.SetText(6, 2, "<a href=\"x\">&amp;</a> 'q'");
+  writer.SetText(6, 3, "tab\there\x01\x1f bell\x07");
+  writer.SetText(6, 4, "two\nlines;\"quoted\"\r\n");
+  writer.SetText(6, 5, "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80");
+  writer.SetText(7, 0, std::string(32767, 'y'));
+  writer.SetText(7, 1, std::string(32768, 'x'));
+  writer.SetNumber(7, 2, -1.5, 2);
+  writer.SetColumnWidth(1, 10);
+  writer.SetColumnWidth(3, 15);
+}
+
+}  // namespace tablewriter_test
+
+TEST(StreamedTables, RowsInOrderWriteTheFileOfTheWholeTable) {
+  for (const char* extension : {"csv", "xlsx"}) {
+    SCOPED_TRACE(extension);
+    const bool workbook = std::string(extension) == "xlsx";
+    const auto writer = [&](const std::string& path, Export::eRowOrder order) {
+      return workbook ? Export::CreateXlsx(path, order) : Export::CreateCsv(path, ";", order);
+    };
+    const std::string whole = TempFile(std::string("whole.") + extension);
+    const std::string streamed = TempFile(std::string("streamed.") + extension);
+    std::unique_ptr<Export::cExport> held = writer(whole, Export::ro_AnyOrder);
+    FillInOrder(*held);
+    ASSERT_TRUE(held->Save());
+    std::unique_ptr<Export::cExport> inOrder = writer(streamed, Export::ro_RowsInOrder);
+    FillInOrder(*inOrder);
+    EXPECT_FALSE(inOrder->MissedCells());
+    EXPECT_FALSE(inOrder->CopyToClipboard());
+    ASSERT_TRUE(inOrder->Save());
+    EXPECT_FALSE(inOrder->Save()) << "a streamed table goes out once";
+    if (!workbook) {
+      EXPECT_EQ(FileBytes(streamed), FileBytes(whole));
+      continue;
+    }
+    const cWorkbookReading expected = ReadWorkbook(whole), reading = ReadWorkbook(streamed);
+    ASSERT_EQ(expected.cells.size(), 14u);
+    EXPECT_EQ(reading.sheets, expected.sheets);
+    EXPECT_EQ(reading.cells, expected.cells);
+    EXPECT_EQ(reading.widths, expected.widths);
+    EXPECT_EQ(reading.formats, expected.formats);
+    EXPECT_TRUE(Export::IsWholeWorkbook(streamed));
+  }
+}
+
+TEST(StreamedTables, ACellForARowWrittenOutIsMissedAndNothingIsSaved) {
+  for (const char* extension : {"csv", "xlsx"}) {
+    SCOPED_TRACE(extension);
+    const std::string folder = TempFile(std::string("missed-") + extension);
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    const std::string path = folder + "/table." + extension;
+    std::ofstream(path) << "earlier";
+    std::unique_ptr<Export::cExport> writer = std::string(extension) == "csv"
+                                                  ? Export::CreateCsv(path, ";", Export::ro_RowsInOrder)
+                                                  : Export::CreateXlsx(path, Export::ro_RowsInOrder);
+    for (uint32_t row = 0; row < 3000; ++row) writer->SetNumber(row, 0, row);
+    writer->SetText(2999, 1, "the row kept takes changes");
+    EXPECT_FALSE(writer->MissedCells());
+    writer->SetText(0, 1, "LCE");  // an end mark written back after its row went out
+    EXPECT_TRUE(writer->MissedCells());
+    EXPECT_FALSE(writer->Save());
+    EXPECT_EQ(FileBytes(path), "earlier");
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{std::string("table.") + extension});
+  }
+}
