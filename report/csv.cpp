@@ -78,6 +78,8 @@ cCsv::cCsv(std::string fileName, std::string separator, eRowOrder order)
   }
 }
 
+cCsv::cCsv(cCsv&&) noexcept = default;
+cCsv& cCsv::operator=(cCsv&&) noexcept = default;
 cCsv::~cCsv() = default;
 
 void cCsv::StreamRowsBefore(uint32_t row) {

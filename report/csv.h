@@ -17,6 +17,8 @@ class cCsv : public cExport {
   // With ro_RowsInOrder the file is opened here and written as the rows pass; it still replaces the file of
   // its name only at a Save that finds it whole.
   cCsv(std::string fileName, std::string separator, eRowOrder order = ro_AnyOrder);
+  cCsv(cCsv&&) noexcept;
+  cCsv& operator=(cCsv&&) noexcept;
   ~cCsv() override;
 
   // A text that a spreadsheet would run as a formula (a leading '=', '+', '-' or '@' on a text that is no

@@ -10,7 +10,8 @@ namespace Export {
 
 // Whether the cells may come in any order, or row by row: a file writer then streams each row out once a later
 // row is written, so that it holds one row at a time. A cell for a row already gone is not written; the writer
-// remembers it (MissedCells), and the table must be made again with a writer that takes any order.
+// remembers it (MissedCells), and the table must be made again with a writer that takes any order. So is a
+// cell that the streamed file could not hold as the file of the whole table does.
 enum eRowOrder { ro_AnyOrder, ro_RowsInOrder };
 
 // How a date-time cell looks.

@@ -102,9 +102,16 @@ lxw_format* cXlsx::GetFormat(const cXlsxFormat& key) {
 
 void cXlsx::SetText(uint32_t row, uint32_t col, const std::string& text) {
   if (text.empty()) return;
+  const std::string stored = StoredText(text);
+  // A streamed sheet holds its texts in the cells, where some readers take an escaped underscore as it
+  // stands while they read the same text of the shared table right: such a text needs the whole table.
+  if (inOrder && stored.size() != text.size()) {
+    missed = true;
+    return;
+  }
   lxw_worksheet* sheet = SheetFor(row);
   if (!sheet) return;
-  worksheet_write_string(sheet, row, lxw_col_t(col), StoredText(text).c_str(), nullptr);
+  worksheet_write_string(sheet, row, lxw_col_t(col), stored.c_str(), nullptr);
 }
 
 void cXlsx::SetNumber(uint32_t row, uint32_t col, double value, uint32_t decimals) {

@@ -56,6 +56,7 @@ class cXlsx : public cExport {
   // replaced only by a workbook that reads back whole; otherwise it stays as it was.
   bool Save() override;
   bool CopyToClipboard() override;
+  // Also true for a text with an escape look-alike given to a streaming writer, which leaves it out.
   bool MissedCells() const override { return missed; }
 
  private:

@@ -497,6 +497,13 @@ std::vector<cFakeRow> EndMarksOfEveryKind() {
   return rows;
 }
 
+// The marks again after a comment that the workbook keeps as an escape look-alike, "_x005F_x0041_".
+std::vector<cFakeRow> WithAnEscapeLookAlike() {
+  std::vector<cFakeRow> rows = EndMarksBehindOtherRows();
+  rows.insert(rows.begin() + 3, Comment(T0 + 2, "not _x0041_ but itself"));
+  return rows;
+}
+
 }  // namespace export_test
 
 // A file streams its rows, so the end marks that go back into earlier rows must be known before those rows
@@ -509,8 +516,10 @@ TEST(ExportLines, FilesHoldTheEndMarksOfEarlierRows) {
     const char* name;
     std::vector<cFakeRow> rows;
     size_t errors;
-  } fixtures[] = {{"marks behind comments and a regression row", EndMarksBehindOtherRows(), 0},
-                  {"and a mark whose measure row has no line", EndMarksOfEveryKind(), 1}};
+    bool madeAgainAsWorkbook;
+  } fixtures[] = {{"marks behind comments and a regression row", EndMarksBehindOtherRows(), 0, false},
+                  {"and a mark whose measure row has no line", EndMarksOfEveryKind(), 1, true},
+                  {"and a comment that a streamed sheet would store otherwise", WithAnEscapeLookAlike(), 0, true}};
   for (const auto& fixture : fixtures) {
     for (const eExportCommand command : {ec_Csv, ec_Excel}) {
       SCOPED_TRACE(std::string(fixture.name) + (command == ec_Excel ? ", workbook" : ", ';' file"));
@@ -527,11 +536,17 @@ TEST(ExportLines, FilesHoldTheEndMarksOfEarlierRows) {
       cFakeReport again(fixture.rows);
       FillExport(*held, again, options, kNow);
       ASSERT_TRUE(held->Save());
+      // Rows streamed build each line once; a table made again, a second time.
+      const bool madeAgain = fixture.errors > 0 || (command == ec_Excel && fixture.madeAgainAsWorkbook);
+      EXPECT_EQ(report.built, (madeAgain ? 2 : 1) * again.built);
       if (command == ec_Excel) {
         const Grid cells = WorkbookCells(streamed);
         EXPECT_EQ(cells, WorkbookCells(whole));
         const auto lce = std::count_if(cells.begin(), cells.end(), [](const auto& c) { return c[2] == "LCE"; });
         EXPECT_EQ(lce, fixture.errors ? 3 : 2);
+        if (fixture.madeAgainAsWorkbook && fixture.errors == 0)
+          EXPECT_TRUE(std::any_of(cells.begin(), cells.end(),
+                                  [](const auto& c) { return c[2] == "not _x0041_ but itself"; }));
       } else {
         // The report-file line names the time of the export.
         const std::string bytes = FileBytes(wxString::FromUTF8(streamed));

@@ -358,30 +358,38 @@ TEST(TableFiles, AFailedSaveKeepsTheEarlierFileAndLeavesNoCopy) {
     const char* what;
     const char* extension;
     rlim_t limit;
+    Export::eRowOrder order;  // rows in order: streamed while they are filled, under the limit too
   };
   const Case cases[] = {
-      {"text file", "csv", 16 << 10},
-      {"workbook under a small limit", "xlsx", 16 << 10},
-      {"workbook whose zip fits the limit", "xlsx", 256 << 10},
+      {"text file", "csv", 16 << 10, Export::ro_AnyOrder},
+      {"workbook under a small limit", "xlsx", 16 << 10, Export::ro_AnyOrder},
+      {"workbook whose zip fits the limit", "xlsx", 256 << 10, Export::ro_AnyOrder},
+      {"streamed text file", "csv", 16 << 10, Export::ro_RowsInOrder},
+      {"streamed workbook whose temporary sheet meets the limit", "xlsx", 16 << 10, Export::ro_RowsInOrder},
+      {"streamed workbook whose zip fits the limit", "xlsx", 256 << 10, Export::ro_RowsInOrder},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string folder = TempFile(std::string("limit-") + std::to_string(c.limit) + c.extension);
+    const std::string folder =
+        TempFile(std::string("limit-") + std::to_string(c.limit) + c.extension + std::to_string(int(c.order)));
     ASSERT_TRUE(wxFileName::Mkdir(folder));
     const std::string path = folder + "/table." + c.extension;
     std::ofstream(path) << "earlier";
     const auto make = [&]() -> std::unique_ptr<Export::cExport> {
-      std::unique_ptr<Export::cExport> writer =
-          std::string(c.extension) == "csv" ? Export::CreateCsv(path, ";") : Export::CreateXlsx(path);
+      std::unique_ptr<Export::cExport> writer = std::string(c.extension) == "csv"
+                                                    ? Export::CreateCsv(path, ";", c.order)
+                                                    : Export::CreateXlsx(path, c.order);
       for (uint32_t row = 0; row < 3002; ++row) {
         writer->SetText(row, 0, "SAT \xc3\xa4\xc3\xb6 row " + std::to_string(row));
         for (uint32_t col = 1; col < 6; ++col) writer->SetNumber(row, col, row + col * 0.5, 1);
       }
       return writer;
     };
-    std::unique_ptr<Export::cExport> cut = make();
+    // A table held whole is filled before the limit; a streamed one writes while it is filled.
+    std::unique_ptr<Export::cExport> cut = c.order == Export::ro_AnyOrder ? make() : nullptr;
     {
       const cFileSizeLimit limit(c.limit);
+      if (!cut) cut = make();
       EXPECT_FALSE(cut->Save());
     }
     EXPECT_EQ(FileBytes(path), "earlier");
@@ -446,25 +454,23 @@ namespace tablewriter_test {
 
 // Rows in order, with what a streamed row is most likely to get wrong: rows before the first one written,
 // rows never written between, a cell replaced and one left empty in the row kept, texts the file format
-// treats specially (blanks at the ends, escape look-alikes, mark-up, control characters, line breaks, the
-// separator, a quote, the longest text a sheet holds and one over it), numbers and dates.
+// treats specially (blanks at the ends, mark-up, control characters, line breaks, the separator, a quote, the
+// longest text a sheet holds and one over it), numbers and dates.
 void FillInOrder(Export::cExport& writer) {
-  writer.SetText(2, 0, "Type");
-  writer.SetText(2, 1, "replaced");
-  writer.SetText(2, 1, "No.");
-  writer.SetText(2, 3, "");
+  const std::pair<uint32_t, std::string> titles[] = {{0, "Type"}, {1, "replaced"}, {1, "No."}, {3, ""}};
+  for (const auto& [col, text] : titles) writer.SetText(2, col, text);
   writer.SetNumber(2, 4, 0.8, 3);
-  writer.SetNumber(3, 1, 12);
-  writer.SetNumber(3, 0, double(NO_VALUE), 3);
-  writer.SetNumber(3, 2, std::nan(""), 2);
+  const std::pair<uint32_t, double> numbers[] = {{1, 12}, {0, double(NO_VALUE)}, {2, std::nan("")}};
+  for (const auto& [col, value] : numbers) writer.SetNumber(3, col, value, 2);
   writer.SetDateTime(3, 3, 2015, 2, 27, 9, 5, 3, 7, Export::dt_Date);
   writer.SetDateTime(3, 4, 2015, 2, 27, 9, 5, 3, 7, Export::dt_TimeWithMilliseconds);
-  writer.SetText(6, 0, " leading and trailing ");
-  writer.SetText(6, 1, "_x0041_x0042_");
-  writer.SetText(6, 2, "<a href=\"x\">&amp;</a> 'q'");
-  writer.SetText(6, 3, "tab\there\x01\x1f bell\x07");
-  writer.SetText(6, 4, "two\nlines;\"quoted\"\r\n");
-  writer.SetText(6, 5, "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80");
+  const std::string texts[] = {" leading and trailing ",
+                               "x0041 _x41_",
+                               "<a href=\"x\">&amp;</a> 'q'",
+                               "tab\there\x01\x1f bell\x07",
+                               "two\nlines;\"quoted\"\r\n",
+                               "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80"};
+  for (uint32_t col = 0; col < std::size(texts); ++col) writer.SetText(6, col, texts[col]);
   writer.SetText(7, 0, std::string(32767, 'y'));
   writer.SetText(7, 1, std::string(32768, 'x'));
   writer.SetNumber(7, 2, -1.5, 2);
@@ -525,4 +531,20 @@ TEST(StreamedTables, ACellForARowWrittenOutIsMissedAndNothingIsSaved) {
     EXPECT_EQ(FileBytes(path), "earlier");
     EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{std::string("table.") + extension});
   }
+}
+
+// openpyxl reads "_x005F_" back as "_" in the shared texts of a sheet but leaves it in a text kept in its cell,
+// as the streaming library keeps them: the workbook writer hands such a text back to the whole table.
+TEST(StreamedTables, AWorkbookTextWithAnEscapeLookAlikeNeedsTheWholeTable) {
+  const std::string path = TempFile("escape.xlsx");
+  Export::cXlsx streamed(path, Export::ro_RowsInOrder);
+  streamed.SetText(0, 0, "_x0041 x0041_ _X0041_");
+  EXPECT_FALSE(streamed.MissedCells()) << "nothing a reader takes for an escape";
+  streamed.SetText(0, 1, "a _x0041_ b");
+  EXPECT_TRUE(streamed.MissedCells());
+  Export::cCsv text(TempFile("escape.csv"), ";", Export::ro_RowsInOrder);
+  text.SetText(0, 1, "a _x0041_ b");
+  EXPECT_FALSE(text.MissedCells());
+  ASSERT_TRUE(text.Save());
+  EXPECT_EQ(FileBytes(TempFile("escape.csv")), ";a _x0041_ b\n");
 }
