@@ -4,12 +4,12 @@
 // 50,000 rows at most 2.2 times that of 25,000.
 // BM_PrintText: what printing the report does before the print dialog shows, for 50,000, 100,000 and 200,000
 // rows of one channel with 12 value columns: the HTML table, and the copy that the printing object takes of
-// it. Time and resident memory at most 2.1 times as much for twice the rows; the figures and ratios print at
-// the end.
+// it, in CPU time. Time and resident memory at most 2.1 times as much for twice the rows; the figures and
+// ratios print at the end.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -119,8 +119,15 @@ void BM_HtmlTable(benchmark::State& state) {
 }
 BENCHMARK(BM_HtmlTable)->Arg(25'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
+// The CPU time of this thread, the kernel's page faults included: a busy machine does not stretch it.
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 struct cPrintFigure {
-  double seconds = 1e300;  // the fastest run
+  double seconds = 1e300;  // the fastest run's CPU time
   long growthKb = 0;       // the resident memory the step added, at its peak
 };
 std::map<int, cPrintFigure> printFigures;
@@ -132,14 +139,13 @@ void BM_PrintText(benchmark::State& state) {
   for (auto _ : state) {
     ResetResidentPeak();
     const long before = ResidentKb();
-    const auto begin = std::chrono::steady_clock::now();
+    const double begin = ThreadCpuSeconds();
     {
       const wxString html = scene.report->GetHtmlTable(0, rows);
       const wxString document = html;  // what the printing object keeps of the text it is handed
       benchmark::DoNotOptimize(document.wx_str());
     }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
-    figure.seconds = std::min(figure.seconds, took.count());
+    figure.seconds = std::min(figure.seconds, ThreadCpuSeconds() - begin);
     figure.growthKb = std::max(figure.growthKb, ResidentPeakKb() - before);
   }
   state.counters["growth_MB"] = double(figure.growthKb) / 1024;
