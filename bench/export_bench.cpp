@@ -2,58 +2,21 @@
 // and the clipboard (target: each under 10 s on 2 cores; time and peak memory at most 2.2 times as much for
 // twice the rows). Peak memory is the process's: run one case alone under GNU time, for example
 //   /usr/bin/time -v build/bench/bench/bench_export --benchmark_filter='Xlsx/200000'
+// bench_exportpeers puts the file targets side by side with their python peers.
 // It needs a display for the clipboard: without one, run it under xvfb-run -a.
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <wx/filefn.h>
 
+#include "bench/exportbenchrows.h"
 #include "bench/silentprompts.h"
 #include "bench/windowbenchmain.h"
-#include "core/tools/fixedpoint.h"
-#include "report/export.h"
 
 namespace {
 
 using benchsupport::cSilentPrompts;
-
-constexpr int kCells = 40;
-
-// Rows built afresh for each call, as the report builds its lines (cells allocated once per line): a type, a
-// measure number and values of the report's forms.
-class cBenchRows : public cExportRows {
- public:
-  explicit cBenchRows(int count) : count(count) {}
-
-  int GetRowCount() const override { return count; }
-  int GetColumnCount() const override { return kCells + 3; }
-  wxString GetColumnTitle(int column) const override { return wxString::Format("Value %d", column); }
-  bool IsMeasureRow(int) const override { return true; }
-  int32_t FirstRecordType(int) const override { return 20; }
-  cExportLine BuildLine(int row) const override {
-    cExportLine line;
-    line.time = 1426863903000 + int64_t(row) * 1000;
-    // Number texts as the report makes them, without the format machinery.
-    line.cells.reserve(kCells + 3);
-    line.cells.insert(line.cells.end(), {FormatFixedPoint(row + 1, 0, false), date, time, type,
-                                         FormatFixedPoint(row, 0, false)});
-    for (int c = 2; c < kCells; ++c) {
-      switch (c % 4) {
-        case 0: line.cells.push_back(shown); break;
-        case 1: line.cells.push_back(calculated); break;
-        case 2: line.cells.push_back(FormatFixedPoint(row % 4000, 0, false)); break;
-        default: line.cells.push_back(none); break;
-      }
-    }
-    return line;
-  }
-  void ExportError(const wxString&) override {}
-
- private:
-  int count;
-  const wxString date = "2015-03-20", time = "15:05:03", type = "SAT", shown = "0.800", calculated = "~0.345",
-                 none = "-";
-};
+using exportbench::cBenchRows;
 
 enum eTarget { t_Csv, t_Xlsx, t_Clipboard };
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 #include "core/tools/novalue.h"
@@ -39,9 +40,13 @@ bool StartsFormula(const std::string& text) {
   return (c == '=' || c == '+' || c == '-' || c == '@') && !ReadsAsNumber(text);
 }
 
+// One pass over the cell for the usual one-character separator: most cells are a few characters long, where
+// a search per character sought costs more than the look at each character.
 bool NeedsQuotes(const std::string& cell, const std::string& separator) {
-  return cell.find_first_of("\"\r\n") != std::string::npos ||
-         (!separator.empty() && cell.find(separator) != std::string::npos);
+  const char single = separator.size() == 1 ? separator[0] : '"';
+  for (const char c : cell)
+    if (c == '"' || c == '\r' || c == '\n' || c == single) return true;
+  return separator.size() > 1 && cell.find(separator) != std::string::npos;
 }
 
 std::string Quoted(const std::string& cell) {
@@ -65,10 +70,44 @@ std::string NumberText(double value) {
   return std::string(text, result.ptr);
 }
 
-cCsv::cCsv(std::string fileName, std::string separator)
-    : fileName(std::move(fileName)), separator(std::move(separator)) {}
+cCsv::cCsv(std::string fileName, std::string separator, eRowOrder order)
+    : fileName(std::move(fileName)), separator(std::move(separator)), order(order) {
+  if (order == ro_RowsInOrder) {
+    stream = std::make_unique<cReplacingFile>(this->fileName);
+    streamFailed = stream->Status() != fw_Ok;
+  }
+}
+
+cCsv::cCsv(cCsv&&) noexcept = default;
+cCsv& cCsv::operator=(cCsv&&) noexcept = default;
+cCsv::~cCsv() = default;
+
+void cCsv::StreamRowsBefore(uint32_t row) {
+  AppendRow(streamed, std::span(rowCells.data(), rowSize), false);
+  // Rows never written between the kept one and row: empty lines, as a grid grown to row holds them.
+  streamed.append(size_t(row - firstRow - 1), '\n');
+  rowSize = 0;
+  firstRow = row;
+  if (streamed.size() >= kWriteSize) {
+    streamFailed = streamFailed || !stream->Write(streamed);
+    streamed.clear();
+  }
+}
 
 std::string& cCsv::Cell(uint32_t row, uint32_t col) {
+  if (order == ro_RowsInOrder) {
+    // After the save there is no file left to take cells.
+    if (!stream || row < firstRow) {
+      if (stream) missed = true;
+      missedCell.clear();
+      return missedCell;
+    }
+    if (row > firstRow) StreamRowsBefore(row);
+    // The row's cells keep their room from row to row: no allocation for most cells of the next.
+    if (rowCells.size() < size_t(col) + 1) rowCells.resize(size_t(col) + 1);
+    for (; rowSize < size_t(col) + 1; ++rowSize) rowCells[rowSize].clear();
+    return rowCells[col];
+  }
   if (cells.size() < size_t(row) + 1) cells.resize(size_t(row) + 1);
   std::vector<std::string>& line = cells[row];
   if (line.size() < size_t(col) + 1) {
@@ -117,7 +156,7 @@ void cCsv::SetDateTime(uint32_t row, uint32_t col, uint32_t year, uint32_t month
 
 void cCsv::SetColumnWidth(uint32_t, uint32_t) {}
 
-void cCsv::AppendRow(std::string& text, const std::vector<std::string>& line, bool forClipboard) const {
+void cCsv::AppendRow(std::string& text, std::span<const std::string> line, bool forClipboard) const {
   for (size_t i = 0; i < line.size(); ++i) {
     if (i) text += separator;
     if (forClipboard)
@@ -131,6 +170,7 @@ void cCsv::AppendRow(std::string& text, const std::vector<std::string>& line, bo
 }
 
 std::string cCsv::ClipboardText() const {
+  if (order == ro_RowsInOrder) return std::string();
   // One block of the final size: a table of some hundred megabytes grown by doubling moves it many times.
   size_t size = 0;
   for (const std::vector<std::string>& line : cells) {
@@ -144,6 +184,14 @@ std::string cCsv::ClipboardText() const {
 }
 
 bool cCsv::Save() {
+  if (order == ro_RowsInOrder) {
+    const std::unique_ptr<cReplacingFile> file = std::move(stream);
+    if (!file || streamFailed || missed) return false;
+    if (rowSize > 0) AppendRow(streamed, std::span(rowCells.data(), rowSize), false);
+    rowSize = 0;
+    cFileIdentity identity;
+    return file->Write(streamed) && file->Commit(identity);
+  }
   cReplacingFile file(fileName);
   if (file.Status() != fw_Ok) return false;
   std::string text;
@@ -158,8 +206,8 @@ bool cCsv::Save() {
   return file.Write(text) && file.Commit(identity);
 }
 
-std::unique_ptr<cExport> CreateCsv(const std::string& fileName, const std::string& separator) {
-  return std::make_unique<cCsv>(fileName, separator);
+std::unique_ptr<cExport> CreateCsv(const std::string& fileName, const std::string& separator, eRowOrder order) {
+  return std::make_unique<cCsv>(fileName, separator, order);
 }
 
 }  // namespace Export

@@ -1,15 +1,25 @@
-// The text table writer: every cell is kept as text until the table goes to a file or to the clipboard.
+// The text table writer: every cell is kept as text until the table goes to a file or to the clipboard, or,
+// with the rows in order, each row until a later one begins.
 #pragma once
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "report/tablewriter.h"
 
+class cReplacingFile;
+
 namespace Export {
 
 class cCsv : public cExport {
  public:
-  cCsv(std::string fileName, std::string separator);
+  // With ro_RowsInOrder the file is opened here and written as the rows pass; it still replaces the file of
+  // its name only at a Save that finds it whole.
+  cCsv(std::string fileName, std::string separator, eRowOrder order = ro_AnyOrder);
+  cCsv(cCsv&&) noexcept;
+  cCsv& operator=(cCsv&&) noexcept;
+  ~cCsv() override;
 
   // A text that a spreadsheet would run as a formula (a leading '=', '+', '-' or '@' on a text that is no
   // number) is stored with a "'" in front, since comments and device notes come from outside.
@@ -22,24 +32,37 @@ class cCsv : public cExport {
   void SetColumnWidth(uint32_t col, uint32_t width) override;
   // One line per row, LF after each, UTF-8 without byte-order mark. A cell holding the separator, a quote or
   // a line break is quoted, inner quotes doubled, so that it stays one cell. The file replaces one of the same
-  // name only once it is whole; a failed save leaves that as it was.
+  // name only once it is whole; a failed save leaves that as it was. A writer streaming its rows saves once,
+  // and fails when a cell came for a row already written out.
   bool Save() override;
   // The same rows with TAB and line breaks inside cells turned into blanks, since the clipboard's readers
-  // know no quoting.
+  // know no quoting. A writer streaming its rows has none.
   bool CopyToClipboard() override;
+  bool MissedCells() const override { return missed; }
 
   // The text that CopyToClipboard puts on the clipboard.
   std::string ClipboardText() const;
 
  private:
   // One row's line with its LF, as the file (quoted cells) or the clipboard (blanked cells) takes it.
-  void AppendRow(std::string& text, const std::vector<std::string>& line, bool forClipboard) const;
+  void AppendRow(std::string& text, std::span<const std::string> line, bool forClipboard) const;
   std::string& Cell(uint32_t row, uint32_t col);
+  // A streaming writer's rows before row go out.
+  void StreamRowsBefore(uint32_t row);
 
   std::string fileName;
   std::string separator;
-  std::vector<std::vector<std::string>> cells;
+  eRowOrder order;
+  std::vector<std::vector<std::string>> cells;  // not streaming
   size_t widest = 0;  // cells of the longest row so far
+  std::unique_ptr<cReplacingFile> stream;  // only while streaming
+  std::string streamed;                   // rows not yet written to the stream
+  uint32_t firstRow = 0;                  // streaming: the row kept, the first cells of rowCells
+  std::vector<std::string> rowCells;
+  size_t rowSize = 0;
+  bool missed = false;
+  bool streamFailed = false;
+  std::string missedCell;  // where a cell for a row gone is put, to be dropped
 };
 
 // The cell text of a number, as cCsv writes it.

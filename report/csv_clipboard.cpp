@@ -34,6 +34,7 @@ class cUtf8TextObject : public wxTextDataObject {
 // On X11 the text stays on offer only while this program runs, unless a clipboard manager takes it over on
 // Flush.
 bool cCsv::CopyToClipboard() {
+  if (order == ro_RowsInOrder) return false;
   wxClipboard* clipboard = wxTheClipboard;
   if (!clipboard || !clipboard->Open()) return false;
   clipboard->Clear();

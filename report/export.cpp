@@ -113,6 +113,25 @@ class cRowWriter {
     if (options.withAbsTime) writer.SetColumnWidth(col, 15);
   }
 
+  // The end marks that go into column 0 of the measure row before them, found before the rows are written, so
+  // that a writer streaming its rows gets them with their rows. A measure row that turns out to have no line
+  // leaves its mark to Mark, which writes it back as it comes.
+  void FindEndMarks(int first, int last) {
+    if (!markColumn || !options.withMeasureRows || last < first) return;
+    endMarks.assign(size_t(last - first + 1), 0);
+    markBase = first;
+    int lastMeasure = -1;
+    for (int i = first; i <= last; ++i) {
+      if (rows.IsMeasureRow(i)) {
+        lastMeasure = i;
+        continue;
+      }
+      const int32_t type = rows.FirstRecordType(i);
+      if ((type == kSyncLightCurveEnd || type == kSyncInductionCurveEnd) && lastMeasure >= 0)
+        endMarks[size_t(lastMeasure - first)] = type;
+    }
+  }
+
   void Row(int i) {
     const int32_t type = rows.FirstRecordType(i);
     if (rows.IsMeasureRow(i)) {
@@ -162,7 +181,15 @@ class cRowWriter {
     return col + 1;
   }
 
+  int32_t EndMarkOf(int i) const {
+    const size_t at = size_t(i - markBase);
+    return i >= markBase && at < endMarks.size() ? endMarks[at] : 0;
+  }
+
+  static const char* EndMarkText(int32_t type) { return type == kSyncLightCurveEnd ? "LCE" : "ICE"; }
+
   void MeasureRow(int i) {
+    lastMeasureSeen = i;
     const cExportLine line = rows.BuildLine(i);
     if (line.cells.size() < 2) {
       rows.ExportError("Report::ExportLines: line has less than 2 cols");
@@ -170,7 +197,8 @@ class cRowWriter {
     }
     uint32_t col = 0;
     if (markColumn) {
-      Text(col++, pendingMark);
+      const int32_t endMark = EndMarkOf(i);
+      Text(col++, endMark ? wxString(EndMarkText(endMark)) : pendingMark);
       pendingMark.clear();
     }
     if (options.withDateTime) col = DateTimeCells(col, line.time);
@@ -186,6 +214,7 @@ class cRowWriter {
         writer.SetNumber(row, col, CellNumber(cell), CellDecimals(cell));
     }
     lastMeasureRow = int64_t(row);
+    lastMeasureReportRow = i;
     ++row;
   }
 
@@ -217,8 +246,9 @@ class cRowWriter {
       case kSyncRecoveryStart: pendingMark = "REC"; break;
       case kSyncLightCurveEnd:
       case kSyncInductionCurveEnd:
-        if (lastMeasureRow >= 0)
-          writer.SetText(uint32_t(lastMeasureRow), 0, type == kSyncLightCurveEnd ? "LCE" : "ICE");
+        // Placed with its measure row already, unless that row had no line and an earlier one takes it.
+        if (lastMeasureRow >= 0 && (lastMeasureReportRow != lastMeasureSeen || endMarks.empty()))
+          writer.SetText(uint32_t(lastMeasureRow), 0, EndMarkText(type));
         break;
       default: break;
     }
@@ -231,14 +261,34 @@ class cRowWriter {
   uint32_t row = 0;
   int64_t relBase = 0;
   wxString pendingMark;
-  int64_t lastMeasureRow = -1;
+  int64_t lastMeasureRow = -1;  // the table row of the last measure row written
+  int lastMeasureReportRow = -1;  // its report row
+  int lastMeasureSeen = -1;       // the report row of the last measure row, written or not
+  std::vector<int32_t> endMarks;  // by report row from markBase: the end mark that the measure row takes
+  int markBase = 0;
 };
 
-std::unique_ptr<Export::cExport> CreateWriter(const cExportOptions& options) {
+// The rows again for a second filling: their inconsistencies were reported by the first.
+class cQuietRows : public cExportRows {
+ public:
+  explicit cQuietRows(cExportRows& rows) : rows(rows) {}
+  int GetRowCount() const override { return rows.GetRowCount(); }
+  int GetColumnCount() const override { return rows.GetColumnCount(); }
+  wxString GetColumnTitle(int column) const override { return rows.GetColumnTitle(column); }
+  bool IsMeasureRow(int row) const override { return rows.IsMeasureRow(row); }
+  int32_t FirstRecordType(int row) const override { return rows.FirstRecordType(row); }
+  cExportLine BuildLine(int row) const override { return rows.BuildLine(row); }
+  void ExportError(const wxString&) override {}
+
+ private:
+  cExportRows& rows;
+};
+
+std::unique_ptr<Export::cExport> CreateWriter(const cExportOptions& options, Export::eRowOrder order) {
   const std::string fileName = ToStrictUtf8(options.fileName);
-  if (options.toSemicolonFile) return Export::CreateCsv(fileName, ";");
-  if (options.toClipboard) return Export::CreateCsv(fileName, "\t");
-  return Export::CreateXlsx(fileName);
+  if (options.toSemicolonFile) return Export::CreateCsv(fileName, ";", order);
+  if (options.toClipboard) return Export::CreateCsv(fileName, "\t", Export::ro_AnyOrder);
+  return Export::CreateXlsx(fileName, order);
 }
 
 }  // namespace
@@ -267,24 +317,39 @@ cExportOptions CommandExportOptions(eExportCommand command, int rowCount, const 
 
 void FillExport(Export::cExport& writer, cExportRows& rows, const cExportOptions& options, int64_t nowMs) {
   cRowWriter table(writer, rows, options);
+  const int first = std::max(options.first, 0);
+  const int last = std::min(options.last, rows.GetRowCount() - 1);
+  table.FindEndMarks(first, last);
   if (options.toSemicolonFile && options.withComments) table.ReportFileLine(nowMs);
   if (options.withHeaders) table.TitleRow();
   table.ColumnWidths();
-  const int last = std::min(options.last, rows.GetRowCount() - 1);
-  for (int i = std::max(options.first, 0); i <= last; ++i) table.Row(i);
+  for (int i = first; i <= last; ++i) table.Row(i);
 }
 
 namespace {
 
+// A file streams its rows as they are filled, holding one at a time; a cell that still came for a row gone
+// (an end mark whose measure row had no line, with rows between) makes the table again, held whole.
+bool SaveFile(cExportRows& rows, const cExportOptions& options, int64_t nowMs) {
+  std::unique_ptr<Export::cExport> streamed = CreateWriter(options, Export::ro_RowsInOrder);
+  FillExport(*streamed, rows, options, nowMs);
+  if (!streamed->MissedCells()) return streamed->Save();
+  streamed.reset();
+  cQuietRows again(rows);
+  std::unique_ptr<Export::cExport> writer = CreateWriter(options, Export::ro_AnyOrder);
+  FillExport(*writer, again, options, nowMs);
+  return writer->Save();
+}
+
 bool ExportLinesAt(cExportRows& rows, const cExportOptions& options, cDataPrompts& prompts, wxWindow* parent,
                    int64_t nowMs) {
-  std::unique_ptr<Export::cExport> writer = CreateWriter(options);
-  FillExport(*writer, rows, options, nowMs);
   if (options.toSemicolonFile || options.toExcelFile) {
-    if (writer->Save()) return true;
+    if (SaveFile(rows, options, nowMs)) return true;
     prompts.ShowMessage(parent, "Error", "Error writing to file.");
     return false;
   }
+  std::unique_ptr<Export::cExport> writer = CreateWriter(options, Export::ro_AnyOrder);
+  FillExport(*writer, rows, options, nowMs);
   if (writer->CopyToClipboard()) return true;
   prompts.ShowMessage(parent, "Error", "Error opening clipboard");
   return false;

@@ -253,7 +253,7 @@ class cReportCore : public cUpdateable, public cCommandProcessor, public cExport
   int EndOfRowX() { return CaretXForRow(std::max(totalWidth, fixedWidth + textOverflow)); }
   // The editable cell of the caret's line with the caret in it: its column and start, -1 when not there.
   int CaretInEditableCell(const cReportLine& line, int& start) const;
-  void AppendHtmlLine(std::wstring& html, const cReportLine& line) const;
+  void AppendHtmlLine(wxString& html, const cReportLine& line) const;
 
   cRArray<cReportLine> cache{kMinCacheSlots};
   bool followSelection = true;

@@ -8,6 +8,12 @@
 
 namespace Export {
 
+// Whether the cells may come in any order, or row by row: a file writer then streams each row out once a later
+// row is written, so that it holds one row at a time. A cell for a row already gone is not written; the writer
+// remembers it (MissedCells), and the table must be made again with a writer that takes any order. So is a
+// cell that the streamed file could not hold as the file of the whole table does.
+enum eRowOrder { ro_AnyOrder, ro_RowsInOrder };
+
 // How a date-time cell looks.
 enum eDateTimeFormat : uint32_t {
   dt_Date = 0,                  // yy-mm-dd
@@ -30,11 +36,14 @@ class cExport {
   virtual void SetColumnWidth(uint32_t col, uint32_t width) = 0;
   virtual bool Save() = 0;
   virtual bool CopyToClipboard() = 0;
+  // A writer of rows in order was given a cell for a row it had already written out, and left it out.
+  virtual bool MissedCells() const { return false; }
 };
 
 // A ';' (or any separator) file, or TAB-separated text for the clipboard with an empty file name.
-std::unique_ptr<cExport> CreateCsv(const std::string& fileName, const std::string& separator);
+std::unique_ptr<cExport> CreateCsv(const std::string& fileName, const std::string& separator,
+                                   eRowOrder order = ro_AnyOrder);
 // A workbook of one sheet, written to fileName by Save.
-std::unique_ptr<cExport> CreateXlsx(const std::string& fileName);
+std::unique_ptr<cExport> CreateXlsx(const std::string& fileName, eRowOrder order = ro_AnyOrder);
 
 }  // namespace Export

@@ -1,6 +1,7 @@
 #include "report/xlsx.h"
 
 #include <cmath>
+#include <cstdio>
 #include <xlsxwriter.h>
 
 #include "core/tools/novalue.h"
@@ -54,10 +55,12 @@ std::string DateTimeFormat(uint32_t format) {
   }
 }
 
-cXlsx::cXlsx(const std::string& fileName) : file(std::make_unique<cReplacingFile>(fileName)) {
+cXlsx::cXlsx(const std::string& fileName, eRowOrder order)
+    : file(std::make_unique<cReplacingFile>(fileName)), inOrder(order == ro_RowsInOrder) {
   if (file->Status() == fw_Ok) {
     lxw_workbook_options options{};
     options.tmpdir = const_cast<char*>(file->Folder().c_str());
+    options.constant_memory = inOrder ? LXW_TRUE : LXW_FALSE;
     workbook = workbook_new_opt(file->TemporaryPath().c_str(), &options);
   }
   lxw_worksheet* sheet = workbook ? workbook_add_worksheet(workbook, nullptr) : nullptr;
@@ -71,6 +74,17 @@ cXlsx::~cXlsx() {
 }
 
 lxw_worksheet* cXlsx::Sheet() const { return workbook ? sheets[size_t(currentSheet)] : nullptr; }
+
+lxw_worksheet* cXlsx::SheetFor(uint32_t row) {
+  lxw_worksheet* sheet = Sheet();
+  if (!sheet || !inOrder) return sheet;
+  if (row < lastRow) {
+    missed = true;
+    return nullptr;
+  }
+  lastRow = row;
+  return sheet;
+}
 
 lxw_format* cXlsx::GetFormat(const cXlsxFormat& key) {
   const auto found = formats.find(key);
@@ -87,14 +101,23 @@ lxw_format* cXlsx::GetFormat(const cXlsxFormat& key) {
 }
 
 void cXlsx::SetText(uint32_t row, uint32_t col, const std::string& text) {
-  lxw_worksheet* sheet = Sheet();
-  if (!sheet || text.empty()) return;
-  worksheet_write_string(sheet, row, lxw_col_t(col), StoredText(text).c_str(), nullptr);
+  if (text.empty()) return;
+  const std::string stored = StoredText(text);
+  // A streamed sheet holds its texts in the cells, where some readers take an escaped underscore as it
+  // stands while they read the same text of the shared table right: such a text needs the whole table.
+  if (inOrder && stored.size() != text.size()) {
+    missed = true;
+    return;
+  }
+  lxw_worksheet* sheet = SheetFor(row);
+  if (!sheet) return;
+  worksheet_write_string(sheet, row, lxw_col_t(col), stored.c_str(), nullptr);
 }
 
 void cXlsx::SetNumber(uint32_t row, uint32_t col, double value, uint32_t decimals) {
-  lxw_worksheet* sheet = Sheet();
-  if (!sheet || value == double(NO_VALUE) || !std::isfinite(value)) return;
+  if (value == double(NO_VALUE) || !std::isfinite(value)) return;
+  lxw_worksheet* sheet = SheetFor(row);
+  if (!sheet) return;
   worksheet_write_number(sheet, row, lxw_col_t(col), value, GetFormat(NumberFormatKey(DecimalsFormat(decimals))));
 }
 
@@ -102,7 +125,7 @@ void cXlsx::SetNumber(uint32_t row, uint32_t col, double value) { SetNumber(row,
 
 void cXlsx::SetDateTime(uint32_t row, uint32_t col, uint32_t year, uint32_t month, uint32_t day, uint32_t hour,
                         uint32_t minute, uint32_t second, uint32_t millisecond, uint32_t format) {
-  lxw_worksheet* sheet = Sheet();
+  lxw_worksheet* sheet = SheetFor(row);
   if (!sheet) return;
   lxw_datetime when{int(year), int(month) + 1, int(day), int(hour), int(minute), second + millisecond / 1000.0};
   worksheet_write_datetime(sheet, row, lxw_col_t(col), &when, GetFormat(NumberFormatKey(DateTimeFormat(format))));
@@ -119,6 +142,16 @@ bool cXlsx::Save() {
   lxw_workbook* closing = workbook;
   workbook = nullptr;
   std::unique_ptr<cReplacingFile> written = std::move(file);
+  // The rows streamed so far lie in the library's temporary sheet, whose writes it does not check: one that
+  // failed (a disk full for a while) could leave rows out of a sheet that still closes whole.
+  bool streamedWhole = !missed;
+  for (lxw_worksheet* sheet : sheets)
+    if (sheet && sheet->optimize_tmpfile)
+      streamedWhole = streamedWhole && std::fflush(sheet->optimize_tmpfile) == 0 && !std::ferror(sheet->optimize_tmpfile);
+  if (!streamedWhole) {
+    lxw_workbook_free(closing);
+    return false;
+  }
   cFileIdentity identity;
   return workbook_close(closing) == LXW_NO_ERROR && IsWholeWorkbook(written->TemporaryPath()) &&
          written->Commit(identity);
@@ -126,6 +159,8 @@ bool cXlsx::Save() {
 
 bool cXlsx::CopyToClipboard() { return false; }
 
-std::unique_ptr<cExport> CreateXlsx(const std::string& fileName) { return std::make_unique<cXlsx>(fileName); }
+std::unique_ptr<cExport> CreateXlsx(const std::string& fileName, eRowOrder order) {
+  return std::make_unique<cXlsx>(fileName, order);
+}
 
 }  // namespace Export

@@ -1,5 +1,6 @@
 // The workbook table writer: cells go straight into a one-sheet workbook of the xlsxwriter library, which
-// writes the file on Save.
+// writes the file on Save; with the rows in order the library streams each row into its temporary sheet once
+// a later row begins, holding one row at a time instead of every cell.
 #pragma once
 #include <map>
 #include <memory>
@@ -35,7 +36,7 @@ class cXlsx : public cExport {
  public:
   // The workbook goes into a temporary file beside fileName, and the library's own temporary files into the
   // same folder. A workbook the library cannot create leaves a writer that takes no cells and fails to save.
-  explicit cXlsx(const std::string& fileName);
+  explicit cXlsx(const std::string& fileName, eRowOrder order = ro_AnyOrder);
   // The workbook is the library's once Save has closed it; one never saved is freed here, unwritten.
   ~cXlsx() override;
 
@@ -55,10 +56,14 @@ class cXlsx : public cExport {
   // replaced only by a workbook that reads back whole; otherwise it stays as it was.
   bool Save() override;
   bool CopyToClipboard() override;
+  // Also true for a text with an escape look-alike given to a streaming writer, which leaves it out.
+  bool MissedCells() const override { return missed; }
 
  private:
   lxw_format* GetFormat(const cXlsxFormat& format);
   lxw_worksheet* Sheet() const;
+  // The sheet a cell of row goes to; none for a row a streaming library has written out.
+  lxw_worksheet* SheetFor(uint32_t row);
 
   std::unique_ptr<cReplacingFile> file;
   lxw_workbook* workbook = nullptr;
@@ -66,6 +71,9 @@ class cXlsx : public cExport {
   std::vector<std::string> sheetNames;
   int currentSheet = 0;
   std::map<cXlsxFormat, lxw_format*> formats;
+  bool inOrder = false;
+  uint32_t lastRow = 0;  // the row the streaming library holds
+  bool missed = false;
 };
 
 }  // namespace Export

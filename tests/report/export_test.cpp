@@ -1,5 +1,6 @@
 // The report export over a fake report: which rows become which cells for each choice of options, read through
 // a writer that records every call; then the whole road into real files, and the batch commands' files.
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -86,6 +87,33 @@ std::vector<cFakeRow> LightCurve() {
   };
 }
 
+// End marks that land on a measure row with other rows after it, as the marking column takes them.
+std::vector<cFakeRow> EndMarksBehindOtherRows() {
+  return {
+      Text(kSyncLightCurveStart, T0, "LCS", "", ""),
+      Measure(T0 + 1, {"SAT", "1", "-", "1", "2"}),
+      Measure(T0 + 2, {"SAT", "2", "-", "3", "4"}),
+      Comment(T0 + 3, "between"),
+      Text(kSyncRegression, T0 + 4, "REG", "fit ", "Fm=1"),
+      Text(kSyncLightCurveEnd, T0 + 5, "LCE", "", ""),
+      Text(kSyncInductionCurveStart, T0 + 6, "ICS", "", ""),
+      Measure(T0 + 7, {"SAT", "3", "-", "5", "6"}),
+      Text(kSyncInductionCurveEnd, T0 + 8, "ICE", "", ""),
+      Comment(T0 + 9, "after"),
+      Text(kSyncLightCurveEnd, T0 + 10, "LCE", "", ""),
+      Measure(T0 + 11, {"SAT", "4", "-", "7", "8"}),
+  };
+}
+
+const Grid kEndMarksGrid = {{"Sync", "Type", "No.", "Mark", "Fo'", "Y(II)"},
+                            {"LCS", "SAT", "N1/0", "", "N1/0", "N2/0"},
+                            {"LCE", "SAT", "N2/0", "", "N3/0", "N4/0"},
+                            {"between"},
+                            {"", "REG", "", "fit", "Fm=1"},
+                            {"LCE", "SAT", "N3/0", "", "N5/0", "N6/0"},
+                            {"after"},
+                            {"", "SAT", "N4/0", "", "N7/0", "N8/0"}};
+
 cExportOptions Defaults() { return cExportOptions{}; }
 cExportOptions Excel() { return CommandExportOptions(ec_Excel, 1000, "x.xlsx"); }
 cExportOptions Csv() { return CommandExportOptions(ec_Csv, 1000, "x.csv"); }
@@ -160,6 +188,11 @@ TEST(ExportLines, BuildsTheTableForEachChoiceOfOptions) {
          o.withHeaders = o.withComments = o.withRelTime = false;
        },
        {{"ICE", "SAT", "N1/0", "", "N1/0", "N2/0"}}},
+      {"an end mark goes back over a comment and a regression row to the curve's last measure; the last mark wins",
+       EndMarksBehindOtherRows(),
+       Excel(),
+       [](cExportOptions& o) { o.withDateTime = false; },
+       kEndMarksGrid},
       {"a comment in marking-column mode stands in column 0, under Sync",
        {Comment(T0, "=1+1 here"), Measure(T0 + 5, {"SAT", "1", "-", "1", "2"})},
        Excel(),
@@ -445,4 +478,82 @@ TEST(ExportLines, WorkbookHoldsLocalTimesAndShownDecimals) {
     expected.push_back({"G" + row, "n", "0.345", "0.000"});
   }
   EXPECT_EQ(WorkbookCells(path), expected);
+}
+
+namespace export_test {
+
+// The report's rows with the end marks of EndMarksBehindOtherRows, and then one whose measure row has no line:
+// its mark goes back to the measure before it, over a comment already written out.
+std::vector<cFakeRow> EndMarksOfEveryKind() {
+  std::vector<cFakeRow> rows = EndMarksBehindOtherRows();
+  cFakeRow broken = Measure(T0 + 14, {});
+  broken.line.cells = {"n"};
+  const std::vector<cFakeRow> more = {Text(kSyncLightCurveStart, T0 + 12, "LCS", "", ""),
+                                      Measure(T0 + 13, {"SAT", "5", "-", "9", "10"}),
+                                      Comment(T0 + 13, "then a measure without a line"),
+                                      broken,
+                                      Text(kSyncLightCurveEnd, T0 + 15, "LCE", "", "")};
+  rows.insert(rows.end(), more.begin(), more.end());
+  return rows;
+}
+
+// The marks again after a comment that the workbook keeps as an escape look-alike, "_x005F_x0041_".
+std::vector<cFakeRow> WithAnEscapeLookAlike() {
+  std::vector<cFakeRow> rows = EndMarksBehindOtherRows();
+  rows.insert(rows.begin() + 3, Comment(T0 + 2, "not _x0041_ but itself"));
+  return rows;
+}
+
+}  // namespace export_test
+
+// A file streams its rows, so the end marks that go back into earlier rows must be known before those rows
+// are written: both files hold what the table held whole holds, read back by their readers (the ';' file
+// byte for byte, the workbook through openpyxl), and a mark the streamed rows could not take still lands.
+TEST(ExportLines, FilesHoldTheEndMarksOfEarlierRows) {
+  cZone utc("UTC");
+  const std::string home = qvtest::TestHome();
+  const struct {
+    const char* name;
+    std::vector<cFakeRow> rows;
+    size_t errors;
+    bool madeAgainAsWorkbook;
+  } fixtures[] = {{"marks behind comments and a regression row", EndMarksBehindOtherRows(), 0, false},
+                  {"and a mark whose measure row has no line", EndMarksOfEveryKind(), 1, true},
+                  {"and a comment that a streamed sheet would store otherwise", WithAnEscapeLookAlike(), 0, true}};
+  for (const auto& fixture : fixtures) {
+    for (const eExportCommand command : {ec_Csv, ec_Excel}) {
+      SCOPED_TRACE(std::string(fixture.name) + (command == ec_Excel ? ", workbook" : ", ';' file"));
+      const std::string extension = command == ec_Excel ? ".xlsx" : ".csv";
+      cFakeReport report(fixture.rows);
+      cNoPrompts prompts;
+      const std::string streamed = home + "/streamed" + extension, whole = home + "/whole" + extension;
+      cExportOptions options =
+          CommandExportOptions(command, report.GetRowCount(), wxString::FromUTF8(streamed));
+      ASSERT_TRUE(ExportLines(report, options, prompts, nullptr));
+      EXPECT_EQ(report.errors.size(), fixture.errors) << "each inconsistency is reported once";
+      std::unique_ptr<Export::cExport> held =
+          command == ec_Excel ? Export::CreateXlsx(whole) : Export::CreateCsv(whole, ";");
+      cFakeReport again(fixture.rows);
+      FillExport(*held, again, options, kNow);
+      ASSERT_TRUE(held->Save());
+      // Rows streamed build each line once; a table made again, a second time.
+      const bool madeAgain = fixture.errors > 0 || (command == ec_Excel && fixture.madeAgainAsWorkbook);
+      EXPECT_EQ(report.built, (madeAgain ? 2 : 1) * again.built);
+      if (command == ec_Excel) {
+        const Grid cells = WorkbookCells(streamed);
+        EXPECT_EQ(cells, WorkbookCells(whole));
+        const auto lce = std::count_if(cells.begin(), cells.end(), [](const auto& c) { return c[2] == "LCE"; });
+        EXPECT_EQ(lce, fixture.errors ? 3 : 2);
+        if (fixture.madeAgainAsWorkbook && fixture.errors == 0)
+          EXPECT_TRUE(std::any_of(cells.begin(), cells.end(),
+                                  [](const auto& c) { return c[2] == "not _x0041_ but itself"; }));
+      } else {
+        // The report-file line names the time of the export.
+        const std::string bytes = FileBytes(wxString::FromUTF8(streamed));
+        const std::string expected = FileBytes(wxString::FromUTF8(whole));
+        EXPECT_EQ(bytes.substr(bytes.find('\n')), expected.substr(expected.find('\n')));
+        EXPECT_NE(bytes.find("\nLCE;2015-03-20 15:05:03.002;"), std::string::npos) << bytes;
+      }
+    }
+  }
 }

@@ -358,30 +358,38 @@ TEST(TableFiles, AFailedSaveKeepsTheEarlierFileAndLeavesNoCopy) {
     const char* what;
     const char* extension;
     rlim_t limit;
+    Export::eRowOrder order;  // rows in order: streamed while they are filled, under the limit too
   };
   const Case cases[] = {
-      {"text file", "csv", 16 << 10},
-      {"workbook under a small limit", "xlsx", 16 << 10},
-      {"workbook whose zip fits the limit", "xlsx", 256 << 10},
+      {"text file", "csv", 16 << 10, Export::ro_AnyOrder},
+      {"workbook under a small limit", "xlsx", 16 << 10, Export::ro_AnyOrder},
+      {"workbook whose zip fits the limit", "xlsx", 256 << 10, Export::ro_AnyOrder},
+      {"streamed text file", "csv", 16 << 10, Export::ro_RowsInOrder},
+      {"streamed workbook whose temporary sheet meets the limit", "xlsx", 16 << 10, Export::ro_RowsInOrder},
+      {"streamed workbook whose zip fits the limit", "xlsx", 256 << 10, Export::ro_RowsInOrder},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string folder = TempFile(std::string("limit-") + std::to_string(c.limit) + c.extension);
+    const std::string folder =
+        TempFile(std::string("limit-") + std::to_string(c.limit) + c.extension + std::to_string(int(c.order)));
     ASSERT_TRUE(wxFileName::Mkdir(folder));
     const std::string path = folder + "/table." + c.extension;
     std::ofstream(path) << "earlier";
     const auto make = [&]() -> std::unique_ptr<Export::cExport> {
-      std::unique_ptr<Export::cExport> writer =
-          std::string(c.extension) == "csv" ? Export::CreateCsv(path, ";") : Export::CreateXlsx(path);
+      std::unique_ptr<Export::cExport> writer = std::string(c.extension) == "csv"
+                                                    ? Export::CreateCsv(path, ";", c.order)
+                                                    : Export::CreateXlsx(path, c.order);
       for (uint32_t row = 0; row < 3002; ++row) {
         writer->SetText(row, 0, "SAT \xc3\xa4\xc3\xb6 row " + std::to_string(row));
         for (uint32_t col = 1; col < 6; ++col) writer->SetNumber(row, col, row + col * 0.5, 1);
       }
       return writer;
     };
-    std::unique_ptr<Export::cExport> cut = make();
+    // A table held whole is filled before the limit; a streamed one writes while it is filled.
+    std::unique_ptr<Export::cExport> cut = c.order == Export::ro_AnyOrder ? make() : nullptr;
     {
       const cFileSizeLimit limit(c.limit);
+      if (!cut) cut = make();
       EXPECT_FALSE(cut->Save());
     }
     EXPECT_EQ(FileBytes(path), "earlier");
@@ -438,4 +446,105 @@ TEST(XlsxWriter, SpreadsheetProgramShowsDecimalsAndKeepsTextsText) {
   if (shown.status == 77) GTEST_SKIP() << "no headless spreadsheet program installed";
   ASSERT_EQ(shown.status, 0);
   EXPECT_EQ(shown.out, "\"12\";12;0.800;0.345;15-03-27;09:05:03.007;\"_x0041_x0042_\"\n");
+}
+
+// A writer of rows in order streams each row out once a later one begins: it must leave the same file as the
+// writer that holds every cell, and a cell that still comes for a row gone is missed and fails the save.
+namespace tablewriter_test {
+
+// Rows in order, with what a streamed row is most likely to get wrong: rows before the first one written,
+// rows never written between, a cell replaced and one left empty in the row kept, texts the file format
+// treats specially (blanks at the ends, mark-up, control characters, line breaks, the separator, a quote, the
+// longest text a sheet holds and one over it), numbers and dates.
+void FillInOrder(Export::cExport& writer) {
+  const std::pair<uint32_t, std::string> titles[] = {{0, "Type"}, {1, "replaced"}, {1, "No."}, {3, ""}};
+  for (const auto& [col, text] : titles) writer.SetText(2, col, text);
+  writer.SetNumber(2, 4, 0.8, 3);
+  const std::pair<uint32_t, double> numbers[] = {{1, 12}, {0, double(NO_VALUE)}, {2, std::nan("")}};
+  for (const auto& [col, value] : numbers) writer.SetNumber(3, col, value, 2);
+  writer.SetDateTime(3, 3, 2015, 2, 27, 9, 5, 3, 7, Export::dt_Date);
+  writer.SetDateTime(3, 4, 2015, 2, 27, 9, 5, 3, 7, Export::dt_TimeWithMilliseconds);
+  const std::string texts[] = {" leading and trailing ",
+                               "x0041 _x41_",
+                               "<a href=\"x\">&amp;</a> 'q'",
+                               "tab\there\x01\x1f bell\x07",
+                               "two\nlines;\"quoted\"\r\n",
+                               "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80"};
+  for (uint32_t col = 0; col < std::size(texts); ++col) writer.SetText(6, col, texts[col]);
+  writer.SetText(7, 0, std::string(32767, 'y'));
+  writer.SetText(7, 1, std::string(32768, 'x'));
+  writer.SetNumber(7, 2, -1.5, 2);
+  writer.SetColumnWidth(1, 10);
+  writer.SetColumnWidth(3, 15);
+}
+
+}  // namespace tablewriter_test
+
+TEST(StreamedTables, RowsInOrderWriteTheFileOfTheWholeTable) {
+  for (const char* extension : {"csv", "xlsx"}) {
+    SCOPED_TRACE(extension);
+    const bool workbook = std::string(extension) == "xlsx";
+    const auto writer = [&](const std::string& path, Export::eRowOrder order) {
+      return workbook ? Export::CreateXlsx(path, order) : Export::CreateCsv(path, ";", order);
+    };
+    const std::string whole = TempFile(std::string("whole.") + extension);
+    const std::string streamed = TempFile(std::string("streamed.") + extension);
+    std::unique_ptr<Export::cExport> held = writer(whole, Export::ro_AnyOrder);
+    FillInOrder(*held);
+    ASSERT_TRUE(held->Save());
+    std::unique_ptr<Export::cExport> inOrder = writer(streamed, Export::ro_RowsInOrder);
+    FillInOrder(*inOrder);
+    EXPECT_FALSE(inOrder->MissedCells());
+    EXPECT_FALSE(inOrder->CopyToClipboard());
+    ASSERT_TRUE(inOrder->Save());
+    EXPECT_FALSE(inOrder->Save()) << "a streamed table goes out once";
+    if (!workbook) {
+      EXPECT_EQ(FileBytes(streamed), FileBytes(whole));
+      continue;
+    }
+    const cWorkbookReading expected = ReadWorkbook(whole), reading = ReadWorkbook(streamed);
+    ASSERT_EQ(expected.cells.size(), 14u);
+    EXPECT_EQ(reading.sheets, expected.sheets);
+    EXPECT_EQ(reading.cells, expected.cells);
+    EXPECT_EQ(reading.widths, expected.widths);
+    EXPECT_EQ(reading.formats, expected.formats);
+    EXPECT_TRUE(Export::IsWholeWorkbook(streamed));
+  }
+}
+
+TEST(StreamedTables, ACellForARowWrittenOutIsMissedAndNothingIsSaved) {
+  for (const char* extension : {"csv", "xlsx"}) {
+    SCOPED_TRACE(extension);
+    const std::string folder = TempFile(std::string("missed-") + extension);
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    const std::string path = folder + "/table." + extension;
+    std::ofstream(path) << "earlier";
+    std::unique_ptr<Export::cExport> writer = std::string(extension) == "csv"
+                                                  ? Export::CreateCsv(path, ";", Export::ro_RowsInOrder)
+                                                  : Export::CreateXlsx(path, Export::ro_RowsInOrder);
+    for (uint32_t row = 0; row < 3000; ++row) writer->SetNumber(row, 0, row);
+    writer->SetText(2999, 1, "the row kept takes changes");
+    EXPECT_FALSE(writer->MissedCells());
+    writer->SetText(0, 1, "LCE");  // an end mark written back after its row went out
+    EXPECT_TRUE(writer->MissedCells());
+    EXPECT_FALSE(writer->Save());
+    EXPECT_EQ(FileBytes(path), "earlier");
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{std::string("table.") + extension});
+  }
+}
+
+// openpyxl reads "_x005F_" back as "_" in the shared texts of a sheet but leaves it in a text kept in its cell,
+// as the streaming library keeps them: the workbook writer hands such a text back to the whole table.
+TEST(StreamedTables, AWorkbookTextWithAnEscapeLookAlikeNeedsTheWholeTable) {
+  const std::string path = TempFile("escape.xlsx");
+  Export::cXlsx streamed(path, Export::ro_RowsInOrder);
+  streamed.SetText(0, 0, "_x0041 x0041_ _X0041_");
+  EXPECT_FALSE(streamed.MissedCells()) << "nothing a reader takes for an escape";
+  streamed.SetText(0, 1, "a _x0041_ b");
+  EXPECT_TRUE(streamed.MissedCells());
+  Export::cCsv text(TempFile("escape.csv"), ";", Export::ro_RowsInOrder);
+  text.SetText(0, 1, "a _x0041_ b");
+  EXPECT_FALSE(text.MissedCells());
+  ASSERT_TRUE(text.Save());
+  EXPECT_EQ(FileBytes(TempFile("escape.csv")), ";a _x0041_ b\n");
 }
