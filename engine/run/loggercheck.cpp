@@ -38,13 +38,6 @@ void cLoggerChecks::Start(std::unique_ptr<cLoggerCompiler> compiler, cDone done)
   workers.push_back({std::move(thread), std::move(finished)});
 }
 
-size_t cLoggerChecks::Running() const {
-  size_t running = 0;
-  for (const cWorker& worker : workers)
-    if (!worker.finished->load()) ++running;
-  return running;
-}
-
 void cLoggerChecks::JoinFinished() {
   for (auto it = workers.begin(); it != workers.end();) {
     if (!it->finished->load()) {

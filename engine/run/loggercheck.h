@@ -38,8 +38,6 @@ class cLoggerChecks {
   // Compiles on a thread of its own; done is called on the GUI thread with the outcome, unless these checks are
   // gone by then. Without an application object to post to, compiles and calls done at once.
   void Start(std::unique_ptr<cLoggerCompiler> compiler, cDone done);
-  // Checks whose compile still runs.
-  size_t Running() const;
 
  private:
   struct cWorker {
