@@ -54,9 +54,25 @@ export QV_TEST_DISPLAYS="${displays[*]}"
 export DISPLAY=${displays[0]}
 status=0
 "${run[@]}" || status=$?
-# The whole suite also fuzzes the file readers for a minute (clang's libFuzzer, built apart); a run narrowed
-# by ctest arguments does not.
 if [[ $# -eq 0 ]]; then
+  # The sanitizers change memory layout, initial values and timing, and so can hide a fault that shows
+  # without them: the whole suite also runs the window-free tests of the core, the devices and the models in
+  # a plain build (the same compiler, no sanitizers), a few minutes on two cores.
+  plain="$top/build/plain"
+  cmake -S "$top" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=OFF -DQV_TESTS=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DQV_TEST_UNITY=ON -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld >/dev/null
+  plainFolders='core|devices|models'
+  mapfile -t plainTargets < <(ninja -C "$plain" -t targets all |
+    sed -nE "s#^tests/($plainFolders)(/[^:]*)?/(test_[a-z0-9_]+):.*#\3#p" | sort -u)
+  if cmake --build "$plain" --target "${plainTargets[@]}"; then
+    ctest --test-dir "$plain" --output-on-failure --no-tests=error -j "$jobs" -L logic \
+      -L "^($plainFolders)(/.*)?\$" || status=$?
+  else
+    status=1
+  fi
+  # The file readers are fuzzed for a minute (clang's libFuzzer, built apart).
   "$top/scripts/fuzz.sh" "$top/build/fuzz" || status=$?
 fi
 exit $status

@@ -1,7 +1,8 @@
 // The run time of one batch program: its source lines, the compiled program object, the statement loop on
 // the 10 ms fast tick, and the states in which it waits without blocking (delays, "at" times, timed waits,
 // global values, alias calls, pauses). Editor pages and plug-ins own one; the lines of outside clients run in
-// a temporary engine that compiles, steps once and goes. All on the GUI thread.
+// a temporary engine that compiles, steps once and goes. All on the GUI thread, but for the compile of the
+// logger mode's check (engine/run/loggercheck.h).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "core/globaltimer.h"
 #include "engine/run/engineevents.h"
 #include "engine/run/globalvalues.h"
+#include "engine/run/loggercheck.h"
 #include "engine/run/loggercompiler.h"
 #include "engine/run/runresources.h"
 #include "engine/run/valueconversion.h"
@@ -130,6 +132,9 @@ class cBatchEngine : public cGlobalTimer,
   bool Compile();
   // Rejects the command being checked with this message; returns the rejection code for CheckCommand.
   int32_t FailCheck(const wxString& text);
+  // Switched on, checks the text with the logger compiler on a thread of its own; the outcome is reported, as
+  // LoggerCompile reports it, once it is back on the GUI thread, unless the source, the mode or a later compile
+  // for the logger came in between.
   void SetLoggerMode(bool on);
   bool LoggerCompile();
   void UploadToLogger();
@@ -220,6 +225,10 @@ class cBatchEngine : public cGlobalTimer,
   void StartDelay(int64_t deadlineMs, bool absolute);
   void DeleteProgram();
   int64_t Now() const;
+  // Reports what a logger compile found; false when it failed.
+  bool ApplyLoggerOutcome(const cLoggerOutcome& outcome);
+  // Broadcasts the change; a logger check still running is then out of date.
+  void SourceChanged();
 
   wxArrayString sourceLines;
   wxArrayString headerLines;  // the plug-in header that LoadFile skipped, written back first by SaveFile
@@ -253,6 +262,7 @@ class cBatchEngine : public cGlobalTimer,
   int64_t lastShownSeconds = 0;
   bool rapidExecution = false;
   bool loggerMode = false;
+  uint64_t loggerCheckGeneration = 0;  // counts the changes that leave a running logger check out of date
   bool reportExternalDelayTime;
   const eCommandLineSource commandSource;
   std::unique_ptr<cQueuedDriver> gilson;
@@ -264,6 +274,8 @@ class cBatchEngine : public cGlobalTimer,
   cLoggerCompilerFactory makeLoggerCompiler;
   cBatchFileDialogs* fileDialogs = nullptr;  // not owned
   const int instanceNumber;
+  // Last: its destruction waits for the compiles still running, before anything else of the engine goes.
+  cLoggerChecks loggerChecks;
 };
 
 // "MM:SS" below an hour, else "H:MM:SS", of the whole seconds left plus one.

@@ -36,24 +36,33 @@ int32_t cBatchEngine::FailCheck(const wxString& text) {
 
 void cBatchEngine::SetLoggerMode(bool on) {
   loggerMode = on;
-  if (on) LoggerCompile();
+  const uint64_t generation = ++loggerCheckGeneration;
+  if (!on) return;
+  // The check runs beside the GUI thread; what it finds is shown only while nothing newer came since.
+  loggerChecks.Start(makeLoggerCompiler(GetSourceText()), [this, generation](const cLoggerOutcome& outcome) {
+    if (generation == loggerCheckGeneration) ApplyLoggerOutcome(outcome);
+  });
 }
 
 bool cBatchEngine::LoggerCompile() {
+  ++loggerCheckGeneration;
   std::unique_ptr<cLoggerCompiler> compiler = makeLoggerCompiler(GetSourceText());
-  const int result = compiler->Compile();
+  return ApplyLoggerOutcome(CompileForLogger(*compiler));
+}
+
+bool cBatchEngine::ApplyLoggerOutcome(const cLoggerOutcome& outcome) {
   auto fail = [this](int32_t line, const wxString& message) {
     currentLine = line;
     Broadcast(cEngineEvent::stateChanged);
     Broadcast(cEngineEvent::lineMessage, message);
     return false;
   };
-  if (compiler->ErrorLine() >= 0) return fail(compiler->ErrorLine(), compiler->ErrorText());
-  if (result != 0)
-    return fail(1, wxString::Format("Internal parse error %d, please contact customer support", result));
-  if (compiler->InstructionCount() > kMaxLoggerInstructions) return fail(1, "Maximum batch size exceeded");
-  if (compiler->StringCount() > kMaxLoggerStrings) return fail(1, "Maximum string count exceeded");
-  warnings = compiler->Warnings();
+  if (outcome.errorLine >= 0) return fail(outcome.errorLine, outcome.errorText);
+  if (outcome.result != 0)
+    return fail(1, wxString::Format("Internal parse error %d, please contact customer support", outcome.result));
+  if (outcome.instructions > kMaxLoggerInstructions) return fail(1, "Maximum batch size exceeded");
+  if (outcome.strings > kMaxLoggerStrings) return fail(1, "Maximum string count exceeded");
+  warnings = outcome.warnings;
   if (!warnings.empty()) Broadcast(cEngineEvent::warningsChanged);
   return true;
 }

@@ -63,7 +63,7 @@ void cBatchEngine::LoadFile(const wxString& name, const wxString& path) {
     DeleteProgram();
     sourceLines.clear();
     state = eEngineState::LoadFailed;
-    Broadcast(cEngineEvent::sourceChanged);
+    SourceChanged();
     Broadcast(cEngineEvent::lineMessage, "Failed to open file " + name);
     return;
   }
@@ -90,7 +90,7 @@ void cBatchEngine::LoadFileBytes(const wxString& name, const wxString& path, con
   while (!sourceLines.empty() && IsBlank(sourceLines.back())) sourceLines.pop_back();
   fileName = name;
   filePath = path;
-  Broadcast(cEngineEvent::sourceChanged);
+  SourceChanged();
 }
 
 bool cBatchEngine::SaveFile(const wxString& name, const wxString& path) {
@@ -107,9 +107,14 @@ bool cBatchEngine::SaveFile(const wxString& name, const wxString& path) {
   return true;
 }
 
+void cBatchEngine::SourceChanged() {
+  ++loggerCheckGeneration;
+  Broadcast(cEngineEvent::sourceChanged);
+}
+
 void cBatchEngine::SetSourceLines(const wxArrayString& lines) {
   sourceLines = lines;
-  Broadcast(cEngineEvent::sourceChanged);
+  SourceChanged();
 }
 
 wxString cBatchEngine::GetSourceText() const {

@@ -21,6 +21,7 @@
 #include "support/referencerows.h"
 #include "support/testsupport.h"
 #include "tests/report/fakereport.h"
+#include "tests/report/support/filesizelimit.h"
 #include "tests/report/support/noprompts.h"
 #include "tests/data/testzone.h"
 
@@ -434,6 +435,55 @@ TEST(ExportLines, WritesTheTargetFileAndReportsOneThatCannotBeWritten) {
   EXPECT_EQ(prompts.messages,
             (std::vector<std::string>{"Error: Error writing to file.", "Error: Error writing to file."}));
   EXPECT_EQ(prompts.parents, (std::vector<wxWindow*>{parent, parent}));
+}
+
+// A file cut by the file-size limit (as when the temporary folder is full): the workbook library itself reports
+// success, the export finds the file incomplete, says so and leaves the target as it was, with or without an
+// earlier file of the name.
+TEST(ExportLines, AnExportCutByTheFileSizeLimitSaysSoAndKeepsTheEarlierFile) {
+  struct Case {
+    const char* what;
+    eExportCommand command;
+    rlim_t limit;
+    bool earlier;
+  };
+  const Case cases[] = {
+      {"text file", ec_Csv, 16 << 10, true},
+      {"text file, none before", ec_Csv, 16 << 10, false},
+      {"workbook, cut zip", ec_Excel, 16 << 10, true},
+      {"workbook, zip within the limit, cut sheet", ec_Excel, 256 << 10, true},
+      {"workbook, none before", ec_Excel, 256 << 10, false},
+  };
+  cZone utc("UTC");
+  std::vector<cFakeRow> rows;
+  for (int i = 0; i < 3002; ++i)
+    rows.push_back(Measure(T0 + i * 1000, {"SAT", wxString::Format("%d", i), "A", "0.800", "~0.345"}));
+  cFakeReport report(rows);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = qvtest::TestHome() + "/cut" + std::to_string(n++);
+    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(folder)));
+    const char* name = c.command == ec_Csv ? "table.csv" : "table.xlsx";
+    const std::string path = folder + "/" + name;
+    if (c.earlier) std::ofstream(path) << "earlier";
+    const cExportOptions options = CommandExportOptions(c.command, report.GetRowCount(), wxString::FromUTF8(path));
+    cNoPrompts prompts;
+    {
+      const reporttest::cFileSizeLimit limit(c.limit);
+      EXPECT_FALSE(ExportLines(report, options, prompts, nullptr));
+    }
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{"Error: Error writing to file."});
+    if (c.earlier) {
+      EXPECT_EQ(FileBytes(wxString::FromUTF8(path)), "earlier");
+      EXPECT_EQ(reporttest::FolderEntries(folder), std::vector<std::string>{name}) << "no copy beside it";
+    } else {
+      EXPECT_TRUE(reporttest::FolderEntries(folder).empty()) << "nothing left at the target";
+    }
+    prompts.messages.clear();
+    EXPECT_TRUE(ExportLines(report, options, prompts, nullptr)) << "without the limit";
+    EXPECT_TRUE(prompts.messages.empty());
+  }
 }
 
 namespace export_test {

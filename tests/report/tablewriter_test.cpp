@@ -2,7 +2,6 @@
 // texts, openpyxl and the styles part for the workbook, and a headless spreadsheet program for what it shows.
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -11,8 +10,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <wx/dir.h>
 #include <wx/filename.h>
 
 #include "core/tools/novalue.h"
@@ -22,10 +19,13 @@
 #include "support/referencerows.h"
 #include "support/testsupport.h"
 #include "tests/report/support/csvreading.h"
+#include "tests/report/support/filesizelimit.h"
 
 namespace tablewriter_test {
 
 using reporttest::cCsvReading;
+using reporttest::cFileSizeLimit;
+using reporttest::FolderEntries;
 using reporttest::ReadCsv;
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -40,41 +40,6 @@ std::string FileBytes(const std::string& path) {
 }
 
 using Fill = std::function<void(Export::cExport&)>;
-
-// The names in a folder, sorted, without "." and "..".
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  wxDir dir(wxString::FromUTF8(folder));
-  wxString name;
-  for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN); more;
-       more = dir.GetNext(&name))
-    names.push_back(name.utf8_string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The process may write files up to bytes only, as under "ulimit -f", with the signal of the limit ignored so
-// that a write past it fails instead of ending the process.
-class cFileSizeLimit {
- public:
-  explicit cFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &before);
-    rlimit limited = before;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    signalBefore = std::signal(SIGXFSZ, SIG_IGN);
-  }
-  ~cFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, signalBefore);
-  }
-  cFileSizeLimit(const cFileSizeLimit&) = delete;
-  cFileSizeLimit& operator=(const cFileSizeLimit&) = delete;
-
- private:
-  rlimit before{};
-  void (*signalBefore)(int) = SIG_DFL;
-};
 
 }  // namespace tablewriter_test
 

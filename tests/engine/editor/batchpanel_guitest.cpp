@@ -3,7 +3,9 @@
 // editor marks, the comment and log records it posts, saving and the questions before closing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include "core/busfakes.h"
@@ -29,6 +32,7 @@
 #include "support/testsupport.h"
 #include "engine/commands/objectcommands.h"
 #include "engine/macrotemplates.h"
+#include "tests/engine/run/gatedcompiler.h"
 #include "ui/support/modaltest.h"
 #include "ui/viewfield.h"
 
@@ -130,6 +134,16 @@ class BatchPanelTest : public bustest::BusTest {
     return lines;
   }
   void SetClock(int on) { store.Update(cVarCommand(ch_Status, "C", on, -1)); }
+  // Runs the event loop until done holds; false when ten seconds went by first.
+  static bool RunEventsUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      wxYield();
+      wxMilliSleep(2);
+    }
+    return true;
+  }
 
   TestCommands commands;
   wxFrame* window;
@@ -267,6 +281,7 @@ TEST_F(BatchPanelTest, LineMessagesAndWarningsReachTheConsoleWithTheirMarks) {
   page->Source()->SetText("print \"a\"\nprint \"b\"\n");
   Menu(batchpage::idCheckSarnDA, true);
   EXPECT_EQ(compiles, 1);
+  EXPECT_TRUE(RunEventsUntil([&] { return ConsoleLines().size() >= 2; })) << "the check's outcome came back";
   EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"0 Line 1: Warning: first", "0 Line 2: Warning: second"}));
   EXPECT_EQ(Marked(cBatchSourcePanel::kWarningMarker), (std::vector<int>{0, 1}));
   Menu(batchpage::idCheckSarnDA, false);
@@ -280,6 +295,39 @@ TEST_F(BatchPanelTest, LineMessagesAndWarningsReachTheConsoleWithTheirMarks) {
   cBatchEvent empty{cEngineEvent::warningsChanged, wxString()};
   page->OnBatchEvent(empty);
   EXPECT_TRUE(ConsoleLines().empty()) << "an empty warning list writes nothing";
+}
+
+// The check of "Check Sarn-DA compatibility" compiles beside the GUI thread: the window goes on answering while
+// it runs (here the event loop itself lets the compile end), and its error is shown and marked once it is back.
+// Switched off before then, the check shows nothing.
+TEST_F(BatchPanelTest, TheLoggerCheckRunsWhileTheWindowGoesOnAnswering) {
+  Typed("print \"a\"\nprint \"b\"\nprint \"c\"\n");
+  {
+    enginetest::cCompileGate gate;
+    page->Engine()->SetLoggerCompilerFactory(
+        [&](const wxString&) { return std::make_unique<enginetest::cGatedCompiler>(gate, 2); });
+    // A compile on the GUI thread would hold the loop, and with it this timer and the gate.
+    wxTimer opener;
+    opener.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { gate.Open(); });
+    opener.StartOnce(20);
+    Menu(batchpage::idCheckSarnDA, true);
+    EXPECT_TRUE(ConsoleLines().empty()) << "nothing is shown while the check runs";
+    ASSERT_TRUE(RunEventsUntil([&] { return !ConsoleLines().empty(); }));
+    EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"1 Line 2: check 1"}));
+    EXPECT_EQ(Marked(cBatchSourcePanel::kErrorMarker), (std::vector<int>{1}));
+  }
+  Menu(batchpage::idCheckSarnDA, false);
+  page->Console()->Clear();
+  enginetest::cCompileGate gate;
+  page->Engine()->SetLoggerCompilerFactory(
+      [&](const wxString&) { return std::make_unique<enginetest::cGatedCompiler>(gate, 3); });
+  Menu(batchpage::idCheckSarnDA, true);
+  Menu(batchpage::idCheckSarnDA, false);
+  gate.Open();
+  ASSERT_TRUE(gate.WaitGone(1));
+  for (int i = 0; i < 5; ++i) wxYield();
+  EXPECT_TRUE(ConsoleLines().empty());
+  EXPECT_TRUE(Marked(cBatchSourcePanel::kErrorMarker).empty());
 }
 
 TEST_F(BatchPanelTest, CommentsAndLogLinesArePostedAsRecords) {

@@ -1,8 +1,15 @@
 // Compilation: parse errors against a line with the check's own message, programs without statements, the
 // logger mode's limits and warnings against a fake logger compiler, and the upload text on the bus.
-#include <gmock/gmock.h>
+#include <chrono>
+#include <functional>
+#include <thread>
 
+#include <gmock/gmock.h>
+#include <wx/app.h>
+
+#include "engine/run/loggercheck.h"
 #include "tests/engine/run/enginefixture.h"
+#include "tests/engine/run/gatedcompiler.h"
 
 namespace compile_test {
 
@@ -12,13 +19,11 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 // What the fake logger compiler answers; each compile of the engine builds a new one from it.
-struct LoggerAnswer {
-  int result = 0;
-  int errorLine = -1;
-  wxString errorText;
-  size_t instructions = 10;
-  size_t strings = 2;
-  std::vector<cLineWarning> warnings;
+struct LoggerAnswer : cLoggerOutcome {
+  LoggerAnswer() {
+    instructions = 10;
+    strings = 2;
+  }
   std::vector<wxString> upload = {"SarnDAUp=0001", "SarnDAUp=0002"};
 };
 
@@ -167,6 +172,64 @@ TEST_F(Compile, SetLoggerModeCompilesForTheLoggerAtOnce) {
   EXPECT_THAT(compiledSources, IsEmpty());
   engine->SetLoggerMode(true);
   EXPECT_THAT(compiledSources, ElementsAre("print 1\n"));
+}
+
+// The check of the logger mode compiles beside the GUI thread: nothing is reported while it runs, and its
+// outcome, once back, only while nothing newer came in between.
+TEST_F(Compile, TheLoggerCheckReportsWhenItIsBackUnlessSomethingNewerCame) {
+  struct Row {
+    const char* name;
+    std::function<void()> meanwhile;
+    int compilers;
+    std::vector<std::string> events;  // after the gate opened
+  };
+  const Row rows[] = {
+      {"nothing came in between", [] {}, 1, {"0", "3:check 1"}},
+      {"the source changed", [this] { engine->SetSourceLines(Lines("print 2\n")); }, 1, {}},
+      {"the mode was switched off", [this] { engine->SetLoggerMode(false); }, 1, {}},
+      {"switched on again: the newer check alone", [this] { engine->SetLoggerMode(true); }, 2, {"0", "3:check 2"}},
+      {"a compile for the logger",
+       [this] {
+         engine->SetLoggerCompilerFactory([this](const wxString& text) {
+           return std::make_unique<FakeLoggerCompiler>(logger, text, compiledSources);
+         });
+         EXPECT_TRUE(engine->LoggerCompile());
+       },
+       1, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    cCompileGate gate;
+    NewEngine("$a = 1\n$b = 2\n$c = 3\n");
+    engine->SetLoggerCompilerFactory([&](const wxString&) { return std::make_unique<cGatedCompiler>(gate, 3); });
+    engine->SetLoggerMode(true);
+    EXPECT_EQ(gate.made, 1) << "the compiler is made at once";
+    EXPECT_THAT(recorder.Take(), IsEmpty()) << "nothing is reported while the check runs";
+    row.meanwhile();
+    recorder.Take();
+    gate.Open();
+    ASSERT_TRUE(gate.WaitGone(row.compilers));
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    EXPECT_THAT(recorder.Take(), ElementsAreArray(row.events));
+    EXPECT_EQ(gate.made, row.compilers);
+  }
+}
+
+// An engine that goes while its check runs waits for the compile; the outcome posted meanwhile tells no one.
+TEST_F(Compile, AnEngineClosedDuringItsLoggerCheckHearsNothingOfIt) {
+  cCompileGate gate;
+  NewEngine("print 1\n");
+  engine->SetLoggerCompilerFactory([&](const wxString&) { return std::make_unique<cGatedCompiler>(gate, 1); });
+  engine->SetLoggerMode(true);
+  std::thread opener([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gate.Open();
+  });
+  engine.reset();
+  opener.join();
+  EXPECT_TRUE(gate.WaitGone(1));
+  wxAppConsole::GetInstance()->ProcessPendingEvents();
+  EXPECT_THAT(recorder.Take(), IsEmpty());
 }
 
 TEST_F(Compile, UploadPostsOneTextOnChannelZero) {

@@ -1,0 +1,49 @@
+// For failed saves: a process-wide limit on the size of the files written, and the names a folder holds
+// afterwards.
+#pragma once
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <wx/dir.h>
+
+namespace reporttest {
+
+// The process may write files up to bytes only, as under "ulimit -f", with the signal of the limit ignored so
+// that a write past it fails instead of ending the process.
+class cFileSizeLimit {
+ public:
+  explicit cFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limited = before;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~cFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signalBefore);
+  }
+  cFileSizeLimit(const cFileSizeLimit&) = delete;
+  cFileSizeLimit& operator=(const cFileSizeLimit&) = delete;
+
+ private:
+  rlimit before{};
+  void (*signalBefore)(int) = SIG_DFL;
+};
+
+// The names in a folder, sorted, without "." and "..".
+inline std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  wxDir dir(wxString::FromUTF8(folder));
+  wxString name;
+  for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN); more;
+       more = dir.GetNext(&name))
+    names.push_back(name.utf8_string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace reporttest
