@@ -320,8 +320,16 @@ void Regression::CalcOneStep() {
 
 void Regression::calc_Jminus() {
   traced(kCaught, "calc_Jminus()", [this] {
-    m_QR.reset();
-    m_QR.emplace(m_J, true);
+    // The storage of the latest decomposition is used again; a failure leaves none, as a new one would.
+    try {
+      if (m_QR)
+        m_QR->zerlegeNeu(m_J);
+      else
+        m_QR.emplace(m_J, true);
+    } catch (...) {
+      m_QR.reset();
+      throw;
+    }
     m_Rank = m_QR->getRang();
     topLeft(m_QR->getR(), m_Rank, m_Rank, m_R1);
     invertUpper(m_R1, m_R1inv);
@@ -371,8 +379,15 @@ void Regression::calc_lambda_p() {
       for (int i = 0; i < n; ++i)
         for (int j = 0; j < K; ++j) out[i * K + j] = J[i * stride + j] / D[j * K + j];
     });
-    m_SVD.reset();
-    m_SVD.emplace(scaled, m_Tol / kSvdDivisor, m_r);
+    try {
+      if (m_SVD)
+        m_SVD->zerlegeNeu(scaled, m_Tol / kSvdDivisor, m_r, SVDec::withoutV);
+      else
+        m_SVD.emplace(scaled, m_Tol / kSvdDivisor, m_r, SVDec::withoutV);
+    } catch (...) {
+      m_SVD.reset();
+      throw;
+    }
     if (m_UtR.dim() != k) m_UtR = Vektor(k);
     std::copy_n(m_SVD->getU().data(), k, m_UtR.data());  // the row rᵀ·U
     const Matrix& sigma = m_SVD->getSigma();
@@ -497,7 +512,7 @@ const Matrix& Regression::Step2() {
       Mv = c1v + 2 * k;
     }
     std::copy_n(m_QtR.data(), k, c1v);
-    GivensQRDec::decomposeTimes(m_Aug, c1v);
+    GivensQRDec::decomposeTimes(m_Aug, c1v, true);
     std::copy_n(a, k * k, m_S.data());
     invertUpper(m_S, m_Sinv);
     // s = ((−Pᵀ)·S⁻¹)·c₁; negating the sum of Pᵀ·S⁻¹ gives the same numbers as summing the negated terms.
