@@ -63,7 +63,8 @@ void gkStep(Vektor& d, Vektor& e, int lo, int hi, Matrix& U, Matrix& V) {
   const double t22 = D(hi) * D(hi) + E(hi) * E(hi);
   double l1, l2;
   if (!Calc::eigenwerte2x2(t11, t12, t12, t22, l1, l2)) return;
-  double mu = absValue(l2 - t22) < absValue(l1 - t22) ? l2 : l1;
+  // std::fabs compares as absValue would (−0.0 equals 0.0, NaN nothing), without its compare and blend.
+  double mu = std::fabs(l2 - t22) < std::fabs(l1 - t22) ? l2 : l1;
 
   double c, s, r;
   Calc::givens(D(lo) * D(lo) - mu, D(lo) * E(lo + 1), c, s, r);
@@ -186,7 +187,8 @@ void SVDec::iteriereBlock(Vektor& d, Vektor& e, int lo, int hi, Matrix& U, Matri
   };
   auto maxNorm = [lo, hi, &get](const Vektor& v) {
     double largest = 0.0;
-    for (int i = lo; i <= hi; ++i) largest = std::max(largest, absValue(get(v, i)));
+    // As with absValue: neither −0.0 nor NaN is ever taken over 0.0.
+    for (int i = lo; i <= hi; ++i) largest = std::max(largest, std::fabs(get(v, i)));
     return largest;
   };
   for (int pass = 0; maxNorm(e) > maxNorm(d) * m_Toleranz && pass < kMaxSweeps; ++pass) {
