@@ -81,6 +81,11 @@ Vektor QRDec::transposedTimes(const Vektor& y) const {
   return result;
 }
 
+void QRDec::transposedTimes(const Vektor& y, Vektor& out) const {
+  out = y;
+  for (const Reflection& h : m_Reflections) out.reflect(h.k, h.v, h.beta);
+}
+
 // Step k's reflection, I − β·v·vᵀ on rows k … n, into v and beta; false when the column is unusable (the
 // rank then drops by one).
 bool QRDec::reflection(int n, int k, Vektor& v, double& beta) {

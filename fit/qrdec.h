@@ -18,6 +18,8 @@ class QRDec {
   Matrix leadingColumns(int c) const;
   // Qᵀ·y without forming Q.
   Vektor transposedTimes(const Vektor& y) const;
+  // The same into out, whose storage is used again when it fits.
+  void transposedTimes(const Vektor& y, Vektor& out) const;
   const Matrix& getR() const { return m_R; }
   const Matrix& getP() const { return m_P; }
   int getRang() const { return m_Rang; }

@@ -347,7 +347,7 @@ void Regression::calc_Jminus() {
       transposedPermutationTimes(m_QR->getP(), m_Permutation, m_PIsPermutation, R1inv, r, m_PtF.data());
     else
       sumProducts(Transposed(m_QR->getP()), Plain(R1inv), k, r, r, m_PtF.data());
-    m_QtR = m_QR->transposedTimes(m_r);
+    m_QR->transposedTimes(m_r, m_QtR);
   });
   m_FactorsKnown = true;
 }
