@@ -24,7 +24,6 @@
 #include <vector>
 #include <wx/app.h>
 #include <wx/evtloop.h>
-#include <wx/socket.h>
 
 #include "bench/benchmain.h"
 #include "net/appdataprovider.h"
@@ -206,7 +205,6 @@ void Record(benchmark::State& state, int server, int path, int clients, const st
 void BM_Server(benchmark::State& state) {
   const int path = int(state.range(0));
   const int clients = int(state.range(1));
-  wxSocketBase::Initialize();
   cQuorvantelHttpDataProvider provider(nullptr, {}, "3.40");
   cHttpServer server(&provider, 0);
   wxConsoleEventLoop loop;

@@ -17,19 +17,39 @@ void gather(const Matrix& M, int row, int column, int count, size_t stride, Vekt
 }  // namespace
 
 // A zero vector gives β = 0 and is left as it is: that column or row needs no reflection.
-BidiagDec::BidiagDec(const Matrix& A) : m_V(Matrix::EinheitsMatrix(A.spalten())), m_Bidiagonale(A) {
-  int n = A.zeilen();
-  int m = A.spalten();
+BidiagDec::BidiagDec(const Matrix& A, bool collectV)
+    : m_V(collectV ? Matrix::EinheitsMatrix(A.spalten()) : Matrix()), m_Bidiagonale(A) {
+  zerlege(A, collectV);
+}
+
+void BidiagDec::zerlegeNeu(const Matrix& A, bool collectV) {
+  m_U = Matrix();
+  m_V = collectV ? Matrix::EinheitsMatrix(A.spalten()) : Matrix();
+  m_Bidiagonale = A;
+  zerlege(A, collectV);
+}
+
+void BidiagDec::zerlege(const Matrix& A, bool collectV) {
+  const int n = A.zeilen();
+  const int m = A.spalten();
   Matrix& B = m_Bidiagonale;
   m_Left.reserve(static_cast<size_t>(m));
+  // The reflections of an earlier decomposition lend their storage; those left over go at the end.
+  size_t used = 0;
   for (int i = 1; i <= m; ++i) {
-    Vektor v(n - i + 1);
+    if (used == m_Left.size()) m_Left.push_back({i, Vektor(), 0.0});
+    Reflection& h = m_Left[used];
+    Vektor& v = h.v;
+    // Every element is written by gather.
+    if (n - i + 1 < 1 || v.dim() != n - i + 1) v = Vektor(n - i + 1);
     gather(B, i, i, n - i + 1, static_cast<size_t>(m), v);
     const double beta = Calc::householderVektor(v);
     // The columns before i hold only rounding noise below the diagonal, which nothing reads.
     if (beta != 0.0) {
       B.reflectRows(i, v, beta, i);
-      m_Left.push_back({i, std::move(v), beta});
+      h.first = i;
+      h.beta = beta;
+      ++used;
     }
     if (i <= m - 2) {
       Vektor w(m - i);
@@ -37,10 +57,11 @@ BidiagDec::BidiagDec(const Matrix& A) : m_V(Matrix::EinheitsMatrix(A.spalten()))
       const double beta = Calc::householderVektor(w);
       if (beta != 0.0) {
         B.reflectColumns(i + 1, w, beta);
-        m_V.reflectRows(i + 1, w, beta);
+        if (collectV) m_V.reflectRows(i + 1, w, beta);
       }
     }
   }
+  m_Left.erase(m_Left.begin() + static_cast<std::ptrdiff_t>(used), m_Left.end());
 }
 const Matrix& BidiagDec::getU() const {
   if (m_U.zeilen() == 0 && m_Bidiagonale.zeilen() > 0) {

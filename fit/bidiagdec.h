@@ -6,8 +6,11 @@
 
 class BidiagDec {
  public:
-  // A needs at least as many rows as columns; otherwise a range check of the library raises.
-  explicit BidiagDec(const Matrix& A);
+  // A needs at least as many rows as columns; otherwise a range check of the library raises. Without
+  // collectV the right reflections act on B alone and getV() is empty.
+  explicit BidiagDec(const Matrix& A, bool collectV = true);
+  // Decomposes A instead, as a new object would, in the storage of this one.
+  void zerlegeNeu(const Matrix& A, bool collectV);
 
   // The full n x n U is formed on the first call only: the SVD needs just leftColumns().
   const Matrix& getU() const;
@@ -19,6 +22,9 @@ class BidiagDec {
   Vektor leftTransposedTimes(const Vektor& y) const;
 
  private:
+  // The reflections of B, which holds A.
+  void zerlege(const Matrix& A, bool collectV);
+
   struct Reflection {
     int first;  // the rows first .. n change
     Vektor v;
@@ -26,7 +32,7 @@ class BidiagDec {
   };
 
   mutable Matrix m_U;              // n x n, the accumulated left reflections; empty until getU()
-  Matrix m_V;                      // m x m, the accumulated right reflections
+  Matrix m_V;                      // m x m, the accumulated right reflections; empty unless collected
   Matrix m_Bidiagonale;            // n x m
   std::vector<Reflection> m_Left;  // in the order applied
 };

@@ -42,7 +42,7 @@ class Calc {
       c = 1.0;
       s = 0.0;
       r = a;
-    } else if (absValue(a) > absValue(b)) {
+    } else if (std::fabs(a) > std::fabs(b)) {  // as absValue would compare: −0.0 equals 0.0, NaN nothing
       double t = b / a;
       double root = std::sqrt(1.0 + t * t);
       c = 1.0 / root;

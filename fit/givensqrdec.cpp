@@ -4,20 +4,25 @@
 
 #include "fit/calc.h"
 #include "fit/mexception.h"
+#include "fit/shortloop.h"
 
 GivensQRDec::GivensQRDec(const Matrix& A) : m_Qt(Matrix::EinheitsMatrix(A.zeilen())), m_R(A) { decompose(m_R, m_Qt); }
 
 namespace {
 // The sweep over the columns of R (n x m), each rotation of rows i and j (from 0) handed on to rotate. For a
-// fit's few columns the count is a constant, so that the row loops unroll.
-template <int Columns, class Rotate>
+// fit's few columns the count is a constant, so that the row loops unroll. Stacked: R is the 2m x m stack of
+// an upper triangle on a diagonal, whose column i can be non-zero below the diagonal only in the rows m + 1 …
+// m + i (no rotation reaches below the triangle, and a row of the diagonal gains entries only right of its
+// own): the sweep skips the rows that hold exact zeros, which it would leave as they are.
+template <int Columns, bool Stacked, class Rotate>
 void givensSweep(double* r, int n, int columns, Rotate&& rotate) {
   const int m = Columns > 0 ? Columns : columns;
   auto at = [](double* M, int width, int i, int k) -> double& {
     return M[static_cast<size_t>(i - 1) * width + (k - 1)];
   };
   for (int i = 1; i <= std::min(m, n - 1); ++i) {
-    for (int j = i + 1; j <= n; ++j) {
+    const int last = Stacked ? m + i : n;
+    for (int j = Stacked ? m + 1 : i + 1; j <= last; ++j) {
       if (at(r, m, j, i) == 0.0) continue;
       double c, s, rr;
       Calc::givens(at(r, m, i, i), at(r, m, j, i), c, s, rr);
@@ -26,6 +31,7 @@ void givensSweep(double* r, int n, int columns, Rotate&& rotate) {
       rotate(i - 1, j - 1, c, s);
       double* ri = &at(r, m, i, 1);
       double* rj = &at(r, m, j, 1);
+      QV_SHORT_LOOP
       for (int k = i; k < m; ++k) {
         const double a = ri[k];
         const double b = rj[k];
@@ -36,14 +42,14 @@ void givensSweep(double* r, int n, int columns, Rotate&& rotate) {
   }
 }
 
-template <class Rotate>
+template <bool Stacked = false, class Rotate>
 void sweepAnyWidth(Matrix& R, Rotate&& rotate) {
   const int n = R.zeilen(), m = R.spalten();
   switch (m) {
-    case 1: return givensSweep<1>(R.data(), n, m, rotate);
-    case 2: return givensSweep<2>(R.data(), n, m, rotate);
-    case 3: return givensSweep<3>(R.data(), n, m, rotate);
-    default: return givensSweep<0>(R.data(), n, m, rotate);
+    case 1: return givensSweep<1, Stacked>(R.data(), n, m, rotate);
+    case 2: return givensSweep<2, Stacked>(R.data(), n, m, rotate);
+    case 3: return givensSweep<3, Stacked>(R.data(), n, m, rotate);
+    default: return givensSweep<0, Stacked>(R.data(), n, m, rotate);
   }
 }
 }  // namespace
@@ -71,14 +77,20 @@ void GivensQRDec::decompose(Matrix& R, Matrix& G) {
   });
 }
 
-void GivensQRDec::decomposeTimes(Matrix& R, double* c) {
+void GivensQRDec::decomposeTimes(Matrix& R, double* c) { decomposeTimes(R, c, false); }
+
+void GivensQRDec::decomposeTimes(Matrix& R, double* c, bool stacked) {
   if (R.zeilen() < 2) return;
-  sweepAnyWidth(R, [c](int i, int j, double cosine, double sine) {
+  auto rotate = [c](int i, int j, double cosine, double sine) {
     const double a = c[i];
     const double b = c[j];
     c[i] = cosine * a + sine * b;
     c[j] = cosine * b - sine * a;
-  });
+  };
+  if (stacked && R.zeilen() == 2 * R.spalten())
+    sweepAnyWidth<true>(R, rotate);
+  else
+    sweepAnyWidth(R, rotate);
 }
 
 const Matrix& GivensQRDec::getQ() const {

@@ -19,6 +19,9 @@ class GivensQRDec {
   static void decompose(Matrix& R, Matrix& Qt);
   // The same rotations of R applied to c (one element per row of R) instead of collected: c becomes Qᵀ·c.
   static void decomposeTimes(Matrix& R, double* c);
+  // The same for R the 2m x m stack of an upper triangle (zeros below its diagonal) on a diagonal matrix,
+  // with the work of the rows that cannot need a rotation left out: the same numbers.
+  static void decomposeTimes(Matrix& R, double* c, bool stacked);
 
  private:
   Matrix m_Qt;         // n x n, the rotations collected

@@ -9,6 +9,7 @@
 #include "fit/calc.h"
 #include "fit/lrdec.h"
 #include "fit/mexception.h"
+#include "fit/shortloop.h"
 
 namespace {
 const char* const kMatrixCtor = "Matrix::Matrix(int n,int m)";
@@ -138,6 +139,7 @@ void Matrix::reflectColumns(int k, const Vektor& v, double beta) {
     double t = 0.0;
     for (int l = 0; l < length; ++l) t += part[l] * x[l];
     t *= beta;
+    QV_SHORT_LOOP
     for (int l = 0; l < length; ++l) part[l] -= t * x[l];
   }
 }

@@ -15,7 +15,13 @@ class ParameterFunktion : public Funktion {
   using Funktion::residuen;
 
   double quadratSumme() const override { return quadratSumme(getParameter()); }
-  double quadratSumme(const Vektor& p) const override { return sumOfSquares(residuen(p)); }
+  // The residuals of a point the model has just evaluated are summed where they are kept: residuen(p) would
+  // answer a copy of them.
+  double quadratSumme(const Vektor& p) const override {
+    if (p.dim() >= K)
+      if (const Vektor* known = rememberedResiduals(p.data(), K)) return sumOfSquares(*known);
+    return sumOfSquares(residuen(p));
+  }
   Matrix jacobiMatrix() const override { return jacobiMatrix(getParameter()); }
   Vektor residuen() const override { return residuen(getParameter()); }
 

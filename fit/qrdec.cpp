@@ -12,6 +12,18 @@ constexpr double kVanished = 1e-12;  // a column whose entries stay at or below 
 }
 
 QRDec::QRDec(const Matrix& A, bool pivotErlaubt) : m_Rang(A.spalten()), m_PivotErlaubt(pivotErlaubt), m_R(A) {
+  start(A);
+}
+
+void QRDec::zerlegeNeu(const Matrix& A) {
+  m_Rang = A.spalten();
+  m_Pivotiert = false;
+  m_Q = Matrix();
+  m_R = A;
+  start(A);
+}
+
+void QRDec::start(const Matrix& A) {
   try {
     m_P = Matrix::EinheitsMatrix(A.spalten());
     zerlege();
@@ -30,16 +42,20 @@ void QRDec::zerlege() {
   // Below the diagonal a reflected column holds only rounding noise, which no later step reads: reflections
   // spare those columns. A skipped column keeps its tiny entries and is reflected on with the rest.
   int firstSkipped = 0;
+  // The reflections of an earlier decomposition lend their storage; those left over go at the end.
+  size_t used = 0;
   for (int k = 1; k <= std::min(n - 1, m); ++k) {
-    m_Reflections.push_back({k, Vektor(), 0.0});
-    Reflection& h = m_Reflections.back();
+    if (used == m_Reflections.size()) m_Reflections.push_back({k, Vektor(), 0.0});
+    Reflection& h = m_Reflections[used];
+    h.k = k;
     if (!reflection(n, k, h.v, h.beta)) {
-      m_Reflections.pop_back();
       if (firstSkipped == 0) firstSkipped = k;
       continue;
     }
+    ++used;
     m_R.reflectRows(k, h.v, h.beta, firstSkipped > 0 ? firstSkipped : k);
   }
+  m_Reflections.erase(m_Reflections.begin() + static_cast<std::ptrdiff_t>(used), m_Reflections.end());
 }
 
 const Matrix& QRDec::getQ() const {
@@ -65,11 +81,17 @@ Vektor QRDec::transposedTimes(const Vektor& y) const {
   return result;
 }
 
+void QRDec::transposedTimes(const Vektor& y, Vektor& out) const {
+  out = y;
+  for (const Reflection& h : m_Reflections) out.reflect(h.k, h.v, h.beta);
+}
+
 // Step k's reflection, I − β·v·vᵀ on rows k … n, into v and beta; false when the column is unusable (the
 // rank then drops by one).
 bool QRDec::reflection(int n, int k, Vektor& v, double& beta) {
   int length = n - k + 1;
-  v = Vektor(length);
+  // Every element is written below: storage of the right size is used again.
+  if (length < 1 || v.dim() != length) v = Vektor(length);
   // Outside R this raises as the element-wise copy would.
   if (k < 1 || k > m_R.spalten() || n > m_R.zeilen()) static_cast<void>(m_R.elem(n, k));
   const int columns = m_R.spalten();

@@ -9,6 +9,8 @@ class QRDec {
  public:
   // Decomposes at once. Any failure leaves as a plain MException, its error text also written to stdout.
   QRDec(const Matrix& A, bool pivotErlaubt);
+  // Decomposes A instead, as a new object would, in the storage of this one.
+  void zerlegeNeu(const Matrix& A);
 
   // The full n x n Q is formed on the first call only; the solver takes what it needs from the two below.
   const Matrix& getQ() const;
@@ -16,6 +18,8 @@ class QRDec {
   Matrix leadingColumns(int c) const;
   // Qᵀ·y without forming Q.
   Vektor transposedTimes(const Vektor& y) const;
+  // The same into out, whose storage is used again when it fits.
+  void transposedTimes(const Vektor& y, Vektor& out) const;
   const Matrix& getR() const { return m_R; }
   const Matrix& getP() const { return m_P; }
   int getRang() const { return m_Rang; }
@@ -29,6 +33,8 @@ class QRDec {
   Matrix householderMatrix(int n, int k);
 
  private:
+  // Starts from A and decomposes it; failures leave as the constructor's.
+  void start(const Matrix& A);
   void zerlege();
   bool reflection(int n, int k, Vektor& v, double& beta);
 

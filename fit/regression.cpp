@@ -1,6 +1,8 @@
 #include "fit/regression.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -319,9 +321,19 @@ void Regression::CalcOneStep() {
 }
 
 void Regression::calc_Jminus() {
+  if (m_FactorsKnown) return;
   traced(kCaught, "calc_Jminus()", [this] {
-    m_QR.reset();
-    m_QR.emplace(m_J, true);
+    m_SpectrumKnown = false;
+    // The storage of the latest decomposition is used again; a failure leaves none, as a new one would.
+    try {
+      if (m_QR)
+        m_QR->zerlegeNeu(m_J);
+      else
+        m_QR.emplace(m_J, true);
+    } catch (...) {
+      m_QR.reset();
+      throw;
+    }
     m_Rank = m_QR->getRang();
     topLeft(m_QR->getR(), m_Rank, m_Rank, m_R1);
     invertUpper(m_R1, m_R1inv);
@@ -335,19 +347,60 @@ void Regression::calc_Jminus() {
       transposedPermutationTimes(m_QR->getP(), m_Permutation, m_PIsPermutation, R1inv, r, m_PtF.data());
     else
       sumProducts(Transposed(m_QR->getP()), Plain(R1inv), k, r, r, m_PtF.data());
-    m_QtR = m_QR->transposedTimes(m_r);
+    m_QR->transposedTimes(m_r, m_QtR);
   });
+  m_FactorsKnown = true;
 }
 
 // ‖D·s‖ with D·s summed as the product sums it.
 double Regression::scaledStepNorm() const { return std::sqrt(productNormSquared(m_D, m_s)); }
+
+// J·D⁻¹ and its SVD, and the products of P and D that the passes read.
+void Regression::formSpectrum() {
+  const int k = m_NumParams, n = m_NumPoints;
+  if (m_Scaled.zeilen() != n || m_Scaled.spalten() != k) m_Scaled = Matrix(n, k);
+  Matrix& scaled = m_Scaled;
+  // A model whose Jacobian has shrunk raises as the element-wise read would.
+  const int stride = m_J.spalten();
+  if (m_J.zeilen() < n || stride < k) static_cast<void>(m_J.elem(n, k));
+  const double* J = m_J.data();
+  const double* D = m_D.data();
+  double* out = scaled.data();
+  withCount(k, [=](auto count) {
+    const int K = count() > 0 ? count() : k;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < K; ++j) out[i * K + j] = J[i * stride + j] / D[j * K + j];
+  });
+  try {
+    if (m_SVD)
+      m_SVD->zerlegeNeu(scaled, m_Tol / kSvdDivisor, m_r, SVDec::withoutV);
+    else
+      m_SVD.emplace(scaled, m_Tol / kSvdDivisor, m_r, SVDec::withoutV);
+  } catch (...) {
+    m_SVD.reset();
+    throw;
+  }
+  if (m_UtR.dim() != k) m_UtR = Vektor(k);
+  std::copy_n(m_SVD->getU().data(), k, m_UtR.data());  // the row rᵀ·U
+  const Matrix& sigma = m_SVD->getSigma();
+  if (m_SigmaDiag.dim() != k) m_SigmaDiag = Vektor(k);
+  for (int i = 1; i <= k; ++i) m_SigmaDiag.setElem(i, sigma.elem(i, i));
+  const Matrix& P = m_QR->getP();
+  if (m_PD.zeilen() != k || m_PD.spalten() != k) m_PD = Matrix(k, k);
+  multiplyInto(P.data(), m_D.data(), k, k, k, m_PD.data());
+  // P·D·Pᵀ, with Pᵀ(l, j) = P(j, l).
+  if (m_PDPt.zeilen() != k || m_PDPt.spalten() != k) m_PDPt = Matrix(k, k);
+  sumProducts(Plain(m_PD), Transposed(P), k, k, k, m_PDPt.data());
+
+  m_SpectrumKnown = true;
+}
 
 void Regression::calc_lambda_p() {
   traced(kCaught, "calc_lambda_p()", [this] {
     m_Lambda = 0.0;
     m_Passes = 0;
     // s = (−J⁻)·r = −(Pᵀ·R₁⁻¹)·(the first r elements of Qᵀ·r).
-    const int k = m_NumParams, n = m_NumPoints, rank = m_Rank;
+    const int k = m_NumParams, rank = m_Rank;
     if (m_s.dim() != k) m_s = Vektor(k);
     const double* ptf = m_PtF.data();
     const double* qtr = m_QtR.data();
@@ -358,33 +411,8 @@ void Regression::calc_lambda_p() {
     }
     if (!(scaledStepNorm() > (1.0 + m_Sigma) * m_Delta)) return;
 
-    if (m_Scaled.zeilen() != n || m_Scaled.spalten() != k) m_Scaled = Matrix(n, k);
     Matrix& scaled = m_Scaled;
-    // A model whose Jacobian has shrunk raises as the element-wise read would.
-    const int stride = m_J.spalten();
-    if (m_J.zeilen() < n || stride < k) static_cast<void>(m_J.elem(n, k));
-    const double* J = m_J.data();
-    const double* D = m_D.data();
-    double* out = scaled.data();
-    withCount(k, [=](auto count) {
-      const int K = count() > 0 ? count() : k;
-      for (int i = 0; i < n; ++i)
-        for (int j = 0; j < K; ++j) out[i * K + j] = J[i * stride + j] / D[j * K + j];
-    });
-    m_SVD.reset();
-    m_SVD.emplace(scaled, m_Tol / kSvdDivisor, m_r);
-    if (m_UtR.dim() != k) m_UtR = Vektor(k);
-    std::copy_n(m_SVD->getU().data(), k, m_UtR.data());  // the row rᵀ·U
-    const Matrix& sigma = m_SVD->getSigma();
-    if (m_SigmaDiag.dim() != k) m_SigmaDiag = Vektor(k);
-    for (int i = 1; i <= k; ++i) m_SigmaDiag.setElem(i, sigma.elem(i, i));
-    const Matrix& P = m_QR->getP();
-    if (m_PD.zeilen() != k || m_PD.spalten() != k) m_PD = Matrix(k, k);
-    multiplyInto(P.data(), m_D.data(), k, k, k, m_PD.data());
-    // P·D·Pᵀ, with Pᵀ(l, j) = P(j, l).
-    if (m_PDPt.zeilen() != k || m_PDPt.spalten() != k) m_PDPt = Matrix(k, k);
-    sumProducts(Plain(m_PD), Transposed(P), k, k, k, m_PDPt.data());
-
+    if (!m_SpectrumKnown) formSpectrum();
     double upper = transposedTimesNorm(scaled, m_r) / m_Delta;
     double lower = 0.0;
     double phi = CalcPhi(0.0);
@@ -497,7 +525,7 @@ const Matrix& Regression::Step2() {
       Mv = c1v + 2 * k;
     }
     std::copy_n(m_QtR.data(), k, c1v);
-    GivensQRDec::decomposeTimes(m_Aug, c1v);
+    GivensQRDec::decomposeTimes(m_Aug, c1v, true);
     std::copy_n(a, k * k, m_S.data());
     invertUpper(m_S, m_Sinv);
     // s = ((−Pᵀ)·S⁻¹)·c₁; negating the sum of Pᵀ·S⁻¹ gives the same numbers as summing the negated terms.
@@ -534,6 +562,8 @@ void Regression::CalcRatio() {
 
 void Regression::AcceptStep() {
   if (!(m_Rho > kAcceptRho)) return;
+  m_FactorsKnown = false;
+  m_SpectrumKnown = false;
   std::swap(m_p, m_Trial);
   m_Funktion->setParameter(m_p);
   m_J = m_Funktion->jacobiMatrix();
@@ -548,5 +578,10 @@ void Regression::UpdateDelta() {
 }
 
 void Regression::UpdateScaling() {
-  for (int j = 1; j <= m_NumParams; ++j) m_D.setElem(j, j, std::max(m_D.elem(j, j), columnNorm(m_J, j)));
+  for (int j = 1; j <= m_NumParams; ++j) {
+    const double before = m_D.elem(j, j);
+    const double after = std::max(before, columnNorm(m_J, j));
+    m_D.setElem(j, j, after);
+    if (std::bit_cast<uint64_t>(after) != std::bit_cast<uint64_t>(before)) m_SpectrumKnown = false;
+  }
 }

@@ -43,6 +43,8 @@ class Regression {
   void CalcOneStep();
   void calc_Jminus();
   void calc_lambda_p();
+  // What the λ passes read of J·D⁻¹: its SVD, and P·D and P·D·Pᵀ.
+  void formSpectrum();
   double CalcPhi(double lambda) const;
   double CalcPhiDerivative();
   // S lives in the solver until the next Step2.
@@ -92,4 +94,8 @@ class Regression {
   Matrix m_S;          // the triangular S of the latest Step2
   Matrix m_Scaled;     // J·D⁻¹ of the latest λ search
   Vektor m_Trial;      // p + s of the latest ratio
+  // A rejected step leaves J, r and D as they were, and with them everything formed from them alone: the
+  // next iteration takes those over instead of forming the same numbers again.
+  bool m_FactorsKnown = false;   // the QR decomposition and what calc_Jminus forms from it, for this J and r
+  bool m_SpectrumKnown = false;  // J·D⁻¹, its SVD, Σ, rᵀ·U, P·D and P·D·Pᵀ, for this J, r and D
 };

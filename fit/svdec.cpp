@@ -63,7 +63,8 @@ void gkStep(Vektor& d, Vektor& e, int lo, int hi, Matrix& U, Matrix& V) {
   const double t22 = D(hi) * D(hi) + E(hi) * E(hi);
   double l1, l2;
   if (!Calc::eigenwerte2x2(t11, t12, t12, t22, l1, l2)) return;
-  double mu = absValue(l2 - t22) < absValue(l1 - t22) ? l2 : l1;
+  // std::fabs compares as absValue would (−0.0 equals 0.0, NaN nothing), without its compare and blend.
+  double mu = std::fabs(l2 - t22) < std::fabs(l1 - t22) ? l2 : l1;
 
   double c, s, r;
   Calc::givens(D(lo) * D(lo) - mu, D(lo) * E(lo + 1), c, s, r);
@@ -109,26 +110,51 @@ SVDec::SVDec(const Matrix& A, double toleranz) : m_Toleranz(toleranz), m_Bidiag(
 }
 
 SVDec::SVDec(const Matrix& A, double toleranz, const Vektor& y) : m_Toleranz(toleranz), m_Bidiag(A) {
+  startRow(y, A.spalten());
+  decompose();
+}
+
+SVDec::SVDec(const Matrix& A, double toleranz, const Vektor& y, WithoutV)
+    : m_Toleranz(toleranz), m_Bidiag(A, false) {
+  startRow(y, A.spalten());
+  decompose();
+}
+
+void SVDec::zerlegeNeu(const Matrix& A, double toleranz, const Vektor& y, WithoutV) {
+  m_Toleranz = toleranz;
+  m_Bidiag.zerlegeNeu(A, false);
+  m_V = Matrix();
+  startRow(y, A.spalten());
+  decompose();
+}
+
+void SVDec::startRow(const Vektor& y, int m) {
   // yᵀ·(the left columns) = (the first m elements of H_m·…·H₁·y)ᵀ.
   const Vektor left = m_Bidiag.leftTransposedTimes(y);
-  const int m = A.spalten();
-  m_U = Matrix(1, m);
+  // Every element is written below: storage of the right size is used again.
+  if (m_U.zeilen() != 1 || m_U.spalten() != m) m_U = Matrix(1, m);
   std::copy_n(left.data(), m, m_U.data());
-  decompose();
 }
 
 void SVDec::decompose() {
   const Matrix& B = m_Bidiag.getB();
   const int m = B.spalten();
-  m_Singulaerwerte = Matrix(m, m);
+  // Every element is written below: storage of the right size is used again.
+  if (m_Singulaerwerte.zeilen() != m || m_Singulaerwerte.spalten() != m) m_Singulaerwerte = Matrix(m, m);
   // B has at least m rows of m elements, so its top m x m block is the start of its storage.
   std::copy_n(B.data(), static_cast<size_t>(m) * m, m_Singulaerwerte.data());
   // B = Ub·A·Vbᵀ, so A = (first m columns of Ubᵀ)·Σ·Vb: the right factor is Vbᵀ.
-  m_V = m_Bidiag.getV().transponiere();
-  Vektor d(m);
-  Vektor e(m);
+  // An empty V takes every rotation and sign change as a no-op.
+  if (m_Bidiag.getV().zeilen() > 0) m_V = m_Bidiag.getV().transponiere();
+  Vektor& d = m_Diagonale;
+  Vektor& e = m_Superdiagonale;
+  if (m < 1 || d.dim() != m) {
+    d = Vektor(m);
+    e = Vektor(m);
+  }
   const double* b = B.data();
   for (int k = 0; k < m; ++k) d.data()[k] = b[k * m + k];
+  e.data()[0] = 0.0;
   for (int k = 1; k < m; ++k) e.data()[k] = b[(k - 1) * m + k];
   iteriere(d, e, m_U, m_V);
 }
@@ -161,7 +187,8 @@ void SVDec::iteriereBlock(Vektor& d, Vektor& e, int lo, int hi, Matrix& U, Matri
   };
   auto maxNorm = [lo, hi, &get](const Vektor& v) {
     double largest = 0.0;
-    for (int i = lo; i <= hi; ++i) largest = std::max(largest, absValue(get(v, i)));
+    // As with absValue: neither −0.0 nor NaN is ever taken over 0.0.
+    for (int i = lo; i <= hi; ++i) largest = std::max(largest, std::fabs(get(v, i)));
     return largest;
   };
   for (int pass = 0; maxNorm(e) > maxNorm(d) * m_Toleranz && pass < kMaxSweeps; ++pass) {

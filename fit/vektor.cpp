@@ -124,10 +124,12 @@ double Vektor::normSquared() const {
 
 double Vektor::norm() const { return std::sqrt(normSquared()); }
 
+// std::fabs differs from absValue only for −0.0 and NaN, neither of which is ever larger than the running
+// maximum: the same result, without the compare and blend of absValue.
 double Vektor::maxNorm() const {
   double largest = 0.0;
   for (int i = 0; i < n; ++i) {
-    double a = absValue(elements[i]);
+    double a = std::fabs(elements[i]);
     if (a > largest) largest = a;
   }
   return largest;

@@ -1,5 +1,7 @@
 #include "net/httpserver/httpserver.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -8,14 +10,13 @@
 #include <cerrno>
 #include <cstring>
 #include <vector>
+#include <wx/app.h>
 
 #include "net/httpserver/socketowner.h"
 
 namespace {
 
-constexpr int listenerId = 1;
-constexpr int connectionId = 2;
-// Accepts per socket event: a burst is taken in a few turns without starving the rest of the loop.
+// Accepts per turn of the loop: a burst is taken in a few turns without starving the rest of the loop.
 constexpr int acceptsPerTurn = 32;
 
 const cHttpHeaders serverHeader = {{"Server", "Quorvantel-3"}};
@@ -26,68 +27,101 @@ bool Commands(const std::string& method, const std::string& path) {
   return method == "POST" && path != "/values.xml";
 }
 
+// Watch callbacks of this server's sockets now running, nested ones included. The console loop tells a
+// whole list of ready sockets in a row: a watch dropped while that list is told would be named in it after
+// its end.
+int runningCallbacks = 0;
+
+// A listening socket on 127.0.0.1:port with the system's longest listen queue, or -1 with errno set.
+int Listen(unsigned short port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const int on = 1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+      bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, SOMAXCONN) != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 cHttpServer::cHttpServer(cHttpDataProvider* provider, unsigned short wantedPort, const cHttpServerLimits& limits)
     : provider(provider), limits(limits), sweep(this) {
-  wxIPV4address address;
-  address.Hostname("127.0.0.1");
-  address.Service(wantedPort);
   errno = 0;
-  auto* socket = new wxSocketServer(address, wxSOCKET_REUSEADDR | wxSOCKET_NOWAIT);
-  const int error = errno;
-  if (!socket->IsOk()) {
-    socket->Destroy();
+  const int fd = Listen(wantedPort);
+  int error = errno;
+  if (fd >= 0) {
+    listener = fd;
+    WatchListener(true);
+    if (listenerWatch == nullptr) {
+      error = 0;
+      close(listener);
+      listener = -1;
+    }
+  }
+  if (listener < 0) {
     cCommandProcessor bus;
     bus.SendWarning(wxString::Format("The HTTP server cannot listen on 127.0.0.1:%u: %s", wantedPort,
                                      error != 0 ? std::strerror(error) : "the socket could not be made"));
     return;
   }
-  listener = socket;
-  // The socket layer listens with a queue of 5, which a burst of clients overruns into retries of seconds;
-  // listening again on the same socket only lengthens the queue.
-  listen(listener->GetSocket(), SOMAXCONN);
-  wxIPV4address local;
-  port = listener->GetLocal(local) ? local.Service() : wantedPort;
-  listener->SetEventHandler(*this, listenerId);
-  listener->SetNotify(wxSOCKET_CONNECTION_FLAG);
-  listener->Notify(true);
-  Bind(wxEVT_SOCKET, &cHttpServer::OnSocketEvent, this, listenerId);
+  sockaddr_in local{};
+  socklen_t size = sizeof local;
+  port = getsockname(listener, reinterpret_cast<sockaddr*>(&local), &size) == 0 ? ntohs(local.sin_port) : wantedPort;
   Bind(wxEVT_TIMER, &cHttpServer::OnSweep, this);
 }
 
 cHttpServer::~cHttpServer() {
   sweep.Stop();
-  if (listener != nullptr) {
-    listener->Notify(false);
-    listener->Destroy();
-    listener = nullptr;
+  if (listener >= 0) {
+    WatchListener(false);
+    close(listener);
+    listener = -1;
   }
   while (!connections.empty()) (*connections.begin())->Close();
 }
 
-void cHttpServer::OnSocketEvent(wxSocketEvent&) {
-  // While paused nothing is accepted, so the socket layer keeps the listener's events off: no turn of the
-  // loop is spent on a queue that cannot be taken.
+void cHttpServer::WatchListener(bool on) {
+  if (on && listenerWatch == nullptr)
+    listenerWatch = wxEventLoopBase::AddSourceForFD(listener, this, wxEVENT_SOURCE_INPUT);
+  if (!on && listenerWatch != nullptr) {
+    delete listenerWatch;
+    listenerWatch = nullptr;
+  }
+}
+
+void cHttpServer::OnReadWaiting() {
+  ++runningCallbacks;
   if (!acceptPaused) AcceptWaiting();
+  --runningCallbacks;
 }
 
 void cHttpServer::AcceptWaiting() {
-  for (int i = 0; i < acceptsPerTurn && listener != nullptr; ++i) {
-    errno = 0;
-    wxSocketBase* socket = listener->Accept(false);
-    if (socket == nullptr) {
+  for (int i = 0; i < acceptsPerTurn && listener >= 0; ++i) {
+    const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
       // An empty queue is the usual end of a turn.
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-      // A client still waiting means accept() itself failed: out of descriptors, it fails on every try.
-      pollfd waiting{listener->GetSocket(), POLLIN, 0};
+      // A client still waiting means accept() itself failed: out of descriptors, it fails on every try. While
+      // paused the listener is not watched, so that no turn of the loop is spent on a queue that cannot be
+      // taken.
+      pollfd waiting{listener, POLLIN, 0};
       if (poll(&waiting, 1, 0) == 1 && (waiting.revents & POLLIN) != 0) {
         acceptPaused = true;
+        WatchListener(false);
         WatchTime();
       }
       return;
     }
-    new cHttpConnection(socket, provider, port, this, connections.size() >= limits.maxConnections);
+    new cHttpConnection(fd, provider, port, this, connections.size() >= limits.maxConnections);
   }
 }
 
@@ -99,12 +133,16 @@ void cHttpServer::Opened(cHttpConnection* connection) {
 void cHttpServer::Closed(cHttpConnection* connection) {
   connections.erase(connection);
   // A descriptor is free again. Taken up after this event, never inside a connection's end.
-  if (acceptPaused && listener != nullptr)
+  if (acceptPaused && listener >= 0)
     CallAfter([this] {
-      if (!acceptPaused) return;
-      acceptPaused = false;
-      AcceptWaiting();
+      if (acceptPaused) ResumeAccept();
     });
+}
+
+void cHttpServer::ResumeAccept() {
+  acceptPaused = false;
+  AcceptWaiting();
+  if (!acceptPaused) WatchListener(true);
 }
 
 void cHttpServer::WatchTime() {
@@ -120,78 +158,120 @@ void cHttpServer::OnSweep(wxTimerEvent&) {
   for (cHttpConnection* connection : open)
     if (!connection->EndIfLate(now) && !connection->IsWebSocket()) watching = true;
   // Descriptors freed elsewhere in the program do not announce themselves: try again now and then.
-  if (acceptPaused) {
-    acceptPaused = false;
-    AcceptWaiting();
-  }
+  if (acceptPaused) ResumeAccept();
   if (!watching && !acceptPaused) sweep.Stop();
 }
 
-cHttpConnection::cHttpConnection(wxSocketBase* socket, cHttpDataProvider* provider, unsigned short port,
-                                 cHttpServer* server, bool refused)
-    : socket(socket), provider(provider), port(port), server(server) {
+// Marks the connection's own callback, so that what it ends or rewatches is done at once.
+class cHttpConnection::cCallbackScope {
+ public:
+  explicit cCallbackScope(cHttpConnection* connection) : connection(connection), outer(connection->inCallback) {
+    connection->inCallback = true;
+    ++runningCallbacks;
+  }
+  ~cCallbackScope() {
+    --runningCallbacks;
+    connection->inCallback = outer;
+  }
+  cCallbackScope(const cCallbackScope&) = delete;
+  cCallbackScope& operator=(const cCallbackScope&) = delete;
+
+ private:
+  cHttpConnection* connection;
+  bool outer;
+};
+
+cHttpConnection::cHttpConnection(int fd, cHttpDataProvider* provider, unsigned short port, cHttpServer* server,
+                                 bool refused)
+    : fd(fd), provider(provider), port(port), server(server) {
   if (server != nullptr) {
     deadline = std::chrono::steady_clock::now() + server->limits.requestTimeout;
     server->Opened(this);
   } else {
     deadline = std::chrono::steady_clock::time_point::max();
   }
-  socket->SetEventHandler(*this, connectionId);
-  Bind(wxEVT_SOCKET, &cHttpConnection::OnSocketEvent, this, connectionId);
-  socket->SetFlags(wxSOCKET_NOWAIT);
-  socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_OUTPUT_FLAG | wxSOCKET_LOST_FLAG);
-  socket->Notify(true);
-  provider->OnConnectionOpened(this);
-  if (refused)
-    Answer(503, serverHeader, "text/plain", "The server holds as many connections as it may; try again later");
+  RunCallback([this, refused] {
+    this->provider->OnConnectionOpened(this);
+    if (refused)
+      Answer(503, serverHeader, "text/plain", "The server holds as many connections as it may; try again later");
+    // A client sends its request right after connecting: mostly it is here already. A refused one's is read
+    // too, so that the close does not reset the connection.
+    if (!ended) OnInput();
+  });
 }
 
-cHttpConnection::~cHttpConnection() {
-  provider->OnConnectionClosed(this);
-  if (server != nullptr) server->Closed(this);
-}
+cHttpConnection::~cHttpConnection() = default;
 
 bool cHttpConnection::EndIfLate(std::chrono::steady_clock::time_point now) {
+  if (ended) return true;
   if (webSocket || now < deadline) return false;
   if (!closing) {
     Answer(408, serverHeader, "text/plain", "The request was not complete in time");
-    if (backlog.Size() > 0) return false;
+    if (backlog.Size() > 0) return !UpdateWatch(false);
   }
   Close();
   return true;
 }
 
-void cHttpConnection::OnSocketEvent(wxSocketEvent& event) {
-  switch (event.GetSocketEvent()) {
-    case wxSOCKET_INPUT:
-      ReadInput();
-      if (closing) break;
-      if (webSocket) ReadFrames();
-      if (buffer.size() > inputLimit) {
-        Close();
-        return;
-      }
-      if (webSocket || closing) break;
-      if (GetRequestState(buffer) == eRequestState::Bad) {
-        Answer(400, serverHeader, "text/plain", "Bad request");
-      } else if (IsRequestComplete()) {
-        HandleRequest();
-      }
-      break;
-    case wxSOCKET_OUTPUT: Write(std::string()); break;
-    case wxSOCKET_LOST: Close(); return;
-    default: break;
+template <typename Step>
+void cHttpConnection::RunCallback(Step step) {
+  // A loop nested in a callback may tell the same readiness again: it is taken once the callback is done.
+  if (fd < 0 || inCallback) return;
+  if (!ended) {
+    const cCallbackScope scope(this);
+    step();
+    if (!ended && closing && backlog.Size() == 0) Close();
   }
-  // The one place where an answered connection ends, so that no step above runs on a deleted object.
-  if (closing && backlog.Size() == 0) Close();
+  // The one place where an answered connection ends, so that no step above runs on a released object.
+  if (ended)
+    Release(true);
+  else
+    UpdateWatch(true);
 }
 
-void cHttpConnection::ReadInput() {
+void cHttpConnection::OnReadWaiting() {
+  RunCallback([this] {
+    // A peer that keeps sending must not hold back what waits for it.
+    if (backlog.Size() > 0) Flush();
+    OnInput();
+  });
+}
+
+void cHttpConnection::OnWriteWaiting() {
+  RunCallback([this] { Flush(); });
+}
+
+void cHttpConnection::OnExceptionWaiting() {
+  RunCallback([this] { Close(); });
+}
+
+void cHttpConnection::OnInput() {
+  if (!ReadInput()) {
+    Close();
+    return;
+  }
+  if (closing) return;
+  if (webSocket) ReadFrames();
+  if (buffer.size() > inputLimit) {
+    Close();
+    return;
+  }
+  if (webSocket || closing) return;
+  if (GetRequestState(buffer) == eRequestState::Bad) {
+    Answer(400, serverHeader, "text/plain", "Bad request");
+  } else if (IsRequestComplete()) {
+    HandleRequest();
+  }
+}
+
+bool cHttpConnection::ReadInput() {
   char chunk[readSize];
-  socket->Read(chunk, sizeof chunk);
-  const wxUint32 n = socket->LastCount();
+  const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+  if (n == 0) return false;
+  if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
   // Once answered, what still comes is read only so that the close does not reset the connection.
-  if (!closing) buffer.append(chunk, n);
+  if (!closing) buffer.append(chunk, static_cast<std::size_t>(n));
+  return true;
 }
 
 bool cHttpConnection::IsRequestComplete() const { return GetRequestState(buffer) == eRequestState::Complete; }
@@ -238,7 +318,7 @@ void cHttpConnection::HandleRequest() {
 
 std::optional<std::string> cHttpConnection::CommandRefusal() const {
   const std::string rule = "Lines run only for programs of the user who runs Quorvantel-3: ";
-  const std::optional<uid_t> owner = PeerSocketOwner(socket->GetSocket());
+  const std::optional<uid_t> owner = PeerSocketOwner(fd);
   if (!owner) return rule + "the owner of the connecting socket is not known (a client keeps its connection open until it has the answer)";
   if (*owner != geteuid()) return rule + "the connecting socket belongs to user " + std::to_string(*owner);
   return std::nullopt;
@@ -277,18 +357,23 @@ void cHttpConnection::ReadFrames() {
 }
 
 void cHttpConnection::SendWebSocketText(const std::string& text) {
-  if (!webSocket || closing) return;
+  if (!webSocket || closing || ended) return;
   Write(BuildWebSocketFrame(WebSocketOpcode::text, text));
+  if (!inCallback) UpdateWatch(false);
+}
+
+long cHttpConnection::SendSome(const char* data, std::size_t size) {
+  const ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
+  if (n > 0) return static_cast<long>(n);
+  return n == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0L : -1L;
 }
 
 void cHttpConnection::Write(const std::string& bytes) {
-  backlog.Write(bytes, [this](const char* data, std::size_t size) {
-    socket->Write(data, static_cast<wxUint32>(size));
-    const wxUint32 n = socket->LastCount();
-    if (n > 0) return static_cast<long>(n);
-    const wxSocketError error = socket->LastError();
-    return error == wxSOCKET_NOERROR || error == wxSOCKET_WOULDBLOCK ? 0L : -1L;
-  });
+  backlog.Write(bytes, [this](const char* data, std::size_t size) { return SendSome(data, size); });
+}
+
+void cHttpConnection::Flush() {
+  backlog.Flush([this](const char* data, std::size_t size) { return SendSome(data, size); });
 }
 
 void cHttpConnection::Answer(int status, const cHttpHeaders& headers, const std::string& contentType,
@@ -299,8 +384,62 @@ void cHttpConnection::Answer(int status, const cHttpHeaders& headers, const std:
 
 void cHttpConnection::CloseAfterWriting() { closing = true; }
 
+template <typename Step>
+void cHttpConnection::AfterThisTurn(bool& queued, Step step) {
+  if (queued) return;
+  queued = true;
+  CallAfter([&queued, step] {
+    queued = false;
+    if (runningCallbacks == 0) step();
+  });
+}
+
+bool cHttpConnection::MayDropWatch(bool own) const { return own || watch == nullptr || runningCallbacks == 0; }
+
+bool cHttpConnection::UpdateWatch(bool own) {
+  if (ended || fd < 0) return false;
+  const int wanted = wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION | (backlog.Size() > 0 ? wxEVENT_SOURCE_OUTPUT : 0);
+  if (watch != nullptr && wanted == watchedFlags) return true;
+  if (!MayDropWatch(own)) {
+    // Bytes wait a turn of the loop at most.
+    AfterThisTurn(updateQueued, [this] { UpdateWatch(false); });
+    return true;
+  }
+  delete watch;
+  watch = wxEventLoopBase::AddSourceForFD(fd, this, wanted);
+  watchedFlags = wanted;
+  if (watch != nullptr) return true;
+  // A socket the loop cannot watch would never be served.
+  Close();
+  Release(own);
+  return false;
+}
+
 void cHttpConnection::Close() {
-  socket->Notify(false);
-  socket->Destroy();
-  delete this;
+  if (ended) return;
+  ended = true;
+  provider->OnConnectionClosed(this);
+  if (server != nullptr) server->Closed(this);
+  if (!inCallback) Release(false);
+}
+
+void cHttpConnection::Release(bool own) {
+  if (fd < 0) return;
+  if (!MayDropWatch(own)) {
+    // The socket stays until the loop is done with the list that may name its watch: after this turn, or at
+    // its own next readiness, whichever comes first.
+    AfterThisTurn(releaseQueued, [this] { Release(false); });
+    return;
+  }
+  delete watch;
+  watch = nullptr;
+  // The socket layer's order: the end of the answer first, then the descriptor.
+  shutdown(fd, SHUT_WR);
+  close(fd);
+  fd = -1;
+  // A loop may still tell the last of the same readiness to this object: it goes only once the loop idles.
+  if (wxAppConsole* app = wxAppConsole::GetInstance())
+    app->ScheduleForDestruction(this);
+  else
+    delete this;
 }

@@ -1,11 +1,11 @@
 // The local HTTP server on 127.0.0.1: every accepted connection answers one request and is closed, or turns
 // into a WebSocket after its handshake and stays open. What a path means is the data provider's business;
 // who may command is the server's: POSTs other than "/values.xml" are served only to sockets of the user
-// running the program. Everything runs on the GUI thread from the socket events and one timer of the event
-// loop.
+// running the program. Everything runs on the GUI thread, from the event loop's watch of the sockets and one
+// timer.
 #pragma once
 #include <wx/event.h>
-#include <wx/socket.h>
+#include <wx/evtloopsrc.h>
 #include <wx/timer.h>
 
 #include <chrono>
@@ -49,7 +49,7 @@ struct cHttpServerLimits {
   std::chrono::milliseconds requestTimeout{10000};
 };
 
-class cHttpServer : public wxEvtHandler {
+class cHttpServer : public wxEvtHandler, private wxEventLoopSourceHandler {
  public:
   static constexpr unsigned short defaultPort = 3803;
 
@@ -61,7 +61,7 @@ class cHttpServer : public wxEvtHandler {
   // Stops listening and closes the connections still open, so that none outlives the provider.
   ~cHttpServer() override;
 
-  bool IsListening() const { return listener != nullptr; }
+  bool IsListening() const { return listener >= 0; }
   // The port listened on, 0 when not listening.
   unsigned short Port() const { return port; }
   // Set while accept() fails though clients wait (no descriptor is free): the server then leaves them in
@@ -72,16 +72,23 @@ class cHttpServer : public wxEvtHandler {
   friend class cHttpConnection;
   using Clock = std::chrono::steady_clock;
 
-  void OnSocketEvent(wxSocketEvent& event);
+  // The listener is ready: clients wait in its queue.
+  void OnReadWaiting() override;
+  void OnWriteWaiting() override {}
+  void OnExceptionWaiting() override {}
   // Accepts what waits in the listen queue, a bounded number per turn.
   void AcceptWaiting();
+  // Whether the loop tells of waiting clients; off while the accept is paused.
+  void WatchListener(bool on);
+  void ResumeAccept();
   // Ends the connections past their time and resumes a paused accept; the timer runs while either is due.
   void OnSweep(wxTimerEvent& event);
   void WatchTime();
   void Opened(cHttpConnection* connection);
   void Closed(cHttpConnection* connection);
 
-  wxSocketServer* listener = nullptr;
+  int listener = -1;
+  wxEventLoopSource* listenerWatch = nullptr;
   cHttpDataProvider* provider;
   unsigned short port = 0;
   cHttpServerLimits limits;
@@ -91,17 +98,20 @@ class cHttpServer : public wxEvtHandler {
 };
 
 // Owns itself: it deletes itself when its socket is lost or when it closes (its server's end closes it too).
-class cHttpConnection : public wxEvtHandler {
+// A request that is complete when the connection is accepted is answered at once, without waiting for the
+// loop.
+class cHttpConnection : public wxEvtHandler, private wxEventLoopSourceHandler {
  public:
   // Input beyond this many unanswered bytes ends the connection without an answer.
   static constexpr std::size_t inputLimit = 2000;
   static constexpr std::size_t readSize = 1024;
 
-  // port: the server's, which the Host and Origin of a request must name. server: told of the connection's
-  // start and end, and the source of its time limit; may be null (no limit). refused: the server holds as
-  // many as it may, so the connection only says so and closes.
-  cHttpConnection(wxSocketBase* socket, cHttpDataProvider* provider, unsigned short port,
-                  cHttpServer* server = nullptr, bool refused = false);
+  // fd: a connected non-blocking socket, owned from here on. port: the server's, which the Host and
+  // Origin of a request must name. server: told of the connection's start and end, and the source of its
+  // time limit; may be null (no limit). refused: the server holds as many as it may, so the connection only
+  // says so and closes.
+  cHttpConnection(int fd, cHttpDataProvider* provider, unsigned short port, cHttpServer* server = nullptr,
+                  bool refused = false);
   // Ends the connection at once, without an answer.
   void Close();
 
@@ -113,26 +123,57 @@ class cHttpConnection : public wxEvtHandler {
   friend class cHttpServer;
   ~cHttpConnection() override;
 
-  void OnSocketEvent(wxSocketEvent& event);
+  class cCallbackScope;
+
+  // Runs a step as this connection's own callback, then ends it if it was answered, else watches it as the
+  // step left it.
+  template <typename Step>
+  void RunCallback(Step step);
+  void OnReadWaiting() override;
+  void OnWriteWaiting() override;
+  void OnExceptionWaiting() override;
+  // What a readable socket brings: a request, frames, or the peer's end.
+  void OnInput();
   // At its deadline a connection that has not turned into a WebSocket ends: 408 while its request is
-  // incomplete, at once when its answer is still not taken. True when it ended (and is deleted).
+  // incomplete, at once when its answer is still not taken. True when it ended.
   bool EndIfLate(std::chrono::steady_clock::time_point now);
   // Whether the request may command: its peer socket belongs to this program's user. Else the reason.
   std::optional<std::string> CommandRefusal() const;
-  // One non-waiting read of at most readSize bytes onto the buffer.
-  void ReadInput();
+  // One non-waiting read of at most readSize bytes onto the buffer; false when the peer is gone.
+  bool ReadInput();
   bool IsRequestComplete() const;
   void HandleRequest();
   void Upgrade(const std::vector<std::string>& headerLines);
   // Answers pings and closes and drops every other frame, taking what it read off the buffer.
   void ReadFrames();
-  // Queues the bytes; what the socket does not take now goes out on output events.
+  // Queues the bytes; what the socket does not take now goes out when the socket is writable again.
   void Write(const std::string& bytes);
+  void Flush();
+  // One non-waiting send: the count taken, 0 when the socket is full, -1 when the peer is gone.
+  long SendSome(const char* data, std::size_t size);
+  // Watches the socket for input, and for room to write while bytes wait; own: called from this connection's
+  // own callback. False when the connection ended on it.
+  bool UpdateWatch(bool own);
+  // Whether the watch may be dropped now: from its own callback, or while the loop is not telling other
+  // sockets' news, whose list may still name this one.
+  bool MayDropWatch(bool own) const;
+  // The step on the next turn of the loop, when no watch callback runs (else it waits for the connection's
+  // own next callback); queued: whether it is already waiting.
+  template <typename Step>
+  void AfterThisTurn(bool& queued, Step step);
+  // Closes the socket and hands the object to the loop for deletion, once the watch may be dropped.
+  void Release(bool own);
   // Closes once every queued byte is out.
   void CloseAfterWriting();
   void Answer(int status, const cHttpHeaders& headers, const std::string& contentType, const std::string& body);
 
-  wxSocketBase* socket;
+  int fd;  // -1 once released
+  wxEventLoopSource* watch = nullptr;
+  int watchedFlags = 0;
+  bool inCallback = false;  // one of this connection's own watch callbacks runs
+  bool ended = false;       // closed: the provider and the server were told, only the release is left
+  bool releaseQueued = false;
+  bool updateQueued = false;
   std::string buffer;  // the request as received; after the handshake, frames not yet read
   cHttpDataProvider* provider;
   bool webSocket = false;

@@ -190,6 +190,28 @@ TEST(QRDecEdgeCases, PivotSearchTakesTheFirstLargestAboveTheBound) {
   }
 }
 
+// One object decomposing matrices in turn, pivoting, with a column skipped and of other sizes, gives what a
+// fresh object gives for each, its reflections included.
+TEST(QRDecEdgeCases, DecomposingAgainMatchesAFreshDecomposition) {
+  const Matrix kWide3 = Rows({{2, 1, 0}, {1, 3, 1}, {0, 1, 2}, {1, 0, 1}, {3, 1, 1}});
+  const Matrix sequence[] = {kRegular, kZeroFirst, kZeroLastPivot, kTall, kZeroSecondColumn, kWide3, kRegular};
+  for (bool pivot : {true, false}) {
+    QRDec reused(kWide3, pivot);
+    for (const Matrix& A : sequence) {
+      const QRDec fresh(A, pivot);
+      reused.zerlegeNeu(A);
+      Vektor y(A.zeilen());
+      for (int i = 1; i <= y.dim(); ++i) y.setElem(i, 1.0 / i - 0.3);
+      EXPECT_TRUE(Same(reused.getR(), fresh.getR()));
+      EXPECT_TRUE(Same(reused.getP(), fresh.getP()));
+      EXPECT_EQ(reused.getRang(), fresh.getRang());
+      EXPECT_EQ(reused.pivotiert(), fresh.pivotiert());
+      EXPECT_TRUE(Same(reused.transposedTimes(y), fresh.transposedTimes(y)));
+      EXPECT_TRUE(Same(reused.getQ(), fresh.getQ()));
+    }
+  }
+}
+
 TEST(LinRegEdgeCases, SquareSystemHasResidualZero) {
   LinRegErgebnis result = Calc::linReg(kRegular, Elements({1, 2, 3}));
   EXPECT_EQ(result.getResiduum(), 0.0);
@@ -242,6 +264,24 @@ TEST(HouseholderEdgeCases, MapsTheScaledVectorOntoTheFirstAxis) {
     EXPECT_LT(Distance(H * row.input.mult(1.0 / row.input.maxNorm()), row.image), 1e-15);
     EXPECT_LT(Distance(v, row.shifted), 1e-15);
     EXPECT_LT(Distance(H * H, Matrix::EinheitsMatrix(2)), 1e-15);
+  }
+}
+
+// An upper triangle on a diagonal, as the solver stacks them: the sweep that leaves out the rows of exact
+// zeros gives the numbers of the full sweep, also where a fill-in or a diagonal entry is 0.
+TEST(GivensQRDecEdgeCases, StackedSweepMatchesTheFullOne) {
+  const Matrix stacks[] = {
+      Rows({{2, 1, -1}, {0, 3, 0.5}, {0, 0, 1.5}, {0.7, 0, 0}, {0, 0.2, 0}, {0, 0, 0.9}}),
+      Rows({{2, 0, 0}, {0, 3, 1}, {0, 0, 1.5}, {0.7, 0, 0}, {0, 0, 0}, {0, 0, 0.9}}),
+      Rows({{1, 4}, {0, -2}, {0.5, 0}, {0, 3}}),
+  };
+  for (const Matrix& stack : stacks) {
+    Matrix full = stack, stacked = stack;
+    double c[6] = {1, -2, 3, 0.5, 0.25, -1}, d[6] = {1, -2, 3, 0.5, 0.25, -1};
+    GivensQRDec::decomposeTimes(full, c);
+    GivensQRDec::decomposeTimes(stacked, d, true);
+    EXPECT_TRUE(Same(stacked, full));
+    for (int i = 0; i < stack.zeilen(); ++i) EXPECT_EQ(d[i], c[i]) << i;
   }
 }
 

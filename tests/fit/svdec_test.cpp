@@ -174,26 +174,31 @@ TEST(BidiagDecFactors, FullLeftFactorIsOrthogonalAndAgreesWithTheSvdPart) {
 
 }  // namespace svdec_test
 
+// Matrices with the y of a kept row, of changing sizes in turn.
+struct LeftRowCase {
+  const char* name;
+  Matrix A;
+  Vektor y;
+};
+const std::vector<LeftRowCase>& LeftRowCases() {
+  static const std::vector<LeftRowCase> cases = {
+    {"zero superdiagonal", Rows({{-2, 0, 0}, {0, 3, 0}, {0, 0, -0.5}, {0, 0, 0}}), Elements({1, -2, 3, 4})},
+    {"full 4 x 3", Rows({{1, 2, 0}, {0, 1, 3}, {2, 0, 1}, {1, 1, 1}}), Elements({0.5, -1, 2, 7})},
+    // clang-format off
+    {"13 x 3", Rows({{1, 0, 0},   {0.9, 5, -1}, {0.7, 20, -8},  {0.5, 50, -30}, {0.3, 100, -60},
+                     {0.2, 150, -80}, {0.1, 200, -90}, {0.05, 300, -95}, {0.02, 450, -97}, {0.01, 600, -98},
+                     {0, 800, -99}, {0, 1000, -99.5}, {0, 1200, -99.9}}),
+     // clang-format on
+     Elements({0.14, 1.91, 6.26, 13.84, 26.21, 35.21, 42.11, 52.88, 61.17, 64.63, 65.40, 64.52, 62.12})},
+    {"one column", Rows({{3}, {-4}}), Elements({2, 1})},
+  };
+  return cases;
+}
+
 // Kept as the row yᵀ·U, the left factor is that of the full decomposition to rounding, with Σ and V bit for
 // bit the same (the rotations do not depend on U); a y that does not match the rows raises.
 TEST(SVDecLeftRow, IsTheFullLeftFactorAppliedToY) {
-  struct Case {
-    const char* name;
-    Matrix A;
-    Vektor y;
-  };
-  const Case cases[] = {
-      {"zero superdiagonal", Rows({{-2, 0, 0}, {0, 3, 0}, {0, 0, -0.5}, {0, 0, 0}}), Elements({1, -2, 3, 4})},
-      {"full 4 x 3", Rows({{1, 2, 0}, {0, 1, 3}, {2, 0, 1}, {1, 1, 1}}), Elements({0.5, -1, 2, 7})},
-      // clang-format off
-      {"13 x 3", Rows({{1, 0, 0},   {0.9, 5, -1}, {0.7, 20, -8},  {0.5, 50, -30}, {0.3, 100, -60},
-                       {0.2, 150, -80}, {0.1, 200, -90}, {0.05, 300, -95}, {0.02, 450, -97}, {0.01, 600, -98},
-                       {0, 800, -99}, {0, 1000, -99.5}, {0, 1200, -99.9}}),
-       // clang-format on
-       Elements({0.14, 1.91, 6.26, 13.84, 26.21, 35.21, 42.11, 52.88, 61.17, 64.63, 65.40, 64.52, 62.12})},
-      {"one column", Rows({{3}, {-4}}), Elements({2, 1})},
-  };
-  for (const Case& row : cases) {
+  for (const LeftRowCase& row : LeftRowCases()) {
     const SVDec full(row.A, 1e-12);
     const SVDec kept(row.A, 1e-12, row.y);
     EXPECT_TRUE(Same(kept.getSigma(), full.getSigma())) << row.name;
@@ -203,4 +208,21 @@ TEST(SVDecLeftRow, IsTheFullLeftFactorAppliedToY) {
     EXPECT_LT(Distance(kept.getU(), expected), 1e-12 * (1 + row.y.norm())) << row.name;
   }
   EXPECT_EQ(Capture([] { SVDec(Rows({{1, 2}, {3, 4}, {5, 6}}), 1e-12, Elements({1, 2})); }).kind, "DimensionException");
+}
+
+// The solver's form needs no V: Σ and the row come out bit for bit as with V, and one object decomposing
+// matrices of changing sizes in turn gives what a fresh object gives for each.
+TEST(SVDecLeftRow, WithoutVAndInKeptStorageTheSameNumbers) {
+  const std::vector<LeftRowCase>& cases = LeftRowCases();
+  SVDec reused(cases[0].A, 1e-12, cases[0].y, SVDec::withoutV);
+  for (const LeftRowCase& row : cases) {
+    const SVDec kept(row.A, 1e-12, row.y);
+    const SVDec fresh(row.A, 1e-12, row.y, SVDec::withoutV);
+    reused.zerlegeNeu(row.A, 1e-12, row.y, SVDec::withoutV);
+    for (const SVDec* svd : {&fresh, static_cast<const SVDec*>(&reused)}) {
+      EXPECT_TRUE(Same(svd->getSigma(), kept.getSigma())) << row.name;
+      EXPECT_TRUE(Same(svd->getU(), kept.getU())) << row.name;
+      EXPECT_EQ(svd->getV().zeilen(), 0) << row.name;
+    }
+  }
 }

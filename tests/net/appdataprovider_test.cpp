@@ -117,7 +117,6 @@ TEST_F(Provider, ExecHandsOneLineToTheRunnerAndAnswersItsVerdict) {
 }
 
 TEST_F(Provider, CurlAndHttpClientReadTheRealServer) {
-  wxSocketBase::Initialize();
   cHttpServer server(&provider, 0);
   ASSERT_TRUE(server.IsListening());
   const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());

@@ -79,7 +79,6 @@ class RecordingProvider : public cHttpDataProvider {
 class HttpServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wxSocketBase::Initialize();
     server = std::make_unique<cHttpServer>(&provider, 0);
     ASSERT_TRUE(server->IsListening());
     port = std::to_string(server->Port());
