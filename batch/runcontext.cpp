@@ -1,5 +1,6 @@
 #include "batch/runcontext.h"
 
+#include "batch/linetable.h"
 #include "batch/subroutinenodes.h"
 #include "core/tools/traceline.h"
 
@@ -30,8 +31,18 @@ void cBatchRunContext::Reset() {
   lastVisited = nullptr;
 }
 
+cLineTable* cBatchRunContext::CurrentLineTable() {
+  if (!lineTables) return nullptr;
+  cCondNode* loop = cLineTable::LoopAt(current);
+  return loop != nullptr ? loop->LineTable() : nullptr;
+}
+
 bool cBatchRunContext::Run() {
   if (state != stateRunAllowed || current == nullptr) return false;
+  if (cLineTable* table = CurrentLineTable(); table != nullptr && table->Run(*this)) {
+    state = stateStopped;
+    return true;
+  }
   // Nodes see themselves as current while they step, since Step names the next node in current.
   for (bool goOn = true; goOn && current != nullptr;) {
     switch (current->Kind()) {
@@ -53,6 +64,13 @@ int32_t cBatchRunContext::GetNextLineNr() {
   if (state != stateStopped) {
     ReportError("GetNextLineNr called in wrong state");
     return 0;
+  }
+  if (current != nullptr) {
+    int32_t line = 0;
+    if (cLineTable* table = CurrentLineTable(); table != nullptr && table->Predict(*this, line)) {
+      state = stateRunAllowed;
+      return line;
+    }
   }
   cNode* n = current;
   int32_t visited = 0;

@@ -1,0 +1,66 @@
+// A loop's lines as a flat table. For a while, do-until or for loop whose condition (and a for's step) is a
+// plain expression and whose body is a block of lines of plain statements, the table knows the line that
+// follows each line and the writes to done flags, cursors and the phase that the tree walk would make on
+// the way, so that the run context runs and predicts the loop's lines without walking the tree. The tree
+// keeps its state exactly as the walk leaves it; every step that the table does not know (the first pass,
+// the end of the loop, a state it does not expect) is left to the walk.
+#pragma once
+#include "batch/condnode.h"
+#include "batch/node.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class cBatchRunContext;
+
+class cLineTable {
+ public:
+  // The loop's table; null for a loop that no table can take.
+  static std::unique_ptr<cLineTable> Make(cCondNode& loop);
+
+  // The condition node whose table may know the step from node: the node itself or a line of its body.
+  static cCondNode* LoopAt(cNode* node) {
+    if (node->Kind() == eNodeKind::Cond) return static_cast<cCondNode*>(node);
+    if (node->Kind() != eNodeKind::Block || node->parent == nullptr) return nullptr;
+    cNode* loop = node->parent->parent;
+    return loop != nullptr && loop->Kind() == eNodeKind::Cond ? static_cast<cCondNode*>(loop) : nullptr;
+  }
+
+  // The line search from the context's current node, as the tree walk would end it (the line, the node
+  // where it stops); false, changing nothing, where the table does not know the way.
+  bool Predict(cBatchRunContext& context, int32_t& line) const;
+  // One run from the context's current node, as the step loop would make it; false, changing nothing,
+  // where the table does not know the step.
+  bool Run(cBatchRunContext& context);
+
+ private:
+  struct Line {
+    cInnerNode* node;
+    cLineEndNode* end;  // the line's last child
+    uint32_t endIndex;
+    uint32_t firstStatement;  // in statements
+    uint32_t statementCount;
+  };
+
+  explicit cLineTable(cCondNode& loop) : loop(loop) {}
+  // The line's statements and its end are re-armed and its cursor at the start, as a fresh pass finds them.
+  bool Ready(const Line& line) const;
+  // Evaluates the line's statements and steps its line end; the run ends there.
+  void RunLine(cBatchRunContext& context, const Line& line);
+  // The line, done, re-arms its children: the first step of the next run.
+  void FinishLine(const Line& line);
+  // From the last line's end through the test of the condition and the loop's line end.
+  void RunTest(cBatchRunContext& context, const Line& last);
+
+  cCondNode& loop;
+  cNode* condition = nullptr;
+  cInnerNode* conditionInner = nullptr;  // null when the condition is a leaf
+  cInnerNode* step = nullptr;            // a for's step assignment
+  cLineEndNode* loopEnd = nullptr;
+  cInnerNode* body = nullptr;
+  bool isFor = false;
+  bool isDo = false;
+  std::vector<Line> lines;
+  std::vector<cInnerNode*> statements;  // the plain statements of every line, in order
+};
