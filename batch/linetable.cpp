@@ -29,10 +29,12 @@ std::unique_ptr<cLineTable> cLineTable::Make(cCondNode& loop) {
   if (condition->Kind() != eNodeKind::Leaf) {
     table->conditionInner = PlainChild(condition, loop);
     if (table->conditionInner == nullptr) return nullptr;
+    table->conditionExpression = std::make_unique<cFlatExpression>(*table->conditionInner);
   }
   if (isFor) {
     table->step = PlainChild(loop.RoleChild(cCondNode::roleStep), loop);
     if (table->step == nullptr) return nullptr;
+    table->stepExpression = std::make_unique<cFlatExpression>(*table->step);
   }
   cNode* loopEnd = loop.RoleChild(cCondNode::roleLineEnd);
   if (loopEnd == nullptr || loopEnd->Kind() != eNodeKind::LineEnd || loopEnd->parent != &loop) return nullptr;
@@ -65,7 +67,7 @@ std::unique_ptr<cLineTable> cLineTable::Make(cCondNode& loop) {
       cInnerNode* statement = PlainChild(child, *line);
       if (statement == nullptr) return nullptr;
       visits += statement->PlainSearchVisits() + 2;
-      table->statements.push_back(statement);
+      table->statements.push_back({statement, cFlatExpression(*statement)});
       ++entry.statementCount;
     }
     if (visits > cBatchRunContext::maxSearchNodes / 2) return nullptr;
@@ -101,14 +103,14 @@ bool cLineTable::Predict(cBatchRunContext& context, int32_t& line) const {
 bool cLineTable::Ready(const Line& line) const {
   if (line.node->done || line.node->stepCursor != 0 || line.end->done) return false;
   for (uint32_t s = 0; s < line.statementCount; ++s)
-    if (statements[line.firstStatement + s]->done) return false;
+    if (statements[line.firstStatement + s].node->done) return false;
   return true;
 }
 
 void cLineTable::RunLine(cBatchRunContext& context, const Line& line) {
   // Each statement is evaluated while its line is the current node, as the line steps it.
   context.current = line.node;
-  for (uint32_t s = 0; s < line.statementCount; ++s) statements[line.firstStatement + s]->EvaluateWhole(context);
+  for (uint32_t s = 0; s < line.statementCount; ++s) statements[line.firstStatement + s].expression.Evaluate(context);
   line.node->stepCursor = line.endIndex;
   line.end->done = true;
 }
@@ -117,7 +119,7 @@ void cLineTable::FinishLine(const Line& line) {
   line.node->done = true;
   // RearmChildren for a line of plain statements, leaves and its end: every one's SetDone sets the flag.
   line.node->stepCursor = 0;
-  for (uint32_t s = 0; s < line.statementCount; ++s) statements[line.firstStatement + s]->done = false;
+  for (uint32_t s = 0; s < line.statementCount; ++s) statements[line.firstStatement + s].node->done = false;
   line.end->done = false;
 }
 
@@ -131,11 +133,11 @@ void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
     step->done = false;
     context.current = step;
     loop.phase = cCondNode::phaseEvaluate;
-    step->EvaluateWhole(context);
+    stepExpression->Evaluate(context);
   }
   context.current = condition;
   loop.phase = cCondNode::phaseDecide;
-  if (conditionInner != nullptr && !conditionInner->done) conditionInner->EvaluateWhole(context);
+  if (conditionInner != nullptr && !conditionInner->done) conditionExpression->Evaluate(context);
   context.current = loopEnd;
   auto number = AsNumber(condition->value.Get());
   bool holds = condition->IsDone() && number != nullptr && NumberOf(*number).IsTrue();
@@ -154,7 +156,13 @@ bool cLineTable::Run(cBatchRunContext& context) {
     // The test held in the last run: the loop enters its body, the body its first line.
     if (loop.phase != cCondNode::phaseBody || body->stepCursor != 0 || !Ready(lines.front())) return false;
     context.current = body;
-    loop.EnterBody();
+    if (isFor) {
+      loop.EnterBody();
+    } else {
+      // EnterBody of a while or do loop; the body is a block, whose SetDone sets the flag.
+      loop.phase = cCondNode::phaseEvaluate;
+      body->done = false;
+    }
     RunLine(context, lines.front());
     return true;
   }

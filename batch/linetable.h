@@ -6,6 +6,7 @@
 // the end of the loop, a state it does not expect) is left to the walk.
 #pragma once
 #include "batch/condnode.h"
+#include "batch/flatexpression.h"
 #include "batch/node.h"
 
 #include <cstdint>
@@ -53,14 +54,21 @@ class cLineTable {
   // From the last line's end through the test of the condition and the loop's line end.
   void RunTest(cBatchRunContext& context, const Line& last);
 
+  struct Statement {
+    cInnerNode* node;
+    cFlatExpression expression;
+  };
+
   cCondNode& loop;
   cNode* condition = nullptr;
   cInnerNode* conditionInner = nullptr;  // null when the condition is a leaf
-  cInnerNode* step = nullptr;            // a for's step assignment
+  std::unique_ptr<cFlatExpression> conditionExpression;
+  cInnerNode* step = nullptr;  // a for's step assignment
+  std::unique_ptr<cFlatExpression> stepExpression;
   cLineEndNode* loopEnd = nullptr;
   cInnerNode* body = nullptr;
   bool isFor = false;
   bool isDo = false;
   std::vector<Line> lines;
-  std::vector<cInnerNode*> statements;  // the plain statements of every line, in order
+  std::vector<Statement> statements;  // the plain statements of every line, in order
 };

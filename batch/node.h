@@ -122,6 +122,7 @@ class cNode {
 
 class cInnerNode : public cNode {
   friend class cLineTable;
+  friend class cFlatExpression;
 
  public:
   cInnerNode() : cNode(eNodeKind::Inner) { done = false; }

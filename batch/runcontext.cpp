@@ -43,6 +43,10 @@ bool cBatchRunContext::Run() {
     state = stateStopped;
     return true;
   }
+  return StepTree();
+}
+
+bool cBatchRunContext::StepTree() {
   // Nodes see themselves as current while they step, since Step names the next node in current.
   for (bool goOn = true; goOn && current != nullptr;) {
     switch (current->Kind()) {
@@ -72,6 +76,10 @@ int32_t cBatchRunContext::GetNextLineNr() {
       return line;
     }
   }
+  return SearchTree();
+}
+
+int32_t cBatchRunContext::SearchTree() {
   cNode* n = current;
   int32_t visited = 0;
   size_t unwound = 0;

@@ -74,6 +74,9 @@ class cBatchRunContext {
   void SendEvent(int32_t code, const wxString& text);
   // The table of the loop at the current node, when tables are on and the loop has one.
   cLineTable* CurrentLineTable();
+  // Run and GetNextLineNr by walking the tree, apart from the tables' way so that it costs them nothing.
+  [[gnu::noinline]] bool StepTree();
+  [[gnu::noinline]] int32_t SearchTree();
   // Reports a line search that gave up, out of the search loop's way; 0, the line to return.
   [[gnu::cold]] [[gnu::noinline]] int32_t SearchedTooFar();
   // Takes back the innermost copy, re-armed and idle, so that the next call of its subroutine need not copy
