@@ -44,64 +44,80 @@ std::unique_ptr<cLineTable> cLineTable::Make(cCondNode& loop) {
   if (body == nullptr || body->Kind() != eNodeKind::Block || body->parent != &loop) return nullptr;
   table->body = static_cast<cInnerNode*>(body);
   const auto& lines = table->body->children;
-  if (lines.empty()) return nullptr;
   for (size_t i = 0; i < lines.size(); ++i) {
     cNode* node = lines[i].Get();
-    if (node == nullptr || node->Kind() != eNodeKind::Block || node->parent != body) return nullptr;
-    auto line = static_cast<cInnerNode*>(node);
-    const auto& children = line->children;
-    if (children.empty() || static_cast<size_t>(line->indexInParent) != i) return nullptr;
-    cNode* end = children.back().Get();
-    if (end == nullptr || end->Kind() != eNodeKind::LineEnd || end->parent != line) return nullptr;
-    Line entry{line, static_cast<cLineEndNode*>(end), static_cast<uint32_t>(children.size() - 1),
-               static_cast<uint32_t>(table->statements.size()), 0};
-    // A search through the line must stay far within its bound, which the table does not count.
-    int64_t visits = 4;
-    for (size_t c = 0; c + 1 < children.size(); ++c) {
-      cNode* child = children[c].Get();
-      if (child == nullptr) return nullptr;
-      if (child->Kind() == eNodeKind::Leaf) {
-        visits += 2;
-        continue;
-      }
-      cInnerNode* statement = PlainChild(child, *line);
-      if (statement == nullptr) return nullptr;
-      visits += statement->PlainSearchVisits() + 2;
-      table->statements.push_back({statement, cFlatExpression(*statement)});
-      ++entry.statementCount;
+    if (node == nullptr) return nullptr;
+    Line entry{nullptr, nullptr, 0, static_cast<uint32_t>(table->statements.size()), 0};
+    // Any other block (a call, an action, a nested loop) is the tree walk's: the table takes only the steps
+    // between its own lines and the test.
+    if (!table->TakeLine(*node, i, entry)) {
+      table->statements.erase(table->statements.begin() + entry.firstStatement, table->statements.end());
+      entry = Line{nullptr, nullptr, 0, entry.firstStatement, 0};
+      table->mixed = true;
     }
-    if (visits > cBatchRunContext::maxSearchNodes / 2) return nullptr;
     table->lines.push_back(entry);
   }
+  bool anyLine = false;
+  for (const Line& line : table->lines) anyLine = anyLine || line.node != nullptr;
+  if (!anyLine) return nullptr;
   return table;
 }
 
-bool cLineTable::Predict(cBatchRunContext& context, int32_t& line) const {
+bool cLineTable::TakeLine(cNode& node, size_t index, Line& entry) {
+  if (node.Kind() != eNodeKind::Block || node.parent != body) return false;
+  auto line = static_cast<cInnerNode*>(&node);
+  const auto& children = line->children;
+  if (children.empty() || static_cast<size_t>(line->indexInParent) != index) return false;
+  cNode* end = children.back().Get();
+  if (end == nullptr || end->Kind() != eNodeKind::LineEnd || end->parent != line) return false;
+  // A search through the line must stay far within its bound, which the table does not count.
+  int64_t visits = 4;
+  for (size_t c = 0; c + 1 < children.size(); ++c) {
+    cNode* child = children[c].Get();
+    if (child == nullptr) return false;
+    if (child->Kind() == eNodeKind::Leaf) {
+      visits += 2;
+      continue;
+    }
+    cInnerNode* statement = PlainChild(child, *line);
+    if (statement == nullptr) return false;
+    visits += statement->PlainSearchVisits() + 2;
+    statements.push_back({statement, cFlatExpression(*statement)});
+    ++entry.statementCount;
+  }
+  if (visits > cBatchRunContext::maxSearchNodes / 2) return false;
+  entry.node = line;
+  entry.end = static_cast<cLineEndNode*>(end);
+  entry.endIndex = static_cast<uint32_t>(children.size() - 1);
+  return true;
+}
+
+int32_t cLineTable::Predict(cBatchRunContext& context) const {
   cNode* at = context.current;
   const cLineEndNode* target = nullptr;
   if (at == &loop) {
     // The test held: the body's first line follows.
-    if (loop.phase != cCondNode::phaseBody) return false;
-    target = lines.front().end;
+    if (loop.phase != cCondNode::phaseBody) return -1;
+    target = lines.front().end;  // null for a block of the walk's
   } else {
-    if (at->parent != body) return false;
+    if (at->parent != body) return -1;
     auto j = static_cast<size_t>(at->indexInParent);
-    if (j >= lines.size() || lines[j].node != at || context.lastVisited != lines[j].end) return false;
+    if (j >= lines.size() || lines[j].node != at || context.lastVisited != lines[j].end) return -1;
     if (j + 1 < lines.size()) {
       target = lines[j + 1].end;
     } else {
       // Past the body's last line the loop names its own line end while its test is still ahead.
-      if (loop.phase > cCondNode::phaseEvaluate) return false;
+      if (loop.phase > cCondNode::phaseEvaluate) return -1;
       target = loopEnd;
     }
   }
+  if (target == nullptr) return -1;
   context.lastVisited = const_cast<cLineEndNode*>(target);
-  line = target->lineNr;
-  return true;
+  return target->lineNr;
 }
 
 bool cLineTable::Ready(const Line& line) const {
-  if (line.node->done || line.node->stepCursor != 0 || line.end->done) return false;
+  if (line.node == nullptr || line.node->done || line.node->stepCursor != 0 || line.end->done) return false;
   for (uint32_t s = 0; s < line.statementCount; ++s)
     if (statements[line.firstStatement + s].node->done) return false;
   return true;
@@ -126,8 +142,13 @@ void cLineTable::FinishLine(const Line& line) {
 void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
   FinishLine(last);
   body->done = true;
-  body->stepCursor = 0;
-  for (const Line& line : lines) line.node->done = false;
+  if (mixed) {
+    body->RearmChildren();
+  } else {
+    // RearmChildren for a body of lines, which are blocks.
+    body->stepCursor = 0;
+    for (const Line& line : lines) line.node->done = false;
+  }
   // The loop's Step from here, with the current node where the step names it.
   if (loop.phase == cCondNode::phaseInit) {
     step->done = false;

@@ -20,22 +20,27 @@ class cLineTable {
   // The loop's table; null for a loop that no table can take.
   static std::unique_ptr<cLineTable> Make(cCondNode& loop);
 
-  // The condition node whose table may know the step from node: the node itself or a line of its body.
-  static cCondNode* LoopAt(cNode* node) {
-    if (node->Kind() == eNodeKind::Cond) return static_cast<cCondNode*>(node);
-    if (node->Kind() != eNodeKind::Block || node->parent == nullptr) return nullptr;
-    cNode* loop = node->parent->parent;
-    return loop != nullptr && loop->Kind() == eNodeKind::Cond ? static_cast<cCondNode*>(loop) : nullptr;
+  // The table that may know the step from node: that of the node itself or of the loop whose body's line
+  // it is; null when there is none.
+  static cLineTable* At(cNode* node) {
+    cNode* loop = node;
+    if (node->Kind() != eNodeKind::Cond) {
+      if (node->Kind() != eNodeKind::Block || node->parent == nullptr) return nullptr;
+      loop = node->parent->parent;
+      if (loop == nullptr || loop->Kind() != eNodeKind::Cond) return nullptr;
+    }
+    return static_cast<cCondNode*>(loop)->LineTable();
   }
 
   // The line search from the context's current node, as the tree walk would end it (the line, the node
-  // where it stops); false, changing nothing, where the table does not know the way.
-  bool Predict(cBatchRunContext& context, int32_t& line) const;
+  // where it stops); -1, changing nothing, where the table does not know the way.
+  int32_t Predict(cBatchRunContext& context) const;
   // One run from the context's current node, as the step loop would make it; false, changing nothing,
   // where the table does not know the step.
   bool Run(cBatchRunContext& context);
 
  private:
+  // A line of plain statements; node and end are null for a block of the body that the walk steps.
   struct Line {
     cInnerNode* node;
     cLineEndNode* end;  // the line's last child
@@ -45,6 +50,8 @@ class cLineTable {
   };
 
   explicit cLineTable(cCondNode& loop) : loop(loop) {}
+  // Fills entry for the body's child at index when it is a line of plain statements.
+  bool TakeLine(cNode& node, size_t index, Line& entry);
   // The line's statements and its end are re-armed and its cursor at the start, as a fresh pass finds them.
   bool Ready(const Line& line) const;
   // Evaluates the line's statements and steps its line end; the run ends there.
@@ -69,6 +76,7 @@ class cLineTable {
   cInnerNode* body = nullptr;
   bool isFor = false;
   bool isDo = false;
+  bool mixed = false;  // the body holds blocks of the walk's
   std::vector<Line> lines;
   std::vector<Statement> statements;  // the plain statements of every line, in order
 };

@@ -31,17 +31,13 @@ void cBatchRunContext::Reset() {
   lastVisited = nullptr;
 }
 
-cLineTable* cBatchRunContext::CurrentLineTable() {
-  if (!lineTables) return nullptr;
-  cCondNode* loop = cLineTable::LoopAt(current);
-  return loop != nullptr ? loop->LineTable() : nullptr;
-}
-
 bool cBatchRunContext::Run() {
   if (state != stateRunAllowed || current == nullptr) return false;
-  if (cLineTable* table = CurrentLineTable(); table != nullptr && table->Run(*this)) {
-    state = stateStopped;
-    return true;
+  if (lineTables) {
+    if (cLineTable* table = cLineTable::At(current); table != nullptr && table->Run(*this)) {
+      state = stateStopped;
+      return true;
+    }
   }
   return StepTree();
 }
@@ -69,11 +65,13 @@ int32_t cBatchRunContext::GetNextLineNr() {
     ReportError("GetNextLineNr called in wrong state");
     return 0;
   }
-  if (current != nullptr) {
-    int32_t line = 0;
-    if (cLineTable* table = CurrentLineTable(); table != nullptr && table->Predict(*this, line)) {
-      state = stateRunAllowed;
-      return line;
+  if (lineTables && current != nullptr) {
+    if (cLineTable* table = cLineTable::At(current)) {
+      int32_t line = table->Predict(*this);
+      if (line >= 0) {
+        state = stateRunAllowed;
+        return line;
+      }
     }
   }
   return SearchTree();

@@ -72,8 +72,6 @@ class cBatchRunContext {
 
  private:
   void SendEvent(int32_t code, const wxString& text);
-  // The table of the loop at the current node, when tables are on and the loop has one.
-  cLineTable* CurrentLineTable();
   // Run and GetNextLineNr by walking the tree, apart from the tables' way so that it costs them nothing.
   [[gnu::noinline]] bool StepTree();
   [[gnu::noinline]] int32_t SearchTree();
