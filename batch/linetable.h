@@ -1,9 +1,10 @@
 // A loop's lines as a flat table. For a while, do-until or for loop whose condition (and a for's step) is a
-// plain expression and whose body is a block of lines of plain statements, the table knows the line that
-// follows each line and the writes to done flags, cursors and the phase that the tree walk would make on
-// the way, so that the run context runs and predicts the loop's lines without walking the tree. The tree
-// keeps its state exactly as the walk leaves it; every step that the table does not know (the first pass,
-// the end of the loop, a state it does not expect) is left to the walk.
+// plain expression and whose body holds at least one line of plain statements, the table knows the line
+// that follows each such line and the writes to done flags, cursors and the phase that the tree walk would
+// make on the way, so that the run context runs and predicts those lines and the loop's test without
+// walking the tree. The tree keeps its state exactly as the walk leaves it; every step that the table does
+// not know (the first pass, the end of the loop, a step into or out of any other block of the body, a state
+// it does not expect) is left to the walk.
 #pragma once
 #include "batch/condnode.h"
 #include "batch/flatexpression.h"
