@@ -95,13 +95,12 @@ TEST_F(LineTable, CourseOfLoopsBranchesAndCalls) {
 TEST_F(LineTable, ErrorsAndDumpInsideALoop) {
   Driver d;
   auto& b = d.build;
-  cNodePointer root =
-      b.Block({b.Line(1, b.Assign("x", b.Num(7))),
-               b.While(b.Bin('<', b.Var("i"), b.Num(2)), 2,
-                       b.Block({b.Line(3, b.Assign("i", b.Bin('+', b.Var("i"), b.Num(1)))),
-                                b.Line(4, b.Assign("x", b.Bin('+', b.Str("a"), b.Num(1))))})),
-               b.DoUntil(b.Block({b.Line(6, b.Assign("x", b.Bin('*', b.Var("x"), b.Num(3))))}),
-                         b.Bin('>', b.Var("x"), b.Num(100)), 7)});
+  cNodePointer root = b.Block({b.Line(1, b.Assign("x", b.Num(7))),
+                               b.While(b.Bin('<', b.Var("i"), b.Num(2)), 2,
+                                       b.Block({b.Line(3, b.Assign("i", b.Bin('+', b.Var("i"), b.Num(1)))),
+                                                b.Line(4, b.Assign("x", b.Bin('+', b.Str("a"), b.Num(1))))})),
+                               b.DoUntil(b.Block({b.Line(6, b.Assign("x", b.Bin('*', b.Var("x"), b.Num(3))))}),
+                                         b.Bin('>', b.Var("x"), b.Num(100)), 7)});
   ASSERT_TRUE(d.Start(root));
   d.RunToEnd(5);
   std::ostringstream inside;
@@ -148,8 +147,7 @@ class StepState {
     if (timeSwitch != nullptr) text << " switch " << timeSwitch->phase << "/" << timeSwitch->selectedCase;
     text << "\n";
     if (inner == nullptr) return;
-    for (size_t i = 0; i < inner->children.size(); ++i)
-      Walk(inner->children[i].Get(), place + "." + std::to_string(i));
+    for (size_t i = 0; i < inner->children.size(); ++i) Walk(inner->children[i].Get(), place + "." + std::to_string(i));
     if (timeSwitch != nullptr)
       for (size_t i = 0; i < timeSwitch->cases.size(); ++i)
         Walk(timeSwitch->cases[i].Get(), place + " case " + std::to_string(i));
