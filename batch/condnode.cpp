@@ -1,6 +1,7 @@
 #include "batch/condnode.h"
 
 #include "batch/expressionnodes.h"
+#include "batch/linetable.h"
 #include "batch/runcontext.h"
 #include "batch/variables.h"
 
@@ -25,9 +26,17 @@ bool EvaluatedAtOnce(const cNode& cond, cNode* child, cBatchRunContext& context)
 }  // namespace
 
 cCondNode::cCondNode(int32_t kind, int32_t minChildren)
-    : kind(kind), phase(InitialPhase(kind)), minChildren(minChildren) {
+    : cInnerNode(eNodeKind::Cond), kind(kind), phase(InitialPhase(kind)), minChildren(minChildren) {
   searchByState = true;
   cCondNode::BuildRoleMap();
+}
+
+cCondNode::~cCondNode() = default;
+
+cLineTable* cCondNode::RebuildLineTable() {
+  lineTable = cLineTable::Make(*this);
+  lineTableAt = TreeChanges();
+  return lineTable.get();
 }
 
 int32_t cCondNode::InitialPhase(int32_t kind) {

@@ -5,8 +5,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+
+class cLineTable;
 
 class cCondNode : public cInnerNode {
+  friend class cLineTable;
+
  public:
   static constexpr int32_t kindWhile = 0;
   static constexpr int32_t kindIf = 1;
@@ -30,6 +35,7 @@ class cCondNode : public cInnerNode {
   static constexpr int32_t phaseDone = 6;
 
   explicit cCondNode(int32_t kind, int32_t minChildren = 3);
+  ~cCondNode() override;
 
   wxString GetDescription() const override;
   // False, without a message, below minChildren children.
@@ -46,6 +52,9 @@ class cCondNode : public cInnerNode {
   virtual void BuildRoleMap();
 
   static int32_t InitialPhase(int32_t kind);
+  // The loop's line table, made at its first use after any tree last changed; null for a node that no table
+  // can take. Not copied with the tree: a copy's table leads through its own nodes.
+  cLineTable* LineTable() { return lineTableAt == TreeChanges() ? lineTable.get() : RebuildLineTable(); }
   bool HasFalseBranch() const { return RoleChild(roleFalseBranch) != nullptr; }
   cNodePointer GetFalseBranch() const;
 
@@ -73,6 +82,9 @@ class cCondNode : public cInnerNode {
   // The children of roleIndex, taken at TreeChanges roleChildrenAt (0: not taken).
   mutable cNode* roleChildren[phaseDone + 1] = {};
   mutable uint64_t roleChildrenAt = 0;
+  std::unique_ptr<cLineTable> lineTable;
+  uint64_t lineTableAt = 0;  // TreeChanges when lineTable was made; 0: never
+  cLineTable* RebuildLineTable();
 };
 
 class cForNode : public cCondNode {

@@ -68,6 +68,8 @@ cNode* cBinOpNode::Clone() const {
   return copy;
 }
 
+cBinOpNode::Operation cBinOpNode::GetOperation() const { return BinaryFunction(op); }
+
 cNumber cBinOpNode::OperandNumber(size_t i) const {
   auto number = AsNumber(ChildValue(i));
   return number != nullptr ? NumberOf(*number) : cNumber::None();

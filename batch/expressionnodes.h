@@ -42,11 +42,14 @@ class cBinOpNode : public cInnerNode {
 
   // The number of operand i; no value when it has none or its value is no number.
   cNumber OperandNumber(size_t i) const;
+  using Operation = cNumber (*)(cNumber, cNumber);
+  // The operation that op selects; null for a code that selects none.
+  Operation GetOperation() const;
 
   int32_t op;
 
  private:
-  cNumber (*apply)(cNumber, cNumber) = nullptr;  // op's operation, once looked up
+  Operation apply = nullptr;  // op's operation, once looked up
 };
 
 inline const cBinOpNode* AsBinOp(const cNode* node) {

@@ -15,8 +15,8 @@ class cNode;
 
 // The node types that the step loop and the line search must tell apart; every other inner node is Inner.
 // Block is a node of exactly cInnerNode, known once it is checked, which the step loop steps without a
-// virtual call.
-enum class eNodeKind : uint8_t { Leaf, LineEnd, Inner, Block, BinOp, Subroutine };
+// virtual call; Cond is a condition node (cCondNode), which may hold a loop's line table.
+enum class eNodeKind : uint8_t { Leaf, LineEnd, Inner, Block, BinOp, Subroutine, Cond };
 
 // Shared ownership of a node through a count kept in the node itself, so that a node costs one allocation and
 // an empty pointer none: a subroutine's copy for each call makes thousands of them. GUI thread only.
@@ -121,6 +121,9 @@ class cNode {
 };
 
 class cInnerNode : public cNode {
+  friend class cLineTable;
+  friend class cFlatExpression;
+
  public:
   cInnerNode() : cNode(eNodeKind::Inner) { done = false; }
   ~cInnerNode() override { delete shortcuts; }
@@ -168,6 +171,8 @@ class cInnerNode : public cNode {
   }
   // Re-arms every child for the next pass.
   void RearmChildren();
+  // The index of the first child that the step loop has not yet passed as done.
+  size_t StepCursor() const { return stepCursor; }
 
   // Where the line search went the last time it entered this node from its parent (down) or from the child
   // upFrom (up): the node it reached first whose course depends on state (or the line end it found, or null

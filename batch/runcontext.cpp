@@ -1,5 +1,6 @@
 #include "batch/runcontext.h"
 
+#include "batch/linetable.h"
 #include "batch/subroutinenodes.h"
 #include "core/tools/traceline.h"
 
@@ -32,6 +33,16 @@ void cBatchRunContext::Reset() {
 
 bool cBatchRunContext::Run() {
   if (state != stateRunAllowed || current == nullptr) return false;
+  if (lineTables) {
+    if (cLineTable* table = cLineTable::At(current); table != nullptr && table->Run(*this)) {
+      state = stateStopped;
+      return true;
+    }
+  }
+  return StepTree();
+}
+
+bool cBatchRunContext::StepTree() {
   // Nodes see themselves as current while they step, since Step names the next node in current.
   for (bool goOn = true; goOn && current != nullptr;) {
     switch (current->Kind()) {
@@ -54,6 +65,19 @@ int32_t cBatchRunContext::GetNextLineNr() {
     ReportError("GetNextLineNr called in wrong state");
     return 0;
   }
+  if (lineTables && current != nullptr) {
+    if (cLineTable* table = cLineTable::At(current)) {
+      int32_t line = table->Predict(*this);
+      if (line >= 0) {
+        state = stateRunAllowed;
+        return line;
+      }
+    }
+  }
+  return SearchTree();
+}
+
+int32_t cBatchRunContext::SearchTree() {
   cNode* n = current;
   int32_t visited = 0;
   size_t unwound = 0;

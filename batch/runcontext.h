@@ -13,6 +13,7 @@
 #include <wx/string.h>
 
 class cBatchCommandHandler;
+class cLineTable;
 class cSubroutineNode;
 
 class cBatchRunContext {
@@ -66,9 +67,14 @@ class cBatchRunContext {
   cBatchEventListener* eventListener = nullptr;      // not owned
   cBatchCommandHandler* commandHandler = nullptr;    // not owned
   int32_t TimeswitchCaseEvaluationTime = -1;
+  // Loops whose tables know a step take it from there; off, every step walks the tree (the tests compare).
+  bool lineTables = true;
 
  private:
   void SendEvent(int32_t code, const wxString& text);
+  // Run and GetNextLineNr by walking the tree, apart from the tables' way so that it costs them nothing.
+  [[gnu::noinline]] bool StepTree();
+  [[gnu::noinline]] int32_t SearchTree();
   // Reports a line search that gave up, out of the search loop's way; 0, the line to return.
   [[gnu::cold]] [[gnu::noinline]] int32_t SearchedTooFar();
   // Takes back the innermost copy, re-armed and idle, so that the next call of its subroutine need not copy

@@ -1,0 +1,210 @@
+#include "batch/linetable.h"
+
+#include "batch/runcontext.h"
+#include "batch/values.h"
+#include "batch/variables.h"
+
+namespace {
+
+// A child that the step loop evaluates in one call when its parent steps it.
+cInnerNode* PlainChild(cNode* child, const cNode& parent) {
+  auto inner = AsInner(child);
+  return inner != nullptr && inner->parent == &parent && inner->IsPlainExpression() ? inner : nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<cLineTable> cLineTable::Make(cCondNode& loop) {
+  bool isFor = loop.kind == cCondNode::kindFor;
+  if (loop.kind != cCondNode::kindWhile && loop.kind != cCondNode::kindDo && !isFor) return nullptr;
+  if (isFor && dynamic_cast<cForNode*>(&loop) == nullptr) return nullptr;
+  if (loop.RoleChild(cCondNode::roleFalseBranch) != nullptr) return nullptr;
+  std::unique_ptr<cLineTable> table(new cLineTable(loop));
+  table->isFor = isFor;
+  table->isDo = loop.kind == cCondNode::kindDo;
+
+  cNode* condition = loop.RoleChild(cCondNode::roleCondition);
+  if (condition == nullptr || condition->parent != &loop) return nullptr;
+  table->condition = condition;
+  if (condition->Kind() != eNodeKind::Leaf) {
+    table->conditionInner = PlainChild(condition, loop);
+    if (table->conditionInner == nullptr) return nullptr;
+    table->conditionExpression = std::make_unique<cFlatExpression>(*table->conditionInner);
+  }
+  if (isFor) {
+    table->step = PlainChild(loop.RoleChild(cCondNode::roleStep), loop);
+    if (table->step == nullptr) return nullptr;
+    table->stepExpression = std::make_unique<cFlatExpression>(*table->step);
+  }
+  cNode* loopEnd = loop.RoleChild(cCondNode::roleLineEnd);
+  if (loopEnd == nullptr || loopEnd->Kind() != eNodeKind::LineEnd || loopEnd->parent != &loop) return nullptr;
+  table->loopEnd = static_cast<cLineEndNode*>(loopEnd);
+
+  cNode* body = loop.RoleChild(cCondNode::roleBody);
+  if (body == nullptr || body->Kind() != eNodeKind::Block || body->parent != &loop) return nullptr;
+  table->body = static_cast<cInnerNode*>(body);
+  const auto& lines = table->body->children;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    cNode* node = lines[i].Get();
+    if (node == nullptr) return nullptr;
+    Line entry{nullptr, nullptr, 0, static_cast<uint32_t>(table->statements.size()), 0};
+    // Any other block (a call, an action, a nested loop) is the tree walk's: the table takes only the steps
+    // between its own lines and the test.
+    if (!table->TakeLine(*node, i, entry)) {
+      table->statements.erase(table->statements.begin() + entry.firstStatement, table->statements.end());
+      entry = Line{nullptr, nullptr, 0, entry.firstStatement, 0};
+      table->mixed = true;
+    }
+    table->lines.push_back(entry);
+  }
+  bool anyLine = false;
+  for (const Line& line : table->lines) anyLine = anyLine || line.node != nullptr;
+  if (!anyLine) return nullptr;
+  return table;
+}
+
+bool cLineTable::TakeLine(cNode& node, size_t index, Line& entry) {
+  if (node.Kind() != eNodeKind::Block || node.parent != body) return false;
+  auto line = static_cast<cInnerNode*>(&node);
+  const auto& children = line->children;
+  if (children.empty() || static_cast<size_t>(line->indexInParent) != index) return false;
+  cNode* end = children.back().Get();
+  if (end == nullptr || end->Kind() != eNodeKind::LineEnd || end->parent != line) return false;
+  // A search through the line must stay far within its bound, which the table does not count.
+  int64_t visits = 4;
+  for (size_t c = 0; c + 1 < children.size(); ++c) {
+    cNode* child = children[c].Get();
+    if (child == nullptr) return false;
+    if (child->Kind() == eNodeKind::Leaf) {
+      visits += 2;
+      continue;
+    }
+    cInnerNode* statement = PlainChild(child, *line);
+    if (statement == nullptr) return false;
+    visits += statement->PlainSearchVisits() + 2;
+    statements.push_back({statement, cFlatExpression(*statement)});
+    ++entry.statementCount;
+  }
+  if (visits > cBatchRunContext::maxSearchNodes / 2) return false;
+  entry.node = line;
+  entry.end = static_cast<cLineEndNode*>(end);
+  entry.endIndex = static_cast<uint32_t>(children.size() - 1);
+  return true;
+}
+
+int32_t cLineTable::Predict(cBatchRunContext& context) const {
+  cNode* at = context.current;
+  const cLineEndNode* target = nullptr;
+  if (at == &loop) {
+    // The test held: the body's first line follows.
+    if (loop.phase != cCondNode::phaseBody) return -1;
+    target = lines.front().end;  // null for a block of the walk's
+  } else {
+    if (at->parent != body) return -1;
+    auto j = static_cast<size_t>(at->indexInParent);
+    if (j >= lines.size() || lines[j].node != at || context.lastVisited != lines[j].end) return -1;
+    if (j + 1 < lines.size()) {
+      target = lines[j + 1].end;
+    } else {
+      // Past the body's last line the loop names its own line end while its test is still ahead.
+      if (loop.phase > cCondNode::phaseEvaluate) return -1;
+      target = loopEnd;
+    }
+  }
+  if (target == nullptr) return -1;
+  context.lastVisited = const_cast<cLineEndNode*>(target);
+  return target->lineNr;
+}
+
+bool cLineTable::Ready(const Line& line) const {
+  if (line.node == nullptr || line.node->done || line.node->stepCursor != 0 || line.end->done) return false;
+  for (uint32_t s = 0; s < line.statementCount; ++s)
+    if (statements[line.firstStatement + s].node->done) return false;
+  return true;
+}
+
+void cLineTable::RunLine(cBatchRunContext& context, const Line& line) {
+  // Each statement is evaluated while its line is the current node, as the line steps it.
+  context.current = line.node;
+  for (uint32_t s = 0; s < line.statementCount; ++s) statements[line.firstStatement + s].expression.Evaluate(context);
+  line.node->stepCursor = line.endIndex;
+  line.end->done = true;
+}
+
+void cLineTable::FinishLine(const Line& line) {
+  line.node->done = true;
+  // RearmChildren for a line of plain statements, leaves and its end: every one's SetDone sets the flag.
+  line.node->stepCursor = 0;
+  for (uint32_t s = 0; s < line.statementCount; ++s) statements[line.firstStatement + s].node->done = false;
+  line.end->done = false;
+}
+
+void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
+  FinishLine(last);
+  body->done = true;
+  if (mixed) {
+    body->RearmChildren();
+  } else {
+    // RearmChildren for a body of lines, which are blocks.
+    body->stepCursor = 0;
+    for (const Line& line : lines) line.node->done = false;
+  }
+  // The loop's Step from here, with the current node where the step names it.
+  if (loop.phase == cCondNode::phaseInit) {
+    step->done = false;
+    context.current = step;
+    loop.phase = cCondNode::phaseEvaluate;
+    stepExpression->Evaluate(context);
+  }
+  context.current = condition;
+  loop.phase = cCondNode::phaseDecide;
+  if (conditionInner != nullptr && !conditionInner->done) conditionExpression->Evaluate(context);
+  context.current = loopEnd;
+  auto number = AsNumber(condition->value.Get());
+  bool holds = condition->IsDone() && number != nullptr && NumberOf(*number).IsTrue();
+  if (holds != isDo)
+    loop.phase = cCondNode::phaseBody;
+  else
+    loop.SetDone(true);
+  if (conditionInner != nullptr) conditionInner->done = false;
+  loopEnd->done = true;
+  context.current = &loop;
+}
+
+bool cLineTable::Run(cBatchRunContext& context) {
+  cNode* at = context.current;
+  if (at == &loop) {
+    // The test held in the last run: the loop enters its body, the body its first line.
+    if (loop.phase != cCondNode::phaseBody || body->stepCursor != 0 || !Ready(lines.front())) return false;
+    context.current = body;
+    if (isFor) {
+      loop.EnterBody();
+    } else {
+      // EnterBody of a while or do loop; the body is a block, whose SetDone sets the flag.
+      loop.phase = cCondNode::phaseEvaluate;
+      body->done = false;
+    }
+    RunLine(context, lines.front());
+    return true;
+  }
+  if (at->parent != body) return false;
+  auto j = static_cast<size_t>(at->indexInParent);
+  if (j >= lines.size()) return false;
+  const Line& line = lines[j];
+  if (line.node != at || at->done || line.node->stepCursor != line.endIndex || !line.end->done || body->done ||
+      body->stepCursor != j)
+    return false;
+  if (j + 1 < lines.size()) {
+    const Line& next = lines[j + 1];
+    if (!Ready(next)) return false;
+    FinishLine(line);
+    body->stepCursor = j + 1;
+    RunLine(context, next);
+    return true;
+  }
+  bool testFollows = loop.phase == cCondNode::phaseEvaluate ||
+                     (isFor && loop.phase == cCondNode::phaseInit && static_cast<cForNode&>(loop).initDone);
+  if (!testFollows) return false;
+  RunTest(context, line);
+  return true;
+}

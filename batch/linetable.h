@@ -1,0 +1,83 @@
+// A loop's lines as a flat table. For a while, do-until or for loop whose condition (and a for's step) is a
+// plain expression and whose body holds at least one line of plain statements, the table knows the line
+// that follows each such line and the writes to done flags, cursors and the phase that the tree walk would
+// make on the way, so that the run context runs and predicts those lines and the loop's test without
+// walking the tree. The tree keeps its state exactly as the walk leaves it; every step that the table does
+// not know (the first pass, the end of the loop, a step into or out of any other block of the body, a state
+// it does not expect) is left to the walk.
+#pragma once
+#include "batch/condnode.h"
+#include "batch/flatexpression.h"
+#include "batch/node.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class cBatchRunContext;
+
+class cLineTable {
+ public:
+  // The loop's table; null for a loop that no table can take.
+  static std::unique_ptr<cLineTable> Make(cCondNode& loop);
+
+  // The table that may know the step from node: that of the node itself or of the loop whose body's line
+  // it is; null when there is none.
+  static cLineTable* At(cNode* node) {
+    cNode* loop = node;
+    if (node->Kind() != eNodeKind::Cond) {
+      if (node->Kind() != eNodeKind::Block || node->parent == nullptr) return nullptr;
+      loop = node->parent->parent;
+      if (loop == nullptr || loop->Kind() != eNodeKind::Cond) return nullptr;
+    }
+    return static_cast<cCondNode*>(loop)->LineTable();
+  }
+
+  // The line search from the context's current node, as the tree walk would end it (the line, the node
+  // where it stops); -1, changing nothing, where the table does not know the way.
+  int32_t Predict(cBatchRunContext& context) const;
+  // One run from the context's current node, as the step loop would make it; false, changing nothing,
+  // where the table does not know the step.
+  bool Run(cBatchRunContext& context);
+
+ private:
+  // A line of plain statements; node and end are null for a block of the body that the walk steps.
+  struct Line {
+    cInnerNode* node;
+    cLineEndNode* end;  // the line's last child
+    uint32_t endIndex;
+    uint32_t firstStatement;  // in statements
+    uint32_t statementCount;
+  };
+
+  explicit cLineTable(cCondNode& loop) : loop(loop) {}
+  // Fills entry for the body's child at index when it is a line of plain statements.
+  bool TakeLine(cNode& node, size_t index, Line& entry);
+  // The line's statements and its end are re-armed and its cursor at the start, as a fresh pass finds them.
+  bool Ready(const Line& line) const;
+  // Evaluates the line's statements and steps its line end; the run ends there.
+  void RunLine(cBatchRunContext& context, const Line& line);
+  // The line, done, re-arms its children: the first step of the next run.
+  void FinishLine(const Line& line);
+  // From the last line's end through the test of the condition and the loop's line end.
+  void RunTest(cBatchRunContext& context, const Line& last);
+
+  struct Statement {
+    cInnerNode* node;
+    cFlatExpression expression;
+  };
+
+  cCondNode& loop;
+  cNode* condition = nullptr;
+  cInnerNode* conditionInner = nullptr;  // null when the condition is a leaf
+  std::unique_ptr<cFlatExpression> conditionExpression;
+  cInnerNode* step = nullptr;  // a for's step assignment
+  std::unique_ptr<cFlatExpression> stepExpression;
+  cLineEndNode* loopEnd = nullptr;
+  cInnerNode* body = nullptr;
+  bool isFor = false;
+  bool isDo = false;
+  bool mixed = false;  // the body holds blocks of the walk's
+  std::vector<Line> lines;
+  std::vector<Statement> statements;  // the plain statements of every line, in order
+};
