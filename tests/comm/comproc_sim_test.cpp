@@ -160,33 +160,38 @@ TEST(SchedulerWithSimulator, EveryFaultEndsAsTheChecksSayOnPtyAndTcp) {
 
   std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
   ASSERT_TRUE(loop);
+  const std::vector<Row> rows = Rows();
+  // The outcomes by port, checked once the scheduler's trace is no longer captured.
+  std::vector<std::pair<int, std::vector<qvtest::Outcome>>> lanes;
+  bool opened = false;
   testing::internal::CaptureStdout();
   {
     cComProc proc;
-    ASSERT_NE(proc.Port(0), nullptr) << "the pty did not open";
-    ASSERT_NE(proc.Port(netIndex), nullptr) << "the loopback connection did not open";
-    const std::vector<Row> rows = Rows();
-    LaneDriver driver(loop.get(), rows, {0, netIndex});
-    cGlobalTimerHelper::Instance()->Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
-    loop->Run();
-    for (auto& lane : driver.lanes) {
-      const auto& got = lane->receiver.outcomes;
-      ASSERT_EQ(got.size(), rows.size()) << "port " << lane->port << " did not finish";
-      for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(got[i].status, rows[i].status) << rows[i].name << " on port " << lane->port;
-        EXPECT_EQ(got[i].requestId, int(i + 1)) << rows[i].name << " on port " << lane->port;
-        if (!rows[i].answer.empty()) {
-          EXPECT_EQ(got[i].answer, rows[i].answer) << rows[i].name << " on port " << lane->port;
-        }
-      }
-      const wxString& high = got[12].answerText;
-      ASSERT_EQ(high.length(), kHigh.size()) << "port " << lane->port;
-      for (std::size_t i = 0; i < kHigh.size(); ++i)
-        ASSERT_EQ(wchar_t(high[i].GetValue()), CodePageChar(std::uint8_t(kHigh[i]))) << "byte " << i;
+    opened = proc.Port(0) != nullptr && proc.Port(netIndex) != nullptr;
+    if (opened) {
+      LaneDriver driver(loop.get(), rows, {0, netIndex});
+      cGlobalTimerHelper::Instance()->Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
+      loop->Run();
+      for (auto& lane : driver.lanes) lanes.emplace_back(lane->port, lane->receiver.outcomes);
     }
   }
-  testing::internal::GetCapturedStdout();
+  const std::string trace = testing::internal::GetCapturedStdout();
   SetSerialDeviceNodes({});
+  ASSERT_TRUE(opened) << "the pty or the loopback connection did not open:\n" << trace;
+  for (const auto& [port, got] : lanes) {
+    ASSERT_EQ(got.size(), rows.size()) << "port " << port << " did not finish";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(got[i].status, rows[i].status) << rows[i].name << " on port " << port;
+      EXPECT_EQ(got[i].requestId, int(i + 1)) << rows[i].name << " on port " << port;
+      if (!rows[i].answer.empty()) {
+        EXPECT_EQ(got[i].answer, rows[i].answer) << rows[i].name << " on port " << port;
+      }
+    }
+    const wxString& high = got[12].answerText;
+    ASSERT_EQ(high.length(), kHigh.size()) << "port " << port;
+    for (std::size_t i = 0; i < kHigh.size(); ++i)
+      ASSERT_EQ(wchar_t(high[i].GetValue()), CodePageChar(std::uint8_t(kHigh[i]))) << "byte " << i;
+  }
 }
 
 }  // namespace comproc_sim_test

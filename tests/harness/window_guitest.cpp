@@ -4,6 +4,8 @@
 #include <wx/app.h>
 #include <wx/stattext.h>
 
+#include "harness/capturedchild.h"
+
 TEST(GuiHarness, ShowsAFrameOnTheDisplay) {
   ASSERT_NE(wxTheApp, nullptr);
   auto* frame = new wxFrame(nullptr, wxID_ANY, "harness", wxDefaultPosition, wxSize(200, 100));
@@ -15,3 +17,6 @@ TEST(GuiHarness, ShowsAFrameOnTheDisplay) {
   frame->Destroy();
   wxTheApp->Yield();
 }
+
+// The window test main reports a failure while a test holds its standard output captured.
+TEST(GuiHarness, FailuresWhileOutputIsCapturedAreReported) { capturedchild::ExpectCapturedFailuresReported(); }

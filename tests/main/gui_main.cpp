@@ -1,4 +1,5 @@
 // Test main of the window tests: a wxApp on the display (Xvfb in the test command), in a private HOME.
+#include "support/capturedfailures.h"
 #include "support/testsupport.h"
 
 #include <cstdlib>
@@ -18,6 +19,7 @@ wxIMPLEMENT_APP_NO_MAIN(cTestApp);
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  qvtest::ReportFailuresWhileCaptured();
   // ctest lists the tests before it runs them, possibly with no display at hand.
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   qvtest::EnterTemporaryHome();

@@ -1,4 +1,5 @@
 // Test main of the window-free libraries: wxBase only, in a private HOME.
+#include "support/capturedfailures.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  qvtest::ReportFailuresWhileCaptured();
   qvtest::EnterTemporaryHome();
   int rc;
   {

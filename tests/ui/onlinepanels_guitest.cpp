@@ -1,7 +1,8 @@
 // The Online page and the bus-group table fed by the real device collection with test devices: the page's
 // grid from the current device's online values, its rebuilds, the external-PAR switch and its colour; the
-// table's header and rows, the rows that only real channels get, their colours when a device goes and comes
-// back, and the device-numbered values that reach only their own row.
+// table's header texts and rows, the rows that only real channels get, each row's comment field bound to its
+// own device's comment, the colours when a device goes and comes back, and the device-numbered values that
+// reach only their own row.
 #include "ui/onlinepanels.h"
 
 #include <string>
@@ -164,6 +165,38 @@ TEST_F(OnlinePanelsTest, GroupTableHasAHeaderOnceAndRowsOnlyForRealChannels) {
   // A table made later hears the existing devices in the replay.
   auto* late = new cMultiValuesPanel(holder);
   EXPECT_EQ(late->Rows().size(), 2u);
+}
+
+TEST_F(OnlinePanelsTest, GroupTableHeaderTexts) {
+  Add(3, {});
+  auto* table = new cMultiValuesPanel(holder);
+  const std::vector<std::string> cells = Cells(*table->Grid());
+  ASSERT_EQ(cells.size(), 48u);
+  EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 24),
+            (std::vector<std::string>{"Ch",  "Id",     "Comment", "Ft",      "PAR*",   "Temp*", "F",     "Fm'",
+                                      "PAR", "Y (II)", "ETR",     "Fo'",     "Fo",     "Fm",    "Fv/Fm", "qP",
+                                      "qL",  "qN",     "NPQ",     "Y (NPQ)", "Y (NO)", "UBat",  "PM-I*", "Depth*"}));
+  EXPECT_EQ(cells[24], "1) ");
+}
+
+// Each row's comment field edits "DeviceComment" of its own device on the OtherVars channel, both ways.
+TEST_F(OnlinePanelsTest, CommentFieldsAreTheirRowsDeviceComment) {
+  Add(3, {});
+  Add(4, {});
+  auto* table = new cMultiValuesPanel(holder);
+  cCommandTextCtrl& third = *table->FindRow(3)->comment;
+  cCommandTextCtrl& fourth = *table->FindRow(4)->comment;
+  EXPECT_EQ(table->Grid()->GetItem(size_t(24 + 2))->GetWindow(), &third) << "under the header \"Comment\"";
+  recorder->Post(std::make_unique<cVarCommand>(ch_OtherVars, "DeviceComment", "plot 7", 3));
+  EXPECT_EQ(third.GetValue(), "plot 7");
+  EXPECT_EQ(fourth.GetValue(), "");
+  recorder->Post(std::make_unique<cVarCommand>(ch_Setting, "DeviceComment", "elsewhere", 4));
+  recorder->Post(std::make_unique<cVarCommand>(ch_OtherVars, "Comment", "elsewhere", 4));
+  EXPECT_EQ(fourth.GetValue(), "") << "another channel or name";
+  recorder->Clear();
+  fourth.SetValue("shade");
+  EXPECT_EQ(recorder->Lines({ch_OtherVars, ch_Setting}), std::vector<std::string>{"16 DeviceComment=shade @4"});
+  EXPECT_EQ(third.GetValue(), "plot 7");
 }
 
 TEST_F(OnlinePanelsTest, RowsShowTheirOwnDevicesValues) {

@@ -118,6 +118,13 @@ class BusTovFixture : public DeviceFixture {
     return lines;
   }
 
+  // The device hears that it is the current channel, and then that the change is complete.
+  static void HearCurrent(cBusTov& device) {
+    cCurrentChannelCommand request(ch_CCRequest, kTovAddress), finish(ch_CCFinish, kTovAddress);
+    device.OnCurrentChannelCommand(&request);
+    device.OnCurrentChannelCommand(&finish);
+  }
+
   // Posts a status variable to the device, as the bus would.
   void PostStatus(const char* name, int value) {
     recorder->Post(std::make_unique<cVarCommand>(ch_Status, name, value, kTovAddress));

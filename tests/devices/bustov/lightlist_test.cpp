@@ -19,12 +19,6 @@ class BusLightListTest : public BusTovFixture {
       if (line.rfind("16 LightList=", 0) == 0) posts.push_back(line);
     return posts;
   }
-  // The device hears that it is the current channel, and then that the change is complete.
-  static void MakeCurrent(cBusTov& device) {
-    cCurrentChannelCommand request(ch_CCRequest, kTovAddress), finish(ch_CCFinish, kTovAddress);
-    device.OnCurrentChannelCommand(&request);
-    device.OnCurrentChannelCommand(&finish);
-  }
 };
 
 std::string Entries(const std::vector<int>& values) {
@@ -53,7 +47,7 @@ TEST_F(BusLightListTest, RepliesAsATable) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     cBusTov& device = Make();
-    MakeCurrent(device);
+    HearCurrent(device);
     recorder->Clear();
     Answer("L" + row.entries);
     EXPECT_EQ(device.LightList(), row.list);
@@ -68,7 +62,7 @@ TEST_F(BusLightListTest, NotCurrentKeepsTheListUntilItBecomesCurrent) {
   Answer("L" + Entries(kSteps));
   EXPECT_EQ(device.LightList(), kSteps);
   EXPECT_TRUE(LightListPosts().empty()) << "a device that is not current posts nothing";
-  MakeCurrent(device);
+  HearCurrent(device);
   EXPECT_EQ(LightListPosts(),
             std::vector<std::string>{"16 LightList=0 5 12 25 50 100 200 350 500 800 1200 2000 65535 @-1"});
 }

@@ -1,5 +1,6 @@
 // The settings reply of the bus fluorometer: the settings item with its firmware gates, the gain replies
-// "G" and "GA", the sensor configuration "KS" (its password block kept out of every trace) and the identity.
+// "G" and "GA", the sensor configuration "KS" (each block type, and the password block kept out of every
+// trace) and the identity.
 #include <map>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/commandnametable.h"
+#include "core/devicecollection.h"
 #include "tests/devices/bustov/bustovfixture.h"
 
 namespace qvtest {
@@ -170,6 +172,138 @@ TEST_F(BusSettingsTest, PasswordBlockIsPostedButNeverTraced) {
        {"ALGAE_REF_CYANO_ACTIVE", "ALGAE_REF_GREEN_ACTIVE", "ALGAE_REF_BROWN_ACTIVE", "ALGAE_INCLUDE_SAT_PULSE"})
     EXPECT_EQ(device.VariableValue(name), 1) << name;
   EXPECT_NE(device.Sensors().FindByKind(8), nullptr) << "the block after the unknown one is decoded";
+}
+
+// Without the sensor subsystem's makers a plain sensor registers no settings, and the spectrometer's belong to
+// the second-generation models: the device is given every setting the blocks fill, over the whole range of a
+// word read either way, so that what is stored is what was read.
+void AddConfigurationSettings(cBusTov& device) {
+  for (const char* name :
+       {"SPEC_INTTIME", "SPEC_AVG", "SPEC_MODE", "ODUNIT", "FTPARCALIB", "FTPAR2CALIB", "FTPAR3CALIB", "FTPAR4CALIB",
+        "PORO_FLOW_SP", "PORO_EMISSIVITY", "PORO_LEAFAREA", "PORO_STABILITY_ACTIVE", "PORO_GPS_ACTIVE",
+        "PORO_CO2AMBIENT", "PORO_PRESSUREREF", "PORO_STABILITY_INTERVAL", "PORO_STABILITY_DELTA",
+        "PORO_STABILITY_TIMEOUT", "PORO_YIELDPLUSPORO_INTERVAL"}) {
+    cVariableDefinition d;
+    d.name = name;
+    d.min = -32768;
+    d.max = 65535;
+    device.AddVariable(d);
+  }
+  device.AddStatusVariable("SPEC_AUTORANGE", true);
+}
+
+// The collection as the bus sees it while only the device under test is connected, so that it can become the
+// current channel.
+class OnlyTheTov : public cDeviceCollection {
+ public:
+  OnlyTheTov() : previous(GetDeviceCollection()) { SetDeviceCollection(this); }
+  ~OnlyTheTov() override { SetDeviceCollection(previous); }
+  int DeviceIndex(int deviceNumber) const override { return deviceNumber == kTovAddress ? 0 : -1; }
+  bool IsVirtualDevice(int deviceNumber) const override { return deviceNumber != kTovAddress; }
+  void SelectAdjacentDevice(bool) override {}
+
+ private:
+  cDeviceCollection* previous;
+};
+
+struct ConfigurationCase {
+  const char* name;
+  int firmware;
+  std::string blocks;  // the item text after "KS"
+  int sensorKind;      // the sensor the blocks attach
+  std::map<std::string, int> values;
+  bool madeCurrent;  // the device becomes the current channel
+};
+
+TEST_F(BusSettingsTest, ConfigurationBlocksAsATable) {
+  // Porometer words in their order: flow, emissivity, leaf area, flags, CO2, pressure, stability interval,
+  // delta and timeout, a spare word, and the yield interval that firmware 169 adds.
+  auto porometer = [](const std::string& flags) {
+    return "302c" + std::string("0064") + "251c" + "0028" + flags + "0190" + "2792" + "0005" + "0014" + "0078" +
+           "04d2" + "003c";
+  };
+  const std::map<std::string, int> kPorometerWords = {{"PORO_FLOW_SP", 100},        {"PORO_EMISSIVITY", 9500},
+                                                      {"PORO_LEAFAREA", 40},        {"PORO_CO2AMBIENT", 400},
+                                                      {"PORO_PRESSUREREF", 10130},  {"PORO_STABILITY_INTERVAL", 5},
+                                                      {"PORO_STABILITY_DELTA", 20}, {"PORO_STABILITY_TIMEOUT", 120}};
+  auto with = [](std::map<std::string, int> values, const std::map<std::string, int>& more) {
+    values.insert(more.begin(), more.end());
+    return values;
+  };
+  const ConfigurationCase cases[] = {
+      {"spectrometer: bit 2 is auto range, then time, averages and mode",
+       70,
+       "5010" + std::string("0004") + "01f4" + "0008" + "0003",
+       7,
+       {{"SPEC_AUTORANGE", 1}, {"SPEC_INTTIME", 500}, {"SPEC_AVG", 8}, {"SPEC_MODE", 3}},
+       false},
+      {"spectrometer: every bit but 2 leaves auto range off; the words unsigned",
+       70,
+       "5010" + std::string("fffb") + "9c40" + "0001" + "0000",
+       7,
+       {{"SPEC_AUTORANGE", 0}, {"SPEC_INTTIME", 40000}, {"SPEC_AVG", 1}, {"SPEC_MODE", 0}},
+       false},
+      {"optical density unit", 70, "1104" + std::string("0001"), 5, {{"ODUNIT", 1}}, false},
+      {"four PAR calibrations in turn",
+       70,
+       "2010" + std::string("03e8") + "07d0" + "0bb8" + "0fa0",
+       9,
+       {{"FTPARCALIB", 1000}, {"FTPAR2CALIB", 2000}, {"FTPAR3CALIB", 3000}, {"FTPAR4CALIB", 4000}},
+       false},
+      {"PAR calibrations are signed",
+       70,
+       "2010" + std::string("fffb") + "0064" + "8000" + "4e20",
+       9,
+       {{"FTPARCALIB", -5}, {"FTPAR2CALIB", 100}, {"FTPAR3CALIB", -32768}, {"FTPAR4CALIB", 20000}},
+       false},
+      {"porometer on firmware 169: the yield interval, GPS on, made current", 169, porometer("0002"), 11,
+       with(kPorometerWords,
+            {{"PORO_STABILITY_ACTIVE", 0}, {"PORO_GPS_ACTIVE", 1}, {"PORO_YIELDPLUSPORO_INTERVAL", 60}}),
+       true},
+      {"porometer on firmware 168: no yield interval, stability on, current only once", 168, porometer("0001"), 11,
+       with(kPorometerWords,
+            {{"PORO_STABILITY_ACTIVE", 1}, {"PORO_GPS_ACTIVE", 0}, {"PORO_YIELDPLUSPORO_INTERVAL", NO_VALUE}}),
+       false},
+      {"porometer words are signed",
+       169,
+       "302c" + std::string("ffd8") + "251c" + "0028" + "0000" + "0190" + "2792" + "0005" + "0014" + "0078" + "04d2" +
+           "ffff",
+       11,
+       {{"PORO_FLOW_SP", -40}, {"PORO_YIELDPLUSPORO_INTERVAL", -1}},
+       false},
+      {"blocks one after the other by their lengths",
+       70,
+       "1104" + std::string("0000") + "5010" + "0004" + "0064" + "0002" + "0001" + "2010" + "0064" + "00c8" + "012c" +
+           "0190",
+       9,
+       {{"ODUNIT", 0},
+        {"SPEC_AUTORANGE", 1},
+        {"SPEC_INTTIME", 100},
+        {"SPEC_AVG", 2},
+        {"SPEC_MODE", 1},
+        {"FTPARCALIB", 100},
+        {"FTPAR2CALIB", 200},
+        {"FTPAR3CALIB", 300},
+        {"FTPAR4CALIB", 400}},
+       false},
+  };
+  // No case of this suite before this one decodes a porometer block: the first porometer row is the first
+  // in the run.
+  OnlyTheTov only;
+  for (const ConfigurationCase& c : cases) {
+    cBusTov& device = Make({c.firmware});
+    AddConfigurationSettings(device);
+    Answer("S" + SettingsItem({{4, "03"}}) + "KS" + c.blocks);
+    EXPECT_NE(device.Sensors().FindByKind(c.sensorKind), nullptr) << c.name;
+    for (const auto& [name, value] : c.values) {
+      int actual = name == "SPEC_AUTORANGE" ? device.StatusValue(name) : device.VariableValue(name);
+      EXPECT_EQ(actual, value) << c.name << ": " << name;
+    }
+    std::vector<std::string> current = recorder->Lines({ch_CCRequest, ch_CCProcess, ch_CCFinish});
+    EXPECT_EQ(current,
+              c.madeCurrent ? (std::vector<std::string>{"25 CC 2", "26 CC 2", "27 CC 2"}) : std::vector<std::string>{})
+        << c.name;
+  }
 }
 
 TEST_F(BusSettingsTest, IdentityTexts) {

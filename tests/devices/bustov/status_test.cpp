@@ -26,6 +26,10 @@ const std::function<void(cBusTov&)> kNothing = [](cBusTov&) {
 };
 
 TEST_F(BusStatusTest, EachStateBitAsATable) {
+  const std::function<void(cBusTov&)> stepTwoOnCurrent = [this](cBusTov& d) {
+    HearCurrent(d);
+    Answer(StatusItem({.b = 0x08, .mode = 7, .step = 2}));
+  };
   const StatusCase cases[] = {
       {"idle", kNothing, {}, {}, {}},
       {"result ready clears the bit and polls R", kNothing, {.b = 0x04}, {}, {"Fff00fb00 id=-1", "R id=1"}},
@@ -65,6 +69,18 @@ TEST_F(BusStatusTest, EachStateBitAsATable) {
        {},
        {}},
       {"the ETR program ends at once", [](cBusTov& d) { d.SetSwitchValue("AY", 1); }, {}, {"10 AY=0 @2"}, {}},
+      {"the current device posts its progress step",
+       HearCurrent,
+       {.b = 0x08, .mode = 7, .step = 2},
+       {"0 ProgressItem=2"},
+       {}},
+      {"a device that is not current keeps its progress to itself",
+       kNothing,
+       {.b = 0x08, .mode = 7, .step = 2},
+       {},
+       {}},
+      {"an unchanged step is not posted again", stepTwoOnCurrent, {.b = 0x08, .mode = 7, .step = 2}, {}, {}},
+      {"the step falls to 0 when the program ends", stepTwoOnCurrent, {.step = 2}, {"0 ProgressItem=0"}, {}},
   };
   for (const StatusCase& c : cases) {
     cBusTov& device = Make();

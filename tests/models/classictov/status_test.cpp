@@ -1,6 +1,6 @@
 // The dispatch of classic replies by request id and the 22-byte status record: failures, the virtual
-// device, the switch bits, the pulse, idle curves, the leaf-clip calibration, the clock and the live values;
-// and the watch of a triggered pulse with its re-sends and its end.
+// device, the switch bits, the pulse, idle curves, the leaf-clip calibration, the clock, the current device's
+// progress step and the live values; and the watch of a triggered pulse with its re-sends and its end.
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -125,8 +125,8 @@ TEST_F(ClassicStatus, AReadyRecordIsAskedForWithItsKindAndTraced) {
     const auto calls = TakeCalls();
     EXPECT_EQ(Has(calls, row.call), *row.call != 0);
     if (*row.call) {
-      EXPECT_NE(out.find(std::string("Flagbytes: 10, ") +
-                         (row.byte1 == 0x0c ? "0c" : "04") + ", 00, " + (row.byte3 ? "24" : "00") + ", 00"),
+      EXPECT_NE(out.find(std::string("Flagbytes: 10, ") + (row.byte1 == 0x0c ? "0c" : "04") + ", 00, " +
+                         (row.byte3 ? "24" : "00") + ", 00"),
                 std::string::npos)
           << out;
     }
@@ -154,8 +154,19 @@ TEST_F(ClassicStatus, TheCalibrationStepsDriveTheLightAndTheEnd) {
 TEST_F(ClassicStatus, ClockCountersLiveValuesAndSettingsChange) {
   cClassicTov& device = Make();
   device.SetClockMasterFlag(true);
-  Answer(clIdStatus, Status({{0, 0x28}, {1, 0x10}, {5, 0x01}, {6, 0x2c}, {7, 0x00}, {8, 0x32}, {9, 0x00},
-                             {10, 0xfa}, {15, 65}, {16, 0x55}, {17, 0x00}, {18, 90}, {19, 4}}));
+  Answer(clIdStatus, Status({{0, 0x28},
+                             {1, 0x10},
+                             {5, 0x01},
+                             {6, 0x2c},
+                             {7, 0x00},
+                             {8, 0x32},
+                             {9, 0x00},
+                             {10, 0xfa},
+                             {15, 65},
+                             {16, 0x55},
+                             {17, 0x00},
+                             {18, 90},
+                             {19, 4}}));
   const auto lines = recorder->Lines();
   EXPECT_TRUE(Has(lines, "10 C=1 @-1"));
   EXPECT_TRUE(Has(lines, "16 CC=1:30 @-1"));
@@ -171,6 +182,28 @@ TEST_F(ClassicStatus, ClockCountersLiveValuesAndSettingsChange) {
   auto& karsel = static_cast<Recording<cKarselTov>&>(Make<cKarselTov>());
   Answer(clIdStatus, Status({{9, 0x00}, {10, 0xfa}}));
   EXPECT_EQ(karsel.OnlineTemperature(), NO_VALUE) << "the depth model has none";
+}
+
+TEST_F(ClassicStatus, OnlyTheCurrentDevicePostsItsProgressStep) {
+  auto progress = [&] {
+    std::vector<std::string> lines;
+    for (const std::string& line : recorder->Lines({ch_Unknown}))
+      if (line.starts_with("0 ProgressItem")) lines.push_back(line);
+    recorder->Clear();
+    return lines;
+  };
+  Make();
+  const std::string running = Status({{2, 0x20}, {19, 5}});
+  Answer(clIdStatus, running);
+  EXPECT_EQ(progress(), std::vector<std::string>{}) << "not the current device";
+  MakeTovCurrent();
+  recorder->Clear();
+  Answer(clIdStatus, Status({{2, 0x20}, {19, 6}}));
+  EXPECT_EQ(progress(), std::vector<std::string>{"0 ProgressItem=6"});
+  Answer(clIdStatus, Status({{0, 0x80}, {19, 6}}));
+  EXPECT_EQ(progress(), std::vector<std::string>{}) << "the same step";
+  Answer(clIdStatus, Status({{19, 7}}));
+  EXPECT_EQ(progress(), std::vector<std::string>{"0 ProgressItem=0"}) << "without activity the step is 0";
 }
 
 TEST_F(ClassicStatus, TheOnlineRecordGoesOutWithRopAndCarriesTheDepthOnModel23) {

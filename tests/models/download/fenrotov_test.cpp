@@ -43,6 +43,7 @@ TEST_F(ReferenceSets, StartUpSettingsAndCommands) {
   };
   const Row rows[] = {
       {"ALGAE_REF_CYANO_CHLOROPHYLL", 123456, "XCC000001e240"},
+      {"ALGAE_REF_GREEN_CHLOROPHYLL", 2000000000, "XCC0177359400"},  // the top of the range, in all 8 digits
       {"ALGAE_REF_BROWN_CHLOROPHYLL", 5, "XCC0200000005"},
       {"ALGAE_REF_GREEN_ACTIVE", 1, "KF002301ffff0002"},
       {"ALGAE_REF_BROWN_ACTIVE", 0, "KF002301fffb0000"},

@@ -1,6 +1,6 @@
 // The scan and the run against the simulator: bus ports with a logger, with several devices and with a
 // device at 255, the messages of identification, the ports closed after the scan, an interrupted write that
-// the next run completes, and the porometer sub-modules.
+// the next run completes (as a device of no known old version), and the porometer sub-modules.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -223,6 +223,40 @@ TEST(UpdaterRun, InterruptedWriteAtTheOwnAddress) {
     if (!row.completed) GetPortManager().Rescan();  // the scan listed nothing and closed the port
     EXPECT_EQ(GetPortManager().QueryVersion(0, f.address, version, false), kOk);
     EXPECT_EQ(version, answer);
+  }
+}
+
+// A device found in its bootloader has no known old version: the settings step after the write runs only
+// when the image is exactly version 70, never because the bootloader's own "01" reads as an old version.
+TEST(UpdaterRun, ARecoveredDeviceHasNoOldVersion) {
+  fwtestbed::ShortWaits waits;
+  struct Row {
+    const char* name;
+    int type, address;
+    const char* code;
+    const char* image;
+    bool settingsStep;
+  } rows[] = {
+      {"image version 70", 2, 5, "41", "type02", true},
+      {"image version 80", 13, 6, "40", "type13", false},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fwtestbed::InstallImages({{row.type, row.image}});
+    fwtestbed::Bench bench(
+        {{"com1", {fwtestbed::Device("d", row.address, row.code, 0x30, 1, row.image, R"("in_bootloader": true)")}}},
+        "recovered" + std::to_string(n++), false);
+    ASSERT_TRUE(bench.Ready());
+    GetDevices().ScanAndUpdate();
+    EXPECT_TRUE(bench.recorder.Has("M Found device in firmwareupdate mode. Update firmware for that device"));
+    EXPECT_EQ(bench.Log("FLASH").size(), 1u);
+    std::vector<std::string> settings;
+    for (const auto& line : bench.Log("RX "))
+      for (const char* command : {"B0a", "C6b32", "I310000", "TS"})
+        if (line.substr(5, line.size() - 7) == command) settings.push_back(command);
+    const std::vector<std::string> step{"B0a", "C6b32", "I310000", "TS"};
+    EXPECT_EQ(settings, row.settingsStep ? step : std::vector<std::string>{});
   }
 }
 
