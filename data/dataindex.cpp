@@ -39,7 +39,7 @@ struct RowJoin {
   }
   int device = 0;
   bool pulseTrace = false;
-  wxString tag;
+  cRowTag tag;
 };
 
 // The row of a new report line at line, the same whichever form the rows stand in. Rows: OpenAt() gives
