@@ -20,6 +20,7 @@
 
 #include "bench/benchmain.h"
 #include "bench/quietloaddevices.h"
+#include "core/devicetypes.h"
 #include "core/tools/novalue.h"
 #include "data/loaddevices.h"
 #include "data/onlinemeasure.h"
@@ -69,6 +70,8 @@ const std::string& FilePath() {
     const std::string file = (std::filesystem::temp_directory_path() / "qv-datareader-bench.tov").string();
     std::ofstream out(file, std::ios::binary);
     out << "2021-03-04;12:00:00;V;QV1255;Quorvantel (rev 1255) data file\r\n";
+    // The device of the records, so that the program makes it as a virtual device when it opens the file.
+    out << "2021-03-04;12:00:00;D;1;" << DeviceTypeCode(26).utf8_string() << "05;Device: bench;\"\";\r\n";
     const int64_t start = 1614859200000;
     for (int i = 0; i < kRecords; ++i) {
       const int64_t t = start + int64_t(i) * 250;

@@ -99,6 +99,8 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   void RemoveSelectedMeasures();
   void RemoveLightCurveSyncs();
   void ClearAll();
+  // Before a load of about this many records: see cDataIndex::Reserve.
+  void ReserveRecords(int records) { index.Reserve(records); }
 
   // --- Data operations --------------------------------------------------------------------------------------
   void AddComment(int row, const wxString& text, const wxString& description);

@@ -89,6 +89,7 @@ eLoadResult cDataFileReader::Read() {
   if (FindDeviceTypeConflict()) return eLoadResult::lr_DeviceTypeConflict;
   data.ClearAll();
   const int n = table.LineCount();
+  data.ReserveRecords(n);
   int shown = 0;
   for (line = 0; line < n; ++line) {
     const int percent = int((int64_t(line) + 1) * 100 / n);
