@@ -9,6 +9,7 @@
 
 #include "core/tools/novalue.h"
 #include "data/dynmeasure.h"
+#include "data/recordpool.h"
 #include "data/satmeasure.h"
 
 namespace {
@@ -16,9 +17,10 @@ namespace {
 constexpr int kRecords = 1'000'000;
 constexpr double kMaxBytesPerRecord = 200;
 
+// The heap and the slabs of the record pool, where the records live.
 size_t HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
+  return info.uordblks + info.hblkhd + recordpool::SlabBytes();
 }
 
 // Builds kRecords records with make, keeps them all alive and reports what they cost on the heap.

@@ -1,4 +1,4 @@
-// The data object's life: construction, destruction, the report rows, the slow tick and the small helpers.
+// The data object's life: construction, destruction, the slow tick and the small helpers.
 #include "data/data.h"
 
 #include <cwchar>
@@ -10,45 +10,12 @@ namespace {
 
 cData* firstDataObject = nullptr;
 
-// The known tags of measure rows, best first.
-const wxString kKnownTags[] = {"FO", "F", "P", "AFO", "AF", "PEX", "LM", "LM5", "PH", "US", "AA", "*"};
-
-int TagRank(const wxString& tag) {
-  for (size_t i = 0; i < std::size(kKnownTags); ++i)
-    if (kKnownTags[i] == tag) return int(i);
-  return -1;
-}
-
 // Pending lines wait at most this long for the slow tick to flush them.
 constexpr int64_t kPendingLineMaxAgeMs = 500;
 // A file that failed is tried again this often.
 constexpr int kRetryTicks = 20;
 
 }  // namespace
-
-cReportRow::cReportRow(int line, int measureNumber, int deviceNumber, bool pulseTrace, const wxString& tag)
-    : reportLine(line), measureNumber(measureNumber), measureRow(true), hasPulseTrace(pulseTrace), tag(tag) {
-  // Room for a second device from the start: the smallest block the heap gives holds it anyway.
-  deviceNumbers.reserve(2);
-  deviceNumbers.push_back(deviceNumber);
-}
-
-void cReportRow::AddTag(const wxString& newTag) {
-  if (newTag == tag) return;
-  // Wide literals: a narrow one is converted through the locale on every comparison.
-  if ((tag == L"F" && newTag == L"FO") || (tag == L"FO" && newTag == L"F")) {
-    tag = L"F/FO";
-    return;
-  }
-  const int rankNew = TagRank(newTag), rankOld = TagRank(tag);
-  if (rankNew >= 0 && (rankOld < 0 || rankNew < rankOld)) tag = newTag;
-}
-
-void cReportRow::AddDeviceNumber(int device) {
-  for (int known : deviceNumbers)
-    if (known == device) return;
-  deviceNumbers.push_back(device);
-}
 
 cData::cData() : clock(&NowMs), files(&DefaultDataFileSystem()) {
   index.SetFaultReporter([this](const wxString& text) { SendError(text); });

@@ -99,6 +99,8 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   void RemoveSelectedMeasures();
   void RemoveLightCurveSyncs();
   void ClearAll();
+  // Before a load of about this many records: see cDataIndex::Reserve.
+  void ReserveRecords(int records) { index.Reserve(records); }
 
   // --- Data operations --------------------------------------------------------------------------------------
   void AddComment(int row, const wxString& text, const wxString& description);
@@ -158,7 +160,7 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   // The lines queued for the autosave and record files since the last flush.
   int PendingLineCount() const { return pendingLineCount; }
   // A named load queues the lines of its whole file: room for about that many bytes in one piece.
-  void ReservePendingBytes(size_t bytes) { pendingBytes.reserve(pendingBytes.size() + bytes); }
+  void ReservePendingBytes(size_t bytes);
   const wxString& AutosavePath() const { return autosavePath; }
   const wxString& RecordPath() const { return recordPath; }
   uint32_t LastFlushTime() const { return lastFlushTime; }
@@ -183,7 +185,8 @@ class cData : public cCommandProcessor, public cGlobalTimer {
  private:
   void StepRegressionJobs();
   // Insertion.
-  void QueueFileLine(const wxString& line);
+  // A line's UTF-8 bytes without line end.
+  void QueueFileLine(const std::string& line);
   // Empties the pending lines; their bytes.
   std::string TakePendingBytes();
   // Places the held records and settles the waiting ones.

@@ -11,6 +11,7 @@
 #include "core/devicecollection.h"
 #include "core/tools/decimaltext.h"
 #include "core/tools/folders.h"
+#include "core/tools/utf8text.h"
 #include "core/valuetypeids.h"
 #include "core/valuetypes.h"
 #include "core/varcommand.h"
@@ -117,7 +118,7 @@ void cData::OnVariableCommand(cVarCommand* command) {
   } else if (name == "NewValueTypes") {
     if (autosavePath.empty() && recordPath.empty()) return;
     command->handled = true;
-    QueueFileLine(command->text);
+    QueueFileLine(ToStrictUtf8(command->text));
   }
 }
 
@@ -205,7 +206,7 @@ int cData::InsertAndAnnounceComment(cRecord* record) {
 void cData::OnDeviceCommand(cDeviceCommand* command) {
   if (command->action != "AddChannel" || command->IsVirtual()) return;
   if (!autosavePath.empty() || !recordPath.empty()) {
-    QueueFileLine(FormatDeviceRecord(*command->device, clock()));
+    QueueFileLine(ToStrictUtf8(FormatDeviceRecord(*command->device, clock())));
     if (pendingLineCount > 100) AppendToFiles();
   }
   InsertAndAnnounceComment(
@@ -235,7 +236,7 @@ void cData::AddComment(int row, const wxString& text, const wxString& descriptio
   int64_t t = entries.Item(p)->GetTime();
   if (t == 0) t = row + 1 < ReportRowCount() ? int64_t(RowTime(row + 1)) - 1 : clock();
   auto* comment = new cSync(t, kSyncUserComment, description, text);
-  if (!autosavePath.empty() || !recordPath.empty()) QueueFileLine(comment->ToFileLine(false));
+  if (!autosavePath.empty() || !recordPath.empty()) QueueFileLine(comment->ToFileBytes(false));
   index.InsertAfterRow(row, comment);
   UpdateKiloDataAmount();
   PostRowCommand(ch_Comment, L"NewComment", row);

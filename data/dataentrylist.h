@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 #include "data/record.h"
+#include "data/reportrow.h"
 
 // Owns its records. Positions are plain integers that the report and the charts read directly.
 class cDataEntryList {
@@ -54,24 +55,4 @@ class cDataEntryList {
   std::vector<cRecord*> items;
   bool modified = false;  // changes not yet saved
   bool empty = true;      // nothing but device lines added since the last clear
-};
-
-// One row of the report: a mark, a comment or device line, or the measures that share one measure number.
-struct cReportRow {
-  // A measure row with one record.
-  cReportRow(int line, int measureNumber, int deviceNumber, bool pulseTrace, const wxString& tag);
-  // A row for one mark or comment.
-  explicit cReportRow(int line) : reportLine(line) {}
-
-  // The lower-ranked of the two tags of a row; "F" and "FO" together give "F/FO".
-  void AddTag(const wxString& newTag);
-  void AddDeviceNumber(int device);
-
-  int reportLine = 0;     // position in the report lines of the row's first record
-  int measureNumber = 0;  // 0 for rows that are no measure rows
-  int count = 1;          // records merged into the row
-  bool measureRow = false;
-  bool hasPulseTrace = false;
-  std::vector<int> deviceNumbers;
-  wxString tag;
 };

@@ -89,6 +89,7 @@ eLoadResult cDataFileReader::Read() {
   if (FindDeviceTypeConflict()) return eLoadResult::lr_DeviceTypeConflict;
   data.ClearAll();
   const int n = table.LineCount();
+  data.ReserveRecords(n);
   int shown = 0;
   for (line = 0; line < n; ++line) {
     const int percent = int((int64_t(line) + 1) * 100 / n);
@@ -96,6 +97,7 @@ eLoadResult cDataFileReader::Read() {
       shown = percent;
       progress->Update(percent);
     }
+    table.SplitLine(line, fields);
     if (FieldCount() == 0) continue;
     ReadLine();
   }
@@ -105,6 +107,9 @@ eLoadResult cDataFileReader::Read() {
 
 bool cDataFileReader::FindDeviceTypeConflict() {
   for (line = 0; line < table.LineCount(); ++line) {
+    // A line without the letter has no field "D": most lines are passed without being split.
+    if (table.LineBytes(line).find('D') == std::string_view::npos) continue;
+    table.SplitLine(line, fields);
     if (View(2) != "D") continue;
     const int32_t number = Number(3, 0);
     if (number == 0 || number == NO_VALUE) continue;

@@ -68,11 +68,12 @@ class cDataFileReader {
   static constexpr int kModelCount = 255;
   static constexpr int kOther = 41;
 
-  wxString Field(int column) const { return table.Field(line, column, true); }
-  wxString RawField(int column) const { return table.Field(line, column, false); }
+  // The fields of the current line, split once.
+  wxString Field(int column) const { return FieldText(fields.View(column, true)); }
+  wxString RawField(int column) const { return FieldText(fields.View(column, false)); }
   // The trimmed field's bytes: tags and numbers are read from them without a text object.
-  std::string_view View(int column) const { return table.View(line, column, true); }
-  int FieldCount() const { return table.FieldCount(line); }
+  std::string_view View(int column) const { return fields.View(column, true); }
+  int FieldCount() const { return fields.Count(); }
   // ParseFixedPoint, ParseIntOrNone and ParseDouble of bytes.
   int32_t FixedPoint(std::string_view bytes, int decimals) const;
   int32_t IntOrNone(std::string_view bytes) const;
@@ -114,6 +115,7 @@ class cDataFileReader {
   cLoadDevices& devices;
   const cFieldTable& table;
   cLoadProgress* progress;
+  cLineFields fields;  // of the line being read
   cLoadWarnings warnings;
   cLocalTimeCache localTime;
   mutable wxString scratch;  // the number parsers' text

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <utility>
 
+#include "core/tools/presentmemory.h"
 #include "data/measure.h"
 #include "data/recordtypes.h"
 #include "data/satmeasure.h"
@@ -39,7 +40,7 @@ struct RowJoin {
   }
   int device = 0;
   bool pulseTrace = false;
-  wxString tag;
+  cRowTag tag;
 };
 
 // The row of a new report line at line, the same whichever form the rows stand in. Rows: OpenAt() gives
@@ -413,6 +414,21 @@ void cDataIndex::Clear() {
   reportLines.clear();
   DeleteReportRows();
   SyncsChanged();
+}
+
+void cDataIndex::Reserve(int records) {
+  Settle();
+  // A load adds a few records of its own (chart starts), which must not double an index at its end.
+  const size_t room = size_t(std::max(records, 0)) + size_t(std::max(records, 0)) / 32 + 64;
+  auto reserve = [room](auto& index) {
+    const size_t before = index.capacity();
+    index.reserve(index.size() + room);
+    if (index.capacity() > before) MakePagesPresent(index.data(), index.capacity() * sizeof(index[0]));
+  };
+  reserve(list.Items());
+  reserve(reportLines);
+  reserve(measureNumbers);
+  reserve(reportRows);
 }
 
 void cDataIndex::SyncsChanged() {

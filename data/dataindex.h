@@ -78,6 +78,9 @@ class cDataIndex {
   int Remove(int position);
   // Deletes every record and forgets every index.
   void Clear();
+  // Room for about records more records in every index, its pages present: a load that knows its line count
+  // grows no index step by step.
+  void Reserve(int records);
   // Makes the flat vectors whole again; every reader calls it first.
   void Settle() const;
 

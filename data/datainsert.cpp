@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/tools/utf8text.h"
+#include "core/tools/presentmemory.h"
 #include "core/valuetypeids.h"
 #include "core/varcommand.h"
 #include "data/data.h"
@@ -29,12 +29,18 @@ int cData::InsertIntoIndex(int position, bool toReportLines) { return index.Inse
 
 void cData::ShiftIndexesFrom(int position) { index.ShiftIndexesFrom(position); }
 
-void cData::QueueFileLine(const wxString& line) {
+void cData::QueueFileLine(const std::string& line) {
   if (line.empty()) return;
   if (pendingLineCount == 0) firstPendingMs = clock();
-  pendingBytes += ToStrictUtf8(line);
+  pendingBytes += line;
   pendingBytes += "\r\n";
   ++pendingLineCount;
+}
+
+void cData::ReservePendingBytes(size_t bytes) {
+  const size_t before = pendingBytes.capacity();
+  pendingBytes.reserve(pendingBytes.size() + bytes);
+  if (pendingBytes.capacity() > before) MakePagesPresent(pendingBytes.data(), pendingBytes.capacity());
 }
 
 std::string cData::TakePendingBytes() {
@@ -57,7 +63,7 @@ int cData::InsertEntry(cRecord* record, bool noFileLine) {
   const int code = record->GetTypeCode();
   if (code != kSyncRegression && (mode == kModeLoadingNamed || (!noFileLine && mode != kModeMerging &&
                                                                 (!autosavePath.empty() || !recordPath.empty())))) {
-    QueueFileLine(record->ToFileLine(false));
+    QueueFileLine(record->ToFileBytes(false));
     if (pendingLineCount > kFlushLineCount && mode != kModeLoadingNamed) AppendToFiles();
   }
   if ((!autosavePath.empty() || !recordPath.empty()) && lastFlushTime + kFlushAgeSeconds < uint32_t(clock() / 1000))

@@ -1,6 +1,5 @@
 #include "data/fieldtable.h"
 
-#include <array>
 #include <cstring>
 #include <limits>
 
@@ -13,20 +12,22 @@ namespace {
 // Offsets and lengths are 31 bits: a file is read up to 2 GiB.
 constexpr size_t kMaxBytes = std::numeric_limits<int32_t>::max();
 
-// The bytes that end a run of plain field bytes, outside quotes and inside them.
-struct cStops {
-  std::array<bool, 256> outside{};
-  std::array<bool, 256> inside{};
-  cStops() {
-    for (const char c : {'"', '\r', '\n'}) outside[uint8_t(c)] = inside[uint8_t(c)] = true;
-    outside[uint8_t(';')] = true;
-  }
-};
-const cStops stops;
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
 
 bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// The first CR or LF from i on, n when there is none; eight bytes at a time while none is among them.
+size_t NextLineEnd(const char* in, size_t i, size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  auto hasZeroByte = [](uint64_t word) { return (word - kOnes) & ~word & kHighs; };
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, in + i, 8);
+    if (hasZeroByte(word ^ (kOnes * '\n')) | hasZeroByte(word ^ (kOnes * '\r'))) break;
+  }
+  while (i < n && in[i] != '\r' && in[i] != '\n') ++i;
+  return i;
+}
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view bytes) {
@@ -73,6 +74,70 @@ bool IsValidUtf8(std::string_view bytes) {
 
 }  // namespace
 
+void cLineFields::Split(std::string_view bytes) {
+  line = bytes.data();
+  spans.clear();
+  unquoted.clear();
+  const char* in = bytes.data();
+  const size_t to = bytes.size();
+  size_t i = 0;
+  bool quoted = false;
+  // A field without quotes is a view of the line; one with quotes is copied without them.
+  size_t fieldStart = 0;
+  bool copied = false;
+  auto endField = [&](size_t end) {
+    if (copied)
+      spans.push_back({uint32_t(fieldStart), uint32_t(unquoted.size() - fieldStart) | kUnquoted});
+    else
+      spans.push_back({uint32_t(fieldStart), uint32_t(end - fieldStart)});
+  };
+  for (;;) {
+    size_t end = i;
+    if (quoted)
+      while (end < to && in[end] != '"') ++end;
+    else
+      while (end < to && in[end] != '"' && in[end] != ';') ++end;
+    if (copied) unquoted.append(in + i, end - i);
+    i = end;
+    if (i == to) break;
+    if (in[i] == '"') {
+      if (!copied) {
+        const size_t at = unquoted.size();
+        unquoted.append(in + fieldStart, i - fieldStart);
+        fieldStart = at;
+        copied = true;
+      }
+      if (quoted && i + 1 < to && in[i + 1] == '"') {
+        unquoted += '"';
+        i += 2;
+      } else {
+        quoted = !quoted;
+        ++i;
+      }
+    } else {
+      endField(i);
+      ++i;
+      fieldStart = i;
+      copied = false;
+    }
+  }
+  // An empty last field is dropped.
+  if (copied ? unquoted.size() > fieldStart : i > fieldStart) endField(i);
+}
+
+std::string_view cLineFields::View(int column, bool trim) const {
+  if (column < 0 || column >= Count()) return {};
+  const cSpan span = spans[size_t(column)];
+  std::string_view field = span.length & kUnquoted
+                               ? std::string_view(unquoted.data() + span.offset, span.length & ~kUnquoted)
+                               : std::string_view(line + span.offset, span.length);
+  if (trim) {
+    while (!field.empty() && IsBlank(field.front())) field.remove_prefix(1);
+    while (!field.empty() && IsBlank(field.back())) field.remove_suffix(1);
+  }
+  return field;
+}
+
 cFieldTable cFieldTable::FromFileBytes(std::string_view bytes) { return TakeFileBytes(std::string(bytes)); }
 
 cFieldTable cFieldTable::TakeFileBytes(std::string&& bytes) {
@@ -83,11 +148,16 @@ cFieldTable cFieldTable::TakeFileBytes(std::string&& bytes) {
   else
     table.text = BytesToText(bytes).utf8_string();
   if (table.text.size() > kMaxBytes) table.text.resize(kMaxBytes);
-  // Generous: pages of the reserve that are never written cost nothing.
-  table.fields.reserve(table.text.size() / 2 + 1);
-  table.lines.reserve(table.text.size() / 8 + 1);
-  table.firstField.reserve(table.text.size() / 8 + 2);
-  table.Split(0, table.text.size(), true);
+  const char* in = table.text.data();
+  const size_t n = table.text.size();
+  // Generous for lines of records: pages of the reserve that are never written cost nothing.
+  table.lines.reserve(n / 24 + 1);
+  for (size_t i = 0; i < n;) {
+    const size_t end = NextLineEnd(in, i, n);
+    table.lines.push_back({uint32_t(i), uint32_t(end - i)});
+    if (end == n) break;
+    i = end + (in[end] == '\r' && end + 1 < n && in[end + 1] == '\n' ? 2 : 1);
+  }
   return table;
 }
 
@@ -98,99 +168,32 @@ cFieldTable::cFieldTable(const wxArrayString& lines) {
 void cFieldTable::AddLine(const wxString& line) {
   const std::string utf8 = ToStrictUtf8(line);
   if (text.size() + utf8.size() > kMaxBytes) return;
-  const size_t from = text.size();
+  split.row = -1;
+  lines.push_back({uint32_t(text.size()), uint32_t(utf8.size())});
   text += utf8;
-  if (utf8.empty()) {
-    lines.push_back({uint32_t(from), 0});
-    firstField.push_back(uint32_t(fields.size()));
-    return;
-  }
-  Split(from, text.size(), false);
 }
 
-void cFieldTable::Split(size_t from, size_t to, bool lineEnds) {
-  const char* in = text.data();
-  size_t i = from;
-  while (i < to) {
-    const size_t lineStart = i;
-    bool quoted = false;
-    // A field without quotes is a view of the line; one with quotes is copied without them.
-    size_t fieldStart = i;
-    bool copied = false;
-    auto endField = [&](size_t end) {
-      if (copied) {
-        fields.push_back({uint32_t(fieldStart), uint32_t(unquoted.size() - fieldStart) | kUnquoted});
-      } else {
-        fields.push_back({uint32_t(fieldStart), uint32_t(end - fieldStart)});
-      }
-    };
-    auto startCopy = [&](size_t end) {
-      if (copied) return;
-      const size_t at = unquoted.size();
-      unquoted.append(in + fieldStart, end - fieldStart);
-      fieldStart = at;
-      copied = true;
-    };
-    for (;;) {
-      const std::array<bool, 256>& stop = quoted ? stops.inside : stops.outside;
-      size_t end = i;
-      while (end < to && !stop[uint8_t(in[end])]) ++end;
-      if (copied) unquoted.append(in + i, end - i);
-      i = end;
-      if (i == to) break;
-      const char c = in[i];
-      if (c == '\r' || c == '\n') {
-        if (lineEnds) break;
-        if (copied) unquoted += c;
-        ++i;
-      } else if (c == '"') {
-        startCopy(i);
-        if (quoted && i + 1 < to && in[i + 1] == '"') {
-          unquoted += '"';
-          i += 2;
-        } else {
-          quoted = !quoted;
-          ++i;
-        }
-      } else {
-        endField(i);
-        ++i;
-        fieldStart = i;
-        copied = false;
-      }
-    }
-    // An empty last field is dropped.
-    if (copied ? unquoted.size() > fieldStart : i > fieldStart) endField(i);
-    lines.push_back({uint32_t(lineStart), uint32_t(i - lineStart)});
-    firstField.push_back(uint32_t(fields.size()));
-    if (i < to) i += in[i] == '\r' && i + 1 < to && in[i + 1] == '\n' ? 2 : 1;
-  }
+std::string_view cFieldTable::LineBytes(int row) const {
+  if (row < 0 || row >= LineCount()) return {};
+  const cSpan span = lines[size_t(row)];
+  return std::string_view(text.data() + span.offset, span.length);
 }
 
-int cFieldTable::FieldCount(int row) const {
-  return row >= 0 && row < LineCount() ? int(firstField[size_t(row) + 1] - firstField[size_t(row)]) : 0;
+const cLineFields& cFieldTable::FieldsOf(int row) const {
+  if (split.row != row) {
+    SplitLine(row, split.fields);
+    split.row = row;
+  }
+  return split.fields;
 }
 
-std::string_view cFieldTable::View(int row, int column, bool trim) const {
-  if (column < 0 || column >= FieldCount(row)) return {};
-  const cSpan span = fields[firstField[size_t(row)] + size_t(column)];
-  std::string_view field = span.length & kUnquoted
-                               ? std::string_view(unquoted.data() + span.offset, span.length & ~kUnquoted)
-                               : std::string_view(text.data() + span.offset, span.length);
-  if (trim) {
-    while (!field.empty() && IsBlank(field.front())) field.remove_prefix(1);
-    while (!field.empty() && IsBlank(field.back())) field.remove_suffix(1);
-  }
-  return field;
-}
+int cFieldTable::FieldCount(int row) const { return FieldsOf(row).Count(); }
+
+std::string_view cFieldTable::View(int row, int column, bool trim) const { return FieldsOf(row).View(column, trim); }
 
 wxString cFieldTable::Field(int row, int column, bool trim) const { return FieldText(View(row, column, trim)); }
 
-wxString cFieldTable::LineText(int row) const {
-  if (row < 0 || row >= LineCount()) return wxString();
-  const cSpan span = lines[size_t(row)];
-  return FieldText(std::string_view(text.data() + span.offset, span.length));
-}
+wxString cFieldTable::LineText(int row) const { return FieldText(LineBytes(row)); }
 
 wxArrayString cFieldTable::Lines() const {
   wxArrayString all;
@@ -200,10 +203,11 @@ wxArrayString cFieldTable::Lines() const {
 }
 
 wxArrayString SplitDataFileLine(const wxString& line) {
-  cFieldTable table;
-  table.AddLine(line);
+  cLineFields split;
+  const std::string utf8 = ToStrictUtf8(line);
+  split.Split(utf8);
   wxArrayString fields;
-  for (int column = 0; column < table.FieldCount(0); ++column) fields.Add(table.Field(0, column, false));
+  for (int column = 0; column < split.Count(); ++column) fields.Add(FieldText(split.View(column, false)));
   return fields;
 }
 

@@ -1,7 +1,8 @@
 // The lines of a data file split into fields: ';' outside double quotes separates, a double quote switches
 // quoting and is dropped, a doubled double quote inside quotes is one double quote, and an empty last field
-// is dropped (so an empty line has no fields). The table holds the file as UTF-8 bytes and hands out views of
-// its fields, so a large file is read without a text object per field.
+// is dropped (so an empty line has no fields). The table holds the file as UTF-8 bytes with where each line
+// lies; a reader splits one line at a time into a cLineFields that it reuses, so a large file is read
+// without a table of all its fields and without a text object per field.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,6 +10,27 @@
 #include <vector>
 #include <wx/arrstr.h>
 #include <wx/string.h>
+
+// The fields of one line by the rule above. Line ends inside the line count as field bytes.
+class cLineFields {
+ public:
+  // The views into line stay valid while its bytes do and until the next Split.
+  void Split(std::string_view line);
+  int Count() const { return int(spans.size()); }
+  // The field's bytes, with trim without blanks, tabs and other ASCII white space at both ends; empty when
+  // out of range.
+  std::string_view View(int column, bool trim) const;
+
+ private:
+  struct cSpan {
+    uint32_t offset;
+    uint32_t length;
+  };
+  static constexpr uint32_t kUnquoted = 0x80000000u;  // a length flag: the span is in unquoted
+  const char* line = nullptr;
+  std::vector<cSpan> spans;  // into line, or into unquoted
+  std::string unquoted;      // the fields that had quotes, without them
+};
 
 class cFieldTable {
  public:
@@ -23,14 +45,20 @@ class cFieldTable {
   // Appends one more line, for readers that split as they go.
   void AddLine(const wxString& line);
   int LineCount() const { return int(lines.size()); }
+  // The line as the file holds it, UTF-8, quotes and separators included; empty when out of range.
+  std::string_view LineBytes(int row) const;
+  // Splits the line into fields; out of range gives none.
+  void SplitLine(int row, cLineFields& fields) const { fields.Split(LineBytes(row)); }
+
+  // Reads of single fields, for callers that do not go line by line: each line is split when a field of it
+  // is asked after a field of another line.
   // 0 for a line out of range.
   int FieldCount(int row) const;
-  // The field's UTF-8 bytes, with trim without blanks, tabs and other ASCII white space at both ends; empty
-  // when out of range. Valid as long as the table.
+  // cLineFields::View of the line's field. Valid until a field of another line is read.
   std::string_view View(int row, int column, bool trim) const;
   // View as text.
   wxString Field(int row, int column, bool trim) const;
-  // The line as the file holds it, quotes and separators included.
+  // LineBytes as text.
   wxString LineText(int row) const;
   wxArrayString Lines() const;
 
@@ -39,15 +67,23 @@ class cFieldTable {
     uint32_t offset;
     uint32_t length;
   };
-  // Cuts text[from, to) into fields, and into lines at line ends when lineEnds.
-  void Split(size_t from, size_t to, bool lineEnds);
+  // The last line split for the single reads. It points into text, so a copied or moved table starts
+  // without one.
+  struct cSplitCache {
+    cSplitCache() = default;
+    cSplitCache(const cSplitCache&) {}
+    cSplitCache& operator=(const cSplitCache&) {
+      row = -1;
+      return *this;
+    }
+    cLineFields fields;
+    int row = -1;
+  };
+  const cLineFields& FieldsOf(int row) const;
 
-  std::string text;                                   // every line, UTF-8, one after the other
-  static constexpr uint32_t kUnquoted = 0x80000000u;  // a field's length flag: the span is in unquoted
-  std::string unquoted;                               // the fields that had quotes, without them
-  std::vector<cSpan> lines;                           // into text
-  std::vector<cSpan> fields;                          // into text, or into unquoted
-  std::vector<uint32_t> firstField{0};                // per line, and one past the last
+  std::string text;          // every line, UTF-8, one after the other
+  std::vector<cSpan> lines;  // into text
+  mutable cSplitCache split;
 };
 
 // The fields of one line by the rule above.

@@ -6,12 +6,12 @@
 #include "core/valuetypes.h"
 
 cMeasure::cMeasure(int32_t typeCode, int64_t time, int32_t measureNumber, int32_t deviceNumber, int32_t modelNumber,
-                   bool fast, std::vector<int32_t> values)
+                   bool fast, cValueArray values)
     : cRecord(typeCode, time),
-      values(std::move(values)),
       measureNumber(measureNumber),
       deviceNumber(deviceNumber),
       modelNumber(modelNumber),
+      values(std::move(values)),
       fast(fast) {}
 
 int32_t cMeasure::GetValueByName(const wxString& label) const { return GetValue(GetValueTypes().FindValueType(label)); }

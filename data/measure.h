@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "data/record.h"
+#include "data/valuearray.h"
 
 // Type codes of the measures.
 inline constexpr int32_t kTypeSatMeasure = 15;
@@ -43,19 +44,23 @@ class cMeasure : public cRecord {
 
  protected:
   cMeasure(int32_t typeCode, int64_t time, int32_t measureNumber, int32_t deviceNumber, int32_t modelNumber, bool fast,
-           std::vector<int32_t> values);
+           cValueArray values);
   // How many entries GetValueTypeIds holds.
   virtual int32_t GetValueTypeIdCount() const { return GetValueCount(); }
 
-  std::vector<int32_t> values;
-  bool foFm = false;  // a dark-adapted Fo/Fm pulse
-  char mark = ' ';    // the user's mark character
-
+  // The numbers first: they fill the record's tail behind its time, so that the record stays small.
  private:
   int32_t measureNumber;
   int32_t deviceNumber;  // the bus address or channel of the device that measured
   int32_t modelNumber;   // that device's type number
-  bool fast;             // an online record: renumbering gives it the number of its group
+
+ protected:
+  cValueArray values;
+  bool foFm = false;  // a dark-adapted Fo/Fm pulse
+  char mark = ' ';    // the user's mark character
+
+ private:
+  bool fast;  // an online record: renumbering gives it the number of its group
 };
 
 // values resized to count: what is missing becomes NO_VALUE, what is beyond is dropped.

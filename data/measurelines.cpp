@@ -131,7 +131,7 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
   const bool foFm = n >= 2 && (tag[n - 2] == 'F' || tag[n - 2] == 'f') && (tag[n - 1] == 'O' || tag[n - 1] == 'o');
   const bool underwater = tag.starts_with('A');
   // An empty field is the older files' default mark; blanks are the writer's blank mark.
-  const std::string_view markField = table.View(line, 5, false), markText = View(5);
+  const std::string_view markField = fields.View(5, false), markText = View(5);
   const char mark = markField.empty() ? 'A' : markText.empty() ? ' ' : MarkByte(FieldText(markText));
   const int32_t depth = underwater ? IntOrNone(View(6)) : 0;
   const int k = underwater ? 7 : 6;

@@ -7,16 +7,21 @@
 #include <wx/string.h>
 
 #include "core/dataentry.h"
+#include "data/recordpool.h"
 
 class cRecord : public cDataEntry {
  public:
   // time: ms since 1970 UTC, 0 for a record without time.
-  cRecord(int32_t typeCode, int64_t time) : typeCode(typeCode), time(time) {}
+  cRecord(int32_t typeCode, int64_t time) : time(time), typeCode(typeCode) {}
+  QV_RECORD_POOL_OPERATORS
 
   // The record's tag in the data file.
   virtual wxString GetTypeTag() const = 0;
   // The record's line of the data file without line end; empty for a record that writes no line.
   virtual wxString ToFileLine(bool utc) const = 0;
+  // The same line as the file holds it, UTF-8: the records of this folder build it as bytes, so that writing
+  // a line costs no text object.
+  virtual std::string ToFileBytes(bool utc) const;
   // The compact binary form; empty for every record but the saturation pulses.
   virtual std::string ToBinaryRecord() const { return std::string(); }
   // The date and time fields of the record's line: both empty for a record without time.
@@ -29,8 +34,9 @@ class cRecord : public cDataEntry {
   uint64_t TimeKey() const { return uint64_t(time); }
 
  private:
-  int32_t typeCode;
+  // The time first: a derived record's fields fill the space behind the type code.
   int64_t time;
+  int32_t typeCode;
 };
 
 // "%Y-%m-%d" and "%H:%M:%S", the time followed by "." and three digits when withMilliseconds is set and the

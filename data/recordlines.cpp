@@ -49,7 +49,11 @@ class cLine {
     bytes += ToStrictUtf8(field);
     return *this;
   }
-  cLine& Number(int32_t value) { return Add(FormatFixedPointRaw(value, 0, true)); }
+  cLine& Number(int32_t value) {
+    Separate();
+    AppendFixedPointRaw(bytes, value, 0, true);
+    return *this;
+  }
   cLine& Quoted(const wxString& value) {
     Separate();
     bytes += '"';
@@ -62,7 +66,7 @@ class cLine {
   cLine& TypedValue(int32_t value, int id, bool calculated = false) {
     Separate();
     if (calculated) bytes += '~';
-    bytes += FormatFixedPointRaw(value, GetValueTypes().GetDecimals(id), true);
+    AppendFixedPointRaw(bytes, value, GetValueTypes().GetDecimals(id), true);
     return *this;
   }
   cLine& Value(const cMeasure& m, int id) { return TypedValue(m.GetValue(id), id, m.IsValueCalculated(id)); }
@@ -71,7 +75,7 @@ class cLine {
   cLine& NamedValue(int32_t value, int id) {
     Add(GetValueTypes().GetName(id));
     bytes += ':';
-    bytes += FormatFixedPointRaw(value, GetValueTypes().GetDecimals(id), true);
+    AppendFixedPointRaw(bytes, value, GetValueTypes().GetDecimals(id), true);
     return *this;
   }
   // The date and time fields of the record, the time with its milliseconds; timePrefix goes before the time.
@@ -88,7 +92,7 @@ class cLine {
     bytes += ToStrictUtf8(wxString(CodePageChar(uint8_t(FileSafeMark(mark)))));
     return *this;
   }
-  wxString Text() const { return wxString::FromUTF8Unchecked(bytes.data(), bytes.size()); }
+  std::string Bytes() && { return std::move(bytes); }
 
  private:
   void Separate() {
@@ -99,8 +103,11 @@ class cLine {
   bool first = true;
 };
 
+// The line's bytes as text; they are UTF-8 that cLine built.
+wxString LineText(const std::string& bytes) { return wxString::FromUTF8Unchecked(bytes.data(), bytes.size()); }
+
 // Date, time, tag, measure number and device number: the head of every measure line.
-cLine MeasureHead(const cMeasure& m, bool utc, const wxString& tag) {
+cLine MeasureHead(const cMeasure& m, bool utc, std::string_view tag) {
   cLine line;
   line.DateTime(m, utc).Add(tag).Number(m.GetMeasureNumber()).Number(m.GetDeviceNumber());
   return line;
@@ -147,6 +154,18 @@ cLine SyncHead(const cSync& sync, bool utc) {
 
 }  // namespace
 
+std::string cRecord::ToFileBytes(bool utc) const { return ToStrictUtf8(ToFileLine(utc)); }
+
+wxString cSync::ToFileLine(bool utc) const { return LineText(ToFileBytes(utc)); }
+wxString cSpectrum::ToFileLine(bool utc) const { return LineText(ToFileBytes(utc)); }
+wxString cSatMeasure::ToFileLine(bool utc) const { return LineText(ToFileBytes(utc)); }
+wxString cNembSatMeasure::ToFileLine(bool utc) const { return LineText(ToFileBytes(utc)); }
+wxString cDynMeasure::ToFileLine(bool utc) const { return LineText(ToFileBytes(utc)); }
+wxString cLightMeterMeasure::ToFileLine(bool utc) const { return LineText(ToFileBytes(utc)); }
+wxString cOnlineMeasure::ToFileLine(bool utc) const { return LineText(ToFileBytes(utc)); }
+wxString cMultiOnlineMeasure::ToFileLine(bool utc) const { return LineText(ToFileBytes(utc)); }
+wxString cUniversalOnlineMeasure::ToFileLine(bool utc) const { return LineText(ToFileBytes(utc)); }
+
 cDateTimeChars::cDateTimeChars(int64_t ms, bool withMilliseconds, bool utc) {
   if (ms == 0) return;
   int64_t seconds = ms / 1000;
@@ -190,12 +209,12 @@ void cRecord::FormatDateTime(wxString& date, wxString& timeText, bool withMillis
   FormatDateTimeFields(time, date, timeText, withMilliseconds, utc);
 }
 
-wxString cSync::ToFileLine(bool utc) const {
-  if (GetTypeCode() == kSyncDeviceLine) return wxString();
-  return SyncHead(*this, utc).Text();
+std::string cSync::ToFileBytes(bool utc) const {
+  if (GetTypeCode() == kSyncDeviceLine) return std::string();
+  return SyncHead(*this, utc).Bytes();
 }
 
-wxString cSpectrum::ToFileLine(bool utc) const {
+std::string cSpectrum::ToFileBytes(bool utc) const {
   cLine line = SyncHead(*this, utc);
   line.Add("A").Add(unitFlag == 1 ? "%" : "nm");
   line.Add({"Avg=", FormatFixedPointRaw(averaging, 0, true)});
@@ -204,7 +223,7 @@ wxString cSpectrum::ToFileLine(bool utc) const {
   line.Add({"Offs=", FormatFixedPointRaw(offset, 0, true)});
   for (size_t i = 0; i < coefficients.size(); ++i) line.Add({"C", std::to_string(i), "=", FormatG(coefficients[i])});
   for (int32_t sample : samples) line.Number(sample);
-  return line.Text();
+  return std::move(line).Bytes();
 }
 
 char FileSafeMark(char mark) {
@@ -213,8 +232,8 @@ char FileSafeMark(char mark) {
   return printable && mark != ';' && mark != '"' ? mark : ' ';
 }
 
-wxString cSatMeasure::ToFileLine(bool utc) const {
-  cLine line = MeasureHead(*this, utc, GetTypeTag());
+std::string cSatMeasure::ToFileBytes(bool utc) const {
+  cLine line = MeasureHead(*this, utc, TypeTagBytes());
   line.Mark(mark);
   for (int id : kPulseIds) line.Value(*this, id);
   if (extended)
@@ -224,7 +243,7 @@ wxString cSatMeasure::ToFileLine(bool utc) const {
     for (int32_t id : GetExtraIds()) line.NamedValue(GetValue(id), id);
   }
   AddTrace(line, *this);
-  return line.Text();
+  return std::move(line).Bytes();
 }
 
 std::string cSatMeasure::ToBinaryRecord() const {
@@ -252,7 +271,7 @@ std::string cSatMeasure::ToBinaryRecord() const {
   return record + body;
 }
 
-wxString cNembSatMeasure::ToFileLine(bool utc) const {
+std::string cNembSatMeasure::ToFileBytes(bool utc) const {
   cLine line;
   line.DateTime(*this, utc, " ").Add(GetTypeTag()).Number(GetMeasureNumber()).Number(GetDeviceNumber());
   line.Mark(mark, " ").Value(*this, kDepthValueId);
@@ -260,43 +279,43 @@ wxString cNembSatMeasure::ToFileLine(bool utc) const {
   if (IsExtended())
     for (int id : kUnderwaterExtendedIds) line.Value(*this, id);
   AddTrace(line, *this);
-  return line.Text();
+  return std::move(line).Bytes();
 }
 
-wxString cDynMeasure::ToFileLine(bool utc) const {
-  cLine line = MeasureHead(*this, utc, GetTypeTag());
+std::string cDynMeasure::ToFileBytes(bool utc) const {
+  cLine line = MeasureHead(*this, utc, ToStrictUtf8(GetTypeTag()));
   const int32_t* ids = GetValueTypeIds();
   for (int32_t p = 0; p < FixedCount(); ++p) line.TypedValue(values[size_t(p)], ids[p]);
   line.Add("SP");
   for (int32_t p = FixedCount(); p < GetValueCount(); ++p) line.Name(ids[p]).TypedValue(values[size_t(p)], ids[p]);
-  return line.Text();
+  return std::move(line).Bytes();
 }
 
-wxString cLightMeterMeasure::ToFileLine(bool utc) const {
+std::string cLightMeterMeasure::ToFileBytes(bool utc) const {
   cLine line = MeasureHead(*this, utc, "LM");
   const int32_t* ids = GetValueTypeIds();
   for (int32_t p = 0; p < GetValueCount(); ++p) line.Name(ids[p]).TypedValue(values[size_t(p)], ids[p]);
-  return line.Text();
+  return std::move(line).Bytes();
 }
 
-wxString cOnlineMeasure::ToFileLine(bool utc) const {
+std::string cOnlineMeasure::ToFileBytes(bool utc) const {
   cLine line = MeasureHead(*this, utc, "O");
   line.Value(*this, 2).Value(*this, 3);
   if (GetValueCount() == 3) line.Value(*this, 1);
-  return line.Text();
+  return std::move(line).Bytes();
 }
 
-wxString cMultiOnlineMeasure::ToFileLine(bool utc) const {
+std::string cMultiOnlineMeasure::ToFileBytes(bool utc) const {
   cLine line = MeasureHead(*this, utc, "MO");
   line.Number(intervalMs).Add(GetValueTypes().GetLabel(valueTypeId));
   for (int32_t sample : values) line.TypedValue(sample, valueTypeId);
-  return line.Text();
+  return std::move(line).Bytes();
 }
 
-wxString cUniversalOnlineMeasure::ToFileLine(bool utc) const {
+std::string cUniversalOnlineMeasure::ToFileBytes(bool utc) const {
   cLine line = MeasureHead(*this, utc, "UO");
   for (size_t p = 0; p < ids.size(); ++p) line.Name(ids[p]).TypedValue(values[p], ids[p]);
-  return line.Text();
+  return std::move(line).Bytes();
 }
 
 namespace {

@@ -142,7 +142,7 @@ bool cSatMeasure::IsValueCalculated(int id) const { return id == vt_FoPrime && f
 const int32_t* cSatMeasure::GetValueTypeIds() const { return layout->ids.data(); }
 
 void cSatMeasure::PutInFront(int32_t value) {
-  values.insert(values.begin(), value);
+  values.insert_front(value);
   ++leading;
 }
 

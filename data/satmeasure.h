@@ -28,7 +28,10 @@ class cSatMeasure : public cMeasure {
   ~cSatMeasure() override;
 
   wxString GetTypeTag() const override;
+  // GetTypeTag as the data file's bytes.
+  std::string_view TypeTagBytes() const { return !regular ? "*" : foFm ? "FO" : "F"; }
   wxString ToFileLine(bool utc) const override;
+  std::string ToFileBytes(bool utc) const override;
   std::string ToBinaryRecord() const override;
   int32_t GetValue(int id) const override;
   // True for Fo' (id 12) when it was estimated from the reference pair.
@@ -85,6 +88,7 @@ class cNembSatMeasure : public cSatMeasure {
 
   wxString GetTypeTag() const override { return IsFoFm() ? "AFO" : "AF"; }
   wxString ToFileLine(bool utc) const override;
+  std::string ToFileBytes(bool utc) const override;
   int32_t GetValue(int id) const override;
   const int32_t* GetValueTypeIds() const override;
 };

@@ -1,6 +1,7 @@
 #include "ui/dataprompts_gui.h"
 
 #include <algorithm>
+#include <chrono>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
@@ -19,15 +20,28 @@ int ShowBox(wxWindow* parent, const wxString& caption, const wxString& text, lon
   return box.ShowModal();
 }
 
-class cProgressBar : public cLoadProgress {
+// Each shown step yields to the event loop, which costs a large load more than its reading: the bar shows the
+// first step, then at most a few a second, and always the end.
+constexpr auto kLoadBarStep = std::chrono::milliseconds(250);
+
+class cLoadBar : public cLoadProgress {
  public:
-  cProgressBar(wxWindow* parent, const wxString& message)
+  cLoadBar(wxWindow* parent, const wxString& message)
       : dialog("Load", message, 100, parent, wxPD_APP_MODAL | wxPD_SMOOTH | wxPD_AUTO_HIDE) {}
   // The readers' percentages stay inside the bar's range, which the window library insists on.
-  void Update(int percent) override { dialog.Update(std::clamp(percent, 0, 100)); }
+  void Update(int percent) override {
+    const int value = std::clamp(percent, 0, 100);
+    const auto now = std::chrono::steady_clock::now();
+    if (shown && value < 100 && now - lastShown < kLoadBarStep) return;
+    shown = true;
+    lastShown = now;
+    dialog.Update(value);
+  }
 
  private:
   wxProgressDialog dialog;
+  bool shown = false;
+  std::chrono::steady_clock::time_point lastShown;
 };
 
 // The extension of the filter's first pattern when it names one ("*.tov" gives "tov"), else empty.
@@ -166,5 +180,5 @@ int cGuiDataPrompts::ChooseMergeDistance(wxWindow* parent) {
 }
 
 std::unique_ptr<cLoadProgress> cGuiDataPrompts::OpenProgress(wxWindow* parent, const wxString& message) {
-  return std::make_unique<cProgressBar>(parent, message);
+  return std::make_unique<cLoadBar>(parent, message);
 }

@@ -1,5 +1,7 @@
 #include "ui/valuecheckbox.h"
 
+#include <string>
+#include <unordered_map>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/renderer.h>
@@ -46,11 +48,21 @@ bool cValueCheckbox::Enable(bool enable) {
   return true;
 }
 
+// A side column measures hundreds of labels, and a measurement through a device context of the window costs
+// more than the rest of building the column: a label is measured once per font, the box's glyph once.
 wxSize cValueCheckbox::DoGetBestSize() const {
-  wxClientDC dc(const_cast<cValueCheckbox*>(this));
-  dc.SetFont(GetFont());
-  const wxSize text = dc.GetTextExtent(GetLabel());
-  const wxSize glyph = wxRendererNative::Get().GetCheckBoxSize(const_cast<cValueCheckbox*>(this));
+  auto* self = const_cast<cValueCheckbox*>(this);
+  static std::unordered_map<std::wstring, wxSize> extents;  // by font and label
+  static const wxSize glyph = wxRendererNative::Get().GetCheckBoxSize(self);
+  const wxFont font = GetFont();
+  const std::wstring key = (font.GetNativeFontInfoDesc() + L'\n' + GetLabel()).ToStdWstring();
+  auto known = extents.find(key);
+  if (known == extents.end()) {
+    wxClientDC dc(self);
+    dc.SetFont(font);
+    known = extents.emplace(key, dc.GetTextExtent(GetLabel())).first;
+  }
+  const wxSize text = known->second;
   const int h = std::max(text.y, glyph.y);
   return wxSize(h + 3 + text.x, h);
 }

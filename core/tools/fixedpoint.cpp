@@ -4,8 +4,8 @@ namespace {
 
 constexpr int64_t kLargest = INT32_MAX;
 
-// The shared body of the three formatters: plain ASCII, so each caller widens it in one step.
-std::string FormatDigits(int64_t value, int decimals, bool blankAfterMinus) {
+// The shared body of the formatters: plain ASCII appended to text, so each caller widens it in one step.
+void AppendDigits(std::string& text, int64_t value, int decimals, bool blankAfterMinus) {
   const bool negative = value < 0;
   uint64_t magnitude = negative ? uint64_t(-value) : uint64_t(value);
   char digits[24];
@@ -15,17 +15,34 @@ std::string FormatDigits(int64_t value, int decimals, bool blankAfterMinus) {
     magnitude /= 10;
   } while (magnitude != 0);
   const int width = decimals > 0 ? decimals + 1 : 1;
-  std::string text;
-  text.reserve(size_t(width > count ? width : count) + 3);
-  if (negative) text += blankAfterMinus ? "- " : "-";
+  // Sign, zeros, digits and the point in one piece; a width beyond the piece goes character by character.
+  char piece[64];
+  size_t n = 0;
+  auto put = [&](char c) {
+    if (n == sizeof piece) {
+      text.append(piece, n);
+      n = 0;
+    }
+    piece[n++] = c;
+  };
+  if (negative) {
+    put('-');
+    if (blankAfterMinus) put(' ');
+  }
   for (int i = width; i > count; --i) {
-    text += '0';
-    if (i - 1 == decimals) text += '.';
+    put('0');
+    if (i - 1 == decimals) put('.');
   }
   for (int i = count; i > 0; --i) {
-    text += digits[i - 1];
-    if (i - 1 == decimals && decimals > 0) text += '.';
+    put(digits[i - 1]);
+    if (i - 1 == decimals && decimals > 0) put('.');
   }
+  text.append(piece, n);
+}
+
+std::string FormatDigits(int64_t value, int decimals, bool blankAfterMinus) {
+  std::string text;
+  AppendDigits(text, value, decimals, blankAfterMinus);
   return text;
 }
 
@@ -84,6 +101,13 @@ wxString FormatFixedPoint(int32_t value, int decimals, bool blankAfterMinus) {
 std::string FormatFixedPointRaw(int32_t value, int decimals, bool blankAfterMinus) {
   if (value == NO_VALUE) return "-";
   return FormatDigits(value, decimals, blankAfterMinus);
+}
+
+void AppendFixedPointRaw(std::string& text, int32_t value, int decimals, bool blankAfterMinus) {
+  if (value == NO_VALUE)
+    text += '-';
+  else
+    AppendDigits(text, value, decimals, blankAfterMinus);
 }
 
 std::wstring FormatFixedPointWide(int32_t value, int decimals, bool blankAfterMinus) {

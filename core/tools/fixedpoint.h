@@ -16,6 +16,8 @@ int32_t ParseFixedPointBytes(std::string_view bytes, int decimals);
 wxString FormatFixedPoint(int32_t value, int decimals, bool blankAfterMinus);
 // FormatFixedPoint as a byte string, NO_VALUE included.
 std::string FormatFixedPointRaw(int32_t value, int decimals, bool blankAfterMinus);
+// FormatFixedPointRaw appended to text, for writers that build a line in one string.
+void AppendFixedPointRaw(std::string& text, int32_t value, int decimals, bool blankAfterMinus);
 // FormatFixedPoint as a standard wide string for chart axis labels; INT32_MIN prints as a number here.
 std::wstring FormatFixedPointWide(int32_t value, int decimals, bool blankAfterMinus);
 

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/tools/presentmemory.h"
+
 namespace {
 
 // Closes the descriptor on every way out.
@@ -25,7 +27,25 @@ bool ReadRegularFile(const std::string& path, std::string& bytes) {
   if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   bytes.clear();
   bytes.reserve(size_t(st.st_size));
-  return ReadOpenFile(file.fd, bytes);
+  MakePagesPresent(bytes.data(), bytes.capacity());
+  // Straight into the string: the size that fstat gave first, then whatever the file has grown by.
+  bytes.resize(size_t(st.st_size));
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t n = read(file.fd, bytes.data() + filled, bytes.size() - filled);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    filled += size_t(n);
+  }
+  bytes.resize(filled);
+  if (filled < size_t(st.st_size)) return true;
+  std::string rest;
+  if (!ReadOpenFile(file.fd, rest)) return false;
+  bytes += rest;
+  return true;
 }
 
 bool ReadOpenFile(int fd, std::string& bytes) {

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include "core/tools/timestamps.h"
+#include "core/tools/utf8text.h"
 #include "support/datafixture.h"
 #include "support/failingfiles.h"
 #include "support/filecheck.h"
@@ -348,6 +349,30 @@ TEST_F(Autosave, ApplicationOrderLeavesOnlyTheRecordFile) {
   ASSERT_EQ(file.rows.size(), 4u);
   EXPECT_EQ(file.rows[0][3], "QV1255");
   EXPECT_EQ(file.rows[3][2], "O");
+}
+
+// The lines of a named load and of a save are built as bytes: every mark of the code page above ASCII
+// reaches both files as the line the record gives as text, the letters from 0xA0 on as themselves.
+TEST_F(Autosave, MarksAboveAsciiReachTheFilesAsTheLinesOfTheRecords) {
+  devices.Add(1);
+  data->SetMode(cData::kModeLoadingNamed);
+  std::vector<std::string> lines;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    cSatMeasure* pulse = Pulse(k17May2024 + byte * 1000, 1, byte);
+    pulse->SetMark(char(byte));
+    lines.push_back(ToStrictUtf8(pulse->ToFileLine(false)));
+    EXPECT_EQ(pulse->ToFileBytes(false), lines.back()) << byte;
+    if (byte >= 0xA0) EXPECT_NE(lines.back().find(ToStrictUtf8(wxString(wchar_t(byte)))), std::string::npos) << byte;
+    Deliver(pulse);
+  }
+  data->SetMode(cData::kModeNormal);
+  data->EnableAutosave(autosave);
+  const std::string saved = folder + "/saved.tov";
+  ASSERT_TRUE(data->SaveDataFile(saved));
+  for (const std::string& file : {autosave, saved}) {
+    const std::string bytes = ReadBytes(file);
+    for (const std::string& line : lines) EXPECT_NE(bytes.find(line + "\r\n"), std::string::npos) << file << ": " << line;
+  }
 }
 
 }  // namespace autosave_test

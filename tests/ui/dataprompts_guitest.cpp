@@ -259,6 +259,18 @@ TEST_F(DataPromptsTest, LoadBarIsModalWithoutAbortAndClosesWithItsObject) {
   EXPECT_TRUE(frame->IsEnabled());
 }
 
+// A step right after the one shown is left out, the end never.
+TEST_F(DataPromptsTest, LoadBarShowsAFewStepsASecondAndItsEnd) {
+  std::unique_ptr<cLoadProgress> progress = prompts.OpenProgress(Parent(), "Loading TOV data");
+  progress->Update(10);
+  EXPECT_EQ(OpenBar()->GetValue(), 10);
+  progress->Update(11);
+  progress->Update(12);
+  EXPECT_EQ(OpenBar()->GetValue(), 10);
+  progress->Update(100);
+  EXPECT_EQ(OpenBar()->GetValue(), 100);
+}
+
 TEST_F(DataPromptsTest, LoadBarWithoutParent) {
   std::unique_ptr<cLoadProgress> progress = prompts.OpenProgress(nullptr, "Loading TOV Data");
   ASSERT_NE(OpenBar(), nullptr);

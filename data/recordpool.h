@@ -1,0 +1,68 @@
+// The memory of records and report rows: blocks of a few sizes cut from large slabs, each slab taken from the
+// system in one step with its pages made present at once. A large load then costs neither a heap header per
+// record nor a page fault per page. A freed block waits for the next one of its size; slabs are kept until
+// the program ends, ready for the next load. A build with the address sanitizer takes every block from the
+// heap instead, so that the sanitizer sees each record.
+#pragma once
+#include <atomic>
+#include <cstddef>
+
+// Blocks of the sizes up to kLargestBlock in steps of 8 bytes (no record holds anything aligned wider than a
+// pointer or a 64-bit time), each size with its own list of freed blocks; larger blocks from the heap.
+class cBlockPool {
+ public:
+  static constexpr size_t kLargestBlock = 256;
+  static constexpr size_t kGrain = 8;
+
+  cBlockPool() = default;
+  cBlockPool(const cBlockPool&) = delete;
+  cBlockPool& operator=(const cBlockPool&) = delete;
+  // Gives the slabs back: every block must have been given back before.
+  ~cBlockPool();
+
+  // A block of size bytes; throws std::bad_alloc when the system has no memory left.
+  void* Take(size_t size);
+  // Gives back a block that Take gave for the same size.
+  void Give(void* block, size_t size);
+  size_t SlabBytes() const { return slabBytes.load(std::memory_order_relaxed); }
+
+ private:
+  struct cFreeBlock {
+    cFreeBlock* next;
+  };
+  static constexpr size_t kSizes = kLargestBlock / kGrain + 1;
+  static constexpr size_t kSlabBytes = size_t(1) << 20;
+  static size_t SizeOf(size_t size) { return (size + kGrain - 1) / kGrain; }
+  // Records are made and dropped on any thread, but each step under the lock is a few instructions.
+  void Lock() {
+    while (busy.test_and_set(std::memory_order_acquire)) {
+    }
+  }
+  void Unlock() { busy.clear(std::memory_order_release); }
+  bool NewSlab();
+
+  std::atomic_flag busy = ATOMIC_FLAG_INIT;
+  cFreeBlock* freed[kSizes] = {};
+  char* next = nullptr;  // the unused rest of the newest slab
+  char* end = nullptr;
+  void* slabs = nullptr;  // the newest slab; each one begins with a pointer to the one before
+  std::atomic<size_t> slabBytes{0};
+};
+
+namespace recordpool {
+
+inline constexpr size_t kLargestBlock = cBlockPool::kLargestBlock;
+
+// The process's pool: a block of size bytes, aligned for any record.
+void* Take(size_t size);
+// Gives back a block that Take gave for the same size.
+void Give(void* block, size_t size);
+// The bytes of the slabs taken from the system so far, for benchmarks that count memory.
+size_t SlabBytes();
+
+}  // namespace recordpool
+
+// What a class puts in its body to live in the pool (a class with a virtual destructor gets its own size back).
+#define QV_RECORD_POOL_OPERATORS                                                                       \
+  static void* operator new(std::size_t size) { return recordpool::Take(size); }                       \
+  static void operator delete(void* block, std::size_t size) { recordpool::Give(block, size); }

@@ -1,0 +1,95 @@
+#include "data/recordpool.h"
+
+#include <sys/mman.h>
+
+#include <new>
+
+#include "core/tools/presentmemory.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_RECORDS_FROM_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_RECORDS_FROM_HEAP 1
+#endif
+
+cBlockPool::~cBlockPool() {
+  while (slabs) {
+    void* before = *static_cast<void**>(slabs);
+    munmap(slabs, kSlabBytes);
+    slabs = before;
+  }
+}
+
+bool cBlockPool::NewSlab() {
+  void* slab = mmap(nullptr, kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (slab == MAP_FAILED) return false;
+  MakePagesPresent(slab, kSlabBytes);
+  *static_cast<void**>(slab) = slabs;
+  slabs = slab;
+  next = static_cast<char*>(slab) + kGrain;
+  end = static_cast<char*>(slab) + kSlabBytes;
+  slabBytes.fetch_add(kSlabBytes, std::memory_order_relaxed);
+  return true;
+}
+
+void* cBlockPool::Take(size_t size) {
+  if (size > kLargestBlock) return ::operator new(size);
+  const size_t kind = SizeOf(size);
+  Lock();
+  if (cFreeBlock* block = freed[kind]) {
+    freed[kind] = block->next;
+    Unlock();
+    return block;
+  }
+  const size_t bytes = kind * kGrain;
+  // The rest of a slab too small for the block is left unused.
+  if (size_t(end - next) < bytes && !NewSlab()) {
+    Unlock();
+    throw std::bad_alloc();
+  }
+  void* block = next;
+  next += bytes;
+  Unlock();
+  return block;
+}
+
+void cBlockPool::Give(void* block, size_t size) {
+  if (!block) return;
+  if (size > kLargestBlock) {
+    ::operator delete(block);
+    return;
+  }
+  const size_t kind = SizeOf(size);
+  Lock();
+  auto* given = static_cast<cFreeBlock*>(block);
+  given->next = freed[kind];
+  freed[kind] = given;
+  Unlock();
+}
+
+namespace {
+
+// Never freed: records that outlive everything else still live in it.
+cBlockPool& RecordBlocks() {
+  static auto* pool = new cBlockPool;
+  return *pool;
+}
+
+}  // namespace
+
+namespace recordpool {
+
+#ifdef QV_RECORDS_FROM_HEAP
+void* Take(size_t size) { return ::operator new(size); }
+void Give(void* block, size_t) { ::operator delete(block); }
+#else
+void* Take(size_t size) { return RecordBlocks().Take(size); }
+void Give(void* block, size_t size) { RecordBlocks().Give(block, size); }
+#endif
+
+size_t SlabBytes() { return RecordBlocks().SlabBytes(); }
+
+}  // namespace recordpool

@@ -1,0 +1,153 @@
+// Where records and report rows keep their parts: values inside the record while they are few, the first
+// device numbers inside the row, row tags as indexes, and the blocks of the record pool.
+#include <cstring>
+#include <numeric>
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "core/valuetypeids.h"
+#include "data/onlinemeasure.h"
+#include "data/recordpool.h"
+#include "data/reportrow.h"
+#include "data/satmeasure.h"
+
+namespace recordstorage_test {
+
+std::vector<int32_t> Counting(size_t n, int32_t from) {
+  std::vector<int32_t> values(n);
+  std::iota(values.begin(), values.end(), from);
+  return values;
+}
+
+std::vector<int32_t> Values(const cValueArray& a) { return {a.begin(), a.end()}; }
+
+// Sizes on both sides of the inline room: copies and moves keep the values and leave the source whole or empty.
+TEST(ValueArray, CopiesAndMovesInlineAndOnTheHeap) {
+  for (size_t n : {size_t(0), size_t(3), size_t(cValueArray::kInline), size_t(cValueArray::kInline + 1), size_t(17)}) {
+    SCOPED_TRACE(n);
+    const std::vector<int32_t> expected = Counting(n, 100);
+    cValueArray a(expected);
+    cValueArray copy(a);
+    EXPECT_EQ(Values(copy), expected);
+    if (n > 0) {
+      copy[0] = -1;
+      EXPECT_EQ(a[0], 100) << "a copy has values of its own";
+    }
+    cValueArray moved(std::move(copy));
+    EXPECT_EQ(moved.size(), n);
+    EXPECT_TRUE(copy.empty());  // NOLINT: the moved-from array is empty
+    cValueArray assigned = Counting(20, 0);
+    assigned = a;
+    EXPECT_EQ(Values(assigned), expected);
+    cValueArray moveAssigned{1, 2};
+    moveAssigned = std::move(assigned);
+    EXPECT_EQ(Values(moveAssigned), expected);
+    moveAssigned = moveAssigned;  // NOLINT: assigning to itself keeps the values
+    EXPECT_EQ(Values(moveAssigned), expected);
+  }
+}
+
+TEST(ValueArray, GrowsShrinksAndPutsInFront) {
+  cValueArray a{1, 2, 3};
+  a.resize(10, -5);
+  EXPECT_EQ(Values(a), (std::vector<int32_t>{1, 2, 3, -5, -5, -5, -5, -5, -5, -5}));
+  a.insert_front(9);
+  EXPECT_EQ(a.front(), 9);
+  EXPECT_EQ(a.size(), 11u);
+  a.resize(2, 0);
+  EXPECT_EQ(Values(a), (std::vector<int32_t>{9, 1}));
+  a.assign(4, 7);
+  EXPECT_EQ(Values(a), (std::vector<int32_t>(4, 7)));
+  cValueArray b(Counting(8, 0));
+  b.insert_front(-1);
+  EXPECT_EQ(Values(b), Counting(9, -1)) << "an inline array full to the brim moves to the heap";
+}
+
+// A record copied or moved carries its values; an extended pulse's values outgrow the record and still read.
+TEST(ValueArray, RecordsKeepTheirValues) {
+  const cOnlineMeasure online(1000, 1, 26, 5, 100, 235, 300);
+  cOnlineMeasure copy(online);
+  EXPECT_EQ(std::vector<int32_t>(copy.GetValues(), copy.GetValues() + copy.GetValueCount()),
+            (std::vector<int32_t>{100, 235, 300}));
+  cSatMeasure pulse(1000, 1, 26, 5, 500, 1000, 250, 235, 84, NO_VALUE, false, ' ', true);
+  const int32_t yield = pulse.GetValue(vt_YII);
+  pulse.SetFoFm(300, 1200);
+  EXPECT_EQ(pulse.GetValueCount(), 17);
+  EXPECT_EQ(pulse.GetValue(vt_YII), yield);
+  EXPECT_EQ(pulse.GetValue(vt_Fm), 1200);
+}
+
+TEST(DeviceList, KeepsOrderPastTheInlineRoomAndCopies) {
+  cDeviceList list;
+  std::vector<int> expected;
+  for (int device : {4, 1, 7, 2, 9, 3, 250, 5, 6}) {
+    list.push_back(device);
+    expected.push_back(device);
+    EXPECT_EQ(list, expected);
+  }
+  cDeviceList copy(list);
+  EXPECT_EQ(copy, expected);
+  cDeviceList small;
+  small.push_back(8);
+  copy = small;
+  EXPECT_EQ(copy, std::vector<int>{8});
+  small = list;
+  EXPECT_EQ(small, expected);
+}
+
+// The join of a row's tags as the report has always shown it; unknown tags keep their text.
+TEST(RowTag, JoinsAsTheReportShowsIt) {
+  const struct {
+    const char* row;
+    const char* joining;
+    const char* shown;
+  } rows[] = {
+      {"F", "FO", "F/FO"}, {"FO", "F", "F/FO"}, {"F/FO", "P", "P"}, {"P", "F", "F"},  {"*", "F", "F"},
+      {"F", "*", "F"},     {"XYZ", "LM", "LM"}, {"LM", "XYZ", "LM"}, {"O", "MO", "O"}, {"F", "F", "F"},
+  };
+  for (const auto& r : rows) {
+    cReportRow row(0, 1, 1, false, wxString(r.row));
+    row.AddTag(wxString(r.joining));
+    EXPECT_EQ(row.tag, r.shown) << r.row << " + " << r.joining;
+    EXPECT_EQ(wxString(row.tag), wxString(r.shown));
+  }
+  EXPECT_TRUE(cRowTag().empty());
+  EXPECT_EQ(cRowTag(wxString("REG7")), cRowTag(wxString("REG7")));
+}
+
+// Blocks of every size, freed and taken again, never overlap and keep what was written into them.
+TEST(BlockPool, BlocksOfEverySizeStayApart) {
+  cBlockPool pool;
+  struct cBlock {
+    unsigned char* at;
+    size_t size;
+    unsigned char fill;
+  };
+  std::vector<cBlock> live;
+  auto takeAll = [&](unsigned char round) {
+    for (size_t size = 1; size <= cBlockPool::kLargestBlock + 40; size += 7) {
+      auto* at = static_cast<unsigned char*>(pool.Take(size));
+      ASSERT_EQ(reinterpret_cast<uintptr_t>(at) % alignof(int64_t), 0u) << size;
+      const auto fill = static_cast<unsigned char>(size + round);
+      std::memset(at, fill, size);
+      live.push_back({at, size, fill});
+    }
+  };
+  takeAll(0);
+  std::vector<cBlock> kept;
+  for (size_t i = 0; i < live.size(); ++i) {
+    if (i % 2 == 0)
+      pool.Give(live[i].at, live[i].size);
+    else
+      kept.push_back(live[i]);
+  }
+  live = kept;
+  takeAll(1);
+  takeAll(2);
+  for (const cBlock& block : live)
+    for (size_t k = 0; k < block.size; ++k) ASSERT_EQ(block.at[k], block.fill) << "block of " << block.size;
+  for (const cBlock& block : live) pool.Give(block.at, block.size);
+  EXPECT_GT(pool.SlabBytes(), 0u);
+}
+
+}  // namespace recordstorage_test
