@@ -108,6 +108,7 @@ cMainFrame::cMainFrame(cAppData& appData, cDevices& devices, cShellPrompts& prom
   Thaw();
   if (makePlugins) plugins = makePlugins(*this);
   Bind(wxEVT_CLOSE_WINDOW, &cMainFrame::OnClose, this);
+  Bind(EVT_LEAST_SIZE_GREW, [this](wxCommandEvent&) { KeepContentWhole(); });
   Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &cMainFrame::OnNotebookPageChanged, this, idMainNotebook);
 }
 
@@ -252,6 +253,7 @@ void cMainFrame::OpenPage(int slot, cDeviceCommand* device) {
 void cMainFrame::KeepContentWhole() {
   if (!GetSizer()) return;
   wxSize least = kMinFrameSize;
+  content->InvalidateBestSize();
   least.IncTo(ClientToWindowSize(content->GetBestSize()));
   if (least == GetMinSize()) return;
   SetMinSize(least);

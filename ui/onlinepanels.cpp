@@ -126,6 +126,7 @@ void cOnlineValuesPanel2::Rebuild() {
     parent->Layout();
     parent->Fit();
   }
+  TellLeastSizeGrew(*this);
 }
 
 cMultiValuesPanel::cMultiValuesPanel(wxWindow* parent)

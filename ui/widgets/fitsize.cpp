@@ -12,6 +12,8 @@ struct cNativeSize : wxControl {
 
 }  // namespace
 
+wxDEFINE_EVENT(EVT_LEAST_SIZE_GREW, wxCommandEvent);
+
 void KeepAtLeastBestSize(wxWindow& window, const wxSize& asked) {
   window.SetMinSize(wxDefaultSize);
   window.InvalidateBestSize();
@@ -28,4 +30,10 @@ void KeepTabsWhole(wxNotebook& book) {
   wxSize least = book.GetMinSize();
   least.IncTo(wxSize(cNativeSize::Of(book).x, -1));
   book.SetMinSize(least);
+}
+
+void TellLeastSizeGrew(wxWindow& window) {
+  auto* event = new wxCommandEvent(EVT_LEAST_SIZE_GREW);
+  event->SetEventObject(&window);
+  window.GetEventHandler()->QueueEvent(event);
 }

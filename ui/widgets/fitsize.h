@@ -1,6 +1,7 @@
 // The layout gives many windows the pixel sizes of a system whose fonts and controls are smaller than GTK's;
 // a window keeps such a size only where its contents fit in it.
 #pragma once
+#include <wx/event.h>
 #include <wx/notebook.h>
 #include <wx/window.h>
 
@@ -14,3 +15,8 @@ void KeepAtLeastBestSize(wxWindow& window, const wxSize& asked);
 // Raises the notebook's least width to what GTK's notebook needs for its tabs: given less, GTK cannot lay
 // them out and complains on every allocation.
 void KeepTabsWhole(wxNotebook& book);
+
+// Goes up the window tree from a panel whose least size grew after its window was laid out (values that
+// came later), so that the top-level window can grow to hold it.
+wxDECLARE_EVENT(EVT_LEAST_SIZE_GREW, wxCommandEvent);
+void TellLeastSizeGrew(wxWindow& window);
