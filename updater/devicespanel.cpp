@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 
 #include "core/tools/traceline.h"
+#include "ui/widgets/fitsize.h"
 
 namespace fwupdate {
 
@@ -125,6 +126,7 @@ cDevicesPanel::cDevicesPanel(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel") {
   auto sizer = new wxBoxSizer(wxHORIZONTAL);
   list = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator, "listBox");
+  KeepAtLeastBestSize(*list, wxSize(kScrollBarRoom, kScrollBarRoom));
   details = new cDeviceDetailPanel(this);
   sizer->Add(list, 0, wxEXPAND);
   sizer->Add(details, 1, wxEXPAND);

@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 
 #include "core/tools/traceline.h"
+#include "ui/widgets/fitsize.h"
 #include "updater/engine/portmanager.h"
 
 namespace fwupdate {
@@ -13,6 +14,8 @@ cInfoPanel::cInfoPanel(wxWindow* parent) : wxPanel(parent, 0, wxDefaultPosition,
   // The rich style is what lets GTK show the text colours of the default style.
   text = new wxTextCtrl(this, 0, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_RICH2,
                         wxDefaultValidator, "text");
+  // Its page may be hidden when lines come; GTK still lays out its scroll bars, which need this much room.
+  KeepAtLeastBestSize(*text, wxSize(kScrollBarRoom, kScrollBarRoom));
   sizer->Add(text, 1, wxEXPAND | wxALL, 3);
   text->SetEditable(false);
   SetSizer(sizer);

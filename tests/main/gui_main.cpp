@@ -1,6 +1,7 @@
 // Test main of the window tests: a wxApp on the display (Xvfb in the test command), in a private HOME.
 #include "support/capturedfailures.h"
 #include "support/testsupport.h"
+#include "support/toolkitlog.h"
 
 #include <cstdlib>
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   // ctest lists the tests before it runs them, possibly with no display at hand.
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   qvtest::EnterTemporaryHome();
+  qvtest::FailTestsOnToolkitCriticals();
   // Fixtures set TZ while the toolkit's worker threads read the environment. Adding a variable can move the
   // environment's array under such a reader; replacing one that exists cannot. An absent TZ and this value
   // both mean the system's zone.
