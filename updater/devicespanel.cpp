@@ -11,6 +11,13 @@
 
 namespace fwupdate {
 
+namespace {
+
+// The least room of the device list, also while it is empty: GTK's scroll bars need it.
+const wxSize kListRoom(kScrollBarRoom, kScrollBarRoom);
+
+}  // namespace
+
 wxString DeviceLabel(const cDevice& device) {
   return wxString::Format("#%d: ", device.Address()) + device.TypeName();
 }
@@ -126,7 +133,7 @@ cDevicesPanel::cDevicesPanel(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel") {
   auto sizer = new wxBoxSizer(wxHORIZONTAL);
   list = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator, "listBox");
-  KeepAtLeastBestSize(*list, wxSize(kScrollBarRoom, kScrollBarRoom));
+  KeepAtLeastBestSize(*list, kListRoom);
   details = new cDeviceDetailPanel(this);
   sizer->Add(list, 0, wxEXPAND);
   sizer->Add(details, 1, wxEXPAND);
@@ -142,7 +149,7 @@ void cDevicesPanel::OnNewDevice(int index) {
   list->Append(DeviceLabel(*device));
   entryDevices.push_back(index);
   // The list was built empty; it widens to its labels.
-  list->InvalidateBestSize();
+  KeepAtLeastBestSize(*list, kListRoom);
   Layout();
   if (list->GetCount() == 1) {
     list->SetSelection(0);
