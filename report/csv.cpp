@@ -107,6 +107,10 @@ cCsv::cCsv(std::string fileName, std::string separator, eRowOrder order)
     : fileName(std::move(fileName)), separator(std::move(separator)), order(order) {
   for (const char c : {'"', '\r', '\n'}) quoteFor[uint8_t(c)] = true;
   if (this->separator.size() == 1) quoteFor[uint8_t(this->separator[0])] = true;
+  // A number's text is made of these; unless the separator is too, it never needs quotes.
+  const std::string_view numberChars = "+-.0123456789";
+  numbersPlain = this->separator.find_first_not_of(numberChars) != std::string::npos &&
+                 std::none_of(numberChars.begin(), numberChars.end(), [&](char c) { return quoteFor[uint8_t(c)]; });
   if (order == ro_RowsInOrder) {
     stream = std::make_unique<cReplacingFile>(this->fileName);
     streamFailed = stream->Status() != fw_Ok;
@@ -130,7 +134,7 @@ void cCsv::StreamRowsBefore(uint32_t row) {
 
 void cCsv::AppendFileCell(std::string& text, std::string_view cell) const {
   bool quoted = false;
-  for (const char c : cell) quoted = quoted || quoteFor[uint8_t(c)];
+  for (const char c : cell) quoted |= quoteFor[uint8_t(c)];
   if (!quoted && separator.size() > 1) quoted = cell.find(separator) != std::string_view::npos;
   if (quoted)
     AppendCsvQuoted(text, cell);
@@ -138,7 +142,7 @@ void cCsv::AppendFileCell(std::string& text, std::string_view cell) const {
     text.append(cell);
 }
 
-void cCsv::PutStreamed(uint32_t row, uint32_t col, std::string_view text) {
+void cCsv::PutStreamed(uint32_t row, uint32_t col, std::string_view text, bool number) {
   // After the save there is no file left to take cells.
   if (!stream || row < firstRow) {
     if (stream) missed = true;
@@ -152,7 +156,10 @@ void cCsv::PutStreamed(uint32_t row, uint32_t col, std::string_view text) {
       if (rowSize > 0) streamed += separator;
       cellStarts[rowSize] = streamed.size();
     }
-    AppendFileCell(streamed, text);
+    if (number && numbersPlain)
+      streamed.append(text);
+    else
+      AppendFileCell(streamed, text);
     return;
   }
   const size_t begin = cellStarts[col];
@@ -163,8 +170,8 @@ void cCsv::PutStreamed(uint32_t row, uint32_t col, std::string_view text) {
   for (size_t i = size_t(col) + 1; i < rowSize; ++i) cellStarts[i] = cellStarts[i] - (end - begin) + cell.size();
 }
 
-void cCsv::Put(uint32_t row, uint32_t col, std::string_view text) {
-  if (order == ro_RowsInOrder) return PutStreamed(row, col, text);
+void cCsv::Put(uint32_t row, uint32_t col, std::string_view text, bool number) {
+  if (order == ro_RowsInOrder) return PutStreamed(row, col, text, number);
   if (cells.size() < size_t(row) + 1) cells.resize(size_t(row) + 1);
   std::vector<std::string>& line = cells[row];
   if (line.size() < size_t(col) + 1) {
@@ -189,13 +196,15 @@ void cCsv::SetNumber(uint32_t row, uint32_t col, double value, uint32_t) { SetNu
 void cCsv::SetNumber(uint32_t row, uint32_t col, double value) {
   if (value == double(NO_VALUE)) return Put(row, col, "-");
   char text[kNumberRoom];
-  Put(row, col, std::string_view(text, size_t(PutNumberChars(text, value) - text)));
+  const std::string_view digits(text, size_t(PutNumberChars(text, value) - text));
+  // "nan" and "inf" are no digits.
+  Put(row, col, digits, std::isfinite(value));
 }
 
 void cCsv::SetFixedPoint(uint32_t row, uint32_t col, int32_t value, uint32_t decimals) {
   if (value == NO_VALUE || decimals > 22) return cExport::SetFixedPoint(row, col, value, decimals);
   char text[48];
-  Put(row, col, std::string_view(text, size_t(PutFixedPointChars(text, value, decimals) - text)));
+  Put(row, col, std::string_view(text, size_t(PutFixedPointChars(text, value, decimals) - text)), true);
 }
 
 void cCsv::SetDateTime(uint32_t row, uint32_t col, uint32_t year, uint32_t month, uint32_t day, uint32_t hour,

@@ -52,8 +52,9 @@ class cCsv : public cExport {
   void AppendRow(std::string& text, std::span<const std::string> line, bool forClipboard) const;
   // The cell as the file holds it: quoted when it holds the separator, a quote or a line break.
   void AppendFileCell(std::string& text, std::string_view cell) const;
-  void Put(uint32_t row, uint32_t col, std::string_view text);
-  void PutStreamed(uint32_t row, uint32_t col, std::string_view text);
+  // number: the text holds only the characters of a number.
+  void Put(uint32_t row, uint32_t col, std::string_view text, bool number = false);
+  void PutStreamed(uint32_t row, uint32_t col, std::string_view text, bool number);
   // A streaming writer's rows before row go out.
   void StreamRowsBefore(uint32_t row);
 
@@ -61,6 +62,7 @@ class cCsv : public cExport {
   std::string separator;
   eRowOrder order;
   std::array<bool, 256> quoteFor{};             // the bytes that make a cell quoted
+  bool numbersPlain = false;                    // whether no number's text needs quotes
   std::vector<std::vector<std::string>> cells;  // not streaming
   size_t widest = 0;  // cells of the longest row so far
   std::unique_ptr<cReplacingFile> stream;  // only while streaming

@@ -135,7 +135,7 @@ TEST(ExportNumbers, WholeNumbersTakeTheShortestFormsDigits) {
 
 // The ';' and TAB writers streaming their rows against the writers holding the whole table, for calls in row
 // order that a streamed row must take in place: a cell replaced in the middle of its row by a longer, shorter
-// or quoted text, a gap filled later, rows skipped, the separator of several characters.
+// or quoted text, a gap filled later, rows skipped, separators of several characters and of a number's.
 TEST(ExportNumbers, StreamedRowsTakeEveryChangeTheWholeTableTakes) {
   using Fill = std::function<void(Export::cExport&)>;
   const struct {
@@ -159,6 +159,8 @@ TEST(ExportNumbers, StreamedRowsTakeEveryChangeTheWholeTableTakes) {
          w.SetNumber(1, 0, 0.25);
          w.SetText(1, 6, "g");
          w.SetText(1, 2, "\t");
+         w.SetFixedPoint(1, 7, 1205, 1);
+         w.SetNumber(1, 8, -12.0);
        }},
       {"rows skipped, rows of one empty cell, bytes of UTF-8 and CR",
        [](Export::cExport& w) {
@@ -169,7 +171,7 @@ TEST(ExportNumbers, StreamedRowsTakeEveryChangeTheWholeTableTakes) {
          w.SetText(9, 0, "a||b");
        }},
   };
-  for (const std::string separator : {";", "\t", "||", ","}) {
+  for (const std::string separator : {";", "\t", "||", ",", ".", "-", "0", "12"}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " with separator " + separator);
       const std::string whole = HomeFile("whole.csv"), streamed = HomeFile("streamed.csv");
