@@ -1,6 +1,8 @@
 // The rows of the report export benchmarks: measure rows of 40 cells, built afresh for each call as the report
-// builds its lines (cells allocated once per line): a type, a measure number and values of the report's forms.
-// bench/export_peers.py writes the same cells for the export's peers.
+// builds its lines: a type, a measure number and values of the report's forms. BuildLine gives the view's
+// line (cells allocated once per line); BuildExportCells the export's, as the report gives it: the values as
+// the fixed-point numbers they show, into the cells of the row before. bench/export_peers.py writes the same
+// cells for the export's peers.
 #pragma once
 #include <wx/string.h>
 
@@ -36,6 +38,20 @@ class cBenchRows : public cExportRows {
       }
     }
     return line;
+  }
+  void BuildExportCells(int row, cExportCells& cells) const override {
+    cells.Clear(1426863903000 + int64_t(row) * 1000);
+    for (int c = 0; c < 3; ++c) cells.AddText(std::string_view());
+    cells.AddText(type);
+    cells.AddNumber(row, 0, false, false);
+    for (int c = 2; c < kCells; ++c) {
+      switch (c % 4) {
+        case 0: cells.AddNumber(800, 3, false, true); break;
+        case 1: cells.AddNumber(345, 3, true, true); break;
+        case 2: cells.AddNumber(row % 4000, 0, false, true); break;
+        default: cells.AddNumber(NO_VALUE, 3, false, true); break;
+      }
+    }
   }
   void ExportError(const wxString&) override {}
 

@@ -115,13 +115,37 @@ BENCHMARK(CsvAgainstPython)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillis
 BENCHMARK(XlsxAgainstOpenpyxl)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 namespace {
 
-// The rows' own part of the time: their lines built and dropped, as the report builds them for the export.
+// The rows' own part of the time: the export's cells of each row built into one reused line, as the export
+// takes them, and the view's lines built and dropped, as the export took them before.
 void LinesAlone(benchmark::State& state) {
+  cBenchRows rows(int(state.range(0)));
+  cExportCells cells;
+  for (auto _ : state)
+    for (int i = 0; i < rows.GetRowCount(); ++i) {
+      rows.BuildExportCells(i, cells);
+      benchmark::DoNotOptimize(cells);
+    }
+}
+
+void ViewLinesAlone(benchmark::State& state) {
   cBenchRows rows(int(state.range(0)));
   for (auto _ : state)
     for (int i = 0; i < rows.GetRowCount(); ++i) benchmark::DoNotOptimize(rows.BuildLine(i));
 }
 
+// The ';' file alone, without the peer: for a profile of the export.
+void CsvAlone(benchmark::State& state) {
+  cBenchRows rows(int(state.range(0)));
+  const std::string path = "/tmp/bench_exportpeers_alone_" + std::to_string(getpid()) + ".csv";
+  const cExportOptions options = exportbench::FileOptions(rows, false, wxString::FromUTF8(path));
+  cSilentPrompts prompts;
+  for (auto _ : state)
+    if (!ExportLines(rows, options, prompts, nullptr)) state.SkipWithError(prompts.failure.c_str());
+  std::remove(path.c_str());
+}
+
 }  // namespace
 
 BENCHMARK(LinesAlone)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ViewLinesAlone)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CsvAlone)->Arg(100000)->Unit(benchmark::kMillisecond);

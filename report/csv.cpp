@@ -16,16 +16,17 @@ namespace {
 
 // Rows go out in pieces of about this size: one write call each, never the whole table in memory.
 constexpr size_t kWriteSize = 1 << 16;
+// Room for any double in positional form: 309 digits before the point, or 324 places after it.
+constexpr size_t kNumberRoom = 400;
 
 // The last width digits of value, zeros in front: 2015 in two digits is "15".
-std::string FixedDigits(uint32_t value, int width) {
-  std::string digits(size_t(width), '0');
-  for (int i = width - 1; i >= 0; --i, value /= 10) digits[size_t(i)] = char('0' + value % 10);
-  return digits;
+char* PutFixedDigits(char* out, uint32_t value, int width) {
+  for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = char('0' + value % 10);
+  return out + width;
 }
 
 // Whether the whole text reads as a finite number ("-3.5", "+2", "1e5").
-bool ReadsAsNumber(const std::string& text) {
+bool ReadsAsNumber(std::string_view text) {
   const char* first = text.data();
   const char* last = first + text.size();
   if (first != last && *first == '+') ++first;
@@ -34,44 +35,82 @@ bool ReadsAsNumber(const std::string& text) {
   return error == std::errc() && end == last && std::isfinite(value);
 }
 
-bool StartsFormula(const std::string& text) {
+bool StartsFormula(std::string_view text) {
   if (text.empty()) return false;
   const char c = text.front();
   return (c == '=' || c == '+' || c == '-' || c == '@') && !ReadsAsNumber(text);
 }
 
-// One pass over the cell for the usual one-character separator: most cells are a few characters long, where
-// a search per character sought costs more than the look at each character.
-bool NeedsQuotes(const std::string& cell, const std::string& separator) {
-  const char single = separator.size() == 1 ? separator[0] : '"';
-  for (const char c : cell)
-    if (c == '"' || c == '\r' || c == '\n' || c == single) return true;
-  return separator.size() > 1 && cell.find(separator) != std::string::npos;
-}
-
-std::string Quoted(const std::string& cell) {
-  std::string text = "\"";
+void AppendCsvQuoted(std::string& text, std::string_view cell) {
+  text += '"';
   for (char c : cell) {
     if (c == '"') text += '"';
     text += c;
   }
-  return text + '"';
+  text += '"';
 }
 
 void AppendBlanked(std::string& text, const std::string& cell) {
   for (char c : cell) text += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
 }
 
+// The shortest positional text that reads back as value. A whole number below 2^53 is its integer's digits,
+// which is what the general form gives it, only without the search for the shortest digits.
+char* PutNumberChars(char* out, double value) {
+  if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0 && !(value == 0 && std::signbit(value)))
+    return std::to_chars(out, out + kNumberRoom, int64_t(value)).ptr;
+  return std::to_chars(out, out + kNumberRoom, value, std::chars_format::fixed).ptr;
+}
+
+// value / 10^decimals (decimals up to 22) without its trailing zeros. It has at most ten significant digits,
+// so no shorter text reads back as the double nearest it: this is the text that double's shortest form has.
+char* PutFixedPointChars(char* out, int32_t value, uint32_t decimals) {
+  uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+  while (decimals > 0 && magnitude % 10 == 0) {
+    magnitude /= 10;
+    --decimals;
+  }
+  char reversed[10];
+  uint32_t count = 0;
+  do {
+    reversed[count++] = char('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *out++ = '-';
+  if (count <= decimals) {
+    *out++ = '0';
+    *out++ = '.';
+    for (uint32_t i = count; i < decimals; ++i) *out++ = '0';
+    while (count > 0) *out++ = reversed[--count];
+    return out;
+  }
+  const uint32_t whole = count - decimals;
+  for (uint32_t i = 0; i < whole; ++i) *out++ = reversed[--count];
+  if (count > 0) *out++ = '.';
+  while (count > 0) *out++ = reversed[--count];
+  return out;
+}
+
 }  // namespace
 
 std::string NumberText(double value) {
-  char text[400];
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-  return std::string(text, result.ptr);
+  char text[kNumberRoom];
+  return std::string(text, PutNumberChars(text, value));
+}
+
+std::string FixedPointText(int32_t value, uint32_t decimals) {
+  char text[48];
+  return std::string(text, PutFixedPointChars(text, value, decimals));
 }
 
 cCsv::cCsv(std::string fileName, std::string separator, eRowOrder order)
     : fileName(std::move(fileName)), separator(std::move(separator)), order(order) {
+  for (const char c : {'"', '\r', '\n'}) quoteFor[uint8_t(c)] = true;
+  if (this->separator.size() == 1) quoteFor[uint8_t(this->separator[0])] = true;
+  // A number's text is made of these; unless the separator is too, it never needs quotes.
+  const std::string_view numberChars = "+-.0123456789";
+  numbersPlain = this->separator.find_first_not_of(numberChars) != std::string::npos &&
+                 std::none_of(numberChars.begin(), numberChars.end(), [&](char c) { return quoteFor[uint8_t(c)]; });
   if (order == ro_RowsInOrder) {
     stream = std::make_unique<cReplacingFile>(this->fileName);
     streamFailed = stream->Status() != fw_Ok;
@@ -83,9 +122,8 @@ cCsv& cCsv::operator=(cCsv&&) noexcept = default;
 cCsv::~cCsv() = default;
 
 void cCsv::StreamRowsBefore(uint32_t row) {
-  AppendRow(streamed, std::span(rowCells.data(), rowSize), false);
   // Rows never written between the kept one and row: empty lines, as a grid grown to row holds them.
-  streamed.append(size_t(row - firstRow - 1), '\n');
+  streamed.append(size_t(row - firstRow), '\n');
   rowSize = 0;
   firstRow = row;
   if (streamed.size() >= kWriteSize) {
@@ -94,20 +132,46 @@ void cCsv::StreamRowsBefore(uint32_t row) {
   }
 }
 
-std::string& cCsv::Cell(uint32_t row, uint32_t col) {
-  if (order == ro_RowsInOrder) {
-    // After the save there is no file left to take cells.
-    if (!stream || row < firstRow) {
-      if (stream) missed = true;
-      missedCell.clear();
-      return missedCell;
-    }
-    if (row > firstRow) StreamRowsBefore(row);
-    // The row's cells keep their room from row to row: no allocation for most cells of the next.
-    if (rowCells.size() < size_t(col) + 1) rowCells.resize(size_t(col) + 1);
-    for (; rowSize < size_t(col) + 1; ++rowSize) rowCells[rowSize].clear();
-    return rowCells[col];
+void cCsv::AppendFileCell(std::string& text, std::string_view cell) const {
+  bool quoted = false;
+  for (const char c : cell) quoted |= quoteFor[uint8_t(c)];
+  if (!quoted && separator.size() > 1) quoted = cell.find(separator) != std::string_view::npos;
+  if (quoted)
+    AppendCsvQuoted(text, cell);
+  else
+    text.append(cell);
+}
+
+void cCsv::PutStreamed(uint32_t row, uint32_t col, std::string_view text, bool number) {
+  // After the save there is no file left to take cells.
+  if (!stream || row < firstRow) {
+    if (stream) missed = true;
+    return;
   }
+  if (row > firstRow) StreamRowsBefore(row);
+  if (col >= rowSize) {
+    // Cells in order go straight behind the row's last; a gap before them holds empty cells.
+    if (cellStarts.size() < size_t(col) + 1) cellStarts.resize(size_t(col) + 1);
+    for (; rowSize < size_t(col) + 1; ++rowSize) {
+      if (rowSize > 0) streamed += separator;
+      cellStarts[rowSize] = streamed.size();
+    }
+    if (number && numbersPlain)
+      streamed.append(text);
+    else
+      AppendFileCell(streamed, text);
+    return;
+  }
+  const size_t begin = cellStarts[col];
+  const size_t end = size_t(col) + 1 < rowSize ? cellStarts[col + 1] - separator.size() : streamed.size();
+  std::string cell;
+  AppendFileCell(cell, text);
+  streamed.replace(begin, end - begin, cell);
+  for (size_t i = size_t(col) + 1; i < rowSize; ++i) cellStarts[i] = cellStarts[i] - (end - begin) + cell.size();
+}
+
+void cCsv::Put(uint32_t row, uint32_t col, std::string_view text, bool number) {
+  if (order == ro_RowsInOrder) return PutStreamed(row, col, text, number);
   if (cells.size() < size_t(row) + 1) cells.resize(size_t(row) + 1);
   std::vector<std::string>& line = cells[row];
   if (line.size() < size_t(col) + 1) {
@@ -117,41 +181,54 @@ std::string& cCsv::Cell(uint32_t row, uint32_t col) {
     if (line.capacity() < size_t(col) + 1) line.reserve(widest);
     line.resize(size_t(col) + 1);
   }
-  return line[col];
+  line[col] = text;
 }
 
 void cCsv::SetText(uint32_t row, uint32_t col, const std::string& text) {
-  Cell(row, col) = StartsFormula(text) ? "'" + text : text;
+  if (StartsFormula(text))
+    Put(row, col, "'" + text);
+  else
+    Put(row, col, text);
 }
 
 void cCsv::SetNumber(uint32_t row, uint32_t col, double value, uint32_t) { SetNumber(row, col, value); }
 
 void cCsv::SetNumber(uint32_t row, uint32_t col, double value) {
-  Cell(row, col) = value == double(NO_VALUE) ? std::string("-") : NumberText(value);
+  if (value == double(NO_VALUE)) return Put(row, col, "-");
+  char text[kNumberRoom];
+  const std::string_view digits(text, size_t(PutNumberChars(text, value) - text));
+  // "nan" and "inf" are no digits.
+  Put(row, col, digits, std::isfinite(value));
+}
+
+void cCsv::SetFixedPoint(uint32_t row, uint32_t col, int32_t value, uint32_t decimals) {
+  if (value == NO_VALUE || decimals > 22) return cExport::SetFixedPoint(row, col, value, decimals);
+  char text[48];
+  Put(row, col, std::string_view(text, size_t(PutFixedPointChars(text, value, decimals) - text)), true);
 }
 
 void cCsv::SetDateTime(uint32_t row, uint32_t col, uint32_t year, uint32_t month, uint32_t day, uint32_t hour,
                        uint32_t minute, uint32_t second, uint32_t millisecond, uint32_t format) {
-  // Fields and the separators before them.
-  const auto join = [](std::initializer_list<std::pair<uint32_t, int>> fields, char separator) {
-    std::string text;
-    for (const auto& [value, width] : fields) {
-      if (!text.empty()) text += separator;
-      text += FixedDigits(value, width);
-    }
-    return text;
-  };
-  std::string text;
+  char text[16];
+  char* end = text;
   if (format == dt_Date) {
-    text = join({{year, 2}, {month + 1, 2}, {day, 2}}, '-');
+    end = PutFixedDigits(end, year, 2);
+    *end++ = '-';
+    end = PutFixedDigits(end, month + 1, 2);
+    *end++ = '-';
+    end = PutFixedDigits(end, day, 2);
   } else {
-    text = join({{hour, 2}, {minute, 2}, {second, 2}}, ':');
+    end = PutFixedDigits(end, hour, 2);
+    *end++ = ':';
+    end = PutFixedDigits(end, minute, 2);
+    *end++ = ':';
+    end = PutFixedDigits(end, second, 2);
     if (format == dt_TimeWithMilliseconds) {
-      text += '.';
-      text += FixedDigits(millisecond, 3);
+      *end++ = '.';
+      end = PutFixedDigits(end, millisecond, 3);
     }
   }
-  Cell(row, col) = text;
+  Put(row, col, std::string_view(text, size_t(end - text)));
 }
 
 void cCsv::SetColumnWidth(uint32_t, uint32_t) {}
@@ -161,10 +238,8 @@ void cCsv::AppendRow(std::string& text, std::span<const std::string> line, bool 
     if (i) text += separator;
     if (forClipboard)
       AppendBlanked(text, line[i]);
-    else if (NeedsQuotes(line[i], separator))
-      text += Quoted(line[i]);
     else
-      text += line[i];
+      AppendFileCell(text, line[i]);
   }
   text += '\n';
 }
@@ -187,7 +262,7 @@ bool cCsv::Save() {
   if (order == ro_RowsInOrder) {
     const std::unique_ptr<cReplacingFile> file = std::move(stream);
     if (!file || streamFailed || missed) return false;
-    if (rowSize > 0) AppendRow(streamed, std::span(rowCells.data(), rowSize), false);
+    if (rowSize > 0) streamed += '\n';
     rowSize = 0;
     cFileIdentity identity;
     return file->Write(streamed) && file->Commit(identity);

@@ -1,9 +1,11 @@
 // The text table writer: every cell is kept as text until the table goes to a file or to the clipboard, or,
 // with the rows in order, each row until a later one begins.
 #pragma once
+#include <array>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/tablewriter.h"
@@ -27,6 +29,8 @@ class cCsv : public cExport {
   void SetNumber(uint32_t row, uint32_t col, double value, uint32_t decimals) override;
   // The shortest text that reads back as the same double, never with an exponent; NO_VALUE gives "-".
   void SetNumber(uint32_t row, uint32_t col, double value) override;
+  // The digits of value / 10^decimals without trailing zeros: the text SetNumber writes for that double.
+  void SetFixedPoint(uint32_t row, uint32_t col, int32_t value, uint32_t decimals) override;
   void SetDateTime(uint32_t row, uint32_t col, uint32_t year, uint32_t month, uint32_t day, uint32_t hour,
                    uint32_t minute, uint32_t second, uint32_t millisecond, uint32_t format) override;
   void SetColumnWidth(uint32_t col, uint32_t width) override;
@@ -46,26 +50,36 @@ class cCsv : public cExport {
  private:
   // One row's line with its LF, as the file (quoted cells) or the clipboard (blanked cells) takes it.
   void AppendRow(std::string& text, std::span<const std::string> line, bool forClipboard) const;
-  std::string& Cell(uint32_t row, uint32_t col);
+  // The cell as the file holds it: quoted when it holds the separator, a quote or a line break.
+  void AppendFileCell(std::string& text, std::string_view cell) const;
+  // number: the text holds only the characters of a number.
+  void Put(uint32_t row, uint32_t col, std::string_view text, bool number = false);
+  void PutStreamed(uint32_t row, uint32_t col, std::string_view text, bool number);
   // A streaming writer's rows before row go out.
   void StreamRowsBefore(uint32_t row);
 
   std::string fileName;
   std::string separator;
   eRowOrder order;
+  std::array<bool, 256> quoteFor{};             // the bytes that make a cell quoted
+  bool numbersPlain = false;                    // whether no number's text needs quotes
   std::vector<std::vector<std::string>> cells;  // not streaming
   size_t widest = 0;  // cells of the longest row so far
   std::unique_ptr<cReplacingFile> stream;  // only while streaming
-  std::string streamed;                   // rows not yet written to the stream
-  uint32_t firstRow = 0;                  // streaming: the row kept, the first cells of rowCells
-  std::vector<std::string> rowCells;
+  // Streaming: the rows not yet written to the stream, the kept row (firstRow) last, its cells already in
+  // the file's form; cellStarts holds where each of its rowSize cells begins, so that a cell written again
+  // replaces its text there.
+  std::string streamed;
+  uint32_t firstRow = 0;
+  std::vector<size_t> cellStarts;
   size_t rowSize = 0;
   bool missed = false;
   bool streamFailed = false;
-  std::string missedCell;  // where a cell for a row gone is put, to be dropped
 };
 
 // The cell text of a number, as cCsv writes it.
 std::string NumberText(double value);
+// The cell text of a fixed-point number value / 10^decimals, as cCsv writes it.
+std::string FixedPointText(int32_t value, uint32_t decimals);
 
 }  // namespace Export

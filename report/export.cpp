@@ -39,6 +39,36 @@ cLocalFields LocalFields(int64_t ms) {
           uint32_t(local.tm_min),         uint32_t(local.tm_sec), uint32_t(ms - seconds * 1000)};
 }
 
+// FormatTimestamp(ms, true) as bytes, "yyyy-mm-dd hh:mm:ss.mmm", for the times of most rows: false for a time
+// whose fields take more digits or that the zone functions cannot break down, which FormatTimestamp writes.
+bool PutTimestampChars(std::string& text, int64_t ms) {
+  const int64_t seconds = ms >= 0 ? ms / 1000 : -((-(ms + 1)) / 1000) - 1;
+  const time_t t = time_t(seconds);
+  std::tm local{};
+  if (!localtime_r(&t, &local)) return false;
+  const int year = local.tm_year + 1900;
+  if (year < 0 || year > 9999) return false;
+  char chars[23];
+  const auto put = [&chars](size_t at, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) chars[at + size_t(i)] = char('0' + value % 10);
+  };
+  put(0, year, 4);
+  chars[4] = '-';
+  put(5, local.tm_mon + 1, 2);
+  chars[7] = '-';
+  put(8, local.tm_mday, 2);
+  chars[10] = ' ';
+  put(11, local.tm_hour, 2);
+  chars[13] = ':';
+  put(14, local.tm_min, 2);
+  chars[16] = ':';
+  put(17, local.tm_sec, 2);
+  chars[19] = '.';
+  put(20, int(ms - seconds * 1000), 3);
+  text.assign(chars, sizeof chars);
+  return true;
+}
+
 // The cell text as the number it shows; the exact reading, so that "0.345" becomes the double nearest 0.345.
 // A blank after the minus ("- 2.5") is read past.
 double CellNumber(const std::string& cell) {
@@ -177,7 +207,11 @@ class cRowWriter {
       }
       return col + 2;
     }
-    if (t != 0) Text(col, FormatTimestamp(t, true));
+    if (t == 0) return col + 1;
+    if (PutTimestampChars(stamp, t))
+      writer.SetText(row, col, stamp);
+    else
+      Text(col, FormatTimestamp(t, true));
     return col + 1;
   }
 
@@ -190,8 +224,8 @@ class cRowWriter {
 
   void MeasureRow(int i) {
     lastMeasureSeen = i;
-    const cExportLine line = rows.BuildLine(i);
-    if (line.cells.size() < 2) {
+    rows.BuildExportCells(i, line);
+    if (line.Size() < 2) {
       rows.ExportError("Report::ExportLines: line has less than 2 cols");
       return;
     }
@@ -205,8 +239,14 @@ class cRowWriter {
     if (options.withAbsTime) writer.SetNumber(row, col++, double(line.time));
     if (options.withRelTime) writer.SetNumber(row, col++, double(RelativeTime(line.time)));
     const bool removeTilde = options.toExcelFile || options.removeTildeMarks;
-    for (size_t c = kFirstExportedColumn; c < line.cells.size(); ++c, ++col) {
-      std::string cell = ToStrictUtf8(line.cells[c]);
+    for (size_t c = kFirstExportedColumn; c < line.Size(); ++c, ++col) {
+      const cExportCell& value = line[c];
+      // A number goes to the writer as the number its text shows; a text of "~" is kept as it is.
+      if (value.IsNumber() && c != kTypeColumn && (removeTilde || !value.approximate)) {
+        if (value.value != NO_VALUE) writer.SetFixedPoint(row, col, value.value, uint32_t(value.decimals));
+        continue;
+      }
+      std::string cell = line.TextOf(value);
       if (removeTilde && cell.find('~') != std::string::npos) std::erase(cell, '~');
       if (c == kTypeColumn || IsMarkLetter(cell) || cell.starts_with('~'))
         writer.SetText(row, col, cell);
@@ -266,22 +306,15 @@ class cRowWriter {
   int lastMeasureSeen = -1;       // the report row of the last measure row, written or not
   std::vector<int32_t> endMarks;  // by report row from markBase: the end mark that the measure row takes
   int markBase = 0;
+  cExportCells line;  // the measure row's cells, their room kept from row to row
+  std::string stamp;  // a time cell's text, its room kept likewise
 };
 
 // The rows again for a second filling: their inconsistencies were reported by the first.
-class cQuietRows : public cExportRows {
+class cQuietRows : public cForwardedRows {
  public:
-  explicit cQuietRows(cExportRows& rows) : rows(rows) {}
-  int GetRowCount() const override { return rows.GetRowCount(); }
-  int GetColumnCount() const override { return rows.GetColumnCount(); }
-  wxString GetColumnTitle(int column) const override { return rows.GetColumnTitle(column); }
-  bool IsMeasureRow(int row) const override { return rows.IsMeasureRow(row); }
-  int32_t FirstRecordType(int row) const override { return rows.FirstRecordType(row); }
-  cExportLine BuildLine(int row) const override { return rows.BuildLine(row); }
+  using cForwardedRows::cForwardedRows;
   void ExportError(const wxString&) override {}
-
- private:
-  cExportRows& rows;
 };
 
 std::unique_ptr<Export::cExport> CreateWriter(const cExportOptions& options, Export::eRowOrder order) {

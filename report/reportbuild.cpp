@@ -4,6 +4,7 @@
 
 #include "core/tools/codepage.h"
 #include "core/tools/fixedpoint.h"
+#include "core/tools/utf8text.h"
 #include "core/valuetypes.h"
 #include "data/data.h"
 #include "data/recordtypes.h"
@@ -96,7 +97,8 @@ const cRecord* cReportCore::NextMeasureOfRow(int& position, int measureNumber) c
   return nullptr;
 }
 
-void cReportCore::FillValueCells(cReportLine& line, int row) const {
+template <class Fill>
+void cReportCore::ForEachValueCell(int row, size_t cellCount, Fill&& fill) const {
   const cReportRow& item = Row(row);
   if (!item.measureRow) return;
   int position = FirstPositionOfRow(row);
@@ -109,17 +111,53 @@ void cReportCore::FillValueCells(cReportLine& line, int row) const {
     const int first = FirstColumnOfChannel(channel);
     if (first == 0) continue;
     for (int c = first; c < columnCount && columnChannel[size_t(c)] == channel; ++c) {
-      if (size_t(c) >= line.cells.size()) break;
-      wxString& cell = line.cells[size_t(c)];
-      const int type = columnType[size_t(c)];
-      if (type == kMarkType) {
-        const char mark = measure->GetMark();
-        if (cell == L"-" || mark != ' ') cell = wxString(CodePageChar(uint8_t(mark)));
-      } else if (measure->HasValueType(type)) {
-        cell = measure->FormatValue(type, false);
-      }
+      if (size_t(c) >= cellCount) break;
+      fill(size_t(c), *measure, columnType[size_t(c)]);
     }
   }
+}
+
+void cReportCore::FillValueCells(cReportLine& line, int row) const {
+  ForEachValueCell(row, line.cells.size(), [&](size_t c, const cMeasure& measure, int type) {
+    wxString& cell = line.cells[c];
+    if (type == kMarkType) {
+      const char mark = measure.GetMark();
+      if (cell == L"-" || mark != ' ') cell = wxString(CodePageChar(uint8_t(mark)));
+    } else if (measure.HasValueType(type)) {
+      cell = measure.FormatValue(type, false);
+    }
+  });
+}
+
+void cReportCore::BuildExportCells(int row, cExportCells& cells) const {
+  const cReportRow& item = Row(row);
+  if (!item.measureRow) return cExportRows::BuildExportCells(row, cells);
+  const cRecord& entry = *FirstRecordOfRow(row);
+  const auto* first = dynamic_cast<const cMeasure*>(&entry);
+  cells.Clear(entry.GetTime());
+  for (int c = 0; c < 3; ++c) cells.AddText(std::string_view());
+  cells.AddText(static_cast<const wxString&>(item.tag));
+  cells.AddNumber(first ? first->GetMeasureNumber() : 0, 0, false, false);
+  cells.FillNone(std::max<size_t>(size_t(columnCount), kFixedColumns));
+  const cValueTypes& types = GetValueTypes();
+  ForEachValueCell(row, cells.Size(), [&](size_t c, const cMeasure& measure, int type) {
+    if (type == kMarkType) {
+      const char mark = measure.GetMark();
+      if (!cells[c].IsNone() && mark == ' ') return;
+      if (mark > 0)  // ASCII: its own code page character and UTF-8 byte
+        cells.SetText(c, std::string_view(&mark, 1));
+      else
+        cells.SetText(c, ToStrictUtf8(wxString(CodePageChar(uint8_t(mark)))));
+      return;
+    }
+    if (!measure.HasValueType(type)) return;
+    // The value's text as FormatValue writes it in the stored unit: its number, with "~" when calculated.
+    const int places = types.GetDecimals(type);
+    if (places >= 0 && places <= 9 && !types.IsGroupConverted(types.GetScaleGroup(type)))
+      cells.SetNumber(c, measure.GetValue(type), places, measure.IsValueCalculated(type), true);
+    else
+      cells.SetText(c, ToStrictUtf8(measure.FormatValue(type, false)));
+  });
 }
 
 int cReportCore::TextReach(const cReportLine& line) const {

@@ -102,6 +102,8 @@ class cReportCore : public cUpdateable, public cCommandProcessor, public cExport
   bool IsMeasureRow(int row) const override;
   int32_t FirstRecordType(int row) const override;
   cExportLine BuildLine(int row) const override;
+  // A measure row's values as the numbers they show, its date and time cells left empty.
+  void BuildExportCells(int row, cExportCells& cells) const override;
   void ExportError(const wxString& text) override { SendError(text); }
   bool IsMultiEntryRow(int row) const;
   void RebuildColumns();
@@ -228,6 +230,10 @@ class cReportCore : public cUpdateable, public cCommandProcessor, public cExport
   int FirstPositionOfRow(int row) const;
   const cRecord* FirstRecordOfRow(int row) const;
   cReportLine* NewLine(int row, bool measureRow) const;
+  // fill(column, measure, type) for each value and mark column of a measure row below cellCount that one of
+  // the row's measures reaches, in FillValueCells's order.
+  template <class Fill>
+  void ForEachValueCell(int row, size_t cellCount, Fill&& fill) const;
   void FillColumnsLine(cReportLine& line, int row) const;
   void Renumber(int fromRow);
   void EnsureCacheCapacity();

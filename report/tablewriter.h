@@ -29,6 +29,9 @@ class cExport {
   // decimals: how many places a workbook shows; the text writers always write the shortest exact text.
   virtual void SetNumber(uint32_t row, uint32_t col, double value, uint32_t decimals) = 0;
   virtual void SetNumber(uint32_t row, uint32_t col, double value) = 0;
+  // The fixed-point number value / 10^decimals shown with those places: the double nearest it, as
+  // SetNumber takes it. NO_VALUE is SetNumber's NO_VALUE. A text writer writes its digits without the double.
+  virtual void SetFixedPoint(uint32_t row, uint32_t col, int32_t value, uint32_t decimals);
   // month counts from 0 (January), as the C library's broken-down time does.
   virtual void SetDateTime(uint32_t row, uint32_t col, uint32_t year, uint32_t month, uint32_t day, uint32_t hour,
                            uint32_t minute, uint32_t second, uint32_t millisecond, uint32_t format) = 0;
