@@ -446,6 +446,10 @@ cPulsesPanel::cPulsesPanel(wxWindow* parent, cWinData& data)
   channelList = new cChannelListBox(notebook, this);
   notebook->AddPage(channelList, "Chan.", false);
   sideBarContainer->SetSizerAndFit(containerSizer);
+  sideBar->refitOwner = [this, containerSizer] {
+    containerSizer->SetSizeHints(sideBarContainer);
+    Layout();
+  };
 
   page->Add(buttons, 0, wxEXPAND);
   page->Add(work, 1, wxEXPAND);

@@ -141,6 +141,7 @@ void cSideBarPanel::MakeGroups() {
   BuildGroups(states);
   if (!shownLater) return;
   // Made after construction: the windows around the bar learn of its size as after a change of its groups.
+  if (refitOwner) refitOwner();
   if (relayoutDue) Relayout();
   TellLeastSizeGrew(*this);
 }

@@ -2,6 +2,7 @@
 // boxes under the catalogue's headings and offers only the types that connected devices deliver;
 // cTeachingSideBarPanel is the teaching window's fixed column of ten boxes.
 #pragma once
+#include <functional>
 #include <vector>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
@@ -60,6 +61,9 @@ class cSideBarPanel : public wxScrolledWindow, public cSideBarInterface, public 
   // Makes the groups' boxes from the kept state, laid out as the bar would have been; once.
   void MakeGroups();
   bool GroupsMade() const { return groupsMade; }
+  // What the owner fitted to the bar's size when it made the bar, fitted again when the groups come later
+  // (before the windows around the bar are laid out as after a change of the value list).
+  std::function<void()> refitOwner;
 
   // A heading's id reaches its whole group; any other id only the first group whose member list holds it.
   // The owner is not asked to redraw.

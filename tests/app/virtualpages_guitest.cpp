@@ -213,7 +213,9 @@ TEST_F(VirtualPagesTest, PagesAreListedAndMakeTheirBoxesWhenFirstShown) {
     Settle();
     wxMilliSleep(10);
   }
-  EXPECT_TRUE(pulses.sideBar->GroupsMade());
+  ASSERT_TRUE(pulses.sideBar->GroupsMade());
+  EXPECT_GE(pulses.sideBarContainer->GetMinSize().x, pulses.sideBar->GetMinSize().x)
+      << "the column is fitted to the bar's boxes, as when they are made with the page";
 
   // Closing the file takes the three tabs away and keeps the pages; the next file brings them back.
   ASSERT_TRUE(book.SelectPage(MainPageTitle(ns_Chart)));
