@@ -239,6 +239,11 @@ cChartGraph::cChartGraph(wxWindow* parent, int kind, cWinData& data, cDataPrompt
 
 cChartGraph::~cChartGraph() { Unsubscribe(); }
 
+void cChartGraph::SetUpdateActive(bool on) {
+  if (on && sideBarPanel) sideBarPanel->MakeGroups();
+  cGraphPanel::SetUpdateActive(on);
+}
+
 void cChartGraph::BuildSideColumn() {
   wxWindow* recordParent = nullptr;
   if (kind == ck_Teaching) {
@@ -271,7 +276,9 @@ void cChartGraph::BuildSideColumn() {
       if (heading == kSatHeading) std::erase(list, kEtrFactorType);
       members.push_back(std::move(list));
     }
-    sideBarPanel = new cSideBarPanel(notebook, headings, members, this, kDefaultShownTypes);
+    // A page of the main window makes its value-type boxes when it is first shown; a floating copy is shown
+    // at once.
+    sideBarPanel = new cSideBarPanel(notebook, headings, members, this, kDefaultShownTypes, !floating);
     sideBarPanel->EnableValueType(kRegressionHeading, false);
     sideBar = sideBarPanel;
   }

@@ -83,6 +83,8 @@ class cChartGraph : public cGraphPanel, public cCommandProcessor {
 
   // Rebuilds the series from the shown record and redraws.
   void Update() override;
+  // Shown, the page's value-type boxes are made if they are not yet.
+  void SetUpdateActive(bool on) override;
 
   // --- Records --------------------------------------------------------------------------------------------------
   void UpdateRecordList();

@@ -440,11 +440,16 @@ cPulsesPanel::cPulsesPanel(wxWindow* parent, cWinData& data)
       types.ListGroups(std::vector<int>(std::begin(kExcludedHeadings), std::end(kExcludedHeadings)));
   std::vector<std::vector<int>> members;
   for (int heading : headings) members.push_back(types.ListGroupMembers(heading));
-  sideBar = new cSideBarPanel(notebook, headings, members, this, {kInitialValueType});
+  // The column starts hidden: its boxes are made when it is first shown.
+  sideBar = new cSideBarPanel(notebook, headings, members, this, {kInitialValueType}, true);
   notebook->AddPage(sideBar, "Values", false);
   channelList = new cChannelListBox(notebook, this);
   notebook->AddPage(channelList, "Chan.", false);
   sideBarContainer->SetSizerAndFit(containerSizer);
+  sideBar->refitOwner = [this, containerSizer] {
+    containerSizer->SetSizeHints(sideBarContainer);
+    Layout();
+  };
 
   page->Add(buttons, 0, wxEXPAND);
   page->Add(work, 1, wxEXPAND);

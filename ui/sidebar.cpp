@@ -63,12 +63,17 @@ cValueTypePanel::cValueTypePanel(wxWindow* parent, int heading, const std::vecto
 }
 
 bool cValueTypePanel::RefreshAvailability(const std::vector<int>& valueList) {
+  std::vector<bool> offered(types.size());
+  for (size_t i = 0; i < types.size(); ++i) offered[i] = IsValueTypeOffered(types[i], valueList);
+  return ShowOffered(offered);
+}
+
+bool cValueTypePanel::ShowOffered(const std::vector<bool>& offered) {
   bool changed = false;
   for (size_t i = 0; i < types.size(); ++i) {
-    const bool offered = IsValueTypeOffered(types[i], valueList);
-    if (offered == available[i]) continue;
-    available[i] = offered;
-    grid->Show(boxes[i], offered);
+    if (offered[i] == available[i]) continue;
+    available[i] = offered[i];
+    grid->Show(boxes[i], offered[i]);
     changed = true;
   }
   if (changed) {
@@ -98,22 +103,61 @@ void cValueTypePanel::OnTitleDoubleClick(wxMouseEvent&) {
 
 cSideBarPanel::cSideBarPanel(wxWindow* parent, const std::vector<int>& headings,
                              const std::vector<std::vector<int>>& members, cUpdateable* owner,
-                             const std::vector<int>& initiallyTicked)
+                             const std::vector<int>& initiallyTicked, bool whenShown)
     : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, kSideBarSize, wxHSCROLL | wxVSCROLL),
       cUpdateable(true),
       headings(headings),
       members(members),
       owner(owner) {
   this->members.resize(headings.size());
+  for (size_t g = 0; g < headings.size(); ++g) pending.emplace_back(headings[g], this->members[g], initiallyTicked);
+  const std::vector<int>& valueList = CollectionValueList();
+  for (cValueTypeGroupState& group : pending) group.RefreshAvailability(valueList);
+  Subscribe({ch_ValList}, cc_None, true);
+  if (whenShown) {
+    // What a bar of no groups would ask for; the groups' own sizes come with them.
+    SetSize(wxSize(kSideBarSize.x, kScrollBarRoom));
+    shownLater = true;
+    Bind(wxEVT_PAINT, &cSideBarPanel::OnFirstPaint, this);
+    return;
+  }
+  MakeGroups();
+}
+
+void cSideBarPanel::OnFirstPaint(wxPaintEvent& event) {
+  event.Skip();
+  if (groupsMade || makeQueued) return;
+  // Windows are not made inside a paint: the groups come right after it, and draw themselves.
+  makeQueued = true;
+  CallAfter(&cSideBarPanel::MakeGroups);
+}
+
+void cSideBarPanel::MakeGroups() {
+  if (groupsMade) return;
+  groupsMade = true;
+  const std::vector<cValueTypeGroupState> states = std::move(pending);
+  pending.clear();
+  Unbind(wxEVT_PAINT, &cSideBarPanel::OnFirstPaint, this);
+  BuildGroups(states);
+  if (!shownLater) return;
+  // Made after construction: the windows around the bar learn of its size as after a change of its groups.
+  if (refitOwner) refitOwner();
+  if (relayoutDue) Relayout();
+  TellLeastSizeGrew(*this);
+}
+
+void cSideBarPanel::BuildGroups(const std::vector<cValueTypeGroupState>& states) {
   auto* column = new wxBoxSizer(wxVERTICAL);
   for (size_t g = 0; g < headings.size(); ++g) {
-    auto* group = new cValueTypePanel(this, headings[g], this->members[g], this);
+    auto* group = new cValueTypePanel(this, headings[g], members[g], this);
     groups.push_back(group);
     column->Add(group, 0, wxEXPAND | wxALL, 2);
+    const cValueTypeGroupState& state = states[g];
+    for (size_t i = 0; i < group->Count(); ++i) {
+      if (state.ticked[i]) group->BoxAt(i).SetValue(true);
+      if (!state.enabled[i]) group->SetTypeEnabled(i, false);
+    }
   }
-  for (cValueTypePanel* group : groups)
-    for (size_t i = 0; i < group->Count(); ++i)
-      if (ListHolds(initiallyTicked, group->TypeAt(i))) group->BoxAt(i).SetValue(true);
   SetSizer(column);
   FitInside();
   // As wide as its groups; its height is its notebook's, and the groups scroll. GTK's notebook asks for the
@@ -122,9 +166,11 @@ cSideBarPanel::cSideBarPanel(wxWindow* parent, const std::vector<int>& headings,
   Fit();
   SetSize(wxSize(GetSize().x, std::min(GetSize().y, kScrollBarRoom)));
   SetScrollRate(10, 10);
-  RefreshGroups();
+  for (size_t g = 0; g < groups.size(); ++g) {
+    groups[g]->ShowOffered(states[g].available);
+    groups[g]->Show(groups[g]->AnyAvailable());
+  }
   AdjustScrollbars();
-  Subscribe({ch_ValList}, cc_None, true);
   SetMinSize(BarBestSize());
 }
 
@@ -136,6 +182,8 @@ wxSize cSideBarPanel::BarBestSize() {
 bool cSideBarPanel::RefreshGroups() {
   const std::vector<int>& valueList = CollectionValueList();
   bool changed = false;
+  for (cValueTypeGroupState& group : pending)
+    if (group.RefreshAvailability(valueList)) changed = true;
   for (cValueTypePanel* group : groups) {
     if (group->RefreshAvailability(valueList)) changed = true;
     group->Show(group->AnyAvailable());
@@ -144,20 +192,31 @@ bool cSideBarPanel::RefreshGroups() {
 }
 
 void cSideBarPanel::EnableValueType(int valueType, bool enable) {
-  for (size_t g = 0; g < groups.size(); ++g)
-    if (headings[g] == valueType) {
-      for (size_t i = 0; i < groups[g]->Count(); ++i) groups[g]->SetTypeEnabled(i, enable);
+  // One group: the heading's, else the first whose member list holds the type.
+  const auto setEnabled = [&](size_t g, bool whole) {
+    if (!groupsMade) {
+      cValueTypeGroupState& state = pending[g];
+      for (size_t i = 0; i < state.types.size(); ++i)
+        if (whole || state.types[i] == valueType) state.enabled[i] = enable;
       return;
     }
-  for (size_t g = 0; g < groups.size(); ++g)
+    for (size_t i = 0; i < groups[g]->Count(); ++i)
+      if (whole || groups[g]->TypeAt(i) == valueType) groups[g]->SetTypeEnabled(i, enable);
+  };
+  for (size_t g = 0; g < headings.size(); ++g)
+    if (headings[g] == valueType) {
+      setEnabled(g, true);
+      return;
+    }
+  for (size_t g = 0; g < headings.size(); ++g)
     if (ListHolds(members[g], valueType)) {
-      for (size_t i = 0; i < groups[g]->Count(); ++i)
-        if (groups[g]->TypeAt(i) == valueType) groups[g]->SetTypeEnabled(i, enable);
+      setEnabled(g, false);
       return;
     }
 }
 
 void cSideBarPanel::SetAllOffered(bool tick) {
+  for (cValueTypeGroupState& group : pending) group.TickOffered(tick);
   for (cValueTypePanel* group : groups)
     if (group->IsShown())
       for (size_t i = 0; i < group->Count(); ++i)
@@ -165,6 +224,7 @@ void cSideBarPanel::SetAllOffered(bool tick) {
 }
 
 void cSideBarPanel::TickOffered(int valueType, bool tick) {
+  for (cValueTypeGroupState& group : pending) group.TickOffered(valueType, tick);
   for (cValueTypePanel* group : groups)
     if (group->IsShown())
       for (size_t i = 0; i < group->Count(); ++i)
@@ -183,6 +243,10 @@ void cSideBarPanel::CheckValueType(int valueType, bool check) {
 
 std::vector<int> cSideBarPanel::GetShownValueTypes() const {
   std::vector<int> list;
+  for (const cValueTypeGroupState& group : pending) {
+    const std::vector<int> types = group.ShownTypes();
+    list.insert(list.end(), types.begin(), types.end());
+  }
   for (const cValueTypePanel* group : groups)
     if (group->IsShown())
       for (size_t i = 0; i < group->Count(); ++i)
@@ -224,7 +288,11 @@ void cSideBarPanel::Relayout() {
 void cSideBarPanel::OnPlainCommand(cCommand* command) {
   const bool force = command->text == "ValueListRebuiltForce";
   if (!force && command->text != "ValueListRebuilt") return;
-  if (RefreshGroups() || force) Relayout();
+  if (!groupsMade) {
+    if (RefreshGroups() || force) relayoutDue = true;
+  } else if (RefreshGroups() || force) {
+    Relayout();
+  }
   command->handled = true;
 }
 

@@ -2,6 +2,7 @@
 // boxes under the catalogue's headings and offers only the types that connected devices deliver;
 // cTeachingSideBarPanel is the teaching window's fixed column of ten boxes.
 #pragma once
+#include <functional>
 #include <vector>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
@@ -23,6 +24,8 @@ class cValueTypePanel : public wxPanel {
   // Shows the boxes of the types that the value list offers and hides the others; answers whether any
   // box came or went.
   bool RefreshAvailability(const std::vector<int>& valueList);
+  // The same with the offer given per type, in group order.
+  bool ShowOffered(const std::vector<bool>& offered);
   bool AnyAvailable() const;
 
   size_t Count() const { return types.size(); }
@@ -50,9 +53,17 @@ class cValueTypePanel : public wxPanel {
 class cSideBarPanel : public wxScrolledWindow, public cSideBarInterface, public cUpdateable, public cCommandProcessor {
  public:
   // One group per heading with the members the owner allows in it; the listed types start ticked. owner
-  // redraws whenever the choice changes.
+  // redraws whenever the choice changes. whenShown leaves the groups' boxes unmade until the bar is first
+  // painted or MakeGroups is called; until then the bar keeps their state and answers as they would.
   cSideBarPanel(wxWindow* parent, const std::vector<int>& headings, const std::vector<std::vector<int>>& members,
-                cUpdateable* owner, const std::vector<int>& initiallyTicked);
+                cUpdateable* owner, const std::vector<int>& initiallyTicked, bool whenShown = false);
+
+  // Makes the groups' boxes from the kept state, laid out as the bar would have been; once.
+  void MakeGroups();
+  bool GroupsMade() const { return groupsMade; }
+  // What the owner fitted to the bar's size when it made the bar, fitted again when the groups come later
+  // (before the windows around the bar are laid out as after a change of the value list).
+  std::function<void()> refitOwner;
 
   // A heading's id reaches its whole group; any other id only the first group whose member list holds it.
   // The owner is not asked to redraw.
@@ -69,6 +80,7 @@ class cSideBarPanel : public wxScrolledWindow, public cSideBarInterface, public 
   void Update() override;
   void OnPlainCommand(cCommand* command) override;
 
+  // No groups until they are made.
   size_t GroupCount() const { return groups.size(); }
   cValueTypePanel& GroupAt(size_t i) const { return *groups[i]; }
   const std::vector<int>& ShownList() const { return shown; }
@@ -84,11 +96,22 @@ class cSideBarPanel : public wxScrolledWindow, public cSideBarInterface, public 
   // each time, so that the bar does not grow by a scroll bar at every relayout.
   wxSize BarBestSize();
 
+  // The groups' boxes from their states, laid out as at construction.
+  void BuildGroups(const std::vector<cValueTypeGroupState>& states);
+  void OnFirstPaint(wxPaintEvent& event);
+
   std::vector<int> headings;
   std::vector<std::vector<int>> members;  // one list per heading
   std::vector<cValueTypePanel*> groups;   // children, one per heading
   std::vector<int> shown;                 // as of the last Update
   cUpdateable* owner;                     // not owned
+  // Until the groups are made: one state per heading (none once made), and whether a value-list change
+  // called for the relayout of the windows around the bar meanwhile.
+  std::vector<cValueTypeGroupState> pending;
+  bool groupsMade = false;
+  bool shownLater = false;
+  bool relayoutDue = false;
+  bool makeQueued = false;
 };
 
 class cTeachingSideBarPanel : public wxPanel, public cSideBarInterface, public cCommandProcessor {

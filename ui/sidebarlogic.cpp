@@ -59,3 +59,47 @@ bool IsValueTypeOffered(int valueType, const std::vector<int>& valueList) {
 bool ListHolds(const std::vector<int>& list, int valueType) {
   return std::find(list.begin(), list.end(), valueType) != list.end();
 }
+
+cValueTypeGroupState::cValueTypeGroupState(int heading, const std::vector<int>& members,
+                                           const std::vector<int>& initiallyTicked)
+    : types(GroupValueTypes(heading, members)),
+      ticked(types.size()),
+      available(types.size(), true),
+      enabled(types.size(), true) {
+  for (size_t i = 0; i < types.size(); ++i) ticked[i] = ListHolds(initiallyTicked, types[i]);
+}
+
+bool cValueTypeGroupState::RefreshAvailability(const std::vector<int>& valueList) {
+  bool changed = false;
+  for (size_t i = 0; i < types.size(); ++i) {
+    const bool offered = IsValueTypeOffered(types[i], valueList);
+    if (offered == available[i]) continue;
+    available[i] = offered;
+    changed = true;
+  }
+  return changed;
+}
+
+bool cValueTypeGroupState::AnyAvailable() const {
+  return std::find(available.begin(), available.end(), true) != available.end();
+}
+
+void cValueTypeGroupState::TickOffered(bool tick) {
+  if (!AnyAvailable()) return;
+  for (size_t i = 0; i < types.size(); ++i)
+    if (available[i]) ticked[i] = tick;
+}
+
+void cValueTypeGroupState::TickOffered(int valueType, bool tick) {
+  if (!AnyAvailable()) return;
+  for (size_t i = 0; i < types.size(); ++i)
+    if (available[i] && types[i] == valueType) ticked[i] = tick;
+}
+
+std::vector<int> cValueTypeGroupState::ShownTypes() const {
+  std::vector<int> list;
+  if (!AnyAvailable()) return list;
+  for (size_t i = 0; i < types.size(); ++i)
+    if (available[i] && enabled[i] && ticked[i]) list.push_back(types[i]);
+  return list;
+}

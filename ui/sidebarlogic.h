@@ -34,3 +34,21 @@ bool ListHolds(const std::vector<int>& list, int valueType);
 // A type is offered while some connected device delivers it (the collection's value list) and the
 // catalogue does not hide it.
 bool IsValueTypeOffered(int valueType, const std::vector<int>& valueList);
+
+// One group of a side bar whose boxes are not made yet: the ticks, the offer and the owner's enabling that the
+// boxes would show, so that the bar answers and takes its owner's calls the same before and after it is made.
+struct cValueTypeGroupState {
+  cValueTypeGroupState(int heading, const std::vector<int>& members, const std::vector<int>& initiallyTicked);
+
+  // Notes which types the value list offers; answers whether any type came or went.
+  bool RefreshAvailability(const std::vector<int>& valueList);
+  bool AnyAvailable() const;
+  // A shown group's offered types take the tick; types that are not offered keep theirs.
+  void TickOffered(bool tick);
+  void TickOffered(int valueType, bool tick);
+  // Ticked, enabled and offered types in group order; none while no type is offered (the group is hidden).
+  std::vector<int> ShownTypes() const;
+
+  std::vector<int> types;  // catalogue order
+  std::vector<bool> ticked, available, enabled;
+};

@@ -1,9 +1,11 @@
 // The value-type side bars on the display, fed by the real device collection with test devices whose value
 // lists come and go: groups and boxes that appear and vanish, what the bar reports as shown, enabling by
 // heading and by type, the grid cells, the relayout of the windows around it, the title double-click,
-// copying another bar's choice, and the teaching window's ten boxes.
+// copying another bar's choice, a bar whose boxes are made when it is first shown, and the teaching window's
+// ten boxes.
 #include "ui/sidebar.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,10 +51,12 @@ class SideBarTest : public qvtest::DeviceFixture {
   }
 
   cSideBarPanel* MakeBar(const std::vector<int>& headings, const std::vector<int>& ticked,
-                         std::vector<std::vector<int>> members = {}) {
+                         std::vector<std::vector<int>> members = {}, wxWindow* parent = nullptr,
+                         cUpdateable* barOwner = nullptr, bool whenShown = false) {
     if (members.empty())
       for (int heading : headings) members.push_back(GetValueTypes().ListGroupMembers(heading));
-    return new cSideBarPanel(middle, headings, members, &owner, ticked);
+    return new cSideBarPanel(parent ? parent : middle, headings, members, barOwner ? barOwner : &owner, ticked,
+                             whenShown);
   }
   // A connected device that delivers these types, with the collection's value list rebuilt.
   TestDevice* Deliver(int number, const std::vector<int>& types) {
@@ -343,6 +347,98 @@ TEST_F(SideBarTest, CopySelectionTakesWhatTheOtherBarShows) {
   cSideBarPanel* other = MakeBar({kFoFm}, {vt_Fo});
   copy->CopySelection(*other);
   EXPECT_EQ(copy->GetShownValueTypes(), std::vector<int>{vt_Fo});
+}
+
+// A bar made when shown takes its owner's calls and the value list's changes before its boxes exist, answers
+// as a bar made at once, and then has the same boxes, groups and sizes, and the same windows around it.
+TEST_F(SideBarTest, ABarMadeWhenShownAnswersAndEndsAsOneMadeAtOnce) {
+  auto* laterHolder = new wxPanel(frame);
+  auto* laterMiddle = new wxPanel(laterHolder);
+  cOwnerView laterOwner;
+  const std::vector<int> headings = {kSat, kQuench, kFoFm};
+  const std::vector<int> ticked = {vt_F, vt_PAR, vt_Fo};
+  Deliver(3, {vt_F, vt_FmPrime});
+  cSideBarPanel* atOnce = MakeBar(headings, ticked);
+  cSideBarPanel* later = MakeBar(headings, ticked, {}, laterMiddle, &laterOwner, true);
+  EXPECT_FALSE(later->GroupsMade());
+  EXPECT_EQ(later->GroupCount(), 0u);
+  EXPECT_TRUE(atOnce->GroupsMade());
+
+  struct cStep {
+    const char* what;
+    std::function<void(cSideBarPanel&)> call;  // to each bar; none: the value list changes
+    std::vector<int> delivered;
+  };
+  const cStep steps[] = {
+      {"shown as made", nullptr, {}},
+      {"a device brings types", nullptr, {vt_PAR, vt_qP, vt_NPQ, vt_Fo, vt_Fm}},
+      {"a type ticked", [](cSideBarPanel& bar) { bar.CheckValueType(vt_NPQ, true); }, {}},
+      {"a heading disabled", [](cSideBarPanel& bar) { bar.EnableValueType(kFoFm, false); }, {}},
+      {"a type disabled", [](cSideBarPanel& bar) { bar.EnableValueType(vt_PAR, false); }, {}},
+      {"all ticked", [](cSideBarPanel& bar) { bar.UncheckAllValueTypes(false); }, {}},
+      {"one unticked", [](cSideBarPanel& bar) { bar.CheckValueType(vt_FmPrime, false); }, {}},
+      {"the heading enabled again", [](cSideBarPanel& bar) { bar.EnableValueType(kFoFm, true); }, {}},
+      {"a type comes after the ticks", nullptr, {vt_Temp}},
+  };
+  int number = 10;
+  for (const cStep& s : steps) {
+    SCOPED_TRACE(s.what);
+    const int redraws = owner.redraws, laterRedraws = laterOwner.redraws;
+    if (s.call) {
+      s.call(*atOnce);
+      s.call(*later);
+    } else if (!s.delivered.empty()) {
+      Deliver(number++, s.delivered);
+    }
+    EXPECT_FALSE(later->GroupsMade());
+    EXPECT_EQ(later->GetShownValueTypes(), atOnce->GetShownValueTypes());
+    EXPECT_EQ(later->ShownList(), atOnce->ShownList());
+    EXPECT_EQ(laterOwner.redraws - laterRedraws, owner.redraws - redraws) << "the same redraws asked for";
+  }
+
+  later->MakeGroups();
+  ASSERT_TRUE(later->GroupsMade());
+  ASSERT_EQ(later->GroupCount(), atOnce->GroupCount());
+  for (size_t g = 0; g < atOnce->GroupCount(); ++g) {
+    const cValueTypePanel &a = atOnce->GroupAt(g), &b = later->GroupAt(g);
+    EXPECT_EQ(b.IsShown(), a.IsShown()) << "group " << g;
+    ASSERT_EQ(b.Count(), a.Count());
+    for (size_t i = 0; i < a.Count(); ++i) {
+      SCOPED_TRACE(a.TypeAt(i));
+      EXPECT_EQ(b.BoxAt(i).GetValue(), a.BoxAt(i).GetValue());
+      EXPECT_EQ(b.BoxAt(i).IsEnabled(), a.BoxAt(i).IsEnabled());
+      EXPECT_EQ(b.BoxAt(i).IsShown(), a.BoxAt(i).IsShown());
+    }
+  }
+  EXPECT_EQ(later->GetShownValueTypes(), atOnce->GetShownValueTypes());
+  EXPECT_EQ(later->GetMinSize(), atOnce->GetMinSize());
+  EXPECT_EQ(laterMiddle->GetMinSize(), middle->GetMinSize()) << "relaid out as after the value list's change";
+  EXPECT_EQ(laterHolder->GetMinSize(), holder->GetMinSize());
+  later->MakeGroups();
+  EXPECT_EQ(later->GroupCount(), atOnce->GroupCount()) << "once";
+
+  // Made, the bar's own boxes take the user's clicks as ever.
+  const int laterRedraws = laterOwner.redraws;
+  Click(*Box(*later, 0, vt_FmPrime));
+  EXPECT_EQ(laterOwner.redraws, laterRedraws + 1);
+}
+
+TEST_F(SideBarTest, ABarMadeWhenShownMakesItsBoxesAfterItsFirstPaint) {
+  Deliver(3, {vt_F, vt_FmPrime});
+  frame->SetSizer(new wxBoxSizer(wxVERTICAL));
+  cSideBarPanel* bar = MakeBar({kSat}, {vt_F}, {}, frame, nullptr, true);
+  frame->GetSizer()->Add(bar, 1, wxEXPAND);
+  frame->Layout();
+  EXPECT_FALSE(bar->GroupsMade());
+  for (int i = 0; i < 200 && !bar->GroupsMade(); ++i) {
+    bar->Refresh();
+    bar->Update();
+    wxYield();
+    wxMilliSleep(10);
+  }
+  ASSERT_TRUE(bar->GroupsMade());
+  EXPECT_TRUE(Box(*bar, 0, vt_F)->GetValue());
+  EXPECT_TRUE(Box(*bar, 0, vt_FmPrime)->IsShown());
 }
 
 TEST_F(SideBarTest, TeachingBarHasItsTenBoxesAndTellsNobodyOfOwnersChanges) {
