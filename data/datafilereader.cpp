@@ -10,6 +10,7 @@
 #include "core/valuetypes.h"
 #include "core/varcommand.h"
 #include "data/data.h"
+#include "data/fieldnumber.h"
 #include "data/loaddevices.h"
 #include "data/loadprogress.h"
 #include "data/localtime.h"
@@ -68,7 +69,7 @@ cDataFileReader::cDataFileReader(cData& data, cLoadDevices& devices, const cFiel
 }
 
 int32_t cDataFileReader::FixedPoint(std::string_view bytes, int decimals) const {
-  return ParseFixedPointBytes(bytes, decimals);
+  return FixedPointField(bytes, decimals);
 }
 
 int32_t cDataFileReader::IntOrNone(std::string_view bytes) const {
@@ -106,9 +107,8 @@ eLoadResult cDataFileReader::Read() {
 }
 
 bool cDataFileReader::FindDeviceTypeConflict() {
-  for (line = 0; line < table.LineCount(); ++line) {
-    // A line without the letter has no field "D": most lines are passed without being split.
-    if (table.LineBytes(line).find('D') == std::string_view::npos) continue;
+  // A line without the letter has no field "D": most lines are passed without being split.
+  for (line = table.FindLineWith('D', 0); line < table.LineCount(); line = table.FindLineWith('D', line + 1)) {
     table.SplitLine(line, fields);
     if (View(2) != "D") continue;
     const int32_t number = Number(3, 0);
@@ -132,8 +132,6 @@ bool cDataFileReader::ReadTime(int64_t& result) {
     result = 0;
     return true;
   }
-  std::string_view date[3], clock[3];
-  if (!ThreeParts(dateText, '-', date) || !ThreeParts(timeText, ':', clock)) return false;
   auto readInt = [this](std::string_view text, int64_t& value) {
     const int32_t number = FixedPoint(text, 0);
     value = number;
@@ -141,23 +139,29 @@ bool cDataFileReader::ReadTime(int64_t& result) {
   };
   int64_t year, month, day, hour, minute, second, ms = 0;
   // Lines come in runs of one date: its parts are read once per run.
-  if (dateText == lastDate.text) {
+  if (!lastDate.text.empty() && dateText == lastDate.text) {
     year = lastDate.year;
     month = lastDate.month;
     day = lastDate.day;
   } else {
+    std::string_view date[3];
+    if (!ThreeParts(dateText, '-', date)) return false;
     if (!readInt(date[0], year) || !readInt(date[1], month) || !readInt(date[2], day)) return false;
     lastDate = {std::string(dateText), year, month, day};
   }
-  if (!readInt(clock[0], hour) || !readInt(clock[1], minute)) return false;
-  const size_t point = clock[2].find('.');
-  if (point == std::string_view::npos) {
-    if (!readInt(clock[2], second)) return false;
-  } else {
-    // The digits after the point count milliseconds as they stand: ".5" is 5 ms.
-    const std::string_view fraction = clock[2].substr(point + 1);
-    if (!readInt(clock[2].substr(0, point), second)) return false;
-    if (!fraction.empty() && !readInt(fraction, ms)) return false;
+  if (!PlainClockField(timeText, hour, minute, second, ms)) {
+    std::string_view clock[3];
+    if (!ThreeParts(timeText, ':', clock)) return false;
+    if (!readInt(clock[0], hour) || !readInt(clock[1], minute)) return false;
+    const size_t point = clock[2].find('.');
+    if (point == std::string_view::npos) {
+      if (!readInt(clock[2], second)) return false;
+    } else {
+      // The digits after the point count milliseconds as they stand: ".5" is 5 ms.
+      const std::string_view fraction = clock[2].substr(point + 1);
+      if (!readInt(clock[2].substr(0, point), second)) return false;
+      if (!fraction.empty() && !readInt(fraction, ms)) return false;
+    }
   }
   if (year <= 1899) year += year > 79 ? 1900 : 2000;
   if (!IsValidDate(year, month, day) || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||

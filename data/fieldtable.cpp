@@ -1,5 +1,7 @@
 #include "data/fieldtable.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -27,6 +29,13 @@ size_t NextLineEnd(const char* in, size_t i, size_t n) {
   }
   while (i < n && in[i] != '\r' && in[i] != '\n') ++i;
   return i;
+}
+
+// The high bit of every byte of word that equals c, and no other bit.
+uint64_t BytesEqual(uint64_t word, char c) {
+  constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t x = word ^ (0x0101010101010101ull * uint8_t(c));
+  return ~(((x & kLows) + kLows) | x | kLows);
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -74,10 +83,42 @@ bool IsValidUtf8(std::string_view bytes) {
 
 }  // namespace
 
+bool cLineFields::SplitPlain(std::string_view bytes) {
+  const char* in = bytes.data();
+  const size_t n = bytes.size();
+  spans.clear();
+  uint32_t start = 0;
+  size_t i = 0;
+  // Eight bytes at a time: the separators of a word are taken from its bit mask, first byte first.
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, in + i, 8);
+      if (BytesEqual(word, '"')) return false;
+      for (uint64_t separators = BytesEqual(word, ';'); separators != 0; separators &= separators - 1) {
+        const auto at = uint32_t(i + size_t(std::countr_zero(separators)) / 8);
+        spans.push_back({start, at - start});
+        start = at + 1;
+      }
+    }
+  }
+  for (; i < n; ++i) {
+    if (in[i] == '"') return false;
+    if (in[i] == ';') {
+      spans.push_back({start, uint32_t(i) - start});
+      start = uint32_t(i) + 1;
+    }
+  }
+  // An empty last field is dropped.
+  if (n > start) spans.push_back({start, uint32_t(n) - start});
+  return true;
+}
+
 void cLineFields::Split(std::string_view bytes) {
   line = bytes.data();
-  spans.clear();
   unquoted.clear();
+  if (SplitPlain(bytes)) return;
+  spans.clear();
   const char* in = bytes.data();
   const size_t to = bytes.size();
   size_t i = 0;
@@ -125,16 +166,9 @@ void cLineFields::Split(std::string_view bytes) {
   if (copied ? unquoted.size() > fieldStart : i > fieldStart) endField(i);
 }
 
-std::string_view cLineFields::View(int column, bool trim) const {
-  if (column < 0 || column >= Count()) return {};
-  const cSpan span = spans[size_t(column)];
-  std::string_view field = span.length & kUnquoted
-                               ? std::string_view(unquoted.data() + span.offset, span.length & ~kUnquoted)
-                               : std::string_view(line + span.offset, span.length);
-  if (trim) {
-    while (!field.empty() && IsBlank(field.front())) field.remove_prefix(1);
-    while (!field.empty() && IsBlank(field.back())) field.remove_suffix(1);
-  }
+std::string_view cLineFields::Trimmed(std::string_view field) {
+  while (!field.empty() && IsBlank(field.front())) field.remove_prefix(1);
+  while (!field.empty() && IsBlank(field.back())) field.remove_suffix(1);
   return field;
 }
 
@@ -177,6 +211,22 @@ std::string_view cFieldTable::LineBytes(int row) const {
   if (row < 0 || row >= LineCount()) return {};
   const cSpan span = lines[size_t(row)];
   return std::string_view(text.data() + span.offset, span.length);
+}
+
+int cFieldTable::FindLineWith(char byte, int row) const {
+  while (row >= 0 && row < LineCount()) {
+    const size_t from = lines[size_t(row)].offset;
+    const void* found = std::memchr(text.data() + from, byte, text.size() - from);
+    if (!found) break;
+    const auto at = uint32_t(static_cast<const char*>(found) - text.data());
+    // The last line that starts at or before the byte; a byte between lines (a line end) goes on after it.
+    const auto after = std::upper_bound(lines.begin() + row, lines.end(), at,
+                                        [](uint32_t offset, const cSpan& span) { return offset < span.offset; });
+    row = int(after - lines.begin()) - 1;
+    if (at < lines[size_t(row)].offset + lines[size_t(row)].length) return row;
+    ++row;
+  }
+  return LineCount();
 }
 
 const cLineFields& cFieldTable::FieldsOf(int row) const {

@@ -18,8 +18,17 @@ class cLineFields {
   void Split(std::string_view line);
   int Count() const { return int(spans.size()); }
   // The field's bytes, with trim without blanks, tabs and other ASCII white space at both ends; empty when
-  // out of range.
-  std::string_view View(int column, bool trim) const;
+  // out of range. Inline: a reader asks for every field of every line.
+  std::string_view View(int column, bool trim) const {
+    if (unsigned(column) >= spans.size()) return {};
+    const cSpan span = spans[size_t(column)];
+    const std::string_view field(((span.length & kUnquoted) ? unquoted.data() : line) + span.offset,
+                                 span.length & ~kUnquoted);
+    // Every blank is a control character or the space, so most fields are passed by two comparisons.
+    if (trim && !field.empty() && (uint8_t(field.front()) <= ' ' || uint8_t(field.back()) <= ' '))
+      return Trimmed(field);
+    return field;
+  }
 
  private:
   struct cSpan {
@@ -27,6 +36,9 @@ class cLineFields {
     uint32_t length;
   };
   static constexpr uint32_t kUnquoted = 0x80000000u;  // a length flag: the span is in unquoted
+  static std::string_view Trimmed(std::string_view field);
+  // Split of a line without quotes; false, with nothing split, when the line holds a quote after all.
+  bool SplitPlain(std::string_view bytes);
   const char* line = nullptr;
   std::vector<cSpan> spans;  // into line, or into unquoted
   std::string unquoted;      // the fields that had quotes, without them
@@ -47,6 +59,9 @@ class cFieldTable {
   int LineCount() const { return int(lines.size()); }
   // The line as the file holds it, UTF-8, quotes and separators included; empty when out of range.
   std::string_view LineBytes(int row) const;
+  // The first line from row on whose bytes hold byte; LineCount() when none does. One search over the text,
+  // not one a line, for bytes that few lines hold.
+  int FindLineWith(char byte, int row) const;
   // Splits the line into fields; out of range gives none.
   void SplitLine(int row, cLineFields& fields) const { fields.Split(LineBytes(row)); }
 

@@ -21,7 +21,9 @@ class cRecord : public cDataEntry {
   virtual wxString ToFileLine(bool utc) const = 0;
   // The same line as the file holds it, UTF-8: the records of this folder build it as bytes, so that writing
   // a line costs no text object.
-  virtual std::string ToFileBytes(bool utc) const;
+  std::string ToFileBytes(bool utc) const;
+  // ToFileBytes appended to out: a writer of many lines builds them in its own buffer, without a string a line.
+  virtual void AppendFileBytes(std::string& out, bool utc) const;
   // The compact binary form; empty for every record but the saturation pulses.
   virtual std::string ToBinaryRecord() const { return std::string(); }
   // The date and time fields of the record's line: both empty for a record without time.
