@@ -65,6 +65,7 @@ std::string cData::HeadBytes(bool autosave) const {
 
 // Converted line by line and written a piece at a time: a large data set never stands in memory as bytes.
 bool cData::WriteRecordLines(const cByteSink& write) const {
+  const cLocalDaysScope days;
   std::string piece;
   piece.reserve(kFilePieceBytes + 4096);
   for (const cRecord* record : Entries().Items()) {

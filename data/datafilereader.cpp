@@ -87,6 +87,8 @@ void cDataFileReader::Insert(cRecord* record, bool fileRecord) { data.InsertEntr
 eLoadResult cDataFileReader::Read() {
   GetValueTypes();
   tzset();
+  // A named load writes every record back as a line, all in one zone.
+  const cLocalDaysScope days;
   if (FindDeviceTypeConflict()) return eLoadResult::lr_DeviceTypeConflict;
   data.ClearAll();
   const int n = table.LineCount();
@@ -110,7 +112,7 @@ bool cDataFileReader::FindDeviceTypeConflict() {
   // A line without the letter has no field "D": most lines are passed without being split.
   for (line = table.FindLineWith('D', 0); line < table.LineCount(); line = table.FindLineWith('D', line + 1)) {
     table.SplitLine(line, fields);
-    if (View(2) != "D") continue;
+    if (!FieldIs(View(2), "D")) continue;
     const int32_t number = Number(3, 0);
     if (number == 0 || number == NO_VALUE) continue;
     const wxString typeText = Field(4);
@@ -173,11 +175,11 @@ bool cDataFileReader::ReadTime(int64_t& result) {
 
 void cDataFileReader::ReadLine() {
   const std::string_view tag = View(2);
-  if (tag == "V") {
+  if (FieldIs(tag, "V")) {
     ReadHeader();
     return;
   }
-  if (tag == "D") {
+  if (FieldIs(tag, "D")) {
     ReadDeviceLine();
     return;
   }
@@ -187,8 +189,8 @@ void cDataFileReader::ReadLine() {
   }
   AutomaticChartStart(tag);
   if (tag.starts_with('C')) {
-    Insert(new cSync(time, tag == "C" ? kSyncComment : kSyncUserComment, RawField(3), RawField(4)));
-  } else if (tag.starts_with("REG")) {
+    Insert(new cSync(time, FieldIs(tag, "C") ? kSyncComment : kSyncUserComment, RawField(3), RawField(4)));
+  } else if (FieldStartsWith(tag, "REG")) {
     ReadRegressionLine(tag);
   } else if (tag.starts_with('S')) {
     ReadSyncLine(tag);
@@ -199,9 +201,9 @@ void cDataFileReader::ReadLine() {
 
 void cDataFileReader::AutomaticChartStart(std::string_view tag) {
   if (!chartStartPending || headerSeen) return;
-  if (tag.starts_with("SCHS")) {
+  if (FieldStartsWith(tag, "SCHS")) {
     chartStartPending = false;
-  } else if (tag.starts_with('F') || tag == "*" || tag.ends_with('O')) {
+  } else if (tag.starts_with('F') || FieldIs(tag, "*") || tag.ends_with('O')) {
     Insert(new cSync(time - 10, kSyncChartStart, "Chart start", ""));
     chartStartPending = false;
   }
@@ -209,10 +211,10 @@ void cDataFileReader::AutomaticChartStart(std::string_view tag) {
 
 void cDataFileReader::ReadHeader() {
   const std::string_view format = View(3);
-  if (format.starts_with("QV")) {
+  if (FieldStartsWith(format, "QV")) {
     headerSeen = true;
-    revision = IntOrNone(format.substr(format.starts_with("QVAS") ? 4 : 2));
-  } else if (format.starts_with("VOZ")) {
+    revision = IntOrNone(format.substr(FieldStartsWith(format, "QVAS") ? 4 : 2));
+  } else if (FieldStartsWith(format, "VOZ")) {
     olderRevision = IntOrNone(format.substr(3));
   }
 }
@@ -264,15 +266,15 @@ void cDataFileReader::ReadSyncLine(std::string_view tag) {
     warnings.Error(loadreason::kSyncTag, line, Text(tag));
     return;
   }
-  if (tag == "SLCS") {
+  if (FieldIs(tag, "SLCS")) {
     lightCurveCounters.clear();
     for (int number = 0; number < kModelCount; ++number) {
       if (models[size_t(number)] == kOther || !devices.IsTovDevice(number)) continue;
       lightCurveCounters[number] = 0;
       if (devices.IsFileDownloadModel(number)) recovery = true;
     }
-  } else if (recovery && tag != "SCHS" && tag != "S") {
-    recovery = tag == "SCHE";
+  } else if (recovery && !FieldIs(tag, "SCHS") && !FieldIs(tag, "S")) {
+    recovery = FieldIs(tag, "SCHE");
   }
   if (kind == kSyncSpectrum) {
     ReadSpectrum();
@@ -292,7 +294,7 @@ void cDataFileReader::ReadSpectrum() {
   std::vector<int32_t> samples;
   for (int column = 17; column < FieldCount(); ++column) samples.push_back(IntOrNone(View(column)));
   Insert(new cSpectrum(time, RawField(3), RawField(4), std::move(samples), coefficients, IntOrNone(afterEquals(8)),
-                       IntOrNone(afterEquals(9)), IntOrNone(afterEquals(7)), View(6) == "%" ? 1 : 0,
+                       IntOrNone(afterEquals(9)), IntOrNone(afterEquals(7)), FieldIs(View(6), "%") ? 1 : 0,
                        IntOrNone(afterEquals(10))));
 }
 

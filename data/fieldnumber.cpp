@@ -1,6 +1,6 @@
 #include "data/fieldnumber.h"
 
-#include <cstring>
+#include <algorithm>
 #include <optional>
 
 #include "core/tools/fixedpoint.h"
@@ -73,18 +73,18 @@ char* PutFixedPointField(char* out, int32_t value, int decimals) {
     *out++ = ' ';
   }
   uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
-  // From the last digit back: the point after the decimals, zeros until one stands before it.
-  char digits[kMostFixedPointBytes];
-  char* const end = digits + sizeof digits;
-  char* first = end;
+  int count = 1;
+  for (uint32_t rest = magnitude; rest >= 10; rest /= 10) ++count;
+  // Zeros until one digit stands before the point; written from the last digit back, the point after the
+  // decimals.
+  const int shown = decimals > 0 ? std::max(count, decimals + 1) + 1 : count;
+  char* digit = out + shown;
   int written = 0;
   do {
-    if (written == decimals && decimals > 0) *--first = '.';
-    *--first = char('0' + magnitude % 10);
+    if (written == decimals && decimals > 0) *--digit = '.';
+    *--digit = char('0' + magnitude % 10);
     magnitude /= 10;
     ++written;
   } while (magnitude != 0 || written <= decimals);
-  std::memcpy(out, first, size_t(end - first));
-  out += end - first;
-  return out;
+  return out + shown;
 }

@@ -18,16 +18,18 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' ||
 
 bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
-// The first CR or LF from i on, n when there is none; eight bytes at a time while none is among them.
-size_t NextLineEnd(const char* in, size_t i, size_t n) {
+// The first CR or LF from i on, n when there is none; eight bytes at a time while none is among them. highs
+// gathers the high bits of the bytes passed (and of a few after them).
+size_t NextLineEnd(const char* in, size_t i, size_t n, uint64_t& highs) {
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
   auto hasZeroByte = [](uint64_t word) { return (word - kOnes) & ~word & kHighs; };
   for (; i + 8 <= n; i += 8) {
     uint64_t word;
     std::memcpy(&word, in + i, 8);
+    highs |= word;
     if (hasZeroByte(word ^ (kOnes * '\n')) | hasZeroByte(word ^ (kOnes * '\r'))) break;
   }
-  while (i < n && in[i] != '\r' && in[i] != '\n') ++i;
+  while (i < n && in[i] != '\r' && in[i] != '\n') highs |= uint64_t(uint8_t(in[i++]));
   return i;
 }
 
@@ -177,22 +179,33 @@ cFieldTable cFieldTable::FromFileBytes(std::string_view bytes) { return TakeFile
 cFieldTable cFieldTable::TakeFileBytes(std::string&& bytes) {
   if (std::string_view(bytes).substr(0, 3) == "\xEF\xBB\xBF") bytes.erase(0, 3);
   cFieldTable table;
-  if (IsValidUtf8(bytes))
-    table.text = std::move(bytes);
-  else
-    table.text = BytesToText(bytes).utf8_string();
+  table.text = std::move(bytes);
+  // The lines are found as the bytes stand; only a file with bytes above ASCII is checked for UTF-8, and one
+  // that is none is converted from Windows-1252 and cut into lines again. A file above the limit is checked
+  // whole before it is cut to the limit.
+  const bool fits = table.text.size() <= kMaxBytes;
+  if (fits && table.CutLines()) return table;
+  if (!IsValidUtf8(table.text)) table.text = BytesToText(table.text).utf8_string();
   if (table.text.size() > kMaxBytes) table.text.resize(kMaxBytes);
-  const char* in = table.text.data();
-  const size_t n = table.text.size();
+  table.lines.clear();
+  table.CutLines();
+  return table;
+}
+
+bool cFieldTable::CutLines() {
+  const char* in = text.data();
+  const size_t n = text.size();
+  uint64_t highs = 0;
   // Generous for lines of records: pages of the reserve that are never written cost nothing.
-  table.lines.reserve(n / 24 + 1);
+  lines.reserve(n / 24 + 1);
   for (size_t i = 0; i < n;) {
-    const size_t end = NextLineEnd(in, i, n);
-    table.lines.push_back({uint32_t(i), uint32_t(end - i)});
+    const size_t end = NextLineEnd(in, i, n, highs);
+    lines.push_back({uint32_t(i), uint32_t(end - i)});
     if (end == n) break;
     i = end + (in[end] == '\r' && end + 1 < n && in[end + 1] == '\n' ? 2 : 1);
   }
-  return table;
+  // Line ends are ASCII: the bytes between the lines add no high bit.
+  return (highs & 0x8080808080808080ull) == 0;
 }
 
 cFieldTable::cFieldTable(const wxArrayString& lines) {

@@ -4,7 +4,9 @@
 // lies; a reader splits one line at a time into a cLineFields that it reuses, so a large file is read
 // without a table of all its fields and without a text object per field.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,11 +97,24 @@ class cFieldTable {
     int row = -1;
   };
   const cLineFields& FieldsOf(int row) const;
+  // Fills lines from text; true when the text is ASCII only.
+  bool CutLines();
 
   std::string text;          // every line, UTF-8, one after the other
   std::vector<cSpan> lines;  // into text
   mutable cSplitCache split;
 };
+
+// Whether a field's bytes are text, or begin with it: the literal's length is known where they are used, so
+// the comparison costs no call.
+template <size_t N>
+bool FieldIs(std::string_view field, const char (&text)[N]) {
+  return field.size() == N - 1 && std::memcmp(field.data(), text, N - 1) == 0;
+}
+template <size_t N>
+bool FieldStartsWith(std::string_view field, const char (&text)[N]) {
+  return field.size() >= N - 1 && std::memcmp(field.data(), text, N - 1) == 0;
+}
 
 // The fields of one line by the rule above.
 wxArrayString SplitDataFileLine(const wxString& line);

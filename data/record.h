@@ -2,6 +2,7 @@
 // records as cDataEntry; every record class derives from cRecord.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <wx/string.h>
@@ -56,6 +57,21 @@ struct cDateTimeChars {
   char time[24];
   size_t dateLength = 0;
   size_t timeLength = 0;
+};
+
+// While one lives on a thread, the local date and time fields of that thread's lines come from a cache of the
+// last local day: for loops over many lines (a load, a save) in which the zone does not change.
+class cLocalDayCache;
+class cLocalDaysScope {
+ public:
+  cLocalDaysScope();
+  ~cLocalDaysScope();
+  cLocalDaysScope(const cLocalDaysScope&) = delete;
+  cLocalDaysScope& operator=(const cLocalDaysScope&) = delete;
+
+ private:
+  std::unique_ptr<cLocalDayCache> days;
+  cLocalDayCache* outer;
 };
 
 // The record that travelled as a cDataEntry; none when the entry is no record.

@@ -61,10 +61,23 @@ class cLine {
     PutFixedPoint(value, 0);
     return *this;
   }
+  // DoubleQuotes on the bytes: quotes doubled, each line end (CR LF, CR or LF) one blank. The three are ASCII,
+  // so no other character's bytes hold them.
   cLine& Quoted(const wxString& value) {
     Separate();
     Put('"');
-    Put(ToStrictUtf8(DoubleQuotes(value)));
+    const std::string bytes = ToStrictUtf8(value);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c == '"') {
+        Put("\"\"");
+      } else if (c == '\r' || c == '\n') {
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        Put(' ');
+      } else {
+        Put(c);
+      }
+    }
     Put('"');
     return *this;
   }
@@ -215,15 +228,17 @@ wxString cUniversalOnlineMeasure::ToFileLine(bool utc) const { return LineText(T
 
 namespace {
 
+// The cache of the innermost cLocalDaysScope of the thread.
+thread_local cLocalDayCache* scopedDays = nullptr;
+
+}  // namespace
+
 // The broken-down local time of consecutive lines: the zone's offset is taken as fixed over a local day when it
-// is the same at the day's first and last second (a day with a change keeps asking the zone), and the cache
-// starts over when TZ changes. One per thread, as the zone functions are.
+// is the same at the day's first and last second (a day with a change keeps asking the zone).
 class cLocalDayCache {
  public:
   std::tm Local(std::time_t t) {
-    const char* zone = std::getenv("TZ");
-    const bool sameZone = zone ? hasZone && zoneName == zone : !hasZone;
-    if (sameZone && steady && t >= dayStart && t < dayStart + kDaySeconds) {
+    if (steady && t >= dayStart && t < dayStart + kDaySeconds) {
       std::tm tm = day;
       const auto seconds = int(t - dayStart);
       tm.tm_hour = seconds / 3600;
@@ -231,8 +246,6 @@ class cLocalDayCache {
       tm.tm_sec = seconds % 60;
       return tm;
     }
-    hasZone = zone != nullptr;
-    zoneName = zone ? zone : "";
     std::tm tm{};
     localtime_r(&t, &tm);
     dayStart = t - (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
@@ -247,14 +260,16 @@ class cLocalDayCache {
 
  private:
   static constexpr std::time_t kDaySeconds = 86400;
-  std::string zoneName;
-  bool hasZone = false;
   bool steady = false;
   std::time_t dayStart = 0;
   std::tm day{};
 };
 
-}  // namespace
+cLocalDaysScope::cLocalDaysScope() : days(std::make_unique<cLocalDayCache>()), outer(scopedDays) {
+  scopedDays = days.get();
+}
+
+cLocalDaysScope::~cLocalDaysScope() { scopedDays = outer; }
 
 cDateTimeChars::cDateTimeChars(int64_t ms, bool withMilliseconds, bool utc) {
   if (ms == 0) return;
@@ -269,9 +284,10 @@ cDateTimeChars::cDateTimeChars(int64_t ms, bool withMilliseconds, bool utc) {
   std::tm tm{};
   if (utc) {
     gmtime_r(&t, &tm);
+  } else if (scopedDays) {
+    tm = scopedDays->Local(t);
   } else {
-    thread_local cLocalDayCache days;
-    tm = days.Local(t);
+    localtime_r(&t, &tm);
   }
   char* d = PutPadded(date, tm.tm_year + 1900, 4);
   *d++ = '-';

@@ -9,10 +9,13 @@
 
 #include "core/tools/hexformat.h"
 #include "core/tools/novalue.h"
+#include "core/tools/texttools.h"
+#include "core/tools/utf8text.h"
 #include "data/dynmeasure.h"
 #include "data/onlinemeasure.h"
 #include "data/satmeasure.h"
 #include "data/spectrum.h"
+#include "data/sync.h"
 #include "tests/data/testzone.h"
 
 namespace recordlines_test {
@@ -159,6 +162,20 @@ TEST_F(RecordLines, DateAndTimeFields) {
   }
 }
 
+// Quoted texts: quotes doubled and every line end one blank, as the text function does it, for mixtures of line
+// ends, quotes and characters of several bytes.
+TEST_F(RecordLines, QuotedTextsAsTheTextFunctionQuotesThem) {
+  const char* const texts[] = {"",           "\"",         "\"\"",          "a\r\nb",     "a\rb\nc",  "\r\r\n\n\r",
+                               "\n\r\n\"x\"", "end\r",      "\xc3\xbc\"\r\n\xe2\x82\xac", "\r\n\r\n", "x\"\"\"y"};
+  for (const char* text : texts) {
+    const wxString description = wxString::FromUTF8(text), comment = wxString::FromUTF8(std::string(text) + "!");
+    const cSync sync(kT, 11, description, comment);
+    const std::string expected = "2021-03-04;12:30:05;CO;\"" + ToStrictUtf8(DoubleQuotes(description)) + "\";\"" +
+                                 ToStrictUtf8(DoubleQuotes(comment)) + "\"";
+    EXPECT_EQ(sync.ToFileBytes(true), expected) << "\"" << text << "\"";
+  }
+}
+
 // The local fields as the zone functions give them, whatever the writer keeps of the last day it wrote.
 std::string ZoneFields(int64_t ms) {
   const std::time_t t = std::time_t(ms / 1000);
@@ -189,16 +206,21 @@ TEST_F(RecordLines, LocalFieldsAcrossChangesAndZones) {
   };
   for (const auto& row : rows) {
     datatest::cZone zone(row.zone);
+    const cLocalDaysScope days;
     // Every 7 minutes from two days before to two days after, then every second of the hour around it.
     for (int64_t ms = row.change - 2 * 86400000; ms <= row.change + 2 * 86400000; ms += 7 * 60000)
       ASSERT_EQ(WrittenFields(ms), ZoneFields(ms)) << row.zone << " at " << ms;
     for (int64_t ms = row.change - 1800000; ms <= row.change + 1800000; ms += 1000)
       ASSERT_EQ(WrittenFields(ms), ZoneFields(ms)) << row.zone << " at " << ms;
   }
-  // The same instant in one zone after another, as a test or a user may switch zones between two writes.
+  // Outside a scope the zone may change between two lines: the same instant in one zone after another.
   for (const char* name : {"Europe/Berlin", "America/New_York", "Asia/Kolkata", "Europe/Berlin"}) {
     datatest::cZone zone(name);
     EXPECT_EQ(WrittenFields(kT), ZoneFields(kT)) << name;
+    {
+      const cLocalDaysScope days;
+      EXPECT_EQ(WrittenFields(kT), ZoneFields(kT)) << name << " in a scope";
+    }
   }
 }
 
