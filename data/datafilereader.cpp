@@ -1,5 +1,6 @@
 #include "data/datafilereader.h"
 
+#include <cstring>
 #include <ctime>
 
 #include "core/channels.h"
@@ -54,6 +55,21 @@ bool ThreeParts(std::string_view text, char separator, std::string_view parts[3]
 
 wxString Text(std::string_view bytes) { return FieldText(bytes); }
 
+// a == b eight bytes at a time: a date field is ten.
+bool SameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 void SetRegressionRecordBuilder(cRegressionRecordBuilder builder) { RegressionBuilder() = std::move(builder); }
@@ -68,19 +84,11 @@ cDataFileReader::cDataFileReader(cData& data, cLoadDevices& devices, const cFiel
   models.fill(kOther);
 }
 
-int32_t cDataFileReader::FixedPoint(std::string_view bytes, int decimals) const {
-  return FixedPointField(bytes, decimals);
-}
-
 int32_t cDataFileReader::IntOrNone(std::string_view bytes) const {
   return ParseIntOrNone(NumberText(bytes, scratch), true);
 }
 
 double cDataFileReader::Double(std::string_view bytes) const { return ParseDouble(NumberText(bytes, scratch)); }
-
-int32_t cDataFileReader::ValueOf(int column, int valueTypeId) const {
-  return FixedPoint(View(column), cValueTypes::decimals[valueTypeId]);
-}
 
 void cDataFileReader::Insert(cRecord* record, bool fileRecord) { data.InsertEntry(record, fileRecord); }
 
@@ -139,18 +147,17 @@ bool cDataFileReader::ReadTime(int64_t& result) {
     value = number;
     return number != NO_VALUE;
   };
-  int64_t year, month, day, hour, minute, second, ms = 0;
-  // Lines come in runs of one date: its parts are read once per run.
-  if (!lastDate.text.empty() && dateText == lastDate.text) {
-    year = lastDate.year;
-    month = lastDate.month;
-    day = lastDate.day;
-  } else {
+  // Lines come in runs of one date: it is read and checked once per run.
+  if (lastDate.text.empty() || !SameBytes(dateText, lastDate.text)) {
     std::string_view date[3];
+    int64_t year, month, day;
     if (!ThreeParts(dateText, '-', date)) return false;
     if (!readInt(date[0], year) || !readInt(date[1], month) || !readInt(date[2], day)) return false;
-    lastDate = {std::string(dateText), year, month, day};
+    if (year <= 1899) year += year > 79 ? 1900 : 2000;
+    const bool valid = IsValidDate(year, month, day);
+    lastDate = {std::string(dateText), valid, valid ? DaysFromCivil(year, month, day) : 0};
   }
+  int64_t hour, minute, second, ms = 0;
   if (!PlainClockField(timeText, hour, minute, second, ms)) {
     std::string_view clock[3];
     if (!ThreeParts(timeText, ':', clock)) return false;
@@ -165,11 +172,10 @@ bool cDataFileReader::ReadTime(int64_t& result) {
       if (!fraction.empty() && !readInt(fraction, ms)) return false;
     }
   }
-  if (year <= 1899) year += year > 79 ? 1900 : 2000;
-  if (!IsValidDate(year, month, day) || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
-      second > 59 || ms < 0 || ms > 999)
+  if (!lastDate.valid || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || ms < 0 ||
+      ms > 999)
     return false;
-  result = localTime.ToMs(year, month, day, hour, minute, second, ms);
+  result = localTime.ToMsOnDay(lastDate.days, hour, minute, second, ms);
   return true;
 }
 

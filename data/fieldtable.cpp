@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/tools/codepage.h"
 #include "core/tools/novalue.h"
@@ -18,27 +21,39 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' ||
 
 bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
-// The first CR or LF from i on, n when there is none; eight bytes at a time while none is among them. highs
-// gathers the high bits of the bytes passed (and of a few after them).
+// The first CR or LF from i on, n when there is none; sixteen or eight bytes at a time while none is among them.
+// highs is set non-zero when a byte passed (or one of a few after them) is above ASCII.
 size_t NextLineEnd(const char* in, size_t i, size_t n, uint64_t& highs) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    highs |= uint64_t(_mm_movemask_epi8(block));
+    const auto ends = uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
+    if (ends != 0) return i + size_t(std::countr_zero(ends));
+  }
+#else
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
   auto hasZeroByte = [](uint64_t word) { return (word - kOnes) & ~word & kHighs; };
   for (; i + 8 <= n; i += 8) {
     uint64_t word;
     std::memcpy(&word, in + i, 8);
-    highs |= word;
+    highs |= word & kHighs;
     if (hasZeroByte(word ^ (kOnes * '\n')) | hasZeroByte(word ^ (kOnes * '\r'))) break;
   }
-  while (i < n && in[i] != '\r' && in[i] != '\n') highs |= uint64_t(uint8_t(in[i++]));
+#endif
+  while (i < n && in[i] != '\r' && in[i] != '\n') highs |= uint64_t(uint8_t(in[i++]) & 0x80);
   return i;
 }
 
+#if !defined(__SSE2__)
 // The high bit of every byte of word that equals c, and no other bit.
 uint64_t BytesEqual(uint64_t word, char c) {
   constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
   const uint64_t x = word ^ (0x0101010101010101ull * uint8_t(c));
   return ~(((x & kLows) + kLows) | x | kLows);
 }
+#endif
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view bytes) {
@@ -88,10 +103,27 @@ bool IsValidUtf8(std::string_view bytes) {
 bool cLineFields::SplitPlain(std::string_view bytes) {
   const char* in = bytes.data();
   const size_t n = bytes.size();
-  spans.clear();
+  count = 0;
   uint32_t start = 0;
   size_t i = 0;
-  // Eight bytes at a time: the separators of a word are taken from its bit mask, first byte first.
+  // A block at a time: the separators of a block are taken from its bit mask, first byte first.
+#if defined(__SSE2__)
+  const __m128i quotes = _mm_set1_epi8('"'), separator = _mm_set1_epi8(';');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(block, quotes)) != 0) return false;
+    auto separators = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(block, separator)));
+    if (separators == 0) continue;
+    Reserve(16);
+    cSpan* out = spans.data() + count;
+    for (; separators != 0; separators &= separators - 1) {
+      const auto at = uint32_t(i + size_t(std::countr_zero(separators)));
+      *out++ = {start, at - start};
+      start = at + 1;
+    }
+    count = size_t(out - spans.data());
+  }
+#else
   if constexpr (std::endian::native == std::endian::little) {
     for (; i + 8 <= n; i += 8) {
       uint64_t word;
@@ -99,20 +131,21 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
       if (BytesEqual(word, '"')) return false;
       for (uint64_t separators = BytesEqual(word, ';'); separators != 0; separators &= separators - 1) {
         const auto at = uint32_t(i + size_t(std::countr_zero(separators)) / 8);
-        spans.push_back({start, at - start});
+        Push({start, at - start});
         start = at + 1;
       }
     }
   }
+#endif
   for (; i < n; ++i) {
     if (in[i] == '"') return false;
     if (in[i] == ';') {
-      spans.push_back({start, uint32_t(i) - start});
+      Push({start, uint32_t(i) - start});
       start = uint32_t(i) + 1;
     }
   }
   // An empty last field is dropped.
-  if (n > start) spans.push_back({start, uint32_t(n) - start});
+  if (n > start) Push({start, uint32_t(n) - start});
   return true;
 }
 
@@ -120,7 +153,7 @@ void cLineFields::Split(std::string_view bytes) {
   line = bytes.data();
   unquoted.clear();
   if (SplitPlain(bytes)) return;
-  spans.clear();
+  count = 0;
   const char* in = bytes.data();
   const size_t to = bytes.size();
   size_t i = 0;
@@ -130,9 +163,9 @@ void cLineFields::Split(std::string_view bytes) {
   bool copied = false;
   auto endField = [&](size_t end) {
     if (copied)
-      spans.push_back({uint32_t(fieldStart), uint32_t(unquoted.size() - fieldStart) | kUnquoted});
+      Push({uint32_t(fieldStart), uint32_t(unquoted.size() - fieldStart) | kUnquoted});
     else
-      spans.push_back({uint32_t(fieldStart), uint32_t(end - fieldStart)});
+      Push({uint32_t(fieldStart), uint32_t(end - fieldStart)});
   };
   for (;;) {
     size_t end = i;
@@ -205,7 +238,7 @@ bool cFieldTable::CutLines() {
     i = end + (in[end] == '\r' && end + 1 < n && in[end + 1] == '\n' ? 2 : 1);
   }
   // Line ends are ASCII: the bytes between the lines add no high bit.
-  return (highs & 0x8080808080808080ull) == 0;
+  return highs == 0;
 }
 
 cFieldTable::cFieldTable(const wxArrayString& lines) {

@@ -4,6 +4,7 @@
 // lies; a reader splits one line at a time into a cLineFields that it reuses, so a large file is read
 // without a table of all its fields and without a text object per field.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,11 +19,11 @@ class cLineFields {
  public:
   // The views into line stay valid while its bytes do and until the next Split.
   void Split(std::string_view line);
-  int Count() const { return int(spans.size()); }
+  int Count() const { return int(count); }
   // The field's bytes, with trim without blanks, tabs and other ASCII white space at both ends; empty when
   // out of range. Inline: a reader asks for every field of every line.
   std::string_view View(int column, bool trim) const {
-    if (unsigned(column) >= spans.size()) return {};
+    if (unsigned(column) >= count) return {};
     const cSpan span = spans[size_t(column)];
     const std::string_view field(((span.length & kUnquoted) ? unquoted.data() : line) + span.offset,
                                  span.length & ~kUnquoted);
@@ -42,7 +43,16 @@ class cLineFields {
   // Split of a line without quotes; false, with nothing split, when the line holds a quote after all.
   bool SplitPlain(std::string_view bytes);
   const char* line = nullptr;
-  std::vector<cSpan> spans;  // into line, or into unquoted
+  // Room for at least more spans after the ones there are.
+  void Reserve(size_t more) {
+    if (count + more > spans.size()) spans.resize(std::max(spans.size() * 2, count + more));
+  }
+  void Push(cSpan span) {
+    Reserve(1);
+    spans[count++] = span;
+  }
+  std::vector<cSpan> spans;  // the first count are the fields', into line or into unquoted; the rest is room
+  size_t count = 0;
   std::string unquoted;      // the fields that had quotes, without them
 };
 
