@@ -1,6 +1,6 @@
-// Numbers and clock times from the bytes of data-file fields, and numbers into them. The writer's forms (plain digits with at most one
-// point, "HH:MM:SS" with up to three digits of milliseconds) are read in one short pass; every other form goes
-// to the general readers, so both give the same for any bytes.
+// Numbers and clock times from the bytes of data-file fields, and numbers into them. The writer's forms (plain
+// digits with at most one point, "HH:MM:SS" with up to three digits of milliseconds) are read in one short pass;
+// every other form goes to the general readers, so both give the same for any bytes.
 #pragma once
 #include <cstddef>
 #include <cstdint>

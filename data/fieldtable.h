@@ -40,9 +40,9 @@ class cLineFields {
   };
   static constexpr uint32_t kUnquoted = 0x80000000u;  // a length flag: the span is in unquoted
   static std::string_view Trimmed(std::string_view field);
-  // Split of a line without quotes; false, with nothing split, when the line holds a quote after all.
+  // Split of a line without quotes; false when the line holds a quote after all, for the general split to
+  // start over.
   bool SplitPlain(std::string_view bytes);
-  const char* line = nullptr;
   // Room for at least more spans after the ones there are.
   void Reserve(size_t more) {
     if (count + more > spans.size()) spans.resize(std::max(spans.size() * 2, count + more));
@@ -51,9 +51,10 @@ class cLineFields {
     Reserve(1);
     spans[count++] = span;
   }
+  const char* line = nullptr;
   std::vector<cSpan> spans;  // the first count are the fields', into line or into unquoted; the rest is room
   size_t count = 0;
-  std::string unquoted;      // the fields that had quotes, without them
+  std::string unquoted;  // the fields that had quotes, without them
 };
 
 class cFieldTable {
