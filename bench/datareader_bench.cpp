@@ -95,11 +95,18 @@ void BM_LoadThroughDialog(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadThroughDialog)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A loader of its own for each load, as the program starts one for the command line: in one loader every named
+// load would queue its lines behind the last one's, which nothing takes here.
 void BM_LoadNamedFile(benchmark::State& state) {
-  cLoader loader;
   for (auto _ : state) {
-    if (!loader.data.LoadFile(wxString::FromUTF8(FilePath()))) state.SkipWithError("not loaded");
-    benchmark::DoNotOptimize(loader.data.Entries().GetCount());
+    state.PauseTiming();
+    auto loader = std::make_unique<cLoader>();
+    state.ResumeTiming();
+    if (!loader->data.LoadFile(wxString::FromUTF8(FilePath()))) state.SkipWithError("not loaded");
+    benchmark::DoNotOptimize(loader->data.Entries().GetCount());
+    state.PauseTiming();
+    loader.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_LoadNamedFile)->Unit(benchmark::kMillisecond)->Iterations(3);

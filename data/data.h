@@ -187,6 +187,8 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   // Insertion.
   // A line's UTF-8 bytes without line end.
   void QueueFileLine(const std::string& line);
+  // QueueFileLine of the record's line, built in the pending bytes.
+  void QueueRecordLine(const cRecord& record);
   // Empties the pending lines; their bytes.
   std::string TakePendingBytes();
   // Places the held records and settles the waiting ones.

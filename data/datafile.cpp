@@ -65,12 +65,13 @@ std::string cData::HeadBytes(bool autosave) const {
 
 // Converted line by line and written a piece at a time: a large data set never stands in memory as bytes.
 bool cData::WriteRecordLines(const cByteSink& write) const {
+  const cLocalDaysScope days;
   std::string piece;
   piece.reserve(kFilePieceBytes + 4096);
   for (const cRecord* record : Entries().Items()) {
-    const std::string line = record->ToFileBytes(false);
-    if (line.empty()) continue;
-    piece += line;
+    const size_t before = piece.size();
+    record->AppendFileBytes(piece, false);
+    if (piece.size() == before) continue;
     piece += "\r\n";
     if (piece.size() < kFilePieceBytes) continue;
     if (!write(piece)) return false;

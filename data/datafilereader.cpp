@@ -1,5 +1,6 @@
 #include "data/datafilereader.h"
 
+#include <cstring>
 #include <ctime>
 
 #include "core/channels.h"
@@ -10,6 +11,7 @@
 #include "core/valuetypes.h"
 #include "core/varcommand.h"
 #include "data/data.h"
+#include "data/fieldnumber.h"
 #include "data/loaddevices.h"
 #include "data/loadprogress.h"
 #include "data/localtime.h"
@@ -53,6 +55,21 @@ bool ThreeParts(std::string_view text, char separator, std::string_view parts[3]
 
 wxString Text(std::string_view bytes) { return FieldText(bytes); }
 
+// a == b eight bytes at a time: a date field is ten.
+bool SameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 void SetRegressionRecordBuilder(cRegressionRecordBuilder builder) { RegressionBuilder() = std::move(builder); }
@@ -67,25 +84,19 @@ cDataFileReader::cDataFileReader(cData& data, cLoadDevices& devices, const cFiel
   models.fill(kOther);
 }
 
-int32_t cDataFileReader::FixedPoint(std::string_view bytes, int decimals) const {
-  return ParseFixedPointBytes(bytes, decimals);
-}
-
 int32_t cDataFileReader::IntOrNone(std::string_view bytes) const {
   return ParseIntOrNone(NumberText(bytes, scratch), true);
 }
 
 double cDataFileReader::Double(std::string_view bytes) const { return ParseDouble(NumberText(bytes, scratch)); }
 
-int32_t cDataFileReader::ValueOf(int column, int valueTypeId) const {
-  return FixedPoint(View(column), cValueTypes::decimals[valueTypeId]);
-}
-
 void cDataFileReader::Insert(cRecord* record, bool fileRecord) { data.InsertEntry(record, fileRecord); }
 
 eLoadResult cDataFileReader::Read() {
   GetValueTypes();
   tzset();
+  // A named load writes every record back as a line, all in one zone.
+  const cLocalDaysScope days;
   if (FindDeviceTypeConflict()) return eLoadResult::lr_DeviceTypeConflict;
   data.ClearAll();
   const int n = table.LineCount();
@@ -106,11 +117,10 @@ eLoadResult cDataFileReader::Read() {
 }
 
 bool cDataFileReader::FindDeviceTypeConflict() {
-  for (line = 0; line < table.LineCount(); ++line) {
-    // A line without the letter has no field "D": most lines are passed without being split.
-    if (table.LineBytes(line).find('D') == std::string_view::npos) continue;
+  // A line without the letter has no field "D": most lines are passed without being split.
+  for (line = table.FindLineWith('D', 0); line < table.LineCount(); line = table.FindLineWith('D', line + 1)) {
     table.SplitLine(line, fields);
-    if (View(2) != "D") continue;
+    if (!FieldIs(View(2), "D")) continue;
     const int32_t number = Number(3, 0);
     if (number == 0 || number == NO_VALUE) continue;
     const wxString typeText = Field(4);
@@ -132,48 +142,50 @@ bool cDataFileReader::ReadTime(int64_t& result) {
     result = 0;
     return true;
   }
-  std::string_view date[3], clock[3];
-  if (!ThreeParts(dateText, '-', date) || !ThreeParts(timeText, ':', clock)) return false;
   auto readInt = [this](std::string_view text, int64_t& value) {
     const int32_t number = FixedPoint(text, 0);
     value = number;
     return number != NO_VALUE;
   };
-  int64_t year, month, day, hour, minute, second, ms = 0;
-  // Lines come in runs of one date: its parts are read once per run.
-  if (dateText == lastDate.text) {
-    year = lastDate.year;
-    month = lastDate.month;
-    day = lastDate.day;
-  } else {
+  // Lines come in runs of one date: it is read and checked once per run.
+  if (lastDate.text.empty() || !SameBytes(dateText, lastDate.text)) {
+    std::string_view date[3];
+    int64_t year, month, day;
+    if (!ThreeParts(dateText, '-', date)) return false;
     if (!readInt(date[0], year) || !readInt(date[1], month) || !readInt(date[2], day)) return false;
-    lastDate = {std::string(dateText), year, month, day};
+    if (year <= 1899) year += year > 79 ? 1900 : 2000;
+    const bool valid = IsValidDate(year, month, day);
+    lastDate = {std::string(dateText), valid, valid ? DaysFromCivil(year, month, day) : 0};
   }
-  if (!readInt(clock[0], hour) || !readInt(clock[1], minute)) return false;
-  const size_t point = clock[2].find('.');
-  if (point == std::string_view::npos) {
-    if (!readInt(clock[2], second)) return false;
-  } else {
-    // The digits after the point count milliseconds as they stand: ".5" is 5 ms.
-    const std::string_view fraction = clock[2].substr(point + 1);
-    if (!readInt(clock[2].substr(0, point), second)) return false;
-    if (!fraction.empty() && !readInt(fraction, ms)) return false;
+  int64_t hour, minute, second, ms = 0;
+  if (!PlainClockField(timeText, hour, minute, second, ms)) {
+    std::string_view clock[3];
+    if (!ThreeParts(timeText, ':', clock)) return false;
+    if (!readInt(clock[0], hour) || !readInt(clock[1], minute)) return false;
+    const size_t point = clock[2].find('.');
+    if (point == std::string_view::npos) {
+      if (!readInt(clock[2], second)) return false;
+    } else {
+      // The digits after the point count milliseconds as they stand: ".5" is 5 ms.
+      const std::string_view fraction = clock[2].substr(point + 1);
+      if (!readInt(clock[2].substr(0, point), second)) return false;
+      if (!fraction.empty() && !readInt(fraction, ms)) return false;
+    }
   }
-  if (year <= 1899) year += year > 79 ? 1900 : 2000;
-  if (!IsValidDate(year, month, day) || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
-      second > 59 || ms < 0 || ms > 999)
+  if (!lastDate.valid || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || ms < 0 ||
+      ms > 999)
     return false;
-  result = localTime.ToMs(year, month, day, hour, minute, second, ms);
+  result = localTime.ToMsOnDay(lastDate.days, hour, minute, second, ms);
   return true;
 }
 
 void cDataFileReader::ReadLine() {
   const std::string_view tag = View(2);
-  if (tag == "V") {
+  if (FieldIs(tag, "V")) {
     ReadHeader();
     return;
   }
-  if (tag == "D") {
+  if (FieldIs(tag, "D")) {
     ReadDeviceLine();
     return;
   }
@@ -183,8 +195,8 @@ void cDataFileReader::ReadLine() {
   }
   AutomaticChartStart(tag);
   if (tag.starts_with('C')) {
-    Insert(new cSync(time, tag == "C" ? kSyncComment : kSyncUserComment, RawField(3), RawField(4)));
-  } else if (tag.starts_with("REG")) {
+    Insert(new cSync(time, FieldIs(tag, "C") ? kSyncComment : kSyncUserComment, RawField(3), RawField(4)));
+  } else if (FieldStartsWith(tag, "REG")) {
     ReadRegressionLine(tag);
   } else if (tag.starts_with('S')) {
     ReadSyncLine(tag);
@@ -195,9 +207,9 @@ void cDataFileReader::ReadLine() {
 
 void cDataFileReader::AutomaticChartStart(std::string_view tag) {
   if (!chartStartPending || headerSeen) return;
-  if (tag.starts_with("SCHS")) {
+  if (FieldStartsWith(tag, "SCHS")) {
     chartStartPending = false;
-  } else if (tag.starts_with('F') || tag == "*" || tag.ends_with('O')) {
+  } else if (tag.starts_with('F') || FieldIs(tag, "*") || tag.ends_with('O')) {
     Insert(new cSync(time - 10, kSyncChartStart, "Chart start", ""));
     chartStartPending = false;
   }
@@ -205,10 +217,10 @@ void cDataFileReader::AutomaticChartStart(std::string_view tag) {
 
 void cDataFileReader::ReadHeader() {
   const std::string_view format = View(3);
-  if (format.starts_with("QV")) {
+  if (FieldStartsWith(format, "QV")) {
     headerSeen = true;
-    revision = IntOrNone(format.substr(format.starts_with("QVAS") ? 4 : 2));
-  } else if (format.starts_with("VOZ")) {
+    revision = IntOrNone(format.substr(FieldStartsWith(format, "QVAS") ? 4 : 2));
+  } else if (FieldStartsWith(format, "VOZ")) {
     olderRevision = IntOrNone(format.substr(3));
   }
 }
@@ -260,15 +272,15 @@ void cDataFileReader::ReadSyncLine(std::string_view tag) {
     warnings.Error(loadreason::kSyncTag, line, Text(tag));
     return;
   }
-  if (tag == "SLCS") {
+  if (FieldIs(tag, "SLCS")) {
     lightCurveCounters.clear();
     for (int number = 0; number < kModelCount; ++number) {
       if (models[size_t(number)] == kOther || !devices.IsTovDevice(number)) continue;
       lightCurveCounters[number] = 0;
       if (devices.IsFileDownloadModel(number)) recovery = true;
     }
-  } else if (recovery && tag != "SCHS" && tag != "S") {
-    recovery = tag == "SCHE";
+  } else if (recovery && !FieldIs(tag, "SCHS") && !FieldIs(tag, "S")) {
+    recovery = FieldIs(tag, "SCHE");
   }
   if (kind == kSyncSpectrum) {
     ReadSpectrum();
@@ -288,7 +300,7 @@ void cDataFileReader::ReadSpectrum() {
   std::vector<int32_t> samples;
   for (int column = 17; column < FieldCount(); ++column) samples.push_back(IntOrNone(View(column)));
   Insert(new cSpectrum(time, RawField(3), RawField(4), std::move(samples), coefficients, IntOrNone(afterEquals(8)),
-                       IntOrNone(afterEquals(9)), IntOrNone(afterEquals(7)), View(6) == "%" ? 1 : 0,
+                       IntOrNone(afterEquals(9)), IntOrNone(afterEquals(7)), FieldIs(View(6), "%") ? 1 : 0,
                        IntOrNone(afterEquals(10))));
 }
 

@@ -14,6 +14,8 @@
 #include <wx/string.h>
 
 #include "core/commandprocessor.h"
+#include "core/valuetypes.h"
+#include "data/fieldnumber.h"
 #include "data/fieldtable.h"
 #include "data/loadwarnings.h"
 #include "data/localtime.h"
@@ -75,11 +77,13 @@ class cDataFileReader {
   std::string_view View(int column) const { return fields.View(column, true); }
   int FieldCount() const { return fields.Count(); }
   // ParseFixedPoint, ParseIntOrNone and ParseDouble of bytes.
-  int32_t FixedPoint(std::string_view bytes, int decimals) const;
+  int32_t FixedPoint(std::string_view bytes, int decimals) const { return FixedPointField(bytes, decimals); }
   int32_t IntOrNone(std::string_view bytes) const;
   double Double(std::string_view bytes) const;
   int32_t Number(int column, int decimals) const { return FixedPoint(View(column), decimals); }
-  int32_t ValueOf(int column, int valueTypeId) const;
+  int32_t ValueOf(int column, int valueTypeId) const {
+    return FixedPoint(View(column), cValueTypes::decimals[valueTypeId]);
+  }
   void Insert(cRecord* record, bool fileRecord = true);
 
   bool FindDeviceTypeConflict();
@@ -122,7 +126,8 @@ class cDataFileReader {
 
   struct cDateParts {
     std::string text;
-    int64_t year = 0, month = 0, day = 0;
+    bool valid = false;  // a real calendar day, its two-digit year placed
+    int64_t days = 0;    // DaysFromCivil of it
   };
   cDateParts lastDate;  // the last date that read as numbers
   int line = 0;

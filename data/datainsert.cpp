@@ -37,6 +37,15 @@ void cData::QueueFileLine(const std::string& line) {
   ++pendingLineCount;
 }
 
+void cData::QueueRecordLine(const cRecord& record) {
+  const size_t before = pendingBytes.size();
+  record.AppendFileBytes(pendingBytes, false);
+  if (pendingBytes.size() == before) return;
+  if (pendingLineCount == 0) firstPendingMs = clock();
+  pendingBytes += "\r\n";
+  ++pendingLineCount;
+}
+
 void cData::ReservePendingBytes(size_t bytes) {
   const size_t before = pendingBytes.capacity();
   pendingBytes.reserve(pendingBytes.size() + bytes);
@@ -63,7 +72,7 @@ int cData::InsertEntry(cRecord* record, bool noFileLine) {
   const int code = record->GetTypeCode();
   if (code != kSyncRegression && (mode == kModeLoadingNamed || (!noFileLine && mode != kModeMerging &&
                                                                 (!autosavePath.empty() || !recordPath.empty())))) {
-    QueueFileLine(record->ToFileBytes(false));
+    QueueRecordLine(*record);
     if (pendingLineCount > kFlushLineCount && mode != kModeLoadingNamed) AppendToFiles();
   }
   if ((!autosavePath.empty() || !recordPath.empty()) && lastFlushTime + kFlushAgeSeconds < uint32_t(clock() / 1000))

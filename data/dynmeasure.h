@@ -45,7 +45,7 @@ class cLightMeterMeasure : public cMeasure {
 
   wxString GetTypeTag() const override { return L"LM"; }
   wxString ToFileLine(bool utc) const override;
-  std::string ToFileBytes(bool utc) const override;
+  void AppendFileBytes(std::string& out, bool utc) const override;
   int32_t GetValue(int id) const override;
   const int32_t* GetValueTypeIds() const override { return layout->ids.data(); }
   const std::vector<int32_t>& GetDynamicIds() const { return layout->dynamicIds; }
@@ -57,7 +57,7 @@ class cLightMeterMeasure : public cMeasure {
 class cDynMeasure : public cMeasure {
  public:
   wxString ToFileLine(bool utc) const override;
-  std::string ToFileBytes(bool utc) const override;
+  void AppendFileBytes(std::string& out, bool utc) const override;
   int32_t GetValue(int id) const override;
   const int32_t* GetValueTypeIds() const override { return layout->ids.data(); }
   // Ignored for an id that the record does not carry.

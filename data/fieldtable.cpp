@@ -1,7 +1,12 @@
 #include "data/fieldtable.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/tools/codepage.h"
 #include "core/tools/novalue.h"
@@ -16,18 +21,39 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' ||
 
 bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
-// The first CR or LF from i on, n when there is none; eight bytes at a time while none is among them.
-size_t NextLineEnd(const char* in, size_t i, size_t n) {
+// The first CR or LF from i on, n when there is none; sixteen or eight bytes at a time while none is among them.
+// highs is set non-zero when a byte passed (or one of a few after them) is above ASCII.
+size_t NextLineEnd(const char* in, size_t i, size_t n, uint64_t& highs) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    highs |= uint64_t(_mm_movemask_epi8(block));
+    const auto ends = uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
+    if (ends != 0) return i + size_t(std::countr_zero(ends));
+  }
+#else
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
   auto hasZeroByte = [](uint64_t word) { return (word - kOnes) & ~word & kHighs; };
   for (; i + 8 <= n; i += 8) {
     uint64_t word;
     std::memcpy(&word, in + i, 8);
+    highs |= word & kHighs;
     if (hasZeroByte(word ^ (kOnes * '\n')) | hasZeroByte(word ^ (kOnes * '\r'))) break;
   }
-  while (i < n && in[i] != '\r' && in[i] != '\n') ++i;
+#endif
+  while (i < n && in[i] != '\r' && in[i] != '\n') highs |= uint64_t(uint8_t(in[i++]) & 0x80);
   return i;
 }
+
+#if !defined(__SSE2__)
+// The high bit of every byte of word that equals c, and no other bit.
+uint64_t BytesEqual(uint64_t word, char c) {
+  constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t x = word ^ (0x0101010101010101ull * uint8_t(c));
+  return ~(((x & kLows) + kLows) | x | kLows);
+}
+#endif
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view bytes) {
@@ -74,10 +100,60 @@ bool IsValidUtf8(std::string_view bytes) {
 
 }  // namespace
 
+bool cLineFields::SplitPlain(std::string_view bytes) {
+  const char* in = bytes.data();
+  const size_t n = bytes.size();
+  count = 0;
+  uint32_t start = 0;
+  size_t i = 0;
+  // A block at a time: the separators of a block are taken from its bit mask, first byte first.
+#if defined(__SSE2__)
+  const __m128i quotes = _mm_set1_epi8('"'), separator = _mm_set1_epi8(';');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(block, quotes)) != 0) return false;
+    auto separators = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(block, separator)));
+    if (separators == 0) continue;
+    Reserve(16);
+    cSpan* out = spans.data() + count;
+    for (; separators != 0; separators &= separators - 1) {
+      const auto at = uint32_t(i + size_t(std::countr_zero(separators)));
+      *out++ = {start, at - start};
+      start = at + 1;
+    }
+    count = size_t(out - spans.data());
+  }
+#else
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, in + i, 8);
+      if (BytesEqual(word, '"')) return false;
+      for (uint64_t separators = BytesEqual(word, ';'); separators != 0; separators &= separators - 1) {
+        const auto at = uint32_t(i + size_t(std::countr_zero(separators)) / 8);
+        Push({start, at - start});
+        start = at + 1;
+      }
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    if (in[i] == '"') return false;
+    if (in[i] == ';') {
+      Push({start, uint32_t(i) - start});
+      start = uint32_t(i) + 1;
+    }
+  }
+  // An empty last field is dropped.
+  if (n > start) Push({start, uint32_t(n) - start});
+  return true;
+}
+
 void cLineFields::Split(std::string_view bytes) {
   line = bytes.data();
-  spans.clear();
   unquoted.clear();
+  if (SplitPlain(bytes)) return;
+  count = 0;
   const char* in = bytes.data();
   const size_t to = bytes.size();
   size_t i = 0;
@@ -87,9 +163,9 @@ void cLineFields::Split(std::string_view bytes) {
   bool copied = false;
   auto endField = [&](size_t end) {
     if (copied)
-      spans.push_back({uint32_t(fieldStart), uint32_t(unquoted.size() - fieldStart) | kUnquoted});
+      Push({uint32_t(fieldStart), uint32_t(unquoted.size() - fieldStart) | kUnquoted});
     else
-      spans.push_back({uint32_t(fieldStart), uint32_t(end - fieldStart)});
+      Push({uint32_t(fieldStart), uint32_t(end - fieldStart)});
   };
   for (;;) {
     size_t end = i;
@@ -125,16 +201,9 @@ void cLineFields::Split(std::string_view bytes) {
   if (copied ? unquoted.size() > fieldStart : i > fieldStart) endField(i);
 }
 
-std::string_view cLineFields::View(int column, bool trim) const {
-  if (column < 0 || column >= Count()) return {};
-  const cSpan span = spans[size_t(column)];
-  std::string_view field = span.length & kUnquoted
-                               ? std::string_view(unquoted.data() + span.offset, span.length & ~kUnquoted)
-                               : std::string_view(line + span.offset, span.length);
-  if (trim) {
-    while (!field.empty() && IsBlank(field.front())) field.remove_prefix(1);
-    while (!field.empty() && IsBlank(field.back())) field.remove_suffix(1);
-  }
+std::string_view cLineFields::Trimmed(std::string_view field) {
+  while (!field.empty() && IsBlank(field.front())) field.remove_prefix(1);
+  while (!field.empty() && IsBlank(field.back())) field.remove_suffix(1);
   return field;
 }
 
@@ -143,22 +212,33 @@ cFieldTable cFieldTable::FromFileBytes(std::string_view bytes) { return TakeFile
 cFieldTable cFieldTable::TakeFileBytes(std::string&& bytes) {
   if (std::string_view(bytes).substr(0, 3) == "\xEF\xBB\xBF") bytes.erase(0, 3);
   cFieldTable table;
-  if (IsValidUtf8(bytes))
-    table.text = std::move(bytes);
-  else
-    table.text = BytesToText(bytes).utf8_string();
+  table.text = std::move(bytes);
+  // The lines are found as the bytes stand; only a file with bytes above ASCII is checked for UTF-8, and one
+  // that is none is converted from Windows-1252 and cut into lines again. A file above the limit is checked
+  // whole before it is cut to the limit.
+  const bool fits = table.text.size() <= kMaxBytes;
+  if (fits && table.CutLines()) return table;
+  if (!IsValidUtf8(table.text)) table.text = BytesToText(table.text).utf8_string();
   if (table.text.size() > kMaxBytes) table.text.resize(kMaxBytes);
-  const char* in = table.text.data();
-  const size_t n = table.text.size();
+  table.lines.clear();
+  table.CutLines();
+  return table;
+}
+
+bool cFieldTable::CutLines() {
+  const char* in = text.data();
+  const size_t n = text.size();
+  uint64_t highs = 0;
   // Generous for lines of records: pages of the reserve that are never written cost nothing.
-  table.lines.reserve(n / 24 + 1);
+  lines.reserve(n / 24 + 1);
   for (size_t i = 0; i < n;) {
-    const size_t end = NextLineEnd(in, i, n);
-    table.lines.push_back({uint32_t(i), uint32_t(end - i)});
+    const size_t end = NextLineEnd(in, i, n, highs);
+    lines.push_back({uint32_t(i), uint32_t(end - i)});
     if (end == n) break;
     i = end + (in[end] == '\r' && end + 1 < n && in[end + 1] == '\n' ? 2 : 1);
   }
-  return table;
+  // Line ends are ASCII: the bytes between the lines add no high bit.
+  return highs == 0;
 }
 
 cFieldTable::cFieldTable(const wxArrayString& lines) {
@@ -177,6 +257,22 @@ std::string_view cFieldTable::LineBytes(int row) const {
   if (row < 0 || row >= LineCount()) return {};
   const cSpan span = lines[size_t(row)];
   return std::string_view(text.data() + span.offset, span.length);
+}
+
+int cFieldTable::FindLineWith(char byte, int row) const {
+  while (row >= 0 && row < LineCount()) {
+    const size_t from = lines[size_t(row)].offset;
+    const void* found = std::memchr(text.data() + from, byte, text.size() - from);
+    if (!found) break;
+    const auto at = uint32_t(static_cast<const char*>(found) - text.data());
+    // The last line that starts at or before the byte; a byte between lines (a line end) goes on after it.
+    const auto after = std::upper_bound(lines.begin() + row, lines.end(), at,
+                                        [](uint32_t offset, const cSpan& span) { return offset < span.offset; });
+    row = int(after - lines.begin()) - 1;
+    if (at < lines[size_t(row)].offset + lines[size_t(row)].length) return row;
+    ++row;
+  }
+  return LineCount();
 }
 
 const cLineFields& cFieldTable::FieldsOf(int row) const {

@@ -4,7 +4,10 @@
 // lies; a reader splits one line at a time into a cLineFields that it reuses, so a large file is read
 // without a table of all its fields and without a text object per field.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,10 +19,19 @@ class cLineFields {
  public:
   // The views into line stay valid while its bytes do and until the next Split.
   void Split(std::string_view line);
-  int Count() const { return int(spans.size()); }
+  int Count() const { return int(count); }
   // The field's bytes, with trim without blanks, tabs and other ASCII white space at both ends; empty when
-  // out of range.
-  std::string_view View(int column, bool trim) const;
+  // out of range. Inline: a reader asks for every field of every line.
+  std::string_view View(int column, bool trim) const {
+    if (unsigned(column) >= count) return {};
+    const cSpan span = spans[size_t(column)];
+    const std::string_view field(((span.length & kUnquoted) ? unquoted.data() : line) + span.offset,
+                                 span.length & ~kUnquoted);
+    // Every blank is a control character or the space, so most fields are passed by two comparisons.
+    if (trim && !field.empty() && (uint8_t(field.front()) <= ' ' || uint8_t(field.back()) <= ' '))
+      return Trimmed(field);
+    return field;
+  }
 
  private:
   struct cSpan {
@@ -27,9 +39,22 @@ class cLineFields {
     uint32_t length;
   };
   static constexpr uint32_t kUnquoted = 0x80000000u;  // a length flag: the span is in unquoted
+  static std::string_view Trimmed(std::string_view field);
+  // Split of a line without quotes; false when the line holds a quote after all, for the general split to
+  // start over.
+  bool SplitPlain(std::string_view bytes);
+  // Room for at least more spans after the ones there are.
+  void Reserve(size_t more) {
+    if (count + more > spans.size()) spans.resize(std::max(spans.size() * 2, count + more));
+  }
+  void Push(cSpan span) {
+    Reserve(1);
+    spans[count++] = span;
+  }
   const char* line = nullptr;
-  std::vector<cSpan> spans;  // into line, or into unquoted
-  std::string unquoted;      // the fields that had quotes, without them
+  std::vector<cSpan> spans;  // the first count are the fields', into line or into unquoted; the rest is room
+  size_t count = 0;
+  std::string unquoted;  // the fields that had quotes, without them
 };
 
 class cFieldTable {
@@ -47,6 +72,9 @@ class cFieldTable {
   int LineCount() const { return int(lines.size()); }
   // The line as the file holds it, UTF-8, quotes and separators included; empty when out of range.
   std::string_view LineBytes(int row) const;
+  // The first line from row on whose bytes hold byte; LineCount() when none does. One search over the text,
+  // not one a line, for bytes that few lines hold.
+  int FindLineWith(char byte, int row) const;
   // Splits the line into fields; out of range gives none.
   void SplitLine(int row, cLineFields& fields) const { fields.Split(LineBytes(row)); }
 
@@ -80,11 +108,24 @@ class cFieldTable {
     int row = -1;
   };
   const cLineFields& FieldsOf(int row) const;
+  // Fills lines from text; true when the text is ASCII only.
+  bool CutLines();
 
   std::string text;          // every line, UTF-8, one after the other
   std::vector<cSpan> lines;  // into text
   mutable cSplitCache split;
 };
+
+// Whether a field's bytes are text, or begin with it: the literal's length is known where they are used, so
+// the comparison costs no call.
+template <size_t N>
+bool FieldIs(std::string_view field, const char (&text)[N]) {
+  return field.size() == N - 1 && std::memcmp(field.data(), text, N - 1) == 0;
+}
+template <size_t N>
+bool FieldStartsWith(std::string_view field, const char (&text)[N]) {
+  return field.size() >= N - 1 && std::memcmp(field.data(), text, N - 1) == 0;
+}
 
 // The fields of one line by the rule above.
 wxArrayString SplitDataFileLine(const wxString& line);

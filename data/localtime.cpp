@@ -67,7 +67,11 @@ int64_t LocalDateTimeToMs(int64_t year, int64_t month, int64_t day, int64_t hour
 
 int64_t cLocalTimeCache::ToMs(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
                               int64_t milliseconds) {
-  const int64_t local = LocalSeconds(year, month, day, hour, minute, second);
+  return ToMsOnDay(DaysFromCivil(year, month, day), hour, minute, second, milliseconds);
+}
+
+int64_t cLocalTimeCache::ToMsOnDay(int64_t days, int64_t hour, int64_t minute, int64_t second, int64_t milliseconds) {
+  const int64_t local = days * 86400 + hour * 3600 + minute * 60 + second;
   const int64_t localDay = local >= 0 ? local / 86400 : -((86399 - local) / 86400);
   if (localDay != cachedDay) {
     cachedDay = localDay;

@@ -21,6 +21,8 @@ class cLocalTimeCache {
  public:
   int64_t ToMs(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
                int64_t milliseconds);
+  // ToMs of the day that DaysFromCivil gives, for callers that keep it over many times of one date.
+  int64_t ToMsOnDay(int64_t days, int64_t hour, int64_t minute, int64_t second, int64_t milliseconds);
 
  private:
   int64_t cachedDay = INT64_MIN;

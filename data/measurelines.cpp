@@ -95,19 +95,20 @@ void cDataFileReader::ReadMeasureLine(std::string_view tag) {
     return;
   }
   const int model = models[size_t(deviceNumber)];
-  if (tag.starts_with('F') || tag.starts_with("AF") || tag == "*") {
+  // The most common line first; no other branch takes its tag.
+  if (FieldIs(tag, "O")) {
+    ReadOnlineLine(deviceNumber, measureNumber, model);
+  } else if (tag.starts_with('F') || FieldStartsWith(tag, "AF") || FieldIs(tag, "*")) {
     ReadPulseLine(tag, deviceNumber, measureNumber, model);
-  } else if (tag == "LM") {
+  } else if (FieldIs(tag, "LM")) {
     ReadLightMeterLine(deviceNumber, measureNumber);
   } else if (IsDynamicTag(tag)) {
     ReadDynamicLine(tag, deviceNumber, measureNumber, model);
-  } else if (tag == "US") {
+  } else if (FieldIs(tag, "US")) {
     ReadUserDeviceLine(deviceNumber, measureNumber);
-  } else if (tag == "O") {
-    ReadOnlineLine(deviceNumber, measureNumber, model);
-  } else if (tag == "MO") {
+  } else if (FieldIs(tag, "MO")) {
     ReadMultiSampleLine(deviceNumber, measureNumber, model);
-  } else if (tag == "UO") {
+  } else if (FieldIs(tag, "UO")) {
     ReadUniversalLine(deviceNumber, measureNumber, model);
   }
 }
@@ -126,7 +127,7 @@ void cDataFileReader::CountRecovery(int deviceNumber) {
 
 void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int measureNumber, int model) {
   CountRecovery(deviceNumber);
-  const bool regular = tag != "*";
+  const bool regular = !FieldIs(tag, "*");
   const size_t n = tag.size();
   const bool foFm = n >= 2 && (tag[n - 2] == 'F' || tag[n - 2] == 'f') && (tag[n - 1] == 'O' || tag[n - 1] == 'o');
   const bool underwater = tag.starts_with('A');
@@ -153,7 +154,7 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
   bool shortWithSection = false;
   if (j < FieldCount()) {
     const std::string_view next = View(j);
-    if (next == "SG") {
+    if (FieldIs(next, "SG")) {
       graphAt = j + 1;
       shortWithSection = true;
     } else if (ExtraValuesCount(next, extraCount) && extraCount != NO_VALUE && extraCount > 0) {
@@ -166,7 +167,7 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
       for (int i = j + 2; i < FieldCount(); ++i) {
         const std::string_view field = View(i);
         int32_t count = 0;
-        if (field == "SG") {
+        if (FieldIs(field, "SG")) {
           graphAt = i + 1;
           break;
         }
@@ -190,7 +191,7 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
     }
     const int after = extraAt + 1 + std::max(extraCount, 0);
     if (extraCount > 0) ReadExtraValues(extraAt + 1, extraCount, deviceNumber, extraIds, extraValues);
-    if (View(after) == "SG") graphAt = after + 1;
+    if (FieldIs(View(after), "SG")) graphAt = after + 1;
   }
 
   cSatMeasure* pulse = nullptr;
@@ -268,7 +269,7 @@ void cDataFileReader::ReadLightMeterLine(int deviceNumber, int measureNumber) {
 }
 
 void cDataFileReader::ReadDynamicLine(std::string_view tag, int deviceNumber, int measureNumber, int model) {
-  if (tag == "P" && devices.IsTovDevice(deviceNumber)) devices.AddSensor(deviceNumber, kPorometerSensor);
+  if (FieldIs(tag, "P") && devices.IsTovDevice(deviceNumber)) devices.AddSensor(deviceNumber, kPorometerSensor);
   wxArrayString fields;
   for (int i = 5; i < FieldCount(); ++i) fields.Add(RawField(i));
   std::unique_ptr<cDynMeasure> record =
@@ -280,7 +281,7 @@ void cDataFileReader::ReadUserDeviceLine(int deviceNumber, int measureNumber) {
   // The dynamic form: fixed values as written, "SP", then name and value pairs.
   std::vector<int32_t> ids, values;
   int i = 5;
-  for (; i < FieldCount() && View(i) != "SP"; ++i) values.push_back(IntOrNone(View(i)));
+  for (; i < FieldCount() && !FieldIs(View(i), "SP"); ++i) values.push_back(IntOrNone(View(i)));
   for (++i; i + 1 < FieldCount(); i += 2) {
     const int id = ValueTypeByName(View(i));
     if (id == kNoValueType) continue;

@@ -12,7 +12,7 @@ class cOnlineMeasure : public cMeasure {
 
   wxString GetTypeTag() const override { return L"O"; }
   wxString ToFileLine(bool utc) const override;
-  std::string ToFileBytes(bool utc) const override;
+  void AppendFileBytes(std::string& out, bool utc) const override;
   int32_t GetValue(int id) const override;
   // Always 2, 3, 1; only the first GetValueCount() of them are carried.
   const int32_t* GetValueTypeIds() const override;
@@ -26,7 +26,7 @@ class cMultiOnlineMeasure : public cMeasure {
 
   wxString GetTypeTag() const override { return L"MO"; }
   wxString ToFileLine(bool utc) const override;
-  std::string ToFileBytes(bool utc) const override;
+  void AppendFileBytes(std::string& out, bool utc) const override;
   // The first sample for its own id.
   int32_t GetValue(int id) const override;
   const int32_t* GetValueTypeIds() const override { return &valueTypeId; }
@@ -51,7 +51,7 @@ class cUniversalOnlineMeasure : public cMeasure {
 
   wxString GetTypeTag() const override { return L"UO"; }
   wxString ToFileLine(bool utc) const override;
-  std::string ToFileBytes(bool utc) const override;
+  void AppendFileBytes(std::string& out, bool utc) const override;
   int32_t GetValue(int id) const override;
   const int32_t* GetValueTypeIds() const override { return ids.data(); }
 

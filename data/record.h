@@ -2,6 +2,7 @@
 // records as cDataEntry; every record class derives from cRecord.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <wx/string.h>
@@ -21,7 +22,9 @@ class cRecord : public cDataEntry {
   virtual wxString ToFileLine(bool utc) const = 0;
   // The same line as the file holds it, UTF-8: the records of this folder build it as bytes, so that writing
   // a line costs no text object.
-  virtual std::string ToFileBytes(bool utc) const;
+  std::string ToFileBytes(bool utc) const;
+  // ToFileBytes appended to out: a writer of many lines builds them in its own buffer, without a string a line.
+  virtual void AppendFileBytes(std::string& out, bool utc) const;
   // The compact binary form; empty for every record but the saturation pulses.
   virtual std::string ToBinaryRecord() const { return std::string(); }
   // The date and time fields of the record's line: both empty for a record without time.
@@ -54,6 +57,21 @@ struct cDateTimeChars {
   char time[24];
   size_t dateLength = 0;
   size_t timeLength = 0;
+};
+
+// While one lives on a thread, the local date and time fields of that thread's lines come from a cache of the
+// last local day: for loops over many lines (a load, a save) in which the zone does not change.
+class cLocalDayCache;
+class cLocalDaysScope {
+ public:
+  cLocalDaysScope();
+  ~cLocalDaysScope();
+  cLocalDaysScope(const cLocalDaysScope&) = delete;
+  cLocalDaysScope& operator=(const cLocalDaysScope&) = delete;
+
+ private:
+  std::unique_ptr<cLocalDayCache> days;
+  cLocalDayCache* outer;
 };
 
 // The record that travelled as a cDataEntry; none when the entry is no record.

@@ -1,6 +1,8 @@
 // The data-file line of every record class, the shared date and time fields, the binary form of a pulse and
 // the reader's step that rebuilds dynamic records from a line.
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <initializer_list>
 
@@ -13,6 +15,7 @@
 #include "core/valuetypeids.h"
 #include "core/valuetypes.h"
 #include "data/dynmeasure.h"
+#include "data/fieldnumber.h"
 #include "data/satmeasure.h"
 #include "data/spectrum.h"
 
@@ -27,13 +30,17 @@ constexpr size_t kTypicalLineBytes = 192;
 
 // Builds one line as UTF-8 bytes, field by field with ';' between the fields. Numbers, times and tags go
 // straight into the bytes: a loaded data set is written line by line, so a line must cost no text object
-// per field.
+// per field. The bytes gather in a small buffer that goes on the end of out a few times a line.
 class cLine {
  public:
-  cLine() { bytes.reserve(kTypicalLineBytes); }
+  explicit cLine(std::string& out) : out(out) {}
+  // The rest of the buffer goes out with the line.
+  ~cLine() { Flush(); }
+  cLine(const cLine&) = delete;
+  cLine& operator=(const cLine&) = delete;
   cLine& Add(std::string_view field) {
     Separate();
-    bytes += field;
+    Put(field);
     return *this;
   }
   cLine& Add(const char* field) { return Add(std::string_view(field)); }
@@ -41,32 +48,45 @@ class cLine {
   // One field made of several pieces.
   cLine& Add(std::initializer_list<std::string_view> pieces) {
     Separate();
-    for (std::string_view piece : pieces) bytes += piece;
+    for (std::string_view piece : pieces) Put(piece);
     return *this;
   }
   cLine& Add(const wxString& field) {
     Separate();
-    bytes += ToStrictUtf8(field);
+    Put(ToStrictUtf8(field));
     return *this;
   }
   cLine& Number(int32_t value) {
     Separate();
-    AppendFixedPointRaw(bytes, value, 0, true);
+    PutFixedPoint(value, 0);
     return *this;
   }
+  // DoubleQuotes on the bytes: quotes doubled, each line end (CR LF, CR or LF) one blank. The three are ASCII,
+  // so no other character's bytes hold them.
   cLine& Quoted(const wxString& value) {
     Separate();
-    bytes += '"';
-    bytes += ToStrictUtf8(DoubleQuotes(value));
-    bytes += '"';
+    Put('"');
+    const std::string bytes = ToStrictUtf8(value);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c == '"') {
+        Put("\"\"");
+      } else if (c == '\r' || c == '\n') {
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        Put(' ');
+      } else {
+        Put(c);
+      }
+    }
+    Put('"');
     return *this;
   }
   // A value in its stored unit, "~" in front of a calculated one: what the value catalogue gives with the
   // stored unit kept.
   cLine& TypedValue(int32_t value, int id, bool calculated = false) {
     Separate();
-    if (calculated) bytes += '~';
-    AppendFixedPointRaw(bytes, value, GetValueTypes().GetDecimals(id), true);
+    if (calculated) Put('~');
+    PutFixedPoint(value, GetValueTypes().GetDecimals(id));
     return *this;
   }
   cLine& Value(const cMeasure& m, int id) { return TypedValue(m.GetValue(id), id, m.IsValueCalculated(id)); }
@@ -74,8 +94,8 @@ class cLine {
   // "name:value" in one field.
   cLine& NamedValue(int32_t value, int id) {
     Add(GetValueTypes().GetName(id));
-    bytes += ':';
-    AppendFixedPointRaw(bytes, value, GetValueTypes().GetDecimals(id), true);
+    Put(':');
+    PutFixedPoint(value, GetValueTypes().GetDecimals(id));
     return *this;
   }
   // The date and time fields of the record, the time with its milliseconds; timePrefix goes before the time.
@@ -83,23 +103,54 @@ class cLine {
     const cDateTimeChars chars(record.GetTime(), true, utc);
     Add(chars.Date());
     Add(timePrefix);
-    bytes += chars.Time();
+    Put(chars.Time());
     return *this;
   }
   // A mark: one character of the code page, timePrefix-like text before it.
   cLine& Mark(char mark, std::string_view prefix = {}) {
     Add(prefix);
-    bytes += ToStrictUtf8(wxString(CodePageChar(uint8_t(FileSafeMark(mark)))));
+    Put(ToStrictUtf8(wxString(CodePageChar(uint8_t(FileSafeMark(mark))))));
     return *this;
   }
-  std::string Bytes() && { return std::move(bytes); }
 
  private:
   void Separate() {
-    if (!first) bytes += ';';
+    if (!first) Put(';');
     first = false;
   }
-  std::string bytes;
+  void Put(char c) {
+    if (used == sizeof buffer) Flush();
+    buffer[used++] = c;
+  }
+  void Put(std::string_view text) {
+    if (text.empty()) return;
+    if (text.size() > sizeof buffer - used) {
+      Flush();
+      if (text.size() > sizeof buffer) {
+        out += text;
+        return;
+      }
+    }
+    std::memcpy(buffer + used, text.data(), text.size());
+    used += text.size();
+  }
+  void PutFixedPoint(int32_t value, int decimals) {
+    // More decimals than any of the catalogue's go the long way.
+    if (decimals < 0 || decimals > kMostFieldDecimals) {
+      Flush();
+      AppendFixedPointRaw(out, value, decimals, true);
+      return;
+    }
+    if (sizeof buffer - used < kMostFixedPointBytes + 2) Flush();
+    used = size_t(PutFixedPointField(buffer + used, value, decimals) - buffer);
+  }
+  void Flush() {
+    out.append(buffer, used);
+    used = 0;
+  }
+  std::string& out;
+  char buffer[256];
+  size_t used = 0;
   bool first = true;
 };
 
@@ -107,10 +158,8 @@ class cLine {
 wxString LineText(const std::string& bytes) { return wxString::FromUTF8Unchecked(bytes.data(), bytes.size()); }
 
 // Date, time, tag, measure number and device number: the head of every measure line.
-cLine MeasureHead(const cMeasure& m, bool utc, std::string_view tag) {
-  cLine line;
+void MeasureHead(cLine& line, const cMeasure& m, bool utc, std::string_view tag) {
   line.DateTime(m, utc).Add(tag).Number(m.GetMeasureNumber()).Number(m.GetDeviceNumber());
-  return line;
 }
 
 void AddTrace(cLine& line, const cSatMeasure& pulse) {
@@ -131,6 +180,12 @@ void AppendBytes(std::string& out, int32_t value, int n) { out += IntToBytesRaw(
 
 // printf's "%0*d": value zero-padded to width, a minus sign counting in the width; returns the end.
 char* PutPadded(char* out, int value, int width) {
+  // The date and time fields of every line without a detour: as many digits as the width holds.
+  static constexpr int kLimits[] = {1, 10, 100, 1000, 10000};
+  if (width >= 1 && width <= 4 && value >= 0 && value < kLimits[width]) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = char('0' + value % 10);
+    return out + width;
+  }
   char digits[16];
   const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   const char* first = digits;
@@ -145,16 +200,21 @@ char* PutPadded(char* out, int value, int width) {
 
 // The sync's line up to its text: date, time, tag, the quoted description and, when there is one or the
 // sync is a spectrum, the quoted text.
-cLine SyncHead(const cSync& sync, bool utc) {
-  cLine line;
+void SyncHead(cLine& line, const cSync& sync, bool utc) {
   line.DateTime(sync, utc).Add(sync.GetTypeTag()).Quoted(sync.GetDescription());
   if (!sync.GetText().empty() || sync.IsSpectrum()) line.Quoted(sync.GetText());
-  return line;
 }
 
 }  // namespace
 
-std::string cRecord::ToFileBytes(bool utc) const { return ToStrictUtf8(ToFileLine(utc)); }
+std::string cRecord::ToFileBytes(bool utc) const {
+  std::string bytes;
+  bytes.reserve(kTypicalLineBytes);
+  AppendFileBytes(bytes, utc);
+  return bytes;
+}
+
+void cRecord::AppendFileBytes(std::string& out, bool utc) const { out += ToStrictUtf8(ToFileLine(utc)); }
 
 wxString cSync::ToFileLine(bool utc) const { return LineText(ToFileBytes(utc)); }
 wxString cSpectrum::ToFileLine(bool utc) const { return LineText(ToFileBytes(utc)); }
@@ -165,6 +225,51 @@ wxString cLightMeterMeasure::ToFileLine(bool utc) const { return LineText(ToFile
 wxString cOnlineMeasure::ToFileLine(bool utc) const { return LineText(ToFileBytes(utc)); }
 wxString cMultiOnlineMeasure::ToFileLine(bool utc) const { return LineText(ToFileBytes(utc)); }
 wxString cUniversalOnlineMeasure::ToFileLine(bool utc) const { return LineText(ToFileBytes(utc)); }
+
+namespace {
+
+// The cache of the innermost cLocalDaysScope of the thread.
+thread_local cLocalDayCache* scopedDays = nullptr;
+
+}  // namespace
+
+// The broken-down local time of consecutive lines: the zone's offset is taken as fixed over a local day when it
+// is the same at the day's first and last second (a day with a change keeps asking the zone).
+class cLocalDayCache {
+ public:
+  std::tm Local(std::time_t t) {
+    if (steady && t >= dayStart && t < dayStart + kDaySeconds) {
+      std::tm tm = day;
+      const auto seconds = int(t - dayStart);
+      tm.tm_hour = seconds / 3600;
+      tm.tm_min = seconds / 60 % 60;
+      tm.tm_sec = seconds % 60;
+      return tm;
+    }
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    dayStart = t - (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
+    std::tm first{}, last{};
+    const std::time_t lastSecond = dayStart + kDaySeconds - 1;
+    steady = localtime_r(&dayStart, &first) && localtime_r(&lastSecond, &last) && first.tm_gmtoff == tm.tm_gmtoff &&
+             last.tm_gmtoff == tm.tm_gmtoff && first.tm_isdst == tm.tm_isdst && last.tm_isdst == tm.tm_isdst &&
+             first.tm_hour == 0 && first.tm_min == 0 && first.tm_sec == 0 && first.tm_mday == tm.tm_mday;
+    day = tm;
+    return tm;
+  }
+
+ private:
+  static constexpr std::time_t kDaySeconds = 86400;
+  bool steady = false;
+  std::time_t dayStart = 0;
+  std::tm day{};
+};
+
+cLocalDaysScope::cLocalDaysScope() : days(std::make_unique<cLocalDayCache>()), outer(scopedDays) {
+  scopedDays = days.get();
+}
+
+cLocalDaysScope::~cLocalDaysScope() { scopedDays = outer; }
 
 cDateTimeChars::cDateTimeChars(int64_t ms, bool withMilliseconds, bool utc) {
   if (ms == 0) return;
@@ -177,10 +282,13 @@ cDateTimeChars::cDateTimeChars(int64_t ms, bool withMilliseconds, bool utc) {
   const std::time_t t = std::time_t(seconds);
   // A time the zone functions cannot break down keeps the zeroed fields, as it always did.
   std::tm tm{};
-  if (utc)
+  if (utc) {
     gmtime_r(&t, &tm);
-  else
+  } else if (scopedDays) {
+    tm = scopedDays->Local(t);
+  } else {
     localtime_r(&t, &tm);
+  }
   char* d = PutPadded(date, tm.tm_year + 1900, 4);
   *d++ = '-';
   d = PutPadded(d, tm.tm_mon + 1, 2);
@@ -209,13 +317,15 @@ void cRecord::FormatDateTime(wxString& date, wxString& timeText, bool withMillis
   FormatDateTimeFields(time, date, timeText, withMilliseconds, utc);
 }
 
-std::string cSync::ToFileBytes(bool utc) const {
-  if (GetTypeCode() == kSyncDeviceLine) return std::string();
-  return SyncHead(*this, utc).Bytes();
+void cSync::AppendFileBytes(std::string& out, bool utc) const {
+  if (GetTypeCode() == kSyncDeviceLine) return;
+  cLine line(out);
+  SyncHead(line, *this, utc);
 }
 
-std::string cSpectrum::ToFileBytes(bool utc) const {
-  cLine line = SyncHead(*this, utc);
+void cSpectrum::AppendFileBytes(std::string& out, bool utc) const {
+  cLine line(out);
+  SyncHead(line, *this, utc);
   line.Add("A").Add(unitFlag == 1 ? "%" : "nm");
   line.Add({"Avg=", FormatFixedPointRaw(averaging, 0, true)});
   line.Add({"Int=", FormatFixedPointRaw(integrationTime, 0, true)});
@@ -223,7 +333,6 @@ std::string cSpectrum::ToFileBytes(bool utc) const {
   line.Add({"Offs=", FormatFixedPointRaw(offset, 0, true)});
   for (size_t i = 0; i < coefficients.size(); ++i) line.Add({"C", std::to_string(i), "=", FormatG(coefficients[i])});
   for (int32_t sample : samples) line.Number(sample);
-  return std::move(line).Bytes();
 }
 
 char FileSafeMark(char mark) {
@@ -232,8 +341,9 @@ char FileSafeMark(char mark) {
   return printable && mark != ';' && mark != '"' ? mark : ' ';
 }
 
-std::string cSatMeasure::ToFileBytes(bool utc) const {
-  cLine line = MeasureHead(*this, utc, TypeTagBytes());
+void cSatMeasure::AppendFileBytes(std::string& out, bool utc) const {
+  cLine line(out);
+  MeasureHead(line, *this, utc, TypeTagBytes());
   line.Mark(mark);
   for (int id : kPulseIds) line.Value(*this, id);
   if (extended)
@@ -243,7 +353,6 @@ std::string cSatMeasure::ToFileBytes(bool utc) const {
     for (int32_t id : GetExtraIds()) line.NamedValue(GetValue(id), id);
   }
   AddTrace(line, *this);
-  return std::move(line).Bytes();
 }
 
 std::string cSatMeasure::ToBinaryRecord() const {
@@ -271,51 +380,50 @@ std::string cSatMeasure::ToBinaryRecord() const {
   return record + body;
 }
 
-std::string cNembSatMeasure::ToFileBytes(bool utc) const {
-  cLine line;
+void cNembSatMeasure::AppendFileBytes(std::string& out, bool utc) const {
+  cLine line(out);
   line.DateTime(*this, utc, " ").Add(GetTypeTag()).Number(GetMeasureNumber()).Number(GetDeviceNumber());
   line.Mark(mark, " ").Value(*this, kDepthValueId);
   for (int id : kPulseIds) line.Value(*this, id);
   if (IsExtended())
     for (int id : kUnderwaterExtendedIds) line.Value(*this, id);
   AddTrace(line, *this);
-  return std::move(line).Bytes();
 }
 
-std::string cDynMeasure::ToFileBytes(bool utc) const {
-  cLine line = MeasureHead(*this, utc, ToStrictUtf8(GetTypeTag()));
+void cDynMeasure::AppendFileBytes(std::string& out, bool utc) const {
+  cLine line(out);
+  MeasureHead(line, *this, utc, ToStrictUtf8(GetTypeTag()));
   const int32_t* ids = GetValueTypeIds();
   for (int32_t p = 0; p < FixedCount(); ++p) line.TypedValue(values[size_t(p)], ids[p]);
   line.Add("SP");
   for (int32_t p = FixedCount(); p < GetValueCount(); ++p) line.Name(ids[p]).TypedValue(values[size_t(p)], ids[p]);
-  return std::move(line).Bytes();
 }
 
-std::string cLightMeterMeasure::ToFileBytes(bool utc) const {
-  cLine line = MeasureHead(*this, utc, "LM");
+void cLightMeterMeasure::AppendFileBytes(std::string& out, bool utc) const {
+  cLine line(out);
+  MeasureHead(line, *this, utc, "LM");
   const int32_t* ids = GetValueTypeIds();
   for (int32_t p = 0; p < GetValueCount(); ++p) line.Name(ids[p]).TypedValue(values[size_t(p)], ids[p]);
-  return std::move(line).Bytes();
 }
 
-std::string cOnlineMeasure::ToFileBytes(bool utc) const {
-  cLine line = MeasureHead(*this, utc, "O");
+void cOnlineMeasure::AppendFileBytes(std::string& out, bool utc) const {
+  cLine line(out);
+  MeasureHead(line, *this, utc, "O");
   line.Value(*this, 2).Value(*this, 3);
   if (GetValueCount() == 3) line.Value(*this, 1);
-  return std::move(line).Bytes();
 }
 
-std::string cMultiOnlineMeasure::ToFileBytes(bool utc) const {
-  cLine line = MeasureHead(*this, utc, "MO");
+void cMultiOnlineMeasure::AppendFileBytes(std::string& out, bool utc) const {
+  cLine line(out);
+  MeasureHead(line, *this, utc, "MO");
   line.Number(intervalMs).Add(GetValueTypes().GetLabel(valueTypeId));
   for (int32_t sample : values) line.TypedValue(sample, valueTypeId);
-  return std::move(line).Bytes();
 }
 
-std::string cUniversalOnlineMeasure::ToFileBytes(bool utc) const {
-  cLine line = MeasureHead(*this, utc, "UO");
+void cUniversalOnlineMeasure::AppendFileBytes(std::string& out, bool utc) const {
+  cLine line(out);
+  MeasureHead(line, *this, utc, "UO");
   for (size_t p = 0; p < ids.size(); ++p) line.Name(ids[p]).TypedValue(values[p], ids[p]);
-  return std::move(line).Bytes();
 }
 
 namespace {

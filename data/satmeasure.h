@@ -31,7 +31,7 @@ class cSatMeasure : public cMeasure {
   // GetTypeTag as the data file's bytes.
   std::string_view TypeTagBytes() const { return !regular ? "*" : foFm ? "FO" : "F"; }
   wxString ToFileLine(bool utc) const override;
-  std::string ToFileBytes(bool utc) const override;
+  void AppendFileBytes(std::string& out, bool utc) const override;
   std::string ToBinaryRecord() const override;
   int32_t GetValue(int id) const override;
   // True for Fo' (id 12) when it was estimated from the reference pair.
@@ -88,7 +88,7 @@ class cNembSatMeasure : public cSatMeasure {
 
   wxString GetTypeTag() const override { return IsFoFm() ? "AFO" : "AF"; }
   wxString ToFileLine(bool utc) const override;
-  std::string ToFileBytes(bool utc) const override;
+  void AppendFileBytes(std::string& out, bool utc) const override;
   int32_t GetValue(int id) const override;
   const int32_t* GetValueTypeIds() const override;
 };

@@ -14,7 +14,7 @@ class cSpectrum : public cSync {
 
   bool IsSpectrum() const override { return true; }
   wxString ToFileLine(bool utc) const override;
-  std::string ToFileBytes(bool utc) const override;
+  void AppendFileBytes(std::string& out, bool utc) const override;
 
   // Sample i (times 10000) as if measured with the calibration integration time; NO_VALUE for a missing
   // sample, an index outside the samples and an integration time of 0 or less.

@@ -25,7 +25,7 @@ class cSync : public cRecord {
   wxString GetTypeTag() const override;
   // Device lines (type 12) write none: the device writes its own line.
   wxString ToFileLine(bool utc) const override;
-  std::string ToFileBytes(bool utc) const override;
+  void AppendFileBytes(std::string& out, bool utc) const override;
   virtual wxString GetDescription() const { return description; }
   virtual bool IsSpectrum() const { return false; }
 

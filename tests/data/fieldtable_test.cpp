@@ -1,6 +1,7 @@
 // Splitting data-file lines: quotes, doubled quotes, empty fields kept between separators, the empty last
 // field dropped, and the table's out-of-range reads.
 #include <string>
+#include <string_view>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -79,6 +80,111 @@ TEST(FieldTable, ReadsFileBytes) {
   EXPECT_EQ(table.LineText(0), wxString::FromUTF8("a;\"b\";\xC3\xA4"));
   EXPECT_EQ(table.Field(0, 2, false), wxString::FromUTF8("\xC3\xA4"));
   EXPECT_EQ(table.Lines().size(), 2u);
+}
+
+std::vector<std::string> FieldsOf(const cLineFields& split, bool trim) {
+  std::vector<std::string> fields;
+  for (int column = 0; column < split.Count(); ++column) fields.emplace_back(split.View(column, trim));
+  return fields;
+}
+
+// The splitting rule read character by character.
+std::vector<std::string> ReferenceSplit(std::string_view line) {
+  std::vector<std::string> fields;
+  std::string field;
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') {
+      if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+    } else if (line[i] == ';' && !quoted) {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += line[i];
+    }
+  }
+  if (!field.empty()) fields.push_back(field);
+  return fields;
+}
+
+// A line without quotes is split the short way; the same line behind an empty pair of quotes, which adds
+// nothing to its first field, goes the general way. Both must give the same fields, trimmed or not.
+TEST(FieldTable, LinesWithoutQuotesSplitAsTheGeneralWay) {
+  std::vector<std::string> lines = {
+      "",
+      ";",
+      ";;",
+      "a",
+      "a;",
+      ";a",
+      "a;;b;",
+      "2021-03-04;12:00:00.250;O;1;1;101;23.5;401",
+      "2021-03-04;12:00:02.500;F;10;1; ;503;1000;250;0.497;52.2;23.5;0.84;~286;Spec:2;uPar1:12.5;uTemp:- 3.3",
+      " a ;\tb\t; ;\v;\f",
+      "a\rb;c\nd;\r\n",
+      "\xE4;\x80\x81;\xC3\xA4;\xFF\xFE;;\x3B",
+      std::string("nul\0inside;x", 12),
+      "1234567;12345678;123456789",
+  };
+  // A separator at every place of lines that run over several eight-byte words, and a long line.
+  for (size_t length = 1; length <= 26; ++length)
+    for (size_t at = 0; at < length; ++at) {
+      std::string line(length, 'x');
+      line[at] = ';';
+      if (at + 3 < length) line[at + 3] = ';';
+      lines.push_back(line);
+    }
+  std::string longLine;
+  for (int i = 0; i < 20000; ++i) longLine += std::to_string(i) + (i % 7 ? ";" : ";;");
+  lines.push_back(longLine);
+  lines.push_back(std::string(100000, 'y'));
+  cLineFields plain, general;
+  for (const std::string& line : lines) {
+    const std::string quoted = "\"\"" + line;
+    plain.Split(line);
+    general.Split(quoted);
+    EXPECT_EQ(FieldsOf(plain, false), FieldsOf(general, false)) << "\"" << line.substr(0, 80) << "\"";
+    EXPECT_EQ(FieldsOf(plain, true), FieldsOf(general, true)) << "\"" << line.substr(0, 80) << "\"";
+    EXPECT_EQ(FieldsOf(plain, false), ReferenceSplit(line)) << "\"" << line.substr(0, 80) << "\"";
+    EXPECT_EQ(plain.View(plain.Count(), true), "");
+    EXPECT_EQ(plain.View(-1, false), "");
+  }
+  // A quote in any word of a line, doubled or not, sends the whole line the general way.
+  for (const char* inserted : {"\"x;y\"", "\"", "\"a\"\"b\""})
+    for (size_t at = 0; at <= 20; ++at) {
+      std::string line = "aa;bb;cc;dd;ee;ff;gg";
+      line.insert(at, inserted);
+      plain.Split(line);
+      EXPECT_EQ(FieldsOf(plain, false), ReferenceSplit(line)) << line;
+    }
+}
+
+TEST(FieldTable, FindsLinesThatHoldAByte) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<int> rows;  // the lines that hold a 'D', found one after the other from line 0
+  } cases[] = {
+      {"none", "a;b\r\nc\r\n", {}},
+      {"first and last, the last without line end", "D\r\nx\r\ny;D", {0, 2}},
+      {"two in one line count once", "xDD\r\nD;D\r\nz", {0, 1}},
+      {"empty lines between", "a\r\n\r\n\r\nD\n\nD\r", {3, 5}},
+      {"after a byte-order mark", "\xEF\xBB\xBF" "D;1", {0}},
+  };
+  for (const auto& c : cases) {
+    const cFieldTable table = cFieldTable::FromFileBytes(c.bytes);
+    std::vector<int> found;
+    for (int row = table.FindLineWith('D', 0); row < table.LineCount(); row = table.FindLineWith('D', row + 1))
+      found.push_back(row);
+    EXPECT_EQ(found, c.rows) << c.name;
+    EXPECT_EQ(table.FindLineWith('D', table.LineCount()), table.LineCount()) << c.name;
+    EXPECT_EQ(table.FindLineWith('D', -1), table.LineCount()) << c.name;
+  }
 }
 
 // The reader parses numbers from bytes; they must read as the text parser reads them.

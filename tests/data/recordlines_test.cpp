@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -8,10 +9,14 @@
 
 #include "core/tools/hexformat.h"
 #include "core/tools/novalue.h"
+#include "core/tools/texttools.h"
+#include "core/tools/utf8text.h"
 #include "data/dynmeasure.h"
 #include "data/onlinemeasure.h"
 #include "data/satmeasure.h"
 #include "data/spectrum.h"
+#include "data/sync.h"
+#include "tests/data/testzone.h"
 
 namespace recordlines_test {
 
@@ -154,6 +159,68 @@ TEST_F(RecordLines, DateAndTimeFields) {
     const cDateTimeChars chars(row.ms, row.withMilliseconds, true);
     EXPECT_EQ(chars.Date(), row.date);
     EXPECT_EQ(chars.Time(), row.time);
+  }
+}
+
+// Quoted texts: quotes doubled and every line end one blank, as the text function does it, for mixtures of line
+// ends, quotes and characters of several bytes.
+TEST_F(RecordLines, QuotedTextsAsTheTextFunctionQuotesThem) {
+  const char* const texts[] = {"",           "\"",         "\"\"",          "a\r\nb",     "a\rb\nc",  "\r\r\n\n\r",
+                               "\n\r\n\"x\"", "end\r",      "\xc3\xbc\"\r\n\xe2\x82\xac", "\r\n\r\n", "x\"\"\"y"};
+  for (const char* text : texts) {
+    const wxString description = wxString::FromUTF8(text), comment = wxString::FromUTF8(std::string(text) + "!");
+    const cSync sync(kT, 11, description, comment);
+    const std::string expected = "2021-03-04;12:30:05;CO;\"" + ToStrictUtf8(DoubleQuotes(description)) + "\";\"" +
+                                 ToStrictUtf8(DoubleQuotes(comment)) + "\"";
+    EXPECT_EQ(sync.ToFileBytes(true), expected) << "\"" << text << "\"";
+  }
+}
+
+// The local fields as the zone functions give them, whatever the writer keeps of the last day it wrote.
+std::string ZoneFields(int64_t ms) {
+  const std::time_t t = std::time_t(ms / 1000);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return text;
+}
+
+std::string WrittenFields(int64_t ms) {
+  const cDateTimeChars chars(ms, false, false);
+  return std::string(chars.Date()) + " " + std::string(chars.Time());
+}
+
+TEST_F(RecordLines, LocalFieldsAcrossChangesAndZones) {
+  const struct {
+    const char* zone;
+    int64_t change;  // a change of the zone's offset, ms
+  } rows[] = {
+      {"Europe/Berlin", 1616893200000},        // 2021-03-28 01:00 UTC, an hour forward
+      {"Europe/Berlin", 1635642000000},        // 2021-10-31 01:00 UTC, an hour back
+      {"America/New_York", 1636264800000},     // 2021-11-07 06:00 UTC
+      {"Australia/Lord_Howe", 1617462000000},  // 2021-04-03 15:00 UTC, half an hour back
+      {"Asia/Kolkata", 1614859200000},         // no change; an offset of hours and a half
+      {"UTC", 1614859200000},
+  };
+  for (const auto& row : rows) {
+    datatest::cZone zone(row.zone);
+    const cLocalDaysScope days;
+    // Every 7 minutes from two days before to two days after, then every second of the hour around it.
+    for (int64_t ms = row.change - 2 * 86400000; ms <= row.change + 2 * 86400000; ms += 7 * 60000)
+      ASSERT_EQ(WrittenFields(ms), ZoneFields(ms)) << row.zone << " at " << ms;
+    for (int64_t ms = row.change - 1800000; ms <= row.change + 1800000; ms += 1000)
+      ASSERT_EQ(WrittenFields(ms), ZoneFields(ms)) << row.zone << " at " << ms;
+  }
+  // Outside a scope the zone may change between two lines: the same instant in one zone after another.
+  for (const char* name : {"Europe/Berlin", "America/New_York", "Asia/Kolkata", "Europe/Berlin"}) {
+    datatest::cZone zone(name);
+    EXPECT_EQ(WrittenFields(kT), ZoneFields(kT)) << name;
+    {
+      const cLocalDaysScope days;
+      EXPECT_EQ(WrittenFields(kT), ZoneFields(kT)) << name << " in a scope";
+    }
   }
 }
 

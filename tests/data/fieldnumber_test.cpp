@@ -1,0 +1,124 @@
+// The reader's short ways through numbers and clock times, and the writer's number field: each must give what
+// the general parser and formatter give, for the writer's forms and for everything around them.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "core/tools/fixedpoint.h"
+#include "core/tools/novalue.h"
+#include "data/fieldnumber.h"
+
+namespace fieldnumber_test {
+
+// Every string of up to four bytes from a small alphabet that holds each byte the short way treats apart.
+std::vector<std::string> SmallStrings() {
+  const std::string alphabet = "0159.,- x";
+  std::vector<std::string> all{""};
+  for (size_t from = 0, length = 1; length <= 4; ++length) {
+    const size_t to = all.size();
+    for (size_t i = from; i < to; ++i)
+      for (char c : alphabet) all.push_back(all[i] + c);
+    from = to;
+  }
+  return all;
+}
+
+TEST(FieldNumber, FixedPointReadsAsTheGeneralParser) {
+  std::vector<std::string> texts = SmallStrings();
+  // Lengths around the short way's limit of ten bytes, values around the 32-bit limit, cut decimals.
+  for (const char* text : {"2147483647", "2147483648", "9999999999", "999999999", "21474836.47", "21474836.48",
+                           "214748364.8", "0000000001", "00000000001", "1.234567891", "0.0000000001", "12.3456",
+                           "1.", ".5", ".", "0", "00", "-0", "2147483647.0", "214748.3647", "\xC3\xA4", "1\x80"})
+    texts.emplace_back(text);
+  std::mt19937 random(74);
+  std::uniform_int_distribution<int> length(1, 12), pick(0, 11);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text += "012345678.9 "[pick(random)];
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts)
+    for (int decimals = -1; decimals <= 6; ++decimals)
+      ASSERT_EQ(FixedPointField(text, decimals), ParseFixedPointBytes(text, decimals))
+          << "\"" << text << "\" with " << decimals << " decimals";
+}
+
+// The clock as the reader reads it part by part: three parts between colons, the seconds with an optional
+// point and milliseconds, each part a whole number.
+bool GeneralClock(std::string_view text, int64_t parts[4]) {
+  std::string_view pieces[3];
+  for (int i = 0; i < 2; ++i) {
+    const size_t at = text.find(':');
+    if (at == std::string_view::npos) return false;
+    pieces[i] = text.substr(0, at);
+    text.remove_prefix(at + 1);
+  }
+  if (text.find(':') != std::string_view::npos) return false;
+  pieces[2] = text;
+  const size_t point = pieces[2].find('.');
+  const std::string_view seconds = pieces[2].substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : pieces[2].substr(point + 1);
+  const std::string_view numbers[] = {pieces[0], pieces[1], seconds};
+  for (int i = 0; i < 3; ++i) {
+    parts[i] = ParseFixedPointBytes(numbers[i], 0);
+    if (parts[i] == NO_VALUE) return false;
+  }
+  parts[3] = fraction.empty() ? 0 : ParseFixedPointBytes(fraction, 0);
+  return parts[3] != NO_VALUE;
+}
+
+TEST(FieldNumber, ClockAgreesWithThePartByPartReading) {
+  std::vector<std::string> texts = {"12:00:00",     "23:59:59.999", "00:00:00.5", "12:00:00.25", "12:00:00.",
+                                    "1:00:00",      "12:0:00",      "12:00:0",    "12:00:00.1234", " 12:00:00",
+                                    "12:00:00 ",    "12-00-00",     "12:00:00:00", "ab:cd:ef",    "12:00:00.x",
+                                    "99:99:99.999", "12:00:00,5",   "",            "12:00:0x.5",  "1x:00:00"};
+  std::mt19937 random(1);
+  std::uniform_int_distribution<int> pick(0, 14), change(0, 11);
+  for (int i = 0; i < 50000; ++i) {
+    // The writer's form with one byte changed, dropped or added.
+    std::string text = "12:34:56.789";
+    text.resize(size_t(std::uniform_int_distribution<int>(8, 12)(random)));
+    const auto at = size_t(change(random)) % text.size();
+    const char c = "0123456789:. x-"[pick(random)];
+    switch (i % 3) {
+      case 0: text[at] = c; break;
+      case 1: text.erase(at, 1); break;
+      default: text.insert(at, 1, c); break;
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    int64_t plain[4] = {-7, -7, -7, -7}, general[4];
+    if (!PlainClockField(text, plain[0], plain[1], plain[2], plain[3])) {
+      EXPECT_EQ(plain[0], -7) << "\"" << text << "\": nothing is set when the short way declines";
+      continue;
+    }
+    ASSERT_TRUE(GeneralClock(text, general)) << "\"" << text << "\"";
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(plain[i], general[i]) << "\"" << text << "\" part " << i;
+  }
+  int64_t h, m, s, ms;
+  ASSERT_TRUE(PlainClockField("07:08:09.5", h, m, s, ms));
+  EXPECT_EQ(h * 10000000 + m * 100000 + s * 1000 + ms, 70809005) << ".5 counts 5 ms, as the digits stand";
+}
+
+TEST(FieldNumber, WrittenAsTheGeneralFormatter) {
+  std::vector<int32_t> values = {0,          1,      -1,          5,       -5,     9,      10,
+                                 99,         100,    12345,       -12345,  INT32_MAX, NO_VALUE + 1, NO_VALUE,
+                                 1000000000, 999999, -1000000000, 2000000000};
+  std::mt19937 random(3);
+  for (int i = 0; i < 2000; ++i) values.push_back(int32_t(random()));
+  for (int32_t value : values)
+    for (int decimals = 0; decimals <= kMostFieldDecimals; ++decimals) {
+      std::string expected;
+      AppendFixedPointRaw(expected, value, decimals, true);
+      char written[kMostFixedPointBytes + 8];
+      char* end = PutFixedPointField(written, value, decimals);
+      ASSERT_LE(size_t(end - written), kMostFixedPointBytes);
+      ASSERT_EQ(std::string(written, size_t(end - written)), expected) << value << " with " << decimals << " decimals";
+    }
+}
+
+}  // namespace fieldnumber_test
