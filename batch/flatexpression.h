@@ -1,10 +1,12 @@
 // A plain expression's nodes in the order in which EvaluateWhole evaluates them, each with what it computes,
 // so that a loop's line table evaluates the subtree in one pass: an operator on two numbers and the
-// assignment of a number without a virtual call or recursion, any other node through its own Evaluate.
+// assignment of a number without a virtual call or recursion, literals and variables read where they are,
+// the results of operators handed on to their parents in place, any other node through its own Evaluate.
 // The nodes end with the values, done flags and cursors that EvaluateWhole leaves.
 #pragma once
 #include "batch/expressionnodes.h"
 #include "batch/node.h"
+#include "batch/variables.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,13 +22,55 @@ class cFlatExpression {
   void Evaluate(cBatchRunContext& context);
 
  private:
-  enum class eStep : uint8_t { Operator, Assign, Other };
+  // The operators written out below; any other operation goes through the node's function.
+  enum class eStep : uint8_t {
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Less,
+    LessOrEqual,
+    Greater,
+    GreaterOrEqual,
+    Equal,
+    NotEqual,
+    Operator,
+    Assign,
+    Other
+  };
+  // Where an operand's number comes from. A literal leaf's number never changes (only a node that
+  // evaluates writes its value); a variable is read through its scope at every pass.
+  struct Operand {
+    enum class eFrom : uint8_t { Literal, Variable, Result, Node };
+    eFrom from = eFrom::Node;
+    cNumber literal;
+    const cVTVarBase* variable = nullptr;
+    uint32_t result = 0;  // the index of an earlier operator step, whose result is a number
+    const cNode* node = nullptr;
+  };
   struct Step {
     cInnerNode* node;
     eStep kind;
     cBinOpNode::Operation apply;  // for an operator
+    Operand operands[2];
+    cNumber result;  // an operator's, while a pass runs
   };
   void Append(cInnerNode& node);
+  // The operand's number; false when it is none.
+  static bool Read(const Operand& operand, const Step* steps, cNumber& number) {
+    switch (operand.from) {
+      case Operand::eFrom::Literal: number = operand.literal; return true;
+      case Operand::eFrom::Variable: number = operand.variable->GetScope()->GetNumericValue(*operand.variable); return true;
+      case Operand::eFrom::Result: number = steps[operand.result].result; return true;
+      default: break;
+    }
+    auto value = AsNumber(operand.node->value.Get());
+    if (value == nullptr) return false;
+    number = NumberOf(*value);
+    return true;
+  }
+  // The steps from first on as the nodes' own values say, after a step that the quick way cannot take.
+  [[gnu::noinline]] void EvaluateFrom(size_t first, cBatchRunContext& context);
 
   cInnerNode* root;
   std::vector<Step> steps;  // children before their parent, the root last

@@ -9,6 +9,7 @@
 #include "batch/condnode.h"
 #include "batch/flatexpression.h"
 #include "batch/node.h"
+#include "batch/subroutinenodes.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,17 +21,21 @@ class cLineTable {
  public:
   // The loop's table; null for a loop that no table can take.
   static std::unique_ptr<cLineTable> Make(cCondNode& loop);
+  // The table of a subroutine's block: it takes the step from the header line into the block's first line
+  // and from one of its lines to the next, the walk the way out. Null for a block that no table can take.
+  static std::unique_ptr<cLineTable> MakeForSubroutine(cSubroutineNode& subroutine);
 
-  // The table that may know the step from node: that of the node itself or of the loop whose body's line
-  // it is; null when there is none.
+  // The table that may know the step from node: that of the node itself or of the loop or subroutine whose
+  // body's line it is; null when there is none.
   static cLineTable* At(cNode* node) {
-    cNode* loop = node;
-    if (node->Kind() != eNodeKind::Cond) {
-      if (node->Kind() != eNodeKind::Block || node->parent == nullptr) return nullptr;
-      loop = node->parent->parent;
-      if (loop == nullptr || loop->Kind() != eNodeKind::Cond) return nullptr;
-    }
-    return static_cast<cCondNode*>(loop)->LineTable();
+    if (node->Kind() == eNodeKind::Cond) return static_cast<cCondNode*>(node)->LineTable();
+    if (node->Kind() == eNodeKind::Subroutine) return static_cast<cSubroutineNode*>(node)->LineTable();
+    if (node->Kind() != eNodeKind::Block || node->parent == nullptr) return nullptr;
+    cNode* owner = node->parent->parent;
+    if (owner == nullptr) return nullptr;
+    if (owner->Kind() == eNodeKind::Cond) return static_cast<cCondNode*>(owner)->LineTable();
+    if (owner->Kind() == eNodeKind::Subroutine) return static_cast<cSubroutineNode*>(owner)->LineTable();
+    return nullptr;
   }
 
   // The line search from the context's current node, as the tree walk would end it (the line, the node
@@ -50,9 +55,13 @@ class cLineTable {
     uint32_t statementCount;
   };
 
-  explicit cLineTable(cCondNode& loop) : loop(loop) {}
+  explicit cLineTable(cCondNode* loop) : loop(loop) {}
+  // Takes the block's lines; false when none is a line of plain statements.
+  bool TakeBody(cInnerNode& block);
   // Fills entry for the body's child at index when it is a line of plain statements.
   bool TakeLine(cNode& node, size_t index, Line& entry);
+  // The subroutine is where its header line left it, the block not begun.
+  bool EntersSubroutine(const cBatchRunContext& context) const;
   // The line's statements and its end are re-armed and its cursor at the start, as a fresh pass finds them.
   bool Ready(const Line& line) const;
   // Evaluates the line's statements and steps its line end; the run ends there.
@@ -67,7 +76,9 @@ class cLineTable {
     cFlatExpression expression;
   };
 
-  cCondNode& loop;
+  cCondNode* loop;  // null for a block that is no loop's body
+  cSubroutineNode* subroutine = nullptr;  // the block's, for a subroutine's table
+  cLineEndNode* header = nullptr;         // the subroutine's header line
   cNode* condition = nullptr;
   cInnerNode* conditionInner = nullptr;  // null when the condition is a leaf
   std::unique_ptr<cFlatExpression> conditionExpression;
