@@ -18,8 +18,22 @@ class cFlatExpression {
   // The subtree of root, which must be a plain expression.
   explicit cFlatExpression(cInnerNode& root);
 
+  cFlatExpression(const cFlatExpression&) = delete;
+  cFlatExpression& operator=(const cFlatExpression&) = delete;
+  cFlatExpression(cFlatExpression&&) = default;
+  cFlatExpression& operator=(cFlatExpression&&) = default;
+
   // What root->EvaluateWhole(context) does.
   void Evaluate(cBatchRunContext& context);
+  // The numbers of the root's two operands as cBinOpNode::OperandNumber gives them (no value for one that
+  // is none), read where they are; false when the root is no operator on two operands.
+  bool RootOperands(cNumber& a, cNumber& b) const {
+    const Step& top = steps.back();
+    if (top.kind >= eStep::Assign) return false;
+    a = Current(top.operands[0]);
+    b = Current(top.operands[1]);
+    return true;
+  }
 
  private:
   // The operators written out below; any other operation goes through the node's function.
@@ -68,6 +82,17 @@ class cFlatExpression {
     if (value == nullptr) return false;
     number = NumberOf(*value);
     return true;
+  }
+  // The operand's number as its node holds it now, no value for none: an operator's result is read from
+  // its node, which may have been evaluated some other way.
+  static cNumber Current(const Operand& operand) {
+    switch (operand.from) {
+      case Operand::eFrom::Literal: return operand.literal;
+      case Operand::eFrom::Variable: return operand.variable->GetScope()->GetNumericValue(*operand.variable);
+      default: break;
+    }
+    auto value = AsNumber(operand.node->value.Get());
+    return value != nullptr ? NumberOf(*value) : cNumber::None();
   }
   // The steps from first on as the nodes' own values say, after a step that the quick way cannot take.
   [[gnu::noinline]] void EvaluateFrom(size_t first, cBatchRunContext& context);

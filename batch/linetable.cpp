@@ -201,6 +201,22 @@ void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
   context.current = loop;
 }
 
+void cLineTable::EnterForBody() {
+  cNumber a, b;
+  if (conditionExpression == nullptr || AsBinOp(condition) == nullptr || !conditionExpression->RootOperands(a, b)) {
+    loop->EnterBody();
+    return;
+  }
+  // EnterBody of a for-loop: the variable at the end value (or a value missing) makes this pass the last.
+  // Equal gives 1, 0 or no value, each its own integer part.
+  if (cNumber::Equal(a, b).scaled != 0)
+    loop->SetDone(true);
+  else
+    loop->phase = cCondNode::phaseInit;
+  // The body is a block, whose SetDone sets the flag.
+  body->done = false;
+}
+
 bool cLineTable::Run(cBatchRunContext& context) {
   cNode* at = context.current;
   if (at == loop) {
@@ -208,7 +224,7 @@ bool cLineTable::Run(cBatchRunContext& context) {
     if (loop->phase != cCondNode::phaseBody || body->stepCursor != 0 || !Ready(lines.front())) return false;
     context.current = body;
     if (isFor) {
-      loop->EnterBody();
+      EnterForBody();
     } else {
       // EnterBody of a while or do loop; the body is a block, whose SetDone sets the flag.
       loop->phase = cCondNode::phaseEvaluate;

@@ -68,6 +68,8 @@ class cLineTable {
   void RunLine(cBatchRunContext& context, const Line& line);
   // The line, done, re-arms its children: the first step of the next run.
   void FinishLine(const Line& line);
+  // The for-loop's EnterBody, with the comparison's operands read as its table reads them.
+  void EnterForBody();
   // From the last line's end through the test of the condition and the loop's line end.
   void RunTest(cBatchRunContext& context, const Line& last);
 
