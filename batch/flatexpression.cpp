@@ -6,7 +6,16 @@
 
 #include <typeinfo>
 
-cFlatExpression::cFlatExpression(cInnerNode& root) : root(&root) { Append(root); }
+cFlatExpression::cFlatExpression(cInnerNode& root) : root(&root) {
+  Append(root);
+  auto leaves = [](const Step& step) {
+    return step.kind < eStep::Assign && Leaf(step.operands[0]) && Leaf(step.operands[1]);
+  };
+  if (steps.size() == 1 && leaves(steps[0])) shape = eShape::Operation;
+  if (steps.size() == 2 && leaves(steps[0]) && steps[1].kind == eStep::Assign &&
+      steps[1].operands[0].from == Operand::eFrom::Result)
+    shape = eShape::AssignedOperation;
+}
 
 void cFlatExpression::Append(cInnerNode& node) {
   for (const auto& child : node.children)
@@ -61,6 +70,31 @@ void cFlatExpression::Append(cInnerNode& node) {
 }
 
 void cFlatExpression::Evaluate(cBatchRunContext& context) {
+  // The two commonest statements, a test of two leaves and a leaf operator's result assigned, without
+  // the general loop; operands of both are literals or variables, which every pass can read.
+  if (shape == eShape::Operation) {
+    Step& test = steps.front();
+    test.result = Apply(test, Direct(test.operands[0]), Direct(test.operands[1]));
+    root->SetNumberValue(test.result);
+    root->done = true;
+    root->stepCursor = 0;
+    return;
+  }
+  if (shape == eShape::AssignedOperation) {
+    Step& operation = steps.front();
+    if (operation.node->done) {
+      root->EvaluateWhole(context);
+      return;
+    }
+    operation.node->stepCursor = 0;
+    operation.result = Apply(operation, Direct(operation.operands[0]), Direct(operation.operands[1]));
+    operation.node->SetNumberValue(operation.result);
+    root->done = true;
+    auto target = static_cast<const cVTVarBase*>(root->value.Get());
+    target->GetScope()->SetNumericValue(*target, operation.result);
+    root->stepCursor = 0;
+    return;
+  }
   // EvaluateWhole passes over a node that is done; the nodes below the root are re-armed after every pass,
   // so that only a subtree stepped some other way needs the walk. Every cursor ends at the start, and no
   // evaluation reads one.
@@ -85,19 +119,7 @@ void cFlatExpression::Evaluate(cBatchRunContext& context) {
       target->GetScope()->SetNumericValue(*target, a);
     } else {
       if (!Read(s->operands[1], first, b)) return EvaluateFrom(static_cast<size_t>(s - first), context);
-      switch (s->kind) {
-        case eStep::Add: s->result = cNumber::Add(a, b); break;
-        case eStep::Subtract: s->result = cNumber::Subtract(a, b); break;
-        case eStep::Multiply: s->result = cNumber::Multiply(a, b); break;
-        case eStep::Divide: s->result = cNumber::Divide(a, b); break;
-        case eStep::Less: s->result = cNumber::Less(a, b); break;
-        case eStep::LessOrEqual: s->result = cNumber::LessOrEqual(a, b); break;
-        case eStep::Greater: s->result = cNumber::Greater(a, b); break;
-        case eStep::GreaterOrEqual: s->result = cNumber::GreaterOrEqual(a, b); break;
-        case eStep::Equal: s->result = cNumber::Equal(a, b); break;
-        case eStep::NotEqual: s->result = cNumber::NotEqual(a, b); break;
-        default: s->result = s->apply(a, b); break;
-      }
+      s->result = Apply(*s, a, b);
       node.SetNumberValue(s->result);
     }
     if (s == last) break;

@@ -70,6 +70,31 @@ class cFlatExpression {
     cNumber result;  // an operator's, while a pass runs
   };
   void Append(cInnerNode& node);
+  // An operand that every pass reads at once: a literal or a variable.
+  static bool Leaf(const Operand& operand) {
+    return operand.from == Operand::eFrom::Literal || operand.from == Operand::eFrom::Variable;
+  }
+  static cNumber Direct(const Operand& operand) {
+    return operand.from == Operand::eFrom::Literal
+               ? operand.literal
+               : operand.variable->GetScope()->GetNumericValue(*operand.variable);
+  }
+  // An operator step's result from its operands' numbers.
+  [[gnu::always_inline]] static cNumber Apply(const Step& step, cNumber a, cNumber b) {
+    switch (step.kind) {
+      case eStep::Add: return cNumber::Add(a, b);
+      case eStep::Subtract: return cNumber::Subtract(a, b);
+      case eStep::Multiply: return cNumber::Multiply(a, b);
+      case eStep::Divide: return cNumber::Divide(a, b);
+      case eStep::Less: return cNumber::Less(a, b);
+      case eStep::LessOrEqual: return cNumber::LessOrEqual(a, b);
+      case eStep::Greater: return cNumber::Greater(a, b);
+      case eStep::GreaterOrEqual: return cNumber::GreaterOrEqual(a, b);
+      case eStep::Equal: return cNumber::Equal(a, b);
+      case eStep::NotEqual: return cNumber::NotEqual(a, b);
+      default: return step.apply(a, b);
+    }
+  }
   // The operand's number; false when it is none.
   static bool Read(const Operand& operand, const Step* steps, cNumber& number) {
     switch (operand.from) {
@@ -97,6 +122,10 @@ class cFlatExpression {
   // The steps from first on as the nodes' own values say, after a step that the quick way cannot take.
   [[gnu::noinline]] void EvaluateFrom(size_t first, cBatchRunContext& context);
 
+  // The two statements that Evaluate takes apart: an operator on two leaves (a test, say), and one assigned.
+  enum class eShape : uint8_t { General, Operation, AssignedOperation };
+
   cInnerNode* root;
   std::vector<Step> steps;  // children before their parent, the root last
+  eShape shape = eShape::General;
 };

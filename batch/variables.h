@@ -39,12 +39,12 @@ class cVariables : public cCommandProcessor {
 
   // A name whose last search ended at its batch variable, or at a local of the innermost frame as it still
   // stands, is read there at once.
-  cNumber GetNumericValue(const cVTVarBase& var) {
+  [[gnu::always_inline]] cNumber GetNumericValue(const cVTVarBase& var) {
     if (const cNumber* known = KnownBatchSlot(var)) return *known;
     if (const cNumber* local = KnownLocalSlot(var)) return *local;
     return SearchNumericValue(var);
   }
-  void SetNumericValue(const cVTVarBase& var, cNumber value) {
+  [[gnu::always_inline]] void SetNumericValue(const cVTVarBase& var, cNumber value) {
     if (cNumber* known = KnownBatchSlot(var)) {
       if (changeListener != nullptr) TellListener(var.GetBaseName(), value);
       *known = value;
