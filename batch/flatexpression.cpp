@@ -8,6 +8,12 @@
 
 cFlatExpression::cFlatExpression(cInnerNode& root) : root(&root) {
   Append(root);
+  for (Step& step : steps) {
+    for (Operand& operand : step.operands) {
+      if (operand.from == Operand::eFrom::Literal) operand.number = &operand.literal;
+      if (operand.from == Operand::eFrom::Result) operand.number = &steps[operand.result].result;
+    }
+  }
   auto leaves = [](const Step& step) {
     return step.kind < eStep::Assign && Leaf(step.operands[0]) && Leaf(step.operands[1]);
   };
@@ -111,14 +117,14 @@ void cFlatExpression::Evaluate(cBatchRunContext& context) {
   for (Step* s = first;; ++s) {
     cInnerNode& node = *s->node;
     cNumber a, b;
-    if (s->kind == eStep::Other || !Read(s->operands[0], first, a))
+    if (s->kind == eStep::Other || !Read(s->operands[0], a))
       return EvaluateFrom(static_cast<size_t>(s - first), context);
     if (s->kind == eStep::Assign) {
       node.done = true;
       auto target = static_cast<const cVTVarBase*>(node.value.Get());
       target->GetScope()->SetNumericValue(*target, a);
     } else {
-      if (!Read(s->operands[1], first, b)) return EvaluateFrom(static_cast<size_t>(s - first), context);
+      if (!Read(s->operands[1], b)) return EvaluateFrom(static_cast<size_t>(s - first), context);
       s->result = Apply(*s, a, b);
       node.SetNumberValue(s->result);
     }

@@ -61,6 +61,9 @@ class cFlatExpression {
     const cVTVarBase* variable = nullptr;
     uint32_t result = 0;  // the index of an earlier operator step, whose result is a number
     const cNode* node = nullptr;
+    // The number itself for a literal or a result: the literal here, the result in its step. The steps
+    // never move once the list is made (a moved list keeps its storage).
+    const cNumber* number = nullptr;
   };
   struct Step {
     cInnerNode* node;
@@ -96,12 +99,14 @@ class cFlatExpression {
     }
   }
   // The operand's number; false when it is none.
-  static bool Read(const Operand& operand, const Step* steps, cNumber& number) {
-    switch (operand.from) {
-      case Operand::eFrom::Literal: number = operand.literal; return true;
-      case Operand::eFrom::Variable: number = operand.variable->GetScope()->GetNumericValue(*operand.variable); return true;
-      case Operand::eFrom::Result: number = steps[operand.result].result; return true;
-      default: break;
+  static bool Read(const Operand& operand, cNumber& number) {
+    if (operand.number != nullptr) {
+      number = *operand.number;
+      return true;
+    }
+    if (operand.from == Operand::eFrom::Variable) {
+      number = operand.variable->GetScope()->GetNumericValue(*operand.variable);
+      return true;
     }
     auto value = AsNumber(operand.node->value.Get());
     if (value == nullptr) return false;
