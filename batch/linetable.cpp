@@ -42,7 +42,9 @@ std::unique_ptr<cLineTable> cLineTable::Make(cCondNode& loop) {
 
   cNode* body = loop.RoleChild(cCondNode::roleBody);
   if (body == nullptr || body->Kind() != eNodeKind::Block || body->parent != &loop) return nullptr;
-  if (!table->TakeBody(static_cast<cInnerNode&>(*body))) return nullptr;
+  // Without a line of its own the table still evaluates the test and enters a for's body for the walk.
+  table->TakeBody(static_cast<cInnerNode&>(*body));
+  if (table->lines.empty()) return nullptr;
   return table;
 }
 
@@ -201,12 +203,11 @@ void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
   context.current = loop;
 }
 
-void cLineTable::EnterForBody() {
+bool cLineTable::EnterForBody() {
   cNumber a, b;
-  if (conditionExpression == nullptr || AsBinOp(condition) == nullptr || !conditionExpression->RootOperands(a, b)) {
-    loop->EnterBody();
-    return;
-  }
+  if (!isFor || conditionExpression == nullptr || AsBinOp(condition) == nullptr ||
+      !conditionExpression->RootOperands(a, b))
+    return false;
   // EnterBody of a for-loop: the variable at the end value (or a value missing) makes this pass the last.
   // Equal gives 1, 0 or no value, each its own integer part.
   if (cNumber::Equal(a, b).scaled != 0)
@@ -215,6 +216,7 @@ void cLineTable::EnterForBody() {
     loop->phase = cCondNode::phaseInit;
   // The body is a block, whose SetDone sets the flag.
   body->done = false;
+  return true;
 }
 
 bool cLineTable::Run(cBatchRunContext& context) {
@@ -224,7 +226,7 @@ bool cLineTable::Run(cBatchRunContext& context) {
     if (loop->phase != cCondNode::phaseBody || body->stepCursor != 0 || !Ready(lines.front())) return false;
     context.current = body;
     if (isFor) {
-      EnterForBody();
+      if (!EnterForBody()) loop->EnterBody();
     } else {
       // EnterBody of a while or do loop; the body is a block, whose SetDone sets the flag.
       loop->phase = cCondNode::phaseEvaluate;

@@ -1,10 +1,12 @@
 // A loop's lines as a flat table. For a while, do-until or for loop whose condition (and a for's step) is a
-// plain expression and whose body holds at least one line of plain statements, the table knows the line
-// that follows each such line and the writes to done flags, cursors and the phase that the tree walk would
-// make on the way, so that the run context runs and predicts those lines and the loop's test without
-// walking the tree. The tree keeps its state exactly as the walk leaves it; every step that the table does
-// not know (the first pass, the end of the loop, a step into or out of any other block of the body, a state
-// it does not expect) is left to the walk.
+// plain expression and whose body is a block, the table knows the line that follows each line of plain
+// statements and the writes to done flags, cursors and the phase that the tree walk would make on the way,
+// so that the run context runs and predicts those lines and the loop's test without walking the tree; where
+// the walk tests the loop itself (a body of other blocks only), it evaluates the test and enters a for's
+// body through the table's lists. A subroutine's block of lines gets a table of the same kind. The tree
+// keeps its state exactly as the walk leaves it; every step that the table does not know (the first pass,
+// the end of the loop, a step into or out of any other block of the body, a state it does not expect) is
+// left to the walk.
 #pragma once
 #include "batch/condnode.h"
 #include "batch/flatexpression.h"
@@ -38,6 +40,18 @@ class cLineTable {
     return nullptr;
   }
 
+  // The list that evaluates the loop's condition or a for's step as EvaluateWhole would; null for any other
+  // node.
+  cFlatExpression* FlatFor(const cNode* node) const {
+    if (node == conditionInner) return conditionExpression.get();
+    if (node == step && step != nullptr) return stepExpression.get();
+    return nullptr;
+  }
+
+  // A for-loop's EnterBody, with the comparison's operands read as the table reads them; false, changing
+  // nothing, where the table cannot read them.
+  bool EnterForBody();
+
   // The line search from the context's current node, as the tree walk would end it (the line, the node
   // where it stops); -1, changing nothing, where the table does not know the way.
   int32_t Predict(cBatchRunContext& context) const;
@@ -68,8 +82,6 @@ class cLineTable {
   void RunLine(cBatchRunContext& context, const Line& line);
   // The line, done, re-arms its children: the first step of the next run.
   void FinishLine(const Line& line);
-  // The for-loop's EnterBody, with the comparison's operands read as its table reads them.
-  void EnterForBody();
   // From the last line's end through the test of the condition and the loop's line end.
   void RunTest(cBatchRunContext& context, const Line& last);
 
