@@ -23,8 +23,11 @@ class NullListener : public cBatchEventListener {
 
 struct Program {
   Program() : build(scope, context) { context.eventListener = &listener; }
-  // Runs from the start to the end; the number of statement lines run.
+  // Runs from the start to the end; the number of statement lines run. Reset as the engine's program
+  // object resets before a start (variables and context): the search that answers 0 ends the run before the
+  // last call's frame is closed, which the next compile would drop.
   int64_t RunAll() {
+    scope.Reset();
     context.Reset();
     int64_t runs = 0;
     for (int32_t line = context.GetNextLineNr(); line != 0; line = context.GetNextLineNr()) {
