@@ -12,14 +12,20 @@ namespace {
   context.ReportError(wxString::Format(format, phase));
 }
 
-bool EvaluatedAtOnce(const cNode& cond, cNode* child, cBatchRunContext& context) {
-  // Stepping a leaf does nothing; a plain expression is evaluated as stepping it would. Either way the
-  // next step is this node's own again, which the caller then takes at once.
+bool EvaluatedAtOnce(cCondNode& cond, cNode* child, cBatchRunContext& context) {
+  // Stepping a leaf does nothing; a plain expression is evaluated as stepping it would, by the loop's
+  // table where it has one. Either way the next step is this node's own again, which the caller then
+  // takes at once.
   if (child->parent != &cond) return false;
   if (child->Kind() == eNodeKind::Leaf) return true;
   auto inner = AsInner(child);
   if (inner == nullptr || !inner->IsPlainExpression()) return false;
-  if (!inner->IsDone()) inner->EvaluateWhole(context);
+  if (inner->IsDone()) return true;
+  cLineTable* table = context.lineTables ? cond.LineTable() : nullptr;
+  if (cFlatExpression* flat = table != nullptr ? table->FlatFor(inner) : nullptr)
+    flat->Evaluate(context);
+  else
+    inner->EvaluateWhole(context);
   return true;
 }
 
@@ -116,7 +122,11 @@ bool cCondNode::ConditionHolds() const {
   return number != nullptr && NumberOf(*number).IsTrue();
 }
 
-void cCondNode::EnterBody() {
+void cCondNode::EnterBody(cBatchRunContext* context) {
+  if (kind == kindFor && context != nullptr && context->lineTables) {
+    cLineTable* table = LineTable();
+    if (table != nullptr && table->EnterForBody()) return;
+  }
   if (kind == kindIf) {
     SetDone(true);
   } else if (kind == kindFor) {
@@ -179,7 +189,7 @@ bool cCondNode::Step(cBatchRunContext& context, cNode*& next) {
           if (body != nullptr && body->ContainsYield())
             phase = phaseBody;
           else
-            EnterBody();
+            EnterBody(&context);
         } else if (HasFalseBranch()) {
           phase = phaseFalseBranch;
         } else {
@@ -188,7 +198,7 @@ bool cCondNode::Step(cBatchRunContext& context, cNode*& next) {
         if (cNode* condition = RoleChild(roleCondition)) condition->SetDone(false);
         return true;
       }
-      case phaseBody: EnterBody(); return true;
+      case phaseBody: EnterBody(&context); return true;
       case phaseFalseBranch:
         SetDone(true);
         child->SetDone(false);

@@ -72,7 +72,8 @@ class cCondNode : public cInnerNode {
   void IndexRoles();
 
  private:
-  void EnterBody();
+  // With a context whose tables are on, a for-loop's table enters the body where it can.
+  void EnterBody(cBatchRunContext* context = nullptr);
   void AfterRearm();
   bool ConditionHolds() const;
 

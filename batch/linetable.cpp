@@ -19,7 +19,7 @@ std::unique_ptr<cLineTable> cLineTable::Make(cCondNode& loop) {
   if (loop.kind != cCondNode::kindWhile && loop.kind != cCondNode::kindDo && !isFor) return nullptr;
   if (isFor && dynamic_cast<cForNode*>(&loop) == nullptr) return nullptr;
   if (loop.RoleChild(cCondNode::roleFalseBranch) != nullptr) return nullptr;
-  std::unique_ptr<cLineTable> table(new cLineTable(loop));
+  std::unique_ptr<cLineTable> table(new cLineTable(&loop));
   table->isFor = isFor;
   table->isDo = loop.kind == cCondNode::kindDo;
 
@@ -42,25 +42,52 @@ std::unique_ptr<cLineTable> cLineTable::Make(cCondNode& loop) {
 
   cNode* body = loop.RoleChild(cCondNode::roleBody);
   if (body == nullptr || body->Kind() != eNodeKind::Block || body->parent != &loop) return nullptr;
-  table->body = static_cast<cInnerNode*>(body);
-  const auto& lines = table->body->children;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    cNode* node = lines[i].Get();
-    if (node == nullptr) return nullptr;
-    Line entry{nullptr, nullptr, 0, static_cast<uint32_t>(table->statements.size()), 0};
+  // Without a line of its own the table still evaluates the test and enters a for's body for the walk.
+  table->TakeBody(static_cast<cInnerNode&>(*body));
+  if (table->lines.empty()) return nullptr;
+  return table;
+}
+
+std::unique_ptr<cLineTable> cLineTable::MakeForSubroutine(cSubroutineNode& subroutine) {
+  const auto& children = subroutine.children;
+  if (children.size() != 2) return nullptr;
+  cNode* header = children[0].Get();
+  cNode* body = children[1].Get();
+  if (header == nullptr || header->Kind() != eNodeKind::LineEnd || header->parent != &subroutine) return nullptr;
+  if (body == nullptr || body->Kind() != eNodeKind::Block || body->parent != &subroutine) return nullptr;
+  std::unique_ptr<cLineTable> table(new cLineTable(nullptr));
+  table->subroutine = &subroutine;
+  table->header = static_cast<cLineEndNode*>(header);
+  if (!table->TakeBody(static_cast<cInnerNode&>(*body))) return nullptr;
+  return table;
+}
+
+bool cLineTable::EntersSubroutine(const cBatchRunContext& context) const {
+  // The header line has run and the block not begun: stepping the subroutine passes the header's line end
+  // and enters the block, the block its first line.
+  return context.current == subroutine && !subroutine->done && subroutine->stepCursor <= 1 && header->done &&
+         !body->done && body->stepCursor == 0 && lines.front().node != nullptr;
+}
+
+bool cLineTable::TakeBody(cInnerNode& block) {
+  body = &block;
+  const auto& children = body->children;
+  for (size_t i = 0; i < children.size(); ++i) {
+    cNode* node = children[i].Get();
+    if (node == nullptr) return false;
+    Line entry{nullptr, nullptr, 0, static_cast<uint32_t>(statements.size()), 0};
     // Any other block (a call, an action, a nested loop) is the tree walk's: the table takes only the steps
     // between its own lines and the test.
-    if (!table->TakeLine(*node, i, entry)) {
-      table->statements.erase(table->statements.begin() + entry.firstStatement, table->statements.end());
+    if (!TakeLine(*node, i, entry)) {
+      statements.erase(statements.begin() + entry.firstStatement, statements.end());
       entry = Line{nullptr, nullptr, 0, entry.firstStatement, 0};
-      table->mixed = true;
+      mixed = true;
     }
-    table->lines.push_back(entry);
+    lines.push_back(entry);
   }
   bool anyLine = false;
-  for (const Line& line : table->lines) anyLine = anyLine || line.node != nullptr;
-  if (!anyLine) return nullptr;
-  return table;
+  for (const Line& line : lines) anyLine = anyLine || line.node != nullptr;
+  return anyLine;
 }
 
 bool cLineTable::TakeLine(cNode& node, size_t index, Line& entry) {
@@ -95,10 +122,14 @@ bool cLineTable::TakeLine(cNode& node, size_t index, Line& entry) {
 int32_t cLineTable::Predict(cBatchRunContext& context) const {
   cNode* at = context.current;
   const cLineEndNode* target = nullptr;
-  if (at == &loop) {
+  if (at == loop) {
     // The test held: the body's first line follows.
-    if (loop.phase != cCondNode::phaseBody) return -1;
+    if (loop->phase != cCondNode::phaseBody) return -1;
     target = lines.front().end;  // null for a block of the walk's
+  } else if (at == subroutine) {
+    // From the header line the search walks on into the block, over the statements of its first line.
+    if (context.lastVisited != header || !EntersSubroutine(context)) return -1;
+    target = lines.front().end;
   } else {
     if (at->parent != body) return -1;
     auto j = static_cast<size_t>(at->indexInParent);
@@ -106,8 +137,9 @@ int32_t cLineTable::Predict(cBatchRunContext& context) const {
     if (j + 1 < lines.size()) {
       target = lines[j + 1].end;
     } else {
-      // Past the body's last line the loop names its own line end while its test is still ahead.
-      if (loop.phase > cCondNode::phaseEvaluate) return -1;
+      // Past the body's last line the loop names its own line end while its test is still ahead; a block
+      // that is no loop's body ends, which the walk takes.
+      if (loop == nullptr || loop->phase > cCondNode::phaseEvaluate) return -1;
       target = loopEnd;
     }
   }
@@ -150,40 +182,64 @@ void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
     for (const Line& line : lines) line.node->done = false;
   }
   // The loop's Step from here, with the current node where the step names it.
-  if (loop.phase == cCondNode::phaseInit) {
+  if (loop->phase == cCondNode::phaseInit) {
     step->done = false;
     context.current = step;
-    loop.phase = cCondNode::phaseEvaluate;
+    loop->phase = cCondNode::phaseEvaluate;
     stepExpression->Evaluate(context);
   }
   context.current = condition;
-  loop.phase = cCondNode::phaseDecide;
+  loop->phase = cCondNode::phaseDecide;
   if (conditionInner != nullptr && !conditionInner->done) conditionExpression->Evaluate(context);
   context.current = loopEnd;
   auto number = AsNumber(condition->value.Get());
   bool holds = condition->IsDone() && number != nullptr && NumberOf(*number).IsTrue();
   if (holds != isDo)
-    loop.phase = cCondNode::phaseBody;
+    loop->phase = cCondNode::phaseBody;
   else
-    loop.SetDone(true);
+    loop->SetDone(true);
   if (conditionInner != nullptr) conditionInner->done = false;
   loopEnd->done = true;
-  context.current = &loop;
+  context.current = loop;
+}
+
+bool cLineTable::EnterForBody() {
+  cNumber a, b;
+  if (!isFor || conditionExpression == nullptr || AsBinOp(condition) == nullptr ||
+      !conditionExpression->RootOperands(a, b))
+    return false;
+  // EnterBody of a for-loop: the variable at the end value (or a value missing) makes this pass the last.
+  // Equal gives 1, 0 or no value, each its own integer part.
+  if (cNumber::Equal(a, b).scaled != 0)
+    loop->SetDone(true);
+  else
+    loop->phase = cCondNode::phaseInit;
+  // The body is a block, whose SetDone sets the flag.
+  body->done = false;
+  return true;
 }
 
 bool cLineTable::Run(cBatchRunContext& context) {
   cNode* at = context.current;
-  if (at == &loop) {
+  if (at == loop) {
     // The test held in the last run: the loop enters its body, the body its first line.
-    if (loop.phase != cCondNode::phaseBody || body->stepCursor != 0 || !Ready(lines.front())) return false;
+    if (loop->phase != cCondNode::phaseBody || body->stepCursor != 0 || !Ready(lines.front())) return false;
     context.current = body;
     if (isFor) {
-      loop.EnterBody();
+      if (!EnterForBody()) loop->EnterBody();
     } else {
       // EnterBody of a while or do loop; the body is a block, whose SetDone sets the flag.
-      loop.phase = cCondNode::phaseEvaluate;
+      loop->phase = cCondNode::phaseEvaluate;
       body->done = false;
     }
+    RunLine(context, lines.front());
+    return true;
+  }
+  if (at == subroutine) {
+    if (!EntersSubroutine(context) || !Ready(lines.front())) return false;
+    // The subroutine's step, as it enters the block; its first step after the binding makes it run.
+    subroutine->stepCursor = 1;
+    if (subroutine->callState == cSubroutineNode::bound) subroutine->callState = cSubroutineNode::running;
     RunLine(context, lines.front());
     return true;
   }
@@ -202,8 +258,9 @@ bool cLineTable::Run(cBatchRunContext& context) {
     RunLine(context, next);
     return true;
   }
-  bool testFollows = loop.phase == cCondNode::phaseEvaluate ||
-                     (isFor && loop.phase == cCondNode::phaseInit && static_cast<cForNode&>(loop).initDone);
+  if (loop == nullptr) return false;
+  bool testFollows = loop->phase == cCondNode::phaseEvaluate ||
+                     (isFor && loop->phase == cCondNode::phaseInit && static_cast<cForNode&>(*loop).initDone);
   if (!testFollows) return false;
   RunTest(context, line);
   return true;

@@ -1,14 +1,17 @@
 // A loop's lines as a flat table. For a while, do-until or for loop whose condition (and a for's step) is a
-// plain expression and whose body holds at least one line of plain statements, the table knows the line
-// that follows each such line and the writes to done flags, cursors and the phase that the tree walk would
-// make on the way, so that the run context runs and predicts those lines and the loop's test without
-// walking the tree. The tree keeps its state exactly as the walk leaves it; every step that the table does
-// not know (the first pass, the end of the loop, a step into or out of any other block of the body, a state
-// it does not expect) is left to the walk.
+// plain expression and whose body is a block, the table knows the line that follows each line of plain
+// statements and the writes to done flags, cursors and the phase that the tree walk would make on the way,
+// so that the run context runs and predicts those lines and the loop's test without walking the tree; where
+// the walk tests the loop itself (a body of other blocks only), it evaluates the test and enters a for's
+// body through the table's lists. A subroutine's block of lines gets a table of the same kind. The tree
+// keeps its state exactly as the walk leaves it; every step that the table does not know (the first pass,
+// the end of the loop, a step into or out of any other block of the body, a state it does not expect) is
+// left to the walk.
 #pragma once
 #include "batch/condnode.h"
 #include "batch/flatexpression.h"
 #include "batch/node.h"
+#include "batch/subroutinenodes.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,18 +23,34 @@ class cLineTable {
  public:
   // The loop's table; null for a loop that no table can take.
   static std::unique_ptr<cLineTable> Make(cCondNode& loop);
+  // The table of a subroutine's block: it takes the step from the header line into the block's first line
+  // and from one of its lines to the next, the walk the way out. Null for a block that no table can take.
+  static std::unique_ptr<cLineTable> MakeForSubroutine(cSubroutineNode& subroutine);
 
-  // The table that may know the step from node: that of the node itself or of the loop whose body's line
-  // it is; null when there is none.
+  // The table that may know the step from node: that of the node itself or of the loop or subroutine whose
+  // body's line it is; null when there is none.
   static cLineTable* At(cNode* node) {
-    cNode* loop = node;
-    if (node->Kind() != eNodeKind::Cond) {
-      if (node->Kind() != eNodeKind::Block || node->parent == nullptr) return nullptr;
-      loop = node->parent->parent;
-      if (loop == nullptr || loop->Kind() != eNodeKind::Cond) return nullptr;
-    }
-    return static_cast<cCondNode*>(loop)->LineTable();
+    if (node->Kind() == eNodeKind::Cond) return static_cast<cCondNode*>(node)->LineTable();
+    if (node->Kind() == eNodeKind::Subroutine) return static_cast<cSubroutineNode*>(node)->LineTable();
+    if (node->Kind() != eNodeKind::Block || node->parent == nullptr) return nullptr;
+    cNode* owner = node->parent->parent;
+    if (owner == nullptr) return nullptr;
+    if (owner->Kind() == eNodeKind::Cond) return static_cast<cCondNode*>(owner)->LineTable();
+    if (owner->Kind() == eNodeKind::Subroutine) return static_cast<cSubroutineNode*>(owner)->LineTable();
+    return nullptr;
   }
+
+  // The list that evaluates the loop's condition or a for's step as EvaluateWhole would; null for any other
+  // node.
+  cFlatExpression* FlatFor(const cNode* node) const {
+    if (node == conditionInner) return conditionExpression.get();
+    if (node == step && step != nullptr) return stepExpression.get();
+    return nullptr;
+  }
+
+  // A for-loop's EnterBody, with the comparison's operands read as the table reads them; false, changing
+  // nothing, where the table cannot read them.
+  bool EnterForBody();
 
   // The line search from the context's current node, as the tree walk would end it (the line, the node
   // where it stops); -1, changing nothing, where the table does not know the way.
@@ -50,9 +69,13 @@ class cLineTable {
     uint32_t statementCount;
   };
 
-  explicit cLineTable(cCondNode& loop) : loop(loop) {}
+  explicit cLineTable(cCondNode* loop) : loop(loop) {}
+  // Takes the block's lines; false when none is a line of plain statements.
+  bool TakeBody(cInnerNode& block);
   // Fills entry for the body's child at index when it is a line of plain statements.
   bool TakeLine(cNode& node, size_t index, Line& entry);
+  // The subroutine is where its header line left it, the block not begun.
+  bool EntersSubroutine(const cBatchRunContext& context) const;
   // The line's statements and its end are re-armed and its cursor at the start, as a fresh pass finds them.
   bool Ready(const Line& line) const;
   // Evaluates the line's statements and steps its line end; the run ends there.
@@ -67,7 +90,9 @@ class cLineTable {
     cFlatExpression expression;
   };
 
-  cCondNode& loop;
+  cCondNode* loop;  // null for a block that is no loop's body
+  cSubroutineNode* subroutine = nullptr;  // the block's, for a subroutine's table
+  cLineEndNode* header = nullptr;         // the subroutine's header line
   cNode* condition = nullptr;
   cInnerNode* conditionInner = nullptr;  // null when the condition is a leaf
   std::unique_ptr<cFlatExpression> conditionExpression;

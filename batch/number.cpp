@@ -27,8 +27,6 @@ int64_t Widen(cNumber n, int32_t toDecimals) {
   return v;
 }
 
-cNumber Truth(bool b) { return cNumber(b ? 1 : 0, 0); }
-
 cNumber Rounded(double x) {
   cNumber n;
   n.SetFromDouble(x);
@@ -74,19 +72,19 @@ void cNumber::SetFromText(const wxString& text) {
   SetFromDouble(ReadCDouble(narrow));
 }
 
-cNumber cNumber::Add(cNumber a, cNumber b) {
+cNumber cNumber::AddScaled(cNumber a, cNumber b) {
   if (!a.HasValue()) return a;
   if (!b.HasValue()) return b;
   int32_t d = std::max(a.decimals, b.decimals);
   return Normalise(Widen(a, d) + Widen(b, d), d);
 }
 
-cNumber cNumber::Subtract(cNumber a, cNumber b) {
+cNumber cNumber::SubtractScaled(cNumber a, cNumber b) {
   if (b.HasValue()) b.scaled = -b.scaled;
-  return Add(a, b);
+  return AddScaled(a, b);
 }
 
-cNumber cNumber::Multiply(cNumber a, cNumber b) {
+cNumber cNumber::MultiplyScaled(cNumber a, cNumber b) {
   if (!a.HasValue()) return a;
   if (!b.HasValue()) return b;
   int64_t p = int64_t(a.scaled) * b.scaled;
@@ -102,7 +100,7 @@ cNumber cNumber::Multiply(cNumber a, cNumber b) {
   return Normalise(p, n);
 }
 
-cNumber cNumber::Divide(cNumber a, cNumber b) {
+cNumber cNumber::DivideScaled(cNumber a, cNumber b) {
   if (!a.HasValue()) return a;
   if (!b.HasValue()) return b;
   if (b.scaled == 0) return None(0);
@@ -142,7 +140,7 @@ cNumber cNumber::Truncate(cNumber a) {
   return cNumber(v, 0);
 }
 
-cNumber cNumber::Equal(cNumber a, cNumber b) {
+cNumber cNumber::EqualScaled(cNumber a, cNumber b) {
   if (!a.HasValue()) return a;
   if (!b.HasValue()) return b;
   if (a.decimals < b.decimals) std::swap(a, b);
@@ -153,21 +151,21 @@ cNumber cNumber::Equal(cNumber a, cNumber b) {
   return Truth(a.scaled == b.scaled);
 }
 
-cNumber cNumber::NotEqual(cNumber a, cNumber b) {
+cNumber cNumber::NotEqualScaled(cNumber a, cNumber b) {
   cNumber eq = Equal(a, b);
   return eq.HasValue() ? Not(eq) : Truth(true);
 }
 
-cNumber cNumber::Less(cNumber a, cNumber b) {
+cNumber cNumber::LessScaled(cNumber a, cNumber b) {
   if (!a.HasValue()) return a;
   if (!b.HasValue()) return b;
   int32_t d = std::max(a.decimals, b.decimals);
   return Truth(Widen(a, d) < Widen(b, d));
 }
 
-cNumber cNumber::LessOrEqual(cNumber a, cNumber b) { return Or(Less(a, b), Equal(a, b)); }
-cNumber cNumber::Greater(cNumber a, cNumber b) { return Truth(!LessOrEqual(a, b).IsTrue()); }
-cNumber cNumber::GreaterOrEqual(cNumber a, cNumber b) { return Truth(!Less(a, b).IsTrue()); }
+cNumber cNumber::LessOrEqualScaled(cNumber a, cNumber b) { return Or(Less(a, b), Equal(a, b)); }
+cNumber cNumber::GreaterScaled(cNumber a, cNumber b) { return Truth(!LessOrEqual(a, b).IsTrue()); }
+cNumber cNumber::GreaterOrEqualScaled(cNumber a, cNumber b) { return Truth(!Less(a, b).IsTrue()); }
 
 wxString cNumber::FormatFixed(cNumber a, int n) {
   if (!a.HasValue()) return "-";

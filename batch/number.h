@@ -34,10 +34,32 @@ class cNumber {
   // as the C library reads it in the "C" locale, 0 when there is none, rounded as SetFromDouble does.
   void SetFromText(const wxString& text);
 
-  static cNumber Add(cNumber a, cNumber b);
-  static cNumber Subtract(cNumber a, cNumber b);
-  static cNumber Multiply(cNumber a, cNumber b);
-  static cNumber Divide(cNumber a, cNumber b);
+  // Two whole numbers (both with a value and 0 decimals) take the integer forms below, inline: what the
+  // general rules give for them, to the bit (no decimals to widen or drop, the same range rule). Any other
+  // pair goes the general way.
+  static bool BothWhole(cNumber a, cNumber b) {
+    return (a.decimals | b.decimals) == 0 && a.HasValue() && b.HasValue();
+  }
+  // An exact integer result of two whole numbers, no value (with 0 decimals) beyond the range.
+  static cNumber Whole(int64_t v) {
+    return v > 2147483647 || v < -2147483647 ? None(0) : cNumber(static_cast<int32_t>(v), 0);
+  }
+  static cNumber Truth(bool b) { return cNumber(b ? 1 : 0, 0); }
+
+  static cNumber Add(cNumber a, cNumber b) {
+    return BothWhole(a, b) ? Whole(int64_t(a.scaled) + b.scaled) : AddScaled(a, b);
+  }
+  static cNumber Subtract(cNumber a, cNumber b) {
+    return BothWhole(a, b) ? Whole(int64_t(a.scaled) - b.scaled) : SubtractScaled(a, b);
+  }
+  static cNumber Multiply(cNumber a, cNumber b) {
+    return BothWhole(a, b) ? Whole(int64_t(a.scaled) * b.scaled) : MultiplyScaled(a, b);
+  }
+  // A quotient that is a whole number is exact in double precision too, and rounds to itself.
+  static cNumber Divide(cNumber a, cNumber b) {
+    return BothWhole(a, b) && b.scaled != 0 && a.scaled % b.scaled == 0 ? cNumber(a.scaled / b.scaled, 0)
+                                                                         : DivideScaled(a, b);
+  }
   static cNumber Modulo(cNumber a, cNumber b);
   static cNumber Power(cNumber a, cNumber b);
   static cNumber Or(cNumber a, cNumber b);
@@ -45,12 +67,34 @@ class cNumber {
   static cNumber Not(cNumber a);
   static cNumber Negate(cNumber a);
   static cNumber Truncate(cNumber a);
-  static cNumber Equal(cNumber a, cNumber b);
-  static cNumber NotEqual(cNumber a, cNumber b);
-  static cNumber Less(cNumber a, cNumber b);
-  static cNumber LessOrEqual(cNumber a, cNumber b);
-  static cNumber Greater(cNumber a, cNumber b);
-  static cNumber GreaterOrEqual(cNumber a, cNumber b);
+  static cNumber Equal(cNumber a, cNumber b) {
+    return BothWhole(a, b) ? Truth(a.scaled == b.scaled) : EqualScaled(a, b);
+  }
+  static cNumber NotEqual(cNumber a, cNumber b) {
+    return BothWhole(a, b) ? Truth(a.scaled != b.scaled) : NotEqualScaled(a, b);
+  }
+  static cNumber Less(cNumber a, cNumber b) { return BothWhole(a, b) ? Truth(a.scaled < b.scaled) : LessScaled(a, b); }
+  static cNumber LessOrEqual(cNumber a, cNumber b) {
+    return BothWhole(a, b) ? Truth(a.scaled <= b.scaled) : LessOrEqualScaled(a, b);
+  }
+  static cNumber Greater(cNumber a, cNumber b) {
+    return BothWhole(a, b) ? Truth(a.scaled > b.scaled) : GreaterScaled(a, b);
+  }
+  static cNumber GreaterOrEqual(cNumber a, cNumber b) {
+    return BothWhole(a, b) ? Truth(a.scaled >= b.scaled) : GreaterOrEqualScaled(a, b);
+  }
+
+  // The general rules, for every pair: decimals widened and dropped, no value passed on.
+  static cNumber AddScaled(cNumber a, cNumber b);
+  static cNumber SubtractScaled(cNumber a, cNumber b);
+  static cNumber MultiplyScaled(cNumber a, cNumber b);
+  static cNumber DivideScaled(cNumber a, cNumber b);
+  static cNumber EqualScaled(cNumber a, cNumber b);
+  static cNumber NotEqualScaled(cNumber a, cNumber b);
+  static cNumber LessScaled(cNumber a, cNumber b);
+  static cNumber LessOrEqualScaled(cNumber a, cNumber b);
+  static cNumber GreaterScaled(cNumber a, cNumber b);
+  static cNumber GreaterOrEqualScaled(cNumber a, cNumber b);
 
   // The text of a with exactly n decimals (surplus ones cut toward zero); "-" without a value.
   static wxString FormatFixed(cNumber a, int n);

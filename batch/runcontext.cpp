@@ -196,8 +196,18 @@ void cBatchRunContext::DumpState(std::ostream& out) const {
 
 void cBatchRunContext::SendEvent(int32_t code, const wxString& text) {
   if (eventListener == nullptr) return;
-  cBatchEvent event{code, text};
-  eventListener->OnBatchEvent(event);
+  // The events of every call of a loop: the kept event's text keeps its storage for the next. An event
+  // sent while the listener is told of another gets one of its own.
+  if (sendingEvent) {
+    cBatchEvent event{code, text};
+    eventListener->OnBatchEvent(event);
+    return;
+  }
+  sendingEvent = true;
+  keptEvent.code = code;
+  keptEvent.text = text;
+  eventListener->OnBatchEvent(keptEvent);
+  sendingEvent = false;
 }
 
 void cBatchRunContext::ReportError(const wxString& text) { SendEvent(cBatchEvent::error, text); }

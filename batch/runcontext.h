@@ -72,6 +72,8 @@ class cBatchRunContext {
 
  private:
   void SendEvent(int32_t code, const wxString& text);
+  cBatchEvent keptEvent;
+  bool sendingEvent = false;
   // Run and GetNextLineNr by walking the tree, apart from the tables' way so that it costs them nothing.
   [[gnu::noinline]] bool StepTree();
   [[gnu::noinline]] int32_t SearchTree();

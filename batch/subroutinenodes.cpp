@@ -1,9 +1,20 @@
 #include "batch/subroutinenodes.h"
 
+#include "batch/linetable.h"
 #include "batch/runcontext.h"
 #include "batch/variables.h"
 
 #include <atomic>
+
+cSubroutineNode::cSubroutineNode(const wxString& name) : cInnerNode(eNodeKind::Subroutine), name(name) {}
+
+cSubroutineNode::~cSubroutineNode() = default;
+
+cLineTable* cSubroutineNode::RebuildLineTable() {
+  lineTable = cLineTable::MakeForSubroutine(*this);
+  lineTableAt = TreeChanges();
+  return lineTable.get();
+}
 
 void cSubroutineNode::SetDone(bool flag) {
   done = flag;

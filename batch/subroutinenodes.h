@@ -4,10 +4,12 @@
 #include "batch/node.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 #include <wx/string.h>
 
+class cLineTable;
 class cVariables;
 
 class cSubroutineNode : public cInnerNode {
@@ -16,7 +18,8 @@ class cSubroutineNode : public cInnerNode {
   static constexpr int32_t bound = 1;
   static constexpr int32_t running = 2;
 
-  explicit cSubroutineNode(const wxString& name) : cInnerNode(eNodeKind::Subroutine), name(name) {}
+  explicit cSubroutineNode(const wxString& name);
+  ~cSubroutineNode() override;
 
   wxString GetDescription() const override { return "Subroutine: " + name; }
   void SetDone(bool flag) override;
@@ -28,6 +31,10 @@ class cSubroutineNode : public cInnerNode {
   wxString AddParameter(const cValuePointer& variable);
   // A new local frame with every local at 0 and the parameters bound to the numbers.
   void BindArguments(const std::vector<cNumber>& numbers, cBatchRunContext& context);
+  // The table of the block's lines, made at its first use after any tree last changed; null when no table
+  // can take the block. Not copied with the tree: a copy's table leads through its own nodes, and a copy
+  // kept for the next call keeps its table.
+  cLineTable* LineTable() { return lineTableAt == TreeChanges() ? lineTable.get() : RebuildLineTable(); }
 
   wxString name;
   std::set<wxString> localNames;  // parameters and declared locals
@@ -45,6 +52,9 @@ class cSubroutineNode : public cInnerNode {
   // so that the frame of the last call recognises its names by the list's address.
   mutable std::vector<wxString> localNameList;
   mutable uint64_t localNameListId = 0;  // unique in the process, given when the list is filled
+  std::unique_ptr<cLineTable> lineTable;
+  uint64_t lineTableAt = 0;  // TreeChanges when lineTable was made; 0: never
+  cLineTable* RebuildLineTable();
 };
 
 inline cSubroutineNode* AsSubroutine(cNode* node) {

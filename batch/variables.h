@@ -37,15 +37,21 @@ class cVariables : public cCommandProcessor {
   // and the listener stay.
   void Reset();
 
-  // A name whose last search ended at its batch variable is read there at once.
-  cNumber GetNumericValue(const cVTVarBase& var) {
+  // A name whose last search ended at its batch variable, or at a local of the innermost frame as it still
+  // stands, is read there at once.
+  [[gnu::always_inline]] cNumber GetNumericValue(const cVTVarBase& var) {
     if (const cNumber* known = KnownBatchSlot(var)) return *known;
+    if (const cNumber* local = KnownLocalSlot(var)) return *local;
     return SearchNumericValue(var);
   }
-  void SetNumericValue(const cVTVarBase& var, cNumber value) {
+  [[gnu::always_inline]] void SetNumericValue(const cVTVarBase& var, cNumber value) {
     if (cNumber* known = KnownBatchSlot(var)) {
       if (changeListener != nullptr) TellListener(var.GetBaseName(), value);
       *known = value;
+      return;
+    }
+    if (cNumber* local = KnownLocalSlot(var)) {
+      *local = value;
       return;
     }
     StoreNumericValue(var, value);
@@ -95,6 +101,15 @@ class cVariables : public cCommandProcessor {
     if (localDepth != 0 || slot.batchStamp != cCommandNameTable::ChangeCount() || var.GetScope() != this)
       return nullptr;
     return slot.batch;
+  }
+  // LocalSlot where the reference's slot already holds the answer for the innermost frame; null where the
+  // search must run (which then finds no local there only when the slot says so too).
+  cNumber* KnownLocalSlot(const cVTVarBase& var) {
+    const cVTVarBase::Slot& slot = var.slot;
+    if (localDepth == 0 || var.GetScope() != this) return nullptr;
+    FlatFrame& frame = localFrames[localDepth - 1];
+    if (slot.frames != frame.stamp || slot.localIndex < 0) return nullptr;
+    return &frame.values[static_cast<size_t>(slot.localIndex)];
   }
   cNumber SearchNumericValue(const cVTVarBase& var);
   // SetNumericValue through the whole order of names.

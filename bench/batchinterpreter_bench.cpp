@@ -23,8 +23,11 @@ class NullListener : public cBatchEventListener {
 
 struct Program {
   Program() : build(scope, context) { context.eventListener = &listener; }
-  // Runs from the start to the end; the number of statement lines run.
+  // Runs from the start to the end; the number of statement lines run. Reset as the engine's program
+  // object resets before a start (variables and context): the search that answers 0 ends the run before the
+  // last call's frame is closed, which the next compile would drop.
   int64_t RunAll() {
+    scope.Reset();
     context.Reset();
     int64_t runs = 0;
     for (int32_t line = context.GetNextLineNr(); line != 0; line = context.GetNextLineNr()) {
@@ -39,47 +42,78 @@ struct Program {
   TreeBuilder build;
 };
 
-// Seconds per statement and per loop iteration, python3's nanoseconds per iteration of the same loop and the
-// ratio of the two per iteration (batch over python).
-void ReportRates(benchmark::State& state, int64_t statements, int64_t loopIterations, double seconds,
-                 const char* python) {
+// One loop program against the same loop in python3, in alternating rounds: every call of the benchmark
+// function (one per repetition) times python3 afresh next to its own batch runs. Both sides report their
+// best run: python3 the best of seven, the batch loop the best of the benchmark's iterations. The counters
+// are nanoseconds per loop iteration and their ratio (batch over python).
+void RunLoops(benchmark::State& state, Program& p, int32_t n, const char* python) {
+  double pythonNs = batchbench::PythonNsPerIteration(python, n);
+  int64_t statements = 0;
+  double best = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    statements += p.RunAll();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (best == 0 || seconds < best) best = seconds;
+  }
+  // Python once more after the batch runs, its better round kept, so that a change of load between the two
+  // does not favour either side.
+  double after = batchbench::PythonNsPerIteration(python, n);
+  if (after > 0 && (pythonNs <= 0 || after < pythonNs)) pythonNs = after;
   state.counters["statement_s"] =
       benchmark::Counter(static_cast<double>(statements), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["batch_iteration_s"] = benchmark::Counter(static_cast<double>(loopIterations),
-                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  static double loopNs = batchbench::PythonNsPerIteration("loop");
-  static double callNs = batchbench::PythonNsPerIteration("calls");
-  double pythonNs = std::string(python) == "loop" ? loopNs : callNs;
+  double batchNs = best * 1e9 / n;
+  state.counters["batch_iteration_ns"] = batchNs;
   state.counters["python_iteration_ns"] = pythonNs;
-  double batchNs = seconds * 1e9 / static_cast<double>(loopIterations);
   state.counters["batch_over_python"] = pythonNs > 0 ? batchNs / pythonNs : 0;
 }
 
-// The whole program once per benchmark iteration, n loop iterations each.
-void RunLoops(benchmark::State& state, Program& p, int32_t n, const char* python) {
-  int64_t statements = 0;
-  int64_t iterations = 0;
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    statements += p.RunAll();
-    iterations += n;
-  }
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  ReportRates(state, statements, iterations, seconds, python);
+// The loops' counts keep x within the batch numbers' range (x reaches n * (n + 1)), so that both sides do the
+// same arithmetic on every pass.
+constexpr int32_t loopCount = 40000;
+
+// $x = 0 / for $i = 1 to N / $x = $x + $i * 2 / next
+void TightLoop(benchmark::State& state) {
+  Program p;
+  auto& b = p.build;
+  cNodePointer root = b.Block(
+      {b.Line(1, b.Assign("x", b.Num(0))),
+       b.For("i", b.Num(1), b.Num(loopCount), 2,
+             b.Block({b.Line(3, b.Assign("x", b.Bin('+', b.Var("x"), b.Bin('*', b.Var("i"), b.Num(2)))))}))});
+  p.context.Check(root);
+  RunLoops(state, p, loopCount, "loop");
+}
+BENCHMARK(TightLoop)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// The body of the for-loop with its own counter: $i = $i + 1 / $x = $x + $i * 2.
+Nodes CountingBody(TreeBuilder& b, int32_t firstLine) {
+  return {b.Line(firstLine, b.Assign("i", b.Bin('+', b.Var("i"), b.Num(1)))),
+          b.Line(firstLine + 1, b.Assign("x", b.Bin('+', b.Var("x"), b.Bin('*', b.Var("i"), b.Num(2)))))};
 }
 
-// for $i = 1 to N / $x = $x + $i * 2 / next
-void TightLoop(benchmark::State& state) {
-  const int32_t n = 100000;
+// $i = 0 / $x = 0 / while $i < N / body / wend
+void WhileLoop(benchmark::State& state) {
   Program p;
   auto& b = p.build;
   cNodePointer root =
-      b.Block({b.For("i", b.Num(1), b.Num(n), 1,
-                     b.Block({b.Line(2, b.Assign("x", b.Bin('+', b.Var("x"), b.Bin('*', b.Var("i"), b.Num(2)))))}))});
+      b.Block({b.Line(1, b.Assign("i", b.Num(0))), b.Line(2, b.Assign("x", b.Num(0))),
+               b.While(b.Bin('<', b.Var("i"), b.Num(loopCount)), 3, b.Block(CountingBody(b, 4)))});
   p.context.Check(root);
-  RunLoops(state, p, n, "loop");
+  RunLoops(state, p, loopCount, "while");
 }
-BENCHMARK(TightLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(WhileLoop)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// $i = 0 / $x = 0 / do / body / until $i >= N
+void DoUntilLoop(benchmark::State& state) {
+  Program p;
+  auto& b = p.build;
+  cNodePointer root = b.Block(
+      {b.Line(1, b.Assign("i", b.Num(0))), b.Line(2, b.Assign("x", b.Num(0))),
+       b.DoUntil(b.Block(CountingBody(b, 4)), b.Bin(batchop::greaterOrEqual, b.Var("i"), b.Num(loopCount)), 6)});
+  p.context.Check(root);
+  RunLoops(state, p, loopCount, "do");
+}
+BENCHMARK(DoUntilLoop)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // work: a b c / local l1 l2 / ten assignment lines / return, called as gosub work $i 2 3 in a for-loop.
 cNodePointer WorkSubroutine(TreeBuilder& b) {
@@ -112,7 +146,7 @@ void SubroutineLoop(benchmark::State& state) {
   p.context.Check(root);
   RunLoops(state, p, n, "calls");
 }
-BENCHMARK(SubroutineLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(SubroutineLoop)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // down: n / if $n > 0 / gosub down [$n - 1] / endif / return, entered 200 deep.
 void Recursion200(benchmark::State& state) {

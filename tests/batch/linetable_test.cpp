@@ -157,9 +157,18 @@ class StepState {
   std::ostringstream text;
 };
 
+// A change that the engine's windows, its HTTP exec or DDE make between two runs: a variable set from
+// outside, by name, before the given run.
+struct OutsideChange {
+  int beforeRun;
+  const char* name;
+  cNumber value;
+};
+
 // Two copies of the program, one walking the tree at every step: after each search and each run the lines,
-// the results, the whole step state and the values agree. Halfway, both start again from a reset.
-void CompareWithTheTreeWalk(const char* source, int maxRuns = 300) {
+// the results, the whole step state and the dump with every value agree. Halfway, both start again from a
+// reset; the outside changes reach both copies alike.
+void CompareWithTheTreeWalk(const char* source, int maxRuns = 300, const std::vector<OutsideChange>& outside = {}) {
   SCOPED_TRACE(source);
   SourceDriver tables, walk;
   walk.listener.yesNo = tables.listener.yesNo = {1, 0};
@@ -173,9 +182,18 @@ void CompareWithTheTreeWalk(const char* source, int maxRuns = 300) {
   auto compare = [&](const char* after, int run) {
     ASSERT_EQ(StepState(tabled).Text(), StepState(walking).Text()) << after << " " << run;
     ASSERT_EQ(tables.Trace(), walk.Trace()) << after << " " << run;
+    std::ostringstream tabledDump, walkingDump;
+    tabled.DumpState(tabledDump);
+    walking.DumpState(walkingDump);
+    ASSERT_EQ(tabledDump.str(), walkingDump.str()) << after << " " << run;
   };
   compare("start", 0);
   for (int run = 0; run < maxRuns && walk.line != 0; ++run) {
+    for (const OutsideChange& change : outside) {
+      if (change.beforeRun != run) continue;
+      tables.compiled.program->variables.SetValueByName(change.name, change.value);
+      walk.compiled.program->variables.SetValueByName(change.name, change.value);
+    }
     if (run == maxRuns / 2) {
       tables.compiled.program->Reset();
       walk.compiled.program->Reset();
@@ -212,6 +230,54 @@ TEST_F(LineTable, StepStateAsTheTreeWalkLeavesIt) {
       "$k = 0\nwhile $k < 4\n$k = $k + 1\ninc $j\nwend\nwait $k = 4\ninput YN $y \"y?\"\n",
   };
   for (const char* program : programs) CompareWithTheTreeWalk(program);
+}
+
+// Subroutines whose blocks are lines of plain statements, called from loops, from each other and
+// recursively; one whose block also holds a loop and a call, one whose first line is no plain line.
+TEST_F(LineTable, SubroutineBlocksAsTheTreeWalkLeavesThem) {
+  const char* const programs[] = {
+      "for $i = 1 to 3\ngosub work $i 2\nnext\ngosub down 3\nprint \"$r\"\n\n\n\n"
+      "work: $a $b\nlocal $l\n$l = $a + $b\n$l = $l * $a\n$r = $r + $l\n$l = $l / 4\nreturn\n"
+      "down: $n\nif $n > 0\n$r = $r + $n\ngosub down [$n - 1]\n$r = $r - 1\nendif\nreturn\n",
+      "$k = 0\nwhile $k < 3\ngosub outer $k\n$k = $k + 1\nwend\n\n\n\n\n\n"
+      "outer: $p\nlocal $q\n$q = $p * 2\ngosub inner $q\n$q = $q + $s\nfor $m = 1 to 2\n$s = $s + $m\nnext\n"
+      "$s = $s - $q\nreturn\n"
+      "inner: $v\n$s = $s + $v\n$t = $s % 3\nreturn\n",
+      "gosub first 1\ngosub first 2\n\n\nfirst: $a\nprint \"in $a\"\n$b = $a + 1\n$c = $b * $b\nreturn\n",
+      "gosub empty\ngosub noargs\n$x = 1\n\n\nempty:\nreturn\nnoargs:\n$y = $y + 1\n$y = $y * 3\nreturn\n",
+  };
+  for (const char* program : programs) CompareWithTheTreeWalk(program);
+}
+
+// Whole numbers at the edges of the range and where they stop being whole: a product that overflows to no
+// value, exact and inexact division and a division by zero, 0.1 + 0.2 against 0.3, remainders, counters
+// near the largest number, and huge loop counts, each taken by the tables as the walk takes it.
+TEST_F(LineTable, WholeNumbersAtTheEdgesAsTheTreeWalkTakesThem) {
+  const char* const programs[] = {
+      "$x = 1\nwhile $x\n$x = $x * 1000\n$n = $n + 1\nwend\nprint \"$x $n\"\n",
+      "$d = 7\nwhile $d > 1\n$d = $d / 2\n$e = 10 / $d\n$q = 12 / 4\n$z = $d / $zero\nwend\n",
+      "$a = 0.1\n$b = 0.2\n$f = $a + $b\nwhile $f = 0.3\n$f = $f + $a\n$g = $f * 3 / 7\nwend\n"
+      "while $f != 0.4\n$f = $f + $a - $b\n$c = $c + 1\nwend\n",
+      "$h = -2147483645\ndo\n$h = $h - 1\n$k = $h % 7\n$m = -7 % 3\nuntil $h < -2147483646\n",
+      "for $i = 2147483640 to 2147483647 step 4\n$c = $c + 1\nnext\n"
+      "for $i = 2147483645 to 2147483647\n$c = $c + $i / 5\nnext\n"
+      "for $i = 1 to 2147483647 step 1000000000\n$c = $c + $i\nnext\n",
+      "for $i = 1 to 2000000000\n$x = $x + $i * 2\nnext\n",
+      "$y = 2147483600\ndo\n$y = $y + 10\nuntil $y >= 2147483647\nprint \"$y\"\n",
+      "for $i = 10 downto -10 step 3\n$p = $p + $i * $i\n$r = $p / $i\nnext\n",
+  };
+  for (const char* program : programs) CompareWithTheTreeWalk(program);
+}
+
+// Variables set from outside between two runs: the counter of a running loop, the limit it tests, a value
+// with decimals where the loop had whole numbers, and no value.
+TEST_F(LineTable, OutsideChangesBetweenRunsReachTablesAsTheWalk) {
+  CompareWithTheTreeWalk("$i = 0\n$n = 100\nwhile $i < $n\n$i = $i + 1\n$x = $x + $i * 2\nwend\n", 300,
+                         {{10, "i", cNumber(95, 0)}, {12, "n", cNumber(1005, 1)}, {30, "x", cNumber(25, 1)}});
+  CompareWithTheTreeWalk("for $i = 1 to 50\n$x = $x + $i\nnext\ndo\n$k = $k + 1\nuntil $k >= 40\n", 300,
+                         {{7, "i", cNumber(48, 0)}, {9, "x", cNumber::None()}, {20, "k", cNumber(375, 1)}});
+  CompareWithTheTreeWalk("for $i = 1 to 30\ngosub add $i\nnext\n\n\nadd: $a\n$s = $s + $a\n$s = $s * 2\nreturn\n",
+                         300, {{8, "s", cNumber(2147483600, 0)}, {40, "i", cNumber(29, 0)}});
 }
 
 }  // namespace linetable_test

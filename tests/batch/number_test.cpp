@@ -178,6 +178,43 @@ TEST(NumberRules, NoValueAndEdgeCases) {
   }
 }
 
+// Two whole numbers take an integer form of each operation: it must give what the general rules give, to
+// the decimal count, at the edges of the range, where a product or sum overflows into no value, where a
+// quotient is whole or not, and beside numbers that are whole only once their zero decimals are dropped.
+TEST(NumberRules, WholeNumberFormsAgreeWithTheGeneralRules) {
+  const std::vector<cNumber> operands = {
+      {0, 0},           {1, 0},          {-1, 0},         {2, 0},          {-2, 0},     {3, 0},
+      {7, 0},           {-7, 0},         {10, 0},         {46340, 0},      {46341, 0},  {-46341, 0},
+      {65536, 0},       {1000000, 0},    {2147483647, 0}, {-2147483647, 0}, {2147483646, 0}, {1073741824, 0},
+      {30, 1},          {15, 1},         {-5, 2},         {1, 3},          cNumber::None(0), cNumber::None(2)};
+  struct Pair {
+    const char* name;
+    cNumber (*whole)(cNumber, cNumber);
+    cNumber (*general)(cNumber, cNumber);
+  };
+  const Pair pairs[] = {{"add", cNumber::Add, cNumber::AddScaled},
+                        {"subtract", cNumber::Subtract, cNumber::SubtractScaled},
+                        {"multiply", cNumber::Multiply, cNumber::MultiplyScaled},
+                        {"divide", cNumber::Divide, cNumber::DivideScaled},
+                        {"equal", cNumber::Equal, cNumber::EqualScaled},
+                        {"not equal", cNumber::NotEqual, cNumber::NotEqualScaled},
+                        {"less", cNumber::Less, cNumber::LessScaled},
+                        {"less or equal", cNumber::LessOrEqual, cNumber::LessOrEqualScaled},
+                        {"greater", cNumber::Greater, cNumber::GreaterScaled},
+                        {"greater or equal", cNumber::GreaterOrEqual, cNumber::GreaterOrEqualScaled}};
+  for (const Pair& pair : pairs)
+    for (cNumber a : operands)
+      for (cNumber b : operands)
+        EXPECT_EQ(Show(pair.whole(a, b)), Show(pair.general(a, b))) << Show(a) << " " << pair.name << " " << Show(b);
+  // The edges named: an overflow is no value with no decimals; 7 / 2 stays the general way's 3.5.
+  EXPECT_EQ(Show(cNumber::Add({2147483647, 0}, {1, 0})), Show(cNumber::None(0)));
+  EXPECT_EQ(Show(cNumber::Multiply({46341, 0}, {46341, 0})), Show(cNumber::None(0)));
+  EXPECT_EQ(Show(cNumber::Subtract({-2147483647, 0}, {1, 0})), Show(cNumber::None(0)));
+  EXPECT_EQ(Show(cNumber::Divide({7, 0}, {2, 0})), "35/1");
+  EXPECT_EQ(Show(cNumber::Divide({-2147483647, 0}, {-1, 0})), "2147483647/0");
+  EXPECT_EQ(Show(cNumber::Add({1, 1}, {2, 1})), "3/1");
+}
+
 TEST(NumberRules, UnaryOperations) {
   struct Case {
     const char* name;
