@@ -1,5 +1,6 @@
 #include "core/globaltimer.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -25,7 +26,12 @@ void cGlobalTimer::OnSlowTick() { slowIsEmpty = true; }
 
 void cGlobalTimer::OnFastTick() { fastIsEmpty = true; }
 
-void cGlobalTimer::Start(int /*unused*/) { enabled = true; }
+bool cGlobalTimer::WantsFastTicks() const { return true; }
+
+void cGlobalTimer::Start(int /*unused*/) {
+  enabled = true;
+  if (!fastIsEmpty) cGlobalTimerHelper::Wake();
+}
 
 void cGlobalTimer::Stop() { enabled = false; }
 
@@ -33,7 +39,21 @@ wxString cGlobalTimer::GetTimerName() const { return "unknown global timer"; }
 
 cGlobalTimerHelper::cGlobalTimerHelper() : wxTimer(this, -1) {
   RestartStopwatchAt(0);
-  wxTimer::Start(periodMs, wxTIMER_CONTINUOUS);
+  Start(periodMs, wxTIMER_CONTINUOUS);
+}
+
+bool cGlobalTimerHelper::Start(int milliseconds, bool oneShot) {
+  // The toolkit's -1 would mean the last interval, which may be a rest's.
+  if (milliseconds < 0) milliseconds = periodMs;
+  resting = false;
+  quietTicks = 0;
+  if (tickDepth > 0) woken = true;
+  return wxTimer::Start(milliseconds, oneShot);
+}
+
+void cGlobalTimerHelper::Arm(int milliseconds, bool rest) {
+  resting = rest;
+  wxTimer::Start(milliseconds, wxTIMER_CONTINUOUS);
 }
 
 cGlobalTimerHelper* cGlobalTimerHelper::Instance() { return helper; }
@@ -50,17 +70,57 @@ void cGlobalTimerHelper::RestartStopwatchAt(long ms) { stopwatchStartUs = now() 
 void cGlobalTimerHelper::Notify() {
   idleWakeUpUnwanted = false;
   workDone = false;
+  woken = false;
+  ++tickDepth;
   const long elapsed = ElapsedMs();
   if (elapsed >= slowTickMs) {
     RestartStopwatchAt(elapsed <= maxCarryGapMs ? elapsed - slowTickMs : 0);
     if (first) TickClients(false);
   }
   TickClients(true);
+  --tickDepth;
   idleWakeUpUnwanted = !workDone;
+  PlanNextTick();
+}
+
+void cGlobalTimerHelper::PlanNextTick() {
+  // Stopped by a client during the tick: whoever stopped it starts it again.
+  if (!IsRunning()) return;
+  // A command delivered during the tick is not work for the rest by itself: what it starts is a queued job or
+  // a client switched on, and those wake the timer.
+  if (woken || ClientsWantFastTicks()) {
+    quietTicks = 0;
+    if (resting) Arm(periodMs, false);
+    return;
+  }
+  if (!resting && ++quietTicks < quietTicksBeforeRest) return;
+  // The rest's wake-up lands when the slow tick is due; GLib never fires a timeout early, and a timer that did
+  // would only get a fast walk and another wait for the rest.
+  const long untilSlowTick = slowTickMs - ElapsedMs();
+  if (!resting && untilSlowTick <= periodMs) return;  // the next 10 ms tick is the slow one anyway
+  Arm(static_cast<int>(std::max(1L, untilSlowTick)), true);
+}
+
+bool cGlobalTimerHelper::ClientsWantFastTicks() const {
+  for (const cGlobalTimer* client = first; client; client = client->next)
+    if (client->enabled && !client->fastIsEmpty && client->WantsFastTicks()) return true;
+  return false;
 }
 
 void cGlobalTimerHelper::NoteWork() {
-  if (helper) helper->workDone = true;
+  if (!helper) return;
+  helper->workDone = true;
+  if (helper->tickDepth == 0) Wake();
+}
+
+void cGlobalTimerHelper::Wake() {
+  if (!helper) return;
+  if (helper->tickDepth > 0) {
+    helper->woken = true;
+    return;
+  }
+  helper->quietTicks = 0;
+  if (helper->resting && helper->IsRunning()) helper->Arm(periodMs, false);
 }
 
 bool cGlobalTimerHelper::TakeIdleWakeUp() {
