@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 namespace {
 
@@ -29,11 +30,18 @@ void cGlobalTimer::OnFastTick() { fastIsEmpty = true; }
 bool cGlobalTimer::WantsFastTicks() const { return true; }
 
 void cGlobalTimer::Start(int /*unused*/) {
-  enabled = true;
+  if (!enabled) {
+    enabled = true;
+    helper->Enlist(this);
+  }
   if (!fastIsEmpty) cGlobalTimerHelper::Wake();
 }
 
-void cGlobalTimer::Stop() { enabled = false; }
+void cGlobalTimer::Stop() {
+  if (!enabled) return;
+  enabled = false;
+  helper->Delist(this);
+}
 
 wxString cGlobalTimer::GetTimerName() const { return "unknown global timer"; }
 
@@ -102,8 +110,8 @@ void cGlobalTimerHelper::PlanNextTick() {
 }
 
 bool cGlobalTimerHelper::ClientsWantFastTicks() const {
-  for (const cGlobalTimer* client = first; client; client = client->next)
-    if (client->enabled && !client->fastIsEmpty && client->WantsFastTicks()) return true;
+  for (const cGlobalTimer* client = firstEnabled; client; client = client->nextEnabled)
+    if (!client->fastIsEmpty && client->WantsFastTicks()) return true;
   return false;
 }
 
@@ -130,11 +138,11 @@ bool cGlobalTimerHelper::TakeIdleWakeUp() {
 }
 
 void cGlobalTimerHelper::TickClients(bool fast) {
-  WalkCursor cursor{first, walks};
+  WalkCursor cursor{firstEnabled, walks, UINT64_MAX};
   walks = &cursor;
   while (cGlobalTimer* client = cursor.next) {
-    cursor.next = client->next;
-    if (!client->enabled) continue;
+    cursor.next = client->nextEnabled;
+    cursor.visited = client->serial;
     if (fast) {
       if (!client->fastIsEmpty) client->OnFastTick();
     } else if (!client->slowIsEmpty) {
@@ -145,14 +153,13 @@ void cGlobalTimerHelper::TickClients(bool fast) {
 }
 
 void cGlobalTimerHelper::Link(cGlobalTimer* client) {
+  client->serial = nextSerial++;
   client->next = first;
   first = client;
 }
 
-// A walk that was about to visit the client moves on to its successor instead, so no walk touches it again.
 void cGlobalTimerHelper::Unlink(cGlobalTimer* client) {
-  for (WalkCursor* walk = walks; walk; walk = walk->outer)
-    if (walk->next == client) walk->next = client->next;
+  if (client->enabled) Delist(client);
   if (!first) return;
   if (first == client) {
     first = client->next;
@@ -161,6 +168,29 @@ void cGlobalTimerHelper::Unlink(cGlobalTimer* client) {
   for (cGlobalTimer* c = first; c->next; c = c->next) {
     if (c->next == client) {
       c->next = client->next;
+      return;
+    }
+  }
+}
+
+// In the place its age gives it; a walk that has passed that place but not yet the client after it will visit
+// the client, as it would on the list of all clients.
+void cGlobalTimerHelper::Enlist(cGlobalTimer* client) {
+  cGlobalTimer** at = &firstEnabled;
+  while (*at && (*at)->serial > client->serial) at = &(*at)->nextEnabled;
+  client->nextEnabled = *at;
+  *at = client;
+  for (WalkCursor* walk = walks; walk; walk = walk->outer)
+    if (client->serial < walk->visited && (!walk->next || client->serial > walk->next->serial)) walk->next = client;
+}
+
+// A walk that was about to visit the client moves on to its successor instead, so no walk touches it again.
+void cGlobalTimerHelper::Delist(cGlobalTimer* client) {
+  for (WalkCursor* walk = walks; walk; walk = walk->outer)
+    if (walk->next == client) walk->next = client->nextEnabled;
+  for (cGlobalTimer** at = &firstEnabled; *at; at = &(*at)->nextEnabled) {
+    if (*at == client) {
+      *at = client->nextEnabled;
       return;
     }
   }

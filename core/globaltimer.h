@@ -36,7 +36,9 @@ class cGlobalTimer {
 
  private:
   friend class cGlobalTimerHelper;
-  cGlobalTimer* next = nullptr;  // the client linked before this one, null for the oldest
+  cGlobalTimer* next = nullptr;         // the client linked before this one, null for the oldest
+  cGlobalTimer* nextEnabled = nullptr;  // the same among the enabled clients, which the walks go through
+  std::uint64_t serial = 0;             // the order of construction, which keeps the enabled list in order
   bool enabled = false;
   // Set by the base's empty tick versions on their first call, so that a walk never calls them again.
   bool slowIsEmpty = false;
@@ -44,6 +46,8 @@ class cGlobalTimer {
 };
 
 // The one wxTimer (10 ms, continuous) that walks the client list. Created by the first client, never deleted;
+// its walks go through the enabled clients only, kept in a list of their own in the same order, so that the
+// many disabled clients (view fields, buttons) cost no visit.
 // other parts use its wxTimer operations (Stop, Start(10), IsRunning) directly. After quietTicksBeforeRest
 // ticks in a row in which nothing woke it and no client wanted fast ticks it rests: the wxTimer is set to
 // fire when the next slow tick is due, fast walk included, and goes back to 10 ms once anything wants more.
@@ -89,18 +93,23 @@ class cGlobalTimerHelper : public wxTimer {
   struct WalkCursor {
     cGlobalTimer* next;
     WalkCursor* outer;
+    std::uint64_t visited;  // the serial of the client visited last
   };
 
   cGlobalTimerHelper();
   void RestartStopwatchAt(long ms);
   void Link(cGlobalTimer* client);
   void Unlink(cGlobalTimer* client);
+  void Enlist(cGlobalTimer* client);
+  void Delist(cGlobalTimer* client);
   bool ClientsWantFastTicks() const;
   // After a tick: stays at 10 ms, rests until the next slow tick, or (resting) sets the rest's next wake-up.
   void PlanNextTick();
   void Arm(int milliseconds, bool rest);
 
   cGlobalTimer* first = nullptr;
+  cGlobalTimer* firstEnabled = nullptr;  // the enabled clients, newest first
+  std::uint64_t nextSerial = 1;
   std::int64_t stopwatchStartUs = 0;
   WalkCursor* walks = nullptr;  // the running walks, innermost first
   bool workDone = false;        // during a tick: a command was delivered

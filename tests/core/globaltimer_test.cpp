@@ -178,6 +178,62 @@ TEST_F(GlobalTimer, ClientsKeepingTheEmptyTicksAreNeverCalledForThem) {
   EXPECT_EQ(slowOnly.GetTimerName(), "unknown global timer");
 }
 
+// Clients destroyed during a fast walk, with a fast tick or without one, are never touched, and the slow walk
+// still reaches every enabled client.
+TEST_F(GlobalTimer, DestroyingClientsWithAndWithoutAFastTickDuringAWalkIsSafe) {
+  struct cSlowJournal : cGlobalTimer {
+    explicit cSlowJournal(std::vector<std::string>& journal) : journal(journal) { Start(50); }
+    void OnSlowTick() override { journal.push_back("sS"); }
+    std::vector<std::string>& journal;
+  };
+  auto a = std::make_unique<cProbe>("A", journal);
+  auto slowOnly = std::make_unique<cSlowJournal>(journal);
+  auto c = std::make_unique<cProbe>("C", journal);
+  cProbe b("B", journal);
+  EventAfter(50);
+  EXPECT_EQ(journal, (std::vector<std::string>{"sB", "sC", "sS", "sA", "fB", "fC", "fA"}));
+  journal.clear();
+  b.action = [&] {
+    slowOnly.reset();  // off the fast list
+    c.reset();         // the fast walk's next client
+  };
+  EventAfter(10);
+  EXPECT_EQ(journal, (std::vector<std::string>{"fB", "fA"}));
+  journal.clear();
+  b.action = [&] {
+    if (journal.back() == "fB") a.reset();  // the oldest, further on
+  };
+  EventAfter(50);
+  EXPECT_EQ(journal, (std::vector<std::string>{"sB", "sA", "fB"}));
+  EXPECT_EQ(cGlobalTimerHelper::Instance()->First(), &b);
+}
+
+// The walks go through the enabled clients only; one switched on during a walk is visited when the walk has
+// yet to reach its place in the order of construction, as on the list of all clients.
+TEST_F(GlobalTimer, ClientsSwitchedOnDuringAWalkAreVisitedWhereTheirAgePutsThem) {
+  cProbe a("A", journal), b("B", journal, false), c("C", journal), d("D", journal, false);
+  c.action = [&] {
+    b.Start(50);  // older than C: still ahead of the walk
+    d.Start(50);  // newer: the walk has passed its place
+    a.Stop();
+    a.Start(50);  // off and on again before the walk reaches it
+    c.Stop();
+    c.Start(50);  // the client being ticked: not visited twice
+  };
+  EventAfter(10);
+  EXPECT_EQ(journal, (std::vector<std::string>{"fC", "fB", "fA"}));
+  journal.clear();
+  c.action = nullptr;
+  a.Start(50);  // already on: listed once
+  EventAfter(50);
+  EXPECT_EQ(journal, (std::vector<std::string>{"sD", "sC", "sB", "sA", "fD", "fC", "fB", "fA"}));
+  journal.clear();
+  b.Stop();
+  d.Stop();
+  EventAfter(10);
+  EXPECT_EQ(journal, (std::vector<std::string>{"fC", "fA"}));
+}
+
 // What is done before a timer event (outside any tick) or by the probe inside the event's fast walk.
 enum class eRestAct {
   none,
