@@ -20,7 +20,7 @@ import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(TOP, "tests", "support"))
-from ownnet import own_loopback  # noqa: E402
+from ownnet import own_loopback, private_runtime_folder  # noqa: E402
 DEMO = os.path.join(TOP, "scripts", "demo.sh")
 TICKS = os.sysconf("SC_CLK_TCK")
 SETTLE_SECONDS = 5   # after the main window: the pages' first drawing and the instrument's first polls
@@ -80,10 +80,14 @@ def program_pid(proc, name):
 
 
 def measure(label, command, ready_line, seconds):
+    name = os.path.basename(command[-1] if command[0] == DEMO else command[0])
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, HOME=home)
-        for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
+        for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
             env.pop(var, None)
+        # An instance lock of its own: another run of the program on the machine would otherwise make this one
+        # the second instance, which waits behind a message box.
+        env["XDG_RUNTIME_DIR"] = private_runtime_folder(home)
         proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
         seen = []
         began = time.time()
@@ -92,7 +96,7 @@ def measure(label, command, ready_line, seconds):
                 print("%-14s the program did not reach %r" % (label, ready_line))
                 return None
             print("%-14s main window after %.1f s" % (label, time.time() - began), flush=True)
-            pid = program_pid(proc, os.path.basename(command[-1] if command[0] == DEMO else command[0]))
+            pid = program_pid(proc, name)
             end = time.time() + SETTLE_SECONDS
             while time.time() < end:
                 drain(proc)
@@ -106,7 +110,7 @@ def measure(label, command, ready_line, seconds):
             print("%-14s %6.2f s CPU in %5.1f s: %5.2f %% of one core" % (label, used, wall, share), flush=True)
             return share
         finally:
-            pid = program_pid(proc, "quorvantel")
+            pid = program_pid(proc, name)
             if pid:
                 os.kill(pid, 15)
             try:
