@@ -2,11 +2,13 @@
 """The program at rest: its CPU time over a minute with nothing to do, in the demonstration (the device
 simulator as a network box on 127.0.0.1:10001, the main window on its first page, the chart) and offline.
 
-  idle_cpu.py PROGRAM [--seconds N]
+  idle_cpu.py PROGRAM [--peer PROGRAM] [--rounds N] [--seconds N]
 
-Needs a display (run it under xvfb-run -a) and port 10001 free. Prints one line per run: the CPU time
+Needs a display (run it under xvfb-run -a). As root it runs in a network of its own, where port 10001 is its
+own whatever else runs beside it; else it waits for the machine's port. Prints one line per run: the CPU time
 (user and system) the process used over the window, as a share of one core, after the time its main window
-took to come. The goal is 1 % at most.
+took to come. The goal is 1 % at most. With a peer (the same program built from another tree) the two take
+turns, demonstration and offline each, for the rounds asked; the end gives each one's best share per run kind.
 """
 import argparse
 import os
@@ -17,6 +19,8 @@ import tempfile
 import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(TOP, "tests", "support"))
+from ownnet import own_loopback, private_runtime_folder  # noqa: E402
 DEMO = os.path.join(TOP, "scripts", "demo.sh")
 TICKS = os.sysconf("SC_CLK_TCK")
 SETTLE_SECONDS = 5   # after the main window: the pages' first drawing and the instrument's first polls
@@ -76,10 +80,14 @@ def program_pid(proc, name):
 
 
 def measure(label, command, ready_line, seconds):
+    name = os.path.basename(command[-1] if command[0] == DEMO else command[0])
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, HOME=home)
-        for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
+        for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
             env.pop(var, None)
+        # An instance lock of its own: another run of the program on the machine would otherwise make this one
+        # the second instance, which waits behind a message box.
+        env["XDG_RUNTIME_DIR"] = private_runtime_folder(home)
         proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
         seen = []
         began = time.time()
@@ -88,7 +96,7 @@ def measure(label, command, ready_line, seconds):
                 print("%-14s the program did not reach %r" % (label, ready_line))
                 return None
             print("%-14s main window after %.1f s" % (label, time.time() - began), flush=True)
-            pid = program_pid(proc, os.path.basename(command[-1] if command[0] == DEMO else command[0]))
+            pid = program_pid(proc, name)
             end = time.time() + SETTLE_SECONDS
             while time.time() < end:
                 drain(proc)
@@ -102,7 +110,7 @@ def measure(label, command, ready_line, seconds):
             print("%-14s %6.2f s CPU in %5.1f s: %5.2f %% of one core" % (label, used, wall, share), flush=True)
             return share
         finally:
-            pid = program_pid(proc, "quorvantel")
+            pid = program_pid(proc, name)
             if pid:
                 os.kill(pid, 15)
             try:
@@ -115,17 +123,40 @@ def measure(label, command, ready_line, seconds):
                 os.kill(sim, 15)
 
 
+def load():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("program")
+    ap.add_argument("--peer", help="a second program measured in turn with the first")
+    ap.add_argument("--rounds", type=int, default=1)
     ap.add_argument("--seconds", type=float, default=60)
     args = ap.parse_args()
     if not os.environ.get("DISPLAY"):
         sys.exit("no display: run it under xvfb-run -a")
-    program = os.path.abspath(args.program)
-    demo = measure("demonstration", [DEMO, program], "TovSearchFrame: COMPLETED", args.seconds)
-    offline = measure("offline", [program, "/OFFLINE"], "MainFrame: page Batch", args.seconds)
-    return 0 if demo is not None and offline is not None else 1
+    programs = [os.path.abspath(p) for p in [args.program] + ([args.peer] if args.peer else [])]
+    own_loopback()
+    best = {}
+    complete = True
+    for round_number in range(1, args.rounds + 1):
+        for program in programs:
+            print("round %d: %s (load %s)" % (round_number, program, load()), flush=True)
+            demo = measure("demonstration", [DEMO, program], "TovSearchFrame: COMPLETED", args.seconds)
+            offline = measure("offline", [program, "/OFFLINE"], "MainFrame: page Batch", args.seconds)
+            for kind, share in (("demonstration", demo), ("offline", offline)):
+                if share is None:
+                    complete = False
+                else:
+                    best[program, kind] = min(share, best.get((program, kind), share))
+    if len(programs) > 1 or args.rounds > 1:
+        for program in programs:
+            print("best of %d: %s: demonstration %s %%, offline %s %%" % (
+                args.rounds, program,
+                *("%.2f" % best[program, k] if (program, k) in best else "-" for k in ("demonstration", "offline"))))
+    return 0 if complete else 1
 
 
 if __name__ == "__main__":

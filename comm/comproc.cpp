@@ -48,7 +48,10 @@ void cComProc::CloseAll() {
 }
 
 void cComProc::QueueJob(int index, std::unique_ptr<cComJob> job) {
-  if (cIntelliComPort* port = Port(index)) port->Enqueue(std::move(job));
+  cIntelliComPort* port = Port(index);
+  if (!port) return;
+  port->Enqueue(std::move(job));
+  cGlobalTimerHelper::Wake();
 }
 
 void cComProc::SetBaudRate(int index, std::uint32_t baud) {
@@ -86,6 +89,16 @@ void cComProc::OnFastTick() {
   for (std::size_t i = retiredPorts.size(); i-- > 0;) {
     if (!retiredPorts[i]->InUse()) retiredPorts.erase(retiredPorts.begin() + std::ptrdiff_t(i));
   }
+}
+
+bool cComProc::WantsFastTicks() const {
+  if (!retiredPorts.empty()) return true;
+  for (std::size_t i = 0; i < openPorts.size(); ++i) {
+    const cIntelliComPort* port = Port(openPorts[i]);
+    if (port && (port->State() != cIntelliComPort::Idle || port->QueueLength() != 0 || port->PendingWrite() != 0))
+      return true;
+  }
+  return false;
 }
 
 wxString cComProc::GetTimerName() const { return "cComProc"; }

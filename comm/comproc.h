@@ -31,8 +31,8 @@ class cComProc : public cGlobalTimer {
   // The port stops at once and is deleted with its jobs, without outcome, at the end of the fast tick.
   void ClosePort(int index);
   void CloseAll();
-  // Queues with de-duplication, leaving the job's receiver as it is; without an open port the job is
-  // destroyed.
+  // Queues with de-duplication, leaving the job's receiver as it is, and wakes a resting timer; without an
+  // open port the job is destroyed.
   void QueueJob(int index, std::unique_ptr<cComJob> job);
   void SetBaudRate(int index, std::uint32_t baud);
   bool IsUsb(int index) const;
@@ -48,6 +48,9 @@ class cComProc : public cGlobalTimer {
   cIntelliComPort* Port(int index) const;
 
   void OnFastTick() override;
+  // While every port is idle, with nothing queued or left to write, its tick only drops stray input, which
+  // the next job's start drops as well: the timer may rest then.
+  bool WantsFastTicks() const override;
   wxString GetTimerName() const override;
 
  private:

@@ -70,6 +70,7 @@ void cGilson::Enqueue(std::unique_ptr<cGilsonCommand> command) {
   if (!port || !command) return;  // a driver without a port never talks
   queue.push_back(std::move(command));
   if (queue.size() == 1) queue.front()->Start();
+  cGlobalTimerHelper::Wake();
 }
 
 void cGilson::OnFastTick() {

@@ -112,9 +112,11 @@ class cGilson : public cGlobalTimer {
   bool IsIdle() const { return queue.empty(); }
   bool HasFailed() const { return failed; }
 
-  // Appends the command and starts it when it is the only one.
+  // Appends the command and starts it when it is the only one; wakes a resting timer.
   void Enqueue(std::unique_ptr<cGilsonCommand> command);
   void OnFastTick() override;
+  // An empty queue has nothing to poll.
+  bool WantsFastTicks() const override { return !queue.empty(); }
 
  private:
   void Begin();

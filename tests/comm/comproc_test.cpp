@@ -4,6 +4,7 @@
 #include "comm/busjobs.h"
 #include "comm/classicjobs.h"
 #include "comm/comproc.h"
+#include "core/globaltimer.h"
 #include "core/tools/codepage.h"
 #include "core/tools/hexformat.h"
 #include "core/tools/timestamps.h"
@@ -724,6 +725,98 @@ TEST_F(Scheduler, SendTimeIsWhenTheCommandWentOut) {
   ASSERT_EQ(r.outcomes.size(), 1u);
   EXPECT_GE(r.outcomes[0].sendTime, before);
   EXPECT_LE(r.outcomes[0].sendTime, after);
+}
+
+}  // namespace comproc_test
+
+namespace comproc_test {
+
+struct PortWorkCase {
+  const char* name;
+  std::function<void(cComProc& proc, FakeLine& line, RecordingReceiver& r)> make;
+  bool wants;
+};
+
+// The timer may rest only while no port has anything left to do on its next tick.
+TEST_F(Scheduler, WantsFastTicksWhileAnyPortHasWork) {
+  const PortWorkCase cases[] = {
+      {"nothing queued", [](cComProc&, FakeLine&, RecordingReceiver&) {}, false},
+      {"stray bytes on an idle port", [](cComProc&, FakeLine& line, RecordingReceiver&) { line.incoming = "x"; },
+       false},
+      {"a reply awaited",
+       [](cComProc&, FakeLine&, RecordingReceiver& r) { r.SendJob(7, std::make_unique<cPollComJob>(1, "T\r", "", true, 1)); },
+       true},
+      {"a slow command half sent",
+       [](cComProc&, FakeLine&, RecordingReceiver& r) {
+         auto job = std::make_unique<cPollComJob>(1, "T\r", "", true, 1);
+         job->SetSendSlowly(true);
+         r.SendJob(7, std::move(job));
+       },
+       true},
+      {"a command without reply, written",
+       [](cComProc&, FakeLine&, RecordingReceiver& r) { r.SendJob(7, std::make_unique<cComJob>(1, "W\r", "", true, 1)); },
+       false},
+      {"a command without reply, partly left to write",
+       [](cComProc&, FakeLine& line, RecordingReceiver& r) {
+         r.SendJob(7, std::make_unique<cComJob>(1, "W\r", "", true, 1));
+         line.pendingWrite = 2;
+       },
+       true},
+      {"a closed port not yet deleted", [](cComProc& proc, FakeLine&, RecordingReceiver&) { proc.ClosePort(7); },
+       true},
+  };
+  for (const PortWorkCase& c : cases) {
+    proc.reset();  // before its lines are made anew
+    fakes.Add(3);
+    FakeLine& line = fakes.Add(7);
+    Open();
+    RecordingReceiver r;
+    c.make(*proc, line, r);
+    EXPECT_EQ(proc->WantsFastTicks(), c.wants) << c.name;
+  }
+}
+
+// From a resting timer: the queued job wakes it at once, its time-out is counted on 10 ms ticks as always, and
+// the timer rests again once the outcome is delivered.
+TEST_F(Scheduler, JobOnARestingTimerTimesOutAfterItsTicksOfTenMilliseconds) {
+  static std::int64_t nowUs = 0;
+  nowUs = 5'000'000;
+  cGlobalTimerHelper::SetClock([] { return nowUs; });
+  FakeLine& line = fakes.Add(7);
+  Open();
+  cGlobalTimerHelper& timer = *cGlobalTimerHelper::Instance();
+  timer.Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
+  auto event = [&] {
+    nowUs += std::int64_t{timer.GetInterval()} * 1000;
+    ++fakes.tick;
+    timer.Notify();
+  };
+  for (int i = 0; i < cGlobalTimerHelper::quietTicksBeforeRest; ++i) event();
+  ASSERT_TRUE(timer.IsResting());
+  RecordingReceiver r(false, false, &fakes.tick);
+  auto job = std::make_unique<cTestComJob>(1, "?\r", "", true, 1, 2);
+  job->SetTimeout(3);
+  const std::int64_t queuedUs = nowUs;
+  const int queuedTick = fakes.tick;
+  testing::internal::CaptureStdout();
+  r.SendJob(7, std::move(job));
+  std::vector<int> intervals;
+  while (r.outcomes.empty() && intervals.size() < 20) {
+    intervals.push_back(timer.GetInterval());
+    event();
+  }
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(r.outcomes.size(), 1u);
+  EXPECT_EQ(r.outcomes[0].status, comStatusTimedOut);
+  EXPECT_EQ(line.writes, (std::vector<std::string>{"?\r", "?\r"}));
+  EXPECT_EQ(intervals, std::vector<int>(6, 10)) << "two attempts of three ticks each, every one after 10 ms";
+  EXPECT_EQ(fakes.tick - queuedTick, 6);
+  EXPECT_EQ(nowUs - queuedUs, 60'000);
+  EXPECT_FALSE(timer.IsResting()) << "the tick that delivered the outcome";
+  for (int i = 0; i < cGlobalTimerHelper::quietTicksBeforeRest; ++i) event();
+  EXPECT_TRUE(timer.IsResting());
+  cGlobalTimerHelper::SetClock(nullptr);
+  timer.Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
 }
 
 }  // namespace comproc_test

@@ -18,6 +18,7 @@ struct FakeLine {
   std::vector<std::string> writes;  // every piece written, in order
   std::vector<int> writeTicks;      // the tick counter at each write
   int baud = 0;
+  std::size_t pendingWrite = 0;     // bytes the system has not taken yet, as the transport reports them
   bool transportAlive = false;
   const int* tick = nullptr;
   // The device's side: what it sends back for each piece written, queued for the next Read.
@@ -49,6 +50,7 @@ class FakeTransport : public cPhysicalComPort {
     if (line.respond) line.incoming += line.respond(bytes);
   }
   int TimeoutFactor() const override { return line.factor; }
+  std::size_t PendingWrite() const override { return line.pendingWrite; }
 
  private:
   FakeLine& line;

@@ -1,5 +1,7 @@
 #include "core/globaltimer.h"
 
+#include "busfakes.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/apptrait.h>
@@ -24,7 +26,9 @@ class cProbe : public cGlobalTimer {
   }
   void OnFastTick() override { Tick("f"); }
   void OnSlowTick() override { Tick("s"); }
+  bool WantsFastTicks() const override { return wants; }
   std::function<void()> action;
+  bool wants = true;
 
  private:
   void Tick(const char* kind) {
@@ -172,6 +176,235 @@ TEST_F(GlobalTimer, ClientsKeepingTheEmptyTicksAreNeverCalledForThem) {
   EventAfter(50);
   EXPECT_EQ(slowOnly.slow, 2);
   EXPECT_EQ(slowOnly.GetTimerName(), "unknown global timer");
+}
+
+// Clients destroyed during a fast walk, with a fast tick or without one, are never touched, and the slow walk
+// still reaches every enabled client.
+TEST_F(GlobalTimer, DestroyingClientsWithAndWithoutAFastTickDuringAWalkIsSafe) {
+  struct cSlowJournal : cGlobalTimer {
+    explicit cSlowJournal(std::vector<std::string>& journal) : journal(journal) { Start(50); }
+    void OnSlowTick() override { journal.push_back("sS"); }
+    std::vector<std::string>& journal;
+  };
+  auto a = std::make_unique<cProbe>("A", journal);
+  auto slowOnly = std::make_unique<cSlowJournal>(journal);
+  auto c = std::make_unique<cProbe>("C", journal);
+  cProbe b("B", journal);
+  EventAfter(50);
+  EXPECT_EQ(journal, (std::vector<std::string>{"sB", "sC", "sS", "sA", "fB", "fC", "fA"}));
+  journal.clear();
+  b.action = [&] {
+    slowOnly.reset();  // off the fast list
+    c.reset();         // the fast walk's next client
+  };
+  EventAfter(10);
+  EXPECT_EQ(journal, (std::vector<std::string>{"fB", "fA"}));
+  journal.clear();
+  b.action = [&] {
+    if (journal.back() == "fB") a.reset();  // the oldest, further on
+  };
+  EventAfter(50);
+  EXPECT_EQ(journal, (std::vector<std::string>{"sB", "sA", "fB"}));
+  EXPECT_EQ(cGlobalTimerHelper::Instance()->First(), &b);
+}
+
+// The walks go through the enabled clients only; one switched on during a walk is visited when the walk has
+// yet to reach its place in the order of construction, as on the list of all clients.
+TEST_F(GlobalTimer, ClientsSwitchedOnDuringAWalkAreVisitedWhereTheirAgePutsThem) {
+  cProbe a("A", journal), b("B", journal, false), c("C", journal), d("D", journal, false);
+  c.action = [&] {
+    b.Start(50);  // older than C: still ahead of the walk
+    d.Start(50);  // newer: the walk has passed its place
+    a.Stop();
+    a.Start(50);  // off and on again before the walk reaches it
+    c.Stop();
+    c.Start(50);  // the client being ticked: not visited twice
+  };
+  EventAfter(10);
+  EXPECT_EQ(journal, (std::vector<std::string>{"fC", "fB", "fA"}));
+  journal.clear();
+  c.action = nullptr;
+  a.Start(50);  // already on: listed once
+  EventAfter(50);
+  EXPECT_EQ(journal, (std::vector<std::string>{"sD", "sC", "sB", "sA", "fD", "fC", "fB", "fA"}));
+  journal.clear();
+  b.Stop();
+  d.Stop();
+  EventAfter(10);
+  EXPECT_EQ(journal, (std::vector<std::string>{"fC", "fA"}));
+}
+
+// What is done before a timer event (outside any tick) or by the probe inside the event's fast walk.
+enum class eRestAct {
+  none,
+  wake,           // cGlobalTimerHelper::Wake, as a queued com job does
+  command,        // a command delivered on the bus
+  wantTicks,      // the probe wants fast ticks from now on, without telling the timer
+  quiet,          // the probe wants none
+  startFast,      // a disabled client with a fast tick is switched on
+  startSlowOnly,  // a disabled client known to have no fast tick is switched on
+  ownerStop,      // the timer is stopped, as before a modal dialog
+  ownerStart,     // and started again at 10 ms
+  ownerRestart,   // both at once
+};
+
+struct RestStep {
+  eRestAct outside;
+  long afterMs;  // the timer event that long after the last one; 0: none
+  eRestAct inside;
+  bool running;
+  bool resting;
+  int intervalMs;     // of the wxTimer, when running
+  const char* walks;  // the probe's ticks in the event: "sf" slow and fast, "f" fast only
+};
+
+struct RestCase {
+  const char* name;
+  std::vector<RestStep> steps;
+};
+
+constexpr eRestAct kNone = eRestAct::none;
+constexpr int kQuiet = cGlobalTimerHelper::quietTicksBeforeRest;
+static_assert(kQuiet == 3, "the rows below count three quiet ticks before the rest");
+
+// Three quiet 10 ms ticks from a fresh stopwatch: at 30 ms the timer rests until the slow tick at 50.
+const std::vector<RestStep> kToRest = {
+    {eRestAct::quiet, 10, kNone, true, false, 10, "f"},
+    {kNone, 10, kNone, true, false, 10, "f"},
+    {kNone, 10, kNone, true, true, 20, "f"},
+};
+
+std::vector<RestStep> Rested(std::vector<RestStep> more) {
+  std::vector<RestStep> steps = kToRest;
+  steps.insert(steps.end(), more.begin(), more.end());
+  return steps;
+}
+
+const RestCase kRestCases[] = {
+    {"quiet ticks rest until each slow tick is due, carry included",
+     Rested({{kNone, 20, kNone, true, true, 50, "sf"},
+             {kNone, 50, kNone, true, true, 50, "sf"},
+             {kNone, 53, kNone, true, true, 47, "sf"},
+             {kNone, 47, kNone, true, true, 50, "sf"},
+             {kNone, 90, kNone, true, true, 50, "sf"}})},
+    {"a timer that fires early only walks fast and waits for the rest",
+     Rested({{kNone, 15, kNone, true, true, 5, "f"}, {kNone, 5, kNone, true, true, 50, "sf"}})},
+    {"a client that wants fast ticks keeps 10 ms",
+     {{eRestAct::wantTicks, 10, kNone, true, false, 10, "f"},
+      {kNone, 10, kNone, true, false, 10, "f"},
+      {kNone, 10, kNone, true, false, 10, "f"},
+      {kNone, 10, kNone, true, false, 10, "f"},
+      {kNone, 10, kNone, true, false, 10, "sf"}}},
+    {"no rest when the slow tick is the next 10 ms tick anyway",
+     {{eRestAct::quiet, 20, kNone, true, false, 10, "f"},
+      {kNone, 10, kNone, true, false, 10, "f"},
+      {kNone, 15, kNone, true, false, 10, "f"},
+      {kNone, 10, kNone, true, true, 45, "sf"}}},
+    {"a wake outside a tick returns to 10 ms at once and the quiet count starts again",
+     Rested({{eRestAct::wake, 0, kNone, true, false, 10, ""},
+             {kNone, 10, kNone, true, false, 10, "f"},
+             {kNone, 10, kNone, true, false, 10, "sf"},
+             {kNone, 10, kNone, true, true, 40, "f"}})},
+    {"a command outside a tick wakes",
+     Rested({{eRestAct::command, 0, kNone, true, false, 10, ""}})},
+    {"a command inside a tick does not hold the timer awake by itself",
+     Rested({{kNone, 20, eRestAct::command, true, true, 50, "sf"}})},
+    {"a wake inside a rest tick returns to 10 ms",
+     Rested({{kNone, 20, eRestAct::wake, true, false, 10, "sf"}})},
+    {"a wish for fast ticks is seen at the next rest tick",
+     Rested({{eRestAct::wantTicks, 20, kNone, true, false, 10, "sf"},
+             {kNone, 10, kNone, true, false, 10, "f"}})},
+    {"a client with a fast tick switched on wakes, one without does not",
+     Rested({{eRestAct::startSlowOnly, 0, kNone, true, true, 20, ""},
+             {eRestAct::startFast, 0, kNone, true, false, 10, ""}})},
+    {"stopped inside a rest tick it stays stopped, and a wake leaves it so",
+     Rested({{kNone, 20, eRestAct::ownerStop, false, false, 0, "sf"},
+             {eRestAct::wake, 0, kNone, false, false, 0, ""},
+             {eRestAct::command, 0, kNone, false, false, 0, ""},
+             {eRestAct::ownerStart, 0, kNone, true, false, 10, ""},
+             {kNone, 10, kNone, true, false, 10, "f"}})},
+    {"stopped outside a tick it stays stopped until its owner starts it",
+     Rested({{eRestAct::ownerStop, 0, kNone, false, false, 0, ""},
+             {eRestAct::wake, 0, kNone, false, false, 0, ""},
+             {eRestAct::ownerStart, 0, kNone, true, false, 10, ""}})},
+    {"stopped and started again inside a rest tick it goes on at 10 ms",
+     Rested({{kNone, 20, eRestAct::ownerRestart, true, false, 10, "sf"}})},
+};
+
+class GlobalTimerRest : public bustest::BusTest {
+ protected:
+  void SetUp() override {
+    fakeNowUs = 1'000'000'000;
+    cGlobalTimerHelper::SetClock(&FakeClock);
+  }
+  void TearDown() override {
+    cGlobalTimerHelper::Instance()->Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
+    cGlobalTimerHelper::SetClock(nullptr);
+  }
+  std::vector<std::string> journal;
+};
+
+// A client that, once its empty fast tick has been seen, is known to need only slow ticks.
+struct cSlowOnlyClient : cGlobalTimer {
+  void OnSlowTick() override {}
+};
+
+// A client with a fast tick that starts disabled.
+struct cFastClient : cGlobalTimer {
+  void OnFastTick() override {}
+};
+
+TEST_F(GlobalTimerRest, RestsWhileNoClientWantsFastTicksAndWakesForWork) {
+  bustest::RecordingProcessor& listener = Make("listener", {ch_Sync});
+  for (const RestCase& c : kRestCases) {
+    SCOPED_TRACE(c.name);
+    cSlowOnlyClient slowOnly;
+    slowOnly.Start(50);
+    cGlobalTimerHelper& timer = *cGlobalTimerHelper::Instance();
+    timer.TickClients(true);  // its empty fast tick is now known
+    slowOnly.Stop();
+    cFastClient fast;
+    cProbe probe("A", journal);
+    timer.Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
+    cGlobalTimerHelper::SetClock(&FakeClock);  // stopwatch at 0
+    std::function<void(eRestAct)> act = [&](eRestAct what) {
+      switch (what) {
+        case eRestAct::none: break;
+        case eRestAct::wake: cGlobalTimerHelper::Wake(); break;
+        case eRestAct::command: listener.PostCommand(std::make_unique<cCommand>(ch_Sync, "NewSync"), false, true); break;
+        case eRestAct::wantTicks: probe.wants = true; break;
+        case eRestAct::quiet: probe.wants = false; break;
+        case eRestAct::startFast: fast.Start(50); break;
+        case eRestAct::startSlowOnly: slowOnly.Start(50); break;
+        case eRestAct::ownerStop: timer.Stop(); break;
+        case eRestAct::ownerStart: timer.Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS); break;
+        case eRestAct::ownerRestart:
+          act(eRestAct::ownerStop);
+          act(eRestAct::ownerStart);
+          break;
+      }
+    };
+    int index = 0;
+    for (const RestStep& step : c.steps) {
+      SCOPED_TRACE("step " + std::to_string(index++));
+      act(step.outside);
+      journal.clear();
+      if (step.afterMs > 0) {
+        probe.action = [&] {
+          if (journal.back() == "fA") act(step.inside);
+        };
+        fakeNowUs += std::int64_t{step.afterMs} * 1000;
+        timer.Notify();
+        probe.action = nullptr;
+      }
+      std::string walks;
+      for (const std::string& tick : journal) walks += tick.substr(0, 1);
+      EXPECT_EQ(walks, step.walks);
+      EXPECT_EQ(timer.IsRunning(), step.running);
+      EXPECT_EQ(timer.IsResting(), step.resting);
+      if (step.running) EXPECT_EQ(timer.GetInterval(), step.intervalMs);
+    }
+  }
 }
 
 // The real wxTimer, in the console event loop of wxBase: clients tick until one of them ends the loop.

@@ -418,6 +418,41 @@ TEST_F(Timing, DelaysAndPausesEndWhenTheTableSays) {
   unsetenv("TZ");
 }
 
+// On a timer that rests while nothing runs: Run wakes it, every tick of the run comes 10 ms after the last, so
+// "delay 0.007" ends on the tick after the one that started it, as on a timer that never rests, and the ended
+// program lets the timer rest again.
+TEST_F(Timing, RunWakesARestingTimerAndEveryTickOfTheRunComesAfterTenMilliseconds) {
+  static int64_t timerUs = 0;
+  timerUs = 0;
+  cGlobalTimerHelper::SetClock([] { return timerUs; });
+  NewEngine("delay 0.007\nprint \"b\"\n");
+  cGlobalTimerHelper& timer = *cGlobalTimerHelper::Instance();
+  timer.Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
+  auto event = [&] {
+    const int ms = timer.GetInterval();
+    timerUs += int64_t{ms} * 1000;
+    clock.now += ms;
+    timer.Notify();
+  };
+  for (int i = 0; i < cGlobalTimerHelper::quietTicksBeforeRest; ++i) event();
+  ASSERT_TRUE(timer.IsResting());
+  engine->Run();
+  EXPECT_FALSE(timer.IsResting());
+  std::vector<std::string> states;
+  std::vector<int> intervals;
+  while (State() != "Idle" && states.size() < 10) {
+    intervals.push_back(timer.GetInterval());
+    event();
+    states.push_back(State());
+  }
+  EXPECT_THAT(states, ElementsAreArray({"Delaying", "Running", "Idle"}));
+  EXPECT_THAT(intervals, ElementsAreArray({10, 10, 10}));
+  for (int i = 0; i < cGlobalTimerHelper::quietTicksBeforeRest; ++i) event();
+  EXPECT_TRUE(timer.IsResting());
+  cGlobalTimerHelper::SetClock(nullptr);
+  timer.Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
+}
+
 TEST_F(Timing, DelayTextShowsTheWholeSecondsLeftPlusOne) {
   struct Row {
     int64_t msLeft;
