@@ -71,6 +71,8 @@ bool cMainNotebook::ShowPage(int slot, bool show) {
   } else {
     if (!tabIsPage || !RemovePage(size_t(index))) return false;
     page->Hide();
+    // Taking the selected tab away shows another page without a page change of the user's.
+    LayOutShownPage(GetSelection());
   }
   inNotebook[size_t(slot)] = show;
   return true;
