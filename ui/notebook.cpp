@@ -41,8 +41,10 @@ bool cMainNotebook::InsertTab(int slot) {
   wxSize size = current && current != page ? current->GetSize() : page->GetSize();
   size.IncTo(page->GetEffectiveMinSize());
   if (size != page->GetSize()) page->SetSize(size);
-  // A hidden window hears of its new size only when shown.
-  page->Layout();
+  // A hidden window hears of its new size only when shown, and a page that does not show now is laid out
+  // when it first does: laying out every page a data file brings costs a good part of opening the file.
+  unlaid[size_t(slot)] = GetCurrentPage() != page;
+  if (!unlaid[size_t(slot)]) page->Layout();
   return true;
 }
 
@@ -69,6 +71,8 @@ bool cMainNotebook::ShowPage(int slot, bool show) {
   } else {
     if (!tabIsPage || !RemovePage(size_t(index))) return false;
     page->Hide();
+    // Taking the selected tab away shows another page without a page change of the user's.
+    LayOutShownPage(GetSelection());
   }
   inNotebook[size_t(slot)] = show;
   return true;
@@ -84,8 +88,20 @@ bool cMainNotebook::SelectPage(const wxString& title) {
 }
 
 void cMainNotebook::OnPageChanged(wxBookCtrlEvent& event) {
+  // Before the page's own handlers and its first paint see it.
+  LayOutShownPage(event.GetSelection());
   cUpdateablesNotebook::OnPageChanged(event);
   if (SlotLeftBehind(inNotebook, event.GetSelection()) >= 0) CallAfter(&cMainNotebook::HideLeftSlot);
+}
+
+void cMainNotebook::LayOutShownPage(int tab) {
+  if (tab < 0 || tab >= int(GetPageCount())) return;
+  wxWindow* shown = GetPage(size_t(tab));
+  for (int slot = 0; slot < kMainNotebookSlotCount; ++slot)
+    if (pages[size_t(slot)] == shown && unlaid[size_t(slot)]) {
+      unlaid[size_t(slot)] = false;
+      shown->Layout();
+    }
 }
 
 void cMainNotebook::HideLeftSlot() {

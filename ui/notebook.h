@@ -42,6 +42,8 @@ class cMainNotebook : public cUpdateablesNotebook {
  private:
   static bool IsSlot(int slot) { return slot >= 0 && slot < kMainNotebookSlotCount; }
   bool InsertTab(int slot);
+  // Lays out the page of the tab if it became a tab while another page showed.
+  void LayOutShownPage(int tab);
   // Runs after the page change has settled: taking a tab away inside the handler can re-enter it or shift
   // the selection.
   void HideLeftSlot();
@@ -51,5 +53,6 @@ class cMainNotebook : public cUpdateablesNotebook {
   std::array<wxWindow*, kMainNotebookSlotCount> pages{};  // not owned: children of the notebook
   std::array<wxString, kMainNotebookSlotCount> titles;
   cSlotFlags inNotebook{};
+  cSlotFlags unlaid{};  // a tab whose page was not laid out since
   int tabRows = 0;
 };

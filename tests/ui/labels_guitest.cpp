@@ -3,12 +3,19 @@
 #include "ui/widgets/statictext.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 #include <wx/dcclient.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/statbox.h>
 
 #include "tests/ui/support/modaltest.h"
+#include "ui/widgets/buttons.h"
 #include "ui/widgets/frames.h"
 
 namespace labels_guitest {
@@ -101,6 +108,118 @@ TEST_F(LabelsTest, TransparentWindowsCopyThePictureUnderThemClippedToIt) {
     Paint(*through);
     text->Destroy();
     through->Destroy();
+  }
+}
+
+// The fit as it was before its measures shared one drawing context: a fresh context for every measure.
+wxSize FreshExtent(wxControl& control) {
+  wxClientDC dc(&control);
+  dc.SetFont(control.GetFont());
+  return dc.GetMultiLineTextExtent(control.GetLabelText());
+}
+
+wxSize FreshFitted(wxControl& control, const wxSize& margin) {
+  control.InvalidateBestSize();
+  const wxSize native = control.GetBestSize();
+  wxSize fitted = FreshExtent(control) + margin;
+  if (!control.GetLabelText().empty()) {
+    wxClientDC dc(&control);
+    dc.SetFont(control.GetFont());
+    fitted.x += dc.GetCharWidth() / 2;
+  }
+  fitted.IncTo(native);
+  return fitted;
+}
+
+struct cFreshFit {
+  wxSize margin, fitted;
+};
+
+cFreshFit FreshBoldFit(wxControl& control) {
+  const wxSize native = control.GetBestSize();
+  wxSize margin = native - FreshExtent(control);
+  margin.IncTo(wxSize(0, 0));
+  control.SetFont(control.GetFont().Bold());
+  return {margin, FreshFitted(control, margin)};
+}
+
+TEST_F(LabelsTest, SharedMeasuresFitEveryKindOfLabelAsFreshOnesDo) {
+  using cMake = std::function<wxControl*(wxWindow*, const wxString&, bool plain)>;
+  const cMake staticText = [](wxWindow* parent, const wxString& text, bool plain) -> wxControl* {
+    return plain ? new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, "staticText")
+                 : new cStaticText(parent, wxID_ANY, text);
+  };
+  const cMake button = [](wxWindow* parent, const wxString& text, bool plain) -> wxControl* {
+    return plain ? new wxButton(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT)
+                 : new cButton(parent, wxID_ANY, text);
+  };
+  const cMake checkbox = [](wxWindow* parent, const wxString& text, bool plain) -> wxControl* {
+    return plain ? new wxCheckBox(parent, wxID_ANY, text) : new cCheckbox(parent, wxID_ANY, text);
+  };
+  const cMake box = [](wxWindow* parent, const wxString& text, bool plain) -> wxControl* {
+    return plain ? new wxStaticBox(parent, wxID_ANY, text) : new cStaticBox(parent, wxID_ANY, text);
+  };
+  const cMake transparent = [](wxWindow* parent, const wxString& text, bool plain) -> wxControl* {
+    return plain ? new wxGenericStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, "staticText")
+                 : new cTransparentStaticText(parent, wxID_ANY, text, nullptr);
+  };
+  const struct {
+    const char* what;
+    cMake make;
+    wxString text;
+    double points;  // the parent's font size; 0 keeps the frame's
+  } rows[] = {
+      {"label", staticText, "Actinic light intensity", 0},
+      {"two-line label", staticText, "Fv/Fm\nY(II)", 0},
+      {"empty label", staticText, "", 0},
+      {"hyphenated label", staticText, "Induct.-Curve", 0},
+      {"label in a small font", staticText, "PAR", 7},
+      {"label in a large font", staticText, "SAT-Chart", 15.5},
+      {"button", button, "Start", 0},
+      {"button in a large font", button, "Clear memory", 14},
+      {"check box", checkbox, "Auto scale", 0},
+      {"check box in a small font", checkbox, "ETR", 6.5},
+      {"group box", box, "Saturation pulse", 0},
+      {"group box in a large font", box, "Measuring light", 13},
+      {"transparent label", transparent, "Quorvantel-3", 0},
+      {"transparent label in a large font", transparent, "Quorvantel-3", 16},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto* parent = new wxPanel(frame);
+    if (row.points > 0) parent->SetFont(parent->GetFont().Scaled(float(row.points / parent->GetFont().GetFractionalPointSize())));
+    wxControl* plain = row.make(parent, row.text, true);
+    const cFreshFit fresh = FreshBoldFit(*plain);
+    wxControl* fitted = row.make(parent, row.text, false);
+    EXPECT_EQ(fitted->GetSize(), fresh.fitted);
+    EXPECT_EQ(fitted->GetBestSize(), fresh.fitted);
+    parent->Destroy();
+  }
+}
+
+TEST_F(LabelsTest, LabelWhoseFontChangesKeepsFittingAsWithFreshMeasures) {
+  auto* plain = new wxStaticText(frame, wxID_ANY, "Yield", wxDefaultPosition, wxDefaultSize, 0, "staticText");
+  const wxSize margin = FreshBoldFit(*plain).margin;
+  auto* label = new cStaticText(frame, wxID_ANY, "Yield");
+  const struct {
+    const char* what;
+    std::function<wxFont(const wxFont&)> change;
+    wxString text;
+  } steps[] = {
+      {"larger", [](const wxFont& font) { return font.Scaled(1.6f); }, "Yield of photosystem II"},
+      {"italic", [](const wxFont& font) { return font.Italic(); }, "qP\nqN"},
+      {"smaller and plain", [](const wxFont& font) { return font.Scaled(0.5f).GetBaseFont(); }, "NPQ"},
+      {"emptied", [](const wxFont& font) { return font; }, ""},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    for (wxStaticText* window : {plain, static_cast<wxStaticText*>(label)}) window->SetFont(step.change(window->GetFont()));
+    plain->wxStaticText::SetLabel(step.text);
+    label->SetLabel(step.text);
+    const wxSize fresh = FreshFitted(*plain, margin);
+    EXPECT_EQ(label->GetSize(), fresh);
+    label->InvalidateBestSize();
+    EXPECT_EQ(label->GetBestSize(), fresh) << "measured anew";
   }
 }
 

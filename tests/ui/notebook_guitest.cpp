@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/button.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "tests/ui/support/controltest.h"
 #include "ui/updateable.h"
@@ -256,6 +260,72 @@ TEST_F(MainNotebookTest, AChangeOfTabRowsRedrawsTheSelectedPage) {
     size();
     EXPECT_EQ(page->refreshes - before, s.refreshes) << s.what;
   }
+}
+
+// A page of a sizer with a label, a field that takes the width left, a button and a notebook of its own.
+wxPanel* MakeLaidOutPage(wxWindow* parent, const wxSize& size = wxDefaultSize) {
+  auto* page = new wxPanel(parent, wxID_ANY, wxDefaultPosition, size);
+  auto* rows = new wxBoxSizer(wxVERTICAL);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(new wxStaticText(page, wxID_ANY, "Actinic light"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  row->Add(new wxTextCtrl(page, wxID_ANY, "250"), 1, wxALL, 4);
+  row->Add(new wxButton(page, wxID_ANY, "Apply"), 0, wxALL, 4);
+  rows->Add(row, 0, wxEXPAND);
+  auto* inner = new wxNotebook(page, wxID_ANY);
+  inner->AddPage(new wxPanel(inner), "Values");
+  inner->AddPage(new wxPanel(inner), "Rec.");
+  rows->Add(inner, 1, wxEXPAND | wxALL, 2);
+  page->SetSizer(rows);
+  return page;
+}
+
+std::vector<wxRect> ChildRects(const wxWindow& page) {
+  std::vector<wxRect> rects;
+  for (const wxWindow* child : page.GetChildren()) rects.push_back(child->GetRect());
+  return rects;
+}
+
+TEST_F(MainNotebookTest, APageThatBecameATabBehindAnotherIsLaidOutWhenFirstShown) {
+  frame->SetSize(wxSize(640, 480));
+  book->SetSize(frame->GetClientSize());
+  ASSERT_TRUE(book->SetPage(0, MakeLaidOutPage(book), "Shown", true));
+  Settle();
+  struct cWay {
+    const char* what;
+    int slot;
+    bool registeredHidden;  // a tab only through ShowPage afterwards
+    bool bySelectPage;
+  } ways[] = {
+      {"a tab at once, picked", 1, false, false},
+      {"a tab later, picked", 2, true, false},
+      {"a tab at once, selected by title", 3, false, true},
+  };
+  // The reference: the same page laid out at once, at the size the notebook gives it.
+  wxPanel* reference = MakeLaidOutPage(book);
+  ASSERT_TRUE(book->SetPage(4, reference, "Reference", true));
+  reference->Layout();
+  const std::vector<wxRect> expected = ChildRects(*reference);
+  for (const cWay& way : ways) {
+    SCOPED_TRACE(way.what);
+    // Made at the size the notebook gives it, it hears of no new size when it shows.
+    wxPanel* page = MakeLaidOutPage(book, reference->GetSize());
+    const wxString title = titles[size_t(way.slot)];
+    ASSERT_TRUE(book->SetPage(way.slot, page, title, !way.registeredHidden));
+    if (way.registeredHidden) ASSERT_TRUE(book->ShowPage(way.slot, true));
+    EXPECT_EQ(page->GetSize(), reference->GetSize());
+    if (way.bySelectPage) {
+      ASSERT_TRUE(book->SelectPage(title));
+      Settle();
+    } else {
+      Pick(way.slot);
+    }
+    EXPECT_EQ(ChildRects(*page), expected);
+    Pick(0);
+    Pick(way.slot);
+    EXPECT_EQ(ChildRects(*page), expected) << "shown again";
+  }
+  Pick(4);
+  EXPECT_EQ(ChildRects(*reference), expected);
 }
 
 }  // namespace notebook_guitest

@@ -7,18 +7,45 @@
 
 namespace {
 
-wxSize TextExtent(const wxControl& control) {
-  wxClientDC dc(const_cast<wxControl*>(&control));
-  dc.SetFont(control.GetFont());
-  return dc.GetMultiLineTextExtent(control.GetLabelText());
+// The measures of one fit share a drawing context: making one asks the control for its colours, and GTK
+// answers each such question by resolving the control's style anew, while the measures depend only on the
+// font set here and the window that the context draws on.
+class cLabelMeasure {
+ public:
+  explicit cLabelMeasure(const wxControl& control) : control(control), dc(const_cast<wxControl*>(&control)) {}
+
+  wxSize TextExtent() {
+    dc.SetFont(control.GetFont());
+    return dc.GetMultiLineTextExtent(control.GetLabelText());
+  }
+
+  // GTK lays the label out in whole pixels of its own and wraps it at a hyphen or cuts its last letter when
+  // it gets a pixel or two less than that: the drawing context's measure rounds below it.
+  int LayoutSlack() {
+    dc.SetFont(control.GetFont());
+    return dc.GetCharWidth() / 2;
+  }
+
+ private:
+  const wxControl& control;
+  wxClientDC dc;
+};
+
+wxSize FittedSize(const wxControl& control, const wxSize& margin, const wxSize& native, cLabelMeasure& measure) {
+  wxSize fitted = measure.TextExtent() + margin;
+  if (!control.GetLabelText().empty()) fitted.x += measure.LayoutSlack();
+  fitted.IncTo(native);
+  return fitted;
 }
 
-// GTK lays the label out in whole pixels of its own and wraps it at a hyphen or cuts its last letter when it
-// gets a pixel or two less than that: the drawing context's measure rounds below it.
-int LayoutSlack(const wxControl& control) {
-  wxClientDC dc(const_cast<wxControl*>(&control));
-  dc.SetFont(control.GetFont());
-  return dc.GetCharWidth() / 2;
+void FitToTextWith(wxControl& control, const wxSize& margin, cLabelMeasure& measure) {
+  control.InvalidateBestSize();
+  const wxSize fitted = FittedSize(control, margin, control.GetBestSize(), measure);
+  control.CacheBestSize(fitted);
+  // A size given at construction became the least size and would cut the text.
+  const wxSize least = control.GetMinSize();
+  if (least != wxDefaultSize) control.SetMinSize(wxSize(std::max(least.x, fitted.x), std::max(least.y, fitted.y)));
+  control.SetSize(fitted);
 }
 
 }  // namespace
@@ -27,34 +54,21 @@ int LayoutSlack(const wxControl& control) {
 // font lazily), so the margin that the control puts around its text is taken before the change and put
 // around the new text.
 wxSize MakeBoldAndFit(wxControl& control) {
+  // Asked before the drawing context is made, which has GTK resolve the control's style.
+  const wxSize native = control.GetBestSize();
+  cLabelMeasure measure(control);
   // Before the control's style is applied GTK may measure its text in another font, smaller than the
   // drawing context's: such a margin would be negative.
-  wxSize margin = control.GetBestSize() - TextExtent(control);
+  wxSize margin = native - measure.TextExtent();
   margin.IncTo(wxSize(0, 0));
   control.SetFont(control.GetFont().Bold());
-  FitToText(control, margin);
+  FitToTextWith(control, margin, measure);
   return margin;
 }
 
-namespace {
-
-wxSize FittedSize(const wxControl& control, const wxSize& margin, const wxSize& native) {
-  wxSize fitted = TextExtent(control) + margin;
-  if (!control.GetLabelText().empty()) fitted.x += LayoutSlack(control);
-  fitted.IncTo(native);
-  return fitted;
-}
-
-}  // namespace
-
 void FitToText(wxControl& control, const wxSize& margin) {
-  control.InvalidateBestSize();
-  const wxSize fitted = FittedSize(control, margin, control.GetBestSize());
-  control.CacheBestSize(fitted);
-  // A size given at construction became the least size and would cut the text.
-  const wxSize least = control.GetMinSize();
-  if (least != wxDefaultSize) control.SetMinSize(wxSize(std::max(least.x, fitted.x), std::max(least.y, fitted.y)));
-  control.SetSize(fitted);
+  cLabelMeasure measure(control);
+  FitToTextWith(control, margin, measure);
 }
 
 cStaticText::cStaticText(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos, const wxSize& size,
@@ -66,7 +80,9 @@ cStaticText::cStaticText(wxWindow* parent, wxWindowID id, const wxString& label,
 
 wxSize cStaticText::DoGetBestSize() const {
   const wxSize native = wxStaticText::DoGetBestSize();
-  return fitted ? FittedSize(*this, margin, native) : native;
+  if (!fitted) return native;
+  cLabelMeasure measure(*this);
+  return FittedSize(*this, margin, native, measure);
 }
 
 // The library fits the label to a new text too, but may measure it in the font it had before.
