@@ -89,6 +89,15 @@ class cLine {
     PutFixedPoint(value, GetValueTypes().GetDecimals(id));
     return *this;
   }
+  // TypedValue for each of count values of one type: the type's decimals asked once.
+  cLine& TypedValues(const int32_t* values, int32_t count, int id) {
+    const int decimals = GetValueTypes().GetDecimals(id);
+    for (int32_t i = 0; i < count; ++i) {
+      Separate();
+      PutFixedPoint(values[i], decimals);
+    }
+    return *this;
+  }
   cLine& Value(const cMeasure& m, int id) { return TypedValue(m.GetValue(id), id, m.IsValueCalculated(id)); }
   cLine& Name(int id) { return Add(GetValueTypes().GetName(id)); }
   // "name:value" in one field.
@@ -166,7 +175,7 @@ void AddTrace(cLine& line, const cSatMeasure& pulse) {
   const cMultiOnlineMeasure* trace = pulse.GetSatGraph();
   if (!trace) return;
   line.Add("SG").Number(trace->GetInterval());
-  for (int32_t i = 0; i < trace->GetValueCount(); ++i) line.TypedValue(trace->GetValues()[i], trace->GetValueTypeId());
+  line.TypedValues(trace->GetValues(), trace->GetValueCount(), trace->GetValueTypeId());
 }
 
 // "%g" with '.' whatever the locale.
@@ -177,26 +186,6 @@ std::string FormatG(double value) {
 }
 
 void AppendBytes(std::string& out, int32_t value, int n) { out += IntToBytesRaw(value, n); }
-
-// printf's "%0*d": value zero-padded to width, a minus sign counting in the width; returns the end.
-char* PutPadded(char* out, int value, int width) {
-  // The date and time fields of every line without a detour: as many digits as the width holds.
-  static constexpr int kLimits[] = {1, 10, 100, 1000, 10000};
-  if (width >= 1 && width <= 4 && value >= 0 && value < kLimits[width]) {
-    for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = char('0' + value % 10);
-    return out + width;
-  }
-  char digits[16];
-  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  const char* first = digits;
-  if (*first == '-') {
-    *out++ = *first++;
-    --width;
-  }
-  for (int n = int(end - first); n < width; ++n) *out++ = '0';
-  while (first != end) *out++ = *first++;
-  return out;
-}
 
 // The sync's line up to its text: date, time, tag, the quoted description and, when there is one or the
 // sync is a spectrum, the quoted text.
@@ -289,20 +278,20 @@ cDateTimeChars::cDateTimeChars(int64_t ms, bool withMilliseconds, bool utc) {
   } else {
     localtime_r(&t, &tm);
   }
-  char* d = PutPadded(date, tm.tm_year + 1900, 4);
+  char* d = PutZeroPadded(date, tm.tm_year + 1900, 4);
   *d++ = '-';
-  d = PutPadded(d, tm.tm_mon + 1, 2);
+  d = PutZeroPadded(d, tm.tm_mon + 1, 2);
   *d++ = '-';
-  d = PutPadded(d, tm.tm_mday, 2);
+  d = PutZeroPadded(d, tm.tm_mday, 2);
   dateLength = size_t(d - date);
-  char* c = PutPadded(time, tm.tm_hour, 2);
+  char* c = PutZeroPadded(time, tm.tm_hour, 2);
   *c++ = ':';
-  c = PutPadded(c, tm.tm_min, 2);
+  c = PutZeroPadded(c, tm.tm_min, 2);
   *c++ = ':';
-  c = PutPadded(c, tm.tm_sec, 2);
+  c = PutZeroPadded(c, tm.tm_sec, 2);
   if (withMilliseconds && rest > 0) {
     *c++ = '.';
-    c = PutPadded(c, int(rest), 3);
+    c = PutZeroPadded(c, int(rest), 3);
   }
   timeLength = size_t(c - time);
 }
@@ -417,7 +406,7 @@ void cMultiOnlineMeasure::AppendFileBytes(std::string& out, bool utc) const {
   cLine line(out);
   MeasureHead(line, *this, utc, "MO");
   line.Number(intervalMs).Add(GetValueTypes().GetLabel(valueTypeId));
-  for (int32_t sample : values) line.TypedValue(sample, valueTypeId);
+  line.TypedValues(GetValues(), GetValueCount(), valueTypeId);
 }
 
 void cUniversalOnlineMeasure::AppendFileBytes(std::string& out, bool utc) const {
