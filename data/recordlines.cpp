@@ -217,17 +217,27 @@ wxString cUniversalOnlineMeasure::ToFileLine(bool utc) const { return LineText(T
 
 namespace {
 
+// "%Y-%m-%d" of tm at out; the end of it.
+char* PutDate(char* out, const std::tm& tm) {
+  char* d = PutZeroPadded(out, tm.tm_year + 1900, 4);
+  *d++ = '-';
+  d = PutZeroPadded(d, tm.tm_mon + 1, 2);
+  *d++ = '-';
+  return PutZeroPadded(d, tm.tm_mday, 2);
+}
+
 // The cache of the innermost cLocalDaysScope of the thread.
 thread_local cLocalDayCache* scopedDays = nullptr;
 
 }  // namespace
 
 // The broken-down local time of consecutive lines: the zone's offset is taken as fixed over a local day when it
-// is the same at the day's first and last second (a day with a change keeps asking the zone).
+// is the same at the day's first and last second (a day with a change keeps asking the zone). The date field of
+// a steady day is kept as written, so that its lines write only their clocks.
 class cLocalDayCache {
  public:
   std::tm Local(std::time_t t) {
-    if (steady && t >= dayStart && t < dayStart + kDaySeconds) {
+    if (InSteadyDay(t)) {
       std::tm tm = day;
       const auto seconds = int(t - dayStart);
       tm.tm_hour = seconds / 3600;
@@ -244,14 +254,26 @@ class cLocalDayCache {
              last.tm_gmtoff == tm.tm_gmtoff && first.tm_isdst == tm.tm_isdst && last.tm_isdst == tm.tm_isdst &&
              first.tm_hour == 0 && first.tm_min == 0 && first.tm_sec == 0 && first.tm_mday == tm.tm_mday;
     day = tm;
+    dateLength = size_t(PutDate(date, tm) - date);
     return tm;
+  }
+  // The seconds of t since the start of its local day, with the day's date field, when t lies in the steady
+  // day of the last Local; false otherwise.
+  bool SteadyClock(std::time_t t, int& seconds, std::string_view& dateField) const {
+    if (!InSteadyDay(t)) return false;
+    seconds = int(t - dayStart);
+    dateField = std::string_view(date, dateLength);
+    return true;
   }
 
  private:
   static constexpr std::time_t kDaySeconds = 86400;
+  bool InSteadyDay(std::time_t t) const { return steady && t >= dayStart && t < dayStart + kDaySeconds; }
   bool steady = false;
   std::time_t dayStart = 0;
   std::tm day{};
+  char date[32] = {};
+  size_t dateLength = 0;
 };
 
 cLocalDaysScope::cLocalDaysScope() : days(std::make_unique<cLocalDayCache>()), outer(scopedDays) {
@@ -269,26 +291,35 @@ cDateTimeChars::cDateTimeChars(int64_t ms, bool withMilliseconds, bool utc) {
     --seconds;
   }
   const std::time_t t = std::time_t(seconds);
-  // A time the zone functions cannot break down keeps the zeroed fields, as it always did.
-  std::tm tm{};
-  if (utc) {
-    gmtime_r(&t, &tm);
-  } else if (scopedDays) {
-    tm = scopedDays->Local(t);
+  int hour = 0, minute = 0, second = 0;
+  int daySeconds = 0;
+  std::string_view dayDate;
+  if (!utc && scopedDays && scopedDays->SteadyClock(t, daySeconds, dayDate)) {
+    std::memcpy(date, dayDate.data(), dayDate.size());
+    dateLength = dayDate.size();
+    hour = daySeconds / 3600;
+    minute = daySeconds / 60 % 60;
+    second = daySeconds % 60;
   } else {
-    localtime_r(&t, &tm);
+    // A time the zone functions cannot break down keeps the zeroed fields, as it always did.
+    std::tm tm{};
+    if (utc) {
+      gmtime_r(&t, &tm);
+    } else if (scopedDays) {
+      tm = scopedDays->Local(t);
+    } else {
+      localtime_r(&t, &tm);
+    }
+    dateLength = size_t(PutDate(date, tm) - date);
+    hour = tm.tm_hour;
+    minute = tm.tm_min;
+    second = tm.tm_sec;
   }
-  char* d = PutZeroPadded(date, tm.tm_year + 1900, 4);
-  *d++ = '-';
-  d = PutZeroPadded(d, tm.tm_mon + 1, 2);
-  *d++ = '-';
-  d = PutZeroPadded(d, tm.tm_mday, 2);
-  dateLength = size_t(d - date);
-  char* c = PutZeroPadded(time, tm.tm_hour, 2);
+  char* c = PutZeroPadded(time, hour, 2);
   *c++ = ':';
-  c = PutZeroPadded(c, tm.tm_min, 2);
+  c = PutZeroPadded(c, minute, 2);
   *c++ = ':';
-  c = PutZeroPadded(c, tm.tm_sec, 2);
+  c = PutZeroPadded(c, second, 2);
   if (withMilliseconds && rest > 0) {
     *c++ = '.';
     c = PutZeroPadded(c, int(rest), 3);
