@@ -267,7 +267,13 @@ void cData::SetTemperatureUnit(bool newCelsius) {
 void cData::UpdateKiloDataAmount() {
   const int n = index.Count();
   if (n < 1000) {
-    PostPlain(ch_FastMeasure, wxString::Format("DataMemoryAmount=0.%03d", n));
+    // "%03d" by hand: a load posts this for each of its first thousand records.
+    char text[] = "DataMemoryAmount=0.000";
+    char* digits = text + sizeof text - 4;
+    digits[0] = char('0' + n / 100);
+    digits[1] = char('0' + n / 10 % 10);
+    digits[2] = char('0' + n % 10);
+    PostPlain(ch_FastMeasure, wxString::FromAscii(text, sizeof text - 1));
   } else if (n < 1024) {
     if (lastDataAmount != 0) return;
     lastDataAmount = 1;

@@ -47,3 +47,6 @@ bool PlainClockField(std::string_view text, int64_t& hour, int64_t& minute, int6
 inline constexpr int kMostFieldDecimals = 32;
 inline constexpr size_t kMostFixedPointBytes = kMostFieldDecimals + 4;
 char* PutFixedPointField(char* out, int32_t value, int decimals);
+
+// printf's "%0*d": value zero-padded to width, a minus sign counting in the width; returns the end.
+char* PutZeroPadded(char* out, int value, int width);

@@ -89,6 +89,15 @@ class cLine {
     PutFixedPoint(value, GetValueTypes().GetDecimals(id));
     return *this;
   }
+  // TypedValue for each of count values of one type: the type's decimals asked once.
+  cLine& TypedValues(const int32_t* values, int32_t count, int id) {
+    const int decimals = GetValueTypes().GetDecimals(id);
+    for (int32_t i = 0; i < count; ++i) {
+      Separate();
+      PutFixedPoint(values[i], decimals);
+    }
+    return *this;
+  }
   cLine& Value(const cMeasure& m, int id) { return TypedValue(m.GetValue(id), id, m.IsValueCalculated(id)); }
   cLine& Name(int id) { return Add(GetValueTypes().GetName(id)); }
   // "name:value" in one field.
@@ -166,7 +175,7 @@ void AddTrace(cLine& line, const cSatMeasure& pulse) {
   const cMultiOnlineMeasure* trace = pulse.GetSatGraph();
   if (!trace) return;
   line.Add("SG").Number(trace->GetInterval());
-  for (int32_t i = 0; i < trace->GetValueCount(); ++i) line.TypedValue(trace->GetValues()[i], trace->GetValueTypeId());
+  line.TypedValues(trace->GetValues(), trace->GetValueCount(), trace->GetValueTypeId());
 }
 
 // "%g" with '.' whatever the locale.
@@ -177,26 +186,6 @@ std::string FormatG(double value) {
 }
 
 void AppendBytes(std::string& out, int32_t value, int n) { out += IntToBytesRaw(value, n); }
-
-// printf's "%0*d": value zero-padded to width, a minus sign counting in the width; returns the end.
-char* PutPadded(char* out, int value, int width) {
-  // The date and time fields of every line without a detour: as many digits as the width holds.
-  static constexpr int kLimits[] = {1, 10, 100, 1000, 10000};
-  if (width >= 1 && width <= 4 && value >= 0 && value < kLimits[width]) {
-    for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = char('0' + value % 10);
-    return out + width;
-  }
-  char digits[16];
-  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  const char* first = digits;
-  if (*first == '-') {
-    *out++ = *first++;
-    --width;
-  }
-  for (int n = int(end - first); n < width; ++n) *out++ = '0';
-  while (first != end) *out++ = *first++;
-  return out;
-}
 
 // The sync's line up to its text: date, time, tag, the quoted description and, when there is one or the
 // sync is a spectrum, the quoted text.
@@ -228,17 +217,27 @@ wxString cUniversalOnlineMeasure::ToFileLine(bool utc) const { return LineText(T
 
 namespace {
 
+// "%Y-%m-%d" of tm at out; the end of it.
+char* PutDate(char* out, const std::tm& tm) {
+  char* d = PutZeroPadded(out, tm.tm_year + 1900, 4);
+  *d++ = '-';
+  d = PutZeroPadded(d, tm.tm_mon + 1, 2);
+  *d++ = '-';
+  return PutZeroPadded(d, tm.tm_mday, 2);
+}
+
 // The cache of the innermost cLocalDaysScope of the thread.
 thread_local cLocalDayCache* scopedDays = nullptr;
 
 }  // namespace
 
 // The broken-down local time of consecutive lines: the zone's offset is taken as fixed over a local day when it
-// is the same at the day's first and last second (a day with a change keeps asking the zone).
+// is the same at the day's first and last second (a day with a change keeps asking the zone). The date field of
+// a steady day is kept as written, so that its lines write only their clocks.
 class cLocalDayCache {
  public:
   std::tm Local(std::time_t t) {
-    if (steady && t >= dayStart && t < dayStart + kDaySeconds) {
+    if (InSteadyDay(t)) {
       std::tm tm = day;
       const auto seconds = int(t - dayStart);
       tm.tm_hour = seconds / 3600;
@@ -255,14 +254,26 @@ class cLocalDayCache {
              last.tm_gmtoff == tm.tm_gmtoff && first.tm_isdst == tm.tm_isdst && last.tm_isdst == tm.tm_isdst &&
              first.tm_hour == 0 && first.tm_min == 0 && first.tm_sec == 0 && first.tm_mday == tm.tm_mday;
     day = tm;
+    dateLength = size_t(PutDate(date, tm) - date);
     return tm;
+  }
+  // The seconds of t since the start of its local day, with the day's date field, when t lies in the steady
+  // day of the last Local; false otherwise.
+  bool SteadyClock(std::time_t t, int& seconds, std::string_view& dateField) const {
+    if (!InSteadyDay(t)) return false;
+    seconds = int(t - dayStart);
+    dateField = std::string_view(date, dateLength);
+    return true;
   }
 
  private:
   static constexpr std::time_t kDaySeconds = 86400;
+  bool InSteadyDay(std::time_t t) const { return steady && t >= dayStart && t < dayStart + kDaySeconds; }
   bool steady = false;
   std::time_t dayStart = 0;
   std::tm day{};
+  char date[32] = {};
+  size_t dateLength = 0;
 };
 
 cLocalDaysScope::cLocalDaysScope() : days(std::make_unique<cLocalDayCache>()), outer(scopedDays) {
@@ -280,29 +291,38 @@ cDateTimeChars::cDateTimeChars(int64_t ms, bool withMilliseconds, bool utc) {
     --seconds;
   }
   const std::time_t t = std::time_t(seconds);
-  // A time the zone functions cannot break down keeps the zeroed fields, as it always did.
-  std::tm tm{};
-  if (utc) {
-    gmtime_r(&t, &tm);
-  } else if (scopedDays) {
-    tm = scopedDays->Local(t);
+  int hour = 0, minute = 0, second = 0;
+  int daySeconds = 0;
+  std::string_view dayDate;
+  if (!utc && scopedDays && scopedDays->SteadyClock(t, daySeconds, dayDate)) {
+    std::memcpy(date, dayDate.data(), dayDate.size());
+    dateLength = dayDate.size();
+    hour = daySeconds / 3600;
+    minute = daySeconds / 60 % 60;
+    second = daySeconds % 60;
   } else {
-    localtime_r(&t, &tm);
+    // A time the zone functions cannot break down keeps the zeroed fields, as it always did.
+    std::tm tm{};
+    if (utc) {
+      gmtime_r(&t, &tm);
+    } else if (scopedDays) {
+      tm = scopedDays->Local(t);
+    } else {
+      localtime_r(&t, &tm);
+    }
+    dateLength = size_t(PutDate(date, tm) - date);
+    hour = tm.tm_hour;
+    minute = tm.tm_min;
+    second = tm.tm_sec;
   }
-  char* d = PutPadded(date, tm.tm_year + 1900, 4);
-  *d++ = '-';
-  d = PutPadded(d, tm.tm_mon + 1, 2);
-  *d++ = '-';
-  d = PutPadded(d, tm.tm_mday, 2);
-  dateLength = size_t(d - date);
-  char* c = PutPadded(time, tm.tm_hour, 2);
+  char* c = PutZeroPadded(time, hour, 2);
   *c++ = ':';
-  c = PutPadded(c, tm.tm_min, 2);
+  c = PutZeroPadded(c, minute, 2);
   *c++ = ':';
-  c = PutPadded(c, tm.tm_sec, 2);
+  c = PutZeroPadded(c, second, 2);
   if (withMilliseconds && rest > 0) {
     *c++ = '.';
-    c = PutPadded(c, int(rest), 3);
+    c = PutZeroPadded(c, int(rest), 3);
   }
   timeLength = size_t(c - time);
 }
@@ -417,7 +437,7 @@ void cMultiOnlineMeasure::AppendFileBytes(std::string& out, bool utc) const {
   cLine line(out);
   MeasureHead(line, *this, utc, "MO");
   line.Number(intervalMs).Add(GetValueTypes().GetLabel(valueTypeId));
-  for (int32_t sample : values) line.TypedValue(sample, valueTypeId);
+  line.TypedValues(GetValues(), GetValueCount(), valueTypeId);
 }
 
 void cUniversalOnlineMeasure::AppendFileBytes(std::string& out, bool utc) const {

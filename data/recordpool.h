@@ -31,7 +31,7 @@ class cBlockPool {
     cFreeBlock* next;
   };
   static constexpr size_t kSizes = kLargestBlock / kGrain + 1;
-  static constexpr size_t kSlabBytes = size_t(1) << 20;
+  static constexpr size_t kSlabBytes = size_t(2) << 20;  // one large page
   static size_t SizeOf(size_t size) { return (size + kGrain - 1) / kGrain; }
   // Records are made and dropped on any thread, but each step under the lock is a few instructions.
   void Lock() {

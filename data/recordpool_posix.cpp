@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <new>
 
 #include "core/tools/presentmemory.h"
@@ -24,8 +25,19 @@ cBlockPool::~cBlockPool() {
 }
 
 bool cBlockPool::NewSlab() {
-  void* slab = mmap(nullptr, kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (slab == MAP_FAILED) return false;
+  // Twice the size taken and all but one aligned slab given back, so that the slab is one large page where the
+  // system offers them: a load of many records then takes a fault and the kernel's page bookkeeping per 2 MiB,
+  // not per 4 KiB.
+  void* taken = mmap(nullptr, 2 * kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (taken == MAP_FAILED) return false;
+  const auto start = uintptr_t(taken);
+  const uintptr_t aligned = (start + kSlabBytes - 1) & ~uintptr_t(kSlabBytes - 1);
+  if (aligned > start) munmap(taken, aligned - start);
+  if (start + kSlabBytes > aligned) munmap(reinterpret_cast<void*>(aligned + kSlabBytes), start + kSlabBytes - aligned);
+  void* slab = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+  madvise(slab, kSlabBytes, MADV_HUGEPAGE);
+#endif
   MakePagesPresent(slab, kSlabBytes);
   *static_cast<void**>(slab) = slabs;
   slabs = slab;

@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include "core/tools/presentmemory.h"
 
@@ -17,6 +20,21 @@ struct cOpenFile {
   }
 };
 
+// A buffer of a large file in pages of 2 MiB where the system offers them: a first read in a fresh process
+// otherwise takes a fault (and a page of the kernel's bookkeeping) for every 4 KiB. Only the aligned whole
+// large pages inside it are advised; the rest stays as it is.
+void AdviseLargePages(char* data, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kLarge = uintptr_t(2) << 20;
+  const uintptr_t first = (uintptr_t(data) + kLarge - 1) & ~(kLarge - 1);
+  const uintptr_t last = (uintptr_t(data) + bytes) & ~(kLarge - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 }  // namespace
 
 bool ReadRegularFile(const std::string& path, std::string& bytes) {
@@ -27,6 +45,7 @@ bool ReadRegularFile(const std::string& path, std::string& bytes) {
   if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   bytes.clear();
   bytes.reserve(size_t(st.st_size));
+  AdviseLargePages(bytes.data(), bytes.capacity());
   MakePagesPresent(bytes.data(), bytes.capacity());
   // Straight into the string: the size that fstat gave first, then whatever the file has grown by.
   bytes.resize(size_t(st.st_size));

@@ -129,7 +129,9 @@ TEST_F(Commands, TemperatureUnitAndDataAmount) {
   data->SetMode(cData::kModeLoading);
   for (int i = 0; i < 2048; ++i) data->InsertEntry(Online(kBaseTime + i, 1, 0), true);
   const std::vector<std::string> lines = Posted({ch_FastMeasure});
-  EXPECT_EQ(lines[998], "7 DataMemoryAmount=0.999");
+  ASSERT_GE(lines.size(), 999u);
+  for (int i = 0; i < 999; ++i)
+    ASSERT_EQ(lines[size_t(i)], wxString::Format("7 DataMemoryAmount=0.%03d", i + 1).utf8_string()) << i;
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 999, lines.end()),
             (std::vector<std::string>{"7 DataMemoryAmount=1", "7 DataMemoryAmount=2"}));
 }

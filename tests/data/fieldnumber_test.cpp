@@ -1,6 +1,7 @@
 // The reader's short ways through numbers and clock times, and the writer's number field: each must give what
 // the general parser and formatter give, for the writer's forms and for everything around them.
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
@@ -118,6 +119,20 @@ TEST(FieldNumber, WrittenAsTheGeneralFormatter) {
       char* end = PutFixedPointField(written, value, decimals);
       ASSERT_LE(size_t(end - written), kMostFixedPointBytes);
       ASSERT_EQ(std::string(written, size_t(end - written)), expected) << value << " with " << decimals << " decimals";
+    }
+}
+
+TEST(FieldNumber, ZeroPaddedAsPrintf) {
+  const std::vector<int> values = {0, 1, 9, 10, 59, 99, 100, 999, 1000, 1970, 9999, 10000, 123456, -1, -5, -99,
+                                   -100, -2021, INT32_MAX, INT32_MIN};
+  for (int value : values)
+    for (int width = 0; width <= 6; ++width) {
+      char expected[32];
+      const int length = std::snprintf(expected, sizeof expected, "%0*d", width, value);
+      char written[32];
+      const char* end = PutZeroPadded(written, value, width);
+      ASSERT_EQ(std::string(written, size_t(end - written)), std::string(expected, size_t(length)))
+          << value << " in width " << width;
     }
 }
 
