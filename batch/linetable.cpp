@@ -75,12 +75,13 @@ bool cLineTable::TakeBody(cInnerNode& block) {
   for (size_t i = 0; i < children.size(); ++i) {
     cNode* node = children[i].Get();
     if (node == nullptr) return false;
-    Line entry{nullptr, nullptr, 0, static_cast<uint32_t>(statements.size()), 0};
+    Line entry{nullptr, nullptr, 0, static_cast<uint32_t>(statements.size()), 0, nullptr};
     // Any other block (a call, an action, a nested loop) is the tree walk's: the table takes only the steps
-    // between its own lines and the test.
+    // between its own lines and the test, and the step into a call whose arguments are leaves.
     if (!TakeLine(*node, i, entry)) {
       statements.erase(statements.begin() + entry.firstStatement, statements.end());
-      entry = Line{nullptr, nullptr, 0, entry.firstStatement, 0};
+      entry = Line{nullptr, nullptr, 0, entry.firstStatement, 0, nullptr};
+      TakeCall(*node, i, entry);
       mixed = true;
     }
     lines.push_back(entry);
@@ -88,6 +89,40 @@ bool cLineTable::TakeBody(cInnerNode& block) {
   bool anyLine = false;
   for (const Line& line : lines) anyLine = anyLine || line.node != nullptr;
   return anyLine;
+}
+
+void cLineTable::TakeCall(cNode& node, size_t index, Line& entry) {
+  auto call = dynamic_cast<cGosubNode*>(&node);
+  if (call == nullptr || call->parent != body || static_cast<size_t>(call->indexInParent) != index) return;
+  const auto& children = call->children;
+  if (children.empty() || children.size() > cBatchRunContext::maxSearchNodes / 4) return;
+  cNode* end = children.back().Get();
+  if (end == nullptr || end->Kind() != eNodeKind::LineEnd || end->parent != call) return;
+  for (size_t c = 0; c + 1 < children.size(); ++c)
+    if (children[c].Get() == nullptr || children[c]->Kind() != eNodeKind::Leaf) return;
+  entry.call = call;
+  entry.end = static_cast<cLineEndNode*>(end);
+}
+
+bool cLineTable::EntryReady(const Line& entry) const {
+  if (entry.node != nullptr) return Ready(entry);
+  cGosubNode* call = entry.call;
+  if (call == nullptr || call->done || call->called || entry.end->done) return false;
+  const auto& children = call->children;
+  for (size_t c = 0; c + 1 < children.size(); ++c)
+    if (!children[c]->done) return false;
+  return true;
+}
+
+void cLineTable::Enter(cBatchRunContext& context, const Line& entry) {
+  if (entry.node != nullptr) {
+    RunLine(context, entry);
+    return;
+  }
+  // The call's Step passes its arguments, done, and, done itself, steps its line end, which hands back to it.
+  entry.call->done = true;
+  entry.end->done = true;
+  context.current = entry.call;
 }
 
 bool cLineTable::TakeLine(cNode& node, size_t index, Line& entry) {
@@ -124,7 +159,7 @@ int32_t cLineTable::Predict(cBatchRunContext& context) const {
   const cLineEndNode* target = nullptr;
   if (at == loop) {
     // The test held: the body's first line follows.
-    if (loop->phase != cCondNode::phaseBody) return -1;
+    if (loop->phase != cCondNode::phaseBody || !Searchable(lines.front())) return -1;
     target = lines.front().end;  // null for a block of the walk's
   } else if (at == subroutine) {
     // From the header line the search walks on into the block, over the statements of its first line.
@@ -135,6 +170,7 @@ int32_t cLineTable::Predict(cBatchRunContext& context) const {
     auto j = static_cast<size_t>(at->indexInParent);
     if (j >= lines.size() || lines[j].node != at || context.lastVisited != lines[j].end) return -1;
     if (j + 1 < lines.size()) {
+      if (!Searchable(lines[j + 1])) return -1;
       target = lines[j + 1].end;
     } else {
       // Past the body's last line the loop names its own line end while its test is still ahead; a block
@@ -171,7 +207,7 @@ void cLineTable::FinishLine(const Line& line) {
   line.end->done = false;
 }
 
-void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
+void cLineTable::FinishBody(const Line& last) {
   FinishLine(last);
   body->done = true;
   if (mixed) {
@@ -181,6 +217,10 @@ void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
     body->stepCursor = 0;
     for (const Line& line : lines) line.node->done = false;
   }
+}
+
+void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
+  FinishBody(last);
   // The loop's Step from here, with the current node where the step names it.
   if (loop->phase == cCondNode::phaseInit) {
     step->done = false;
@@ -219,11 +259,29 @@ bool cLineTable::EnterForBody() {
   return true;
 }
 
-bool cLineTable::Run(cBatchRunContext& context) {
+bool cLineTable::Return(cBatchRunContext& context, const Line& last) {
+  if (subroutine == nullptr || subroutine->done || subroutine->stepCursor != 1 || subroutine->parent != nullptr)
+    return false;
+  FinishBody(last);
+  // The subroutine's Step with the block done: its evaluation marks it done and running, it re-arms its
+  // header line and block (a line end and a block, whose SetDone sets the flag), and, its parent none, the
+  // block has finished: idle, the frame closed, not done again, and back to the caller.
+  subroutine->stepCursor = 0;
+  header->done = false;
+  body->done = false;
+  subroutine->callState = cSubroutineNode::idle;
+  if (subroutine->variables != nullptr) subroutine->variables->PopLocalFrame();
+  subroutine->SetDone(false);
+  context.current = context.SubroutineFinished();
+  return true;
+}
+
+cLineTable::eRun cLineTable::Run(cBatchRunContext& context) {
   cNode* at = context.current;
   if (at == loop) {
     // The test held in the last run: the loop enters its body, the body its first line.
-    if (loop->phase != cCondNode::phaseBody || body->stepCursor != 0 || !Ready(lines.front())) return false;
+    if (loop->phase != cCondNode::phaseBody || body->stepCursor != 0 || !EntryReady(lines.front()))
+      return eRun::unknown;
     context.current = body;
     if (isFor) {
       if (!EnterForBody()) loop->EnterBody();
@@ -232,36 +290,36 @@ bool cLineTable::Run(cBatchRunContext& context) {
       loop->phase = cCondNode::phaseEvaluate;
       body->done = false;
     }
-    RunLine(context, lines.front());
-    return true;
+    Enter(context, lines.front());
+    return eRun::ended;
   }
   if (at == subroutine) {
-    if (!EntersSubroutine(context) || !Ready(lines.front())) return false;
+    if (!EntersSubroutine(context) || !Ready(lines.front())) return eRun::unknown;
     // The subroutine's step, as it enters the block; its first step after the binding makes it run.
     subroutine->stepCursor = 1;
     if (subroutine->callState == cSubroutineNode::bound) subroutine->callState = cSubroutineNode::running;
     RunLine(context, lines.front());
-    return true;
+    return eRun::ended;
   }
-  if (at->parent != body) return false;
+  if (at->parent != body) return eRun::unknown;
   auto j = static_cast<size_t>(at->indexInParent);
-  if (j >= lines.size()) return false;
+  if (j >= lines.size()) return eRun::unknown;
   const Line& line = lines[j];
   if (line.node != at || at->done || line.node->stepCursor != line.endIndex || !line.end->done || body->done ||
       body->stepCursor != j)
-    return false;
+    return eRun::unknown;
   if (j + 1 < lines.size()) {
     const Line& next = lines[j + 1];
-    if (!Ready(next)) return false;
+    if (!EntryReady(next)) return eRun::unknown;
     FinishLine(line);
     body->stepCursor = j + 1;
-    RunLine(context, next);
-    return true;
+    Enter(context, next);
+    return eRun::ended;
   }
-  if (loop == nullptr) return false;
+  if (loop == nullptr) return Return(context, line) ? eRun::returned : eRun::unknown;
   bool testFollows = loop->phase == cCondNode::phaseEvaluate ||
                      (isFor && loop->phase == cCondNode::phaseInit && static_cast<cForNode&>(*loop).initDone);
-  if (!testFollows) return false;
+  if (!testFollows) return eRun::unknown;
   RunTest(context, line);
-  return true;
+  return eRun::ended;
 }

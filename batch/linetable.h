@@ -3,10 +3,12 @@
 // statements and the writes to done flags, cursors and the phase that the tree walk would make on the way,
 // so that the run context runs and predicts those lines and the loop's test without walking the tree; where
 // the walk tests the loop itself (a body of other blocks only), it evaluates the test and enters a for's
-// body through the table's lists. A subroutine's block of lines gets a table of the same kind. The tree
-// keeps its state exactly as the walk leaves it; every step that the table does not know (the first pass,
-// the end of the loop, a step into or out of any other block of the body, a state it does not expect) is
-// left to the walk.
+// body through the table's lists. Into a call whose arguments are leaves it steps and searches as far as
+// the call's line end; the call itself, its search and its binding are the walk's. A subroutine's block of
+// lines gets a table of the same kind, which also takes the return from its last line back to the
+// caller's node, where the walk goes on. The tree keeps its state exactly as the walk leaves it; every step
+// that the table does not know (the first pass, the end of the loop, a step into or out of any other block
+// of the body, a state it does not expect) is left to the walk.
 #pragma once
 #include "batch/condnode.h"
 #include "batch/flatexpression.h"
@@ -23,8 +25,9 @@ class cLineTable {
  public:
   // The loop's table; null for a loop that no table can take.
   static std::unique_ptr<cLineTable> Make(cCondNode& loop);
-  // The table of a subroutine's block: it takes the step from the header line into the block's first line
-  // and from one of its lines to the next, the walk the way out. Null for a block that no table can take.
+  // The table of a subroutine's block: it takes the step from the header line into the block's first line,
+  // from one of its lines to the next and from the last line back to the caller; the walk steps on from
+  // there and searches the way out. Null for a block that no table can take.
   static std::unique_ptr<cLineTable> MakeForSubroutine(cSubroutineNode& subroutine);
 
   // The table that may know the step from node: that of the node itself or of the loop or subroutine whose
@@ -55,18 +58,25 @@ class cLineTable {
   // The line search from the context's current node, as the tree walk would end it (the line, the node
   // where it stops); -1, changing nothing, where the table does not know the way.
   int32_t Predict(cBatchRunContext& context) const;
-  // One run from the context's current node, as the step loop would make it; false, changing nothing,
-  // where the table does not know the step.
-  bool Run(cBatchRunContext& context);
+  enum class eRun {
+    unknown,  // the table does not know the step and has changed nothing
+    ended,    // the run has ended where the step loop would end it
+    returned  // a subroutine has returned: the step loop goes on from the caller's node
+  };
+  // One run from the context's current node, as the step loop would make it.
+  eRun Run(cBatchRunContext& context);
 
  private:
-  // A line of plain statements; node and end are null for a block of the body that the walk steps.
+  // A line of plain statements; node and end are null for a block of the body that the walk steps. For a
+  // call whose arguments are leaves, node is null, call the call and end its line end: the table steps into
+  // it and knows its line, the walk makes the call.
   struct Line {
     cInnerNode* node;
     cLineEndNode* end;  // the line's last child
     uint32_t endIndex;
     uint32_t firstStatement;  // in statements
     uint32_t statementCount;
+    cGosubNode* call;
   };
 
   explicit cLineTable(cCondNode* loop) : loop(loop) {}
@@ -74,6 +84,15 @@ class cLineTable {
   bool TakeBody(cInnerNode& block);
   // Fills entry for the body's child at index when it is a line of plain statements.
   bool TakeLine(cNode& node, size_t index, Line& entry);
+  // Fills entry for the body's child at index when it is a call whose arguments are leaves.
+  void TakeCall(cNode& node, size_t index, Line& entry);
+  // The line search passes into the entry down to its line end: a call searches by its state, and one not
+  // done yet is searched through its arguments.
+  static bool Searchable(const Line& entry) { return entry.call == nullptr || !entry.call->done; }
+  // The entry is as a fresh pass finds it: a line re-armed, a call not begun.
+  bool EntryReady(const Line& entry) const;
+  // The body steps into the entry: a line runs, a call steps its arguments and its line end.
+  void Enter(cBatchRunContext& context, const Line& entry);
   // The subroutine is where its header line left it, the block not begun.
   bool EntersSubroutine(const cBatchRunContext& context) const;
   // The line's statements and its end are re-armed and its cursor at the start, as a fresh pass finds them.
@@ -82,8 +101,13 @@ class cLineTable {
   void RunLine(cBatchRunContext& context, const Line& line);
   // The line, done, re-arms its children: the first step of the next run.
   void FinishLine(const Line& line);
+  // The last line and then the body, done, re-arm their children.
+  void FinishBody(const Line& last);
   // From the last line's end through the test of the condition and the loop's line end.
   void RunTest(cBatchRunContext& context, const Line& last);
+  // From the last line's end out of the subroutine's block, its end and the return to the caller; false,
+  // changing nothing, where the subroutine is not where its last line leaves it.
+  bool Return(cBatchRunContext& context, const Line& last);
 
   struct Statement {
     cInnerNode* node;

@@ -6,6 +6,16 @@
 
 #include <ostream>
 
+namespace {
+
+// The name that event 10 carries: a reference, so that the event of every call copies no name.
+const wxString& NameOf(const cSubroutineNode* subroutine) {
+  static const wxString none;
+  return subroutine != nullptr ? subroutine->name : none;
+}
+
+}  // namespace
+
 bool cBatchRunContext::Check(const cNodePointer& mainTree) {
   root = mainTree;
   lastVisited = nullptr;
@@ -34,9 +44,14 @@ void cBatchRunContext::Reset() {
 bool cBatchRunContext::Run() {
   if (state != stateRunAllowed || current == nullptr) return false;
   if (lineTables) {
-    if (cLineTable* table = cLineTable::At(current); table != nullptr && table->Run(*this)) {
-      state = stateStopped;
-      return true;
+    if (cLineTable* table = cLineTable::At(current)) {
+      cLineTable::eRun run = table->Run(*this);
+      if (run == cLineTable::eRun::ended) {
+        state = stateStopped;
+        return true;
+      }
+      // After a return the step loop goes on in the caller.
+      if (run == cLineTable::eRun::returned) return StepTree();
     }
   }
   return StepTree();
@@ -284,7 +299,7 @@ cNode* cBatchRunContext::SubroutineFinished() {
   current = callStack.back().first;
   if (subroutineStack.size() == 1) {
     auto copy = AsSubroutine(subroutineStack.back().Get());
-    SendEvent(cBatchEvent::subroutineFinished, copy != nullptr ? copy->name : wxString());
+    SendEvent(cBatchEvent::subroutineFinished, NameOf(copy));
   }
   callStack.pop_back();
   PopSubroutineCopy();
@@ -305,8 +320,7 @@ void cBatchRunContext::PopSubroutineCopy() {
 bool cBatchRunContext::DropPreparedSubroutine(const cNode* copy) {
   if (subroutineStack.empty() || subroutineStack.back().Get() != copy) return false;
   if (subroutineStack.size() == 1) {
-    auto subroutine = AsSubroutine(copy);
-    SendEvent(cBatchEvent::subroutineFinished, subroutine != nullptr ? subroutine->name : wxString());
+    SendEvent(cBatchEvent::subroutineFinished, NameOf(AsSubroutine(copy)));
   }
   PopSubroutineCopy();
   return true;
