@@ -75,12 +75,12 @@ bool cLineTable::TakeBody(cInnerNode& block) {
   for (size_t i = 0; i < children.size(); ++i) {
     cNode* node = children[i].Get();
     if (node == nullptr) return false;
-    Line entry{nullptr, nullptr, 0, static_cast<uint32_t>(statements.size()), 0, nullptr};
+    Line entry{nullptr, nullptr, 0, static_cast<uint32_t>(statements.size()), 0, nullptr, nullptr};
     // Any other block (a call, an action, a nested loop) is the tree walk's: the table takes only the steps
     // between its own lines and the test, and the step into a call whose arguments are leaves.
     if (!TakeLine(*node, i, entry)) {
       statements.erase(statements.begin() + entry.firstStatement, statements.end());
-      entry = Line{nullptr, nullptr, 0, entry.firstStatement, 0, nullptr};
+      entry = Line{nullptr, nullptr, 0, entry.firstStatement, 0, nullptr, nullptr};
       TakeCall(*node, i, entry);
       mixed = true;
     }
@@ -101,27 +101,22 @@ void cLineTable::TakeCall(cNode& node, size_t index, Line& entry) {
   for (size_t c = 0; c + 1 < children.size(); ++c)
     if (children[c].Get() == nullptr || children[c]->Kind() != eNodeKind::Leaf) return;
   entry.call = call;
-  entry.end = static_cast<cLineEndNode*>(end);
+  entry.callEnd = static_cast<cLineEndNode*>(end);
 }
 
-bool cLineTable::EntryReady(const Line& entry) const {
-  if (entry.node != nullptr) return Ready(entry);
+bool cLineTable::CallReady(const Line& entry) {
   cGosubNode* call = entry.call;
-  if (call == nullptr || call->done || call->called || entry.end->done) return false;
+  if (call == nullptr || call->done || call->called || entry.callEnd->done) return false;
   const auto& children = call->children;
   for (size_t c = 0; c + 1 < children.size(); ++c)
     if (!children[c]->done) return false;
   return true;
 }
 
-void cLineTable::Enter(cBatchRunContext& context, const Line& entry) {
-  if (entry.node != nullptr) {
-    RunLine(context, entry);
-    return;
-  }
+void cLineTable::StepIntoCall(cBatchRunContext& context, const Line& entry) {
   // The call's Step passes its arguments, done, and, done itself, steps its line end, which hands back to it.
   entry.call->done = true;
-  entry.end->done = true;
+  entry.callEnd->done = true;
   context.current = entry.call;
 }
 
@@ -157,10 +152,12 @@ bool cLineTable::TakeLine(cNode& node, size_t index, Line& entry) {
 int32_t cLineTable::Predict(cBatchRunContext& context) const {
   cNode* at = context.current;
   const cLineEndNode* target = nullptr;
+  const Line* next = nullptr;  // the entry that the search passes into
   if (at == loop) {
     // The test held: the body's first line follows.
-    if (loop->phase != cCondNode::phaseBody || !Searchable(lines.front())) return -1;
-    target = lines.front().end;  // null for a block of the walk's
+    if (loop->phase != cCondNode::phaseBody) return -1;
+    next = &lines.front();
+    target = next->end;
   } else if (at == subroutine) {
     // From the header line the search walks on into the block, over the statements of its first line.
     if (context.lastVisited != header || !EntersSubroutine(context)) return -1;
@@ -170,8 +167,8 @@ int32_t cLineTable::Predict(cBatchRunContext& context) const {
     auto j = static_cast<size_t>(at->indexInParent);
     if (j >= lines.size() || lines[j].node != at || context.lastVisited != lines[j].end) return -1;
     if (j + 1 < lines.size()) {
-      if (!Searchable(lines[j + 1])) return -1;
-      target = lines[j + 1].end;
+      next = &lines[j + 1];
+      target = next->end;
     } else {
       // Past the body's last line the loop names its own line end while its test is still ahead; a block
       // that is no loop's body ends, which the walk takes.
@@ -179,7 +176,11 @@ int32_t cLineTable::Predict(cBatchRunContext& context) const {
       target = loopEnd;
     }
   }
-  if (target == nullptr) return -1;
+  if (target == nullptr) {
+    // A call searches by its state; one not done yet is searched through its arguments to its line end.
+    if (next == nullptr || next->call == nullptr || next->call->done) return -1;
+    target = next->callEnd;
+  }
   context.lastVisited = const_cast<cLineEndNode*>(target);
   return target->lineNr;
 }
@@ -273,15 +274,20 @@ bool cLineTable::Return(cBatchRunContext& context, const Line& last) {
   if (subroutine->variables != nullptr) subroutine->variables->PopLocalFrame();
   subroutine->SetDone(false);
   context.current = context.SubroutineFinished();
-  return true;
+  context.StepOn();
+  // A return that ends the program leaves no node to step: the run context's own step loop then finds
+  // none and tells the run's end as it would.
+  return context.current != nullptr;
 }
 
-cLineTable::eRun cLineTable::Run(cBatchRunContext& context) {
+bool cLineTable::Run(cBatchRunContext& context) {
   cNode* at = context.current;
   if (at == loop) {
     // The test held in the last run: the loop enters its body, the body its first line.
-    if (loop->phase != cCondNode::phaseBody || body->stepCursor != 0 || !EntryReady(lines.front()))
-      return eRun::unknown;
+    if (loop->phase != cCondNode::phaseBody || body->stepCursor != 0) return false;
+    const Line& first = lines.front();
+    bool isLine = Ready(first);
+    if (!isLine && !CallReady(first)) return false;
     context.current = body;
     if (isFor) {
       if (!EnterForBody()) loop->EnterBody();
@@ -290,36 +296,45 @@ cLineTable::eRun cLineTable::Run(cBatchRunContext& context) {
       loop->phase = cCondNode::phaseEvaluate;
       body->done = false;
     }
-    Enter(context, lines.front());
-    return eRun::ended;
+    if (isLine)
+      RunLine(context, first);
+    else
+      StepIntoCall(context, first);
+    return true;
   }
   if (at == subroutine) {
-    if (!EntersSubroutine(context) || !Ready(lines.front())) return eRun::unknown;
+    if (!EntersSubroutine(context) || !Ready(lines.front())) return false;
     // The subroutine's step, as it enters the block; its first step after the binding makes it run.
     subroutine->stepCursor = 1;
     if (subroutine->callState == cSubroutineNode::bound) subroutine->callState = cSubroutineNode::running;
     RunLine(context, lines.front());
-    return eRun::ended;
+    return true;
   }
-  if (at->parent != body) return eRun::unknown;
+  if (at->parent != body) return false;
   auto j = static_cast<size_t>(at->indexInParent);
-  if (j >= lines.size()) return eRun::unknown;
+  if (j >= lines.size()) return false;
   const Line& line = lines[j];
   if (line.node != at || at->done || line.node->stepCursor != line.endIndex || !line.end->done || body->done ||
       body->stepCursor != j)
-    return eRun::unknown;
+    return false;
   if (j + 1 < lines.size()) {
     const Line& next = lines[j + 1];
-    if (!EntryReady(next)) return eRun::unknown;
+    if (Ready(next)) {
+      FinishLine(line);
+      body->stepCursor = j + 1;
+      RunLine(context, next);
+      return true;
+    }
+    if (!CallReady(next)) return false;
     FinishLine(line);
     body->stepCursor = j + 1;
-    Enter(context, next);
-    return eRun::ended;
+    StepIntoCall(context, next);
+    return true;
   }
-  if (loop == nullptr) return Return(context, line) ? eRun::returned : eRun::unknown;
+  if (loop == nullptr) return Return(context, line);
   bool testFollows = loop->phase == cCondNode::phaseEvaluate ||
                      (isFor && loop->phase == cCondNode::phaseInit && static_cast<cForNode&>(*loop).initDone);
-  if (!testFollows) return eRun::unknown;
+  if (!testFollows) return false;
   RunTest(context, line);
-  return eRun::ended;
+  return true;
 }

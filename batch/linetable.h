@@ -58,18 +58,15 @@ class cLineTable {
   // The line search from the context's current node, as the tree walk would end it (the line, the node
   // where it stops); -1, changing nothing, where the table does not know the way.
   int32_t Predict(cBatchRunContext& context) const;
-  enum class eRun {
-    unknown,  // the table does not know the step and has changed nothing
-    ended,    // the run has ended where the step loop would end it
-    returned  // a subroutine has returned: the step loop goes on from the caller's node
-  };
-  // One run from the context's current node, as the step loop would make it.
-  eRun Run(cBatchRunContext& context);
+  // One run from the context's current node, as the step loop would make it; false, changing nothing,
+  // where the table does not know the step. After a return from a subroutine the step loop has gone on
+  // from the caller's node; false as well when that ended the program, with no node left to step.
+  bool Run(cBatchRunContext& context);
 
  private:
   // A line of plain statements; node and end are null for a block of the body that the walk steps. For a
-  // call whose arguments are leaves, node is null, call the call and end its line end: the table steps into
-  // it and knows its line, the walk makes the call.
+  // call whose arguments are leaves, call is the call and callEnd its line end: the table steps into it and
+  // knows its line, the walk makes the call.
   struct Line {
     cInnerNode* node;
     cLineEndNode* end;  // the line's last child
@@ -77,6 +74,7 @@ class cLineTable {
     uint32_t firstStatement;  // in statements
     uint32_t statementCount;
     cGosubNode* call;
+    cLineEndNode* callEnd;
   };
 
   explicit cLineTable(cCondNode* loop) : loop(loop) {}
@@ -86,13 +84,10 @@ class cLineTable {
   bool TakeLine(cNode& node, size_t index, Line& entry);
   // Fills entry for the body's child at index when it is a call whose arguments are leaves.
   void TakeCall(cNode& node, size_t index, Line& entry);
-  // The line search passes into the entry down to its line end: a call searches by its state, and one not
-  // done yet is searched through its arguments.
-  static bool Searchable(const Line& entry) { return entry.call == nullptr || !entry.call->done; }
-  // The entry is as a fresh pass finds it: a line re-armed, a call not begun.
-  bool EntryReady(const Line& entry) const;
-  // The body steps into the entry: a line runs, a call steps its arguments and its line end.
-  void Enter(cBatchRunContext& context, const Line& entry);
+  // The call is as a fresh pass finds it: not begun.
+  static bool CallReady(const Line& entry);
+  // The body steps into the call: it steps its arguments and its line end.
+  static void StepIntoCall(cBatchRunContext& context, const Line& entry);
   // The subroutine is where its header line left it, the block not begun.
   bool EntersSubroutine(const cBatchRunContext& context) const;
   // The line's statements and its end are re-armed and its cursor at the start, as a fresh pass finds them.
@@ -105,8 +100,9 @@ class cLineTable {
   void FinishBody(const Line& last);
   // From the last line's end through the test of the condition and the loop's line end.
   void RunTest(cBatchRunContext& context, const Line& last);
-  // From the last line's end out of the subroutine's block, its end and the return to the caller; false,
-  // changing nothing, where the subroutine is not where its last line leaves it.
+  // From the last line's end out of the subroutine's block, its end and the return to the caller, where the
+  // step loop goes on; false, changing nothing, where the subroutine is not where its last line leaves it,
+  // and false when the return leaves no node to step.
   bool Return(cBatchRunContext& context, const Line& last);
 
   struct Statement {

@@ -44,14 +44,9 @@ void cBatchRunContext::Reset() {
 bool cBatchRunContext::Run() {
   if (state != stateRunAllowed || current == nullptr) return false;
   if (lineTables) {
-    if (cLineTable* table = cLineTable::At(current)) {
-      cLineTable::eRun run = table->Run(*this);
-      if (run == cLineTable::eRun::ended) {
-        state = stateStopped;
-        return true;
-      }
-      // After a return the step loop goes on in the caller.
-      if (run == cLineTable::eRun::returned) return StepTree();
+    if (cLineTable* table = cLineTable::At(current); table != nullptr && table->Run(*this)) {
+      state = stateStopped;
+      return true;
     }
   }
   return StepTree();

@@ -267,6 +267,25 @@ TEST_F(LineTable, SubroutineBlocksAsTheTreeWalkLeavesThem) {
   for (int runs = 8; runs < 16; ++runs) CompareWithTheTreeWalk(called, runs);
 }
 
+// A call as the program's last statement: the search after the subroutine's last line ends the program
+// before the return, which leaves event 10 unsent, with the tables as with the walk.
+TEST_F(LineTable, CallThatEndsTheProgram) {
+  std::string courses[2];
+  for (bool tables : {false, true}) {
+    Driver d;
+    d.context.lineTables = tables;
+    auto& b = d.build;
+    b.Sub("last", {"a"}, {}, 10,
+          b.Block({b.Line(11, b.Assign("x", b.Bin('+', b.Var("a"), b.Num(1)))), b.Line(12, b.Assign("y", b.Var("x")))}));
+    ASSERT_TRUE(d.Start(b.Block({b.Line(1, b.Assign("z", b.Num(4))), b.Gosub("last", {b.Var("z")}, 2)})));
+    d.RunToEnd(20);
+    courses[tables ? 1 : 0] = d.Trace();
+    EXPECT_EQ(d.Value("y"), "5");
+  }
+  EXPECT_EQ(courses[0], "1 2 [9:last] 10 11 12 0");
+  EXPECT_EQ(courses[1], courses[0]);
+}
+
 // Whole numbers at the edges of the range and where they stop being whole: a product that overflows to no
 // value, exact and inexact division and a division by zero, 0.1 + 0.2 against 0.3, remainders, counters
 // near the largest number, and huge loop counts, each taken by the tables as the walk takes it.
