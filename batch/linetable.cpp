@@ -75,49 +75,49 @@ bool cLineTable::TakeBody(cInnerNode& block) {
   for (size_t i = 0; i < children.size(); ++i) {
     cNode* node = children[i].Get();
     if (node == nullptr) return false;
-    Line entry{nullptr, nullptr, 0, static_cast<uint32_t>(statements.size()), 0, nullptr, nullptr};
+    Line entry{nullptr, nullptr, 0, static_cast<uint32_t>(statements.size()), 0};
     // Any other block (a call, an action, a nested loop) is the tree walk's: the table takes only the steps
     // between its own lines and the test, and the step into a call whose arguments are leaves.
     if (!TakeLine(*node, i, entry)) {
       statements.erase(statements.begin() + entry.firstStatement, statements.end());
-      entry = Line{nullptr, nullptr, 0, entry.firstStatement, 0, nullptr, nullptr};
-      TakeCall(*node, i, entry);
+      entry = Line{nullptr, nullptr, 0, entry.firstStatement, 0};
       mixed = true;
     }
     lines.push_back(entry);
+    calls.push_back(entry.node == nullptr ? TakeCall(*node, i) : nullptr);
   }
   bool anyLine = false;
   for (const Line& line : lines) anyLine = anyLine || line.node != nullptr;
   return anyLine;
 }
 
-void cLineTable::TakeCall(cNode& node, size_t index, Line& entry) {
+cGosubNode* cLineTable::TakeCall(cNode& node, size_t index) const {
   auto call = dynamic_cast<cGosubNode*>(&node);
-  if (call == nullptr || call->parent != body || static_cast<size_t>(call->indexInParent) != index) return;
+  if (call == nullptr || call->parent != body || static_cast<size_t>(call->indexInParent) != index) return nullptr;
   const auto& children = call->children;
-  if (children.empty() || children.size() > cBatchRunContext::maxSearchNodes / 4) return;
+  if (children.empty() || children.size() > cBatchRunContext::maxSearchNodes / 4) return nullptr;
   cNode* end = children.back().Get();
-  if (end == nullptr || end->Kind() != eNodeKind::LineEnd || end->parent != call) return;
+  if (end == nullptr || end->Kind() != eNodeKind::LineEnd || end->parent != call) return nullptr;
   for (size_t c = 0; c + 1 < children.size(); ++c)
-    if (children[c].Get() == nullptr || children[c]->Kind() != eNodeKind::Leaf) return;
-  entry.call = call;
-  entry.callEnd = static_cast<cLineEndNode*>(end);
+    if (children[c].Get() == nullptr || children[c]->Kind() != eNodeKind::Leaf) return nullptr;
+  return call;
 }
 
-bool cLineTable::CallReady(const Line& entry) {
-  cGosubNode* call = entry.call;
-  if (call == nullptr || call->done || call->called || entry.callEnd->done) return false;
+bool cLineTable::CallReady(size_t index) const {
+  cGosubNode* call = calls[index];
+  if (call == nullptr || call->done || call->called || CallEnd(*call)->done) return false;
   const auto& children = call->children;
   for (size_t c = 0; c + 1 < children.size(); ++c)
     if (!children[c]->done) return false;
   return true;
 }
 
-void cLineTable::StepIntoCall(cBatchRunContext& context, const Line& entry) {
+void cLineTable::StepIntoCall(cBatchRunContext& context, size_t index) const {
   // The call's Step passes its arguments, done, and, done itself, steps its line end, which hands back to it.
-  entry.call->done = true;
-  entry.callEnd->done = true;
-  context.current = entry.call;
+  cGosubNode* call = calls[index];
+  call->done = true;
+  CallEnd(*call)->done = true;
+  context.current = call;
 }
 
 bool cLineTable::TakeLine(cNode& node, size_t index, Line& entry) {
@@ -152,12 +152,10 @@ bool cLineTable::TakeLine(cNode& node, size_t index, Line& entry) {
 int32_t cLineTable::Predict(cBatchRunContext& context) const {
   cNode* at = context.current;
   const cLineEndNode* target = nullptr;
-  const Line* next = nullptr;  // the entry that the search passes into
   if (at == loop) {
     // The test held: the body's first line follows.
     if (loop->phase != cCondNode::phaseBody) return -1;
-    next = &lines.front();
-    target = next->end;
+    target = lines.front().end;
   } else if (at == subroutine) {
     // From the header line the search walks on into the block, over the statements of its first line.
     if (context.lastVisited != header || !EntersSubroutine(context)) return -1;
@@ -167,8 +165,7 @@ int32_t cLineTable::Predict(cBatchRunContext& context) const {
     auto j = static_cast<size_t>(at->indexInParent);
     if (j >= lines.size() || lines[j].node != at || context.lastVisited != lines[j].end) return -1;
     if (j + 1 < lines.size()) {
-      next = &lines[j + 1];
-      target = next->end;
+      target = lines[j + 1].end;
     } else {
       // Past the body's last line the loop names its own line end while its test is still ahead; a block
       // that is no loop's body ends, which the walk takes.
@@ -177,9 +174,11 @@ int32_t cLineTable::Predict(cBatchRunContext& context) const {
     }
   }
   if (target == nullptr) {
-    // A call searches by its state; one not done yet is searched through its arguments to its line end.
-    if (next == nullptr || next->call == nullptr || next->call->done) return -1;
-    target = next->callEnd;
+    // Only the body's entries have none: a call searches by its state, and one not done yet is searched
+    // through its arguments to its line end.
+    cGosubNode* call = calls[at == loop ? 0 : static_cast<size_t>(at->indexInParent) + 1];
+    if (call == nullptr || call->done) return -1;
+    target = CallEnd(*call);
   }
   context.lastVisited = const_cast<cLineEndNode*>(target);
   return target->lineNr;
@@ -287,7 +286,7 @@ bool cLineTable::Run(cBatchRunContext& context) {
     if (loop->phase != cCondNode::phaseBody || body->stepCursor != 0) return false;
     const Line& first = lines.front();
     bool isLine = Ready(first);
-    if (!isLine && !CallReady(first)) return false;
+    if (!isLine && !CallReady(0)) return false;
     context.current = body;
     if (isFor) {
       if (!EnterForBody()) loop->EnterBody();
@@ -299,7 +298,7 @@ bool cLineTable::Run(cBatchRunContext& context) {
     if (isLine)
       RunLine(context, first);
     else
-      StepIntoCall(context, first);
+      StepIntoCall(context, 0);
     return true;
   }
   if (at == subroutine) {
@@ -325,10 +324,10 @@ bool cLineTable::Run(cBatchRunContext& context) {
       RunLine(context, next);
       return true;
     }
-    if (!CallReady(next)) return false;
+    if (!CallReady(j + 1)) return false;
     FinishLine(line);
     body->stepCursor = j + 1;
-    StepIntoCall(context, next);
+    StepIntoCall(context, j + 1);
     return true;
   }
   if (loop == nullptr) return Return(context, line);

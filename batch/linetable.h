@@ -64,17 +64,13 @@ class cLineTable {
   bool Run(cBatchRunContext& context);
 
  private:
-  // A line of plain statements; node and end are null for a block of the body that the walk steps. For a
-  // call whose arguments are leaves, call is the call and callEnd its line end: the table steps into it and
-  // knows its line, the walk makes the call.
+  // A line of plain statements; node and end are null for a block of the body that the walk steps.
   struct Line {
     cInnerNode* node;
     cLineEndNode* end;  // the line's last child
     uint32_t endIndex;
     uint32_t firstStatement;  // in statements
     uint32_t statementCount;
-    cGosubNode* call;
-    cLineEndNode* callEnd;
   };
 
   explicit cLineTable(cCondNode* loop) : loop(loop) {}
@@ -82,12 +78,15 @@ class cLineTable {
   bool TakeBody(cInnerNode& block);
   // Fills entry for the body's child at index when it is a line of plain statements.
   bool TakeLine(cNode& node, size_t index, Line& entry);
-  // Fills entry for the body's child at index when it is a call whose arguments are leaves.
-  void TakeCall(cNode& node, size_t index, Line& entry);
-  // The call is as a fresh pass finds it: not begun.
-  static bool CallReady(const Line& entry);
-  // The body steps into the call: it steps its arguments and its line end.
-  static void StepIntoCall(cBatchRunContext& context, const Line& entry);
+  // The body's child at index when it is a call whose arguments are leaves, else null.
+  cGosubNode* TakeCall(cNode& node, size_t index) const;
+  static cLineEndNode* CallEnd(const cGosubNode& call) {
+    return static_cast<cLineEndNode*>(call.children.back().Get());
+  }
+  // The body's entry at index is a call as a fresh pass finds it: not begun.
+  bool CallReady(size_t index) const;
+  // The body steps into the call at index: it steps its arguments and its line end.
+  void StepIntoCall(cBatchRunContext& context, size_t index) const;
   // The subroutine is where its header line left it, the block not begun.
   bool EntersSubroutine(const cBatchRunContext& context) const;
   // The line's statements and its end are re-armed and its cursor at the start, as a fresh pass finds them.
@@ -124,5 +123,8 @@ class cLineTable {
   bool isDo = false;
   bool mixed = false;  // the body holds blocks of the walk's
   std::vector<Line> lines;
+  // For each entry of lines, the call that the table steps into, else null: apart from the lines, which
+  // the steady passes read, since calls are stepped into far less often.
+  std::vector<cGosubNode*> calls;
   std::vector<Statement> statements;  // the plain statements of every line, in order
 };
