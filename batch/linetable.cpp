@@ -77,17 +77,47 @@ bool cLineTable::TakeBody(cInnerNode& block) {
     if (node == nullptr) return false;
     Line entry{nullptr, nullptr, 0, static_cast<uint32_t>(statements.size()), 0};
     // Any other block (a call, an action, a nested loop) is the tree walk's: the table takes only the steps
-    // between its own lines and the test.
+    // between its own lines and the test, and the step into a call whose arguments are leaves.
     if (!TakeLine(*node, i, entry)) {
       statements.erase(statements.begin() + entry.firstStatement, statements.end());
       entry = Line{nullptr, nullptr, 0, entry.firstStatement, 0};
       mixed = true;
     }
     lines.push_back(entry);
+    calls.push_back(entry.node == nullptr ? TakeCall(*node, i) : nullptr);
   }
   bool anyLine = false;
   for (const Line& line : lines) anyLine = anyLine || line.node != nullptr;
   return anyLine;
+}
+
+cGosubNode* cLineTable::TakeCall(cNode& node, size_t index) const {
+  auto call = dynamic_cast<cGosubNode*>(&node);
+  if (call == nullptr || call->parent != body || static_cast<size_t>(call->indexInParent) != index) return nullptr;
+  const auto& children = call->children;
+  if (children.empty() || children.size() > cBatchRunContext::maxSearchNodes / 4) return nullptr;
+  cNode* end = children.back().Get();
+  if (end == nullptr || end->Kind() != eNodeKind::LineEnd || end->parent != call) return nullptr;
+  for (size_t c = 0; c + 1 < children.size(); ++c)
+    if (children[c].Get() == nullptr || children[c]->Kind() != eNodeKind::Leaf) return nullptr;
+  return call;
+}
+
+bool cLineTable::CallReady(size_t index) const {
+  cGosubNode* call = calls[index];
+  if (call == nullptr || call->done || call->called || CallEnd(*call)->done) return false;
+  const auto& children = call->children;
+  for (size_t c = 0; c + 1 < children.size(); ++c)
+    if (!children[c]->done) return false;
+  return true;
+}
+
+void cLineTable::StepIntoCall(cBatchRunContext& context, size_t index) const {
+  // The call's Step passes its arguments, done, and, done itself, steps its line end, which hands back to it.
+  cGosubNode* call = calls[index];
+  call->done = true;
+  CallEnd(*call)->done = true;
+  context.current = call;
 }
 
 bool cLineTable::TakeLine(cNode& node, size_t index, Line& entry) {
@@ -125,7 +155,7 @@ int32_t cLineTable::Predict(cBatchRunContext& context) const {
   if (at == loop) {
     // The test held: the body's first line follows.
     if (loop->phase != cCondNode::phaseBody) return -1;
-    target = lines.front().end;  // null for a block of the walk's
+    target = lines.front().end;
   } else if (at == subroutine) {
     // From the header line the search walks on into the block, over the statements of its first line.
     if (context.lastVisited != header || !EntersSubroutine(context)) return -1;
@@ -143,7 +173,13 @@ int32_t cLineTable::Predict(cBatchRunContext& context) const {
       target = loopEnd;
     }
   }
-  if (target == nullptr) return -1;
+  if (target == nullptr) {
+    // Only the body's entries have none: a call searches by its state, and one not done yet is searched
+    // through its arguments to its line end.
+    cGosubNode* call = calls[at == loop ? 0 : static_cast<size_t>(at->indexInParent) + 1];
+    if (call == nullptr || call->done) return -1;
+    target = CallEnd(*call);
+  }
   context.lastVisited = const_cast<cLineEndNode*>(target);
   return target->lineNr;
 }
@@ -171,7 +207,7 @@ void cLineTable::FinishLine(const Line& line) {
   line.end->done = false;
 }
 
-void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
+void cLineTable::FinishBody(const Line& last) {
   FinishLine(last);
   body->done = true;
   if (mixed) {
@@ -181,6 +217,10 @@ void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
     body->stepCursor = 0;
     for (const Line& line : lines) line.node->done = false;
   }
+}
+
+void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
+  FinishBody(last);
   // The loop's Step from here, with the current node where the step names it.
   if (loop->phase == cCondNode::phaseInit) {
     step->done = false;
@@ -219,11 +259,34 @@ bool cLineTable::EnterForBody() {
   return true;
 }
 
+bool cLineTable::Return(cBatchRunContext& context, const Line& last) {
+  if (subroutine == nullptr || subroutine->done || subroutine->stepCursor != 1 || subroutine->parent != nullptr)
+    return false;
+  FinishBody(last);
+  // The subroutine's Step with the block done: its evaluation marks it done and running, it re-arms its
+  // header line and block (a line end and a block, whose SetDone sets the flag), and, its parent none, the
+  // block has finished: idle, the frame closed, not done again, and back to the caller.
+  subroutine->stepCursor = 0;
+  header->done = false;
+  body->done = false;
+  subroutine->callState = cSubroutineNode::idle;
+  if (subroutine->variables != nullptr) subroutine->variables->PopLocalFrame();
+  subroutine->SetDone(false);
+  context.current = context.SubroutineFinished();
+  context.StepOn();
+  // A return that ends the program leaves no node to step: the run context's own step loop then finds
+  // none and tells the run's end as it would.
+  return context.current != nullptr;
+}
+
 bool cLineTable::Run(cBatchRunContext& context) {
   cNode* at = context.current;
   if (at == loop) {
     // The test held in the last run: the loop enters its body, the body its first line.
-    if (loop->phase != cCondNode::phaseBody || body->stepCursor != 0 || !Ready(lines.front())) return false;
+    if (loop->phase != cCondNode::phaseBody || body->stepCursor != 0) return false;
+    const Line& first = lines.front();
+    bool isLine = Ready(first);
+    if (!isLine && !CallReady(0)) return false;
     context.current = body;
     if (isFor) {
       if (!EnterForBody()) loop->EnterBody();
@@ -232,7 +295,10 @@ bool cLineTable::Run(cBatchRunContext& context) {
       loop->phase = cCondNode::phaseEvaluate;
       body->done = false;
     }
-    RunLine(context, lines.front());
+    if (isLine)
+      RunLine(context, first);
+    else
+      StepIntoCall(context, 0);
     return true;
   }
   if (at == subroutine) {
@@ -252,13 +318,19 @@ bool cLineTable::Run(cBatchRunContext& context) {
     return false;
   if (j + 1 < lines.size()) {
     const Line& next = lines[j + 1];
-    if (!Ready(next)) return false;
+    if (Ready(next)) {
+      FinishLine(line);
+      body->stepCursor = j + 1;
+      RunLine(context, next);
+      return true;
+    }
+    if (!CallReady(j + 1)) return false;
     FinishLine(line);
     body->stepCursor = j + 1;
-    RunLine(context, next);
+    StepIntoCall(context, j + 1);
     return true;
   }
-  if (loop == nullptr) return false;
+  if (loop == nullptr) return Return(context, line);
   bool testFollows = loop->phase == cCondNode::phaseEvaluate ||
                      (isFor && loop->phase == cCondNode::phaseInit && static_cast<cForNode&>(*loop).initDone);
   if (!testFollows) return false;

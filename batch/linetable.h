@@ -3,10 +3,12 @@
 // statements and the writes to done flags, cursors and the phase that the tree walk would make on the way,
 // so that the run context runs and predicts those lines and the loop's test without walking the tree; where
 // the walk tests the loop itself (a body of other blocks only), it evaluates the test and enters a for's
-// body through the table's lists. A subroutine's block of lines gets a table of the same kind. The tree
-// keeps its state exactly as the walk leaves it; every step that the table does not know (the first pass,
-// the end of the loop, a step into or out of any other block of the body, a state it does not expect) is
-// left to the walk.
+// body through the table's lists. Into a call whose arguments are leaves it steps and searches as far as
+// the call's line end; the call itself, its search and its binding are the walk's. A subroutine's block of
+// lines gets a table of the same kind, which also takes the return from its last line back to the
+// caller's node, where the walk goes on. The tree keeps its state exactly as the walk leaves it; every step
+// that the table does not know (the first pass, the end of the loop, a step into or out of any other block
+// of the body, a state it does not expect) is left to the walk.
 #pragma once
 #include "batch/condnode.h"
 #include "batch/flatexpression.h"
@@ -23,8 +25,9 @@ class cLineTable {
  public:
   // The loop's table; null for a loop that no table can take.
   static std::unique_ptr<cLineTable> Make(cCondNode& loop);
-  // The table of a subroutine's block: it takes the step from the header line into the block's first line
-  // and from one of its lines to the next, the walk the way out. Null for a block that no table can take.
+  // The table of a subroutine's block: it takes the step from the header line into the block's first line,
+  // from one of its lines to the next and from the last line back to the caller; the walk steps on from
+  // there and searches the way out. Null for a block that no table can take.
   static std::unique_ptr<cLineTable> MakeForSubroutine(cSubroutineNode& subroutine);
 
   // The table that may know the step from node: that of the node itself or of the loop or subroutine whose
@@ -56,7 +59,8 @@ class cLineTable {
   // where it stops); -1, changing nothing, where the table does not know the way.
   int32_t Predict(cBatchRunContext& context) const;
   // One run from the context's current node, as the step loop would make it; false, changing nothing,
-  // where the table does not know the step.
+  // where the table does not know the step. After a return from a subroutine the step loop has gone on
+  // from the caller's node; false as well when that ended the program, with no node left to step.
   bool Run(cBatchRunContext& context);
 
  private:
@@ -74,6 +78,15 @@ class cLineTable {
   bool TakeBody(cInnerNode& block);
   // Fills entry for the body's child at index when it is a line of plain statements.
   bool TakeLine(cNode& node, size_t index, Line& entry);
+  // The body's child at index when it is a call whose arguments are leaves, else null.
+  cGosubNode* TakeCall(cNode& node, size_t index) const;
+  static cLineEndNode* CallEnd(const cGosubNode& call) {
+    return static_cast<cLineEndNode*>(call.children.back().Get());
+  }
+  // The body's entry at index is a call as a fresh pass finds it: not begun.
+  bool CallReady(size_t index) const;
+  // The body steps into the call at index: it steps its arguments and its line end.
+  void StepIntoCall(cBatchRunContext& context, size_t index) const;
   // The subroutine is where its header line left it, the block not begun.
   bool EntersSubroutine(const cBatchRunContext& context) const;
   // The line's statements and its end are re-armed and its cursor at the start, as a fresh pass finds them.
@@ -82,8 +95,14 @@ class cLineTable {
   void RunLine(cBatchRunContext& context, const Line& line);
   // The line, done, re-arms its children: the first step of the next run.
   void FinishLine(const Line& line);
+  // The last line and then the body, done, re-arm their children.
+  void FinishBody(const Line& last);
   // From the last line's end through the test of the condition and the loop's line end.
   void RunTest(cBatchRunContext& context, const Line& last);
+  // From the last line's end out of the subroutine's block, its end and the return to the caller, where the
+  // step loop goes on; false, changing nothing, where the subroutine is not where its last line leaves it,
+  // and false when the return leaves no node to step.
+  bool Return(cBatchRunContext& context, const Line& last);
 
   struct Statement {
     cInnerNode* node;
@@ -104,5 +123,8 @@ class cLineTable {
   bool isDo = false;
   bool mixed = false;  // the body holds blocks of the walk's
   std::vector<Line> lines;
+  // For each entry of lines, the call that the table steps into, else null: apart from the lines, which
+  // the steady passes read, since calls are stepped into far less often.
+  std::vector<cGosubNode*> calls;
   std::vector<Statement> statements;  // the plain statements of every line, in order
 };

@@ -6,6 +6,16 @@
 
 #include <ostream>
 
+namespace {
+
+// The name that event 10 carries: a reference, so that the event of every call copies no name.
+const wxString& NameOf(const cSubroutineNode* subroutine) {
+  static const wxString none;
+  return subroutine != nullptr ? subroutine->name : none;
+}
+
+}  // namespace
+
 bool cBatchRunContext::Check(const cNodePointer& mainTree) {
   root = mainTree;
   lastVisited = nullptr;
@@ -284,7 +294,7 @@ cNode* cBatchRunContext::SubroutineFinished() {
   current = callStack.back().first;
   if (subroutineStack.size() == 1) {
     auto copy = AsSubroutine(subroutineStack.back().Get());
-    SendEvent(cBatchEvent::subroutineFinished, copy != nullptr ? copy->name : wxString());
+    SendEvent(cBatchEvent::subroutineFinished, NameOf(copy));
   }
   callStack.pop_back();
   PopSubroutineCopy();
@@ -305,8 +315,7 @@ void cBatchRunContext::PopSubroutineCopy() {
 bool cBatchRunContext::DropPreparedSubroutine(const cNode* copy) {
   if (subroutineStack.empty() || subroutineStack.back().Get() != copy) return false;
   if (subroutineStack.size() == 1) {
-    auto subroutine = AsSubroutine(copy);
-    SendEvent(cBatchEvent::subroutineFinished, subroutine != nullptr ? subroutine->name : wxString());
+    SendEvent(cBatchEvent::subroutineFinished, NameOf(AsSubroutine(copy)));
   }
   PopSubroutineCopy();
   return true;

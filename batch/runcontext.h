@@ -36,6 +36,8 @@ class cBatchRunContext {
   bool Check(const cNodePointer& mainTree);
   void Reset();
   bool Run();
+  // The step loop from the current node on, for a table that has taken the first steps of a run.
+  void StepOn() { StepTree(); }
   int32_t GetNextLineNr();
   void DumpState() const;
   void DumpState(std::ostream& out) const;

@@ -245,8 +245,45 @@ TEST_F(LineTable, SubroutineBlocksAsTheTreeWalkLeavesThem) {
       "inner: $v\n$s = $s + $v\n$t = $s % 3\nreturn\n",
       "gosub first 1\ngosub first 2\n\n\nfirst: $a\nprint \"in $a\"\n$b = $a + 1\n$c = $b * $b\nreturn\n",
       "gosub empty\ngosub noargs\n$x = 1\n\n\nempty:\nreturn\nnoargs:\n$y = $y + 1\n$y = $y * 3\nreturn\n",
+      // Returns from a plain last line into each kind of caller: the last and a middle line of a for's,
+      // while's and do's body, a call that is the subroutine's own last line, and a recursion whose every
+      // level returns from a plain line into the one above.
+      "for $i = 1 to 3\n$x = $x + 1\ngosub two $i\nnext\nwhile $j < 2\ngosub two $j\n$j = $j + 1\nwend\n"
+      "do\ngosub two $x\n$x = $x - 2\nuntil $x <= 0\ngosub relay 5\n\n\n"
+      "two: $a\n$s = $s + $a\n$s = $s * 2\nreturn\n"
+      "relay: $r\n$s = $s - $r\ngosub two $r\nreturn\n",
+      "gosub down 4\nprint \"$t\"\n\n\ndown: $n\nlocal $m\n$m = $n - 1\nif $m >= 0\ngosub down $m\nendif\n"
+      "$t = $t * 10 + $n\n$m = $m * 2\nreturn\n",
+      // Calls without arguments and with an argument the walk evaluates, first and last in a loop's body.
+      "while $w < 3\ngosub bare\ngosub two [$w * 2]\n$w = $w + 1\ngosub bare\nwend\n\n\n"
+      "bare:\n$s = $s + 1\nreturn\ntwo: $a\n$s = $s + $a\n$s = $s * 2\nreturn\n",
+      // A stop on a subroutine's line: the program ends with the call still open.
+      "for $i = 1 to 3\ngosub halt $i\nnext\n\n\nhalt: $a\n$s = $s + $a\nif $a = 2\nstop\nendif\n$s = $s * 3\n"
+      "return\n",
   };
   for (const char* program : programs) CompareWithTheTreeWalk(program);
+  // Both copies start again from a reset in the middle of a call, on each line of the subroutine in turn.
+  const char* const called = "for $i = 1 to 9\ngosub two $i\nnext\n\n\ntwo: $a\n$s = $s + $a\n$s = $s * 2\nreturn\n";
+  for (int runs = 8; runs < 16; ++runs) CompareWithTheTreeWalk(called, runs);
+}
+
+// A call as the program's last statement: the search after the subroutine's last line ends the program
+// before the return, which leaves event 10 unsent, with the tables as with the walk.
+TEST_F(LineTable, CallThatEndsTheProgram) {
+  std::string courses[2];
+  for (bool tables : {false, true}) {
+    Driver d;
+    d.context.lineTables = tables;
+    auto& b = d.build;
+    b.Sub("last", {"a"}, {}, 10,
+          b.Block({b.Line(11, b.Assign("x", b.Bin('+', b.Var("a"), b.Num(1)))), b.Line(12, b.Assign("y", b.Var("x")))}));
+    ASSERT_TRUE(d.Start(b.Block({b.Line(1, b.Assign("z", b.Num(4))), b.Gosub("last", {b.Var("z")}, 2)})));
+    d.RunToEnd(20);
+    courses[tables ? 1 : 0] = d.Trace();
+    EXPECT_EQ(d.Value("y"), "5");
+  }
+  EXPECT_EQ(courses[0], "1 2 [9:last] 10 11 12 0");
+  EXPECT_EQ(courses[1], courses[0]);
 }
 
 // Whole numbers at the edges of the range and where they stop being whole: a product that overflows to no
@@ -278,6 +315,11 @@ TEST_F(LineTable, OutsideChangesBetweenRunsReachTablesAsTheWalk) {
                          {{7, "i", cNumber(48, 0)}, {9, "x", cNumber::None()}, {20, "k", cNumber(375, 1)}});
   CompareWithTheTreeWalk("for $i = 1 to 30\ngosub add $i\nnext\n\n\nadd: $a\n$s = $s + $a\n$s = $s * 2\nreturn\n",
                          300, {{8, "s", cNumber(2147483600, 0)}, {40, "i", cNumber(29, 0)}});
+  // Set just before a subroutine's last line and its return: a global its last line reads, the caller's
+  // counter that the step after the return reads, and a name that is the running call's local.
+  CompareWithTheTreeWalk(
+      "for $i = 1 to 20\ngosub add $i\nnext\n\n\nadd: $a\nlocal $l\n$l = $a * 2\n$s = $s + $l + $g\nreturn\n",
+      300, {{6, "g", cNumber(15, 1)}, {11, "i", cNumber(19, 0)}, {14, "l", cNumber::None()}});
 }
 
 }  // namespace linetable_test
