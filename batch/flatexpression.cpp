@@ -138,7 +138,6 @@ void cFlatExpression::EvaluateFrom(size_t first, cBatchRunContext& context) {
   for (size_t i = first; i < steps.size(); ++i) {
     const Step& step = steps[i];
     cInnerNode& node = *step.node;
-    cNumber a, b;
     switch (step.kind) {
       case eStep::Assign: {
         auto number = AsNumber(node.children[0]->value.Get());
