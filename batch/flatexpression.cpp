@@ -75,32 +75,31 @@ void cFlatExpression::Append(cInnerNode& node) {
   steps.push_back(step);
 }
 
-void cFlatExpression::Evaluate(cBatchRunContext& context) {
-  // The two commonest statements, a test of two leaves and a leaf operator's result assigned, without
-  // the general loop; operands of both are literals or variables, which every pass can read.
-  if (shape == eShape::Operation) {
-    Step& test = steps.front();
-    test.result = Apply(test, Direct(test.operands[0]), Direct(test.operands[1]));
-    root->SetNumberValue(test.result);
-    root->done = true;
-    root->stepCursor = 0;
+void cFlatExpression::EvaluateOperation() {
+  // Operands of both quick shapes are literals or variables, which every pass can read.
+  Step& test = steps.front();
+  test.result = Apply(test, Direct(test.operands[0]), Direct(test.operands[1]));
+  root->SetNumberValue(test.result);
+  root->done = true;
+  root->stepCursor = 0;
+}
+
+void cFlatExpression::EvaluateAssignedOperation(cBatchRunContext& context) {
+  Step& operation = steps.front();
+  if (operation.node->done) {
+    root->EvaluateWhole(context);
     return;
   }
-  if (shape == eShape::AssignedOperation) {
-    Step& operation = steps.front();
-    if (operation.node->done) {
-      root->EvaluateWhole(context);
-      return;
-    }
-    operation.node->stepCursor = 0;
-    operation.result = Apply(operation, Direct(operation.operands[0]), Direct(operation.operands[1]));
-    operation.node->SetNumberValue(operation.result);
-    root->done = true;
-    auto target = static_cast<const cVTVarBase*>(root->value.Get());
-    target->GetScope()->SetNumericValue(*target, operation.result);
-    root->stepCursor = 0;
-    return;
-  }
+  operation.node->stepCursor = 0;
+  operation.result = Apply(operation, Direct(operation.operands[0]), Direct(operation.operands[1]));
+  operation.node->SetNumberValue(operation.result);
+  root->done = true;
+  auto target = static_cast<const cVTVarBase*>(root->value.Get());
+  target->GetScope()->SetNumericValue(*target, operation.result);
+  root->stepCursor = 0;
+}
+
+void cFlatExpression::EvaluateGeneral(cBatchRunContext& context) {
   // EvaluateWhole passes over a node that is done; the nodes below the root are re-armed after every pass,
   // so that only a subtree stepped some other way needs the walk. Every cursor ends at the start, and no
   // evaluation reads one.

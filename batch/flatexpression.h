@@ -23,8 +23,13 @@ class cFlatExpression {
   cFlatExpression(cFlatExpression&&) = default;
   cFlatExpression& operator=(cFlatExpression&&) = default;
 
-  // What root->EvaluateWhole(context) does.
-  void Evaluate(cBatchRunContext& context);
+  // What root->EvaluateWhole(context) does. The two commonest statements, a test of two leaves and a leaf
+  // operator's result assigned, each have a function of their own, which saves only what it uses.
+  void Evaluate(cBatchRunContext& context) {
+    if (shape == eShape::Operation) return EvaluateOperation();
+    if (shape == eShape::AssignedOperation) return EvaluateAssignedOperation(context);
+    EvaluateGeneral(context);
+  }
   // The numbers of the root's two operands as cBinOpNode::OperandNumber gives them (no value for one that
   // is none), read where they are; false when the root is no operator on two operands.
   bool RootOperands(cNumber& a, cNumber& b) const {
@@ -124,6 +129,9 @@ class cFlatExpression {
     auto value = AsNumber(operand.node->value.Get());
     return value != nullptr ? NumberOf(*value) : cNumber::None();
   }
+  [[gnu::noinline]] void EvaluateOperation();
+  [[gnu::noinline]] void EvaluateAssignedOperation(cBatchRunContext& context);
+  [[gnu::noinline]] void EvaluateGeneral(cBatchRunContext& context);
   // The steps from first on as the nodes' own values say, after a step that the quick way cannot take.
   [[gnu::noinline]] void EvaluateFrom(size_t first, cBatchRunContext& context);
 

@@ -90,9 +90,9 @@ class cLineTable {
   // The subroutine is where its header line left it, the block not begun.
   bool EntersSubroutine(const cBatchRunContext& context) const;
   // The line's statements and its end are re-armed and its cursor at the start, as a fresh pass finds them.
-  bool Ready(const Line& line) const;
+  [[gnu::always_inline]] bool Ready(const Line& line) const;
   // Evaluates the line's statements and steps its line end; the run ends there.
-  void RunLine(cBatchRunContext& context, const Line& line);
+  [[gnu::always_inline]] void RunLine(cBatchRunContext& context, const Line& line);
   // The line, done, re-arms its children: the first step of the next run.
   void FinishLine(const Line& line);
   // The last line and then the body, done, re-arm their children.

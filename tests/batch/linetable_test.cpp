@@ -322,4 +322,56 @@ TEST_F(LineTable, OutsideChangesBetweenRunsReachTablesAsTheWalk) {
       300, {{6, "g", cNumber(15, 1)}, {11, "i", cNumber(19, 0)}, {14, "l", cNumber::None()}});
 }
 
+// Do-until loops, whose test the table makes on the loop's own line: a test of a limit set from outside
+// between any two steps (with decimals and with no value, which ends the loop), a stop in the body, and both
+// copies starting again from a reset on each step of the loop in turn.
+TEST_F(LineTable, DoUntilAsTheTreeWalkLeavesIt) {
+  const char* const limited = "$n = 5\ndo\n$k = $k + 1\n$x = $x + $k * 2\nuntil $k >= $n\nprint \"$k $x\"\n";
+  CompareWithTheTreeWalk(limited, 300,
+                         {{3, "n", cNumber(2, 0)}, {4, "n", cNumber(75, 1)}, {9, "k", cNumber(45, 1)},
+                          {13, "n", cNumber(30, 0)}, {16, "n", cNumber::None()}});
+  CompareWithTheTreeWalk(limited, 300, {{5, "k", cNumber(40, 0)}, {6, "n", cNumber(-1, 0)}});
+  CompareWithTheTreeWalk(
+      "do\n$k = $k + 1\nif $k = 3\nstop\nendif\n$x = $x + $k\nuntil $k >= 9\n"
+      "do\n$j = $j + 1\nuntil $j >= 2\n");
+  CompareWithTheTreeWalk("do\n$k = $k + 1\n$x = $x * 2\nuntil $k >= 4\nstop\n$x = 0\n");
+  for (int runs = 2; runs < 12; ++runs) CompareWithTheTreeWalk(limited, runs);
+}
+
+// A line added to a running do-until's body between two steps: the table made before the change no longer
+// leads through the body, and the one made after it takes the new line, as the walk does.
+TEST_F(LineTable, DoUntilTableFollowsAChangedBody) {
+  for (int changeBefore : {1, 2, 3, 4, 7}) {
+    SCOPED_TRACE(changeBefore);
+    Driver tables, walk;
+    walk.context.lineTables = false;
+    cNodePointer bodies[2];
+    for (Driver* d : {&tables, &walk}) {
+      auto& b = d->build;
+      cNodePointer body = b.Block({b.Line(2, b.Assign("k", b.Bin('+', b.Var("k"), b.Num(1)))),
+                                   b.Line(3, b.Assign("x", b.Bin('+', b.Var("x"), b.Var("k"))))});
+      bodies[d == &walk ? 1 : 0] = body;
+      ASSERT_TRUE(d->Start(b.Block({b.DoUntil(body, b.Bin(batchop::greaterOrEqual, b.Var("k"), b.Num(6)), 5)})));
+    }
+    for (int run = 0; run < 60 && walk.line != 0; ++run) {
+      if (run == changeBefore) {
+        for (Driver* d : {&tables, &walk}) {
+          auto& b = d->build;
+          cNodePointer line = b.Line(4, b.Assign("y", b.Bin('*', b.Var("k"), b.Num(3))));
+          line->SetDoneRecursive(false);
+          static_cast<cInnerNode&>(*bodies[d == &walk ? 1 : 0]).AddChild(line);
+        }
+      }
+      ASSERT_EQ(tables.context.Run(), walk.context.Run()) << run;
+      tables.Predict();
+      walk.Predict();
+      ASSERT_EQ(StepState(tables.context).Text(), StepState(walk.context).Text()) << run;
+    }
+    EXPECT_EQ(tables.Trace(), walk.Trace());
+    EXPECT_NE(tables.Trace().find(" 4 5 "), std::string::npos) << tables.Trace();
+    EXPECT_EQ(tables.Value("y"), walk.Value("y"));
+    EXPECT_EQ(tables.Value("x"), walk.Value("x"));
+  }
+}
+
 }  // namespace linetable_test
