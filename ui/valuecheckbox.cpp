@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
+#include <wx/dcscreen.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
@@ -48,19 +49,21 @@ bool cValueCheckbox::Enable(bool enable) {
   return true;
 }
 
-// A side column measures hundreds of labels, and a measurement through a device context of the window costs
-// more than the rest of building the column: a label is measured once per font, the box's glyph once.
+// A side column measures hundreds of labels. A context of the box itself would ask the box for its colours, and
+// GTK resolves the box's style for each of them; a context of the screen draws on the same kind of surface (so
+// with the same font options) and asks no window. One such context serves the process, a label is measured
+// once per font, the box's glyph once. The context is never destroyed: it outlives the library's windows.
 wxSize cValueCheckbox::DoGetBestSize() const {
   auto* self = const_cast<cValueCheckbox*>(this);
   static std::unordered_map<std::wstring, wxSize> extents;  // by font and label
   static const wxSize glyph = wxRendererNative::Get().GetCheckBoxSize(self);
+  static wxScreenDC* const measure = new wxScreenDC;
   const wxFont font = GetFont();
   const std::wstring key = (font.GetNativeFontInfoDesc() + L'\n' + GetLabel()).ToStdWstring();
   auto known = extents.find(key);
   if (known == extents.end()) {
-    wxClientDC dc(self);
-    dc.SetFont(font);
-    known = extents.emplace(key, dc.GetTextExtent(GetLabel())).first;
+    measure->SetFont(font);
+    known = extents.emplace(key, measure->GetTextExtent(GetLabel())).first;
   }
   const wxSize text = known->second;
   const int h = std::max(text.y, glyph.y);

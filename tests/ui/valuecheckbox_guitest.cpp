@@ -1,9 +1,13 @@
 // The side bar's value box: a click through the input simulator raises the library's check-box event and
-// asks the owner to redraw; the marker stands in for the tick; a disabled box writes its label in grey.
+// asks the owner to redraw; the marker stands in for the tick; a disabled box writes its label in grey; its
+// best size is what a drawing context of the box itself measures, in every font.
 #include "ui/valuecheckbox.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/renderer.h>
 #include <wx/settings.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -109,6 +113,35 @@ TEST_F(ValueCheckboxTest, DisabledLabelIsGrey) {
   const wxImage disabled = Picture(*box);
   EXPECT_EQ(Count(disabled, label, Curve(type)), 0);
   EXPECT_GT(Count(disabled, label, wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)), 0);
+}
+
+// Labels with descenders, accents and other scripts, plain and bold in several sizes; each label is asked twice
+// in a font, so that the second answer comes from what the first measured.
+TEST_F(ValueCheckboxTest, BestSizeIsWhatTheBoxOwnContextMeasures) {
+  const wxString labels[] = {L"Fv/Fm", L"Y(II)", L"qP", L"gjpqy", L"ETR", L"\u00c4\u00f6\u00fc \u00df\u00b5\u00b0",
+                             L"\u0424\u043b\u0443\u043e\u0440", L"PAR \u00b5mol", L"NPQ (qN)", L"1-qL", L""};
+  auto* box = new cValueCheckbox(frame, nullptr, TypeWith(false));
+  const wxSize glyph = wxRendererNative::Get().GetCheckBoxSize(box);
+  const wxFont base = box->GetFont();
+  for (const int points : {7, 8, 9, 11, 14, 20})
+    for (const bool bold : {false, true})
+      for (int pass = 0; pass < 2; ++pass)
+        for (const wxString& label : labels) {
+          wxFont font = base;
+          font.SetPointSize(points);
+          if (bold) font.MakeBold();
+          box->SetFont(font);
+          box->SetLabel(label);
+          wxSize text;
+          {
+            wxClientDC dc(box);
+            dc.SetFont(font);
+            text = dc.GetTextExtent(label);
+          }
+          const int h = std::max(text.y, glyph.y);
+          EXPECT_EQ(box->GetBestSize(), wxSize(h + 3 + text.x, h))
+              << label << " at " << points << " pt" << (bold ? " bold" : "") << ", pass " << pass;
+        }
 }
 
 }  // namespace valuecheckbox_guitest
