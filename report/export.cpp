@@ -26,12 +26,15 @@ std::string WithoutBlanks(const std::string& text) {
 constexpr int kFirstExportedColumn = 3;
 constexpr int kTypeColumn = 3;
 
+// Whole seconds toward the past, so that a time before 1970 keeps a millisecond part of 0 to 999.
+int64_t FloorSeconds(int64_t ms) { return ms >= 0 ? ms / 1000 : -((-(ms + 1)) / 1000) - 1; }
+
 struct cLocalFields {
   uint32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
 cLocalFields LocalFields(int64_t ms) {
-  const int64_t seconds = ms >= 0 ? ms / 1000 : -((-(ms + 1)) / 1000) - 1;
+  const int64_t seconds = FloorSeconds(ms);
   const time_t t = time_t(seconds);
   std::tm local{};
   localtime_r(&t, &local);
@@ -42,7 +45,7 @@ cLocalFields LocalFields(int64_t ms) {
 // FormatTimestamp(ms, true) as bytes, "yyyy-mm-dd hh:mm:ss.mmm", for the times of most rows: false for a time
 // whose fields take more digits or that the zone functions cannot break down, which FormatTimestamp writes.
 bool PutTimestampChars(std::string& text, int64_t ms) {
-  const int64_t seconds = ms >= 0 ? ms / 1000 : -((-(ms + 1)) / 1000) - 1;
+  const int64_t seconds = FloorSeconds(ms);
   const time_t t = time_t(seconds);
   std::tm local{};
   if (!localtime_r(&t, &local)) return false;

@@ -99,8 +99,8 @@ SLIPS = [
     Slip("sensors/pex500/commands.cpp", "return c >= 0x20 && c < 0x7f; });", "return c >= 0x20 && c <= 0x7f; });",
          ["test_sensors_pex500"], "sensors/pex500", "a bus text with DEL in it is not sent"),
     # report
-    Slip("report/export.cpp", "const int64_t seconds = ms >= 0 ? ms / 1000 : -((-(ms + 1)) / 1000) - 1;",
-         "const int64_t seconds = ms > 0 ? ms / 1000 : -((-(ms + 1)) / 1000) - 1;",
+    Slip("report/export.cpp", "return ms >= 0 ? ms / 1000 : -((-(ms + 1)) / 1000) - 1;",
+         "return ms > 0 ? ms / 1000 : -((-(ms + 1)) / 1000) - 1;",
          ["test_report"], "report", "an exported time of 0 ms is the epoch's second, not the one before",
          equivalent="no time of 0 reaches it: a line at time 0 writes no date-time cells, and the file line's "
                     "moment is the clock's"),
