@@ -9,6 +9,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+#include "comm/comproc.h"
 #include "fuzz/replyinputs.h"
 #include "tests/support/testsupport.h"
 
@@ -31,6 +32,9 @@ TEST(ReplyFuzzCorpus, EveryInputIsTakenWithoutFault) {
       {"commandline", qvfuzz::ParseLine},
       {"downloads", qvfuzz::ParseDownloadReplies},
   };
+  // A decoded reply may queue a job, which makes the process-wide scheduler; the test ends what it made, so that
+  // the tests after it in the same program can put their own scheduler in place.
+  const bool hadScheduler = cComProc::Instance() != nullptr;
   testing::internal::CaptureStdout();  // the decoders' trace lines
   size_t inputs = 0;
   for (const auto& target : targets) {
@@ -45,6 +49,7 @@ TEST(ReplyFuzzCorpus, EveryInputIsTakenWithoutFault) {
     }
   }
   testing::internal::GetCapturedStdout();
+  if (!hadScheduler) DestroyComProc();
   EXPECT_GE(inputs, 20u) << "the seeds are in the tree";
 }
 
