@@ -206,20 +206,20 @@ struct cNumberCell {
   bool approximate;
   bool blankAfterMinus = true;
 };
-using CellSpec = std::variant<std::string, cNumberCell>;
+using PlannedCell = std::variant<std::string, cNumberCell>;
 
-struct cSpecRow {
+struct cPlannedRow {
   bool measure = false;
   int32_t type = 0;
   int64_t time = 0;
-  std::vector<CellSpec> cells;  // from the type column on
+  std::vector<PlannedCell> cells;  // from the type column on
 };
 
 // Rows whose measure lines come either as texts alone (BuildLine, the export's old road) or as the numbers
 // their value texts stand for.
-class cSpecRows : public cExportRows {
+class cPlannedRows : public cExportRows {
  public:
-  cSpecRows(std::vector<cSpecRow> rows, bool numbers) : rows(std::move(rows)), numbers(numbers) {}
+  cPlannedRows(std::vector<cPlannedRow> rows, bool numbers) : rows(std::move(rows)), numbers(numbers) {}
 
   int GetRowCount() const override { return int(rows.size()); }
   int GetColumnCount() const override { return 12; }
@@ -227,10 +227,10 @@ class cSpecRows : public cExportRows {
   bool IsMeasureRow(int row) const override { return rows[size_t(row)].measure; }
   int32_t FirstRecordType(int row) const override { return rows[size_t(row)].type; }
   cExportLine BuildLine(int row) const override {
-    const cSpecRow& spec = rows[size_t(row)];
-    cExportLine line{spec.time, {"n", "date", "time"}};
-    if (spec.type == kSyncUserComment) line.cells.resize(1);
-    for (const CellSpec& cell : spec.cells) {
+    const cPlannedRow& planned = rows[size_t(row)];
+    cExportLine line{planned.time, {"n", "date", "time"}};
+    if (planned.type == kSyncUserComment) line.cells.resize(1);
+    for (const PlannedCell& cell : planned.cells) {
       if (const auto* text = std::get_if<std::string>(&cell)) {
         line.cells.push_back(wxString::FromUTF8(*text));
         continue;
@@ -242,11 +242,11 @@ class cSpecRows : public cExportRows {
     return line;
   }
   void BuildExportCells(int row, cExportCells& cells) const override {
-    const cSpecRow& spec = rows[size_t(row)];
-    if (!numbers || !spec.measure) return cExportRows::BuildExportCells(row, cells);
-    cells.Clear(spec.time);
+    const cPlannedRow& planned = rows[size_t(row)];
+    if (!numbers || !planned.measure) return cExportRows::BuildExportCells(row, cells);
+    cells.Clear(planned.time);
     for (int c = 0; c < 3; ++c) cells.AddText(std::string_view());
-    for (const CellSpec& cell : spec.cells) {
+    for (const PlannedCell& cell : planned.cells) {
       if (const auto* text = std::get_if<std::string>(&cell)) {
         cells.AddText(std::string_view(*text));
         continue;
@@ -257,21 +257,21 @@ class cSpecRows : public cExportRows {
   }
   void ExportError(const wxString& text) override { errors.push_back(text.utf8_string()); }
 
-  std::vector<cSpecRow> rows;
+  std::vector<cPlannedRow> rows;
   bool numbers;
   std::vector<std::string> errors;
 };
 
 constexpr int64_t kT0 = 1426863903000;  // 2015-03-20 15:05:03 UTC
 
-cSpecRow TextRow(int32_t type, int64_t time, std::vector<CellSpec> cells) {
+cPlannedRow TextRow(int32_t type, int64_t time, std::vector<PlannedCell> cells) {
   return {false, type, time, std::move(cells)};
 }
 
 // Every kind of cell a measure row holds, in rows between the marks, comments and notes that end, start and
 // interleave them.
-std::vector<cSpecRow> EveryCellKind() {
-  std::vector<cSpecRow> rows;
+std::vector<cPlannedRow> EveryCellKind() {
+  std::vector<cPlannedRow> rows;
   rows.push_back(
       TextRow(kSyncDeviceLine, 0, {std::string("DEV"), std::string(""), std::string("TOV; \"7\""), std::string("")}));
   rows.push_back(TextRow(kSyncComment, kT0,
@@ -281,7 +281,7 @@ std::vector<cSpecRow> EveryCellKind() {
   int64_t time = kT0 + 1000;
   for (int places = 0; places <= 9; ++places) {
     for (size_t v = 0; v < values.size(); v += 2) {
-      cSpecRow row{
+      cPlannedRow row{
           true, 20, time += 999, {std::string("SAT"), cNumberCell{int32_t(places * 10 + int(v)), 0, false, false}}};
       row.cells.push_back(cNumberCell{values[v], places, false});
       row.cells.push_back(cNumberCell{values[v + 1], places, true});
@@ -351,7 +351,7 @@ std::string CsvBytes(cExportRows& rows, cExportOptions options, const std::strin
 
 TEST(ExportNumbers, LinesOfNumbersExportAsTheLinesOfTextsTheyStandFor) {
   const datatest::cZone zone("Europe/Berlin");
-  cSpecRows texts(EveryCellKind(), false), numbers(EveryCellKind(), true);
+  cPlannedRows texts(EveryCellKind(), false), numbers(EveryCellKind(), true);
   for (const auto& [name, options] : EveryChoice()) {
     SCOPED_TRACE(name);
     cExportOptions all = options;
@@ -399,9 +399,9 @@ TEST(ExportNumbers, TimeCellsAreFormatTimestampsTextInEveryZone) {
                            951782400000};
   for (const char* name : {"UTC", "Europe/Berlin", "Asia/Kathmandu", "Europe/Amsterdam", "America/St_Johns"}) {
     const datatest::cZone zone(name);
-    std::vector<cSpecRow> rows;
+    std::vector<cPlannedRow> rows;
     for (const int64_t t : times) rows.push_back({true, 20, t, {std::string("SAT"), cNumberCell{1, 0, false, false}}});
-    cSpecRows numbers(rows, true);
+    cPlannedRows numbers(rows, true);
     cExportOptions options = CommandExportOptions(ec_Csv, int(rows.size()), "x");
     options.withComments = false;
     options.withHeaders = false;
