@@ -46,9 +46,9 @@ class cGlobalTimer {
 };
 
 // The one wxTimer (10 ms, continuous) that walks the client list. Created by the first client, never deleted;
-// its walks go through the enabled clients only, kept in a list of their own in the same order, so that the
-// many disabled clients (view fields, buttons) cost no visit.
-// other parts use its wxTimer operations (Stop, Start(10), IsRunning) directly. After quietTicksBeforeRest
+// other parts use its wxTimer operations (Stop, Start(10), IsRunning) directly. Its walks go through the
+// enabled clients only, kept in a list of their own in the same order, so that the many disabled clients (view
+// fields, buttons) cost no visit. After quietTicksBeforeRest
 // ticks in a row in which nothing woke it and no client wanted fast ticks it rests: the wxTimer is set to
 // fire when the next slow tick is due, fast walk included, and goes back to 10 ms once anything wants more.
 class cGlobalTimerHelper : public wxTimer {
