@@ -393,18 +393,18 @@ Outcome RunSearch(const Scenario& row) {
   return got;
 }
 
+// The stand-in library under the soname the port loads, so that it is found without a search path. Loaded
+// before any test of the program opens a port: the port layer looks for the library once per process, and
+// without a pseudo-terminal named in the environment the stand-in has no adapter, as if it were absent.
+void* const shim = dlopen(QV_FTDI_SHIM_FULL, RTLD_NOW | RTLD_GLOBAL);
+
 class SearchAgainstSimulator : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    // The stand-in library under the soname the port loads, so that it is found without a search path.
-    shim = dlopen(QV_FTDI_SHIM_FULL, RTLD_NOW | RTLD_GLOBAL);
-  }
   void TearDown() override {
     StartupOptions::quickSearch = false;
     cComPort::SetTransportFactory({});
     SetSerialDeviceNodes({});
   }
-  static inline void* shim = nullptr;
 };
 
 TEST_F(SearchAgainstSimulator, EveryScenario) {
