@@ -68,6 +68,19 @@ wxString ChartGuiText(int id) {
   return text ? *text : wxString();
 }
 
+// The words of the plain commands a chart page acts on, made once: each page tests every command of the bus.
+const wxString kSyncChanged = "SyncChanged ";
+const wxString kNewSync = "NewSync ";
+const wxString kRemovedSelectedData = "RemovedSelectedData";
+const wxString kNewSlowData = "NewSlowData ";
+const wxString kNewFastData = "NewFastData";
+const wxString kUpdate = "Update";
+const wxString kDataCleared = "DataCleared";
+const wxString kSelection = "Selection=";
+const wxString kChartExportAs = "ChartExportAs:";
+const wxString kChartStart = "ChartStart";
+const wxString kChartRecordExport = "ChartRecordExport";
+
 constexpr int kChartScaleGroups = 23;
 constexpr int kSatHeading = 5;
 constexpr int kRegressionHeading = 26;
@@ -578,18 +591,28 @@ void cChartGraph::OnFloatButton(wxCommandEvent&) {
 // --- Bus --------------------------------------------------------------------------------------------------------
 
 bool cChartGraph::HandleAutoscaleCommand(const wxString& text) {
-  static const struct {
-    const char* suffix;
+  // Made once: every plain command of the bus passes here on each chart page.
+  struct cAutoscaleCommand {
+    wxString text;
+    int kind;
     int flags;
-  } kModes[] = {{"", 3}, {"X", 1}, {"Y", 2}};
-  for (int k = 0; k < 3; ++k) {
-    const cChartKindRow& row = KindRow(k);
-    for (const auto& mode : kModes) {
-      if (text != wxString(row.autoscaleFamily) + "Autoscale" + mode.suffix) continue;
-      const bool mine = k == kind || (k == ck_Chart && kind == ck_Teaching);
-      if (mine && !floating) Autoscale(mode.flags);
-      return true;
-    }
+  };
+  static const std::vector<cAutoscaleCommand> commands = [] {
+    static const struct {
+      const char* suffix;
+      int flags;
+    } kModes[] = {{"", 3}, {"X", 1}, {"Y", 2}};
+    std::vector<cAutoscaleCommand> made;
+    for (int k = 0; k < 3; ++k)
+      for (const auto& mode : kModes)
+        made.push_back({wxString(KindRow(k).autoscaleFamily) + "Autoscale" + mode.suffix, k, mode.flags});
+    return made;
+  }();
+  for (const cAutoscaleCommand& command : commands) {
+    if (text != command.text) continue;
+    const bool mine = command.kind == kind || (command.kind == ck_Chart && kind == ck_Teaching);
+    if (mine && !floating) Autoscale(command.flags);
+    return true;
   }
   return false;
 }
@@ -597,10 +620,10 @@ bool cChartGraph::HandleAutoscaleCommand(const wxString& text) {
 void cChartGraph::OnPlainCommand(cCommand* command) {
   const wxString& text = command->text;
   wxString rest;
-  if (text.StartsWith("SyncChanged ", &rest)) {
+  if (text.StartsWith(kSyncChanged, &rest)) {
     const int n = ParseFixedPoint(rest.AfterFirst(' '), 0);
     if (ParseFixedPoint(rest.BeforeFirst(' '), 0) == startSyncKind && n == recordIndex) ShowRecordComment();
-  } else if (text.StartsWith("NewSync ", &rest)) {
+  } else if (text.StartsWith(kNewSync, &rest)) {
     const wxString after = rest.AfterFirst(' ');
     wxString number;
     if (kind == ck_LightCurve && rest.Find(' ') != wxNOT_FOUND && after.StartsWith("Reg ", &number) &&
@@ -608,26 +631,26 @@ void cChartGraph::OnPlainCommand(cCommand* command) {
       RequestUpdate(false);
     UpdateRecordList();
     ShowRecordComment();
-  } else if (text == "RemovedSelectedData") {
+  } else if (text == kRemovedSelectedData) {
     UpdateRecordList();
     ShowRecordComment();
     Update();
-  } else if (text.StartsWith("NewSlowData ") || text == "NewFastData") {
+  } else if (text.StartsWith(kNewSlowData) || text == kNewFastData) {
     RequestUpdate(false);
-  } else if (text == "Update") {
+  } else if (text == kUpdate) {
     UpdateRecordList();
     ShowRecordComment();
     RequestUpdate(false);
-  } else if (text == "DataCleared") {
+  } else if (text == kDataCleared) {
     UpdateRecordList();
     ShowRecordComment();
     RequestUpdate(true);
-  } else if (text.StartsWith("Selection=", &rest)) {
+  } else if (text.StartsWith(kSelection, &rest)) {
     if (rest == "0")
       SetSelection(0, 0);
     else
       SetSelection(int64_t(ParseUInt64(rest.BeforeFirst(','))), int64_t(ParseUInt64(rest.AfterFirst(','))));
-  } else if (text.StartsWith("ChartExportAs:", &rest)) {
+  } else if (text.StartsWith(kChartExportAs, &rest)) {
     if (kind != ck_Chart || floating || rest.empty()) return;
     const cExportTimeColumns columns = cExportTimeColumns::FromDigit(ParseIntOrNone(rest.Left(1), false));
     int start = -1, end = -1;
@@ -638,10 +661,10 @@ void cChartGraph::OnPlainCommand(cCommand* command) {
     }
     WriteExportFile(start, end, rest.Mid(1), columns.datetime, columns.absolute, columns.relative);
   } else if (HandleAutoscaleCommand(text)) {
-  } else if (text == "ChartStart") {
+  } else if (text == kChartStart) {
     // One command, one record: the other pages follow the new sync.
     if (kind == ck_Chart && !floating) StartNewRecord(0);
-  } else if (text == "ChartRecordExport") {
+  } else if (text == kChartRecordExport) {
     if (kind == ck_Chart && !floating) OnExportRecord();
   }
 }
