@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
@@ -20,26 +21,43 @@ int ShowBox(wxWindow* parent, const wxString& caption, const wxString& text, lon
   return box.ShowModal();
 }
 
-// Each shown step yields to the event loop, which costs a large load more than its reading: the bar shows the
-// first step, then at most a few a second, and always the end.
+// Each shown step yields to the event loop, which costs a large load more than its reading: a load that ends
+// within its delay shows no bar; a longer one shows the first step after it, then at most a few a second, and
+// always the end.
 constexpr auto kLoadBarStep = std::chrono::milliseconds(250);
 
 class cLoadBar : public cLoadProgress {
  public:
-  cLoadBar(wxWindow* parent, const wxString& message)
-      : dialog("Load", message, 100, parent, wxPD_APP_MODAL | wxPD_SMOOTH | wxPD_AUTO_HIDE) {}
+  cLoadBar(wxWindow* parent, const wxString& message, std::chrono::milliseconds delay)
+      : parent(parent), message(message), opened(std::chrono::steady_clock::now()), delay(delay) {
+    if (delay <= std::chrono::milliseconds(0)) Open();
+  }
   // The readers' percentages stay inside the bar's range, which the window library insists on.
   void Update(int percent) override {
     const int value = std::clamp(percent, 0, 100);
     const auto now = std::chrono::steady_clock::now();
-    if (shown && value < 100 && now - lastShown < kLoadBarStep) return;
+    if (!dialog) {
+      if (value == 100 || now - opened < delay) return;
+      Open();
+    } else if (shown && value < 100 && now - lastShown < kLoadBarStep) {
+      return;
+    }
     shown = true;
     lastShown = now;
-    dialog.Update(value);
+    dialog->Update(value);
   }
 
  private:
-  wxProgressDialog dialog;
+  void Open() {
+    dialog = std::make_unique<wxProgressDialog>("Load", message, 100, parent,
+                                                wxPD_APP_MODAL | wxPD_SMOOTH | wxPD_AUTO_HIDE);
+  }
+
+  wxWindow* parent;
+  wxString message;
+  std::chrono::steady_clock::time_point opened;
+  std::chrono::milliseconds delay;
+  std::unique_ptr<wxProgressDialog> dialog;
   bool shown = false;
   std::chrono::steady_clock::time_point lastShown;
 };
@@ -180,5 +198,5 @@ int cGuiDataPrompts::ChooseMergeDistance(wxWindow* parent) {
 }
 
 std::unique_ptr<cLoadProgress> cGuiDataPrompts::OpenProgress(wxWindow* parent, const wxString& message) {
-  return std::make_unique<cLoadBar>(parent, message);
+  return std::make_unique<cLoadBar>(parent, message, LoadBarDelay());
 }

@@ -1,6 +1,8 @@
 // The data object's boxes and dialogs as message boxes and the window library's file, folder and progress
 // dialogs, with the merge dialog.
 #pragma once
+#include <chrono>
+
 #include "data/dataprompts.h"
 
 class wxDirDialog;
@@ -23,12 +25,15 @@ class cGuiDataPrompts : public cDataPrompts {
                       wxString& path, int& filterIndex) override;
   bool ChooseFolder(wxWindow* parent, const wxString& title, wxString& folder) override;
   int ChooseMergeDistance(wxWindow* parent) override;
-  // The "Load" bar: application-modal, smooth, no abort button, hidden once it reaches 100.
+  // The "Load" bar: application-modal, smooth, no abort button, hidden once it reaches 100; it opens once the
+  // load has run for LoadBarDelay.
   std::unique_ptr<cLoadProgress> OpenProgress(wxWindow* parent, const wxString& message) override;
   // The centred text-entry dialog with OK and Cancel.
   bool AskText(wxWindow* parent, const wxString& caption, const wxString& prompt, wxString& text) override;
 
  protected:
+  // Most files load within half a second, which a bar would only lengthen.
+  virtual std::chrono::milliseconds LoadBarDelay() const { return std::chrono::milliseconds(500); }
   // Show a built file or folder dialog and read the choice; false when cancelled. A native chooser takes a
   // path only once it is on the screen, so window tests answer here instead of through the chooser.
   virtual bool RunFileDialog(wxFileDialog& dialog, wxString& path, int& filterIndex);

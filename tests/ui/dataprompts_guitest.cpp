@@ -271,6 +271,39 @@ TEST_F(DataPromptsTest, LoadBarShowsAFewStepsASecondAndItsEnd) {
   EXPECT_EQ(OpenBar()->GetValue(), 100);
 }
 
+// The program's own prompts: a load that ends within the delay never opens the bar, a longer one opens it
+// at its next step after the delay.
+TEST_F(DataPromptsTest, LoadBarOpensOnlyOnceTheLoadHasRunForItsDelay) {
+  class cShortDelay : public cGuiDataPrompts {
+   protected:
+    std::chrono::milliseconds LoadBarDelay() const override { return std::chrono::milliseconds(60); }
+  };
+  {
+    cGuiDataPrompts real;
+    std::unique_ptr<cLoadProgress> quick = real.OpenProgress(Parent(), "Loading TOV data");
+    quick->Update(50);
+    quick->Update(100);
+    EXPECT_EQ(OpenBar(), nullptr) << "a quick load";
+  }
+  cShortDelay delayed;
+  std::unique_ptr<cLoadProgress> progress = delayed.OpenProgress(Parent(), "Loading TOV data");
+  progress->Update(10);
+  EXPECT_EQ(OpenBar(), nullptr) << "within the delay";
+  wxMilliSleep(80);
+  progress->Update(20);
+  ASSERT_NE(OpenBar(), nullptr);
+  EXPECT_EQ(OpenBar()->GetValue(), 20);
+  EXPECT_EQ(OpenBar()->GetMessage(), "Loading TOV data");
+  EXPECT_FALSE(frame->IsEnabled()) << "the rest of the application waits";
+  progress->Update(21);
+  EXPECT_EQ(OpenBar()->GetValue(), 20) << "a step right after the one shown";
+  progress->Update(100);
+  EXPECT_EQ(OpenBar()->GetValue(), 100);
+  progress.reset();
+  EXPECT_EQ(OpenBar(), nullptr);
+  EXPECT_TRUE(frame->IsEnabled());
+}
+
 TEST_F(DataPromptsTest, LoadBarWithoutParent) {
   std::unique_ptr<cLoadProgress> progress = prompts.OpenProgress(nullptr, "Loading TOV Data");
   ASSERT_NE(OpenBar(), nullptr);

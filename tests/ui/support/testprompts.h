@@ -1,6 +1,7 @@
 // The window side of the data object's prompts with the file and folder choosers answered by the test: each
 // chooser is built as the user would get it and recorded, then answered from a queue. Boxes, the merge
-// dialog and the "Load" bar stay the real ones.
+// dialog and the "Load" bar stay the real ones; the bar opens at once, as a load that a test times would
+// otherwise show it or not by the machine's speed.
 #pragma once
 #include <deque>
 #include <string>
@@ -34,6 +35,7 @@ class cTestGuiPrompts : public cGuiDataPrompts {
   std::vector<cChooser> choosers;
 
  protected:
+  std::chrono::milliseconds LoadBarDelay() const override { return std::chrono::milliseconds(0); }
   bool RunFileDialog(wxFileDialog& dialog, wxString& path, int& filterIndex) override {
     choosers.push_back({dialog.GetMessage().utf8_string(), dialog.GetWildcard(), dialog.GetDirectory(),
                         dialog.GetFilename(), dialog.GetWindowStyle(), dialog.GetParent(), dialog.GetFilterIndex()});
