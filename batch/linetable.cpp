@@ -191,12 +191,15 @@ bool cLineTable::Ready(const Line& line) const {
   return true;
 }
 
-void cLineTable::RunLine(cBatchRunContext& context, const Line& line) {
+void cLineTable::RunLine(cBatchRunContext& context, size_t j) {
   // Each statement is evaluated while its line is the current node, as the line steps it.
+  const Line& line = lines[j];
   context.current = line.node;
   for (uint32_t s = 0; s < line.statementCount; ++s) statements[line.firstStatement + s].expression.Evaluate(context);
   line.node->stepCursor = line.endIndex;
   line.end->done = true;
+  // The search before this run stopped at the line's end, as the table's own searches do.
+  if (context.lastVisited == line.end) Offer(context, j + 1, static_cast<uint32_t>(j));
 }
 
 void cLineTable::FinishLine(const Line& line) {
@@ -241,6 +244,7 @@ void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
   if (conditionInner != nullptr) conditionInner->done = false;
   loopEnd->done = true;
   context.current = loop;
+  if (loop->phase == cCondNode::phaseBody) Offer(context, 0, enterStep);
 }
 
 bool cLineTable::EnterForBody() {
@@ -284,29 +288,14 @@ bool cLineTable::Run(cBatchRunContext& context) {
   if (at == loop) {
     // The test held in the last run: the loop enters its body, the body its first line.
     if (loop->phase != cCondNode::phaseBody || body->stepCursor != 0) return false;
-    const Line& first = lines.front();
-    bool isLine = Ready(first);
-    if (!isLine && !CallReady(0)) return false;
-    context.current = body;
-    if (isFor) {
-      if (!EnterForBody()) loop->EnterBody();
-    } else {
-      // EnterBody of a while or do loop; the body is a block, whose SetDone sets the flag.
-      loop->phase = cCondNode::phaseEvaluate;
-      body->done = false;
-    }
-    if (isLine)
-      RunLine(context, first);
-    else
-      StepIntoCall(context, 0);
-    return true;
+    return Enter(context);
   }
   if (at == subroutine) {
     if (!EntersSubroutine(context) || !Ready(lines.front())) return false;
     // The subroutine's step, as it enters the block; its first step after the binding makes it run.
     subroutine->stepCursor = 1;
     if (subroutine->callState == cSubroutineNode::bound) subroutine->callState = cSubroutineNode::running;
-    RunLine(context, lines.front());
+    RunLine(context, 0);
     return true;
   }
   if (at->parent != body) return false;
@@ -316,12 +305,40 @@ bool cLineTable::Run(cBatchRunContext& context) {
   if (line.node != at || at->done || line.node->stepCursor != line.endIndex || !line.end->done || body->done ||
       body->stepCursor != j)
     return false;
+  return Leave(context, j);
+}
+
+bool cLineTable::RunKnown(cBatchRunContext& context, uint32_t step) {
+  // The table's own last step left the state that the checks of Run look for.
+  return step == enterStep ? Enter(context) : Leave(context, step);
+}
+
+bool cLineTable::Enter(cBatchRunContext& context) {
+  bool isLine = Ready(lines.front());
+  if (!isLine && !CallReady(0)) return false;
+  context.current = body;
+  if (isFor) {
+    if (!EnterForBody()) loop->EnterBody();
+  } else {
+    // EnterBody of a while or do loop; the body is a block, whose SetDone sets the flag.
+    loop->phase = cCondNode::phaseEvaluate;
+    body->done = false;
+  }
+  if (isLine)
+    RunLine(context, 0);
+  else
+    StepIntoCall(context, 0);
+  return true;
+}
+
+bool cLineTable::Leave(cBatchRunContext& context, size_t j) {
+  const Line& line = lines[j];
   if (j + 1 < lines.size()) {
     const Line& next = lines[j + 1];
     if (Ready(next)) {
       FinishLine(line);
       body->stepCursor = j + 1;
-      RunLine(context, next);
+      RunLine(context, j + 1);
       return true;
     }
     if (!CallReady(j + 1)) return false;
@@ -336,4 +353,28 @@ bool cLineTable::Run(cBatchRunContext& context) {
   if (!testFollows) return false;
   RunTest(context, line);
   return true;
+}
+
+void cLineTable::Offer(cBatchRunContext& context, size_t next, uint32_t step) {
+  // What Predict finds from here.
+  const cLineEndNode* target;
+  if (next < lines.size()) {
+    target = lines[next].end;
+    if (target == nullptr) {
+      cGosubNode* call = calls[next];
+      if (call == nullptr || call->done) return;
+      target = CallEnd(*call);
+    }
+  } else {
+    if (loop == nullptr || loop->phase > cCondNode::phaseEvaluate) return;
+    target = loopEnd;
+  }
+  auto& known = context.known;
+  known.table = this;
+  known.current = context.current;
+  known.lastVisited = const_cast<cLineEndNode*>(target);
+  known.at = cInnerNode::TreeChanges();
+  known.line = target->lineNr;
+  known.step = step;
+  known.searched = false;
 }

@@ -62,6 +62,9 @@ class cLineTable {
   // where the table does not know the step. After a return from a subroutine the step loop has gone on
   // from the caller's node; false as well when that ended the program, with no node left to step.
   bool Run(cBatchRunContext& context);
+  // The step that the table offered to the context (cBatchRunContext::known) after its own last step, with
+  // the checks of Run that this step made true left out; false, changing nothing, where Run would be false.
+  bool RunKnown(cBatchRunContext& context, uint32_t step);
 
  private:
   // A line of plain statements; node and end are null for a block of the body that the walk steps.
@@ -91,8 +94,17 @@ class cLineTable {
   bool EntersSubroutine(const cBatchRunContext& context) const;
   // The line's statements and its end are re-armed and its cursor at the start, as a fresh pass finds them.
   [[gnu::always_inline]] bool Ready(const Line& line) const;
+  // The name of the step that enters the loop's body; any other names the line that has just run.
+  static constexpr uint32_t enterStep = UINT32_MAX;
   // Evaluates the line's statements and steps its line end; the run ends there.
-  [[gnu::always_inline]] void RunLine(cBatchRunContext& context, const Line& line);
+  [[gnu::always_inline]] void RunLine(cBatchRunContext& context, size_t j);
+  // From the loop, whose test held, into the body's first entry.
+  [[gnu::always_inline]] bool Enter(cBatchRunContext& context);
+  // From the body's entry j, a line that has run, to the next entry, the test or the return.
+  [[gnu::always_inline]] bool Leave(cBatchRunContext& context, size_t j);
+  // Offers the context the step named step, whose search finds the line end of the body's entry next (the
+  // loop's line end past the last), when Predict would find one.
+  void Offer(cBatchRunContext& context, size_t next, uint32_t step);
   // The line, done, re-arms its children: the first step of the next run.
   void FinishLine(const Line& line);
   // The last line and then the body, done, re-arm their children.

@@ -5,6 +5,7 @@
 #include "core/tools/traceline.h"
 
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -17,6 +18,7 @@ const wxString& NameOf(const cSubroutineNode* subroutine) {
 }  // namespace
 
 bool cBatchRunContext::Check(const cNodePointer& mainTree) {
+  known.table = nullptr;
   root = mainTree;
   lastVisited = nullptr;
   if (!root) return false;
@@ -31,6 +33,7 @@ bool cBatchRunContext::Check(const cNodePointer& mainTree) {
 }
 
 void cBatchRunContext::Reset() {
+  known.table = nullptr;
   state = stateStopped;
   current = root.Get();
   callStack.clear();
@@ -43,6 +46,12 @@ void cBatchRunContext::Reset() {
 
 bool cBatchRunContext::Run() {
   if (state != stateRunAllowed || current == nullptr) return false;
+  cLineTable* offered = std::exchange(known.table, nullptr);
+  if (offered != nullptr && known.searched && known.current == current && known.at == cInnerNode::TreeChanges() &&
+      lineTables && offered->RunKnown(*this, known.step)) {
+    state = stateStopped;
+    return true;
+  }
   if (lineTables) {
     if (cLineTable* table = cLineTable::At(current); table != nullptr && table->Run(*this)) {
       state = stateStopped;
@@ -74,6 +83,15 @@ int32_t cBatchRunContext::GetNextLineNr() {
   if (state != stateStopped) {
     ReportError("GetNextLineNr called in wrong state");
     return 0;
+  }
+  if (known.table != nullptr) {
+    if (!known.searched && known.current == current && known.at == cInnerNode::TreeChanges() && lineTables) {
+      known.searched = true;
+      lastVisited = known.lastVisited;
+      state = stateRunAllowed;
+      return known.line;
+    }
+    known.table = nullptr;
   }
   if (lineTables && current != nullptr) {
     if (cLineTable* table = cLineTable::At(current)) {
