@@ -32,6 +32,9 @@ std::unique_ptr<cLineTable> cLineTable::Make(cCondNode& loop) {
     table->conditionExpression = std::make_unique<cFlatExpression>(*table->conditionInner);
   }
   if (isFor) {
+    cNumber a, b;
+    table->forOperands = table->conditionExpression != nullptr && AsBinOp(condition) != nullptr &&
+                         table->conditionExpression->RootOperands(a, b);
     table->step = PlainChild(loop.RoleChild(cCondNode::roleStep), loop);
     if (table->step == nullptr) return nullptr;
     table->stepExpression = std::make_unique<cFlatExpression>(*table->step);
@@ -184,45 +187,58 @@ int32_t cLineTable::Predict(cBatchRunContext& context) const {
   return target->lineNr;
 }
 
-bool cLineTable::Ready(const Line& line) const {
+inline bool cLineTable::Ready(const Line& line) const {
   if (line.node == nullptr || line.node->done || line.node->stepCursor != 0 || line.end->done) return false;
+  if (line.statementCount == 1) return !statements[line.firstStatement].node->done;
   for (uint32_t s = 0; s < line.statementCount; ++s)
     if (statements[line.firstStatement + s].node->done) return false;
   return true;
 }
 
-void cLineTable::RunLine(cBatchRunContext& context, size_t j) {
+inline void cLineTable::RunLine(cBatchRunContext& context, size_t j) {
   // Each statement is evaluated while its line is the current node, as the line steps it.
   const Line& line = lines[j];
   context.current = line.node;
-  for (uint32_t s = 0; s < line.statementCount; ++s) statements[line.firstStatement + s].expression.Evaluate(context);
+  if (line.statementCount == 1)
+    statements[line.firstStatement].expression.Evaluate(context);
+  else
+    for (uint32_t s = 0; s < line.statementCount; ++s) statements[line.firstStatement + s].expression.Evaluate(context);
   line.node->stepCursor = line.endIndex;
   line.end->done = true;
   // The search before this run stopped at the line's end, as the table's own searches do.
   if (context.lastVisited == line.end) Offer(context, j + 1, static_cast<uint32_t>(j));
 }
 
-void cLineTable::FinishLine(const Line& line) {
+inline void cLineTable::FinishLine(const Line& line) {
   line.node->done = true;
+  RearmLine(line);
+}
+
+inline void cLineTable::RearmLine(const Line& line) {
   // RearmChildren for a line of plain statements, leaves and its end: every one's SetDone sets the flag.
   line.node->stepCursor = 0;
-  for (uint32_t s = 0; s < line.statementCount; ++s) statements[line.firstStatement + s].node->done = false;
+  if (line.statementCount == 1)
+    statements[line.firstStatement].node->done = false;
+  else
+    for (uint32_t s = 0; s < line.statementCount; ++s) statements[line.firstStatement + s].node->done = false;
   line.end->done = false;
 }
 
-void cLineTable::FinishBody(const Line& last) {
-  FinishLine(last);
+inline void cLineTable::FinishBody(const Line& last) {
   body->done = true;
   if (mixed) {
+    FinishLine(last);
     body->RearmChildren();
   } else {
-    // RearmChildren for a body of lines, which are blocks.
+    // RearmChildren for a body of lines, which are blocks: the last one's done flag, set as it finishes, is
+    // cleared again with the others'.
+    RearmLine(last);
     body->stepCursor = 0;
     for (const Line& line : lines) line.node->done = false;
   }
 }
 
-void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
+inline void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
   FinishBody(last);
   // The loop's Step from here, with the current node where the step names it.
   if (loop->phase == cCondNode::phaseInit) {
@@ -249,9 +265,7 @@ void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
 
 bool cLineTable::EnterForBody() {
   cNumber a, b;
-  if (!isFor || conditionExpression == nullptr || AsBinOp(condition) == nullptr ||
-      !conditionExpression->RootOperands(a, b))
-    return false;
+  if (!forOperands || !conditionExpression->RootOperands(a, b)) return false;
   // EnterBody of a for-loop: the variable at the end value (or a value missing) makes this pass the last.
   // Equal gives 1, 0 or no value, each its own integer part.
   if (cNumber::Equal(a, b).scaled != 0)
@@ -308,12 +322,12 @@ bool cLineTable::Run(cBatchRunContext& context) {
   return Leave(context, j);
 }
 
-bool cLineTable::RunKnown(cBatchRunContext& context, uint32_t step) {
-  // The table's own last step left the state that the checks of Run look for.
-  return step == enterStep ? Enter(context) : Leave(context, step);
-}
+// The table's own last step left the state that the checks of Run look for.
+bool cLineTable::EnterKnown(cBatchRunContext& context) { return Enter(context); }
 
-bool cLineTable::Enter(cBatchRunContext& context) {
+bool cLineTable::LeaveKnown(cBatchRunContext& context, uint32_t step) { return Leave(context, step); }
+
+inline bool cLineTable::Enter(cBatchRunContext& context) {
   bool isLine = Ready(lines.front());
   if (!isLine && !CallReady(0)) return false;
   context.current = body;
@@ -331,7 +345,7 @@ bool cLineTable::Enter(cBatchRunContext& context) {
   return true;
 }
 
-bool cLineTable::Leave(cBatchRunContext& context, size_t j) {
+inline bool cLineTable::Leave(cBatchRunContext& context, size_t j) {
   const Line& line = lines[j];
   if (j + 1 < lines.size()) {
     const Line& next = lines[j + 1];
@@ -355,12 +369,12 @@ bool cLineTable::Leave(cBatchRunContext& context, size_t j) {
   return true;
 }
 
-void cLineTable::Offer(cBatchRunContext& context, size_t next, uint32_t step) {
+inline void cLineTable::Offer(cBatchRunContext& context, size_t next, uint32_t step) {
   // What Predict finds from here.
   const cLineEndNode* target;
   if (next < lines.size()) {
     target = lines[next].end;
-    if (target == nullptr) {
+    if (target == nullptr) [[unlikely]] {
       cGosubNode* call = calls[next];
       if (call == nullptr || call->done) return;
       target = CallEnd(*call);

@@ -64,7 +64,9 @@ class cLineTable {
   bool Run(cBatchRunContext& context);
   // The step that the table offered to the context (cBatchRunContext::known) after its own last step, with
   // the checks of Run that this step made true left out; false, changing nothing, where Run would be false.
-  bool RunKnown(cBatchRunContext& context, uint32_t step);
+  bool RunKnown(cBatchRunContext& context, uint32_t step) {
+    return step == enterStep ? EnterKnown(context) : LeaveKnown(context, step);
+  }
 
  private:
   // A line of plain statements; node and end are null for a block of the body that the walk steps.
@@ -96,6 +98,9 @@ class cLineTable {
   [[gnu::always_inline]] bool Ready(const Line& line) const;
   // The name of the step that enters the loop's body; any other names the line that has just run.
   static constexpr uint32_t enterStep = UINT32_MAX;
+  // RunKnown's two ways, apart, so that neither pays for the other's registers.
+  [[gnu::noinline]] bool EnterKnown(cBatchRunContext& context);
+  [[gnu::noinline]] bool LeaveKnown(cBatchRunContext& context, uint32_t step);
   // Evaluates the line's statements and steps its line end; the run ends there.
   [[gnu::always_inline]] void RunLine(cBatchRunContext& context, size_t j);
   // From the loop, whose test held, into the body's first entry.
@@ -104,13 +109,15 @@ class cLineTable {
   [[gnu::always_inline]] bool Leave(cBatchRunContext& context, size_t j);
   // Offers the context the step named step, whose search finds the line end of the body's entry next (the
   // loop's line end past the last), when Predict would find one.
-  void Offer(cBatchRunContext& context, size_t next, uint32_t step);
+  [[gnu::always_inline]] void Offer(cBatchRunContext& context, size_t next, uint32_t step);
   // The line, done, re-arms its children: the first step of the next run.
   void FinishLine(const Line& line);
+  // The re-arming alone.
+  void RearmLine(const Line& line);
   // The last line and then the body, done, re-arm their children.
-  void FinishBody(const Line& last);
+  [[gnu::always_inline]] void FinishBody(const Line& last);
   // From the last line's end through the test of the condition and the loop's line end.
-  void RunTest(cBatchRunContext& context, const Line& last);
+  [[gnu::always_inline]] void RunTest(cBatchRunContext& context, const Line& last);
   // From the last line's end out of the subroutine's block, its end and the return to the caller, where the
   // step loop goes on; false, changing nothing, where the subroutine is not where its last line leaves it,
   // and false when the return leaves no node to step.
@@ -132,6 +139,7 @@ class cLineTable {
   cLineEndNode* loopEnd = nullptr;
   cInnerNode* body = nullptr;
   bool isFor = false;
+  bool forOperands = false;  // a for's test is an operator whose operands the table reads
   bool isDo = false;
   bool mixed = false;  // the body holds blocks of the walk's
   std::vector<Line> lines;
