@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include <map>
 #include <sstream>
@@ -168,7 +169,11 @@ struct OutsideChange {
 // Two copies of the program, one walking the tree at every step: after each search and each run the lines,
 // the results, the whole step state and the dump with every value agree. Halfway, both start again from a
 // reset; the outside changes reach both copies alike.
-void CompareWithTheTreeWalk(const char* source, int maxRuns = 300, const std::vector<OutsideChange>& outside = {}) {
+// Something that the engine does to one copy between a search and the run after it.
+using Interruption = std::function<void(SourceDriver&, int run)>;
+
+void CompareWithTheTreeWalk(const char* source, int maxRuns = 300, const std::vector<OutsideChange>& outside = {},
+                            const Interruption& interrupt = {}) {
   SCOPED_TRACE(source);
   SourceDriver tables, walk;
   walk.listener.yesNo = tables.listener.yesNo = {1, 0};
@@ -200,6 +205,12 @@ void CompareWithTheTreeWalk(const char* source, int maxRuns = 300, const std::ve
       tables.Predict();
       walk.Predict();
       compare("reset", run);
+    }
+    if (interrupt) {
+      interrupt(tables, run);
+      interrupt(walk, run);
+      compare("interruption", run);
+      if (walk.line == 0) break;
     }
     ASSERT_EQ(tabled.Run(), walking.Run()) << run;
     compare("run", run);
@@ -284,6 +295,56 @@ TEST_F(LineTable, CallThatEndsTheProgram) {
   }
   EXPECT_EQ(courses[0], "1 2 [9:last] 10 11 12 0");
   EXPECT_EQ(courses[1], courses[0]);
+}
+
+// What a breakpoint, a single step, a stop or a change does between a search and its run, on any step of
+// loops of every form, nested loops and calls from loops: the step that a table offers after its own is
+// taken only while nothing else has touched the run, else the tables take the step as the walk does.
+TEST_F(LineTable, InterruptionsBetweenSearchAndRunAsTheTreeWalkTakesThem) {
+  const char* const programs[] = {
+      "for $i = 1 to 6\n$x = $x + $i * 2\nnext\nprint \"$x\"\n",
+      "$i = 0\nwhile $i < 5\n$i = $i + 1\n$x = $x + $i\nwend\n",
+      "do\n$k = $k + 1\n$x = $x * 2\nuntil $k >= 5\n",
+      "for $i = 1 to 3\nfor $j = 1 to 2\n$c = $c + $j\nnext\n$c = $c * 2\nnext\n",
+      "for $i = 1 to 4\ngosub two $i\n$x = $x + 1\nnext\n\n\ntwo: $a\n$s = $s + $a\n$s = $s * 2\nreturn\n",
+  };
+  struct Kind {
+    const char* name;
+    Interruption apply;
+    bool again = true;  // on every sixth step from the first, else on the first alone
+  };
+  const Kind kinds[] = {
+      // A breakpoint or single step shows the state and waits.
+      {"dump", [](SourceDriver& d, int) {
+         std::ostringstream out;
+         d.compiled.program->runContext.DumpState(out);
+       }},
+      // A stop, then a start from the top.
+      {"stop and start",
+       [](SourceDriver& d, int) {
+         d.compiled.program->Reset();
+         d.Predict();
+       },
+       false},
+      // A search asked twice, which is refused; the run goes on from the first answer.
+      {"second search", [](SourceDriver& d, int) {
+         int32_t line = d.line;
+         d.Predict();
+         d.line = line;
+       }},
+      // The tables switched off: every later step walks the tree.
+      {"tables off", [](SourceDriver& d, int) { d.compiled.program->runContext.lineTables = false; }, false},
+      // Some tree changed: every table is made again.
+      {"tree changed", [](SourceDriver&, int) { cInnerNode::TreeChanged(); }},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    for (const char* program : programs)
+      for (int first = 0; first < (kind.again ? 6 : 10); ++first)
+        CompareWithTheTreeWalk(program, 40, {}, [&kind, first](SourceDriver& d, int run) {
+          if (run == first || (kind.again && run > first && (run - first) % 6 == 0)) kind.apply(d, run);
+        });
+  }
 }
 
 // Whole numbers at the edges of the range and where they stop being whole: a product that overflows to no
