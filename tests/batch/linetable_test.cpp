@@ -169,8 +169,9 @@ struct OutsideChange {
 // Two copies of the program, one walking the tree at every step: after each search and each run the lines,
 // the results, the whole step state and the dump with every value agree. Halfway, both start again from a
 // reset; the outside changes reach both copies alike.
-// Something that the engine does to one copy between a search and the run after it.
-using Interruption = std::function<void(SourceDriver&, int run)>;
+// Something that the engine does to one copy between two steps: at point 2 * run before that run, after its
+// search, and at 2 * run + 1 after it, before the next search.
+using Interruption = std::function<void(SourceDriver&, int point)>;
 
 void CompareWithTheTreeWalk(const char* source, int maxRuns = 300, const std::vector<OutsideChange>& outside = {},
                             const Interruption& interrupt = {}) {
@@ -207,13 +208,18 @@ void CompareWithTheTreeWalk(const char* source, int maxRuns = 300, const std::ve
       compare("reset", run);
     }
     if (interrupt) {
-      interrupt(tables, run);
-      interrupt(walk, run);
+      interrupt(tables, 2 * run);
+      interrupt(walk, 2 * run);
       compare("interruption", run);
       if (walk.line == 0) break;
     }
     ASSERT_EQ(tabled.Run(), walking.Run()) << run;
     compare("run", run);
+    if (interrupt) {
+      interrupt(tables, 2 * run + 1);
+      interrupt(walk, 2 * run + 1);
+      compare("interruption after", run);
+    }
     tables.Predict();
     walk.Predict();
     compare("search", run);
@@ -297,10 +303,10 @@ TEST_F(LineTable, CallThatEndsTheProgram) {
   EXPECT_EQ(courses[1], courses[0]);
 }
 
-// What a breakpoint, a single step, a stop or a change does between a search and its run, on any step of
+// What a breakpoint, a single step, a stop or a change does between two steps, on any step of
 // loops of every form, nested loops and calls from loops: the step that a table offers after its own is
 // taken only while nothing else has touched the run, else the tables take the step as the walk does.
-TEST_F(LineTable, InterruptionsBetweenSearchAndRunAsTheTreeWalkTakesThem) {
+TEST_F(LineTable, InterruptionsBetweenStepsAsTheTreeWalkTakesThem) {
   const char* const programs[] = {
       "for $i = 1 to 6\n$x = $x + $i * 2\nnext\nprint \"$x\"\n",
       "$i = 0\nwhile $i < 5\n$i = $i + 1\n$x = $x + $i\nwend\n",
@@ -311,7 +317,8 @@ TEST_F(LineTable, InterruptionsBetweenSearchAndRunAsTheTreeWalkTakesThem) {
   struct Kind {
     const char* name;
     Interruption apply;
-    bool again = true;  // on every sixth step from the first, else on the first alone
+    bool again = true;        // on every sixth point from the first, else on the first alone
+    bool afterRuns = true;    // also between a run and the next search
   };
   const Kind kinds[] = {
       // A breakpoint or single step shows the state and waits.
@@ -327,11 +334,13 @@ TEST_F(LineTable, InterruptionsBetweenSearchAndRunAsTheTreeWalkTakesThem) {
        },
        false},
       // A search asked twice, which is refused; the run goes on from the first answer.
-      {"second search", [](SourceDriver& d, int) {
+      {"second search",
+       [](SourceDriver& d, int) {
          int32_t line = d.line;
          d.Predict();
          d.line = line;
-       }},
+       },
+       true, false},
       // The tables switched off: every later step walks the tree.
       {"tables off", [](SourceDriver& d, int) { d.compiled.program->runContext.lineTables = false; }, false},
       // Some tree changed: every table is made again.
@@ -340,9 +349,10 @@ TEST_F(LineTable, InterruptionsBetweenSearchAndRunAsTheTreeWalkTakesThem) {
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.name);
     for (const char* program : programs)
-      for (int first = 0; first < (kind.again ? 6 : 10); ++first)
-        CompareWithTheTreeWalk(program, 40, {}, [&kind, first](SourceDriver& d, int run) {
-          if (run == first || (kind.again && run > first && (run - first) % 6 == 0)) kind.apply(d, run);
+      for (int first = 0; first < (kind.again ? 6 : 12); first += kind.afterRuns ? 1 : 2)
+        CompareWithTheTreeWalk(program, 40, {}, [&kind, first](SourceDriver& d, int point) {
+          if (point % 2 == 1 && !kind.afterRuns) return;
+          if (point == first || (kind.again && point > first && (point - first) % 6 == 0)) kind.apply(d, point);
         });
   }
 }
