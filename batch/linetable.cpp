@@ -240,6 +240,10 @@ inline void cLineTable::FinishBody(const Line& last) {
 
 inline void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
   FinishBody(last);
+  Test(context);
+}
+
+void cLineTable::Test(cBatchRunContext& context) {
   // The loop's Step from here, with the current node where the step names it.
   if (loop->phase == cCondNode::phaseInit) {
     step->done = false;
@@ -290,11 +294,41 @@ bool cLineTable::Return(cBatchRunContext& context, const Line& last) {
   subroutine->callState = cSubroutineNode::idle;
   if (subroutine->variables != nullptr) subroutine->variables->PopLocalFrame();
   subroutine->SetDone(false);
-  context.current = context.SubroutineFinished();
+  cNode* caller = context.SubroutineFinished();
+  context.current = caller;
+  if (cLineTable* table = caller != nullptr ? Owning(caller) : nullptr; table != nullptr && table->Resume(context))
+    return true;
   context.StepOn();
   // A return that ends the program leaves no node to step: the run context's own step loop then finds
   // none and tells the run's end as it would.
   return context.current != nullptr;
+}
+
+bool cLineTable::Resume(cBatchRunContext& context) {
+  cNode* at = context.current;
+  auto j = static_cast<size_t>(at->indexInParent);
+  if (at->parent != body || j >= calls.size() || calls[j] != at) return false;
+  cGosubNode* call = calls[j];
+  if (!call->done || !call->called || body->done || body->stepCursor != j) return false;
+  // The call's Step, done and called, hands back to the body, which passes it, done, on to its next entry.
+  if (j + 1 < lines.size()) {
+    bool isLine = Ready(lines[j + 1]);
+    if (!isLine && !CallReady(j + 1)) return false;
+    call->called = false;
+    body->stepCursor = j + 1;
+    if (isLine)
+      RunLine(context, j + 1);
+    else
+      StepIntoCall(context, j + 1);
+    return true;
+  }
+  if (!TestFollows()) return false;
+  call->called = false;
+  // The body, done, re-arms its entries; the call's SetDone clears its call as well.
+  body->done = true;
+  body->RearmChildren();
+  Test(context);
+  return true;
 }
 
 bool cLineTable::Run(cBatchRunContext& context) {
@@ -362,9 +396,7 @@ inline bool cLineTable::Leave(cBatchRunContext& context, size_t j) {
     return true;
   }
   if (loop == nullptr) return Return(context, line);
-  bool testFollows = loop->phase == cCondNode::phaseEvaluate ||
-                     (isFor && loop->phase == cCondNode::phaseInit && static_cast<cForNode&>(*loop).initDone);
-  if (!testFollows) return false;
+  if (!TestFollows()) return false;
   RunTest(context, line);
   return true;
 }

@@ -6,7 +6,8 @@
 // body through the table's lists. Into a call whose arguments are leaves it steps and searches as far as
 // the call's line end; the call itself, its search and its binding are the walk's. A subroutine's block of
 // lines gets a table of the same kind, which also takes the return from its last line back to the
-// caller's node, where the walk goes on. The tree keeps its state exactly as the walk leaves it; every step
+// caller's node; where the caller is an entry of another table's body, that table goes on from there, else
+// the walk. The tree keeps its state exactly as the walk leaves it; every step
 // that the table does not know (the first pass, the end of the loop, a step into or out of any other block
 // of the body, a state it does not expect) is left to the walk.
 #pragma once
@@ -35,7 +36,11 @@ class cLineTable {
   static cLineTable* At(cNode* node) {
     if (node->Kind() == eNodeKind::Cond) return static_cast<cCondNode*>(node)->LineTable();
     if (node->Kind() == eNodeKind::Subroutine) return static_cast<cSubroutineNode*>(node)->LineTable();
-    if (node->Kind() != eNodeKind::Block || node->parent == nullptr) return nullptr;
+    return node->Kind() == eNodeKind::Block ? Owning(node) : nullptr;
+  }
+  // The table of the loop or subroutine whose body's entry node may be; null when there is none.
+  static cLineTable* Owning(cNode* node) {
+    if (node->parent == nullptr) return nullptr;
     cNode* owner = node->parent->parent;
     if (owner == nullptr) return nullptr;
     if (owner->Kind() == eNodeKind::Cond) return static_cast<cCondNode*>(owner)->LineTable();
@@ -118,6 +123,17 @@ class cLineTable {
   [[gnu::always_inline]] void FinishBody(const Line& last);
   // From the last line's end through the test of the condition and the loop's line end.
   [[gnu::always_inline]] void RunTest(cBatchRunContext& context, const Line& last);
+  // From the body, done and re-armed, through the test.
+  void Test(cBatchRunContext& context);
+  // The loop's test is what its Step takes next once the body is done: the step of a for-loop is ahead.
+  bool TestFollows() const {
+    return loop != nullptr &&
+           (loop->phase == cCondNode::phaseEvaluate ||
+            (isFor && loop->phase == cCondNode::phaseInit && static_cast<cForNode&>(*loop).initDone));
+  }
+  // From the return of a call that is the body's entry and the context's current node on, as the step loop
+  // goes on from there; false, changing nothing, where the table does not know the step.
+  bool Resume(cBatchRunContext& context);
   // From the last line's end out of the subroutine's block, its end and the return to the caller, where the
   // step loop goes on; false, changing nothing, where the subroutine is not where its last line leaves it,
   // and false when the return leaves no node to step.

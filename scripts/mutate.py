@@ -136,6 +136,11 @@ SLIPS = [
     Slip("batch/linetable.cpp", "if (loop == nullptr || loop->phase > cCondNode::phaseEvaluate) return;",
          "if (loop == nullptr) return;",
          ["test_batch"], "batch", "a for's last pass offers no search of the loop's line end", "LineTable"),
+    Slip("batch/linetable.cpp", "    call->called = false;\n    body->stepCursor = j + 1;",
+         "    body->stepCursor = j + 1;",
+         ["test_batch"], "batch", "the table that goes on after a return clears the call", "LineTable"),
+    Slip("batch/linetable.cpp", "  body->RearmChildren();\n  Test(context);", "  Test(context);",
+         ["test_batch"], "batch", "a return from the body's last call re-arms the body before the test", "LineTable"),
     # settings
     Slip("settings/lightlistcalibration.cpp", "++ticksSinceAbort < kAbortPatienceTicks) return;",
          "++ticksSinceAbort <= kAbortPatienceTicks) return;",

@@ -274,6 +274,10 @@ TEST_F(LineTable, SubroutineBlocksAsTheTreeWalkLeavesThem) {
       // Calls without arguments and with an argument the walk evaluates, first and last in a loop's body.
       "while $w < 3\ngosub bare\ngosub two [$w * 2]\n$w = $w + 1\ngosub bare\nwend\n\n\n"
       "bare:\n$s = $s + 1\nreturn\ntwo: $a\n$s = $s + $a\n$s = $s * 2\nreturn\n",
+      // Calls one after the other in a loop's body, the second the body's last entry, and a call from a
+      // subroutine's middle line followed by another call.
+      "while $w < 3\ngosub two $w\ngosub two 5\n$w = $w + 1\ngosub pair $w\nwend\n\n\n"
+      "two: $a\n$s = $s + $a\nreturn\npair: $p\n$s = $s - 1\ngosub two $p\ngosub two 1\n$s = $s * 2\nreturn\n",
       // A stop on a subroutine's line: the program ends with the call still open.
       "for $i = 1 to 3\ngosub halt $i\nnext\n\n\nhalt: $a\n$s = $s + $a\nif $a = 2\nstop\nendif\n$s = $s * 3\n"
       "return\n",
