@@ -115,12 +115,36 @@ bool cLineTable::CallReady(size_t index) const {
   return true;
 }
 
-void cLineTable::StepIntoCall(cBatchRunContext& context, size_t index) const {
+void cLineTable::StepIntoCall(cBatchRunContext& context, size_t index) {
   // The call's Step passes its arguments, done, and, done itself, steps its line end, which hands back to it.
   cGosubNode* call = calls[index];
   call->done = true;
   CallEnd(*call)->done = true;
   context.current = call;
+  // The search before this run stopped at the call's line end; the next one prepares the call.
+  if (context.lastVisited != CallEnd(*call)) return;
+  auto& known = context.known;
+  known.table = this;
+  known.current = call;
+  known.lastVisited = nullptr;
+  known.at = cInnerNode::TreeChanges();
+  known.searched = false;
+}
+
+int32_t cLineTable::PredictCall(cBatchRunContext& context) {
+  // The search from a call not yet called: its NextNode prepares the copy, and the search enters the copy,
+  // which it has not come from, at its first child, the header line; a refused call leads to its own
+  // line end. A copy has the registered tree's form.
+  auto call = static_cast<cGosubNode*>(context.current);
+  const cSubroutineNode* target = call->target;
+  if (!call->done || call->called || target == nullptr || target->children.empty() ||
+      target->children.front().Get() == nullptr || target->children.front()->Kind() != eNodeKind::LineEnd)
+    return -1;
+  cNode* next = call->NextNode(context);
+  if (next == nullptr) return -1;  // not reached: a call that the table steps into has its line end
+  if (next == call->subroutine.Get()) next = static_cast<cInnerNode*>(next)->children.front().Get();
+  context.lastVisited = next;
+  return static_cast<cLineEndNode*>(next)->lineNr;
 }
 
 bool cLineTable::TakeLine(cNode& node, size_t index, Line& entry) {
@@ -401,20 +425,39 @@ inline bool cLineTable::Leave(cBatchRunContext& context, size_t j) {
   return true;
 }
 
+inline const cLineEndNode* cLineTable::Following(const cBatchRunContext& context, size_t next) const {
+  if (next < lines.size()) {
+    if (lines[next].end != nullptr) [[likely]]
+      return lines[next].end;
+    cGosubNode* call = calls[next];
+    return call == nullptr || call->done ? nullptr : CallEnd(*call);
+  }
+  if (subroutine != nullptr) return AfterReturn(context);
+  if (loop == nullptr || loop->phase > cCondNode::phaseEvaluate) return nullptr;
+  return loopEnd;
+}
+
+const cLineEndNode* cLineTable::AfterReturn(const cBatchRunContext& context) const {
+  // Past the last line the search leaves the copy, which has no parent and whose nodes search by the tree
+  // alone, and goes on from the call as the return leaves it: done and called, it hands on to the caller's
+  // body, which goes on to its next entry. Known where that body is a table's.
+  if (subroutine->parent != nullptr || context.callStack.empty()) return nullptr;
+  auto [caller, resume] = context.callStack.back();
+  cLineTable* table = Owning(caller);
+  if (table == nullptr || caller->parent != table->body) return nullptr;
+  auto k = static_cast<size_t>(caller->indexInParent);
+  if (k >= table->calls.size() || table->calls[k] != caller) return nullptr;
+  cGosubNode* call = table->calls[k];
+  if (resume != CallEnd(*call) || !call->done || !call->called) return nullptr;
+  // Past a subroutine's last call the search leaves that copy too, through a frame further out.
+  if (k + 1 == table->lines.size() && table->subroutine != nullptr) return nullptr;
+  return table->Following(context, k + 1);
+}
+
 inline void cLineTable::Offer(cBatchRunContext& context, size_t next, uint32_t step) {
   // What Predict finds from here.
-  const cLineEndNode* target;
-  if (next < lines.size()) {
-    target = lines[next].end;
-    if (target == nullptr) [[unlikely]] {
-      cGosubNode* call = calls[next];
-      if (call == nullptr || call->done) return;
-      target = CallEnd(*call);
-    }
-  } else {
-    if (loop == nullptr || loop->phase > cCondNode::phaseEvaluate) return;
-    target = loopEnd;
-  }
+  const cLineEndNode* target = Following(context, next);
+  if (target == nullptr) return;
   auto& known = context.known;
   known.table = this;
   known.current = context.current;

@@ -69,6 +69,9 @@ class cLineTable {
   bool Run(cBatchRunContext& context);
   // The step that the table offered to the context (cBatchRunContext::known) after its own last step, with
   // the checks of Run that this step made true left out; false, changing nothing, where Run would be false.
+  // The search from the call that the table has just stepped into, offered without a line; -1, changing
+  // nothing, where the table does not know the search.
+  static int32_t PredictCall(cBatchRunContext& context);
   bool RunKnown(cBatchRunContext& context, uint32_t step) {
     return step == enterStep ? EnterKnown(context) : LeaveKnown(context, step);
   }
@@ -96,7 +99,7 @@ class cLineTable {
   // The body's entry at index is a call as a fresh pass finds it: not begun.
   bool CallReady(size_t index) const;
   // The body steps into the call at index: it steps its arguments and its line end.
-  void StepIntoCall(cBatchRunContext& context, size_t index) const;
+  void StepIntoCall(cBatchRunContext& context, size_t index);
   // The subroutine is where its header line left it, the block not begun.
   bool EntersSubroutine(const cBatchRunContext& context) const;
   // The line's statements and its end are re-armed and its cursor at the start, as a fresh pass finds them.
@@ -115,6 +118,11 @@ class cLineTable {
   // Offers the context the step named step, whose search finds the line end of the body's entry next (the
   // loop's line end past the last), when Predict would find one.
   [[gnu::always_inline]] void Offer(cBatchRunContext& context, size_t next, uint32_t step);
+  // The line end that the search finds from the body's entry next on, the loop's past the last; null
+  // where the table does not know it.
+  [[gnu::always_inline]] const cLineEndNode* Following(const cBatchRunContext& context, size_t next) const;
+  // Past a subroutine block's last line: the search out of the copy to the caller's next line.
+  const cLineEndNode* AfterReturn(const cBatchRunContext& context) const;
   // The line, done, re-arms its children: the first step of the next run.
   void FinishLine(const Line& line);
   // The re-arming alone.

@@ -86,6 +86,15 @@ int32_t cBatchRunContext::GetNextLineNr() {
   }
   if (known.table != nullptr) {
     if (!known.searched && known.current == current && known.at == cInnerNode::TreeChanges() && lineTables) {
+      if (known.lastVisited == nullptr) {
+        // A call stepped into: its search prepares the call, and the run after it is the call's own.
+        known.table = nullptr;
+        if (int32_t line = cLineTable::PredictCall(*this); line >= 0) {
+          state = stateRunAllowed;
+          return line;
+        }
+        return SearchTree();
+      }
       known.searched = true;
       lastVisited = known.lastVisited;
       state = stateRunAllowed;

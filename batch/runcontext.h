@@ -81,7 +81,7 @@ class cBatchRunContext {
   struct KnownStep {
     cLineTable* table = nullptr;  // null: none offered
     cNode* current = nullptr;
-    cNode* lastVisited = nullptr;  // where the search stops
+    cNode* lastVisited = nullptr;  // where the search stops; null for a call, whose search prepares it
     uint64_t at = 0;               // TreeChanges when offered
     int32_t line = 0;
     uint32_t step = 0;       // the table's own name for the step
