@@ -267,7 +267,7 @@ inline void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
   Test(context);
 }
 
-void cLineTable::Test(cBatchRunContext& context) {
+inline void cLineTable::Test(cBatchRunContext& context) {
   // The loop's Step from here, with the current node where the step names it.
   if (loop->phase == cCondNode::phaseInit) {
     step->done = false;

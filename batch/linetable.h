@@ -132,7 +132,7 @@ class cLineTable {
   // From the last line's end through the test of the condition and the loop's line end.
   [[gnu::always_inline]] void RunTest(cBatchRunContext& context, const Line& last);
   // From the body, done and re-armed, through the test.
-  void Test(cBatchRunContext& context);
+  [[gnu::always_inline]] void Test(cBatchRunContext& context);
   // The loop's test is what its Step takes next once the body is done: the step of a for-loop is ahead.
   bool TestFollows() const {
     return loop != nullptr &&

@@ -80,10 +80,7 @@ bool cBatchRunContext::StepTree() {
 }
 
 int32_t cBatchRunContext::GetNextLineNr() {
-  if (state != stateStopped) {
-    ReportError("GetNextLineNr called in wrong state");
-    return 0;
-  }
+  if (state != stateStopped) return SearchedInWrongState();
   if (known.table != nullptr) {
     if (!known.searched && known.current == current && known.at == cInnerNode::TreeChanges() && lineTables) {
       if (known.lastVisited == nullptr) {
@@ -204,6 +201,11 @@ int32_t cBatchRunContext::SearchTree() {
     lastVisited = entry.second;
   }
   state = stateRunAllowed;
+  return 0;
+}
+
+int32_t cBatchRunContext::SearchedInWrongState() {
+  ReportError("GetNextLineNr called in wrong state");
   return 0;
 }
 

@@ -96,6 +96,8 @@ class cBatchRunContext {
   // Run and GetNextLineNr by walking the tree, apart from the tables' way so that it costs them nothing.
   [[gnu::noinline]] bool StepTree();
   [[gnu::noinline]] int32_t SearchTree();
+  // Reports a search asked for before the last one's run, out of the search's way; 0, the line to return.
+  [[gnu::cold]] [[gnu::noinline]] int32_t SearchedInWrongState();
   // Reports a line search that gave up, out of the search loop's way; 0, the line to return.
   [[gnu::cold]] [[gnu::noinline]] int32_t SearchedTooFar();
   // Takes back the innermost copy, re-armed and idle, so that the next call of its subroutine need not copy

@@ -317,6 +317,8 @@ TEST_F(LineTable, InterruptionsBetweenStepsAsTheTreeWalkTakesThem) {
       "do\n$k = $k + 1\n$x = $x * 2\nuntil $k >= 5\n",
       "for $i = 1 to 3\nfor $j = 1 to 2\n$c = $c + $j\nnext\n$c = $c * 2\nnext\n",
       "for $i = 1 to 4\ngosub two $i\n$x = $x + 1\nnext\n\n\ntwo: $a\n$s = $s + $a\n$s = $s * 2\nreturn\n",
+      "while $w < 3\ngosub pair $w\n$w = $w + 1\nwend\n\n\npair: $p\ngosub two $p\n$s = $s - 1\nreturn\n"
+      "two: $a\n$s = $s + $a\nreturn\n",
   };
   struct Kind {
     const char* name;
