@@ -84,7 +84,7 @@ class cBatchRunContext {
     cNode* lastVisited = nullptr;  // where the search stops; null for a call, whose search prepares it
     uint64_t at = 0;               // TreeChanges when offered
     int32_t line = 0;
-    uint32_t step = 0;       // the table's own name for the step
+    uint32_t step = 0;      // the table's own name for the step
     bool searched = false;  // the search has been answered, the run is next
   };
   KnownStep known;

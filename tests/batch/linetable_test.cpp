@@ -317,18 +317,19 @@ TEST_F(LineTable, InterruptionsBetweenStepsAsTheTreeWalkTakesThem) {
       "do\n$k = $k + 1\n$x = $x * 2\nuntil $k >= 5\n",
       "for $i = 1 to 3\nfor $j = 1 to 2\n$c = $c + $j\nnext\n$c = $c * 2\nnext\n",
       "for $i = 1 to 4\ngosub two $i\n$x = $x + 1\nnext\n\n\ntwo: $a\n$s = $s + $a\n$s = $s * 2\nreturn\n",
-      "while $w < 3\ngosub pair $w\n$w = $w + 1\nwend\n\n\npair: $p\ngosub two $p\n$s = $s - 1\nreturn\n"
-      "two: $a\n$s = $s + $a\nreturn\n",
+      ("while $w < 3\ngosub pair $w\n$w = $w + 1\nwend\n\n\npair: $p\ngosub two $p\n$s = $s - 1\nreturn\n"
+       "two: $a\n$s = $s + $a\nreturn\n"),
   };
   struct Kind {
     const char* name;
     Interruption apply;
-    bool again = true;        // on every sixth point from the first, else on the first alone
-    bool afterRuns = true;    // also between a run and the next search
+    bool again = true;      // on every sixth point from the first, else on the first alone
+    bool afterRuns = true;  // also between a run and the next search
   };
   const Kind kinds[] = {
       // A breakpoint or single step shows the state and waits.
-      {"dump", [](SourceDriver& d, int) {
+      {"dump",
+       [](SourceDriver& d, int) {
          std::ostringstream out;
          d.compiled.program->runContext.DumpState(out);
        }},
@@ -350,7 +351,10 @@ TEST_F(LineTable, InterruptionsBetweenStepsAsTheTreeWalkTakesThem) {
       // The tables switched off: every later step walks the tree.
       {"tables off", [](SourceDriver& d, int) { d.compiled.program->runContext.lineTables = false; }, false},
       // Some tree changed: every table is made again.
-      {"tree changed", [](SourceDriver&, int) { cInnerNode::TreeChanged(); }},
+      {"tree changed",
+       [](SourceDriver&, int) {
+         cInnerNode::TreeChanged();
+       }},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.name);
