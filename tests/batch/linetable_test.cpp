@@ -367,6 +367,31 @@ TEST_F(LineTable, InterruptionsBetweenStepsAsTheTreeWalkTakesThem) {
   }
 }
 
+// A runaway recursion through a subroutine whose block is a table's, its call after a plain line: the table
+// steps into each call, and at the depth bound the refused call ends the run, with the tables as with the
+// walk.
+TEST_F(LineTable, RunawayRecursionFromATableAsTheTreeWalk) {
+  std::string courses[2];
+  size_t depths[2] = {};
+  for (bool tables : {false, true}) {
+    Driver d;
+    d.context.lineTables = tables;
+    auto& b = d.build;
+    b.Sub("deep", {}, {}, 10,
+          b.Block({b.Line(11, b.Assign("n", b.Bin('+', b.Var("n"), b.Num(1)))), b.Gosub("deep", {}, 12)}));
+    ASSERT_TRUE(d.Start(b.Block({b.Gosub("deep", {}, 1)})));
+    d.RunToEnd(4 * static_cast<int>(cBatchRunContext::maxCallDepth) + 10);
+    courses[tables ? 1 : 0] = d.Trace();
+    depths[tables ? 1 : 0] = d.context.subroutineStack.size();
+    EXPECT_EQ(d.Value("n"), "10000");
+  }
+  EXPECT_EQ(courses[1], courses[0]);
+  EXPECT_EQ(depths[1], depths[0]);
+  EXPECT_EQ(depths[1], cBatchRunContext::maxCallDepth);
+  EXPECT_NE(courses[1].find("[12:Subroutine calls nested deeper than 10000 in deep; the program stops] 12"),
+            std::string::npos);
+}
+
 // Whole numbers at the edges of the range and where they stop being whole: a product that overflows to no
 // value, exact and inexact division and a division by zero, 0.1 + 0.2 against 0.3, remainders, counters
 // near the largest number, and huge loop counts, each taken by the tables as the walk takes it.
