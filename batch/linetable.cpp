@@ -122,13 +122,7 @@ void cLineTable::StepIntoCall(cBatchRunContext& context, size_t index) {
   CallEnd(*call)->done = true;
   context.current = call;
   // The search before this run stopped at the call's line end; the next one prepares the call.
-  if (context.lastVisited != CallEnd(*call)) return;
-  auto& known = context.known;
-  known.table = this;
-  known.current = call;
-  known.lastVisited = nullptr;
-  known.at = cInnerNode::TreeChanges();
-  known.searched = false;
+  if (context.lastVisited == CallEnd(*call)) Announce(context, nullptr, static_cast<uint32_t>(index));
 }
 
 int32_t cLineTable::PredictCall(cBatchRunContext& context) {
@@ -456,14 +450,5 @@ const cLineEndNode* cLineTable::AfterReturn(const cBatchRunContext& context) con
 
 inline void cLineTable::Offer(cBatchRunContext& context, size_t next, uint32_t step) {
   // What Predict finds from here.
-  const cLineEndNode* target = Following(context, next);
-  if (target == nullptr) return;
-  auto& known = context.known;
-  known.table = this;
-  known.current = context.current;
-  known.lastVisited = const_cast<cLineEndNode*>(target);
-  known.at = cInnerNode::TreeChanges();
-  known.line = target->lineNr;
-  known.step = step;
-  known.searched = false;
+  if (const cLineEndNode* target = Following(context, next)) Announce(context, target, step);
 }

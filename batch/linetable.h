@@ -4,7 +4,9 @@
 // so that the run context runs and predicts those lines and the loop's test without walking the tree; where
 // the walk tests the loop itself (a body of other blocks only), it evaluates the test and enters a for's
 // body through the table's lists. Into a call whose arguments are leaves it steps and searches as far as
-// the call's line end; the call itself, its search and its binding are the walk's. A subroutine's block of
+// the call's line end, and the search from there into the prepared copy is the table's too; the call itself
+// and its binding are the walk's. After a step of its own the table offers the context the next search and
+// run (cBatchRunContext::known), which then skip the checks that step has made true. A subroutine's block of
 // lines gets a table of the same kind, which also takes the return from its last line back to the
 // caller's node; where the caller is an entry of another table's body, that table goes on from there, else
 // the walk. The tree keeps its state exactly as the walk leaves it; every step
@@ -14,13 +16,12 @@
 #include "batch/condnode.h"
 #include "batch/flatexpression.h"
 #include "batch/node.h"
+#include "batch/runcontext.h"
 #include "batch/subroutinenodes.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-class cBatchRunContext;
 
 class cLineTable {
  public:
@@ -69,12 +70,12 @@ class cLineTable {
   bool Run(cBatchRunContext& context);
   // The step that the table offered to the context (cBatchRunContext::known) after its own last step, with
   // the checks of Run that this step made true left out; false, changing nothing, where Run would be false.
-  // The search from the call that the table has just stepped into, offered without a line; -1, changing
-  // nothing, where the table does not know the search.
-  static int32_t PredictCall(cBatchRunContext& context);
   bool RunKnown(cBatchRunContext& context, uint32_t step) {
     return step == enterStep ? EnterKnown(context) : LeaveKnown(context, step);
   }
+  // The search from the call that a table has just stepped into, offered without a line; -1, changing
+  // nothing, where the table does not know the search.
+  static int32_t PredictCall(cBatchRunContext& context);
 
  private:
   // A line of plain statements; node and end are null for a block of the body that the walk steps.
@@ -118,6 +119,17 @@ class cLineTable {
   // Offers the context the step named step, whose search finds the line end of the body's entry next (the
   // loop's line end past the last), when Predict would find one.
   [[gnu::always_inline]] void Offer(cBatchRunContext& context, size_t next, uint32_t step);
+  // The offer itself, of a search that finds target (null: the search from a call, which prepares it).
+  void Announce(cBatchRunContext& context, const cLineEndNode* target, uint32_t step) {
+    auto& known = context.known;
+    known.table = this;
+    known.current = context.current;
+    known.lastVisited = const_cast<cLineEndNode*>(target);
+    known.at = cInnerNode::TreeChanges();
+    known.line = target != nullptr ? target->lineNr : 0;
+    known.step = step;
+    known.searched = false;
+  }
   // The line end that the search finds from the body's entry next on, the loop's past the last; null
   // where the table does not know it.
   [[gnu::always_inline]] const cLineEndNode* Following(const cBatchRunContext& context, size_t next) const;
