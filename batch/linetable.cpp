@@ -32,6 +32,9 @@ std::unique_ptr<cLineTable> cLineTable::Make(cCondNode& loop) {
     table->conditionExpression = std::make_unique<cFlatExpression>(*table->conditionInner);
   }
   if (isFor) {
+    cNumber a, b;
+    table->forOperands = table->conditionExpression != nullptr && AsBinOp(condition) != nullptr &&
+                         table->conditionExpression->RootOperands(a, b);
     table->step = PlainChild(loop.RoleChild(cCondNode::roleStep), loop);
     if (table->step == nullptr) return nullptr;
     table->stepExpression = std::make_unique<cFlatExpression>(*table->step);
@@ -112,12 +115,30 @@ bool cLineTable::CallReady(size_t index) const {
   return true;
 }
 
-void cLineTable::StepIntoCall(cBatchRunContext& context, size_t index) const {
+void cLineTable::StepIntoCall(cBatchRunContext& context, size_t index) {
   // The call's Step passes its arguments, done, and, done itself, steps its line end, which hands back to it.
   cGosubNode* call = calls[index];
   call->done = true;
   CallEnd(*call)->done = true;
   context.current = call;
+  // The search before this run stopped at the call's line end; the next one prepares the call.
+  if (context.lastVisited == CallEnd(*call)) Announce(context, nullptr, static_cast<uint32_t>(index));
+}
+
+int32_t cLineTable::PredictCall(cBatchRunContext& context) {
+  // The search from a call not yet called: its NextNode prepares the copy, and the search enters the copy,
+  // which it has not come from, at its first child, the header line; a refused call leads to its own
+  // line end. A copy has the registered tree's form.
+  auto call = static_cast<cGosubNode*>(context.current);
+  const cSubroutineNode* target = call->target;
+  if (!call->done || call->called || target == nullptr || target->children.empty() ||
+      target->children.front().Get() == nullptr || target->children.front()->Kind() != eNodeKind::LineEnd)
+    return -1;
+  cNode* next = call->NextNode(context);
+  if (next == nullptr) return -1;  // not reached: a call that the table steps into has its line end
+  if (next == call->subroutine.Get()) next = static_cast<cInnerNode*>(next)->children.front().Get();
+  context.lastVisited = next;
+  return static_cast<cLineEndNode*>(next)->lineNr;
 }
 
 bool cLineTable::TakeLine(cNode& node, size_t index, Line& entry) {
@@ -184,43 +205,63 @@ int32_t cLineTable::Predict(cBatchRunContext& context) const {
   return target->lineNr;
 }
 
-bool cLineTable::Ready(const Line& line) const {
+inline bool cLineTable::Ready(const Line& line) const {
   if (line.node == nullptr || line.node->done || line.node->stepCursor != 0 || line.end->done) return false;
+  if (line.statementCount == 1) return !statements[line.firstStatement].node->done;
   for (uint32_t s = 0; s < line.statementCount; ++s)
     if (statements[line.firstStatement + s].node->done) return false;
   return true;
 }
 
-void cLineTable::RunLine(cBatchRunContext& context, const Line& line) {
+inline void cLineTable::RunLine(cBatchRunContext& context, size_t j) {
   // Each statement is evaluated while its line is the current node, as the line steps it.
+  const Line& line = lines[j];
   context.current = line.node;
-  for (uint32_t s = 0; s < line.statementCount; ++s) statements[line.firstStatement + s].expression.Evaluate(context);
+  if (line.statementCount == 1)
+    statements[line.firstStatement].expression.Evaluate(context);
+  else
+    for (uint32_t s = 0; s < line.statementCount; ++s) statements[line.firstStatement + s].expression.Evaluate(context);
   line.node->stepCursor = line.endIndex;
   line.end->done = true;
+  // The search before this run stopped at the line's end, as the table's own searches do.
+  if (context.lastVisited == line.end) Offer(context, j + 1, static_cast<uint32_t>(j));
 }
 
-void cLineTable::FinishLine(const Line& line) {
+inline void cLineTable::FinishLine(const Line& line) {
   line.node->done = true;
+  RearmLine(line);
+}
+
+inline void cLineTable::RearmLine(const Line& line) {
   // RearmChildren for a line of plain statements, leaves and its end: every one's SetDone sets the flag.
   line.node->stepCursor = 0;
-  for (uint32_t s = 0; s < line.statementCount; ++s) statements[line.firstStatement + s].node->done = false;
+  if (line.statementCount == 1)
+    statements[line.firstStatement].node->done = false;
+  else
+    for (uint32_t s = 0; s < line.statementCount; ++s) statements[line.firstStatement + s].node->done = false;
   line.end->done = false;
 }
 
-void cLineTable::FinishBody(const Line& last) {
-  FinishLine(last);
+inline void cLineTable::FinishBody(const Line& last) {
   body->done = true;
   if (mixed) {
+    FinishLine(last);
     body->RearmChildren();
   } else {
-    // RearmChildren for a body of lines, which are blocks.
+    // RearmChildren for a body of lines, which are blocks: the last one's done flag, set as it finishes, is
+    // cleared again with the others'.
+    RearmLine(last);
     body->stepCursor = 0;
     for (const Line& line : lines) line.node->done = false;
   }
 }
 
-void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
+inline void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
   FinishBody(last);
+  Test(context);
+}
+
+inline void cLineTable::Test(cBatchRunContext& context) {
   // The loop's Step from here, with the current node where the step names it.
   if (loop->phase == cCondNode::phaseInit) {
     step->done = false;
@@ -241,13 +282,12 @@ void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
   if (conditionInner != nullptr) conditionInner->done = false;
   loopEnd->done = true;
   context.current = loop;
+  if (loop->phase == cCondNode::phaseBody) Offer(context, 0, enterStep);
 }
 
 bool cLineTable::EnterForBody() {
   cNumber a, b;
-  if (!isFor || conditionExpression == nullptr || AsBinOp(condition) == nullptr ||
-      !conditionExpression->RootOperands(a, b))
-    return false;
+  if (!forOperands || !conditionExpression->RootOperands(a, b)) return false;
   // EnterBody of a for-loop: the variable at the end value (or a value missing) makes this pass the last.
   // Equal gives 1, 0 or no value, each its own integer part.
   if (cNumber::Equal(a, b).scaled != 0)
@@ -272,11 +312,41 @@ bool cLineTable::Return(cBatchRunContext& context, const Line& last) {
   subroutine->callState = cSubroutineNode::idle;
   if (subroutine->variables != nullptr) subroutine->variables->PopLocalFrame();
   subroutine->SetDone(false);
-  context.current = context.SubroutineFinished();
+  cNode* caller = context.SubroutineFinished();
+  context.current = caller;
+  if (cLineTable* table = caller != nullptr ? Owning(caller) : nullptr; table != nullptr && table->Resume(context))
+    return true;
   context.StepOn();
   // A return that ends the program leaves no node to step: the run context's own step loop then finds
   // none and tells the run's end as it would.
   return context.current != nullptr;
+}
+
+bool cLineTable::Resume(cBatchRunContext& context) {
+  cNode* at = context.current;
+  auto j = static_cast<size_t>(at->indexInParent);
+  if (at->parent != body || j >= calls.size() || calls[j] != at) return false;
+  cGosubNode* call = calls[j];
+  if (!call->done || !call->called || body->done || body->stepCursor != j) return false;
+  // The call's Step, done and called, hands back to the body, which passes it, done, on to its next entry.
+  if (j + 1 < lines.size()) {
+    bool isLine = Ready(lines[j + 1]);
+    if (!isLine && !CallReady(j + 1)) return false;
+    call->called = false;
+    body->stepCursor = j + 1;
+    if (isLine)
+      RunLine(context, j + 1);
+    else
+      StepIntoCall(context, j + 1);
+    return true;
+  }
+  if (!TestFollows()) return false;
+  call->called = false;
+  // The body, done, re-arms its entries; the call's SetDone clears its call as well.
+  body->done = true;
+  body->RearmChildren();
+  Test(context);
+  return true;
 }
 
 bool cLineTable::Run(cBatchRunContext& context) {
@@ -284,29 +354,14 @@ bool cLineTable::Run(cBatchRunContext& context) {
   if (at == loop) {
     // The test held in the last run: the loop enters its body, the body its first line.
     if (loop->phase != cCondNode::phaseBody || body->stepCursor != 0) return false;
-    const Line& first = lines.front();
-    bool isLine = Ready(first);
-    if (!isLine && !CallReady(0)) return false;
-    context.current = body;
-    if (isFor) {
-      if (!EnterForBody()) loop->EnterBody();
-    } else {
-      // EnterBody of a while or do loop; the body is a block, whose SetDone sets the flag.
-      loop->phase = cCondNode::phaseEvaluate;
-      body->done = false;
-    }
-    if (isLine)
-      RunLine(context, first);
-    else
-      StepIntoCall(context, 0);
-    return true;
+    return Enter(context);
   }
   if (at == subroutine) {
     if (!EntersSubroutine(context) || !Ready(lines.front())) return false;
     // The subroutine's step, as it enters the block; its first step after the binding makes it run.
     subroutine->stepCursor = 1;
     if (subroutine->callState == cSubroutineNode::bound) subroutine->callState = cSubroutineNode::running;
-    RunLine(context, lines.front());
+    RunLine(context, 0);
     return true;
   }
   if (at->parent != body) return false;
@@ -316,12 +371,40 @@ bool cLineTable::Run(cBatchRunContext& context) {
   if (line.node != at || at->done || line.node->stepCursor != line.endIndex || !line.end->done || body->done ||
       body->stepCursor != j)
     return false;
+  return Leave(context, j);
+}
+
+// The table's own last step left the state that the checks of Run look for.
+bool cLineTable::EnterKnown(cBatchRunContext& context) { return Enter(context); }
+
+bool cLineTable::LeaveKnown(cBatchRunContext& context, uint32_t step) { return Leave(context, step); }
+
+inline bool cLineTable::Enter(cBatchRunContext& context) {
+  bool isLine = Ready(lines.front());
+  if (!isLine && !CallReady(0)) return false;
+  context.current = body;
+  if (isFor) {
+    if (!EnterForBody()) loop->EnterBody();
+  } else {
+    // EnterBody of a while or do loop; the body is a block, whose SetDone sets the flag.
+    loop->phase = cCondNode::phaseEvaluate;
+    body->done = false;
+  }
+  if (isLine)
+    RunLine(context, 0);
+  else
+    StepIntoCall(context, 0);
+  return true;
+}
+
+inline bool cLineTable::Leave(cBatchRunContext& context, size_t j) {
+  const Line& line = lines[j];
   if (j + 1 < lines.size()) {
     const Line& next = lines[j + 1];
     if (Ready(next)) {
       FinishLine(line);
       body->stepCursor = j + 1;
-      RunLine(context, next);
+      RunLine(context, j + 1);
       return true;
     }
     if (!CallReady(j + 1)) return false;
@@ -331,9 +414,41 @@ bool cLineTable::Run(cBatchRunContext& context) {
     return true;
   }
   if (loop == nullptr) return Return(context, line);
-  bool testFollows = loop->phase == cCondNode::phaseEvaluate ||
-                     (isFor && loop->phase == cCondNode::phaseInit && static_cast<cForNode&>(*loop).initDone);
-  if (!testFollows) return false;
+  if (!TestFollows()) return false;
   RunTest(context, line);
   return true;
+}
+
+inline const cLineEndNode* cLineTable::Following(const cBatchRunContext& context, size_t next) const {
+  if (next < lines.size()) {
+    if (lines[next].end != nullptr) [[likely]]
+      return lines[next].end;
+    cGosubNode* call = calls[next];
+    return call == nullptr || call->done ? nullptr : CallEnd(*call);
+  }
+  if (subroutine != nullptr) return AfterReturn(context);
+  if (loop == nullptr || loop->phase > cCondNode::phaseEvaluate) return nullptr;
+  return loopEnd;
+}
+
+const cLineEndNode* cLineTable::AfterReturn(const cBatchRunContext& context) const {
+  // Past the last line the search leaves the copy, which has no parent and whose nodes search by the tree
+  // alone, and goes on from the call as the return leaves it: done and called, it hands on to the caller's
+  // body, which goes on to its next entry. Known where that body is a table's.
+  if (subroutine->parent != nullptr || context.callStack.empty()) return nullptr;
+  auto [caller, resume] = context.callStack.back();
+  cLineTable* table = Owning(caller);
+  if (table == nullptr || caller->parent != table->body) return nullptr;
+  auto k = static_cast<size_t>(caller->indexInParent);
+  if (k >= table->calls.size() || table->calls[k] != caller) return nullptr;
+  cGosubNode* call = table->calls[k];
+  if (resume != CallEnd(*call) || !call->done || !call->called) return nullptr;
+  // Past a subroutine's last call the search leaves that copy too, through a frame further out.
+  if (k + 1 == table->lines.size() && table->subroutine != nullptr) return nullptr;
+  return table->Following(context, k + 1);
+}
+
+inline void cLineTable::Offer(cBatchRunContext& context, size_t next, uint32_t step) {
+  // What Predict finds from here.
+  if (const cLineEndNode* target = Following(context, next)) Announce(context, target, step);
 }

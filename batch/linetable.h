@@ -4,22 +4,24 @@
 // so that the run context runs and predicts those lines and the loop's test without walking the tree; where
 // the walk tests the loop itself (a body of other blocks only), it evaluates the test and enters a for's
 // body through the table's lists. Into a call whose arguments are leaves it steps and searches as far as
-// the call's line end; the call itself, its search and its binding are the walk's. A subroutine's block of
+// the call's line end, and the search from there into the prepared copy is the table's too; the call itself
+// and its binding are the walk's. After a step of its own the table offers the context the next search and
+// run (cBatchRunContext::known), which then skip the checks that step has made true. A subroutine's block of
 // lines gets a table of the same kind, which also takes the return from its last line back to the
-// caller's node, where the walk goes on. The tree keeps its state exactly as the walk leaves it; every step
+// caller's node; where the caller is an entry of another table's body, that table goes on from there, else
+// the walk. The tree keeps its state exactly as the walk leaves it; every step
 // that the table does not know (the first pass, the end of the loop, a step into or out of any other block
 // of the body, a state it does not expect) is left to the walk.
 #pragma once
 #include "batch/condnode.h"
 #include "batch/flatexpression.h"
 #include "batch/node.h"
+#include "batch/runcontext.h"
 #include "batch/subroutinenodes.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-class cBatchRunContext;
 
 class cLineTable {
  public:
@@ -35,7 +37,11 @@ class cLineTable {
   static cLineTable* At(cNode* node) {
     if (node->Kind() == eNodeKind::Cond) return static_cast<cCondNode*>(node)->LineTable();
     if (node->Kind() == eNodeKind::Subroutine) return static_cast<cSubroutineNode*>(node)->LineTable();
-    if (node->Kind() != eNodeKind::Block || node->parent == nullptr) return nullptr;
+    return node->Kind() == eNodeKind::Block ? Owning(node) : nullptr;
+  }
+  // The table of the loop or subroutine whose body's entry node may be; null when there is none.
+  static cLineTable* Owning(cNode* node) {
+    if (node->parent == nullptr) return nullptr;
     cNode* owner = node->parent->parent;
     if (owner == nullptr) return nullptr;
     if (owner->Kind() == eNodeKind::Cond) return static_cast<cCondNode*>(owner)->LineTable();
@@ -62,6 +68,14 @@ class cLineTable {
   // where the table does not know the step. After a return from a subroutine the step loop has gone on
   // from the caller's node; false as well when that ended the program, with no node left to step.
   bool Run(cBatchRunContext& context);
+  // The step that the table offered to the context (cBatchRunContext::known) after its own last step, with
+  // the checks of Run that this step made true left out; false, changing nothing, where Run would be false.
+  bool RunKnown(cBatchRunContext& context, uint32_t step) {
+    return step == enterStep ? EnterKnown(context) : LeaveKnown(context, step);
+  }
+  // The search from the call that a table has just stepped into, offered without a line; -1, changing
+  // nothing, where the table does not know the search.
+  static int32_t PredictCall(cBatchRunContext& context);
 
  private:
   // A line of plain statements; node and end are null for a block of the body that the walk steps.
@@ -86,19 +100,60 @@ class cLineTable {
   // The body's entry at index is a call as a fresh pass finds it: not begun.
   bool CallReady(size_t index) const;
   // The body steps into the call at index: it steps its arguments and its line end.
-  void StepIntoCall(cBatchRunContext& context, size_t index) const;
+  void StepIntoCall(cBatchRunContext& context, size_t index);
   // The subroutine is where its header line left it, the block not begun.
   bool EntersSubroutine(const cBatchRunContext& context) const;
   // The line's statements and its end are re-armed and its cursor at the start, as a fresh pass finds them.
   [[gnu::always_inline]] bool Ready(const Line& line) const;
+  // The name of the step that enters the loop's body; any other names the line that has just run.
+  static constexpr uint32_t enterStep = UINT32_MAX;
+  // RunKnown's two ways, apart, so that neither pays for the other's registers.
+  [[gnu::noinline]] bool EnterKnown(cBatchRunContext& context);
+  [[gnu::noinline]] bool LeaveKnown(cBatchRunContext& context, uint32_t step);
   // Evaluates the line's statements and steps its line end; the run ends there.
-  [[gnu::always_inline]] void RunLine(cBatchRunContext& context, const Line& line);
+  [[gnu::always_inline]] void RunLine(cBatchRunContext& context, size_t j);
+  // From the loop, whose test held, into the body's first entry.
+  [[gnu::always_inline]] bool Enter(cBatchRunContext& context);
+  // From the body's entry j, a line that has run, to the next entry, the test or the return.
+  [[gnu::always_inline]] bool Leave(cBatchRunContext& context, size_t j);
+  // Offers the context the step named step, whose search finds the line end of the body's entry next (the
+  // loop's line end past the last), when Predict would find one.
+  [[gnu::always_inline]] void Offer(cBatchRunContext& context, size_t next, uint32_t step);
+  // The offer itself, of a search that finds target (null: the search from a call, which prepares it).
+  void Announce(cBatchRunContext& context, const cLineEndNode* target, uint32_t step) {
+    auto& known = context.known;
+    known.table = this;
+    known.current = context.current;
+    known.lastVisited = const_cast<cLineEndNode*>(target);
+    known.at = cInnerNode::TreeChanges();
+    known.line = target != nullptr ? target->lineNr : 0;
+    known.step = step;
+    known.searched = false;
+  }
+  // The line end that the search finds from the body's entry next on, the loop's past the last; null
+  // where the table does not know it.
+  [[gnu::always_inline]] const cLineEndNode* Following(const cBatchRunContext& context, size_t next) const;
+  // Past a subroutine block's last line: the search out of the copy to the caller's next line.
+  const cLineEndNode* AfterReturn(const cBatchRunContext& context) const;
   // The line, done, re-arms its children: the first step of the next run.
   void FinishLine(const Line& line);
+  // The re-arming alone.
+  void RearmLine(const Line& line);
   // The last line and then the body, done, re-arm their children.
-  void FinishBody(const Line& last);
+  [[gnu::always_inline]] void FinishBody(const Line& last);
   // From the last line's end through the test of the condition and the loop's line end.
-  void RunTest(cBatchRunContext& context, const Line& last);
+  [[gnu::always_inline]] void RunTest(cBatchRunContext& context, const Line& last);
+  // From the body, done and re-armed, through the test.
+  [[gnu::always_inline]] void Test(cBatchRunContext& context);
+  // The loop's test is what its Step takes next once the body is done: the step of a for-loop is ahead.
+  bool TestFollows() const {
+    return loop != nullptr &&
+           (loop->phase == cCondNode::phaseEvaluate ||
+            (isFor && loop->phase == cCondNode::phaseInit && static_cast<cForNode&>(*loop).initDone));
+  }
+  // From the return of a call that is the body's entry and the context's current node on, as the step loop
+  // goes on from there; false, changing nothing, where the table does not know the step.
+  bool Resume(cBatchRunContext& context);
   // From the last line's end out of the subroutine's block, its end and the return to the caller, where the
   // step loop goes on; false, changing nothing, where the subroutine is not where its last line leaves it,
   // and false when the return leaves no node to step.
@@ -120,6 +175,7 @@ class cLineTable {
   cLineEndNode* loopEnd = nullptr;
   cInnerNode* body = nullptr;
   bool isFor = false;
+  bool forOperands = false;  // a for's test is an operator whose operands the table reads
   bool isDo = false;
   bool mixed = false;  // the body holds blocks of the walk's
   std::vector<Line> lines;

@@ -5,6 +5,7 @@
 #include "core/tools/traceline.h"
 
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -17,6 +18,7 @@ const wxString& NameOf(const cSubroutineNode* subroutine) {
 }  // namespace
 
 bool cBatchRunContext::Check(const cNodePointer& mainTree) {
+  known.table = nullptr;
   root = mainTree;
   lastVisited = nullptr;
   if (!root) return false;
@@ -31,6 +33,7 @@ bool cBatchRunContext::Check(const cNodePointer& mainTree) {
 }
 
 void cBatchRunContext::Reset() {
+  known.table = nullptr;
   state = stateStopped;
   current = root.Get();
   callStack.clear();
@@ -43,6 +46,12 @@ void cBatchRunContext::Reset() {
 
 bool cBatchRunContext::Run() {
   if (state != stateRunAllowed || current == nullptr) return false;
+  cLineTable* offered = std::exchange(known.table, nullptr);
+  if (offered != nullptr && known.searched && known.current == current && known.at == cInnerNode::TreeChanges() &&
+      lineTables && offered->RunKnown(*this, known.step)) {
+    state = stateStopped;
+    return true;
+  }
   if (lineTables) {
     if (cLineTable* table = cLineTable::At(current); table != nullptr && table->Run(*this)) {
       state = stateStopped;
@@ -71,9 +80,24 @@ bool cBatchRunContext::StepTree() {
 }
 
 int32_t cBatchRunContext::GetNextLineNr() {
-  if (state != stateStopped) {
-    ReportError("GetNextLineNr called in wrong state");
-    return 0;
+  if (state != stateStopped) return SearchedInWrongState();
+  if (known.table != nullptr) {
+    if (!known.searched && known.current == current && known.at == cInnerNode::TreeChanges() && lineTables) {
+      if (known.lastVisited == nullptr) {
+        // A call stepped into: its search prepares the call, and the run after it is the call's own.
+        known.table = nullptr;
+        if (int32_t line = cLineTable::PredictCall(*this); line >= 0) {
+          state = stateRunAllowed;
+          return line;
+        }
+        return SearchTree();
+      }
+      known.searched = true;
+      lastVisited = known.lastVisited;
+      state = stateRunAllowed;
+      return known.line;
+    }
+    known.table = nullptr;
   }
   if (lineTables && current != nullptr) {
     if (cLineTable* table = cLineTable::At(current)) {
@@ -177,6 +201,11 @@ int32_t cBatchRunContext::SearchTree() {
     lastVisited = entry.second;
   }
   state = stateRunAllowed;
+  return 0;
+}
+
+int32_t cBatchRunContext::SearchedInWrongState() {
+  ReportError("GetNextLineNr called in wrong state");
   return 0;
 }
 

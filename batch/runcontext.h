@@ -72,6 +72,23 @@ class cBatchRunContext {
   // Loops whose tables know a step take it from there; off, every step walks the tree (the tests compare).
   bool lineTables = true;
 
+  // The step that follows one that a line table has just taken, offered by the table: the line that the
+  // search finds from there and, once that search has been answered, the run from there, both taken
+  // without asking the tree again what the table has just written. Good for the one search and run that
+  // follow, while no tree has changed and the current node is still the offered one; every other way
+  // through Run, GetNextLineNr, Reset and Check lets it go. Nothing but this context steps the tree
+  // between two runs.
+  struct KnownStep {
+    cLineTable* table = nullptr;  // null: none offered
+    cNode* current = nullptr;
+    cNode* lastVisited = nullptr;  // where the search stops; null for a call, whose search prepares it
+    uint64_t at = 0;               // TreeChanges when offered
+    int32_t line = 0;
+    uint32_t step = 0;      // the table's own name for the step
+    bool searched = false;  // the search has been answered, the run is next
+  };
+  KnownStep known;
+
  private:
   void SendEvent(int32_t code, const wxString& text);
   cBatchEvent keptEvent;
@@ -79,6 +96,8 @@ class cBatchRunContext {
   // Run and GetNextLineNr by walking the tree, apart from the tables' way so that it costs them nothing.
   [[gnu::noinline]] bool StepTree();
   [[gnu::noinline]] int32_t SearchTree();
+  // Reports a search asked for before the last one's run, out of the search's way; 0, the line to return.
+  [[gnu::cold]] [[gnu::noinline]] int32_t SearchedInWrongState();
   // Reports a line search that gave up, out of the search loop's way; 0, the line to return.
   [[gnu::cold]] [[gnu::noinline]] int32_t SearchedTooFar();
   // Takes back the innermost copy, re-armed and idle, so that the next call of its subroutine need not copy

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include <map>
 #include <sstream>
@@ -168,7 +169,12 @@ struct OutsideChange {
 // Two copies of the program, one walking the tree at every step: after each search and each run the lines,
 // the results, the whole step state and the dump with every value agree. Halfway, both start again from a
 // reset; the outside changes reach both copies alike.
-void CompareWithTheTreeWalk(const char* source, int maxRuns = 300, const std::vector<OutsideChange>& outside = {}) {
+// Something that the engine does to one copy between two steps: at point 2 * run before that run, after its
+// search, and at 2 * run + 1 after it, before the next search.
+using Interruption = std::function<void(SourceDriver&, int point)>;
+
+void CompareWithTheTreeWalk(const char* source, int maxRuns = 300, const std::vector<OutsideChange>& outside = {},
+                            const Interruption& interrupt = {}) {
   SCOPED_TRACE(source);
   SourceDriver tables, walk;
   walk.listener.yesNo = tables.listener.yesNo = {1, 0};
@@ -201,8 +207,19 @@ void CompareWithTheTreeWalk(const char* source, int maxRuns = 300, const std::ve
       walk.Predict();
       compare("reset", run);
     }
+    if (interrupt) {
+      interrupt(tables, 2 * run);
+      interrupt(walk, 2 * run);
+      compare("interruption", run);
+      if (walk.line == 0) break;
+    }
     ASSERT_EQ(tabled.Run(), walking.Run()) << run;
     compare("run", run);
+    if (interrupt) {
+      interrupt(tables, 2 * run + 1);
+      interrupt(walk, 2 * run + 1);
+      compare("interruption after", run);
+    }
     tables.Predict();
     walk.Predict();
     compare("search", run);
@@ -257,6 +274,10 @@ TEST_F(LineTable, SubroutineBlocksAsTheTreeWalkLeavesThem) {
       // Calls without arguments and with an argument the walk evaluates, first and last in a loop's body.
       "while $w < 3\ngosub bare\ngosub two [$w * 2]\n$w = $w + 1\ngosub bare\nwend\n\n\n"
       "bare:\n$s = $s + 1\nreturn\ntwo: $a\n$s = $s + $a\n$s = $s * 2\nreturn\n",
+      // Calls one after the other in a loop's body, the second the body's last entry, and a call from a
+      // subroutine's middle line followed by another call.
+      "while $w < 3\ngosub two $w\ngosub two 5\n$w = $w + 1\ngosub pair $w\nwend\n\n\n"
+      "two: $a\n$s = $s + $a\nreturn\npair: $p\n$s = $s - 1\ngosub two $p\ngosub two 1\n$s = $s * 2\nreturn\n",
       // A stop on a subroutine's line: the program ends with the call still open.
       "for $i = 1 to 3\ngosub halt $i\nnext\n\n\nhalt: $a\n$s = $s + $a\nif $a = 2\nstop\nendif\n$s = $s * 3\n"
       "return\n",
@@ -284,6 +305,91 @@ TEST_F(LineTable, CallThatEndsTheProgram) {
   }
   EXPECT_EQ(courses[0], "1 2 [9:last] 10 11 12 0");
   EXPECT_EQ(courses[1], courses[0]);
+}
+
+// What a breakpoint, a single step, a stop or a change does between two steps, on any step of
+// loops of every form, nested loops and calls from loops: the step that a table offers after its own is
+// taken only while nothing else has touched the run, else the tables take the step as the walk does.
+TEST_F(LineTable, InterruptionsBetweenStepsAsTheTreeWalkTakesThem) {
+  const char* const programs[] = {
+      "for $i = 1 to 6\n$x = $x + $i * 2\nnext\nprint \"$x\"\n",
+      "$i = 0\nwhile $i < 5\n$i = $i + 1\n$x = $x + $i\nwend\n",
+      "do\n$k = $k + 1\n$x = $x * 2\nuntil $k >= 5\n",
+      "for $i = 1 to 3\nfor $j = 1 to 2\n$c = $c + $j\nnext\n$c = $c * 2\nnext\n",
+      "for $i = 1 to 4\ngosub two $i\n$x = $x + 1\nnext\n\n\ntwo: $a\n$s = $s + $a\n$s = $s * 2\nreturn\n",
+      ("while $w < 3\ngosub pair $w\n$w = $w + 1\nwend\n\n\npair: $p\ngosub two $p\n$s = $s - 1\nreturn\n"
+       "two: $a\n$s = $s + $a\nreturn\n"),
+  };
+  struct Kind {
+    const char* name;
+    Interruption apply;
+    bool again = true;      // on every sixth point from the first, else on the first alone
+    bool afterRuns = true;  // also between a run and the next search
+  };
+  const Kind kinds[] = {
+      // A breakpoint or single step shows the state and waits.
+      {"dump",
+       [](SourceDriver& d, int) {
+         std::ostringstream out;
+         d.compiled.program->runContext.DumpState(out);
+       }},
+      // A stop, then a start from the top.
+      {"stop and start",
+       [](SourceDriver& d, int) {
+         d.compiled.program->Reset();
+         d.Predict();
+       },
+       false},
+      // A search asked twice, which is refused; the run goes on from the first answer.
+      {"second search",
+       [](SourceDriver& d, int) {
+         int32_t line = d.line;
+         d.Predict();
+         d.line = line;
+       },
+       true, false},
+      // The tables switched off: every later step walks the tree.
+      {"tables off", [](SourceDriver& d, int) { d.compiled.program->runContext.lineTables = false; }, false},
+      // Some tree changed: every table is made again.
+      {"tree changed",
+       [](SourceDriver&, int) {
+         cInnerNode::TreeChanged();
+       }},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    for (const char* program : programs)
+      for (int first = 0; first < (kind.again ? 6 : 12); first += kind.afterRuns ? 1 : 2)
+        CompareWithTheTreeWalk(program, 40, {}, [&kind, first](SourceDriver& d, int point) {
+          if (point % 2 == 1 && !kind.afterRuns) return;
+          if (point == first || (kind.again && point > first && (point - first) % 6 == 0)) kind.apply(d, point);
+        });
+  }
+}
+
+// A runaway recursion through a subroutine whose block is a table's, its call after a plain line: the table
+// steps into each call, and at the depth bound the refused call ends the run, with the tables as with the
+// walk.
+TEST_F(LineTable, RunawayRecursionFromATableAsTheTreeWalk) {
+  std::string courses[2];
+  size_t depths[2] = {};
+  for (bool tables : {false, true}) {
+    Driver d;
+    d.context.lineTables = tables;
+    auto& b = d.build;
+    b.Sub("deep", {}, {}, 10,
+          b.Block({b.Line(11, b.Assign("n", b.Bin('+', b.Var("n"), b.Num(1)))), b.Gosub("deep", {}, 12)}));
+    ASSERT_TRUE(d.Start(b.Block({b.Gosub("deep", {}, 1)})));
+    d.RunToEnd(4 * static_cast<int>(cBatchRunContext::maxCallDepth) + 10);
+    courses[tables ? 1 : 0] = d.Trace();
+    depths[tables ? 1 : 0] = d.context.subroutineStack.size();
+    EXPECT_EQ(d.Value("n"), "10000");
+  }
+  EXPECT_EQ(courses[1], courses[0]);
+  EXPECT_EQ(depths[1], depths[0]);
+  EXPECT_EQ(depths[1], cBatchRunContext::maxCallDepth);
+  EXPECT_NE(courses[1].find("[12:Subroutine calls nested deeper than 10000 in deep; the program stops] 12"),
+            std::string::npos);
 }
 
 // Whole numbers at the edges of the range and where they stop being whole: a product that overflows to no
