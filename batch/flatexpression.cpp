@@ -4,23 +4,57 @@
 #include "batch/values.h"
 #include "batch/variables.h"
 
+#include <array>
 #include <typeinfo>
+#include <utility>
 
 cFlatExpression::cFlatExpression(cInnerNode& root) : root(&root) {
   Append(root);
+  quick = true;
+  // A variable of another scope than the first's has no entry there: such a list never takes the quick way.
+  bool variables = false;
+  auto take = [&](const cVTVarBase* variable) {
+    if (!variables) scope = variable->GetScope();
+    variables = true;
+  };
+  // An assignment below the root would be its parent's operand as a node: only the root's takes the quick way.
   for (Step& step : steps) {
-    for (Operand& operand : step.operands) {
+    bool assigns = step.kind == eStep::Assign;
+    if (step.kind == eStep::Other) quick = false;
+    for (size_t i = 0; i < (assigns ? 1u : 2u); ++i) {
+      Operand& operand = step.operands[i];
       if (operand.from == Operand::eFrom::Literal) operand.number = &operand.literal;
       if (operand.from == Operand::eFrom::Result) operand.number = &steps[operand.result].result;
+      if (operand.from == Operand::eFrom::Variable) take(operand.variable);
+      if (operand.from == Operand::eFrom::Node) quick = false;
+      operand.in = operand.number;
     }
   }
-  auto leaves = [](const Step& step) {
-    return step.kind < eStep::Assign && Leaf(step.operands[0]) && Leaf(step.operands[1]);
+  if (steps.back().kind == eStep::Assign) {
+    targetVariable = static_cast<const cVTVarBase*>(root.value.Get());
+    take(targetVariable);
+  }
+  // Without variables every pass reads the same places.
+  direct = !variables;
+  if (quick) quickPass = QuickPass();
+}
+
+cFlatExpression::Pass cFlatExpression::QuickPass() const {
+  // Each written operator's two passes, by its kind.
+  constexpr size_t written = static_cast<size_t>(eStep::Operator);
+  struct Passes {
+    Pass operation, assigned;
   };
-  if (steps.size() == 1 && leaves(steps[0])) shape = eShape::Operation;
-  if (steps.size() == 2 && leaves(steps[0]) && steps[1].kind == eStep::Assign &&
-      steps[1].operands[0].from == Operand::eFrom::Result)
-    shape = eShape::AssignedOperation;
+  static constexpr auto passes = []<size_t... K>(std::index_sequence<K...>) {
+    return std::array<Passes, written>{
+        Passes{&EvaluateOperation<static_cast<eStep>(K)>, &EvaluateAssignedOperation<static_cast<eStep>(K)>}...};
+  }(std::make_index_sequence<written>());
+  auto first = static_cast<size_t>(steps.front().kind);
+  if (first >= written) return &EvaluateQuick;
+  // In both shapes the operator's operands are leaves.
+  if (steps.size() == 1) return passes[first].operation;
+  if (steps.size() == 2 && steps[1].kind == eStep::Assign) return passes[first].assigned;
+  return &EvaluateQuick;
 }
 
 void cFlatExpression::Append(cInnerNode& node) {
@@ -75,43 +109,94 @@ void cFlatExpression::Append(cInnerNode& node) {
   steps.push_back(step);
 }
 
-void cFlatExpression::EvaluateOperation() {
-  // Operands of both quick shapes are literals or variables, which every pass can read.
-  Step& test = steps.front();
-  test.result = Apply(test, Direct(test.operands[0]), Direct(test.operands[1]));
-  root->SetNumberValue(test.result);
+void cFlatExpression::Bind(cVariables::Binding now) {
+  boundAt = now;
+  direct = true;
+  bool batch = false;
+  for (Step& step : steps) {
+    for (Operand& operand : step.operands) {
+      if (operand.from != Operand::eFrom::Variable) continue;
+      operand.in = scope->DirectEntry(*operand.variable, batch);
+      direct = direct && operand.in != nullptr;
+    }
+  }
+  if (targetVariable != nullptr) {
+    target = scope->DirectEntry(*targetVariable, targetBatch);
+    direct = direct && target != nullptr;
+  }
+}
+
+inline bool cFlatExpression::StartPass(cBatchRunContext& context) {
+  // EvaluateWhole passes over a node that is done; the nodes below the root are re-armed after every pass,
+  // so that only a subtree stepped some other way needs the walk. Every cursor ends at the start, and no
+  // evaluation reads one.
+  Step* const last = &steps.back();
+  for (Step* s = steps.data(); s != last; ++s) {
+    if (s->node->done) {
+      root->EvaluateWhole(context);
+      return false;
+    }
+    s->node->stepCursor = 0;
+  }
+  return true;
+}
+
+void cFlatExpression::EvaluateQuick(cFlatExpression& e, cBatchRunContext& context) {
+  // As the general loop below, with every operand read where it is and nothing left to test on the way.
+  if (!e.StartPass(context)) return;
+  Step* const first = e.steps.data();
+  Step* const last = first + e.steps.size() - 1;
+  for (Step* s = first; s != last; ++s) {
+    cNumber result = Apply(*s, *s->operands[0].in, *s->operands[1].in);
+    s->result = result;
+    s->node->SetNumberValue(result);
+  }
+  cInnerNode* root = e.root;
+  if (last->kind == eStep::Assign) {
+    root->done = true;
+    e.scope->AssignDirect(e.target, e.targetBatch, *e.targetVariable, *last->operands[0].in);
+  } else {
+    cNumber result = Apply(*last, *last->operands[0].in, *last->operands[1].in);
+    last->result = result;
+    root->SetNumberValue(result);
+    root->done = true;
+  }
+  root->stepCursor = 0;
+}
+
+template <cFlatExpression::eStep K>
+void cFlatExpression::EvaluateOperation(cFlatExpression& e, cBatchRunContext&) {
+  Step& test = e.steps.front();
+  cNumber result = ApplyAs<K>(test, *test.operands[0].in, *test.operands[1].in);
+  test.result = result;
+  cInnerNode* root = e.root;
+  root->SetNumberValue(result);
   root->done = true;
   root->stepCursor = 0;
 }
 
-void cFlatExpression::EvaluateAssignedOperation(cBatchRunContext& context) {
-  Step& operation = steps.front();
+template <cFlatExpression::eStep K>
+void cFlatExpression::EvaluateAssignedOperation(cFlatExpression& e, cBatchRunContext& context) {
+  // StartPass for the one node below the root.
+  Step& operation = e.steps.front();
   if (operation.node->done) {
-    root->EvaluateWhole(context);
+    e.root->EvaluateWhole(context);
     return;
   }
   operation.node->stepCursor = 0;
-  operation.result = Apply(operation, Direct(operation.operands[0]), Direct(operation.operands[1]));
-  operation.node->SetNumberValue(operation.result);
+  cNumber result = ApplyAs<K>(operation, *operation.operands[0].in, *operation.operands[1].in);
+  operation.result = result;
+  operation.node->SetNumberValue(result);
+  cInnerNode* root = e.root;
   root->done = true;
-  auto target = static_cast<const cVTVarBase*>(root->value.Get());
-  target->GetScope()->SetNumericValue(*target, operation.result);
+  e.scope->AssignDirect(e.target, e.targetBatch, *e.targetVariable, result);
   root->stepCursor = 0;
 }
 
 void cFlatExpression::EvaluateGeneral(cBatchRunContext& context) {
-  // EvaluateWhole passes over a node that is done; the nodes below the root are re-armed after every pass,
-  // so that only a subtree stepped some other way needs the walk. Every cursor ends at the start, and no
-  // evaluation reads one.
+  if (!StartPass(context)) return;
   Step* const first = steps.data();
   Step* const last = first + steps.size() - 1;
-  for (Step* s = first; s != last; ++s) {
-    if (s->node->done) {
-      root->EvaluateWhole(context);
-      return;
-    }
-    s->node->stepCursor = 0;
-  }
   // The operators below the root would be marked done and re-armed again: their flags stay as they are.
   for (Step* s = first;; ++s) {
     cInnerNode& node = *s->node;
