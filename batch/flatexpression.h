@@ -27,7 +27,7 @@ class cFlatExpression {
 
   // What root->EvaluateWhole(context) does. A list of operators on literals, variables and earlier results,
   // alone or assigned, whose variables all lead straight to their entries, takes the quick way.
-  void Evaluate(cBatchRunContext& context) {
+  [[gnu::always_inline]] void Evaluate(cBatchRunContext& context) {
     if (quick && Bound()) return quickPass(*this, context);
     EvaluateGeneral(context);
   }
@@ -36,9 +36,13 @@ class cFlatExpression {
   bool RootOperands(cNumber& a, cNumber& b) {
     const Step& top = steps.back();
     if (top.kind >= eStep::Assign) return false;
-    bool bound = Bound();
-    a = Current(top.operands[0], bound);
-    b = Current(top.operands[1], bound);
+    // A quick test alone reads two leaves.
+    if (steps.size() == 1 && quick && Bound()) {
+      a = *top.operands[0].in;
+      b = *top.operands[1].in;
+      return true;
+    }
+    CurrentRootOperands(a, b);
     return true;
   }
 
@@ -136,20 +140,23 @@ class cFlatExpression {
     return true;
   }
   // The operand's number as its node holds it now, no value for none: an operator's result is read from
-  // its node, which may have been evaluated some other way. With bound set a variable is read through its
-  // entry.
-  static cNumber Current(const Operand& operand, bool bound) {
+  // its node, which may have been evaluated some other way.
+  static cNumber Current(const Operand& operand) {
     switch (operand.from) {
       case Operand::eFrom::Literal: return operand.literal;
-      case Operand::eFrom::Variable:
-        return bound ? *operand.in : operand.variable->GetScope()->GetNumericValue(*operand.variable);
+      case Operand::eFrom::Variable: return operand.variable->GetScope()->GetNumericValue(*operand.variable);
       default: break;
     }
     auto value = AsNumber(operand.node->value.Get());
     return value != nullptr ? NumberOf(*value) : cNumber::None();
   }
+  // RootOperands where the operands are read as the nodes hold them.
+  [[gnu::noinline]] void CurrentRootOperands(cNumber& a, cNumber& b) const {
+    a = Current(steps.back().operands[0]);
+    b = Current(steps.back().operands[1]);
+  }
   // Every variable's entry current, as the scope's binding stands now; false where some variable has none.
-  bool Bound() {
+  [[gnu::always_inline]] bool Bound() {
     if (scope != nullptr) {
       cVariables::Binding now = scope->CurrentBinding();
       if (!(now == boundAt)) Bind(now);
