@@ -54,6 +54,8 @@ cFlatExpression::Pass cFlatExpression::QuickPass() const {
   // In both shapes the operator's operands are leaves.
   if (steps.size() == 1) return passes[first].operation;
   if (steps.size() == 2 && steps[1].kind == eStep::Assign) return passes[first].assigned;
+  if (steps.size() == 3 && steps[1].kind < eStep::Assign && steps[2].kind == eStep::Assign)
+    return &EvaluateTwoOperationsAssigned;
   return &EvaluateQuick;
 }
 
@@ -144,53 +146,39 @@ inline bool cFlatExpression::StartPass(cBatchRunContext& context) {
 void cFlatExpression::EvaluateQuick(cFlatExpression& e, cBatchRunContext& context) {
   // As the general loop below, with every operand read where it is and nothing left to test on the way.
   if (!e.StartPass(context)) return;
-  Step* const first = e.steps.data();
-  Step* const last = first + e.steps.size() - 1;
-  for (Step* s = first; s != last; ++s) {
-    cNumber result = Apply(*s, *s->operands[0].in, *s->operands[1].in);
-    s->result = result;
-    s->node->SetNumberValue(result);
-  }
-  cInnerNode* root = e.root;
-  if (last->kind == eStep::Assign) {
-    root->done = true;
-    e.scope->AssignDirect(e.target, e.targetBatch, *e.targetVariable, *last->operands[0].in);
-  } else {
-    cNumber result = Apply(*last, *last->operands[0].in, *last->operands[1].in);
-    last->result = result;
-    root->SetNumberValue(result);
-    root->done = true;
-  }
-  root->stepCursor = 0;
+  Step* const last = &e.steps.back();
+  for (Step* s = e.steps.data(); s != last; ++s) Operate(*s);
+  if (last->kind == eStep::Assign) return e.AssignRoot(*last->operands[0].in);
+  Operate(*last);
+  e.root->done = true;
+  e.root->stepCursor = 0;
+}
+
+void cFlatExpression::EvaluateTwoOperationsAssigned(cFlatExpression& e, cBatchRunContext& context) {
+  // EvaluateQuick written out for two operators below the assignment, the second the assignment's operand.
+  Step& first = e.steps[0];
+  Step& second = e.steps[1];
+  if (first.node->done || second.node->done) return e.root->EvaluateWhole(context);
+  first.node->stepCursor = 0;
+  second.node->stepCursor = 0;
+  Operate(first);
+  e.AssignRoot(Operate(second));
 }
 
 template <cFlatExpression::eStep K>
 void cFlatExpression::EvaluateOperation(cFlatExpression& e, cBatchRunContext&) {
-  Step& test = e.steps.front();
-  cNumber result = ApplyAs<K>(test, *test.operands[0].in, *test.operands[1].in);
-  test.result = result;
-  cInnerNode* root = e.root;
-  root->SetNumberValue(result);
-  root->done = true;
-  root->stepCursor = 0;
+  OperateAs<K>(e.steps.front());
+  e.root->done = true;
+  e.root->stepCursor = 0;
 }
 
 template <cFlatExpression::eStep K>
 void cFlatExpression::EvaluateAssignedOperation(cFlatExpression& e, cBatchRunContext& context) {
   // StartPass for the one node below the root.
   Step& operation = e.steps.front();
-  if (operation.node->done) {
-    e.root->EvaluateWhole(context);
-    return;
-  }
+  if (operation.node->done) return e.root->EvaluateWhole(context);
   operation.node->stepCursor = 0;
-  cNumber result = ApplyAs<K>(operation, *operation.operands[0].in, *operation.operands[1].in);
-  operation.result = result;
-  operation.node->SetNumberValue(result);
-  cInnerNode* root = e.root;
-  root->done = true;
-  e.scope->AssignDirect(e.target, e.targetBatch, *e.targetVariable, result);
-  root->stepCursor = 0;
+  e.AssignRoot(OperateAs<K>(operation));
 }
 
 void cFlatExpression::EvaluateGeneral(cBatchRunContext& context) {

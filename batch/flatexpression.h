@@ -124,6 +124,25 @@ class cFlatExpression {
       default: return step.apply(x, y);
     }
   }
+  // An operator step of the quick way: its result, kept for the steps after it and given to its node.
+  [[gnu::always_inline]] static cNumber Operate(Step& step) {
+    return Keep(step, Apply(step, *step.operands[0].in, *step.operands[1].in));
+  }
+  template <eStep K>
+  [[gnu::always_inline]] static cNumber OperateAs(Step& step) {
+    return Keep(step, ApplyAs<K>(step, *step.operands[0].in, *step.operands[1].in));
+  }
+  [[gnu::always_inline]] static cNumber Keep(Step& step, cNumber result) {
+    step.result = result;
+    step.node->SetNumberValue(result);
+    return result;
+  }
+  // The root's assignment of the quick way, its operand evaluated.
+  [[gnu::always_inline]] void AssignRoot(cNumber value) {
+    root->done = true;
+    scope->AssignDirect(target, targetBatch, *targetVariable, value);
+    root->stepCursor = 0;
+  }
   // The operand's number; false when it is none.
   static bool Read(const Operand& operand, cNumber& number) {
     if (operand.number != nullptr) {
@@ -170,6 +189,7 @@ class cFlatExpression {
   // test, say) and such an operator's result assigned.
   using Pass = void (*)(cFlatExpression& expression, cBatchRunContext& context);
   static void EvaluateQuick(cFlatExpression& expression, cBatchRunContext& context);
+  static void EvaluateTwoOperationsAssigned(cFlatExpression& expression, cBatchRunContext& context);
   template <eStep K>
   static void EvaluateOperation(cFlatExpression& expression, cBatchRunContext& context);
   template <eStep K>

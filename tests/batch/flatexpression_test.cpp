@@ -139,7 +139,7 @@ class FlatExpression : public bustest::BusTest {
 };
 
 // Every operator on pairs of whole numbers (at and beyond the ends of the range, no value), of decimals and of
-// both mixed, alone as a test, assigned, and as an operand of another operator.
+// both mixed, alone as a test, assigned, and below or over another operator, alone or assigned.
 TEST_F(FlatExpression, OperatorsOnEveryKindOfNumber) {
   const int32_t ops[] = {'+',           '-',
                          '*',           '/',
@@ -203,6 +203,20 @@ TEST_F(FlatExpression, OperatorsOnEveryKindOfNumber) {
          },
          passes,
          {}},
+        {"assigned below another",
+         [op](Side& s) {
+           auto& b = s.build;
+           return b.Assign("r", b.Bin('-', b.Var("r"), b.Bin(op, b.Var("a"), b.Var("b"))));
+         },
+         passes,
+         {"r"}},
+        {"assigned over another",
+         [op](Side& s) {
+           auto& b = s.build;
+           return b.Assign("r", b.Bin(op, b.Bin('*', b.Var("a"), b.Num(3)), b.Var("b")));
+         },
+         passes,
+         {"r"}},
     };
     for (const Row& row : rows) Compare(row);
   }
