@@ -36,7 +36,7 @@ cFlatExpression::cFlatExpression(cInnerNode& root) : root(&root) {
   }
   // Without variables every pass reads the same places.
   direct = !variables;
-  if (quick) quickPass = QuickPass();
+  if (quick) pass = QuickPass();
 }
 
 cFlatExpression::Pass cFlatExpression::QuickPass() const {
@@ -145,6 +145,7 @@ inline bool cFlatExpression::StartPass(cBatchRunContext& context) {
 
 void cFlatExpression::EvaluateQuick(cFlatExpression& e, cBatchRunContext& context) {
   // As the general loop below, with every operand read where it is and nothing left to test on the way.
+  if (!e.Bound()) return e.EvaluateGeneral(context);
   if (!e.StartPass(context)) return;
   Step* const last = &e.steps.back();
   for (Step* s = e.steps.data(); s != last; ++s) Operate(*s);
@@ -156,6 +157,7 @@ void cFlatExpression::EvaluateQuick(cFlatExpression& e, cBatchRunContext& contex
 
 void cFlatExpression::EvaluateTwoOperationsAssigned(cFlatExpression& e, cBatchRunContext& context) {
   // EvaluateQuick written out for two operators below the assignment, the second the assignment's operand.
+  if (!e.Bound()) return e.EvaluateGeneral(context);
   Step& first = e.steps[0];
   Step& second = e.steps[1];
   if (first.node->done || second.node->done) return e.root->EvaluateWhole(context);
@@ -166,7 +168,8 @@ void cFlatExpression::EvaluateTwoOperationsAssigned(cFlatExpression& e, cBatchRu
 }
 
 template <cFlatExpression::eStep K>
-void cFlatExpression::EvaluateOperation(cFlatExpression& e, cBatchRunContext&) {
+void cFlatExpression::EvaluateOperation(cFlatExpression& e, cBatchRunContext& context) {
+  if (!e.Bound()) return e.EvaluateGeneral(context);
   OperateAs<K>(e.steps.front());
   e.root->done = true;
   e.root->stepCursor = 0;
@@ -174,6 +177,7 @@ void cFlatExpression::EvaluateOperation(cFlatExpression& e, cBatchRunContext&) {
 
 template <cFlatExpression::eStep K>
 void cFlatExpression::EvaluateAssignedOperation(cFlatExpression& e, cBatchRunContext& context) {
+  if (!e.Bound()) return e.EvaluateGeneral(context);
   // StartPass for the one node below the root.
   Step& operation = e.steps.front();
   if (operation.node->done) return e.root->EvaluateWhole(context);

@@ -26,11 +26,9 @@ class cFlatExpression {
   cFlatExpression& operator=(cFlatExpression&&) = default;
 
   // What root->EvaluateWhole(context) does. A list of operators on literals, variables and earlier results,
-  // alone or assigned, whose variables all lead straight to their entries, takes the quick way.
-  [[gnu::always_inline]] void Evaluate(cBatchRunContext& context) {
-    if (quick && Bound()) return quickPass(*this, context);
-    EvaluateGeneral(context);
-  }
+  // alone or assigned, takes a quick pass, which goes the general way while its variables do not all lead
+  // straight to their entries.
+  [[gnu::always_inline]] void Evaluate(cBatchRunContext& context) { pass(*this, context); }
   // The numbers of the root's two operands as cBinOpNode::OperandNumber gives them (no value for one that
   // is none), read where they are; false when the root is no operator on two operands.
   bool RootOperands(cNumber& a, cNumber& b) {
@@ -185,8 +183,8 @@ class cFlatExpression {
   [[gnu::noinline]] void Bind(cVariables::Binding now);
   // The nodes below the root re-armed for a pass; false where the whole walk has taken the pass instead.
   bool StartPass(cBatchRunContext& context);
-  // The quick passes: any list, and on their own the two commonest statements, an operator on two leaves (a
-  // test, say) and such an operator's result assigned.
+  // The quick passes: any list, and on their own the commonest statements, an operator on two leaves (a
+  // test, say), such an operator's result assigned and two operators assigned.
   using Pass = void (*)(cFlatExpression& expression, cBatchRunContext& context);
   static void EvaluateQuick(cFlatExpression& expression, cBatchRunContext& context);
   static void EvaluateTwoOperationsAssigned(cFlatExpression& expression, cBatchRunContext& context);
@@ -197,6 +195,9 @@ class cFlatExpression {
   // The pass of a list of quick steps.
   Pass QuickPass() const;
   [[gnu::noinline]] void EvaluateGeneral(cBatchRunContext& context);
+  static void GeneralPass(cFlatExpression& expression, cBatchRunContext& context) {
+    expression.EvaluateGeneral(context);
+  }
   // The steps from first on as the nodes' own values say, after a step that the general loop cannot take.
   [[gnu::noinline]] void EvaluateFrom(size_t first, cBatchRunContext& context);
 
@@ -209,7 +210,8 @@ class cFlatExpression {
   const cVTVarBase* targetVariable = nullptr;
   cNumber* target = nullptr;
   bool targetBatch = false;
-  Pass quickPass = &EvaluateQuick;
+  // The quick pass that the list's shape takes while its variables are bound, else the general loop's.
+  Pass pass = &GeneralPass;
   bool quick = false;   // every step an operator on literals, variables and results, or the root's assignment
   bool direct = false;  // every variable, the target too, has its entry at boundAt
 };
