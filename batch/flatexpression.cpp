@@ -4,23 +4,59 @@
 #include "batch/values.h"
 #include "batch/variables.h"
 
+#include <array>
 #include <typeinfo>
+#include <utility>
 
 cFlatExpression::cFlatExpression(cInnerNode& root) : root(&root) {
   Append(root);
+  quick = true;
+  // A variable of another scope than the first's has no entry there: such a list never takes the quick way.
+  bool variables = false;
+  auto take = [&](const cVTVarBase* variable) {
+    if (!variables) scope = variable->GetScope();
+    variables = true;
+  };
+  // An assignment below the root would be its parent's operand as a node: only the root's takes the quick way.
   for (Step& step : steps) {
-    for (Operand& operand : step.operands) {
+    bool assigns = step.kind == eStep::Assign;
+    if (step.kind == eStep::Other) quick = false;
+    for (size_t i = 0; i < (assigns ? 1u : 2u); ++i) {
+      Operand& operand = step.operands[i];
       if (operand.from == Operand::eFrom::Literal) operand.number = &operand.literal;
       if (operand.from == Operand::eFrom::Result) operand.number = &steps[operand.result].result;
+      if (operand.from == Operand::eFrom::Variable) take(operand.variable);
+      if (operand.from == Operand::eFrom::Node) quick = false;
+      operand.in = operand.number;
     }
   }
-  auto leaves = [](const Step& step) {
-    return step.kind < eStep::Assign && Leaf(step.operands[0]) && Leaf(step.operands[1]);
+  if (steps.back().kind == eStep::Assign) {
+    targetVariable = static_cast<const cVTVarBase*>(root.value.Get());
+    take(targetVariable);
+  }
+  // Without variables every pass reads the same places.
+  direct = !variables;
+  if (quick) pass = QuickPass();
+}
+
+cFlatExpression::Pass cFlatExpression::QuickPass() const {
+  // Each written operator's two passes, by its kind.
+  constexpr size_t written = static_cast<size_t>(eStep::Operator);
+  struct Passes {
+    Pass operation, assigned;
   };
-  if (steps.size() == 1 && leaves(steps[0])) shape = eShape::Operation;
-  if (steps.size() == 2 && leaves(steps[0]) && steps[1].kind == eStep::Assign &&
-      steps[1].operands[0].from == Operand::eFrom::Result)
-    shape = eShape::AssignedOperation;
+  static constexpr auto passes = []<size_t... K>(std::index_sequence<K...>) {
+    return std::array<Passes, written>{
+        Passes{&EvaluateOperation<static_cast<eStep>(K)>, &EvaluateAssignedOperation<static_cast<eStep>(K)>}...};
+  }(std::make_index_sequence<written>());
+  auto first = static_cast<size_t>(steps.front().kind);
+  if (first >= written) return &EvaluateQuick;
+  // In both shapes the operator's operands are leaves.
+  if (steps.size() == 1) return passes[first].operation;
+  if (steps.size() == 2 && steps[1].kind == eStep::Assign) return passes[first].assigned;
+  if (steps.size() == 3 && steps[1].kind < eStep::Assign && steps[2].kind == eStep::Assign)
+    return &EvaluateTwoOperationsAssigned;
+  return &EvaluateQuick;
 }
 
 void cFlatExpression::Append(cInnerNode& node) {
@@ -75,43 +111,84 @@ void cFlatExpression::Append(cInnerNode& node) {
   steps.push_back(step);
 }
 
-void cFlatExpression::EvaluateOperation() {
-  // Operands of both quick shapes are literals or variables, which every pass can read.
-  Step& test = steps.front();
-  test.result = Apply(test, Direct(test.operands[0]), Direct(test.operands[1]));
-  root->SetNumberValue(test.result);
-  root->done = true;
-  root->stepCursor = 0;
-}
-
-void cFlatExpression::EvaluateAssignedOperation(cBatchRunContext& context) {
-  Step& operation = steps.front();
-  if (operation.node->done) {
-    root->EvaluateWhole(context);
-    return;
+void cFlatExpression::Bind(cVariables::Binding now) {
+  boundAt = now;
+  direct = true;
+  bool batch = false;
+  for (Step& step : steps) {
+    for (Operand& operand : step.operands) {
+      if (operand.from != Operand::eFrom::Variable) continue;
+      operand.in = scope->DirectEntry(*operand.variable, batch);
+      direct = direct && operand.in != nullptr;
+    }
   }
-  operation.node->stepCursor = 0;
-  operation.result = Apply(operation, Direct(operation.operands[0]), Direct(operation.operands[1]));
-  operation.node->SetNumberValue(operation.result);
-  root->done = true;
-  auto target = static_cast<const cVTVarBase*>(root->value.Get());
-  target->GetScope()->SetNumericValue(*target, operation.result);
-  root->stepCursor = 0;
+  if (targetVariable != nullptr) {
+    target = scope->DirectEntry(*targetVariable, targetBatch);
+    direct = direct && target != nullptr;
+  }
 }
 
-void cFlatExpression::EvaluateGeneral(cBatchRunContext& context) {
+inline bool cFlatExpression::StartPass(cBatchRunContext& context) {
   // EvaluateWhole passes over a node that is done; the nodes below the root are re-armed after every pass,
   // so that only a subtree stepped some other way needs the walk. Every cursor ends at the start, and no
   // evaluation reads one.
-  Step* const first = steps.data();
-  Step* const last = first + steps.size() - 1;
-  for (Step* s = first; s != last; ++s) {
+  Step* const last = &steps.back();
+  for (Step* s = steps.data(); s != last; ++s) {
     if (s->node->done) {
       root->EvaluateWhole(context);
-      return;
+      return false;
     }
     s->node->stepCursor = 0;
   }
+  return true;
+}
+
+void cFlatExpression::EvaluateQuick(cFlatExpression& e, cBatchRunContext& context) {
+  // As the general loop below, with every operand read where it is and nothing left to test on the way.
+  if (!e.Bound()) return e.EvaluateGeneral(context);
+  if (!e.StartPass(context)) return;
+  Step* const last = &e.steps.back();
+  for (Step* s = e.steps.data(); s != last; ++s) Operate(*s);
+  if (last->kind == eStep::Assign) return e.AssignRoot(*last->operands[0].in);
+  Operate(*last);
+  e.root->done = true;
+  e.root->stepCursor = 0;
+}
+
+void cFlatExpression::EvaluateTwoOperationsAssigned(cFlatExpression& e, cBatchRunContext& context) {
+  // EvaluateQuick written out for two operators below the assignment, the second the assignment's operand.
+  if (!e.Bound()) return e.EvaluateGeneral(context);
+  Step& first = e.steps[0];
+  Step& second = e.steps[1];
+  if (first.node->done || second.node->done) return e.root->EvaluateWhole(context);
+  first.node->stepCursor = 0;
+  second.node->stepCursor = 0;
+  Operate(first);
+  e.AssignRoot(Operate(second));
+}
+
+template <cFlatExpression::eStep K>
+void cFlatExpression::EvaluateOperation(cFlatExpression& e, cBatchRunContext& context) {
+  if (!e.Bound()) return e.EvaluateGeneral(context);
+  OperateAs<K>(e.steps.front());
+  e.root->done = true;
+  e.root->stepCursor = 0;
+}
+
+template <cFlatExpression::eStep K>
+void cFlatExpression::EvaluateAssignedOperation(cFlatExpression& e, cBatchRunContext& context) {
+  if (!e.Bound()) return e.EvaluateGeneral(context);
+  // StartPass for the one node below the root.
+  Step& operation = e.steps.front();
+  if (operation.node->done) return e.root->EvaluateWhole(context);
+  operation.node->stepCursor = 0;
+  e.AssignRoot(OperateAs<K>(operation));
+}
+
+void cFlatExpression::EvaluateGeneral(cBatchRunContext& context) {
+  if (!StartPass(context)) return;
+  Step* const first = steps.data();
+  Step* const last = first + steps.size() - 1;
   // The operators below the root would be marked done and re-armed again: their flags stay as they are.
   for (Step* s = first;; ++s) {
     cInnerNode& node = *s->node;

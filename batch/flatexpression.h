@@ -2,7 +2,9 @@
 // so that a loop's line table evaluates the subtree in one pass: an operator on two numbers and the
 // assignment of a number without a virtual call or recursion, literals and variables read where they are,
 // the results of operators handed on to their parents in place, any other node through its own Evaluate.
-// The nodes end with the values, done flags and cursors that EvaluateWhole leaves.
+// Where the variables lead straight to their entries (the scope's binding says how long), a pass of
+// operators reads and writes those entries without asking the scope. The nodes end with the values, done
+// flags and cursors that EvaluateWhole leaves.
 #pragma once
 #include "batch/expressionnodes.h"
 #include "batch/node.h"
@@ -23,20 +25,22 @@ class cFlatExpression {
   cFlatExpression(cFlatExpression&&) = default;
   cFlatExpression& operator=(cFlatExpression&&) = default;
 
-  // What root->EvaluateWhole(context) does. The two commonest statements, a test of two leaves and a leaf
-  // operator's result assigned, each have a function of their own, which saves only what it uses.
-  void Evaluate(cBatchRunContext& context) {
-    if (shape == eShape::Operation) return EvaluateOperation();
-    if (shape == eShape::AssignedOperation) return EvaluateAssignedOperation(context);
-    EvaluateGeneral(context);
-  }
+  // What root->EvaluateWhole(context) does. A list of operators on literals, variables and earlier results,
+  // alone or assigned, takes a quick pass, which goes the general way while its variables do not all lead
+  // straight to their entries.
+  [[gnu::always_inline]] void Evaluate(cBatchRunContext& context) { pass(*this, context); }
   // The numbers of the root's two operands as cBinOpNode::OperandNumber gives them (no value for one that
   // is none), read where they are; false when the root is no operator on two operands.
-  bool RootOperands(cNumber& a, cNumber& b) const {
+  bool RootOperands(cNumber& a, cNumber& b) {
     const Step& top = steps.back();
     if (top.kind >= eStep::Assign) return false;
-    a = Current(top.operands[0]);
-    b = Current(top.operands[1]);
+    // A quick test alone reads two leaves.
+    if (steps.size() == 1 && quick && Bound()) {
+      a = *top.operands[0].in;
+      b = *top.operands[1].in;
+      return true;
+    }
+    CurrentRootOperands(a, b);
     return true;
   }
 
@@ -69,6 +73,8 @@ class cFlatExpression {
     // The number itself for a literal or a result: the literal here, the result in its step. The steps
     // never move once the list is made (a moved list keeps its storage).
     const cNumber* number = nullptr;
+    // What the quick way reads: number, or a variable's entry while the binding holds.
+    const cNumber* in = nullptr;
   };
   struct Step {
     cInnerNode* node;
@@ -78,30 +84,62 @@ class cFlatExpression {
     cNumber result;  // an operator's, while a pass runs
   };
   void Append(cInnerNode& node);
-  // An operand that every pass reads at once: a literal or a variable.
-  static bool Leaf(const Operand& operand) {
-    return operand.from == Operand::eFrom::Literal || operand.from == Operand::eFrom::Variable;
-  }
-  static cNumber Direct(const Operand& operand) {
-    return operand.from == Operand::eFrom::Literal
-               ? operand.literal
-               : operand.variable->GetScope()->GetNumericValue(*operand.variable);
-  }
-  // An operator step's result from its operands' numbers.
-  [[gnu::always_inline]] static cNumber Apply(const Step& step, cNumber a, cNumber b) {
-    switch (step.kind) {
-      case eStep::Add: return cNumber::Add(a, b);
-      case eStep::Subtract: return cNumber::Subtract(a, b);
-      case eStep::Multiply: return cNumber::Multiply(a, b);
-      case eStep::Divide: return cNumber::Divide(a, b);
-      case eStep::Less: return cNumber::Less(a, b);
-      case eStep::LessOrEqual: return cNumber::LessOrEqual(a, b);
-      case eStep::Greater: return cNumber::Greater(a, b);
-      case eStep::GreaterOrEqual: return cNumber::GreaterOrEqual(a, b);
-      case eStep::Equal: return cNumber::Equal(a, b);
-      case eStep::NotEqual: return cNumber::NotEqual(a, b);
-      default: return step.apply(a, b);
+  // The result of an operator step of kind K from its operands' numbers: a pair of whole numbers in the
+  // integer forms of cNumber, any other through the operation itself.
+  template <eStep K>
+  [[gnu::always_inline]] static cNumber ApplyAs(const Step& step, const cNumber& x, const cNumber& y) {
+    if (cNumber::BothWhole(x, y)) {
+      int32_t a = x.scaled, b = y.scaled;
+      if constexpr (K == eStep::Add) return cNumber::WholeSum(a, b);
+      if constexpr (K == eStep::Subtract) return cNumber::WholeDifference(a, b);
+      if constexpr (K == eStep::Multiply) return cNumber::WholeProduct(a, b);
+      if constexpr (K == eStep::Divide) {
+        cNumber quotient;
+        if (cNumber::WholeQuotient(a, b, quotient)) return quotient;
+      }
+      if constexpr (K == eStep::Less) return cNumber::Truth(a < b);
+      if constexpr (K == eStep::LessOrEqual) return cNumber::Truth(a <= b);
+      if constexpr (K == eStep::Greater) return cNumber::Truth(a > b);
+      if constexpr (K == eStep::GreaterOrEqual) return cNumber::Truth(a >= b);
+      if constexpr (K == eStep::Equal) return cNumber::Truth(a == b);
+      if constexpr (K == eStep::NotEqual) return cNumber::Truth(a != b);
     }
+    return step.apply(x, y);
+  }
+  // ApplyAs for the step's own kind.
+  [[gnu::always_inline]] static cNumber Apply(const Step& step, const cNumber& x, const cNumber& y) {
+    switch (step.kind) {
+      case eStep::Add: return ApplyAs<eStep::Add>(step, x, y);
+      case eStep::Subtract: return ApplyAs<eStep::Subtract>(step, x, y);
+      case eStep::Multiply: return ApplyAs<eStep::Multiply>(step, x, y);
+      case eStep::Divide: return ApplyAs<eStep::Divide>(step, x, y);
+      case eStep::Less: return ApplyAs<eStep::Less>(step, x, y);
+      case eStep::LessOrEqual: return ApplyAs<eStep::LessOrEqual>(step, x, y);
+      case eStep::Greater: return ApplyAs<eStep::Greater>(step, x, y);
+      case eStep::GreaterOrEqual: return ApplyAs<eStep::GreaterOrEqual>(step, x, y);
+      case eStep::Equal: return ApplyAs<eStep::Equal>(step, x, y);
+      case eStep::NotEqual: return ApplyAs<eStep::NotEqual>(step, x, y);
+      default: return step.apply(x, y);
+    }
+  }
+  // An operator step of the quick way: its result, kept for the steps after it and given to its node.
+  [[gnu::always_inline]] static cNumber Operate(Step& step) {
+    return Keep(step, Apply(step, *step.operands[0].in, *step.operands[1].in));
+  }
+  template <eStep K>
+  [[gnu::always_inline]] static cNumber OperateAs(Step& step) {
+    return Keep(step, ApplyAs<K>(step, *step.operands[0].in, *step.operands[1].in));
+  }
+  [[gnu::always_inline]] static cNumber Keep(Step& step, cNumber result) {
+    step.result = result;
+    step.node->SetNumberValue(result);
+    return result;
+  }
+  // The root's assignment of the quick way, its operand evaluated.
+  [[gnu::always_inline]] void AssignRoot(cNumber value) {
+    root->done = true;
+    scope->AssignDirect(target, targetBatch, *targetVariable, value);
+    root->stepCursor = 0;
   }
   // The operand's number; false when it is none.
   static bool Read(const Operand& operand, cNumber& number) {
@@ -129,16 +167,51 @@ class cFlatExpression {
     auto value = AsNumber(operand.node->value.Get());
     return value != nullptr ? NumberOf(*value) : cNumber::None();
   }
-  [[gnu::noinline]] void EvaluateOperation();
-  [[gnu::noinline]] void EvaluateAssignedOperation(cBatchRunContext& context);
+  // RootOperands where the operands are read as the nodes hold them.
+  [[gnu::noinline]] void CurrentRootOperands(cNumber& a, cNumber& b) const {
+    a = Current(steps.back().operands[0]);
+    b = Current(steps.back().operands[1]);
+  }
+  // Every variable's entry current, as the scope's binding stands now; false where some variable has none.
+  [[gnu::always_inline]] bool Bound() {
+    if (scope != nullptr) {
+      cVariables::Binding now = scope->CurrentBinding();
+      if (!(now == boundAt)) Bind(now);
+    }
+    return direct;
+  }
+  [[gnu::noinline]] void Bind(cVariables::Binding now);
+  // The nodes below the root re-armed for a pass; false where the whole walk has taken the pass instead.
+  bool StartPass(cBatchRunContext& context);
+  // The quick passes: any list, and on their own the commonest statements, an operator on two leaves (a
+  // test, say), such an operator's result assigned and two operators assigned.
+  using Pass = void (*)(cFlatExpression& expression, cBatchRunContext& context);
+  static void EvaluateQuick(cFlatExpression& expression, cBatchRunContext& context);
+  static void EvaluateTwoOperationsAssigned(cFlatExpression& expression, cBatchRunContext& context);
+  template <eStep K>
+  static void EvaluateOperation(cFlatExpression& expression, cBatchRunContext& context);
+  template <eStep K>
+  static void EvaluateAssignedOperation(cFlatExpression& expression, cBatchRunContext& context);
+  // The pass of a list of quick steps.
+  Pass QuickPass() const;
   [[gnu::noinline]] void EvaluateGeneral(cBatchRunContext& context);
-  // The steps from first on as the nodes' own values say, after a step that the quick way cannot take.
+  static void GeneralPass(cFlatExpression& expression, cBatchRunContext& context) {
+    expression.EvaluateGeneral(context);
+  }
+  // The steps from first on as the nodes' own values say, after a step that the general loop cannot take.
   [[gnu::noinline]] void EvaluateFrom(size_t first, cBatchRunContext& context);
-
-  // The two statements that Evaluate takes apart: an operator on two leaves (a test, say), and one assigned.
-  enum class eShape : uint8_t { General, Operation, AssignedOperation };
 
   cInnerNode* root;
   std::vector<Step> steps;  // children before their parent, the root last
-  eShape shape = eShape::General;
+  cVariables* scope = nullptr;  // the first variable's
+  cVariables::Binding boundAt;  // none at first: its names count is never 0
+  // Where the root assigns: its target, the target's entry while the binding holds and whether that is a
+  // batch variable's.
+  const cVTVarBase* targetVariable = nullptr;
+  cNumber* target = nullptr;
+  bool targetBatch = false;
+  // The quick pass that the list's shape takes while its variables are bound, else the general loop's.
+  Pass pass = &GeneralPass;
+  bool quick = false;   // every step an operator on literals, variables and results, or the root's assignment
+  bool direct = false;  // every variable, the target too, has its entry at boundAt
 };

@@ -3,6 +3,7 @@
 #pragma once
 #include "core/tools/novalue.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -38,27 +39,37 @@ class cNumber {
   // general rules give for them, to the bit (no decimals to widen or drop, the same range rule). Any other
   // pair goes the general way.
   static bool BothWhole(cNumber a, cNumber b) {
-    return (a.decimals | b.decimals) == 0 && a.HasValue() && b.HasValue();
+    // noValue is the least int32_t: neither is it when the smaller is not.
+    static_assert(noValue == INT32_MIN);
+    return (a.decimals | b.decimals) == 0 && std::min(a.scaled, b.scaled) != noValue;
   }
   // An exact integer result of two whole numbers, no value (with 0 decimals) beyond the range.
   static cNumber Whole(int64_t v) {
     return v > 2147483647 || v < -2147483647 ? None(0) : cNumber(static_cast<int32_t>(v), 0);
   }
   static cNumber Truth(bool b) { return cNumber(b ? 1 : 0, 0); }
-
-  static cNumber Add(cNumber a, cNumber b) {
-    return BothWhole(a, b) ? Whole(int64_t(a.scaled) + b.scaled) : AddScaled(a, b);
+  // The integer forms on the values of two whole numbers.
+  static cNumber WholeSum(int32_t a, int32_t b) { return Whole(int64_t(a) + b); }
+  static cNumber WholeDifference(int32_t a, int32_t b) { return Whole(int64_t(a) - b); }
+  static cNumber WholeProduct(int32_t a, int32_t b) { return Whole(int64_t(a) * b); }
+  // A quotient that is a whole number is exact in double precision too, and rounds to itself; false for any
+  // other, which the general rule takes. Neither value is noValue, so a / b cannot overflow.
+  static bool WholeQuotient(int32_t a, int32_t b, cNumber& quotient) {
+    if (b == 0 || a % b != 0) return false;
+    quotient = cNumber(a / b, 0);
+    return true;
   }
+
+  static cNumber Add(cNumber a, cNumber b) { return BothWhole(a, b) ? WholeSum(a.scaled, b.scaled) : AddScaled(a, b); }
   static cNumber Subtract(cNumber a, cNumber b) {
-    return BothWhole(a, b) ? Whole(int64_t(a.scaled) - b.scaled) : SubtractScaled(a, b);
+    return BothWhole(a, b) ? WholeDifference(a.scaled, b.scaled) : SubtractScaled(a, b);
   }
   static cNumber Multiply(cNumber a, cNumber b) {
-    return BothWhole(a, b) ? Whole(int64_t(a.scaled) * b.scaled) : MultiplyScaled(a, b);
+    return BothWhole(a, b) ? WholeProduct(a.scaled, b.scaled) : MultiplyScaled(a, b);
   }
-  // A quotient that is a whole number is exact in double precision too, and rounds to itself.
   static cNumber Divide(cNumber a, cNumber b) {
-    return BothWhole(a, b) && b.scaled != 0 && a.scaled % b.scaled == 0 ? cNumber(a.scaled / b.scaled, 0)
-                                                                         : DivideScaled(a, b);
+    cNumber quotient;
+    return BothWhole(a, b) && WholeQuotient(a.scaled, b.scaled, quotient) ? quotient : DivideScaled(a, b);
   }
   static cNumber Modulo(cNumber a, cNumber b);
   static cNumber Power(cNumber a, cNumber b);

@@ -11,6 +11,7 @@
 #include "core/variablestore.h"
 
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -60,6 +61,7 @@ void cVariables::Reset() {
   for (auto& [name, text] : stringVariables) text.clear();
   localFrames.clear();
   localDepth = 0;
+  frameStamp = 0;
 }
 
 const cNumber* cVariables::FindLocal(const wxString& baseName) const {
@@ -93,6 +95,16 @@ cNumber* cVariables::BatchSlot(const cVTVarBase& var) {
   if (it == numericVariables.end()) return nullptr;
   if (var.GetScope() == this) var.slot.batch = &it->second;
   return &it->second;
+}
+
+cNumber* cVariables::DirectEntry(const cVTVarBase& var, bool& batch) {
+  // The order of SearchNumericValue and StoreNumericValue, as far as it leads to an entry.
+  batch = false;
+  if (var.GetScope() != this) return nullptr;
+  if (cNumber* local = LocalSlot(var)) return local;
+  if (BuiltInOf(var) != eBuiltIn::None || IsDeviceVariable(var)) return nullptr;
+  batch = true;
+  return BatchSlot(var);
 }
 
 cNumber* cVariables::SearchedBatchSlot(const cVTVarBase& var) {
@@ -228,8 +240,9 @@ bool cVariables::StringVariableExists(const wxString& name) const {
 bool cVariables::DeclareVariable(const cValuePointer& value) {
   auto var = dynamic_cast<const cVTVarBase*>(value.Get());
   if (var == nullptr) return false;
-  if (dynamic_cast<const cVTVar*>(var) != nullptr && !VariableExists(*var))
-    numericVariables.emplace(var->GetBaseName(), cNumber());
+  if (dynamic_cast<const cVTVar*>(var) != nullptr && !VariableExists(*var) &&
+      numericVariables.emplace(var->GetBaseName(), cNumber()).second)
+    ++declarations;
   return true;
 }
 
@@ -248,6 +261,9 @@ bool cVariables::DeclareStringVariable(const cValuePointer& value) {
 }
 
 void cVariables::PushLocalFrame(const std::vector<wxString>& names, uint64_t listId) {
+  // A reference's direct entry in a frame stays where it is while the frame keeps its stamp, also when the
+  // list of frames grows: the frames move, their values with them.
+  static_assert(std::is_nothrow_move_constructible_v<FlatFrame>);
   if (localDepth == localFrames.size()) localFrames.emplace_back();
   FlatFrame& frame = localFrames[localDepth++];
   // A name listed twice is one local, found at its first place.
@@ -259,8 +275,10 @@ void cVariables::PushLocalFrame(const std::vector<wxString>& names, uint64_t lis
     frame.listId = listId;
   }
   frame.values.assign(names.size(), cNumber());
+  frameStamp = frame.stamp;
 }
 
 void cVariables::PopLocalFrame() {
   if (localDepth > 0) --localDepth;
+  frameStamp = localDepth > 0 ? localFrames[localDepth - 1].stamp : 0;
 }

@@ -56,6 +56,24 @@ class cVariables : public cCommandProcessor {
     }
     StoreNumericValue(var, value);
   }
+  // Where every access of a reference leads rests on the innermost frame (its stamp, which stays while the
+  // frame keeps its names), the device names registered and the batch variables declared. While these stay
+  // as a binding found them, each entry that DirectEntry gave is where the reference's reads and writes go.
+  struct Binding {
+    uint64_t frame = 0;  // the innermost frame's stamp, 0 for none
+    uint64_t names = 0;  // the device names' change count plus this scope's declarations, which only grow
+    bool operator==(const Binding&) const = default;
+  };
+  Binding CurrentBinding() const { return {frameStamp, cCommandNameTable::ChangeCount() + declarations}; }
+  // The entry that the reference's reads and writes reach at the current binding: a local of the innermost
+  // frame, or a batch variable (batch set: its writes are told to the listener). Null for a name that takes
+  // the whole order at every access: a built-in, a device variable, a name that is none, another scope's.
+  cNumber* DirectEntry(const cVTVarBase& var, bool& batch);
+  // SetNumericValue of the reference through its entry from DirectEntry.
+  void AssignDirect(cNumber* entry, bool batch, const cVTVarBase& var, cNumber value) {
+    if (batch && changeListener != nullptr) TellListener(var.GetBaseName(), value);
+    *entry = value;
+  }
   // Assigns by name from outside the program (a batch window's element). Locals are not searched; a name
   // with a device form must read Name(#n) for a registered variable, anything else is dropped.
   void SetValueByName(const wxString& name, cNumber value);
@@ -138,6 +156,8 @@ class cVariables : public cCommandProcessor {
   std::vector<FlatFrame> localFrames;  // innermost at localDepth - 1, kept ones beyond
   size_t localDepth = 0;
   uint64_t lastFrameStamp = 0;
+  uint64_t frameStamp = 0;    // the innermost frame's, 0 for none
+  uint64_t declarations = 0;  // batch variables declared
   int32_t timerBase;
   cVariableChangeListener* changeListener = nullptr;  // not owned
   eCommandLineSource commandSource = eCommandLineSource::Batch;
