@@ -53,6 +53,13 @@ bool PlainClockField(std::string_view text, int64_t& hour, int64_t& minute, int6
   return true;
 }
 
+bool IsWrittenDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (DigitAt(text, i) > 9) return false;
+  return text[0] > '1' || (text[0] == '1' && text[1] == '9');
+}
+
 char* PutFixedPointField(char* out, int32_t value, int decimals) {
   if (value == NO_VALUE) {
     *out++ = '-';

@@ -149,10 +149,29 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
   return true;
 }
 
+bool cLineFields::Tight() const {
+  if (!plain || length == 0 || line[length - 1] == ';') return false;
+  size_t i = 0;
+#if defined(__SSE2__)
+  // A signed comparison: the bytes above ASCII are below zero.
+  const __m128i firstPrintable = _mm_set1_epi8('!');
+  __m128i loose = _mm_setzero_si128();
+  for (; i + 16 <= length; i += 16)
+    loose = _mm_or_si128(loose, _mm_cmplt_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i)),
+                                                firstPrintable));
+  if (_mm_movemask_epi8(loose) != 0) return false;
+#endif
+  for (; i < length; ++i)
+    if (uint8_t(line[i]) <= ' ' || uint8_t(line[i]) >= 0x80) return false;
+  return true;
+}
+
 void cLineFields::Split(std::string_view bytes) {
   line = bytes.data();
+  length = bytes.size();
   unquoted.clear();
-  if (SplitPlain(bytes)) return;
+  plain = SplitPlain(bytes);
+  if (plain) return;
   count = 0;
   const char* in = bytes.data();
   const size_t to = bytes.size();

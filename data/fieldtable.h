@@ -20,6 +20,9 @@ class cLineFields {
   // The views into line stay valid while its bytes do and until the next Split.
   void Split(std::string_view line);
   int Count() const { return int(count); }
+  // Whether the line split holds no quote, no byte up to the blank or above ASCII and does not end in ';': its
+  // fields, trimmed or not, with ';' between each two are then all of it.
+  bool Tight() const;
   // The field's bytes, with trim without blanks, tabs and other ASCII white space at both ends; empty when
   // out of range. Inline: a reader asks for every field of every line.
   std::string_view View(int column, bool trim) const {
@@ -54,6 +57,8 @@ class cLineFields {
   const char* line = nullptr;
   std::vector<cSpan> spans;  // the first count are the fields', into line or into unquoted; the rest is room
   size_t count = 0;
+  size_t length = 0;   // of line
+  bool plain = false;  // line holds no quote
   std::string unquoted;  // the fields that had quotes, without them
 };
 

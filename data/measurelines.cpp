@@ -81,10 +81,11 @@ int cDataFileReader::ValueTypeByName(std::string_view name) {
 }
 
 void cDataFileReader::ReadMeasureLine(std::string_view tag) {
-  const int32_t measureNumber = Number(3, 0);
+  writtenHead = writtenTime;
+  const int32_t measureNumber = WrittenNumber(View(3), 0, writtenHead);
   // Lines that are skipped below still count.
   if (measureNumber != NO_VALUE && measureNumber > highestMeasureNumber) highestMeasureNumber = measureNumber;
-  const int32_t deviceNumber = Number(4, 0);
+  const int32_t deviceNumber = WrittenNumber(View(4), 0, writtenHead);
   if (deviceNumber == NO_VALUE || deviceNumber < 0 || deviceNumber >= kModelCount) {
     warnings.Skip(loadreason::kDeviceNumber, line, Field(4));
     return;
@@ -293,11 +294,17 @@ void cDataFileReader::ReadUserDeviceLine(int deviceNumber, int measureNumber) {
 }
 
 void cDataFileReader::ReadOnlineLine(int deviceNumber, int measureNumber, int model) {
-  const int32_t par = ValueOf(5, vt_cPar), temperature = ValueOf(6, vt_cTemp);
+  // The writer gives the tag "O" and two or three values; a tight line is its fields.
+  bool written = writtenHead && FieldIs(View(2), "O") && (FieldCount() == 7 || FieldCount() == 8) && fields.Tight();
+  const int32_t par = WrittenNumber(View(5), cValueTypes::decimals[vt_cPar], written);
+  const int32_t temperature = WrittenNumber(View(6), cValueTypes::decimals[vt_cTemp], written);
+  cOnlineMeasure* record = nullptr;
   if (FieldCount() > 7)
-    Insert(new cOnlineMeasure(time, deviceNumber, model, measureNumber, par, temperature, ValueOf(7, vt_cFt)));
+    record = new cOnlineMeasure(time, deviceNumber, model, measureNumber, par, temperature,
+                                WrittenNumber(View(7), cValueTypes::decimals[vt_cFt], written));
   else
-    Insert(new cOnlineMeasure(time, deviceNumber, model, measureNumber, par, temperature));
+    record = new cOnlineMeasure(time, deviceNumber, model, measureNumber, par, temperature);
+  Insert(record, true, written ? table.LineBytes(line) : std::string_view());
 }
 
 void cDataFileReader::ReadMultiSampleLine(int deviceNumber, int measureNumber, int model) {
