@@ -107,7 +107,8 @@ class cDataFileReader {
   void ReadMeasureLine(std::string_view tag);
   void ReadPulseLine(std::string_view tag, int deviceNumber, int measureNumber, int model);
   void ReadExtraValues(int start, int count, int deviceNumber, std::vector<int32_t>& ids, std::vector<int32_t>& values);
-  void ReadPulseGraph(int start, int deviceNumber, int measureNumber, int model, cSatMeasure& pulse);
+  // The trace's fields, from its tag, when a named load can queue them as they stand; else empty.
+  std::string_view ReadPulseGraph(int start, int deviceNumber, int measureNumber, int model, cSatMeasure& pulse);
   void ReadLightMeterLine(int deviceNumber, int measureNumber);
   void ReadDynamicLine(std::string_view tag, int deviceNumber, int measureNumber, int model);
   void ReadUserDeviceLine(int deviceNumber, int measureNumber);
@@ -129,6 +130,7 @@ class cDataFileReader {
   cLoadWarnings warnings;
   cLocalTimeCache localTime;
   mutable wxString scratch;  // the number parsers' text
+  std::string scratchLine;   // a pulse's line for a named load
 
   struct cDateParts {
     std::string text;

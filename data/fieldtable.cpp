@@ -149,21 +149,23 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
   return true;
 }
 
-bool cLineFields::Tight() const {
-  if (!plain || length == 0 || line[length - 1] == ';') return false;
+std::string_view cLineFields::TightTail(int column) const {
+  if (!plain || unsigned(column) >= count || line[length - 1] == ';') return {};
+  const char* const from = line + spans[size_t(column)].offset;
+  const size_t n = length - spans[size_t(column)].offset;
   size_t i = 0;
 #if defined(__SSE2__)
   // A signed comparison: the bytes above ASCII are below zero.
   const __m128i firstPrintable = _mm_set1_epi8('!');
   __m128i loose = _mm_setzero_si128();
-  for (; i + 16 <= length; i += 16)
-    loose = _mm_or_si128(loose, _mm_cmplt_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i)),
+  for (; i + 16 <= n; i += 16)
+    loose = _mm_or_si128(loose, _mm_cmplt_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)),
                                                 firstPrintable));
-  if (_mm_movemask_epi8(loose) != 0) return false;
+  if (_mm_movemask_epi8(loose) != 0) return {};
 #endif
-  for (; i < length; ++i)
-    if (uint8_t(line[i]) <= ' ' || uint8_t(line[i]) >= 0x80) return false;
-  return true;
+  for (; i < n; ++i)
+    if (uint8_t(from[i]) <= ' ' || uint8_t(from[i]) >= 0x80) return {};
+  return std::string_view(from, n);
 }
 
 void cLineFields::Split(std::string_view bytes) {

@@ -20,9 +20,10 @@ class cLineFields {
   // The views into line stay valid while its bytes do and until the next Split.
   void Split(std::string_view line);
   int Count() const { return int(count); }
-  // Whether the line split holds no quote, no byte up to the blank or above ASCII and does not end in ';': its
-  // fields, trimmed or not, with ';' between each two are then all of it.
-  bool Tight() const;
+  // The line's bytes from the field at column to its end, when the line holds no quote and does not end in ';'
+  // and those bytes hold no byte up to the blank or above ASCII: those fields, trimmed or not, with ';' between
+  // each two are then all of them. Empty otherwise.
+  std::string_view TightTail(int column) const;
   // The field's bytes, with trim without blanks, tabs and other ASCII white space at both ends; empty when
   // out of range. Inline: a reader asks for every field of every line.
   std::string_view View(int column, bool trim) const {

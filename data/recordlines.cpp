@@ -33,7 +33,8 @@ constexpr size_t kTypicalLineBytes = 192;
 // per field. The bytes gather in a small buffer that goes on the end of out a few times a line.
 class cLine {
  public:
-  explicit cLine(std::string& out) : out(out) {}
+  // continued: the line has fields already, so the first field here gets a separator.
+  explicit cLine(std::string& out, bool continued = false) : out(out), first(!continued) {}
   // The rest of the buffer goes out with the line.
   ~cLine() { Flush(); }
   cLine(const cLine&) = delete;
@@ -362,6 +363,12 @@ char FileSafeMark(char mark) {
 }
 
 void cSatMeasure::AppendFileBytes(std::string& out, bool utc) const {
+  AppendFileBytesBeforeTrace(out, utc);
+  cLine line(out, true);
+  AddTrace(line, *this);
+}
+
+void cSatMeasure::AppendFileBytesBeforeTrace(std::string& out, bool utc) const {
   cLine line(out);
   MeasureHead(line, *this, utc, TypeTagBytes());
   line.Mark(mark);
@@ -372,7 +379,6 @@ void cSatMeasure::AppendFileBytes(std::string& out, bool utc) const {
     line.Add({kExtraValuesTag, FormatFixedPointRaw(int32_t(GetExtraIds().size()), 0, true)});
     for (int32_t id : GetExtraIds()) line.NamedValue(GetValue(id), id);
   }
-  AddTrace(line, *this);
 }
 
 std::string cSatMeasure::ToBinaryRecord() const {

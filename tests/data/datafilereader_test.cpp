@@ -566,13 +566,34 @@ TEST_F(LoadTest, CutAtEveryByteOfTheLastLinesKeepsEveryWholeLineBefore) {
 namespace datafilereader_test {
 
 // A named load queues every record's line for the autosave and record files. An online line in the writer's
-// form is queued as the file holds it; every other form must still queue the line its record writes, so each
-// case below is one form that is not the writer's next to one that is, in files cut into lines each way.
+// form is queued as the file holds it, and so is a pulse's trace; every other form must still queue the line
+// its record writes, so each case below is one form that is not the writer's next to one that is, in files cut
+// into lines each way.
 TEST_F(LoadTest, NamedLoadQueuesTheLineEachRecordWrites) {
+  const char* const pulse = "2021-03-04;12:30:06;F;1;1; ;500;1000;250;0;0;23.5;0.84;-";
   const struct {
     const char* name;
     std::string line;  // follows one line in the writer's form
+    const char* header = kHeader;
   } cases[] = {
+      {"a trace in the writer's form", std::string(pulse) + ";SG;10;1;2;300"},
+      {"a trace after extra values", std::string(pulse) + ";Spec:1;uPar1:12.5;SG;10;1;2"},
+      {"a trace after the reference pair", std::string(pulse) + ";300;1200;SG;10;1;2"},
+      {"a trace after a mark above ASCII", "2021-03-04;12:30:06;F;1;1;\xB5;500;1000;250;0;0;23.5;0.84;-;SG;10;1"},
+      {"a trace after a quoted mark", "2021-03-04;12:30:06;F;1;1;\"x\";500;1000;250;0;0;23.5;0.84;-;SG;10;1"},
+      {"a trace without samples", std::string(pulse) + ";SG;10"},
+      {"a trace without interval", std::string(pulse) + ";SG"},
+      {"a trace of an older file, without interval", std::string(pulse) + ";SG;10;1;2", "2021-03-04;12:00:00;V;VOZ16"},
+      {"a trace of an older file with interval", std::string(pulse) + ";SG;10;1;2", "2021-03-04;12:00:00;V;VOZ17"},
+      {"blanks in a trace", std::string(pulse) + ";SG;10; 1;2 "},
+      {"a blank before the trace's tag", std::string(pulse) + "; SG;10;1;2"},
+      {"leading zeros in a trace", std::string(pulse) + ";SG;010;01;2"},
+      {"decimals in a trace", std::string(pulse) + ";SG;10;1.0;2"},
+      {"missing and negative samples", std::string(pulse) + ";SG;10;-;- 1"},
+      {"a trace ending in a separator", std::string(pulse) + ";SG;10;1;2;"},
+      {"a quoted sample", std::string(pulse) + ";SG;10;\"1\";2"},
+      {"a Windows-1252 byte in a sample", std::string(pulse) + ";SG;10;1;2\xB5"},
+      {"an underwater trace", "2021-03-04;12:30:06;AF;1;1; ;12.5;500;1000;250;0;0;23.5;0.84;-;SG;10;3;4"},
       {"the writer's form with milliseconds and Ft", "2021-03-04;12:30:06.250;O;1;1;101;23.5;401"},
       {"zero milliseconds", "2021-03-04;12:30:06.000;O;1;1;101;23.5"},
       {"milliseconds of one and two digits", "2021-03-04;12:30:06.5;O;1;1;101;23.5"},
@@ -616,7 +637,7 @@ TEST_F(LoadTest, NamedLoadQueuesTheLineEachRecordWrites) {
         for (const bool lastEnded : {true, false}) {
           // A byte of Windows-1252 in a comment makes the whole file read as that code page.
           for (const char* comment : {"", "2021-03-04;12:30:04;C;\"caf\xE9\"\r\n"}) {
-            const std::string bytes = std::string(kHeader) + end + comment + writtenForm + end + c.line +
+            const std::string bytes = std::string(c.header) + end + comment + writtenForm + end + c.line +
                                       (lastEnded ? end : "");
             loadDevices = {};
             loadDevices.Connect(1, 3);
