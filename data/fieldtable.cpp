@@ -110,8 +110,8 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
 #if defined(__SSE2__)
   const __m128i quotes = _mm_set1_epi8('"'), separator = _mm_set1_epi8(';');
   // The block of 16 bytes at from, the bytes whose bits fresh holds; false for a quote among them.
-  // Room for a field at each byte and one after, asked once a line.
-  Reserve(n + 1);
+  // Room for the fields that separators end, at most one a byte, asked once a line.
+  Reserve(n);
   auto block = [&](size_t from, uint32_t fresh) {
     const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from));
     if ((uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, quotes))) & fresh) != 0) return false;

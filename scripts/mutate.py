@@ -147,6 +147,9 @@ SLIPS = [
          ["test_data"], "data", "an empty last field is dropped, so such a line is not its fields", "LoadTest"),
     Slip("data/fieldtable.cpp", "if (!plain || unsigned(column)", "if (unsigned(column)",
          ["test_data"], "data", "quotes are dropped, so a quoted line is not its fields", "LoadTest"),
+    Slip("data/fieldtable.cpp", "(0xFFFFu << (16 - (n - i)))", "(0xFFFFu << (15 - (n - i)))",
+         ["test_data"], "data", "the block that ends a line leaves out the bytes the blocks before it took",
+         "FieldTable"),
     Slip("data/fieldtable.cpp", "_mm_set1_epi8('!')", "_mm_set1_epi8(' ')",
          ["test_data"], "data", "a blank in a line's first blocks keeps its line from being queued as it is",
          "LoadTest"),
@@ -156,7 +159,9 @@ SLIPS = [
          "LoadTest"),
     Slip("data/fieldtable.cpp", "if (uint8_t(from[i]) <= ' ' || uint8_t(from[i]) >= 0x80) return {};",
          "if (uint8_t(from[i]) <= ' ') return {};",
-         ["test_data"], "data", "a byte above ASCII is written as UTF-8, so the line is built again", "LoadTest"),
+         ["test_data"], "data", "a byte above ASCII is written as UTF-8, so the line is built again", "LoadTest",
+         equivalent="each field of a tail must also read as a number or tag of the writer's form, which no byte "
+                    "above ASCII is"),
     # logger
     Slip("logger/sarnvariables.cpp", "if (count + 1 >= capacity) return -1;", "if (count + 1 > capacity) return -1;",
          ["test_logger"], "logger", "the logger takes 29 variables of the program's own, not 30"),

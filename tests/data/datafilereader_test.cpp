@@ -583,8 +583,11 @@ TEST_F(LoadTest, NamedLoadQueuesTheLineEachRecordWrites) {
       {"a trace after a quoted mark", "2021-03-04;12:30:06;F;1;1;\"x\";500;1000;250;0;0;23.5;0.84;-;SG;10;1"},
       {"a trace without samples", std::string(pulse) + ";SG;10"},
       {"a trace without interval", std::string(pulse) + ";SG"},
-      {"a trace of an older file, without interval", std::string(pulse) + ";SG;10;1;2", "2021-03-04;12:00:00;V;VOZ16"},
-      {"a trace of an older file with interval", std::string(pulse) + ";SG;10;1;2", "2021-03-04;12:00:00;V;VOZ17"},
+      // Older files have no Fo' field.
+      {"a trace of an older file, without interval", "2021-03-04;12:30:06;F;1;1; ;500;1000;250;0;0;23.5;0.84;SG;10;1;2",
+       "2021-03-04;12:00:00;V;VOZ16"},
+      {"a trace of an older file with interval", "2021-03-04;12:30:06;F;1;1; ;500;1000;250;0;0;23.5;0.84;SG;10;1;2",
+       "2021-03-04;12:00:00;V;VOZ17"},
       {"blanks in a trace", std::string(pulse) + ";SG;10; 1;2 "},
       {"a blank before the trace's tag", std::string(pulse) + "; SG;10;1;2"},
       {"leading zeros in a trace", std::string(pulse) + ";SG;010;01;2"},
