@@ -33,7 +33,7 @@ void cData::QueueFileLine(std::string_view line) {
   if (line.empty()) return;
   if (pendingLineCount == 0) firstPendingMs = clock();
   pendingBytes += line;
-  pendingBytes += "\r\n";
+  pendingBytes.append("\r\n", 2);
   ++pendingLineCount;
 }
 
@@ -42,7 +42,7 @@ void cData::QueueRecordLine(const cRecord& record) {
   record.AppendFileBytes(pendingBytes, false);
   if (pendingBytes.size() == before) return;
   if (pendingLineCount == 0) firstPendingMs = clock();
-  pendingBytes += "\r\n";
+  pendingBytes.append("\r\n", 2);
   ++pendingLineCount;
 }
 
