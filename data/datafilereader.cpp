@@ -93,6 +93,7 @@ double cDataFileReader::Double(std::string_view bytes) const { return ParseDoubl
 void cDataFileReader::Insert(cRecord* record, bool fileRecord, std::string_view writtenLine) {
   data.InsertEntry(record, fileRecord, writtenLine);
 }
+
 eLoadResult cDataFileReader::Read() {
   GetValueTypes();
   tzset();

@@ -134,15 +134,15 @@ class cDataFileReader {
 
   struct cDateParts {
     std::string text;
-    bool valid = false;  // a real calendar day, its two-digit year placed
+    bool valid = false;    // a real calendar day, its two-digit year placed
     bool written = false;  // in the writer's form
-    int64_t days = 0;    // DaysFromCivil of it
+    int64_t days = 0;      // DaysFromCivil of it
   };
   cDateParts lastDate;  // the last date that read as numbers
   int line = 0;
   int64_t time = 0;
   bool writtenTime = false;  // the line's date and clock are the ones the writer gives for time
-  bool writtenHead = false;  // so are they and the measure line's tag and numbers
+  bool writtenHead = false;  // so are they and the measure line's two numbers
   bool queuesLines = false;  // a named load: the data object queues every record's line
   bool headerSeen = false;
   int revision = 0;

@@ -109,9 +109,9 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
   // A block at a time: the separators of a block are taken from its bit mask, first byte first.
 #if defined(__SSE2__)
   const __m128i quotes = _mm_set1_epi8('"'), separator = _mm_set1_epi8(';');
-  // The block of 16 bytes at from, the bytes whose bits fresh holds; false for a quote among them.
   // Room for the fields that separators end, at most one a byte, asked once a line.
   Reserve(n);
+  // The block of 16 bytes at from, the bytes whose bits fresh holds; false for a quote among them.
   auto block = [&](size_t from, uint32_t fresh) {
     const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from));
     if ((uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, quotes))) & fresh) != 0) return false;
@@ -169,8 +169,8 @@ std::string_view cLineFields::TightTail(int column) const {
   const __m128i firstPrintable = _mm_set1_epi8('!');
   __m128i loose = _mm_setzero_si128();
   auto take = [&](size_t at) {
-    loose = _mm_or_si128(loose, _mm_cmplt_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)),
-                                                firstPrintable));
+    loose = _mm_or_si128(loose,
+                         _mm_cmplt_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)), firstPrintable));
   };
   for (; i + 16 <= n; i += 16) take(i);
   // The block that ends the tail looks at some bytes again, which changes nothing.

@@ -58,8 +58,8 @@ class cLineFields {
   const char* line = nullptr;
   std::vector<cSpan> spans;  // the first count are the fields', into line or into unquoted; the rest is room
   size_t count = 0;
-  size_t length = 0;   // of line
-  bool plain = false;  // line holds no quote
+  size_t length = 0;     // of line
+  bool plain = false;    // line holds no quote
   std::string unquoted;  // the fields that had quotes, without them
 };
 

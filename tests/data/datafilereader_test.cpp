@@ -640,8 +640,8 @@ TEST_F(LoadTest, NamedLoadQueuesTheLineEachRecordWrites) {
         for (const bool lastEnded : {true, false}) {
           // A byte of Windows-1252 in a comment makes the whole file read as that code page.
           for (const char* comment : {"", "2021-03-04;12:30:04;C;\"caf\xE9\"\r\n"}) {
-            const std::string bytes = std::string(c.header) + end + comment + writtenForm + end + c.line +
-                                      (lastEnded ? end : "");
+            const std::string bytes =
+                std::string(c.header) + end + comment + writtenForm + end + c.line + (lastEnded ? end : "");
             loadDevices = {};
             loadDevices.Connect(1, 3);
             const size_t before = data.PendingBytes().size();
