@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -75,8 +76,9 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   int LowerBoundInIndex(int value, int which) const;
   int InsertIntoIndex(int position, bool reportLines);
   void ShiftIndexesFrom(int position);
-  // Takes ownership. The report row that shows the record, -1 for none, -2 when several rows moved.
-  int InsertEntry(cRecord* record, bool noFileLine);
+  // Takes ownership. The report row that shows the record, -1 for none, -2 when several rows moved. A caller
+  // that has the record's file line as the record writes it gives it as writtenLine, to be queued as it is.
+  int InsertEntry(cRecord* record, bool noFileLine, std::string_view writtenLine = {});
   int UpdateReportIndex(int line);
   void RebuildIndexes(bool announce);
   int FindLineOfType(int n, int type) const;
@@ -159,6 +161,8 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   bool ChartStartNeeded() const { return chartStartNeeded; }
   // The lines queued for the autosave and record files since the last flush.
   int PendingLineCount() const { return pendingLineCount; }
+  // Their bytes, each line ended by CR LF.
+  const std::string& PendingBytes() const { return pendingBytes; }
   // A named load queues the lines of its whole file: room for about that many bytes in one piece.
   void ReservePendingBytes(size_t bytes);
   const wxString& AutosavePath() const { return autosavePath; }
@@ -186,7 +190,7 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   void StepRegressionJobs();
   // Insertion.
   // A line's UTF-8 bytes without line end.
-  void QueueFileLine(const std::string& line);
+  void QueueFileLine(std::string_view line);
   // QueueFileLine of the record's line, built in the pending bytes.
   void QueueRecordLine(const cRecord& record);
   // Empties the pending lines; their bytes.

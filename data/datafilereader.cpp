@@ -90,7 +90,9 @@ int32_t cDataFileReader::IntOrNone(std::string_view bytes) const {
 
 double cDataFileReader::Double(std::string_view bytes) const { return ParseDouble(NumberText(bytes, scratch)); }
 
-void cDataFileReader::Insert(cRecord* record, bool fileRecord) { data.InsertEntry(record, fileRecord); }
+void cDataFileReader::Insert(cRecord* record, bool fileRecord, std::string_view writtenLine) {
+  data.InsertEntry(record, fileRecord, writtenLine);
+}
 
 eLoadResult cDataFileReader::Read() {
   GetValueTypes();
@@ -99,6 +101,7 @@ eLoadResult cDataFileReader::Read() {
   const cLocalDaysScope days;
   if (FindDeviceTypeConflict()) return eLoadResult::lr_DeviceTypeConflict;
   data.ClearAll();
+  queuesLines = data.Mode() == cData::kModeLoadingNamed;
   const int n = table.LineCount();
   data.ReserveRecords(n);
   int shown = 0;
@@ -138,6 +141,7 @@ bool cDataFileReader::FindDeviceTypeConflict() {
 
 bool cDataFileReader::ReadTime(int64_t& result) {
   const std::string_view dateText = View(0), timeText = View(1);
+  writtenTime = false;
   if (dateText.empty() && timeText.empty()) {
     result = 0;
     return true;
@@ -155,10 +159,11 @@ bool cDataFileReader::ReadTime(int64_t& result) {
     if (!readInt(date[0], year) || !readInt(date[1], month) || !readInt(date[2], day)) return false;
     if (year <= 1899) year += year > 79 ? 1900 : 2000;
     const bool valid = IsValidDate(year, month, day);
-    lastDate = {std::string(dateText), valid, valid ? DaysFromCivil(year, month, day) : 0};
+    lastDate = {std::string(dateText), valid, IsWrittenDate(dateText), valid ? DaysFromCivil(year, month, day) : 0};
   }
   int64_t hour, minute, second, ms = 0;
-  if (!PlainClockField(timeText, hour, minute, second, ms)) {
+  const bool plainClock = PlainClockField(timeText, hour, minute, second, ms);
+  if (!plainClock) {
     std::string_view clock[3];
     if (!ThreeParts(timeText, ':', clock)) return false;
     if (!readInt(clock[0], hour) || !readInt(clock[1], minute)) return false;
@@ -176,6 +181,9 @@ bool cDataFileReader::ReadTime(int64_t& result) {
       ms > 999)
     return false;
   result = localTime.ToMsOnDay(lastDate.days, hour, minute, second, ms);
+  // The writer leaves both fields empty for time 0 and writes milliseconds with three digits, none for zero.
+  writtenTime = queuesLines && plainClock && lastDate.written && localTime.LastDaySteady() && result > 0 &&
+                (timeText.size() == 8 || (timeText.size() == 12 && ms > 0));
   return true;
 }
 

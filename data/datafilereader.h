@@ -81,10 +81,16 @@ class cDataFileReader {
   int32_t IntOrNone(std::string_view bytes) const;
   double Double(std::string_view bytes) const;
   int32_t Number(int column, int decimals) const { return FixedPoint(View(column), decimals); }
+  // FixedPoint that, while written holds, goes on checking that the bytes are in the writer's form.
+  int32_t WrittenNumber(std::string_view bytes, int decimals, bool& written) const {
+    return written ? FixedPointFieldAsWritten(bytes, decimals, written) : FixedPoint(bytes, decimals);
+  }
   int32_t ValueOf(int column, int valueTypeId) const {
     return FixedPoint(View(column), cValueTypes::decimals[valueTypeId]);
   }
-  void Insert(cRecord* record, bool fileRecord = true);
+  // writtenLine: the line as the record writes it, when the reader knows it is that (a named load queues it
+  // without building it again).
+  void Insert(cRecord* record, bool fileRecord = true, std::string_view writtenLine = {});
 
   bool FindDeviceTypeConflict();
   void ReadLine();
@@ -101,7 +107,8 @@ class cDataFileReader {
   void ReadMeasureLine(std::string_view tag);
   void ReadPulseLine(std::string_view tag, int deviceNumber, int measureNumber, int model);
   void ReadExtraValues(int start, int count, int deviceNumber, std::vector<int32_t>& ids, std::vector<int32_t>& values);
-  void ReadPulseGraph(int start, int deviceNumber, int measureNumber, int model, cSatMeasure& pulse);
+  // The trace's fields, from its tag, when a named load can queue them as they stand; else empty.
+  std::string_view ReadPulseGraph(int start, int deviceNumber, int measureNumber, int model, cSatMeasure& pulse);
   void ReadLightMeterLine(int deviceNumber, int measureNumber);
   void ReadDynamicLine(std::string_view tag, int deviceNumber, int measureNumber, int model);
   void ReadUserDeviceLine(int deviceNumber, int measureNumber);
@@ -123,15 +130,20 @@ class cDataFileReader {
   cLoadWarnings warnings;
   cLocalTimeCache localTime;
   mutable wxString scratch;  // the number parsers' text
+  std::string scratchLine;   // a pulse's line for a named load
 
   struct cDateParts {
     std::string text;
-    bool valid = false;  // a real calendar day, its two-digit year placed
-    int64_t days = 0;    // DaysFromCivil of it
+    bool valid = false;    // a real calendar day, its two-digit year placed
+    bool written = false;  // in the writer's form
+    int64_t days = 0;      // DaysFromCivil of it
   };
   cDateParts lastDate;  // the last date that read as numbers
   int line = 0;
   int64_t time = 0;
+  bool writtenTime = false;  // the line's date and clock are the ones the writer gives for time
+  bool writtenHead = false;  // so are they and the measure line's two numbers
+  bool queuesLines = false;  // a named load: the data object queues every record's line
   bool headerSeen = false;
   int revision = 0;
   int olderRevision = 0;

@@ -29,11 +29,11 @@ int cData::InsertIntoIndex(int position, bool toReportLines) { return index.Inse
 
 void cData::ShiftIndexesFrom(int position) { index.ShiftIndexesFrom(position); }
 
-void cData::QueueFileLine(const std::string& line) {
+void cData::QueueFileLine(std::string_view line) {
   if (line.empty()) return;
   if (pendingLineCount == 0) firstPendingMs = clock();
   pendingBytes += line;
-  pendingBytes += "\r\n";
+  pendingBytes.append("\r\n", 2);
   ++pendingLineCount;
 }
 
@@ -42,7 +42,7 @@ void cData::QueueRecordLine(const cRecord& record) {
   record.AppendFileBytes(pendingBytes, false);
   if (pendingBytes.size() == before) return;
   if (pendingLineCount == 0) firstPendingMs = clock();
-  pendingBytes += "\r\n";
+  pendingBytes.append("\r\n", 2);
   ++pendingLineCount;
 }
 
@@ -67,12 +67,15 @@ void cData::SetMode(int newMode) {
   }
 }
 
-int cData::InsertEntry(cRecord* record, bool noFileLine) {
+int cData::InsertEntry(cRecord* record, bool noFileLine, std::string_view writtenLine) {
   if (mode != kModeMerging && index.HasHeldRecords()) MergeHeldRecords();
   const int code = record->GetTypeCode();
   if (code != kSyncRegression && (mode == kModeLoadingNamed || (!noFileLine && mode != kModeMerging &&
                                                                 (!autosavePath.empty() || !recordPath.empty())))) {
-    QueueRecordLine(*record);
+    if (writtenLine.empty())
+      QueueRecordLine(*record);
+    else
+      QueueFileLine(writtenLine);
     if (pendingLineCount > kFlushLineCount && mode != kModeLoadingNamed) AppendToFiles();
   }
   if ((!autosavePath.empty() || !recordPath.empty()) && lastFlushTime + kFlushAgeSeconds < uint32_t(clock() / 1000))

@@ -53,6 +53,13 @@ bool PlainClockField(std::string_view text, int64_t& hour, int64_t& minute, int6
   return true;
 }
 
+bool IsWrittenDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (DigitAt(text, i) > 9) return false;
+  return text[0] > '1' || (text[0] == '1' && text[1] == '9');
+}
+
 char* PutFixedPointField(char* out, int32_t value, int decimals) {
   if (value == NO_VALUE) {
     *out++ = '-';
@@ -63,13 +70,32 @@ char* PutFixedPointField(char* out, int32_t value, int decimals) {
     *out++ = ' ';
   }
   uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
-  const int count = DigitCount(magnitude);
   if (decimals <= 0) {
+    const int count = DigitCount(magnitude);
     PutDigitsBack(out + count, magnitude);
     return out + count;
   }
+  // The catalogue's usual one to three decimals: the whole part and the decimals apart, two digits at a time
+  // (each divisor a constant).
+  if (decimals <= 3) {
+    const uint32_t whole = decimals == 1 ? magnitude / 10 : decimals == 2 ? magnitude / 100 : magnitude / 1000;
+    const uint32_t fraction = magnitude - whole * (decimals == 1 ? 10 : decimals == 2 ? 100 : 1000);
+    const int wholeDigits = DigitCount(whole);
+    PutDigitsBack(out + wholeDigits, whole);
+    char* point = out + wholeDigits;
+    *point = '.';
+    if (decimals == 1) {
+      point[1] = char('0' + fraction);
+    } else if (decimals == 2) {
+      std::memcpy(point + 1, kDigitPairs + fraction * 2, 2);
+    } else {
+      point[1] = char('0' + fraction / 100);
+      std::memcpy(point + 2, kDigitPairs + fraction % 100 * 2, 2);
+    }
+    return point + 1 + decimals;
+  }
   // Zeros until one digit stands before the point; written from the last digit back.
-  const int shown = std::max(count - decimals, 1) + 1 + decimals;
+  const int shown = std::max(DigitCount(magnitude) - decimals, 1) + 1 + decimals;
   char* digit = out + shown;
   for (int i = 0; i < decimals; ++i, magnitude /= 10) *--digit = char('0' + magnitude % 10);
   *--digit = '.';

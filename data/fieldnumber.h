@@ -9,22 +9,27 @@
 #include "core/tools/fixedpoint.h"
 #include "core/tools/novalue.h"
 
-// What ParseFixedPointBytes gives. Inline, as the reader asks it for nearly every field: the writer's numbers,
-// digits with at most one point and ten bytes at most, are read here, every other form by the general parser.
-inline int32_t FixedPointField(std::string_view bytes, int decimals) {
+// FixedPointField and FixedPointFieldAsWritten, the check compiled only into the second.
+template <bool kCheck>
+inline int32_t FixedPointFieldOf(std::string_view bytes, int decimals, bool& written) {
   constexpr int64_t kLargest = INT32_MAX;
   const size_t n = bytes.size();
-  if (n == 0 || n > 10) return ParseFixedPointBytes(bytes, decimals);
+  auto general = [&] {
+    if constexpr (kCheck) written = false;
+    return ParseFixedPointBytes(bytes, decimals);
+  };
+  if (n == 0 || n > 10) return general();
   auto digitAt = [&bytes](size_t i) { return unsigned(uint8_t(bytes[i])) - unsigned('0'); };
   int64_t value = 0;
   size_t i = 0, digits = 0;
   for (; i < n && digitAt(i) <= 9; ++i, ++digits) value = value * 10 + digitAt(i);
+  [[maybe_unused]] const size_t whole = i;
   int wanted = decimals;
   if (i < n) {
-    if (bytes[i] != '.') return ParseFixedPointBytes(bytes, decimals);
+    if (bytes[i] != '.') return general();
     // Digits beyond the wanted decimals are cut off and count as none.
     for (++i; i < n; ++i) {
-      if (digitAt(i) > 9) return ParseFixedPointBytes(bytes, decimals);
+      if (digitAt(i) > 9) return general();
       if (wanted > 0) {
         value = value * 10 + digitAt(i);
         --wanted;
@@ -32,15 +37,38 @@ inline int32_t FixedPointField(std::string_view bytes, int decimals) {
       }
     }
   }
-  if (digits == 0) return ParseFixedPointBytes(bytes, decimals);
+  if (digits == 0) return general();
+  if constexpr (kCheck) {
+    if (decimals < 0 || whole == 0 || (whole > 1 && bytes[0] == '0') ||
+        (decimals > 0 ? n != whole + 1 + size_t(decimals) : whole != n) || value > kLargest)
+      written = false;
+  }
   for (; wanted > 0 && value != 0 && value <= kLargest; --wanted) value *= 10;
   // The value only grows, so one that ends above the range was above it where the general parser gives up.
   return value > kLargest ? NO_VALUE : int32_t(value);
 }
 
+// What ParseFixedPointBytes gives. Inline, as the reader asks it for nearly every field: the writer's numbers,
+// digits with at most one point and ten bytes at most, are read here, every other form by the general parser.
+inline int32_t FixedPointField(std::string_view bytes, int decimals) {
+  bool unused = true;
+  return FixedPointFieldOf<false>(bytes, decimals, unused);
+}
+
+// FixedPointField that clears written unless the bytes are exactly what PutFixedPointField writes for the value,
+// for values from 0 up in ten bytes at most: no leading zero before the point, the point and decimals digits
+// when decimals > 0. A line made of such fields is the line its record writes.
+inline int32_t FixedPointFieldAsWritten(std::string_view bytes, int decimals, bool& written) {
+  return FixedPointFieldOf<true>(bytes, decimals, written);
+}
+
 // The clock of the writer's form: true with the parts set, or false (nothing set) for any other form, which the
 // caller reads part by part.
 bool PlainClockField(std::string_view text, int64_t& hour, int64_t& minute, int64_t& second, int64_t& ms);
+
+// The writer's date, "YYYY-MM-DD" with a year from 1900 on (the reader moves earlier ones); the calendar is not
+// checked.
+bool IsWrittenDate(std::string_view text);
 
 // AppendFixedPointRaw with a blank after the minus, written at out for decimals 0 to kMostFieldDecimals; the end
 // of what it wrote, at most kMostFixedPointBytes bytes.

@@ -109,19 +109,29 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
   // A block at a time: the separators of a block are taken from its bit mask, first byte first.
 #if defined(__SSE2__)
   const __m128i quotes = _mm_set1_epi8('"'), separator = _mm_set1_epi8(';');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(block, quotes)) != 0) return false;
-    auto separators = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(block, separator)));
-    if (separators == 0) continue;
-    Reserve(16);
+  // Room for the fields that separators end, at most one a byte, asked once a line.
+  Reserve(n);
+  // The block of 16 bytes at from, the bytes whose bits fresh holds; false for a quote among them.
+  auto block = [&](size_t from, uint32_t fresh) {
+    const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from));
+    if ((uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, quotes))) & fresh) != 0) return false;
+    auto separators = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, separator))) & fresh;
+    if (separators == 0) return true;
     cSpan* out = spans.data() + count;
     for (; separators != 0; separators &= separators - 1) {
-      const auto at = uint32_t(i + size_t(std::countr_zero(separators)));
+      const auto at = uint32_t(from + size_t(std::countr_zero(separators)));
       *out++ = {start, at - start};
       start = at + 1;
     }
     count = size_t(out - spans.data());
+    return true;
+  };
+  for (; i + 16 <= n; i += 16)
+    if (!block(i, 0xFFFFu)) return false;
+  // The rest of a line of a block or more: the block that ends the line, without the bytes already taken.
+  if (i < n && n >= 16) {
+    if (!block(n - 16, (0xFFFFu << (16 - (n - i))) & 0xFFFFu)) return false;
+    i = n;
   }
 #else
   if constexpr (std::endian::native == std::endian::little) {
@@ -149,10 +159,38 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
   return true;
 }
 
+std::string_view cLineFields::TightTail(int column) const {
+  if (!plain || unsigned(column) >= count || line[length - 1] == ';') return {};
+  const char* const from = line + spans[size_t(column)].offset;
+  const size_t n = length - spans[size_t(column)].offset;
+  size_t i = 0;
+#if defined(__SSE2__)
+  // A signed comparison: the bytes above ASCII are below zero.
+  const __m128i firstPrintable = _mm_set1_epi8('!');
+  __m128i loose = _mm_setzero_si128();
+  auto take = [&](size_t at) {
+    loose = _mm_or_si128(loose,
+                         _mm_cmplt_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)), firstPrintable));
+  };
+  for (; i + 16 <= n; i += 16) take(i);
+  // The block that ends the tail looks at some bytes again, which changes nothing.
+  if (i < n && n >= 16) {
+    take(n - 16);
+    i = n;
+  }
+  if (_mm_movemask_epi8(loose) != 0) return {};
+#endif
+  for (; i < n; ++i)
+    if (uint8_t(from[i]) <= ' ' || uint8_t(from[i]) >= 0x80) return {};
+  return std::string_view(from, n);
+}
+
 void cLineFields::Split(std::string_view bytes) {
   line = bytes.data();
+  length = bytes.size();
   unquoted.clear();
-  if (SplitPlain(bytes)) return;
+  plain = SplitPlain(bytes);
+  if (plain) return;
   count = 0;
   const char* in = bytes.data();
   const size_t to = bytes.size();

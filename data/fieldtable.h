@@ -20,6 +20,10 @@ class cLineFields {
   // The views into line stay valid while its bytes do and until the next Split.
   void Split(std::string_view line);
   int Count() const { return int(count); }
+  // The line's bytes from the field at column to its end, when the line holds no quote and does not end in ';'
+  // and those bytes hold no byte up to the blank or above ASCII: those fields, trimmed or not, with ';' between
+  // each two are then all of them. Empty otherwise.
+  std::string_view TightTail(int column) const;
   // The field's bytes, with trim without blanks, tabs and other ASCII white space at both ends; empty when
   // out of range. Inline: a reader asks for every field of every line.
   std::string_view View(int column, bool trim) const {
@@ -54,6 +58,8 @@ class cLineFields {
   const char* line = nullptr;
   std::vector<cSpan> spans;  // the first count are the fields', into line or into unquoted; the rest is room
   size_t count = 0;
+  size_t length = 0;     // of line
+  bool plain = false;    // line holds no quote
   std::string unquoted;  // the fields that had quotes, without them
 };
 

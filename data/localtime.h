@@ -23,6 +23,9 @@ class cLocalTimeCache {
                int64_t milliseconds);
   // ToMs of the day that DaysFromCivil gives, for callers that keep it over many times of one date.
   int64_t ToMsOnDay(int64_t days, int64_t hour, int64_t minute, int64_t second, int64_t milliseconds);
+  // Whether the day of the last ToMs has one offset throughout: each of its wall-clock times then stands for
+  // one instant, which the writer turns back into the same date and clock.
+  bool LastDaySteady() const { return steady; }
 
  private:
   int64_t cachedDay = INT64_MIN;

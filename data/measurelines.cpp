@@ -81,10 +81,11 @@ int cDataFileReader::ValueTypeByName(std::string_view name) {
 }
 
 void cDataFileReader::ReadMeasureLine(std::string_view tag) {
-  const int32_t measureNumber = Number(3, 0);
+  writtenHead = writtenTime;
+  const int32_t measureNumber = WrittenNumber(View(3), 0, writtenHead);
   // Lines that are skipped below still count.
   if (measureNumber != NO_VALUE && measureNumber > highestMeasureNumber) highestMeasureNumber = measureNumber;
-  const int32_t deviceNumber = Number(4, 0);
+  const int32_t deviceNumber = WrittenNumber(View(4), 0, writtenHead);
   if (deviceNumber == NO_VALUE || deviceNumber < 0 || deviceNumber >= kModelCount) {
     warnings.Skip(loadreason::kDeviceNumber, line, Field(4));
     return;
@@ -213,8 +214,18 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
   }
   std::unique_ptr<cSatMeasure> owned(pulse);
   if (!extraIds.empty()) pulse->AddExtraValues(extraIds, extraValues);
-  if (graphAt >= 0) ReadPulseGraph(graphAt, deviceNumber, measureNumber, model, *pulse);
-  Insert(owned.release());
+  const std::string_view trace =
+      graphAt >= 0 ? ReadPulseGraph(graphAt, deviceNumber, measureNumber, model, *pulse) : std::string_view();
+  // A trace in the writer's form ends the pulse's line as it stands; the underwater class writes its own line.
+  if (trace.empty() || underwater) {
+    Insert(owned.release());
+    return;
+  }
+  scratchLine.clear();
+  pulse->AppendFileBytesBeforeTrace(scratchLine, false);
+  scratchLine += ';';
+  scratchLine += trace;
+  Insert(owned.release(), true, scratchLine);
 }
 
 void cDataFileReader::ReadExtraValues(int start, int count, int deviceNumber, std::vector<int32_t>& ids,
@@ -230,18 +241,25 @@ void cDataFileReader::ReadExtraValues(int start, int count, int deviceNumber, st
   }
 }
 
-void cDataFileReader::ReadPulseGraph(int start, int deviceNumber, int measureNumber, int model, cSatMeasure& pulse) {
+std::string_view cDataFileReader::ReadPulseGraph(int start, int deviceNumber, int measureNumber, int model,
+                                                 cSatMeasure& pulse) {
   int32_t interval = 50;
   int first = start;
+  // Without an interval in the file the writer adds one, so only a trace with one can be the writer's.
+  bool written = false;
   if (revision > 0 || olderRevision > 16) {
-    interval = Number(start, 0);
+    written = queuesLines;
+    interval = WrittenNumber(View(start), 0, written);
     ++first;
   }
-  std::vector<int32_t> samples;
-  samples.reserve(size_t(std::max(FieldCount() - first, 0)));
-  for (int i = first; i < FieldCount(); ++i) samples.push_back(ValueOf(i, vt_cFt));
+  const int decimals = cValueTypes::decimals[vt_cFt];
+  std::vector<int32_t> samples(size_t(std::max(FieldCount() - first, 0)));
+  int32_t* sample = samples.data();
+  for (int i = first; i < FieldCount(); ++i) *sample++ = WrittenNumber(fields.View(i, true), decimals, written);
   pulse.SetSatGraph(std::make_unique<cMultiOnlineMeasure>(time, deviceNumber, model, measureNumber, interval, vt_cFt,
                                                           std::move(samples)));
+  // From the tag on, each field must be as the writer writes it.
+  return written ? fields.TightTail(start - 1) : std::string_view();
 }
 
 bool cDataFileReader::ReadNamedPairs(int start, const char* oddReason, std::vector<int32_t>& ids,
@@ -293,11 +311,17 @@ void cDataFileReader::ReadUserDeviceLine(int deviceNumber, int measureNumber) {
 }
 
 void cDataFileReader::ReadOnlineLine(int deviceNumber, int measureNumber, int model) {
-  const int32_t par = ValueOf(5, vt_cPar), temperature = ValueOf(6, vt_cTemp);
+  // The writer gives two or three values.
+  bool written = writtenHead && (FieldCount() == 7 || FieldCount() == 8);
+  const int32_t par = WrittenNumber(View(5), cValueTypes::decimals[vt_cPar], written);
+  const int32_t temperature = WrittenNumber(View(6), cValueTypes::decimals[vt_cTemp], written);
+  cOnlineMeasure* record = nullptr;
   if (FieldCount() > 7)
-    Insert(new cOnlineMeasure(time, deviceNumber, model, measureNumber, par, temperature, ValueOf(7, vt_cFt)));
+    record = new cOnlineMeasure(time, deviceNumber, model, measureNumber, par, temperature,
+                                WrittenNumber(View(7), cValueTypes::decimals[vt_cFt], written));
   else
-    Insert(new cOnlineMeasure(time, deviceNumber, model, measureNumber, par, temperature));
+    record = new cOnlineMeasure(time, deviceNumber, model, measureNumber, par, temperature);
+  Insert(record, true, written ? fields.TightTail(0) : std::string_view());
 }
 
 void cDataFileReader::ReadMultiSampleLine(int deviceNumber, int measureNumber, int model) {

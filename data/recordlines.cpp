@@ -5,6 +5,9 @@
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/tools/bytecodec.h"
 #include "core/tools/codepage.h"
@@ -28,12 +31,24 @@ const int kUnderwaterExtendedIds[] = {23, 24, 25, 12, 16, 18, 17, 19, 21, 20};
 const int kBinaryIds[] = {6, 7, 8, 9, 13, 12};
 constexpr size_t kTypicalLineBytes = 192;
 
+// The internal name of a value type as UTF-8, "" for an id outside the catalogue. The names are made once: the
+// catalogue never changes one, and a pulse with extra values writes a name per value.
+std::string_view NameBytes(int id) {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all(static_cast<size_t>(kValueTypeCount));
+    for (int type = 0; type < kValueTypeCount; ++type) all[size_t(type)] = ToStrictUtf8(GetValueTypes().GetName(type));
+    return all;
+  }();
+  return id >= 0 && id < kValueTypeCount ? std::string_view(names[size_t(id)]) : std::string_view();
+}
+
 // Builds one line as UTF-8 bytes, field by field with ';' between the fields. Numbers, times and tags go
 // straight into the bytes: a loaded data set is written line by line, so a line must cost no text object
 // per field. The bytes gather in a small buffer that goes on the end of out a few times a line.
 class cLine {
  public:
-  explicit cLine(std::string& out) : out(out) {}
+  // continued: the line has fields already, so the first field here gets a separator.
+  explicit cLine(std::string& out, bool continued = false) : out(out), first(!continued) {}
   // The rest of the buffer goes out with the line.
   ~cLine() { Flush(); }
   cLine(const cLine&) = delete;
@@ -99,10 +114,10 @@ class cLine {
     return *this;
   }
   cLine& Value(const cMeasure& m, int id) { return TypedValue(m.GetValue(id), id, m.IsValueCalculated(id)); }
-  cLine& Name(int id) { return Add(GetValueTypes().GetName(id)); }
+  cLine& Name(int id) { return Add(NameBytes(id)); }
   // "name:value" in one field.
   cLine& NamedValue(int32_t value, int id) {
-    Add(GetValueTypes().GetName(id));
+    Add(NameBytes(id));
     Put(':');
     PutFixedPoint(value, GetValueTypes().GetDecimals(id));
     return *this;
@@ -362,6 +377,12 @@ char FileSafeMark(char mark) {
 }
 
 void cSatMeasure::AppendFileBytes(std::string& out, bool utc) const {
+  AppendFileBytesBeforeTrace(out, utc);
+  cLine line(out, true);
+  AddTrace(line, *this);
+}
+
+void cSatMeasure::AppendFileBytesBeforeTrace(std::string& out, bool utc) const {
   cLine line(out);
   MeasureHead(line, *this, utc, TypeTagBytes());
   line.Mark(mark);
@@ -372,7 +393,6 @@ void cSatMeasure::AppendFileBytes(std::string& out, bool utc) const {
     line.Add({kExtraValuesTag, FormatFixedPointRaw(int32_t(GetExtraIds().size()), 0, true)});
     for (int32_t id : GetExtraIds()) line.NamedValue(GetValue(id), id);
   }
-  AddTrace(line, *this);
 }
 
 std::string cSatMeasure::ToBinaryRecord() const {

@@ -32,6 +32,8 @@ class cSatMeasure : public cMeasure {
   std::string_view TypeTagBytes() const { return !regular ? "*" : foFm ? "FO" : "F"; }
   wxString ToFileLine(bool utc) const override;
   void AppendFileBytes(std::string& out, bool utc) const override;
+  // The line up to the trace's tag, without the separator before it: the fields of a pulse without trace.
+  void AppendFileBytesBeforeTrace(std::string& out, bool utc) const;
   std::string ToBinaryRecord() const override;
   int32_t GetValue(int id) const override;
   // True for Fo' (id 12) when it was estimated from the reference pair.

@@ -562,3 +562,110 @@ TEST_F(LoadTest, CutAtEveryByteOfTheLastLinesKeepsEveryWholeLineBefore) {
 }
 
 }  // namespace datafilereader_test
+
+namespace datafilereader_test {
+
+// A named load queues every record's line for the autosave and record files. An online line in the writer's
+// form is queued as the file holds it, and so is a pulse's trace; every other form must still queue the line
+// its record writes, so each case below is one form that is not the writer's next to one that is, in files cut
+// into lines each way.
+TEST_F(LoadTest, NamedLoadQueuesTheLineEachRecordWrites) {
+  const char* const pulse = "2021-03-04;12:30:06;F;1;1; ;500;1000;250;0;0;23.5;0.84;-";
+  const struct {
+    const char* name;
+    std::string line;  // follows one line in the writer's form
+    const char* header = kHeader;
+  } cases[] = {
+      {"a trace in the writer's form", std::string(pulse) + ";SG;10;1;2;300"},
+      {"a trace after extra values", std::string(pulse) + ";Spec:1;uPar1:12.5;SG;10;1;2"},
+      {"a trace after the reference pair", std::string(pulse) + ";300;1200;SG;10;1;2"},
+      {"a trace after a mark above ASCII", "2021-03-04;12:30:06;F;1;1;\xB5;500;1000;250;0;0;23.5;0.84;-;SG;10;1"},
+      {"a trace after a quoted mark", "2021-03-04;12:30:06;F;1;1;\"x\";500;1000;250;0;0;23.5;0.84;-;SG;10;1"},
+      {"a trace without samples", std::string(pulse) + ";SG;10"},
+      {"a trace without interval", std::string(pulse) + ";SG"},
+      // Older files have no Fo' field.
+      {"a trace of an older file, without interval", "2021-03-04;12:30:06;F;1;1; ;500;1000;250;0;0;23.5;0.84;SG;10;1;2",
+       "2021-03-04;12:00:00;V;VOZ16"},
+      {"a trace of an older file with interval", "2021-03-04;12:30:06;F;1;1; ;500;1000;250;0;0;23.5;0.84;SG;10;1;2",
+       "2021-03-04;12:00:00;V;VOZ17"},
+      {"blanks in a trace", std::string(pulse) + ";SG;10; 1;2 "},
+      {"a blank before the trace's tag", std::string(pulse) + "; SG;10;1;2"},
+      {"leading zeros in a trace", std::string(pulse) + ";SG;010;01;2"},
+      {"decimals in a trace", std::string(pulse) + ";SG;10;1.0;2"},
+      {"missing and negative samples", std::string(pulse) + ";SG;10;-;- 1"},
+      {"a trace ending in a separator", std::string(pulse) + ";SG;10;1;2;"},
+      {"a quoted sample", std::string(pulse) + ";SG;10;\"1\";2"},
+      {"a Windows-1252 byte in a sample", std::string(pulse) + ";SG;10;1;2\xB5"},
+      {"an underwater trace", "2021-03-04;12:30:06;AF;1;1; ;12.5;500;1000;250;0;0;23.5;0.84;-;SG;10;3;4"},
+      {"the writer's form with milliseconds and Ft", "2021-03-04;12:30:06.250;O;1;1;101;23.5;401"},
+      {"zero milliseconds", "2021-03-04;12:30:06.000;O;1;1;101;23.5"},
+      {"milliseconds of one and two digits", "2021-03-04;12:30:06.5;O;1;1;101;23.5"},
+      {"milliseconds of two digits", "2021-03-04;12:30:06.25;O;1;1;101;23.5"},
+      {"a field past Ft", "2021-03-04;12:30:06;O;1;1;101;23.5;401;7"},
+      {"no temperature", "2021-03-04;12:30:06;O;1;1;101"},
+      {"an empty last field", "2021-03-04;12:30:06;O;1;1;101;23.5;401;"},
+      {"blanks around fields", "2021-03-04;12:30:06;O;1;1; 101;23.5 ;401"},
+      {"a blank before the clock", "2021-03-04; 12:30:06;O;1;1;101;23.5"},
+      {"a tab after the tag", "2021-03-04;12:30:06;O\t;1;1;101;23.5"},
+      {"a quoted value", "2021-03-04;12:30:06;O;1;1;\"101\";23.5"},
+      {"leading zeros", "2021-03-04;12:30:06;O;1;1;0101;023.5;0"},
+      {"leading zeros in the numbers", "2021-03-04;12:30:06;O;007;01;101;23.5"},
+      {"a zero before the point", "2021-03-04;12:30:06;O;1;1;0;0.5;0"},
+      {"too few decimals", "2021-03-04;12:30:06;O;1;1;101;23"},
+      {"too many decimals", "2021-03-04;12:30:06;O;1;1;101;23.55"},
+      {"a point without decimals", "2021-03-04;12:30:06;O;1;1;101.;23.5"},
+      {"decimals where there are none", "2021-03-04;12:30:06;O;1;1;101.0;23.5"},
+      {"no digit before the point", "2021-03-04;12:30:06;O;1;1;101;.5"},
+      {"negative, missing and estimated values", "2021-03-04;12:30:06;O;1;1;- 101;-;~5"},
+      {"the largest value and one past it", "2021-03-04;12:30:06;O;1;1;2147483647;23.5;2147483648"},
+      {"a number past ten bytes", "2021-03-04;12:30:06;O;1;1;101;23.5;30000000000"},
+      {"a missing measure number", "2021-03-04;12:30:06;O;-;1;101;23.5"},
+      {"a two-digit year", "21-03-04;12:30:06;O;1;1;101;23.5"},
+      {"a four-digit year that is moved: 21", "0021-03-04;12:30:06;O;1;1;101;23.5"},
+      {"a four-digit year that is moved: 921", "0921-03-04;12:30:06;O;1;1;101;23.5"},
+      {"a four-digit year that is moved: 1899", "1899-03-04;12:30:06;O;1;1;101;23.5"},
+      {"a month of one digit", "2021-3-04;12:30:06;O;1;1;101;23.5"},
+      {"the first instant, written without date and time", "1970-01-01;00:00:00;O;1;1;101;23.5"},
+      {"before 1970", "1969-12-31;23:59:59;O;1;1;101;23.5"},
+      {"the skipped hour of spring", "2021-03-28;02:30:00;O;1;1;101;23.5"},
+      {"the repeated hour of autumn", "2021-10-31;02:30:00;O;1;1;101;23.5"},
+      {"a Windows-1252 byte in a value", "2021-03-04;12:30:06;O;1;1;101;23.5;40\xB5"},
+  };
+  const std::string writtenForm = "2021-03-04;12:30:05;O;1;1;100;23.5;400";
+  const char* const lineEnds[] = {"\r\n", "\n", "\r"};
+  for (const char* zoneName : {"UTC", "Europe/Berlin"}) {
+    cZone local(zoneName);
+    for (const auto& c : cases) {
+      for (const char* end : lineEnds) {
+        for (const bool lastEnded : {true, false}) {
+          // A byte of Windows-1252 in a comment makes the whole file read as that code page.
+          for (const char* comment : {"", "2021-03-04;12:30:04;C;\"caf\xE9\"\r\n"}) {
+            const std::string bytes =
+                std::string(c.header) + end + comment + writtenForm + end + c.line + (lastEnded ? end : "");
+            loadDevices = {};
+            loadDevices.Connect(1, 3);
+            const size_t before = data.PendingBytes().size();
+            data.SetMode(cData::kModeLoadingNamed);
+            LoadFromCsvFile(data, loadDevices, cFieldTable::FromFileBytes(bytes), nullptr);
+            data.SetMode(cData::kModeNormal);
+            // In the order of the file; the data set keeps time order, which puts time 0 first.
+            std::vector<std::string> expected = RecordLines(), queued;
+            std::stringstream pending(data.PendingBytes().substr(before));
+            for (std::string line; std::getline(pending, line, '\n');) {
+              EXPECT_TRUE(line.ends_with('\r')) << c.name;
+              queued.push_back(line.substr(0, line.size() - 1));
+            }
+            ASSERT_NE(std::find(queued.begin(), queued.end(), writtenForm), queued.end()) << c.name;
+            std::sort(expected.begin(), expected.end());
+            std::sort(queued.begin(), queued.end());
+            EXPECT_EQ(queued, expected) << zoneName << ", " << c.name << ", line end " << int(end[0])
+                                        << (lastEnded ? "" : ", last line unended")
+                                        << (*comment ? ", Windows-1252" : "");
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace datafilereader_test

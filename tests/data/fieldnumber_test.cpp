@@ -1,5 +1,6 @@
 // The reader's short ways through numbers and clock times, and the writer's number field: each must give what
-// the general parser and formatter give, for the writer's forms and for everything around them.
+// the general parser and formatter give, for the writer's forms and for everything around them; the reader
+// knows the writer's form of a number when the formatter gives it back.
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -42,9 +43,17 @@ TEST(FieldNumber, FixedPointReadsAsTheGeneralParser) {
     texts.push_back(text);
   }
   for (const std::string& text : texts)
-    for (int decimals = -1; decimals <= 6; ++decimals)
-      ASSERT_EQ(FixedPointField(text, decimals), ParseFixedPointBytes(text, decimals))
-          << "\"" << text << "\" with " << decimals << " decimals";
+    for (int decimals = -1; decimals <= 6; ++decimals) {
+      const int32_t value = ParseFixedPointBytes(text, decimals);
+      ASSERT_EQ(FixedPointField(text, decimals), value) << "\"" << text << "\" with " << decimals << " decimals";
+      // The writer's form: what the formatter gives for the value, one from 0 up in ten bytes at most.
+      bool written = true;
+      ASSERT_EQ(FixedPointFieldAsWritten(text, decimals, written), value) << "\"" << text << "\" with " << decimals;
+      char out[kMostFixedPointBytes];
+      const bool formatted = decimals >= 0 && value >= 0 && text.size() <= 10 &&
+                             std::string_view(out, size_t(PutFixedPointField(out, value, decimals) - out)) == text;
+      ASSERT_EQ(written, formatted) << "\"" << text << "\" with " << decimals << " decimals";
+    }
 }
 
 // The clock as the reader reads it part by part: three parts between colons, the seconds with an optional

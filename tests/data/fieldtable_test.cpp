@@ -131,8 +131,9 @@ TEST(FieldTable, LinesWithoutQuotesSplitAsTheGeneralWay) {
       std::string("nul\0inside;x", 12),
       "1234567;12345678;123456789",
   };
-  // A separator at every place of lines that run over several eight-byte words, and a long line.
-  for (size_t length = 1; length <= 26; ++length)
+  // A separator at every place of lines that run over several eight-byte words and sixteen-byte blocks (the
+  // last block of a line overlaps the one before it), and a long line.
+  for (size_t length = 1; length <= 40; ++length)
     for (size_t at = 0; at < length; ++at) {
       std::string line(length, 'x');
       line[at] = ';';
