@@ -19,6 +19,7 @@ applies (its text is not found exactly once), does not build, or the tests fail 
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -218,8 +219,11 @@ CONFIGURE = [
     "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Debug", "-DQV_SANITIZE=ON", "-DQV_TESTS=ON", "-DQV_TEST_UNITY=ON",
     "-DCMAKE_C_COMPILER=clang", "-DCMAKE_CXX_COMPILER=clang++", "-DCMAKE_C_FLAGS_DEBUG=-g1",
     "-DCMAKE_CXX_FLAGS_DEBUG=-g1", "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld", "-DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld",
-    "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache", "-DCMAKE_C_COMPILER_LAUNCHER=ccache",
 ]
+# A compiler cache, where the machine has one, spares the rebuilds that the undone slips make; without one the
+# check runs as well, only slower.
+if shutil.which("ccache"):
+    CONFIGURE += ["-DCMAKE_CXX_COMPILER_LAUNCHER=ccache", "-DCMAKE_C_COMPILER_LAUNCHER=ccache"]
 TEST_TIMEOUT = 600  # seconds for one test process: a slip may make a loop endless
 
 
