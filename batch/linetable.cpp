@@ -271,10 +271,9 @@ inline void cLineTable::Test(cBatchRunContext& context) {
   }
   context.current = condition;
   loop->phase = cCondNode::phaseDecide;
-  if (conditionInner != nullptr && !conditionInner->done) conditionExpression->Evaluate(context);
+  bool holds = conditionInner != nullptr && !conditionInner->done ? conditionExpression->EvaluateTest(context)
+                                                                   : loop->ConditionHolds();
   context.current = loopEnd;
-  auto number = AsNumber(condition->value.Get());
-  bool holds = condition->IsDone() && number != nullptr && NumberOf(*number).IsTrue();
   if (holds != isDo)
     loop->phase = cCondNode::phaseBody;
   else
@@ -285,12 +284,22 @@ inline void cLineTable::Test(cBatchRunContext& context) {
   if (loop->phase == cCondNode::phaseBody) Offer(context, 0, enterStep);
 }
 
-bool cLineTable::EnterForBody() {
-  cNumber a, b;
-  if (!forOperands || !conditionExpression->RootOperands(a, b)) return false;
+bool cLineTable::EnterForBody() { return EnterFor(); }
+
+inline bool cLineTable::EnterFor() {
+  if (!forOperands) return false;
   // EnterBody of a for-loop: the variable at the end value (or a value missing) makes this pass the last.
   // Equal gives 1, 0 or no value, each its own integer part.
-  if (cNumber::Equal(a, b).scaled != 0)
+  bool last;
+  if (const cNumber *a, *b; conditionExpression->QuickRootOperands(a, b)) {
+    // Equal's integer form written out: GCC leaves Equal itself out of line here.
+    last = cNumber::BothWhole(*a, *b) ? a->scaled == b->scaled : cNumber::Equal(*a, *b).scaled != 0;
+  } else {
+    cNumber x, y;
+    conditionExpression->RootOperands(x, y);
+    last = cNumber::Equal(x, y).scaled != 0;
+  }
+  if (last)
     loop->SetDone(true);
   else
     loop->phase = cCondNode::phaseInit;
@@ -384,7 +393,7 @@ inline bool cLineTable::Enter(cBatchRunContext& context) {
   if (!isLine && !CallReady(0)) return false;
   context.current = body;
   if (isFor) {
-    if (!EnterForBody()) loop->EnterBody();
+    if (!EnterFor()) loop->EnterBody();
   } else {
     // EnterBody of a while or do loop; the body is a block, whose SetDone sets the flag.
     loop->phase = cCondNode::phaseEvaluate;

@@ -112,6 +112,8 @@ class cLineTable {
   [[gnu::noinline]] bool LeaveKnown(cBatchRunContext& context, uint32_t step);
   // Evaluates the line's statements and steps its line end; the run ends there.
   [[gnu::always_inline]] void RunLine(cBatchRunContext& context, size_t j);
+  // EnterForBody, inline.
+  [[gnu::always_inline]] bool EnterFor();
   // From the loop, whose test held, into the body's first entry.
   [[gnu::always_inline]] bool Enter(cBatchRunContext& context);
   // From the body's entry j, a line that has run, to the next entry, the test or the return.
@@ -138,7 +140,7 @@ class cLineTable {
   // The line, done, re-arms its children: the first step of the next run.
   void FinishLine(const Line& line);
   // The re-arming alone.
-  void RearmLine(const Line& line);
+  [[gnu::always_inline]] void RearmLine(const Line& line);
   // The last line and then the body, done, re-arm their children.
   [[gnu::always_inline]] void FinishBody(const Line& last);
   // From the last line's end through the test of the condition and the loop's line end.
