@@ -78,12 +78,13 @@ class cLineTable {
   static int32_t PredictCall(cBatchRunContext& context);
 
  private:
+  struct Statement;
   // A line of plain statements; node and end are null for a block of the body that the walk steps.
   struct Line {
     cInnerNode* node;
     cLineEndNode* end;  // the line's last child
+    Statement* statement;  // its first, in statements, which stay where they are once the table is made
     uint32_t endIndex;
-    uint32_t firstStatement;  // in statements
     uint32_t statementCount;
   };
 
