@@ -197,10 +197,19 @@ TEST_F(FlatExpression, OperatorsOnEveryKindOfNumber) {
       s.Set("b", pair.second);
     });
   }
+  // Declared, the operands lead straight to their entries: a test alone takes its quick pass.
+  std::vector<Change> declared = passes;
+  declared.insert(declared.begin(), [](Side& s) {
+    for (const char* name : {"a", "b"}) s.scope.DeclareVariable(cValuePointer(new cVTVar(name, &s.scope)));
+  });
   for (int32_t op : ops) {
     SCOPED_TRACE(batchop::OperatorName(op).utf8_string());
     const Row rows[] = {
         {"alone", [op](Side& s) { return s.build.Bin(op, s.build.Var("a"), s.build.Var("b")); }, passes, {"a", "b"}},
+        {"alone, declared",
+         [op](Side& s) { return s.build.Bin(op, s.build.Var("a"), s.build.Var("b")); },
+         declared,
+         {"a", "b"}},
         {"assigned",
          [op](Side& s) { return s.build.Assign("r", s.build.Bin(op, s.build.Var("a"), s.build.Var("b"))); },
          passes,
