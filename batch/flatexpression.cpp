@@ -37,6 +37,17 @@ cFlatExpression::cFlatExpression(cInnerNode& root) : root(&root) {
   // Without variables every pass reads the same places.
   direct = !variables;
   if (quick) pass = QuickPass();
+  quickTest = quick && steps.size() == 1 && steps.front().kind < eStep::Assign;
+  if (quickTest) testPass = QuickTest();
+}
+
+cFlatExpression::TestPass cFlatExpression::QuickTest() const {
+  constexpr size_t written = static_cast<size_t>(eStep::Operator);
+  static constexpr auto tests = []<size_t... K>(std::index_sequence<K...>) {
+    return std::array<TestPass, written>{&TestOperation<static_cast<eStep>(K)>...};
+  }(std::make_index_sequence<written>());
+  auto kind = static_cast<size_t>(steps.front().kind);
+  return kind < written ? tests[kind] : &GeneralTest;
 }
 
 cFlatExpression::Pass cFlatExpression::QuickPass() const {
@@ -168,11 +179,21 @@ void cFlatExpression::EvaluateTwoOperationsAssigned(cFlatExpression& e, cBatchRu
 }
 
 template <cFlatExpression::eStep K>
-void cFlatExpression::EvaluateOperation(cFlatExpression& e, cBatchRunContext& context) {
-  if (!e.Bound()) return e.EvaluateGeneral(context);
-  OperateAs<K>(e.steps.front());
+bool cFlatExpression::TestOperation(cFlatExpression& e, cBatchRunContext& context) {
+  if (!e.Bound()) {
+    e.EvaluateGeneral(context);
+    return e.RootHolds();
+  }
+  // The root's value is now this number.
+  bool holds = OperateAs<K>(e.steps.front()).IsTrue();
   e.root->done = true;
   e.root->stepCursor = 0;
+  return holds;
+}
+
+bool cFlatExpression::GeneralTest(cFlatExpression& e, cBatchRunContext& context) {
+  e.pass(e, context);
+  return e.RootHolds();
 }
 
 template <cFlatExpression::eStep K>

@@ -29,18 +29,26 @@ class cFlatExpression {
   // alone or assigned, takes a quick pass, which goes the general way while its variables do not all lead
   // straight to their entries.
   [[gnu::always_inline]] void Evaluate(cBatchRunContext& context) { pass(*this, context); }
+  // Evaluate for a loop's test, and whether the root then holds: done, with a number that is true.
+  [[gnu::always_inline]] bool EvaluateTest(cBatchRunContext& context) { return testPass(*this, context); }
   // The numbers of the root's two operands as cBinOpNode::OperandNumber gives them (no value for one that
   // is none), read where they are; false when the root is no operator on two operands.
   bool RootOperands(cNumber& a, cNumber& b) {
-    const Step& top = steps.back();
-    if (top.kind >= eStep::Assign) return false;
-    // A quick test alone reads two leaves.
-    if (steps.size() == 1 && quick && Bound()) {
-      a = *top.operands[0].in;
-      b = *top.operands[1].in;
+    if (steps.back().kind >= eStep::Assign) return false;
+    if (const cNumber *x, *y; QuickRootOperands(x, y)) {
+      a = *x;
+      b = *y;
       return true;
     }
     CurrentRootOperands(a, b);
+    return true;
+  }
+  // Where the root's two operands are, for a quick test alone, which reads two leaves, while its variables
+  // are bound; false, for RootOperands to read them, otherwise.
+  [[gnu::always_inline]] bool QuickRootOperands(const cNumber*& a, const cNumber*& b) {
+    if (!quickTest || !Bound()) return false;
+    a = steps.front().operands[0].in;
+    b = steps.front().operands[1].in;
     return true;
   }
 
@@ -189,7 +197,21 @@ class cFlatExpression {
   static void EvaluateQuick(cFlatExpression& expression, cBatchRunContext& context);
   static void EvaluateTwoOperationsAssigned(cFlatExpression& expression, cBatchRunContext& context);
   template <eStep K>
-  static void EvaluateOperation(cFlatExpression& expression, cBatchRunContext& context);
+  static void EvaluateOperation(cFlatExpression& expression, cBatchRunContext& context) {
+    TestOperation<K>(expression, context);
+  }
+  // The passes of EvaluateTest: a quick test alone knows its result, any other list reads the root after
+  // its own pass.
+  using TestPass = bool (*)(cFlatExpression& expression, cBatchRunContext& context);
+  template <eStep K>
+  static bool TestOperation(cFlatExpression& expression, cBatchRunContext& context);
+  static bool GeneralTest(cFlatExpression& expression, cBatchRunContext& context);
+  // The test pass of a quick test alone.
+  TestPass QuickTest() const;
+  bool RootHolds() const {
+    auto number = AsNumber(root->value.Get());
+    return root->IsDone() && number != nullptr && NumberOf(*number).IsTrue();
+  }
   template <eStep K>
   static void EvaluateAssignedOperation(cFlatExpression& expression, cBatchRunContext& context);
   // The pass of a list of quick steps.
@@ -212,6 +234,8 @@ class cFlatExpression {
   bool targetBatch = false;
   // The quick pass that the list's shape takes while its variables are bound, else the general loop's.
   Pass pass = &GeneralPass;
+  TestPass testPass = &GeneralTest;
   bool quick = false;   // every step an operator on literals, variables and results, or the root's assignment
+  bool quickTest = false;  // quick, and one operator alone
   bool direct = false;  // every variable, the target too, has its entry at boundAt
 };

@@ -75,20 +75,30 @@ bool cLineTable::EntersSubroutine(const cBatchRunContext& context) const {
 bool cLineTable::TakeBody(cInnerNode& block) {
   body = &block;
   const auto& children = body->children;
+  std::vector<size_t> firsts;  // each line's first statement, until the statements are all taken
+  bool complete = true;
   for (size_t i = 0; i < children.size(); ++i) {
     cNode* node = children[i].Get();
-    if (node == nullptr) return false;
-    Line entry{nullptr, nullptr, 0, static_cast<uint32_t>(statements.size()), 0};
+    if (node == nullptr) {
+      complete = false;
+      break;
+    }
+    size_t first = statements.size();
+    Line entry{nullptr, nullptr, nullptr, 0, 0};
     // Any other block (a call, an action, a nested loop) is the tree walk's: the table takes only the steps
     // between its own lines and the test, and the step into a call whose arguments are leaves.
     if (!TakeLine(*node, i, entry)) {
-      statements.erase(statements.begin() + entry.firstStatement, statements.end());
-      entry = Line{nullptr, nullptr, 0, entry.firstStatement, 0};
+      statements.erase(statements.begin() + static_cast<std::ptrdiff_t>(first), statements.end());
+      entry = Line{nullptr, nullptr, nullptr, 0, 0};
       mixed = true;
     }
+    firsts.push_back(first);
     lines.push_back(entry);
     calls.push_back(entry.node == nullptr ? TakeCall(*node, i) : nullptr);
   }
+  // The lines taken before a child that is none still serve a loop's table.
+  for (size_t i = 0; i < lines.size(); ++i) lines[i].statement = statements.data() + firsts[i];
+  if (!complete) return false;
   bool anyLine = false;
   for (const Line& line : lines) anyLine = anyLine || line.node != nullptr;
   return anyLine;
@@ -207,9 +217,9 @@ int32_t cLineTable::Predict(cBatchRunContext& context) const {
 
 inline bool cLineTable::Ready(const Line& line) const {
   if (line.node == nullptr || line.node->done || line.node->stepCursor != 0 || line.end->done) return false;
-  if (line.statementCount == 1) return !statements[line.firstStatement].node->done;
+  if (line.statementCount == 1) return !line.statement[0].node->done;
   for (uint32_t s = 0; s < line.statementCount; ++s)
-    if (statements[line.firstStatement + s].node->done) return false;
+    if (line.statement[s].node->done) return false;
   return true;
 }
 
@@ -218,9 +228,9 @@ inline void cLineTable::RunLine(cBatchRunContext& context, size_t j) {
   const Line& line = lines[j];
   context.current = line.node;
   if (line.statementCount == 1)
-    statements[line.firstStatement].expression.Evaluate(context);
+    line.statement[0].expression.Evaluate(context);
   else
-    for (uint32_t s = 0; s < line.statementCount; ++s) statements[line.firstStatement + s].expression.Evaluate(context);
+    for (uint32_t s = 0; s < line.statementCount; ++s) line.statement[s].expression.Evaluate(context);
   line.node->stepCursor = line.endIndex;
   line.end->done = true;
   // The search before this run stopped at the line's end, as the table's own searches do.
@@ -236,9 +246,9 @@ inline void cLineTable::RearmLine(const Line& line) {
   // RearmChildren for a line of plain statements, leaves and its end: every one's SetDone sets the flag.
   line.node->stepCursor = 0;
   if (line.statementCount == 1)
-    statements[line.firstStatement].node->done = false;
+    line.statement[0].node->done = false;
   else
-    for (uint32_t s = 0; s < line.statementCount; ++s) statements[line.firstStatement + s].node->done = false;
+    for (uint32_t s = 0; s < line.statementCount; ++s) line.statement[s].node->done = false;
   line.end->done = false;
 }
 
@@ -271,10 +281,9 @@ inline void cLineTable::Test(cBatchRunContext& context) {
   }
   context.current = condition;
   loop->phase = cCondNode::phaseDecide;
-  if (conditionInner != nullptr && !conditionInner->done) conditionExpression->Evaluate(context);
+  bool holds = conditionInner != nullptr && !conditionInner->done ? conditionExpression->EvaluateTest(context)
+                                                                   : loop->ConditionHolds();
   context.current = loopEnd;
-  auto number = AsNumber(condition->value.Get());
-  bool holds = condition->IsDone() && number != nullptr && NumberOf(*number).IsTrue();
   if (holds != isDo)
     loop->phase = cCondNode::phaseBody;
   else
@@ -285,12 +294,22 @@ inline void cLineTable::Test(cBatchRunContext& context) {
   if (loop->phase == cCondNode::phaseBody) Offer(context, 0, enterStep);
 }
 
-bool cLineTable::EnterForBody() {
-  cNumber a, b;
-  if (!forOperands || !conditionExpression->RootOperands(a, b)) return false;
+bool cLineTable::EnterForBody() { return EnterFor(); }
+
+inline bool cLineTable::EnterFor() {
+  if (!forOperands) return false;
   // EnterBody of a for-loop: the variable at the end value (or a value missing) makes this pass the last.
   // Equal gives 1, 0 or no value, each its own integer part.
-  if (cNumber::Equal(a, b).scaled != 0)
+  bool last;
+  if (const cNumber *a, *b; conditionExpression->QuickRootOperands(a, b)) {
+    // Equal's integer form written out: GCC leaves Equal itself out of line here.
+    last = cNumber::BothWhole(*a, *b) ? a->scaled == b->scaled : cNumber::Equal(*a, *b).scaled != 0;
+  } else {
+    cNumber x, y;
+    conditionExpression->RootOperands(x, y);
+    last = cNumber::Equal(x, y).scaled != 0;
+  }
+  if (last)
     loop->SetDone(true);
   else
     loop->phase = cCondNode::phaseInit;
@@ -384,7 +403,7 @@ inline bool cLineTable::Enter(cBatchRunContext& context) {
   if (!isLine && !CallReady(0)) return false;
   context.current = body;
   if (isFor) {
-    if (!EnterForBody()) loop->EnterBody();
+    if (!EnterFor()) loop->EnterBody();
   } else {
     // EnterBody of a while or do loop; the body is a block, whose SetDone sets the flag.
     loop->phase = cCondNode::phaseEvaluate;

@@ -78,12 +78,13 @@ class cLineTable {
   static int32_t PredictCall(cBatchRunContext& context);
 
  private:
+  struct Statement;
   // A line of plain statements; node and end are null for a block of the body that the walk steps.
   struct Line {
     cInnerNode* node;
     cLineEndNode* end;  // the line's last child
+    Statement* statement;  // its first, in statements, which stay where they are once the table is made
     uint32_t endIndex;
-    uint32_t firstStatement;  // in statements
     uint32_t statementCount;
   };
 
@@ -112,6 +113,8 @@ class cLineTable {
   [[gnu::noinline]] bool LeaveKnown(cBatchRunContext& context, uint32_t step);
   // Evaluates the line's statements and steps its line end; the run ends there.
   [[gnu::always_inline]] void RunLine(cBatchRunContext& context, size_t j);
+  // EnterForBody, inline.
+  [[gnu::always_inline]] bool EnterFor();
   // From the loop, whose test held, into the body's first entry.
   [[gnu::always_inline]] bool Enter(cBatchRunContext& context);
   // From the body's entry j, a line that has run, to the next entry, the test or the return.
@@ -138,7 +141,7 @@ class cLineTable {
   // The line, done, re-arms its children: the first step of the next run.
   void FinishLine(const Line& line);
   // The re-arming alone.
-  void RearmLine(const Line& line);
+  [[gnu::always_inline]] void RearmLine(const Line& line);
   // The last line and then the body, done, re-arm their children.
   [[gnu::always_inline]] void FinishBody(const Line& last);
   // From the last line's end through the test of the condition and the loop's line end.

@@ -86,8 +86,9 @@ class cNode {
   const cVTText* GetTextValue() const;
   // Gives the node a number or a literal text as its value. A value that this node alone holds is overwritten
   // in place, so that an operator evaluated in a loop allocates nothing after its first pass; a value that is
-  // shared is replaced, so that no other holder sees it change.
-  void SetNumberValue(cNumber n) {
+  // shared is replaced, so that no other holder sees it change. Inline at every call: each operator that a
+  // loop's pass evaluates sets one.
+  [[gnu::always_inline]] void SetNumberValue(cNumber n) {
     if (value && value.UseCount() == 1 && value->Kind() == eValueKind::Number)
       static_cast<cVTNumber*>(value.Get())->SetNumber(n);
     else

@@ -151,7 +151,7 @@ bool cGosubNode::Step(cBatchRunContext& context, cNode*& next) {
   thread_local std::vector<cNumber> numbers;
   numbers.clear();
   for (size_t i = 0; i < arguments; ++i)
-    if (auto number = AsNumber(ChildValue(i))) numbers.push_back(number->GetNumber());
+    if (auto number = AsNumber(ChildValue(i))) numbers.push_back(NumberOf(*number));
   if (!subroutine) {
     // The line search could not prepare the call (unknown name or too deep): it has reported why.
     next = nullptr;

@@ -93,8 +93,20 @@ class FlatExpression : public bustest::BusTest {
   }
   ~FlatExpression() override { SetCommandLineCheck(eCommandLineSource::Batch, {}); }
 
+  // Each row's passes go through the list as a statement evaluates it and again as a loop's test does.
   void Compare(const Row& row) {
     SCOPED_TRACE(row.name);
+    for (bool test : {false, true}) Compare(row, test);
+  }
+
+  // A loop's test reads the condition's done flag and number after the pass.
+  static bool Holds(const cNode& root) {
+    auto number = AsNumber(root.value.Get());
+    return root.IsDone() && number != nullptr && NumberOf(*number).IsTrue();
+  }
+
+  void Compare(const Row& row, bool test) {
+    SCOPED_TRACE(test ? "as a test" : "as a statement");
     Side flat, walk;
     for (Side* side : {&flat, &walk}) {
       side->names = table.get();
@@ -109,8 +121,15 @@ class FlatExpression : public bustest::BusTest {
         current = side;
         if (row.passes[pass]) row.passes[pass](*side);
       }
-      Evaluate(flat, [&] { list.Evaluate(flat.context); });
+      bool holds = false;
+      Evaluate(flat, [&] {
+        if (test)
+          holds = list.EvaluateTest(flat.context);
+        else
+          list.Evaluate(flat.context);
+      });
       Evaluate(walk, [&] { walk.Root().EvaluateWhole(walk.context); });
+      if (test) EXPECT_EQ(holds, Holds(walk.Root()));
       EXPECT_EQ(State(flat.Root()), State(walk.Root()));
       EXPECT_EQ(flat.log, walk.log);
       for (const char* name : row.names) EXPECT_EQ(flat.Read(name), walk.Read(name)) << name;
@@ -178,10 +197,19 @@ TEST_F(FlatExpression, OperatorsOnEveryKindOfNumber) {
       s.Set("b", pair.second);
     });
   }
+  // Declared, the operands lead straight to their entries: a test alone takes its quick pass.
+  std::vector<Change> declared = passes;
+  declared.insert(declared.begin(), [](Side& s) {
+    for (const char* name : {"a", "b"}) s.scope.DeclareVariable(cValuePointer(new cVTVar(name, &s.scope)));
+  });
   for (int32_t op : ops) {
     SCOPED_TRACE(batchop::OperatorName(op).utf8_string());
     const Row rows[] = {
         {"alone", [op](Side& s) { return s.build.Bin(op, s.build.Var("a"), s.build.Var("b")); }, passes, {"a", "b"}},
+        {"alone, declared",
+         [op](Side& s) { return s.build.Bin(op, s.build.Var("a"), s.build.Var("b")); },
+         declared,
+         {"a", "b"}},
         {"assigned",
          [op](Side& s) { return s.build.Assign("r", s.build.Bin(op, s.build.Var("a"), s.build.Var("b"))); },
          passes,
