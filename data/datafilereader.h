@@ -131,6 +131,7 @@ class cDataFileReader {
   cLocalTimeCache localTime;
   mutable wxString scratch;  // the number parsers' text
   std::string scratchLine;   // a pulse's line for a named load
+  std::vector<int32_t> pulseExtraIds, pulseExtraValues;  // of the pulse line being read
 
   struct cDateParts {
     std::string text;

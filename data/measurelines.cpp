@@ -180,7 +180,11 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
       }
     }
   }
-  std::vector<int32_t> extraIds, extraValues;
+  // Kept from line to line: most pulses have a few extra values, which then cost no allocation.
+  std::vector<int32_t>& extraIds = pulseExtraIds;
+  std::vector<int32_t>& extraValues = pulseExtraValues;
+  extraIds.clear();
+  extraValues.clear();
   if (extraAt >= 0) {
     if (extraCount == NO_VALUE) {
       warnings.Skip(loadreason::kNumber, line, Field(extraAt));
