@@ -1,6 +1,7 @@
 // The reader's short ways through numbers and clock times, and the writer's number field: each must give what
 // the general parser and formatter give, for the writer's forms and for everything around them; the reader
 // knows the writer's form of a number when the formatter gives it back.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -163,7 +164,13 @@ TEST(FieldNumber, ClockAgreesWithThePartByPartReading) {
   }
   for (const std::string& text : texts) {
     int64_t plain[4] = {-7, -7, -7, -7}, general[4];
+    // The writer's form never goes the long way.
+    const bool writerForm = (text.size() == 8 || (text.size() >= 10 && text.size() <= 12 && text[8] == '.')) &&
+                            text.find_first_not_of("0123456789", 9) == std::string::npos &&
+                            text.substr(0, 8).find_first_not_of("0123456789:") == std::string::npos &&
+                            text[2] == ':' && text[5] == ':' && std::count(text.begin(), text.begin() + 8, ':') == 2;
     if (!PlainClockField(text, plain[0], plain[1], plain[2], plain[3])) {
+      EXPECT_FALSE(writerForm) << "\"" << text << "\"";
       EXPECT_EQ(plain[0], -7) << "\"" << text << "\": nothing is set when the short way declines";
       continue;
     }
