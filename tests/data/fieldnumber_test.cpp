@@ -61,7 +61,8 @@ TEST(FieldNumber, FixedPointReadsAsTheGeneralParser) {
 // or refuse the run: the refused ones are read field by field. Whole runs of short digits are never refused.
 TEST(FieldNumber, DigitsRunReadsAsEachField) {
   const std::vector<std::string> fields = {"0",          "7", "00", "07", "10",  "500", "999999999", "1000000000",
-                                           "2147483648", "",  " 5", "5 ", "5.0", "-5",  "x",         "\r"};
+                                           "2147483648", "",  " 5", "5 ", "5.0", "-5",  "x",         "\r",
+                                           ":",          "5:"};
   std::vector<std::vector<std::string>> runs;
   // Long runs of random fields: each field at every place of the eight-byte words the short way reads.
   std::mt19937 random(11);
