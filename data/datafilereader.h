@@ -74,7 +74,7 @@ class cDataFileReader {
   wxString Field(int column) const { return FieldText(fields.View(column, true)); }
   wxString RawField(int column) const { return FieldText(fields.View(column, false)); }
   // The trimmed field's bytes: tags and numbers are read from them without a text object.
-  std::string_view View(int column) const { return fields.View(column, true); }
+  [[gnu::always_inline]] std::string_view View(int column) const { return fields.View(column, true); }
   int FieldCount() const { return fields.Count(); }
   // ParseFixedPoint, ParseIntOrNone and ParseDouble of bytes.
   int32_t FixedPoint(std::string_view bytes, int decimals) const { return FixedPointField(bytes, decimals); }
@@ -131,6 +131,7 @@ class cDataFileReader {
   cLocalTimeCache localTime;
   mutable wxString scratch;  // the number parsers' text
   std::string scratchLine;   // a pulse's line for a named load
+  std::vector<int32_t> pulseExtraIds, pulseExtraValues;  // of the pulse line being read
 
   struct cDateParts {
     std::string text;

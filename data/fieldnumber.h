@@ -2,8 +2,10 @@
 // digits with at most one point, "HH:MM:SS" with up to three digits of milliseconds) are read in one short pass;
 // every other form goes to the general readers, so both give the same for any bytes.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "core/tools/fixedpoint.h"
@@ -53,6 +55,64 @@ inline int32_t FixedPointFieldOf(std::string_view bytes, int decimals, bool& wri
 inline int32_t FixedPointField(std::string_view bytes, int decimals) {
   bool unused = true;
   return FixedPointFieldOf<false>(bytes, decimals, unused);
+}
+
+// The fields of run, each of one to nine digits with one ';' between each two, read into the count values at
+// out as FixedPointFieldAsWritten reads them for no decimals; written is cleared for a field with a zero in front.
+// False, out partly written and written as it was, for any other bytes or another number of fields. A trace's
+// samples are such a run: a field of up to seven digits is read from one eight-byte word.
+inline bool ShortDigitsRun(std::string_view run, int32_t* out, size_t count, bool& written) {
+  const char* p = run.data();
+  const char* const end = p + run.size();
+  bool zeroInFront = false;
+  if (count == 0) return false;
+  for (size_t taken = 0; taken < count; ++taken) {
+    size_t digits = 0;
+    int32_t value = 0;
+    bool inWord = false;
+    if constexpr (std::endian::native == std::endian::little) {
+      if (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        // Digits become 0 to 9, every other byte something above; the first such byte ends the field.
+        constexpr uint64_t kHigh = 0x8080808080808080u;
+        const uint64_t x = word ^ 0x3030303030303030u;
+        const uint64_t above = (x & kHigh) | (((x & ~kHigh) + 0x7676767676767676u) & kHigh);
+        digits = above == 0 ? 8 : size_t(std::countr_zero(above)) / 8;
+        if (digits == 0) return false;
+        if (digits < 8) {
+          // The digits moved to the word's end, zeros in front: eight digits read in three steps.
+          uint64_t v = x << (8 * (8 - digits));
+          v = (v * 2561) >> 8;
+          v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+          value = int32_t(((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32);
+          if (digits > 1 && (x & 0xFF) == 0) zeroInFront = true;
+          inWord = true;
+        }
+      }
+    }
+    if (!inWord) {
+      digits = 0;
+      for (; p + digits < end; ++digits) {
+        const unsigned digit = unsigned(uint8_t(p[digits])) - unsigned('0');
+        if (digit > 9) break;
+        if (digits == 9) return false;
+        value = value * 10 + int32_t(digit);
+      }
+      if (digits == 0) return false;
+      if (digits > 1 && p[0] == '0') zeroInFront = true;
+    }
+    out[taken] = value;
+    p += digits;
+    if (taken + 1 == count) {
+      if (p != end) return false;
+    } else {
+      if (p == end || *p != ';') return false;
+      ++p;
+    }
+  }
+  if (zeroInFront) written = false;
+  return true;
 }
 
 // FixedPointField that clears written unless the bytes are exactly what PutFixedPointField writes for the value,

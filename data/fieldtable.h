@@ -24,9 +24,17 @@ class cLineFields {
   // and those bytes hold no byte up to the blank or above ASCII: those fields, trimmed or not, with ';' between
   // each two are then all of them. Empty otherwise.
   std::string_view TightTail(int column) const;
+  // The line's bytes from the field at column to the end of the last field, when the line holds no quote: those
+  // fields untrimmed, with one ';' between each two. Empty otherwise.
+  std::string_view PlainRun(int column) const {
+    if (!plain || unsigned(column) >= count) return {};
+    const cSpan last = spans[count - 1];
+    const uint32_t from = spans[size_t(column)].offset;
+    return std::string_view(line + from, last.offset + last.length - from);
+  }
   // The field's bytes, with trim without blanks, tabs and other ASCII white space at both ends; empty when
-  // out of range. Inline: a reader asks for every field of every line.
-  std::string_view View(int column, bool trim) const {
+  // out of range. Always inline: a reader asks for every field of every line.
+  [[gnu::always_inline]] std::string_view View(int column, bool trim) const {
     if (unsigned(column) >= count) return {};
     const cSpan span = spans[size_t(column)];
     const std::string_view field(((span.length & kUnquoted) ? unquoted.data() : line) + span.offset,

@@ -180,7 +180,11 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
       }
     }
   }
-  std::vector<int32_t> extraIds, extraValues;
+  // Kept from line to line: most pulses have a few extra values, which then cost no allocation.
+  std::vector<int32_t>& extraIds = pulseExtraIds;
+  std::vector<int32_t>& extraValues = pulseExtraValues;
+  extraIds.clear();
+  extraValues.clear();
   if (extraAt >= 0) {
     if (extraCount == NO_VALUE) {
       warnings.Skip(loadreason::kNumber, line, Field(extraAt));
@@ -255,7 +259,9 @@ std::string_view cDataFileReader::ReadPulseGraph(int start, int deviceNumber, in
   const int decimals = cValueTypes::decimals[vt_cFt];
   std::vector<int32_t> samples(size_t(std::max(FieldCount() - first, 0)));
   int32_t* sample = samples.data();
-  for (int i = first; i < FieldCount(); ++i) *sample++ = WrittenNumber(fields.View(i, true), decimals, written);
+  // Whole samples, as the writer gives them, are read in one pass over the line; any other field, field by field.
+  if (decimals != 0 || !ShortDigitsRun(fields.PlainRun(first), samples.data(), samples.size(), written))
+    for (int i = first; i < FieldCount(); ++i) *sample++ = WrittenNumber(fields.View(i, true), decimals, written);
   pulse.SetSatGraph(std::make_unique<cMultiOnlineMeasure>(time, deviceNumber, model, measureNumber, interval, vt_cFt,
                                                           std::move(samples)));
   // From the tag on, each field must be as the writer writes it.

@@ -1,6 +1,7 @@
 // The reader's short ways through numbers and clock times, and the writer's number field: each must give what
 // the general parser and formatter give, for the writer's forms and for everything around them; the reader
 // knows the writer's form of a number when the formatter gives it back.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -56,6 +57,67 @@ TEST(FieldNumber, FixedPointReadsAsTheGeneralParser) {
     }
 }
 
+// A run of fields read in one pass must give each field's value and writer's form as the field-by-field read,
+// or refuse the run: the refused ones are read field by field. Whole runs of short digits are never refused.
+TEST(FieldNumber, DigitsRunReadsAsEachField) {
+  const std::vector<std::string> fields = {"0",          "7", "00", "07", "10",  "500", "999999999", "1000000000",
+                                           "2147483648", "",  " 5", "5 ", "5.0", "-5",  "x",         "\r",
+                                           ":",          "5:"};
+  std::vector<std::vector<std::string>> runs;
+  // Long runs of random fields: each field at every place of the eight-byte words the short way reads.
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> length(1, 9), digit(0, 9), odd(0, 80);
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<std::string> run;
+    for (int n = length(random) * 3; n > 0; --n) {
+      std::string field;
+      for (int k = length(random); k > 0; --k) field += char('0' + digit(random));
+      if (odd(random) == 0) field = fields[size_t(odd(random)) % fields.size()];
+      // Now and then a zero in front.
+      if (odd(random) == 1) field.insert(0, "0");
+      run.push_back(field);
+    }
+    runs.push_back(run);
+  }
+  for (const std::string& a : fields) {
+    runs.push_back({a});
+    for (const std::string& b : fields) {
+      runs.push_back({a, b});
+      runs.push_back({"500", a, "510", b});
+    }
+  }
+  for (const auto& run : runs) {
+    std::string bytes;
+    std::vector<int32_t> expected;
+    bool expectedWritten = true, allShort = true;
+    for (const std::string& field : run) {
+      if (&field != &run.front()) bytes += ';';
+      bytes += field;
+      expected.push_back(FixedPointFieldAsWritten(field, 0, expectedWritten));
+      allShort =
+          allShort && !field.empty() && field.size() <= 9 && field.find_first_not_of("0123456789") == std::string::npos;
+    }
+    for (const bool startWritten : {true, false}) {
+      std::vector<int32_t> values(run.size(), -7);
+      bool written = startWritten;
+      const bool read = ShortDigitsRun(bytes, values.data(), values.size(), written);
+      ASSERT_EQ(read, allShort) << "\"" << bytes << "\"";
+      if (!read) {
+        ASSERT_EQ(written, startWritten) << "\"" << bytes << "\"";
+        continue;
+      }
+      ASSERT_EQ(values, expected) << "\"" << bytes << "\"";
+      ASSERT_EQ(written, startWritten && expectedWritten) << "\"" << bytes << "\"";
+    }
+    // A count other than the run's fields refuses it.
+    std::vector<int32_t> room(run.size() + 1);
+    bool written = true;
+    ASSERT_FALSE(ShortDigitsRun(bytes, room.data(), run.size() + 1, written)) << "\"" << bytes << "\"";
+    if (run.size() > 1)
+      ASSERT_FALSE(ShortDigitsRun(bytes, room.data(), run.size() - 1, written)) << "\"" << bytes << "\"";
+  }
+}
+
 // The clock as the reader reads it part by part: three parts between colons, the seconds with an optional
 // point and milliseconds, each part a whole number.
 bool GeneralClock(std::string_view text, int64_t parts[4]) {
@@ -81,10 +143,11 @@ bool GeneralClock(std::string_view text, int64_t parts[4]) {
 }
 
 TEST(FieldNumber, ClockAgreesWithThePartByPartReading) {
-  std::vector<std::string> texts = {"12:00:00",     "23:59:59.999", "00:00:00.5", "12:00:00.25", "12:00:00.",
-                                    "1:00:00",      "12:0:00",      "12:00:0",    "12:00:00.1234", " 12:00:00",
-                                    "12:00:00 ",    "12-00-00",     "12:00:00:00", "ab:cd:ef",    "12:00:00.x",
-                                    "99:99:99.999", "12:00:00,5",   "",            "12:00:0x.5",  "1x:00:00"};
+  std::vector<std::string> texts = {
+      "12:00:00",    "23:59:59.999", "00:00:00.5",    "12:00:00.25",  "12:00:00.",  "1:00:00",
+      "12:0:00",     "12:00:0",      "12:00:00.1234", " 12:00:00",    "12:00:00 ",  "12-00-00",
+      "12:00:00:00", "ab:cd:ef",     "12:00:00.x",    "99:99:99.999", "12:00:00,5", "",
+      "12:00:0x.5",  "1x:00:00"};
   std::mt19937 random(1);
   std::uniform_int_distribution<int> pick(0, 14), change(0, 11);
   for (int i = 0; i < 50000; ++i) {
@@ -102,7 +165,13 @@ TEST(FieldNumber, ClockAgreesWithThePartByPartReading) {
   }
   for (const std::string& text : texts) {
     int64_t plain[4] = {-7, -7, -7, -7}, general[4];
+    // The writer's form never goes the long way.
+    const bool writerForm = (text.size() == 8 || (text.size() >= 10 && text.size() <= 12 && text[8] == '.')) &&
+                            text.find_first_not_of("0123456789", 9) == std::string::npos &&
+                            text.substr(0, 8).find_first_not_of("0123456789:") == std::string::npos &&
+                            text[2] == ':' && text[5] == ':' && std::count(text.begin(), text.begin() + 8, ':') == 2;
     if (!PlainClockField(text, plain[0], plain[1], plain[2], plain[3])) {
+      EXPECT_FALSE(writerForm) << "\"" << text << "\"";
       EXPECT_EQ(plain[0], -7) << "\"" << text << "\": nothing is set when the short way declines";
       continue;
     }
@@ -115,9 +184,9 @@ TEST(FieldNumber, ClockAgreesWithThePartByPartReading) {
 }
 
 TEST(FieldNumber, WrittenAsTheGeneralFormatter) {
-  std::vector<int32_t> values = {0,          1,      -1,          5,       -5,     9,      10,
-                                 99,         100,    12345,       -12345,  INT32_MAX, NO_VALUE + 1, NO_VALUE,
-                                 1000000000, 999999, -1000000000, 2000000000};
+  std::vector<int32_t> values = {0,           1,         -1,     5,         -5,           9,        10,         99,
+                                 100,         12345,     -12345, INT32_MAX, NO_VALUE + 1, NO_VALUE, 1000000000, 999999,
+                                 -1000000000, 2000000000};
   std::mt19937 random(3);
   for (int i = 0; i < 2000; ++i) values.push_back(int32_t(random()));
   for (int32_t value : values)
@@ -132,8 +201,8 @@ TEST(FieldNumber, WrittenAsTheGeneralFormatter) {
 }
 
 TEST(FieldNumber, ZeroPaddedAsPrintf) {
-  const std::vector<int> values = {0, 1, 9, 10, 59, 99, 100, 999, 1000, 1970, 9999, 10000, 123456, -1, -5, -99,
-                                   -100, -2021, INT32_MAX, INT32_MIN};
+  const std::vector<int> values = {0,    1,     9,      10, 59, 99,  100,  999,   1000,      1970,
+                                   9999, 10000, 123456, -1, -5, -99, -100, -2021, INT32_MAX, INT32_MIN};
   for (int value : values)
     for (int width = 0; width <= 6; ++width) {
       char expected[32];

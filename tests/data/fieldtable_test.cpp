@@ -154,6 +154,15 @@ TEST(FieldTable, LinesWithoutQuotesSplitAsTheGeneralWay) {
     EXPECT_EQ(FieldsOf(plain, false), ReferenceSplit(line)) << "\"" << line.substr(0, 80) << "\"";
     EXPECT_EQ(plain.View(plain.Count(), true), "");
     EXPECT_EQ(plain.View(-1, false), "");
+    // From any field on, the plain line's own bytes are its fields with ';' between; a quoted line gives none.
+    std::string run;
+    for (int column = plain.Count() - 1; column >= 0 && plain.Count() <= 64; --column) {
+      run = std::string(plain.View(column, false)) + (column + 1 < plain.Count() ? ";" : "") + run;
+      ASSERT_EQ(plain.PlainRun(column), run) << "\"" << line.substr(0, 80) << "\" from " << column;
+      ASSERT_EQ(general.PlainRun(column), "") << "\"" << line.substr(0, 80) << "\"";
+    }
+    EXPECT_EQ(plain.PlainRun(plain.Count()), "");
+    EXPECT_EQ(plain.PlainRun(-1), "");
   }
   // A quote in any word of a line, doubled or not, sends the whole line the general way.
   for (const char* inserted : {"\"x;y\"", "\"", "\"a\"\"b\""})
@@ -175,7 +184,10 @@ TEST(FieldTable, FindsLinesThatHoldAByte) {
       {"first and last, the last without line end", "D\r\nx\r\ny;D", {0, 2}},
       {"two in one line count once", "xDD\r\nD;D\r\nz", {0, 1}},
       {"empty lines between", "a\r\n\r\n\r\nD\n\nD\r", {3, 5}},
-      {"after a byte-order mark", "\xEF\xBB\xBF" "D;1", {0}},
+      {"after a byte-order mark",
+       "\xEF\xBB\xBF"
+       "D;1",
+       {0}},
   };
   for (const auto& c : cases) {
     const cFieldTable table = cFieldTable::FromFileBytes(c.bytes);
