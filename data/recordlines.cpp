@@ -133,7 +133,13 @@ class cLine {
   // A mark: one character of the code page, timePrefix-like text before it.
   cLine& Mark(char mark, std::string_view prefix = {}) {
     Add(prefix);
-    Put(ToStrictUtf8(wxString(CodePageChar(uint8_t(FileSafeMark(mark))))));
+    const auto safe = uint8_t(FileSafeMark(mark));
+    const wchar_t character = CodePageChar(safe);
+    // An ASCII character is its own UTF-8 byte.
+    if (character < 0x80)
+      Put(char(character));
+    else
+      Put(ToStrictUtf8(wxString(character)));
     return *this;
   }
 
@@ -184,6 +190,18 @@ wxString LineText(const std::string& bytes) { return wxString::FromUTF8Unchecked
 // Date, time, tag, measure number and device number: the head of every measure line.
 void MeasureHead(cLine& line, const cMeasure& m, bool utc, std::string_view tag) {
   line.DateTime(m, utc).Add(tag).Number(m.GetMeasureNumber()).Number(m.GetDeviceNumber());
+}
+
+// A pulse's fields from the mark on: its line after the head and before the trace.
+void AddPulseFieldsFromMark(cLine& line, const cSatMeasure& pulse) {
+  line.Mark(pulse.GetMark());
+  for (int id : kPulseIds) line.Value(pulse, id);
+  if (pulse.IsExtended())
+    for (int id : kExtendedIds) line.Value(pulse, id);
+  if (pulse.HasExtraValues()) {
+    line.Add({kExtraValuesTag, FormatFixedPointRaw(int32_t(pulse.GetExtraIds().size()), 0, true)});
+    for (int32_t id : pulse.GetExtraIds()) line.NamedValue(pulse.GetValue(id), id);
+  }
 }
 
 void AddTrace(cLine& line, const cSatMeasure& pulse) {
@@ -385,14 +403,16 @@ void cSatMeasure::AppendFileBytes(std::string& out, bool utc) const {
 void cSatMeasure::AppendFileBytesBeforeTrace(std::string& out, bool utc) const {
   cLine line(out);
   MeasureHead(line, *this, utc, TypeTagBytes());
-  line.Mark(mark);
-  for (int id : kPulseIds) line.Value(*this, id);
-  if (extended)
-    for (int id : kExtendedIds) line.Value(*this, id);
-  if (extraAttached) {
-    line.Add({kExtraValuesTag, FormatFixedPointRaw(int32_t(GetExtraIds().size()), 0, true)});
-    for (int32_t id : GetExtraIds()) line.NamedValue(GetValue(id), id);
+  AddPulseFieldsFromMark(line, *this);
+}
+
+bool cSatMeasure::WritesFromMark(std::string_view bytes, std::string& scratch) const {
+  scratch.clear();
+  {
+    cLine line(scratch);
+    AddPulseFieldsFromMark(line, *this);
   }
+  return scratch == bytes;
 }
 
 std::string cSatMeasure::ToBinaryRecord() const {
