@@ -275,7 +275,8 @@ std::string_view cDataFileReader::ReadPulseGraph(int start, int deviceNumber, in
 }
 
 std::string_view cDataFileReader::WrittenPulseLine(const cSatMeasure& pulse, int graphAt, std::string_view trace) {
-  // A pulse of an older file may take its reference pair after its line is queued: that line is built as ever.
+  // A pulse of an older file may take its reference pair after its line is queued: its line is built as ever,
+  // though the bytes compared below would be the same, the record's line as it stands now.
   if (!writtenHead || olderRevision > 0 || (graphAt >= 0 && trace.empty())) return {};
   const std::string_view whole = fields.PlainRun(0);
   if (whole.empty() || FieldCount() < 6 || fields.View(2, false) != pulse.TypeTagBytes()) return {};
