@@ -48,7 +48,7 @@ std::string_view NameBytes(int id) {
 class cLine {
  public:
   // continued: the line has fields already, so the first field here gets a separator.
-  explicit cLine(std::string& out, bool continued = false) : out(out), first(!continued) {}
+  explicit cLine(std::string& out, bool continued = false) : out(out), types(GetValueTypes()), first(!continued) {}
   // The rest of the buffer goes out with the line.
   ~cLine() { Flush(); }
   cLine(const cLine&) = delete;
@@ -101,12 +101,12 @@ class cLine {
   cLine& TypedValue(int32_t value, int id, bool calculated = false) {
     Separate();
     if (calculated) Put('~');
-    PutFixedPoint(value, GetValueTypes().GetDecimals(id));
+    PutFixedPoint(value, types.GetDecimals(id));
     return *this;
   }
   // TypedValue for each of count values of one type: the type's decimals asked once.
   cLine& TypedValues(const int32_t* values, int32_t count, int id) {
-    const int decimals = GetValueTypes().GetDecimals(id);
+    const int decimals = types.GetDecimals(id);
     for (int32_t i = 0; i < count; ++i) {
       Separate();
       PutFixedPoint(values[i], decimals);
@@ -119,7 +119,7 @@ class cLine {
   cLine& NamedValue(int32_t value, int id) {
     Add(NameBytes(id));
     Put(':');
-    PutFixedPoint(value, GetValueTypes().GetDecimals(id));
+    PutFixedPoint(value, types.GetDecimals(id));
     return *this;
   }
   // The date and time fields of the record, the time with its milliseconds; timePrefix goes before the time.
@@ -179,6 +179,7 @@ class cLine {
     used = 0;
   }
   std::string& out;
+  const cValueTypes& types;  // the catalogue, asked for decimals value by value
   char buffer[256];
   size_t used = 0;
   bool first = true;
