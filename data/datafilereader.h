@@ -109,6 +109,8 @@ class cDataFileReader {
   void ReadExtraValues(int start, int count, int deviceNumber, std::vector<int32_t>& ids, std::vector<int32_t>& values);
   // The trace's fields, from its tag, when a named load can queue them as they stand; else empty.
   std::string_view ReadPulseGraph(int start, int deviceNumber, int measureNumber, int model, cSatMeasure& pulse);
+  // The whole line, when it is the one pulse writes: graphAt and trace are ReadPulseGraph's; else empty.
+  std::string_view WrittenPulseLine(const cSatMeasure& pulse, int graphAt, std::string_view trace);
   void ReadLightMeterLine(int deviceNumber, int measureNumber);
   void ReadDynamicLine(std::string_view tag, int deviceNumber, int measureNumber, int model);
   void ReadUserDeviceLine(int deviceNumber, int measureNumber);
@@ -130,7 +132,7 @@ class cDataFileReader {
   cLoadWarnings warnings;
   cLocalTimeCache localTime;
   mutable wxString scratch;  // the number parsers' text
-  std::string scratchLine;   // a pulse's line for a named load
+  std::string scratchLine;   // a pulse's line, or its fields to compare, for a named load
   std::vector<int32_t> pulseExtraIds, pulseExtraValues;  // of the pulse line being read
 
   struct cDateParts {

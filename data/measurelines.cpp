@@ -220,7 +220,13 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
   if (!extraIds.empty()) pulse->AddExtraValues(extraIds, extraValues);
   const std::string_view trace =
       graphAt >= 0 ? ReadPulseGraph(graphAt, deviceNumber, measureNumber, model, *pulse) : std::string_view();
-  // A trace in the writer's form ends the pulse's line as it stands; the underwater class writes its own line.
+  // The underwater class writes its own line.
+  const std::string_view writtenLine = underwater ? std::string_view() : WrittenPulseLine(*pulse, graphAt, trace);
+  if (!writtenLine.empty()) {
+    Insert(owned.release(), true, writtenLine);
+    return;
+  }
+  // A trace in the writer's form ends the pulse's line as it stands.
   if (trace.empty() || underwater) {
     Insert(owned.release());
     return;
@@ -266,6 +272,23 @@ std::string_view cDataFileReader::ReadPulseGraph(int start, int deviceNumber, in
                                                           std::move(samples)));
   // From the tag on, each field must be as the writer writes it.
   return written ? fields.TightTail(start - 1) : std::string_view();
+}
+
+std::string_view cDataFileReader::WrittenPulseLine(const cSatMeasure& pulse, int graphAt, std::string_view trace) {
+  // A pulse of an older file may take its reference pair after its line is queued: its line is built as ever,
+  // though the bytes compared below would be the same, the record's line as it stands now.
+  if (!writtenHead || olderRevision > 0 || (graphAt >= 0 && trace.empty())) return {};
+  const std::string_view whole = fields.PlainRun(0);
+  if (whole.empty() || FieldCount() < 6 || fields.View(2, false) != pulse.TypeTagBytes()) return {};
+  // The head was checked trimmed; the writer puts no blank around it.
+  for (int column : {0, 1, 3, 4})
+    if (fields.View(column, false).size() != View(column).size()) return {};
+  // The line is plain: its fields stand in it, one ';' between each two. The part from the mark on ends before
+  // the trace's separator or with the line.
+  const char* const from = fields.View(5, false).data();
+  const char* const to = graphAt >= 0 ? trace.data() - 1 : whole.data() + whole.size();
+  if (to < from || !pulse.WritesFromMark(std::string_view(from, size_t(to - from)), scratchLine)) return {};
+  return whole;
 }
 
 bool cDataFileReader::ReadNamedPairs(int start, const char* oddReason, std::vector<int32_t>& ids,

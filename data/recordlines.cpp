@@ -48,7 +48,7 @@ std::string_view NameBytes(int id) {
 class cLine {
  public:
   // continued: the line has fields already, so the first field here gets a separator.
-  explicit cLine(std::string& out, bool continued = false) : out(out), first(!continued) {}
+  explicit cLine(std::string& out, bool continued = false) : out(out), types(GetValueTypes()), first(!continued) {}
   // The rest of the buffer goes out with the line.
   ~cLine() { Flush(); }
   cLine(const cLine&) = delete;
@@ -101,12 +101,12 @@ class cLine {
   cLine& TypedValue(int32_t value, int id, bool calculated = false) {
     Separate();
     if (calculated) Put('~');
-    PutFixedPoint(value, GetValueTypes().GetDecimals(id));
+    PutFixedPoint(value, types.GetDecimals(id));
     return *this;
   }
   // TypedValue for each of count values of one type: the type's decimals asked once.
   cLine& TypedValues(const int32_t* values, int32_t count, int id) {
-    const int decimals = GetValueTypes().GetDecimals(id);
+    const int decimals = types.GetDecimals(id);
     for (int32_t i = 0; i < count; ++i) {
       Separate();
       PutFixedPoint(values[i], decimals);
@@ -119,7 +119,7 @@ class cLine {
   cLine& NamedValue(int32_t value, int id) {
     Add(NameBytes(id));
     Put(':');
-    PutFixedPoint(value, GetValueTypes().GetDecimals(id));
+    PutFixedPoint(value, types.GetDecimals(id));
     return *this;
   }
   // The date and time fields of the record, the time with its milliseconds; timePrefix goes before the time.
@@ -133,7 +133,13 @@ class cLine {
   // A mark: one character of the code page, timePrefix-like text before it.
   cLine& Mark(char mark, std::string_view prefix = {}) {
     Add(prefix);
-    Put(ToStrictUtf8(wxString(CodePageChar(uint8_t(FileSafeMark(mark))))));
+    const auto safe = uint8_t(FileSafeMark(mark));
+    const wchar_t character = CodePageChar(safe);
+    // An ASCII character is its own UTF-8 byte.
+    if (character < 0x80)
+      Put(char(character));
+    else
+      Put(ToStrictUtf8(wxString(character)));
     return *this;
   }
 
@@ -173,6 +179,7 @@ class cLine {
     used = 0;
   }
   std::string& out;
+  const cValueTypes& types;  // the catalogue, asked for decimals value by value
   char buffer[256];
   size_t used = 0;
   bool first = true;
@@ -184,6 +191,18 @@ wxString LineText(const std::string& bytes) { return wxString::FromUTF8Unchecked
 // Date, time, tag, measure number and device number: the head of every measure line.
 void MeasureHead(cLine& line, const cMeasure& m, bool utc, std::string_view tag) {
   line.DateTime(m, utc).Add(tag).Number(m.GetMeasureNumber()).Number(m.GetDeviceNumber());
+}
+
+// A pulse's fields from the mark on: its line after the head and before the trace.
+void AddPulseFieldsFromMark(cLine& line, const cSatMeasure& pulse) {
+  line.Mark(pulse.GetMark());
+  for (int id : kPulseIds) line.Value(pulse, id);
+  if (pulse.IsExtended())
+    for (int id : kExtendedIds) line.Value(pulse, id);
+  if (pulse.HasExtraValues()) {
+    line.Add({kExtraValuesTag, FormatFixedPointRaw(int32_t(pulse.GetExtraIds().size()), 0, true)});
+    for (int32_t id : pulse.GetExtraIds()) line.NamedValue(pulse.GetValue(id), id);
+  }
 }
 
 void AddTrace(cLine& line, const cSatMeasure& pulse) {
@@ -385,14 +404,16 @@ void cSatMeasure::AppendFileBytes(std::string& out, bool utc) const {
 void cSatMeasure::AppendFileBytesBeforeTrace(std::string& out, bool utc) const {
   cLine line(out);
   MeasureHead(line, *this, utc, TypeTagBytes());
-  line.Mark(mark);
-  for (int id : kPulseIds) line.Value(*this, id);
-  if (extended)
-    for (int id : kExtendedIds) line.Value(*this, id);
-  if (extraAttached) {
-    line.Add({kExtraValuesTag, FormatFixedPointRaw(int32_t(GetExtraIds().size()), 0, true)});
-    for (int32_t id : GetExtraIds()) line.NamedValue(GetValue(id), id);
+  AddPulseFieldsFromMark(line, *this);
+}
+
+bool cSatMeasure::WritesFromMark(std::string_view bytes, std::string& scratch) const {
+  scratch.clear();
+  {
+    cLine line(scratch);
+    AddPulseFieldsFromMark(line, *this);
   }
+  return scratch == bytes;
 }
 
 std::string cSatMeasure::ToBinaryRecord() const {

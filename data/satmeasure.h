@@ -34,6 +34,8 @@ class cSatMeasure : public cMeasure {
   void AppendFileBytes(std::string& out, bool utc) const override;
   // The line up to the trace's tag, without the separator before it: the fields of a pulse without trace.
   void AppendFileBytesBeforeTrace(std::string& out, bool utc) const;
+  // Whether bytes are what AppendFileBytesBeforeTrace writes from the mark on, built in scratch to compare.
+  bool WritesFromMark(std::string_view bytes, std::string& scratch) const;
   std::string ToBinaryRecord() const override;
   int32_t GetValue(int id) const override;
   // True for Fo' (id 12) when it was estimated from the reference pair.

@@ -565,18 +565,111 @@ TEST_F(LoadTest, CutAtEveryByteOfTheLastLinesKeepsEveryWholeLineBefore) {
 
 namespace datafilereader_test {
 
+// A pulse as its record writes it, dated at the cases' date and clock.
+struct cPulseForm {
+  bool extended = false;  // with the reference pair 300, 1200
+  char mark = 'x';
+  bool foFm = false;
+  bool regular = true;
+  int32_t temperature = 235;
+  int32_t foPrime = 286;  // NO_VALUE: estimated from the pair, or missing in a short record
+  bool extras = false;    // two, the second negative
+  bool trace = true;
+};
+
+std::string WrittenPulse(const cPulseForm& form) {
+  const int64_t t = 1614861006000;
+  std::unique_ptr<cSatMeasure> pulse =
+      form.extended ? std::make_unique<cSatMeasure>(t, 1, 3, 1, 503, 1000, 250, form.temperature, 84, form.foPrime, 300,
+                                                    1200, form.foFm, form.mark, form.regular)
+                    : std::make_unique<cSatMeasure>(t, 1, 3, 1, 503, 1000, 250, form.temperature, 84, form.foPrime,
+                                                    form.foFm, form.mark, form.regular);
+  if (form.extras) pulse->AddExtraValues({45, 46}, {125, -33});
+  if (form.trace)
+    pulse->SetSatGraph(std::make_unique<cMultiOnlineMeasure>(t, 1, 3, 1, 10, vt_cFt, std::vector<int32_t>{500, 510}));
+  const std::string line = pulse->ToFileLine(false).utf8_string();
+  size_t head = line.find(';');
+  head = line.find(';', head + 1);
+  return "2021-03-04;12:30:06" + line.substr(head);
+}
+
+// line with the first occurrence of from replaced by to.
+std::string Replaced(std::string line, const std::string& from, const std::string& to) {
+  const size_t at = line.find(from);
+  EXPECT_NE(at, std::string::npos) << from << " in " << line;
+  return at == std::string::npos ? line : line.replace(at, from.size(), to);
+}
+
 // A named load queues every record's line for the autosave and record files. An online line in the writer's
-// form is queued as the file holds it, and so is a pulse's trace; every other form must still queue the line
-// its record writes, so each case below is one form that is not the writer's next to one that is, in files cut
-// into lines each way.
+// form is queued as the file holds it, and so is a pulse's line; every other form must still queue the line
+// its record writes, so each case below is one form that is or is not the writer's next to one that is, in
+// files cut into lines each way.
 TEST_F(LoadTest, NamedLoadQueuesTheLineEachRecordWrites) {
   const char* const pulse = "2021-03-04;12:30:06;F;1;1; ;500;1000;250;0;0;23.5;0.84;-";
+  const std::string full = WrittenPulse({.extended = true, .mark = ' ', .foPrime = NO_VALUE, .extras = true});
+  const std::string plain = WrittenPulse({});
   const struct {
     const char* name;
     std::string line;  // follows one line in the writer's form
     const char* header = kHeader;
   } cases[] = {
       {"a trace in the writer's form", std::string(pulse) + ";SG;10;1;2;300"},
+      {"a pulse as written: short", plain},
+      {"a pulse as written: short without trace", WrittenPulse({.trace = false})},
+      {"a pulse as written: short without Fo'", WrittenPulse({.foPrime = NO_VALUE})},
+      {"a pulse as written: blank mark", WrittenPulse({.mark = ' '})},
+      {"a pulse as written: irregular", WrittenPulse({.regular = false})},
+      {"a pulse as written: Fo and Fm", WrittenPulse({.foFm = true})},
+      {"a pulse as written: negative temperature", WrittenPulse({.temperature = -33})},
+      {"a pulse as written: extra values", WrittenPulse({.extras = true})},
+      {"a pulse as written: extra values without trace", WrittenPulse({.extras = true, .trace = false})},
+      {"a pulse as written: extended, Fo' estimated", full},
+      {"a pulse as written: extended, Fo' measured", WrittenPulse({.extended = true, .extras = true})},
+      {"a pulse as written: extended without trace", WrittenPulse({.extended = true, .trace = false})},
+      {"a pulse as written: extended Fo and Fm", WrittenPulse({.extended = true, .foFm = true, .foPrime = NO_VALUE})},
+      {"a pulse as written: extended, irregular", WrittenPulse({.extended = true, .regular = false})},
+      {"a pulse as written: extended, negative", WrittenPulse({.extended = true, .temperature = -33, .extras = true})},
+      {"a pulse's Fo' estimated without its flag", Replaced(full, ";~", ";")},
+      {"a pulse's measured Fo' flagged", Replaced(plain, ";0.84;", ";0.84;~")},
+      {"a pulse's computed yield off by one", Replaced(full, ";0.497;", ";0.498;")},
+      {"a pulse's computed quenching off by one", Replaced(full, ";0.696;", ";0.697;")},
+      {"a pulse's ETR off by one", Replaced(plain, ";52.2;", ";52.3;")},
+      {"a pulse's negative without blank", Replaced(full, ";uTemp:- 3.3", ";uTemp:-3.3")},
+      {"a pulse's temperature with a blank minus", Replaced(plain, ";23.5;", ";- 23.5;")},
+      {"a pulse's missing value as blank", Replaced(plain, ";23.5;", "; ;")},
+      {"a pulse's extra values in the other order",
+       Replaced(full, ";uPar1:12.5;uTemp:- 3.3", ";uTemp:- 3.3;uPar1:12.5")},
+      {"a pulse's extra values counted with a zero", Replaced(full, ";Spec:2;", ";Spec:02;")},
+      {"a pulse's extra value named twice", Replaced(full, ";uTemp:- 3.3", ";uPar1:- 3.3")},
+      {"a pulse's extra value of an unknown name", Replaced(full, ";uTemp:- 3.3", ";uNothing:- 3.3")},
+      {"a pulse's extra value without a name", Replaced(full, ";uTemp:- 3.3", ";:- 3.3")},
+      {"a pulse's extra value with decimals", Replaced(full, ";uPar1:12.5;", ";uPar1:12.50;")},
+      {"a pulse's empty mark, the older default", Replaced(plain, ";1;x;", ";1;;")},
+      {"a pulse's default mark written", Replaced(plain, ";1;x;", ";1;A;")},
+      {"a pulse's mark of two characters", Replaced(plain, ";1;x;", ";1;xy;")},
+      {"a pulse's mark with blanks", Replaced(plain, ";1;x;", ";1; x ;")},
+      {"a pulse's blank mark of two blanks", Replaced(full, ";1; ;", ";1;  ;")},
+      {"a pulse's mark above ASCII", Replaced(plain, ";1;x;", ";1;\xB5;")},
+      {"a pulse's quoted mark", Replaced(plain, ";1;x;", ";1;\"x\";")},
+      {"a pulse's separator mark quoted", Replaced(plain, ";1;x;", ";1;\";\";")},
+      {"a pulse's tag in lower case", Replaced(WrittenPulse({.foFm = true}), ";FO;", ";fo;")},
+      {"a pulse's tag with a blank", Replaced(plain, ";F;", ";F ;")},
+      {"a pulse's device number with a blank", Replaced(plain, ";F;1;1;", ";F;1; 1;")},
+      {"a pulse's measure number with a zero", Replaced(plain, ";F;1;1;", ";F;01;1;")},
+      {"a pulse's clock with a blank", Replaced(plain, ";12:30:06;", ";12:30:06 ;")},
+      {"a pulse's value with a leading zero", Replaced(plain, ";503;", ";0503;")},
+      {"a pulse's value with decimals", Replaced(plain, ";503;", ";503.0;")},
+      {"a pulse with a field past its values", Replaced(WrittenPulse({.trace = false}), ";286", ";286;7")},
+      {"a pulse ending in a separator", WrittenPulse({.trace = false}) + ";"},
+      {"a pulse with a field before its trace", Replaced(plain, ";SG;", ";7;SG;")},
+      {"a pulse with its trace's interval missing", Replaced(plain, ";SG;10;", ";SG;")},
+      {"a pulse missing its last value", Replaced(WrittenPulse({.trace = false}), ";286", "")},
+      {"a pulse without Fo' of an older revision", Replaced(WrittenPulse({.trace = false}), ";286", ""),
+       "2021-03-04;12:00:00;V;QV360"},
+      {"a pulse as written in an older file", full, "2021-03-04;12:00:00;V;VOZ17"},
+      {"a short Fo and Fm pulse of an older file", WrittenPulse({.foFm = true, .extras = true}),
+       "2021-03-04;12:00:00;V;VOZ17"},
+      {"an underwater pulse as written", "2021-03-04;12:30:06;AF;1;1; ;12.5;503;1000;250;0.497;52.2;23.5;0.84;286"},
       {"a trace after extra values", std::string(pulse) + ";Spec:1;uPar1:12.5;SG;10;1;2"},
       {"a trace after the reference pair", std::string(pulse) + ";300;1200;SG;10;1;2"},
       {"a trace after a mark above ASCII", "2021-03-04;12:30:06;F;1;1;\xB5;500;1000;250;0;0;23.5;0.84;-;SG;10;1"},
