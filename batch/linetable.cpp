@@ -100,7 +100,11 @@ bool cLineTable::TakeBody(cInnerNode& block) {
   for (size_t i = 0; i < lines.size(); ++i) lines[i].statement = statements.data() + firsts[i];
   if (!complete) return false;
   bool anyLine = false;
-  for (const Line& line : lines) anyLine = anyLine || line.node != nullptr;
+  linesAndCalls = true;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    anyLine = anyLine || lines[i].node != nullptr;
+    linesAndCalls = linesAndCalls && (lines[i].node != nullptr || calls[i] != nullptr);
+  }
   return anyLine;
 }
 
@@ -136,6 +140,7 @@ void cLineTable::StepIntoCall(cBatchRunContext& context, size_t index) {
 }
 
 int32_t cLineTable::PredictCall(cBatchRunContext& context) {
+  auto index = static_cast<uint32_t>(context.current->indexInParent);
   // The search from a call not yet called: its NextNode prepares the copy, and the search enters the copy,
   // which it has not come from, at its first child, the header line; a refused call leads to its own
   // line end. A copy has the registered tree's form.
@@ -146,9 +151,36 @@ int32_t cLineTable::PredictCall(cBatchRunContext& context) {
     return -1;
   cNode* next = call->NextNode(context);
   if (next == nullptr) return -1;  // not reached: a call that the table steps into has its line end
-  if (next == call->subroutine.Get()) next = static_cast<cInnerNode*>(next)->children.front().Get();
+  bool prepared = next == call->subroutine.Get();
+  if (prepared) next = static_cast<cInnerNode*>(next)->children.front().Get();
   context.lastVisited = next;
-  return static_cast<cLineEndNode*>(next)->lineNr;
+  auto end = static_cast<cLineEndNode*>(next);
+  // Preparing may have copied the tree, so the offer counts the changes from here.
+  if (prepared) {
+    Announce(context, end, callStep | index);
+    context.known.searched = true;
+  }
+  return end->lineNr;
+}
+
+bool cLineTable::StartCall(cBatchRunContext& context) {
+  // The search has left the call done, not called and its line end done: its Step is the call alone, which
+  // names the next node in the context's current node, as in the step loop.
+  auto call = static_cast<cGosubNode*>(context.current);
+  if (!call->Call(context, context.current)) return true;
+  auto copy = AsSubroutine(context.current);
+  if (copy == nullptr) return false;  // not started: the walk's step loop ends the program there too
+  // The fresh copy's Step steps its header line, which ends the run; the binding's first step makes it run.
+  cNode* header = copy->children.empty() ? nullptr : copy->children.front().Get();
+  if (!copy->done && copy->stepCursor == 0 && header != nullptr && header->Kind() == eNodeKind::LineEnd &&
+      !header->done) {
+    if (copy->callState == cSubroutineNode::bound) copy->callState = cSubroutineNode::running;
+    header->done = true;
+    context.current = header->parent;
+    return true;
+  }
+  context.StepOn();
+  return context.current != nullptr;
 }
 
 bool cLineTable::TakeLine(cNode& node, size_t index, Line& entry) {
@@ -256,7 +288,7 @@ inline void cLineTable::FinishBody(const Line& last) {
   body->done = true;
   if (mixed) {
     FinishLine(last);
-    body->RearmChildren();
+    RearmBody();
   } else {
     // RearmChildren for a body of lines, which are blocks: the last one's done flag, set as it finishes, is
     // cleared again with the others'.
@@ -363,9 +395,26 @@ bool cLineTable::Resume(cBatchRunContext& context) {
   call->called = false;
   // The body, done, re-arms its entries; the call's SetDone clears its call as well.
   body->done = true;
-  body->RearmChildren();
+  RearmBody();
   Test(context);
   return true;
+}
+
+void cLineTable::RearmBody() {
+  if (!linesAndCalls) {
+    body->RearmChildren();
+    return;
+  }
+  // A line's SetDone sets the flag; a call's also clears its call.
+  body->stepCursor = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].node != nullptr) {
+      lines[i].node->done = false;
+    } else {
+      calls[i]->called = false;
+      calls[i]->done = false;
+    }
+  }
 }
 
 bool cLineTable::Run(cBatchRunContext& context) {

@@ -71,11 +71,13 @@ class cLineTable {
   // The step that the table offered to the context (cBatchRunContext::known) after its own last step, with
   // the checks of Run that this step made true left out; false, changing nothing, where Run would be false.
   bool RunKnown(cBatchRunContext& context, uint32_t step) {
-    return step == enterStep ? EnterKnown(context) : LeaveKnown(context, step);
+    if (step == enterStep) return EnterKnown(context);
+    return (step & callStep) != 0 ? StartCall(context) : LeaveKnown(context, step);
   }
-  // The search from the call that a table has just stepped into, offered without a line; -1, changing
-  // nothing, where the table does not know the search.
-  static int32_t PredictCall(cBatchRunContext& context);
+  // The search from the call that this table has just stepped into, offered without a line; -1, changing
+  // nothing, where the table does not know the search. Where it has prepared the call, it offers the run
+  // that starts it.
+  int32_t PredictCall(cBatchRunContext& context);
 
  private:
   struct Statement;
@@ -108,6 +110,12 @@ class cLineTable {
   [[gnu::always_inline]] bool Ready(const Line& line) const;
   // The name of the step that enters the loop's body; any other names the line that has just run.
   static constexpr uint32_t enterStep = UINT32_MAX;
+  // Marks the step that starts the call that the search has prepared, at the body's entry named by the rest.
+  static constexpr uint32_t callStep = 0x80000000U;
+  // The run from a call that the search has prepared: the call's Step, done, and the copy's first step
+  // over its header line; where the call does not enter the copy so, the walk goes on from there. False
+  // when the run ends the program.
+  [[gnu::noinline]] bool StartCall(cBatchRunContext& context);
   // RunKnown's two ways, apart, so that neither pays for the other's registers.
   [[gnu::noinline]] bool EnterKnown(cBatchRunContext& context);
   [[gnu::noinline]] bool LeaveKnown(cBatchRunContext& context, uint32_t step);
@@ -142,6 +150,8 @@ class cLineTable {
   void FinishLine(const Line& line);
   // The re-arming alone.
   [[gnu::always_inline]] void RearmLine(const Line& line);
+  // The body's RearmChildren, for a body of lines and calls without the walk's.
+  void RearmBody();
   // The last line and then the body, done, re-arm their children.
   [[gnu::always_inline]] void FinishBody(const Line& last);
   // From the last line's end through the test of the condition and the loop's line end.
@@ -181,6 +191,7 @@ class cLineTable {
   bool forOperands = false;  // a for's test is an operator whose operands the table reads
   bool isDo = false;
   bool mixed = false;  // the body holds blocks of the walk's
+  bool linesAndCalls = false;  // every entry of the body is a line or a call of the table's
   std::vector<Line> lines;
   // For each entry of lines, the call that the table steps into, else null: apart from the lines, which
   // the steady passes read, since calls are stepped into far less often.

@@ -52,7 +52,8 @@ bool cBatchRunContext::Run() {
     state = stateStopped;
     return true;
   }
-  if (lineTables) {
+  // A table's step that ended the program leaves no node.
+  if (lineTables && current != nullptr) {
     if (cLineTable* table = cLineTable::At(current); table != nullptr && table->Run(*this)) {
       state = stateStopped;
       return true;
@@ -84,9 +85,9 @@ int32_t cBatchRunContext::GetNextLineNr() {
   if (known.table != nullptr) {
     if (!known.searched && known.current == current && known.at == cInnerNode::TreeChanges() && lineTables) {
       if (known.lastVisited == nullptr) {
-        // A call stepped into: its search prepares the call, and the run after it is the call's own.
-        known.table = nullptr;
-        if (int32_t line = cLineTable::PredictCall(*this); line >= 0) {
+        // A call stepped into: its search prepares the call and offers the run that starts it.
+        cLineTable* table = std::exchange(known.table, nullptr);
+        if (int32_t line = table->PredictCall(*this); line >= 0) {
           state = stateRunAllowed;
           return line;
         }
