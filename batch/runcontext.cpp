@@ -4,6 +4,7 @@
 #include "batch/subroutinenodes.h"
 #include "core/tools/traceline.h"
 
+#include <cwchar>
 #include <ostream>
 #include <utility>
 
@@ -245,7 +246,10 @@ void cBatchRunContext::SendEvent(int32_t code, const wxString& text) {
   }
   sendingEvent = true;
   keptEvent.code = code;
-  keptEvent.text = text;
+  // A loop's calls send the same name again and again: comparing costs less than copying.
+  const wxString& kept = keptEvent.text;
+  if (kept.length() != text.length() || std::wmemcmp(kept.wc_str(), text.wc_str(), text.length()) != 0)
+    keptEvent.text = text;
   eventListener->OnBatchEvent(keptEvent);
   sendingEvent = false;
 }
