@@ -177,6 +177,11 @@ bool cLineTable::StartCall(cBatchRunContext& context) {
     if (copy->callState == cSubroutineNode::bound) copy->callState = cSubroutineNode::running;
     header->done = true;
     context.current = header->parent;
+    // The search from here walks into the block, over its first line's statements, when that is a line.
+    cLineTable* table = copy->LineTable();
+    if (table != nullptr && context.lastVisited == header && table->EntersSubroutine(context) &&
+        table->lines.front().end != nullptr)
+      table->Announce(context, table->lines.front().end, enterStep);
     return true;
   }
   context.StepOn();
@@ -424,14 +429,7 @@ bool cLineTable::Run(cBatchRunContext& context) {
     if (loop->phase != cCondNode::phaseBody || body->stepCursor != 0) return false;
     return Enter(context);
   }
-  if (at == subroutine) {
-    if (!EntersSubroutine(context) || !Ready(lines.front())) return false;
-    // The subroutine's step, as it enters the block; its first step after the binding makes it run.
-    subroutine->stepCursor = 1;
-    if (subroutine->callState == cSubroutineNode::bound) subroutine->callState = cSubroutineNode::running;
-    RunLine(context, 0);
-    return true;
-  }
+  if (at == subroutine) return EntersSubroutine(context) && EnterBlock(context);
   if (at->parent != body) return false;
   auto j = static_cast<size_t>(at->indexInParent);
   if (j >= lines.size()) return false;
@@ -443,7 +441,18 @@ bool cLineTable::Run(cBatchRunContext& context) {
 }
 
 // The table's own last step left the state that the checks of Run look for.
-bool cLineTable::EnterKnown(cBatchRunContext& context) { return Enter(context); }
+bool cLineTable::EnterKnown(cBatchRunContext& context) {
+  return loop != nullptr ? Enter(context) : EnterBlock(context);
+}
+
+bool cLineTable::EnterBlock(cBatchRunContext& context) {
+  if (!Ready(lines.front())) return false;
+  // The subroutine's step, as it enters the block; its first step after the binding makes it run.
+  subroutine->stepCursor = 1;
+  if (subroutine->callState == cSubroutineNode::bound) subroutine->callState = cSubroutineNode::running;
+  RunLine(context, 0);
+  return true;
+}
 
 bool cLineTable::LeaveKnown(cBatchRunContext& context, uint32_t step) { return Leave(context, step); }
 

@@ -108,7 +108,8 @@ class cLineTable {
   bool EntersSubroutine(const cBatchRunContext& context) const;
   // The line's statements and its end are re-armed and its cursor at the start, as a fresh pass finds them.
   [[gnu::always_inline]] bool Ready(const Line& line) const;
-  // The name of the step that enters the loop's body; any other names the line that has just run.
+  // The name of the step that enters the loop's body or the subroutine's block; any other names the line
+  // that has just run.
   static constexpr uint32_t enterStep = UINT32_MAX;
   // Marks the step that starts the call that the search has prepared, at the body's entry named by the rest.
   static constexpr uint32_t callStep = 0x80000000U;
@@ -123,6 +124,9 @@ class cLineTable {
   [[gnu::always_inline]] void RunLine(cBatchRunContext& context, size_t j);
   // EnterForBody, inline.
   [[gnu::always_inline]] bool EnterFor();
+  // From a subroutine's header line, run, into the block's first line; false, changing nothing, where that
+  // line is not as a fresh pass finds it.
+  bool EnterBlock(cBatchRunContext& context);
   // From the loop, whose test held, into the body's first entry.
   [[gnu::always_inline]] bool Enter(cBatchRunContext& context);
   // From the body's entry j, a line that has run, to the next entry, the test or the return.
