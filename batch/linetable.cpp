@@ -136,11 +136,10 @@ void cLineTable::StepIntoCall(cBatchRunContext& context, size_t index) {
   CallEnd(*call)->done = true;
   context.current = call;
   // The search before this run stopped at the call's line end; the next one prepares the call.
-  if (context.lastVisited == CallEnd(*call)) Announce(context, nullptr, static_cast<uint32_t>(index));
+  if (context.lastVisited == CallEnd(*call)) Announce(context, nullptr, nullptr, 0);
 }
 
 int32_t cLineTable::PredictCall(cBatchRunContext& context) {
-  auto index = static_cast<uint32_t>(context.current->indexInParent);
   // The search from a call not yet called: its NextNode prepares the copy, and the search enters the copy,
   // which it has not come from, at its first child, the header line; a refused call leads to its own
   // line end. A copy has the registered tree's form.
@@ -157,7 +156,7 @@ int32_t cLineTable::PredictCall(cBatchRunContext& context) {
   auto end = static_cast<cLineEndNode*>(next);
   // Preparing may have copied the tree, so the offer counts the changes from here.
   if (prepared) {
-    Announce(context, end, callStep | index);
+    Announce(context, end, &StartCallKnown, 0);
     context.known.searched = true;
   }
   return end->lineNr;
@@ -181,7 +180,7 @@ bool cLineTable::StartCall(cBatchRunContext& context) {
     cLineTable* table = copy->LineTable();
     if (table != nullptr && context.lastVisited == header && table->EntersSubroutine(context) &&
         table->lines.front().end != nullptr)
-      table->Announce(context, table->lines.front().end, enterStep);
+      table->Announce(context, table->lines.front().end, &EnterBlockKnown, 0);
     return true;
   }
   context.StepOn();
@@ -271,7 +270,7 @@ inline void cLineTable::RunLine(cBatchRunContext& context, size_t j) {
   line.node->stepCursor = line.endIndex;
   line.end->done = true;
   // The search before this run stopped at the line's end, as the table's own searches do.
-  if (context.lastVisited == line.end) Offer(context, j + 1, static_cast<uint32_t>(j));
+  if (context.lastVisited == line.end) Offer(context, j + 1, &LeaveKnown, static_cast<uint32_t>(j));
 }
 
 inline void cLineTable::FinishLine(const Line& line) {
@@ -328,7 +327,7 @@ inline void cLineTable::Test(cBatchRunContext& context) {
   if (conditionInner != nullptr) conditionInner->done = false;
   loopEnd->done = true;
   context.current = loop;
-  if (loop->phase == cCondNode::phaseBody) Offer(context, 0, enterStep);
+  if (loop->phase == cCondNode::phaseBody) Offer(context, 0, &EnterKnown, 0);
 }
 
 bool cLineTable::EnterForBody() { return EnterFor(); }
@@ -441,9 +440,7 @@ bool cLineTable::Run(cBatchRunContext& context) {
 }
 
 // The table's own last step left the state that the checks of Run look for.
-bool cLineTable::EnterKnown(cBatchRunContext& context) {
-  return loop != nullptr ? Enter(context) : EnterBlock(context);
-}
+bool cLineTable::EnterKnown(cLineTable& table, cBatchRunContext& context, uint32_t) { return table.Enter(context); }
 
 bool cLineTable::EnterBlock(cBatchRunContext& context) {
   if (!Ready(lines.front())) return false;
@@ -454,7 +451,9 @@ bool cLineTable::EnterBlock(cBatchRunContext& context) {
   return true;
 }
 
-bool cLineTable::LeaveKnown(cBatchRunContext& context, uint32_t step) { return Leave(context, step); }
+bool cLineTable::LeaveKnown(cLineTable& table, cBatchRunContext& context, uint32_t step) {
+  return table.Leave(context, step);
+}
 
 inline bool cLineTable::Enter(cBatchRunContext& context) {
   bool isLine = Ready(lines.front());
@@ -525,7 +524,8 @@ const cLineEndNode* cLineTable::AfterReturn(const cBatchRunContext& context) con
   return table->Following(context, k + 1);
 }
 
-inline void cLineTable::Offer(cBatchRunContext& context, size_t next, uint32_t step) {
+inline void cLineTable::Offer(cBatchRunContext& context, size_t next, cBatchRunContext::KnownStep::Runner run,
+                              uint32_t step) {
   // What Predict finds from here.
-  if (const cLineEndNode* target = Following(context, next)) Announce(context, target, step);
+  if (const cLineEndNode* target = Following(context, next)) Announce(context, target, run, step);
 }

@@ -49,7 +49,7 @@ bool cBatchRunContext::Run() {
   if (state != stateRunAllowed || current == nullptr) return false;
   cLineTable* offered = std::exchange(known.table, nullptr);
   if (offered != nullptr && known.searched && known.current == current && known.at == cInnerNode::TreeChanges() &&
-      lineTables && offered->RunKnown(*this, known.step)) {
+      lineTables && known.run(*offered, *this, known.step)) {
     state = stateStopped;
     return true;
   }

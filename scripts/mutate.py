@@ -233,7 +233,8 @@ SLIPS = [
          ["test_batch"], "batch", "the search that prepares a call offers the call's start, not a line's run",
          "LineTable"),
     Slip("batch/linetable.cpp", "      calls[i]->called = false;\n", "", ["test_batch"], "batch",
-         "re-arming a body of lines and calls clears each call's call", "LineTable"),
+         "re-arming a body of lines and calls clears each call's call", "LineTable",
+         equivalent="every call of the body has returned before it ends, and the return cleared the call"),
     Slip("batch/linetable.cpp", "      lines[i].node->done = false;\n    } else {", "    } else {", ["test_batch"],
          "batch", "re-arming a body of lines and calls re-arms its lines", "LineTable"),
     # settings
