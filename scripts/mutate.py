@@ -237,6 +237,9 @@ SLIPS = [
          equivalent="every call of the body has returned before it ends, and the return cleared the call"),
     Slip("batch/linetable.cpp", "      lines[i].node->done = false;\n    } else {", "    } else {", ["test_batch"],
          "batch", "re-arming a body of lines and calls re-arms its lines", "LineTable"),
+    Slip("batch/flatexpression.cpp", ": passes[static_cast<size_t>(steps[1].kind)].twoAssigned;",
+         ": passes[static_cast<size_t>(steps[0].kind)].twoAssigned;", ["test_batch"], "batch",
+         "two operators assigned apply the outer one's own operation", "FlatExpression|LineTable"),
     # settings
     Slip("settings/lightlistcalibration.cpp", "++ticksSinceAbort < kAbortPatienceTicks) return;",
          "++ticksSinceAbort <= kAbortPatienceTicks) return;",
