@@ -308,8 +308,9 @@ TEST_F(LineTable, CallsStartedByTheTablesAsTheTreeWalkStartsThem) {
     for (int first = 0; first < 8; ++first)
       CompareWithTheTreeWalk(program, 60, {}, [first](SourceDriver& d, int point) {
         if (point < first || (point - first) % 5 != 0) return;
-        // A breakpoint's dump on one point, a stop and new start from the top on the next.
-        if (point % 2 == 0) {
+        // By turns a stop and new start from the top and a breakpoint's dump, each between a search and its
+        // run (even points) and between a run and the next search (odd points) as first varies.
+        if ((point - first) / 5 % 2 == 1) {
           std::ostringstream out;
           d.compiled.program->runContext.DumpState(out);
         } else {
