@@ -54,11 +54,12 @@ cFlatExpression::Pass cFlatExpression::QuickPass() const {
   // Each written operator's two passes, by its kind.
   constexpr size_t written = static_cast<size_t>(eStep::Operator);
   struct Passes {
-    Pass operation, assigned;
+    Pass operation, assigned, twoAssigned;  // the last by the outer of two operators
   };
   static constexpr auto passes = []<size_t... K>(std::index_sequence<K...>) {
-    return std::array<Passes, written>{
-        Passes{&EvaluateOperation<static_cast<eStep>(K)>, &EvaluateAssignedOperation<static_cast<eStep>(K)>}...};
+    return std::array<Passes, written>{Passes{&EvaluateOperation<static_cast<eStep>(K)>,
+                                              &EvaluateAssignedOperation<static_cast<eStep>(K)>,
+                                              &EvaluateTwoOperationsAssigned<static_cast<eStep>(K)>}...};
   }(std::make_index_sequence<written>());
   auto first = static_cast<size_t>(steps.front().kind);
   if (first >= written) return &EvaluateQuick;
@@ -66,7 +67,8 @@ cFlatExpression::Pass cFlatExpression::QuickPass() const {
   if (steps.size() == 1) return passes[first].operation;
   if (steps.size() == 2 && steps[1].kind == eStep::Assign) return passes[first].assigned;
   if (steps.size() == 3 && steps[1].kind < eStep::Assign && steps[2].kind == eStep::Assign)
-    return &EvaluateTwoOperationsAssigned;
+    return steps[1].kind == eStep::Operator ? &EvaluateTwoOperationsAssigned<eStep::Operator>
+                                            : passes[static_cast<size_t>(steps[1].kind)].twoAssigned;
   return &EvaluateQuick;
 }
 
@@ -166,6 +168,7 @@ void cFlatExpression::EvaluateQuick(cFlatExpression& e, cBatchRunContext& contex
   e.root->stepCursor = 0;
 }
 
+template <cFlatExpression::eStep K>
 void cFlatExpression::EvaluateTwoOperationsAssigned(cFlatExpression& e, cBatchRunContext& context) {
   // EvaluateQuick written out for two operators below the assignment, the second the assignment's operand.
   if (!e.Bound()) return e.EvaluateGeneral(context);
@@ -175,7 +178,7 @@ void cFlatExpression::EvaluateTwoOperationsAssigned(cFlatExpression& e, cBatchRu
   first.node->stepCursor = 0;
   second.node->stepCursor = 0;
   Operate(first);
-  e.AssignRoot(Operate(second));
+  e.AssignRoot(OperateAs<K>(second));
 }
 
 template <cFlatExpression::eStep K>

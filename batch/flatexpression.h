@@ -195,6 +195,7 @@ class cFlatExpression {
   // test, say), such an operator's result assigned and two operators assigned.
   using Pass = void (*)(cFlatExpression& expression, cBatchRunContext& context);
   static void EvaluateQuick(cFlatExpression& expression, cBatchRunContext& context);
+  template <eStep K>
   static void EvaluateTwoOperationsAssigned(cFlatExpression& expression, cBatchRunContext& context);
   template <eStep K>
   static void EvaluateOperation(cFlatExpression& expression, cBatchRunContext& context) {

@@ -100,7 +100,11 @@ bool cLineTable::TakeBody(cInnerNode& block) {
   for (size_t i = 0; i < lines.size(); ++i) lines[i].statement = statements.data() + firsts[i];
   if (!complete) return false;
   bool anyLine = false;
-  for (const Line& line : lines) anyLine = anyLine || line.node != nullptr;
+  linesAndCalls = true;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    anyLine = anyLine || lines[i].node != nullptr;
+    linesAndCalls = linesAndCalls && (lines[i].node != nullptr || calls[i] != nullptr);
+  }
   return anyLine;
 }
 
@@ -132,7 +136,7 @@ void cLineTable::StepIntoCall(cBatchRunContext& context, size_t index) {
   CallEnd(*call)->done = true;
   context.current = call;
   // The search before this run stopped at the call's line end; the next one prepares the call.
-  if (context.lastVisited == CallEnd(*call)) Announce(context, nullptr, static_cast<uint32_t>(index));
+  if (context.lastVisited == CallEnd(*call)) Announce(context, nullptr, nullptr, 0);
 }
 
 int32_t cLineTable::PredictCall(cBatchRunContext& context) {
@@ -146,9 +150,41 @@ int32_t cLineTable::PredictCall(cBatchRunContext& context) {
     return -1;
   cNode* next = call->NextNode(context);
   if (next == nullptr) return -1;  // not reached: a call that the table steps into has its line end
-  if (next == call->subroutine.Get()) next = static_cast<cInnerNode*>(next)->children.front().Get();
+  bool prepared = next == call->subroutine.Get();
+  if (prepared) next = static_cast<cInnerNode*>(next)->children.front().Get();
   context.lastVisited = next;
-  return static_cast<cLineEndNode*>(next)->lineNr;
+  auto end = static_cast<cLineEndNode*>(next);
+  // Preparing may have copied the tree, so the offer counts the changes from here.
+  if (prepared) {
+    Announce(context, end, &StartCallKnown, 0);
+    context.known.searched = true;
+  }
+  return end->lineNr;
+}
+
+bool cLineTable::StartCall(cBatchRunContext& context) {
+  // The search has left the call done, not called and its line end done: its Step is the call alone, which
+  // names the next node in the context's current node, as in the step loop.
+  auto call = static_cast<cGosubNode*>(context.current);
+  if (!call->Call(context, context.current)) return true;
+  auto copy = AsSubroutine(context.current);
+  if (copy == nullptr) return false;  // not started: the walk's step loop ends the program there too
+  // The fresh copy's Step steps its header line, which ends the run; the binding's first step makes it run.
+  cNode* header = copy->children.empty() ? nullptr : copy->children.front().Get();
+  if (!copy->done && copy->stepCursor == 0 && header != nullptr && header->Kind() == eNodeKind::LineEnd &&
+      !header->done) {
+    if (copy->callState == cSubroutineNode::bound) copy->callState = cSubroutineNode::running;
+    header->done = true;
+    context.current = header->parent;
+    // The search from here walks into the block, over its first line's statements, when that is a line.
+    cLineTable* table = copy->LineTable();
+    if (table != nullptr && context.lastVisited == header && table->EntersSubroutine(context) &&
+        table->lines.front().end != nullptr)
+      table->Announce(context, table->lines.front().end, &EnterBlockKnown, 0);
+    return true;
+  }
+  context.StepOn();
+  return context.current != nullptr;
 }
 
 bool cLineTable::TakeLine(cNode& node, size_t index, Line& entry) {
@@ -234,7 +270,7 @@ inline void cLineTable::RunLine(cBatchRunContext& context, size_t j) {
   line.node->stepCursor = line.endIndex;
   line.end->done = true;
   // The search before this run stopped at the line's end, as the table's own searches do.
-  if (context.lastVisited == line.end) Offer(context, j + 1, static_cast<uint32_t>(j));
+  if (context.lastVisited == line.end) Offer(context, j + 1, &LeaveKnown, static_cast<uint32_t>(j));
 }
 
 inline void cLineTable::FinishLine(const Line& line) {
@@ -256,7 +292,7 @@ inline void cLineTable::FinishBody(const Line& last) {
   body->done = true;
   if (mixed) {
     FinishLine(last);
-    body->RearmChildren();
+    RearmBody();
   } else {
     // RearmChildren for a body of lines, which are blocks: the last one's done flag, set as it finishes, is
     // cleared again with the others'.
@@ -291,7 +327,7 @@ inline void cLineTable::Test(cBatchRunContext& context) {
   if (conditionInner != nullptr) conditionInner->done = false;
   loopEnd->done = true;
   context.current = loop;
-  if (loop->phase == cCondNode::phaseBody) Offer(context, 0, enterStep);
+  if (loop->phase == cCondNode::phaseBody) Offer(context, 0, &EnterKnown, 0);
 }
 
 bool cLineTable::EnterForBody() { return EnterFor(); }
@@ -363,9 +399,26 @@ bool cLineTable::Resume(cBatchRunContext& context) {
   call->called = false;
   // The body, done, re-arms its entries; the call's SetDone clears its call as well.
   body->done = true;
-  body->RearmChildren();
+  RearmBody();
   Test(context);
   return true;
+}
+
+void cLineTable::RearmBody() {
+  if (!linesAndCalls) {
+    body->RearmChildren();
+    return;
+  }
+  // A line's SetDone sets the flag; a call's also clears its call.
+  body->stepCursor = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].node != nullptr) {
+      lines[i].node->done = false;
+    } else {
+      calls[i]->called = false;
+      calls[i]->done = false;
+    }
+  }
 }
 
 bool cLineTable::Run(cBatchRunContext& context) {
@@ -375,14 +428,7 @@ bool cLineTable::Run(cBatchRunContext& context) {
     if (loop->phase != cCondNode::phaseBody || body->stepCursor != 0) return false;
     return Enter(context);
   }
-  if (at == subroutine) {
-    if (!EntersSubroutine(context) || !Ready(lines.front())) return false;
-    // The subroutine's step, as it enters the block; its first step after the binding makes it run.
-    subroutine->stepCursor = 1;
-    if (subroutine->callState == cSubroutineNode::bound) subroutine->callState = cSubroutineNode::running;
-    RunLine(context, 0);
-    return true;
-  }
+  if (at == subroutine) return EntersSubroutine(context) && EnterBlock(context);
   if (at->parent != body) return false;
   auto j = static_cast<size_t>(at->indexInParent);
   if (j >= lines.size()) return false;
@@ -394,9 +440,20 @@ bool cLineTable::Run(cBatchRunContext& context) {
 }
 
 // The table's own last step left the state that the checks of Run look for.
-bool cLineTable::EnterKnown(cBatchRunContext& context) { return Enter(context); }
+bool cLineTable::EnterKnown(cLineTable& table, cBatchRunContext& context, uint32_t) { return table.Enter(context); }
 
-bool cLineTable::LeaveKnown(cBatchRunContext& context, uint32_t step) { return Leave(context, step); }
+bool cLineTable::EnterBlock(cBatchRunContext& context) {
+  if (!Ready(lines.front())) return false;
+  // The subroutine's step, as it enters the block; its first step after the binding makes it run.
+  subroutine->stepCursor = 1;
+  if (subroutine->callState == cSubroutineNode::bound) subroutine->callState = cSubroutineNode::running;
+  RunLine(context, 0);
+  return true;
+}
+
+bool cLineTable::LeaveKnown(cLineTable& table, cBatchRunContext& context, uint32_t step) {
+  return table.Leave(context, step);
+}
 
 inline bool cLineTable::Enter(cBatchRunContext& context) {
   bool isLine = Ready(lines.front());
@@ -467,7 +524,8 @@ const cLineEndNode* cLineTable::AfterReturn(const cBatchRunContext& context) con
   return table->Following(context, k + 1);
 }
 
-inline void cLineTable::Offer(cBatchRunContext& context, size_t next, uint32_t step) {
+inline void cLineTable::Offer(cBatchRunContext& context, size_t next, cBatchRunContext::KnownStep::Runner run,
+                              uint32_t step) {
   // What Predict finds from here.
-  if (const cLineEndNode* target = Following(context, next)) Announce(context, target, step);
+  if (const cLineEndNode* target = Following(context, next)) Announce(context, target, run, step);
 }

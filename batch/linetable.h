@@ -68,14 +68,10 @@ class cLineTable {
   // where the table does not know the step. After a return from a subroutine the step loop has gone on
   // from the caller's node; false as well when that ended the program, with no node left to step.
   bool Run(cBatchRunContext& context);
-  // The step that the table offered to the context (cBatchRunContext::known) after its own last step, with
-  // the checks of Run that this step made true left out; false, changing nothing, where Run would be false.
-  bool RunKnown(cBatchRunContext& context, uint32_t step) {
-    return step == enterStep ? EnterKnown(context) : LeaveKnown(context, step);
-  }
-  // The search from the call that a table has just stepped into, offered without a line; -1, changing
-  // nothing, where the table does not know the search.
-  static int32_t PredictCall(cBatchRunContext& context);
+  // The search from the call that this table has just stepped into, offered without a line; -1, changing
+  // nothing, where the table does not know the search. Where it has prepared the call, it offers the run
+  // that starts it.
+  int32_t PredictCall(cBatchRunContext& context);
 
  private:
   struct Statement;
@@ -106,30 +102,47 @@ class cLineTable {
   bool EntersSubroutine(const cBatchRunContext& context) const;
   // The line's statements and its end are re-armed and its cursor at the start, as a fresh pass finds them.
   [[gnu::always_inline]] bool Ready(const Line& line) const;
-  // The name of the step that enters the loop's body; any other names the line that has just run.
-  static constexpr uint32_t enterStep = UINT32_MAX;
-  // RunKnown's two ways, apart, so that neither pays for the other's registers.
-  [[gnu::noinline]] bool EnterKnown(cBatchRunContext& context);
-  [[gnu::noinline]] bool LeaveKnown(cBatchRunContext& context, uint32_t step);
+  // The run from a call that the search has prepared: the call's Step, done, and the copy's first step
+  // over its header line; where the call does not enter the copy so, the walk goes on from there. False
+  // when the run ends the program.
+  bool StartCall(cBatchRunContext& context);
+  // The steps that the table offers to the context (cBatchRunContext::known) after its own last step, with
+  // the checks of Run that the step made true left out; false, changing nothing, where Run would be false.
+  // Each apart, so that none pays for another's registers; step names the line that has just run.
+  [[gnu::noinline]] static bool EnterKnown(cLineTable& table, cBatchRunContext& context, uint32_t step);
+  [[gnu::noinline]] static bool LeaveKnown(cLineTable& table, cBatchRunContext& context, uint32_t step);
+  static bool EnterBlockKnown(cLineTable& table, cBatchRunContext& context, uint32_t) {
+    return table.EnterBlock(context);
+  }
+  static bool StartCallKnown(cLineTable& table, cBatchRunContext& context, uint32_t) {
+    return table.StartCall(context);
+  }
   // Evaluates the line's statements and steps its line end; the run ends there.
   [[gnu::always_inline]] void RunLine(cBatchRunContext& context, size_t j);
   // EnterForBody, inline.
   [[gnu::always_inline]] bool EnterFor();
+  // From a subroutine's header line, run, into the block's first line; false, changing nothing, where that
+  // line is not as a fresh pass finds it.
+  [[gnu::noinline]] bool EnterBlock(cBatchRunContext& context);
   // From the loop, whose test held, into the body's first entry.
   [[gnu::always_inline]] bool Enter(cBatchRunContext& context);
   // From the body's entry j, a line that has run, to the next entry, the test or the return.
   [[gnu::always_inline]] bool Leave(cBatchRunContext& context, size_t j);
-  // Offers the context the step named step, whose search finds the line end of the body's entry next (the
-  // loop's line end past the last), when Predict would find one.
-  [[gnu::always_inline]] void Offer(cBatchRunContext& context, size_t next, uint32_t step);
-  // The offer itself, of a search that finds target (null: the search from a call, which prepares it).
-  void Announce(cBatchRunContext& context, const cLineEndNode* target, uint32_t step) {
+  // Offers the context the step run with step, whose search finds the line end of the body's entry next
+  // (the loop's line end past the last), when Predict would find one.
+  [[gnu::always_inline]] void Offer(cBatchRunContext& context, size_t next, cBatchRunContext::KnownStep::Runner run,
+                                    uint32_t step);
+  // The offer itself, of a search that finds target (null: the search from a call, which prepares it and
+  // offers the run).
+  void Announce(cBatchRunContext& context, const cLineEndNode* target, cBatchRunContext::KnownStep::Runner run,
+                uint32_t step) {
     auto& known = context.known;
     known.table = this;
     known.current = context.current;
     known.lastVisited = const_cast<cLineEndNode*>(target);
     known.at = cInnerNode::TreeChanges();
     known.line = target != nullptr ? target->lineNr : 0;
+    known.run = run;
     known.step = step;
     known.searched = false;
   }
@@ -142,6 +155,8 @@ class cLineTable {
   void FinishLine(const Line& line);
   // The re-arming alone.
   [[gnu::always_inline]] void RearmLine(const Line& line);
+  // The body's RearmChildren, for a body of lines and calls without the walk's.
+  void RearmBody();
   // The last line and then the body, done, re-arm their children.
   [[gnu::always_inline]] void FinishBody(const Line& last);
   // From the last line's end through the test of the condition and the loop's line end.
@@ -181,6 +196,7 @@ class cLineTable {
   bool forOperands = false;  // a for's test is an operator whose operands the table reads
   bool isDo = false;
   bool mixed = false;  // the body holds blocks of the walk's
+  bool linesAndCalls = false;  // every entry of the body is a line or a call of the table's
   std::vector<Line> lines;
   // For each entry of lines, the call that the table steps into, else null: apart from the lines, which
   // the steady passes read, since calls are stepped into far less often.

@@ -4,6 +4,7 @@
 #include "batch/subroutinenodes.h"
 #include "core/tools/traceline.h"
 
+#include <cwchar>
 #include <ostream>
 #include <utility>
 
@@ -48,11 +49,12 @@ bool cBatchRunContext::Run() {
   if (state != stateRunAllowed || current == nullptr) return false;
   cLineTable* offered = std::exchange(known.table, nullptr);
   if (offered != nullptr && known.searched && known.current == current && known.at == cInnerNode::TreeChanges() &&
-      lineTables && offered->RunKnown(*this, known.step)) {
+      lineTables && known.run(*offered, *this, known.step)) {
     state = stateStopped;
     return true;
   }
-  if (lineTables) {
+  // A table's step that ended the program leaves no node.
+  if (lineTables && current != nullptr) {
     if (cLineTable* table = cLineTable::At(current); table != nullptr && table->Run(*this)) {
       state = stateStopped;
       return true;
@@ -84,9 +86,9 @@ int32_t cBatchRunContext::GetNextLineNr() {
   if (known.table != nullptr) {
     if (!known.searched && known.current == current && known.at == cInnerNode::TreeChanges() && lineTables) {
       if (known.lastVisited == nullptr) {
-        // A call stepped into: its search prepares the call, and the run after it is the call's own.
-        known.table = nullptr;
-        if (int32_t line = cLineTable::PredictCall(*this); line >= 0) {
+        // A call stepped into: its search prepares the call and offers the run that starts it.
+        cLineTable* table = std::exchange(known.table, nullptr);
+        if (int32_t line = table->PredictCall(*this); line >= 0) {
           state = stateRunAllowed;
           return line;
         }
@@ -244,7 +246,10 @@ void cBatchRunContext::SendEvent(int32_t code, const wxString& text) {
   }
   sendingEvent = true;
   keptEvent.code = code;
-  keptEvent.text = text;
+  // A loop's calls send the same name again and again: comparing costs less than copying.
+  const wxString& kept = keptEvent.text;
+  if (kept.length() != text.length() || std::wmemcmp(kept.wc_str(), text.wc_str(), text.length()) != 0)
+    keptEvent.text = text;
   eventListener->OnBatchEvent(keptEvent);
   sendingEvent = false;
 }

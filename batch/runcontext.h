@@ -84,7 +84,10 @@ class cBatchRunContext {
     cNode* lastVisited = nullptr;  // where the search stops; null for a call, whose search prepares it
     uint64_t at = 0;               // TreeChanges when offered
     int32_t line = 0;
-    uint32_t step = 0;      // the table's own name for the step
+    // The table's run of the step, with the table's own argument; null for a search that offers its run.
+    using Runner = bool (*)(cLineTable& table, cBatchRunContext& context, uint32_t step);
+    Runner run = nullptr;
+    uint32_t step = 0;
     bool searched = false;  // the search has been answered, the run is next
   };
   KnownStep known;

@@ -146,6 +146,11 @@ bool cGosubNode::Step(cBatchRunContext& context, cNode*& next) {
     next = children.back().Get();
     return true;
   }
+  return Call(context, next);
+}
+
+bool cGosubNode::Call(cBatchRunContext& context, cNode*& next) {
+  size_t arguments = children.size() - 1;
   called = true;
   // Bound and let go before the call starts, so one list serves every call on the thread.
   thread_local std::vector<cNumber> numbers;

@@ -70,6 +70,9 @@ class cGosubNode : public cInnerNode {
   bool Check(cBatchRunContext& context) override;
   void SetDone(bool flag) override;
   bool Step(cBatchRunContext& context, cNode*& next) override;
+  // The last part of Step, done, its arguments and line end done: binds and starts the prepared copy, or
+  // skips the call when an argument has no number. Step's result and next node.
+  bool Call(cBatchRunContext& context, cNode*& next);
   // Prepares the call once the gosub line has run: the search walks on into the fresh copy.
   cNode* NextNode(cBatchRunContext& context) override;
   cNode* Clone() const override;

@@ -288,6 +288,63 @@ TEST_F(LineTable, SubroutineBlocksAsTheTreeWalkLeavesThem) {
   for (int runs = 8; runs < 16; ++runs) CompareWithTheTreeWalk(called, runs);
 }
 
+// Calls that a table steps into and then starts itself, once the search has prepared them: arguments of
+// every leaf kind, calls nested in subroutines and following each other, a recursion whose every level is
+// started so, a call whose argument the walk evaluates to no number, a subroutine with an empty
+// block and one whose first line is no plain line; also with a break after each search and each run.
+TEST_F(LineTable, CallsStartedByTheTablesAsTheTreeWalkStartsThem) {
+  const char* const programs[] = {
+      "for $i = 1 to 4\ngosub three $i 2 $i\nnext\n\n\nthree: $a $b $c\nlocal $l\n$l = $a * $b + $c\n$s = $s + $l\n"
+      "return\n",
+      "while $w < 3\n$w = $w + 1\ngosub outer $w\nwend\n\n\nouter: $p\n$s = $s + $p\ngosub inner [$p * 2] $p\n"
+      "gosub inner $s 1\nreturn\ninner: $u $v\n$s = $s + $u - $v\nreturn\n",
+      "gosub down 6\nprint \"$t\"\n\n\ndown: $n\n$t = $t + $n\nif $n > 0\ngosub down [$n - 1]\nendif\nreturn\n",
+      "for $i = 1 to 3\n$x = $x + 1\ngosub bad [$i / 0]\n$x = $x * 2\nnext\n\n\nbad: $a\n$s = $s + 1\nreturn\n",
+      "for $i = 1 to 3\ngosub empty\ngosub branch $i\nnext\n\n\nempty:\nreturn\n"
+      "branch: $b\nif $b = 2\n$s = $s + 1\nendif\n$s = $s * 2\nreturn\n",
+  };
+  for (const char* program : programs) CompareWithTheTreeWalk(program);
+  for (const char* program : programs)
+    for (int first = 0; first < 8; ++first)
+      CompareWithTheTreeWalk(program, 60, {}, [first](SourceDriver& d, int point) {
+        if (point < first || (point - first) % 5 != 0) return;
+        // By turns a stop and new start from the top and a breakpoint's dump, each between a search and its
+        // run (even points) and between a run and the next search (odd points) as first varies.
+        if ((point - first) / 5 % 2 == 1) {
+          std::ostringstream out;
+          d.compiled.program->runContext.DumpState(out);
+        } else {
+          d.compiled.program->Reset();
+          d.Predict();
+        }
+      });
+}
+
+// A call whose leaf argument gives no number, from a table's body: the run skips it and drops the copy
+// that the search prepared, reporting nothing more, and the next search goes on after the call; with the
+// tables as with the walk, the copies left on the stack alike.
+TEST_F(LineTable, SkippedCallFromATableAsTheTreeWalk) {
+  std::string courses[2];
+  size_t stacks[2] = {1, 1};
+  for (bool tables : {false, true}) {
+    Driver d;
+    d.context.lineTables = tables;
+    auto& b = d.build;
+    b.Sub("s", {"a"}, {}, 10, b.Block({b.Line(11, b.Assign("x", b.Var("a")))}));
+    ASSERT_TRUE(d.Start(b.Block({b.For(
+        "i", b.Num(1), b.Num(3), 1,
+        b.Block({b.Line(2, b.Assign("y", b.Var("i"))), b.Gosub("s", {b.Piece("a")}, 3), b.Gosub("s", {b.Var("i")}, 4)})),
+                                 b.Line(6, b.Assign("z", b.Num(1)))})));
+    d.RunToEnd(60);
+    courses[tables ? 1 : 0] = d.Trace();
+    stacks[tables ? 1 : 0] = d.context.subroutineStack.size();
+    EXPECT_EQ(d.Value("x"), "3");
+  }
+  EXPECT_EQ(courses[1], courses[0]);
+  EXPECT_EQ(stacks[1], stacks[0]);
+  EXPECT_EQ(stacks[1], 0U) << courses[1];
+}
+
 // A call as the program's last statement: the search after the subroutine's last line ends the program
 // before the return, which leaves event 10 unsent, with the tables as with the walk.
 TEST_F(LineTable, CallThatEndsTheProgram) {
