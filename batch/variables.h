@@ -71,9 +71,11 @@ class cVariables : public cCommandProcessor {
   cNumber* DirectEntry(const cVTVarBase& var, bool& batch);
   // SetNumericValue of the reference through its entry from DirectEntry.
   void AssignDirect(cNumber* entry, bool batch, const cVTVarBase& var, cNumber value) {
-    if (batch && changeListener != nullptr) TellListener(var.GetBaseName(), value);
+    if (TellsListener(batch)) TellListener(var.GetBaseName(), value);
     *entry = value;
   }
+  // Whether AssignDirect through an entry of that kind tells the listener.
+  bool TellsListener(bool batch) const { return batch && changeListener != nullptr; }
   // Assigns by name from outside the program (a batch window's element). Locals are not searched; a name
   // with a device form must read Name(#n) for a registered variable, anything else is dropped.
   void SetValueByName(const wxString& name, cNumber value);
