@@ -541,6 +541,40 @@ TEST_F(LineTable, QuickLoopTestsAsTheTreeWalkTakesThem) {
   }
 }
 
+// A copy of a program that has run shares its nodes' values with the original until it evaluates them:
+// its loops' tables, the quick test and the for's step among them, leave the original's values as they
+// are, as the walk does. The copy's for-loop tests its first pass by the walk, which gives the test a
+// value of its own, and the next by the table, whose step still shares its value.
+TEST_F(LineTable, CopiedLoopsLeaveTheOriginalsValues) {
+  for (bool tables : {false, true}) {
+    SCOPED_TRACE(tables);
+    Driver d;
+    d.context.lineTables = tables;
+    auto& b = d.build;
+    cNodePointer original =
+        b.Block({b.For("i", b.Num(1), b.Num(4), 2, b.Block({b.Line(3, b.Assign("x", b.Bin('+', b.Var("x"), b.Var("i"))))})),
+                 b.Line(5, b.Assign("k", b.Num(0))),
+                 b.While(b.Bin('<', b.Var("k"), b.Num(3)), 6,
+                         b.Block({b.Line(7, b.Assign("k", b.Bin('+', b.Var("k"), b.Num(1))))}))});
+    ASSERT_TRUE(d.Start(original));
+    d.RunToEnd(100);
+    std::ostringstream before;
+    before << original;
+    cNodePointer copy(original, cNodePointer::CloneTree{});
+    // The copy stops inside its for-loop, after two tests, whose values differ from those that the first
+    // run left.
+    ASSERT_TRUE(d.Start(copy));
+    d.RunToEnd(4);
+    EXPECT_EQ(d.Value("x"), "13");
+    // The variables' values as the first run left them, for the dumps to compare the nodes' own.
+    d.scope.SetNumericValue(cVTVar("x", &d.scope), cNumber(10, 0));
+    d.scope.SetNumericValue(cVTVar("i", &d.scope), cNumber(4, 0));
+    std::ostringstream after;
+    after << original;
+    EXPECT_EQ(after.str(), before.str());
+  }
+}
+
 // A line added to a running do-until's body between two steps: the table made before the change no longer
 // leads through the body, and the one made after it takes the new line, as the walk does.
 TEST_F(LineTable, DoUntilTableFollowsAChangedBody) {
