@@ -617,7 +617,8 @@ bool cLineTable::LeaveLines(cLineTable& table, cBatchRunContext& context, uint32
 
 template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
 bool cLineTable::LeaveToLine(cLineTable& table, cBatchRunContext& context, size_t j) {
-  if (!table.Ready(table.lines[j + 1])) return false;
+  // Offered by the table's run of line j alone: the next line is as the start or the last pass left it,
+  // re-armed when it ended (by the table or the walk), and no step has been taken since.
   table.FinishLine(table.lines[j]);
   table.body->stepCursor = j + 1;
   table.RunLine(context, j + 1, &LeaveLines<K, T, S>, true);
