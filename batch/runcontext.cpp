@@ -278,21 +278,21 @@ bool cBatchRunContext::CheckSubroutineParameters(const wxString& name, size_t co
   return false;
 }
 
-cNodePointer cBatchRunContext::PushSubroutine(const wxString& name, cSubroutineNode*& target) {
+cNode* cBatchRunContext::PushSubroutine(const wxString& name, cSubroutineNode*& target) {
   if (target == nullptr) {
     auto it = subroutines.find(name);
     if (it == subroutines.end()) {
       ReportError("Did not find subroutine " + name);
-      return cNodePointer();
+      return nullptr;
     }
     target = AsSubroutine(it->second.Get());
     // AddSubroutine registers nothing else.
-    if (target == nullptr) return cNodePointer();
+    if (target == nullptr) return nullptr;
   }
   if (subroutineStack.size() >= maxCallDepth) {
     ReportError(
         wxString::Format("Subroutine calls nested deeper than %zu in %s; the program stops", maxCallDepth, name));
-    return cNodePointer();
+    return nullptr;
   }
   auto& spares = target->spareCopies;
   if (!spares.empty()) {
@@ -302,22 +302,7 @@ cNodePointer cBatchRunContext::PushSubroutine(const wxString& name, cSubroutineN
     subroutineStack.push_back(cNodePointer(target->Clone()));
   }
   if (subroutineStack.size() == 1) SendEvent(cBatchEvent::subroutineStarted, name);
-  return subroutineStack.back();
-}
-
-cNode* cBatchRunContext::StartSubroutine(const wxString& name, const cSubroutineNode* target,
-                                         const std::vector<cNumber>& numbers, cNode* resume) {
-  if (subroutineStack.empty()) return nullptr;
-  auto copy = AsSubroutine(subroutineStack.back().Get());
-  if (copy == nullptr) return nullptr;
-  if ((target == nullptr || copy->registered != target) && copy->name != name) {
-    ReportError("error starting subroutine");
-    return nullptr;
-  }
-  copy->BindArguments(numbers, *this);
-  callStack.emplace_back(current, resume);
-  current = copy;
-  return copy;
+  return subroutineStack.back().Get();
 }
 
 cNode* cBatchRunContext::SubroutineFinished() {

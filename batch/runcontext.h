@@ -48,10 +48,8 @@ class cBatchRunContext {
   bool CheckSubroutineParameters(const wxString& name, size_t count);
   // A copy of the subroutine on the stack. The call keeps the registered tree in target, found by name
   // while it is null, so that its next calls need no search.
-  cNodePointer PushSubroutine(const wxString& name, cSubroutineNode*& target);
-  // Binds and enters the innermost copy, which must be one of target (or named name when target is null).
-  cNode* StartSubroutine(const wxString& name, const cSubroutineNode* target, const std::vector<cNumber>& numbers,
-                         cNode* resume);
+  // The copy, null when the call is refused; the stack holds it.
+  cNode* PushSubroutine(const wxString& name, cSubroutineNode*& target);
   cNode* SubroutineFinished();
   // Removes a copy that the line search prepared for a call that is then skipped, with its event 10 when it
   // was the outermost; false when the copy is not the innermost entry.

@@ -4,6 +4,7 @@
 #include "batch/runcontext.h"
 #include "batch/variables.h"
 
+#include <algorithm>
 #include <atomic>
 
 cSubroutineNode::cSubroutineNode(const wxString& name) : cInnerNode(eNodeKind::Subroutine), name(name) {}
@@ -70,9 +71,36 @@ wxString cSubroutineNode::AddParameter(const cValuePointer& variable) {
   return error;
 }
 
-void cSubroutineNode::BindArguments(const std::vector<cNumber>& numbers, cBatchRunContext& context) {
+const cSubroutineNode& cSubroutineNode::Names() const {
+  const cSubroutineNode& names = registered != nullptr ? *registered : *this;
+  if (names.localNameListId == 0) {
+    static std::atomic<uint64_t> lastListId{0};
+    names.localNameList.assign(names.localNames.begin(), names.localNames.end());
+    names.localNameListId = ++lastListId;
+  }
+  return names;
+}
+
+bool cSubroutineNode::FindParameterSlots(const cSubroutineNode& names) {
+  // Every parameter is one of the names, so its assignment reaches the new frame's entry of its name,
+  // whichever scope the reference has.
+  parameterSlots.clear();
+  parameterSlotsFor = names.localNameListId;
+  const auto& list = names.localNameList;
+  for (const cValuePointer& parameter : parameters) {
+    if (!parameter || parameter->Kind() != eValueKind::Var) break;
+    const wxString& name = static_cast<const cVTVar*>(parameter.Get())->GetBaseName();
+    auto at = std::find(list.begin(), list.end(), name);
+    if (at == list.end()) break;
+    parameterSlots.push_back(static_cast<uint32_t>(at - list.begin()));
+  }
+  if (parameterSlots.size() != parameters.size()) parameterSlots.clear();
+  return !parameterSlots.empty() || parameters.empty();
+}
+
+void cSubroutineNode::BindArguments(const cNumber* numbers, size_t count, cBatchRunContext& context) {
   if (callState != idle) return;
-  if (numbers.size() != parameters.size()) {
+  if (count != parameters.size()) {
     context.ReportError("error call parameter count wrong");
     return;
   }
@@ -80,17 +108,17 @@ void cSubroutineNode::BindArguments(const std::vector<cNumber>& numbers, cBatchR
     callState = bound;
     return;
   }
-  const cSubroutineNode& names = registered != nullptr ? *registered : *this;
-  if (names.localNameListId == 0) {
-    static std::atomic<uint64_t> lastListId{0};
-    names.localNameList.assign(names.localNames.begin(), names.localNames.end());
-    names.localNameListId = ++lastListId;
-  }
-  variables->PushLocalFrame(names.localNameList, names.localNameListId);
-  for (size_t i = 0; i < parameters.size(); ++i) {
-    if (!parameters[i] || parameters[i]->Kind() != eValueKind::Var) return;
-    auto var = static_cast<const cVTVar*>(parameters[i].Get());
-    variables->SetNumericValue(*var, numbers[i]);
+  const cSubroutineNode& names = Names();
+  cNumber* frame = variables->PushLocalFrame(names.localNameList, names.localNameListId);
+  if ((parameterSlotsFor == names.localNameListId && (!parameterSlots.empty() || parameters.empty())) ||
+      FindParameterSlots(names)) {
+    for (size_t i = 0; i < count; ++i) frame[parameterSlots[i]] = numbers[i];
+  } else {
+    for (size_t i = 0; i < parameters.size(); ++i) {
+      if (!parameters[i] || parameters[i]->Kind() != eValueKind::Var) return;
+      auto var = static_cast<const cVTVar*>(parameters[i].Get());
+      variables->SetNumericValue(*var, numbers[i]);
+    }
   }
   callState = bound;
 }
@@ -117,8 +145,12 @@ void cGosubNode::SetDone(bool flag) {
 
 cNode* cGosubNode::NextNode(cBatchRunContext& context) {
   if (!done || called) return nullptr;
-  subroutine = context.PushSubroutine(name, target);
-  if (subroutine) return subroutine.Get();
+  cNode* copy = context.PushSubroutine(name, target);
+  if (copy != nullptr) {
+    subroutine = context.subroutineStack.back();
+    return copy;
+  }
+  subroutine = cNodePointer();
   // A refused call (too deep) stays on its own line, whose next run then ends the program.
   return children.empty() ? nullptr : children.back().Get();
 }
@@ -152,16 +184,27 @@ bool cGosubNode::Step(cBatchRunContext& context, cNode*& next) {
 bool cGosubNode::Call(cBatchRunContext& context, cNode*& next) {
   size_t arguments = children.size() - 1;
   called = true;
-  // Bound and let go before the call starts, so one list serves every call on the thread.
-  thread_local std::vector<cNumber> numbers;
-  numbers.clear();
-  for (size_t i = 0; i < arguments; ++i)
-    if (auto number = AsNumber(ChildValue(i))) numbers.push_back(NumberOf(*number));
+  // Bound and let go before the call starts: a call's few numbers on the stack, a long list in one list
+  // that serves every call on the thread.
+  constexpr size_t fewArguments = 8;
+  cNumber few[fewArguments];
+  cNumber* numbers = few;
+  if (arguments > fewArguments) {
+    thread_local std::vector<cNumber> many;
+    many.resize(arguments);
+    numbers = many.data();
+  }
+  size_t count = 0;
+  bool leaves = true;
+  for (size_t i = 0; i < arguments; ++i) {
+    leaves = leaves && children[i] && children[i]->Kind() == eNodeKind::Leaf;
+    if (auto number = AsNumber(ChildValue(i))) numbers[count++] = NumberOf(*number);
+  }
   if (!subroutine) {
     // The line search could not prepare the call (unknown name or too deep): it has reported why.
     next = nullptr;
-  } else if (numbers.size() == arguments) {
-    next = context.StartSubroutine(name, target, numbers, children.back().Get());
+  } else if (count == arguments) {
+    next = StartCopy(context, numbers, count);
     // The stack owns the running copy; a copy holding the next one would make a chain that is freed recursively.
     subroutine = cNodePointer();
   } else {
@@ -174,8 +217,29 @@ bool cGosubNode::Call(cBatchRunContext& context, cNode*& next) {
     RearmChildren();
     return false;
   }
-  RearmChildren();
+  // Leaves stay done: re-arming the children is re-arming the line end.
+  if (leaves && children.back() && children.back()->Kind() == eNodeKind::LineEnd) {
+    stepCursor = 0;
+    children.back()->done = false;
+  } else {
+    RearmChildren();
+  }
   return true;
+}
+
+cNode* cGosubNode::StartCopy(cBatchRunContext& context, const cNumber* numbers, size_t count) {
+  auto& stack = context.subroutineStack;
+  if (stack.empty()) return nullptr;
+  auto copy = AsSubroutine(stack.back().Get());
+  if (copy == nullptr) return nullptr;
+  if ((target == nullptr || copy->registered != target) && copy->name != name) {
+    context.ReportError("error starting subroutine");
+    return nullptr;
+  }
+  copy->BindArguments(numbers, count, context);
+  context.callStack.emplace_back(context.current, children.back().Get());
+  context.current = copy;
+  return copy;
 }
 
 cNode* cGosubNode::Clone() const {

@@ -29,8 +29,8 @@ class cSubroutineNode : public cInnerNode {
   // Empty on success, otherwise the reason for the parser to report.
   wxString AddLocalVariable(const cValuePointer& variable);
   wxString AddParameter(const cValuePointer& variable);
-  // A new local frame with every local at 0 and the parameters bound to the numbers.
-  void BindArguments(const std::vector<cNumber>& numbers, cBatchRunContext& context);
+  // A new local frame with every local at 0 and the parameters bound to the count numbers.
+  void BindArguments(const cNumber* numbers, size_t count, cBatchRunContext& context);
   // The table of the block's lines, made at its first use after any tree last changed; null when no table
   // can take the block. Not copied with the tree: a copy's table leads through its own nodes, and a copy
   // kept for the next call keeps its table.
@@ -52,6 +52,12 @@ class cSubroutineNode : public cInnerNode {
   // so that the frame of the last call recognises its names by the list's address.
   mutable std::vector<wxString> localNameList;
   mutable uint64_t localNameListId = 0;  // unique in the process, given when the list is filled
+  // Where each parameter's value goes in a frame of the list with id parameterSlotsFor (0: not known); empty
+  // when a parameter is no plain variable, which the binding then takes name by name.
+  std::vector<uint32_t> parameterSlots;
+  uint64_t parameterSlotsFor = 0;
+  const cSubroutineNode& Names() const;
+  bool FindParameterSlots(const cSubroutineNode& names);
   std::unique_ptr<cLineTable> lineTable;
   uint64_t lineTableAt = 0;  // TreeChanges when lineTable was made; 0: never
   cLineTable* RebuildLineTable();
@@ -72,7 +78,10 @@ class cGosubNode : public cInnerNode {
   bool Step(cBatchRunContext& context, cNode*& next) override;
   // The last part of Step, done, its arguments and line end done: binds and starts the prepared copy, or
   // skips the call when an argument has no number. Step's result and next node.
-  bool Call(cBatchRunContext& context, cNode*& next);
+  [[gnu::flatten]] bool Call(cBatchRunContext& context, cNode*& next);
+  // Binds and enters the innermost copy, which must be one of target (or named name while target is null):
+  // the call's node and line end go on the call stack. The copy, null when there is none to start.
+  cNode* StartCopy(cBatchRunContext& context, const cNumber* numbers, size_t count);
   // Prepares the call once the gosub line has run: the search walks on into the fresh copy.
   cNode* NextNode(cBatchRunContext& context) override;
   cNode* Clone() const override;
