@@ -366,7 +366,8 @@ bool cLineTable::Return(cBatchRunContext& context, const Line& last) {
   body->done = false;
   subroutine->callState = cSubroutineNode::idle;
   if (subroutine->variables != nullptr) subroutine->variables->PopLocalFrame();
-  subroutine->SetDone(false);
+  // Its SetDone(false), without the virtual call.
+  subroutine->done = false;
   cNode* caller = context.SubroutineFinished();
   context.current = caller;
   if (cLineTable* table = caller != nullptr ? Owning(caller) : nullptr; table != nullptr && table->Resume(context))

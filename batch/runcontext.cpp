@@ -305,6 +305,17 @@ cNode* cBatchRunContext::PushSubroutine(const wxString& name, cSubroutineNode*& 
   return subroutineStack.back().Get();
 }
 
+inline void cBatchRunContext::PopSubroutineCopy() {
+  if (subroutineStack.empty()) return;
+  auto copy = AsSubroutine(subroutineStack.back().Get());
+  // Only a copy that has ended (or never started) is like a fresh one: a running copy may hold the next.
+  if (copy != nullptr && copy->callState == cSubroutineNode::idle && copy->registered != nullptr) {
+    auto& spares = copy->registered->spareCopies;
+    if (spares.size() < maxSpareCopies) spares.push_back(std::move(subroutineStack.back()));
+  }
+  subroutineStack.pop_back();
+}
+
 cNode* cBatchRunContext::SubroutineFinished() {
   if (callStack.empty()) {
     ReportError("Subroutine finished called, but subroutine stack empty");
@@ -318,17 +329,6 @@ cNode* cBatchRunContext::SubroutineFinished() {
   callStack.pop_back();
   PopSubroutineCopy();
   return current;
-}
-
-void cBatchRunContext::PopSubroutineCopy() {
-  if (subroutineStack.empty()) return;
-  auto copy = AsSubroutine(subroutineStack.back().Get());
-  // Only a copy that has ended (or never started) is like a fresh one: a running copy may hold the next.
-  if (copy != nullptr && copy->callState == cSubroutineNode::idle && copy->registered != nullptr) {
-    auto& spares = copy->registered->spareCopies;
-    if (spares.size() < maxSpareCopies) spares.push_back(std::move(subroutineStack.back()));
-  }
-  subroutineStack.pop_back();
 }
 
 bool cBatchRunContext::DropPreparedSubroutine(const cNode* copy) {

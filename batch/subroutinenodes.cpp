@@ -71,14 +71,10 @@ wxString cSubroutineNode::AddParameter(const cValuePointer& variable) {
   return error;
 }
 
-const cSubroutineNode& cSubroutineNode::Names() const {
-  const cSubroutineNode& names = registered != nullptr ? *registered : *this;
-  if (names.localNameListId == 0) {
-    static std::atomic<uint64_t> lastListId{0};
-    names.localNameList.assign(names.localNames.begin(), names.localNames.end());
-    names.localNameListId = ++lastListId;
-  }
-  return names;
+void cSubroutineNode::FillLocalNameList() const {
+  static std::atomic<uint64_t> lastListId{0};
+  localNameList.assign(localNames.begin(), localNames.end());
+  localNameListId = ++lastListId;
 }
 
 bool cSubroutineNode::FindParameterSlots(const cSubroutineNode& names) {
@@ -187,8 +183,12 @@ bool cGosubNode::Call(cBatchRunContext& context, cNode*& next) {
   // Bound and let go before the call starts: a call's few numbers on the stack, a long list in one list
   // that serves every call on the thread.
   constexpr size_t fewArguments = 8;
-  cNumber few[fewArguments];
-  cNumber* numbers = few;
+  // Left unset: only the numbers gathered are read.
+  union Few {
+    Few() {}
+    cNumber numbers[fewArguments];
+  } few;
+  cNumber* numbers = few.numbers;
   if (arguments > fewArguments) {
     thread_local std::vector<cNumber> many;
     many.resize(arguments);
@@ -206,7 +206,7 @@ bool cGosubNode::Call(cBatchRunContext& context, cNode*& next) {
   } else if (count == arguments) {
     next = StartCopy(context, numbers, count);
     // The stack owns the running copy; a copy holding the next one would make a chain that is freed recursively.
-    subroutine = cNodePointer();
+    cNodePointer released(std::move(subroutine));
   } else {
     // A skipped call must not leave its copy behind, or the stack grows on every pass of a loop. The run
     // ends here, where the line search predicted the header line, and the next search resumes after the call.

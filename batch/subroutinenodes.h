@@ -56,7 +56,13 @@ class cSubroutineNode : public cInnerNode {
   // when a parameter is no plain variable, which the binding then takes name by name.
   std::vector<uint32_t> parameterSlots;
   uint64_t parameterSlotsFor = 0;
-  const cSubroutineNode& Names() const;
+  // The tree whose list of names every copy's frames take, the list filled.
+  const cSubroutineNode& Names() const {
+    const cSubroutineNode& names = registered != nullptr ? *registered : *this;
+    if (names.localNameListId == 0) names.FillLocalNameList();
+    return names;
+  }
+  void FillLocalNameList() const;
   bool FindParameterSlots(const cSubroutineNode& names);
   std::unique_ptr<cLineTable> lineTable;
   uint64_t lineTableAt = 0;  // TreeChanges when lineTable was made; 0: never

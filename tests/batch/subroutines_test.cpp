@@ -61,6 +61,19 @@ const Course courses[] = {
      },
      "1 2 3 [9:s] 10 11 4 [10:s] [4:end] 0",
      {{"x", "5"}, {"y", "6"}}},
+    {"parameters take their own arguments in the order declared, not in the order of the names",
+     [](TreeBuilder& b) {
+       auto digits =
+           b.Bin('+', b.Bin('*', b.Var("z"), b.Num(100)), b.Bin('+', b.Bin('*', b.Var("a"), b.Num(10)), b.Var("m")));
+       b.Sub("pick", {"z", "a", "m"}, {"b"}, 10,
+             b.Block({b.Line(11, b.Assign("b", b.Bin('-', b.Var("m"), b.Var("z")))),
+                      b.Line(12, b.Assign("r", b.Bin('+', b.Bin('*', b.Var("r"), b.Num(1000)), digits))),
+                      b.Line(13, b.Assign("q", b.Bin('+', b.Bin('*', b.Var("q"), b.Num(10)), b.Var("b"))))}));
+       return b.Block({b.Gosub("pick", {b.Num(1), b.Num(2), b.Num(3)}, 1),
+                       b.Gosub("pick", {b.Num(7), b.Num(5), b.Num(3)}, 2), PrintVarLine(b, 3, "r")});
+     },
+     "1 [9:pick] 10 11 12 13 2 [10:pick] [9:pick] 10 11 12 13 3 [10:pick] [4:123753] 0",
+     {{"q", "16"}, {"z", "0"}, {"b", "0"}}},
     {"a subroutine with an empty body runs its header line only",
      [](TreeBuilder& b) {
        b.Sub("nothing", {}, {}, 10, {});
