@@ -240,8 +240,7 @@ void cBatchRunContext::SendEvent(int32_t code, const wxString& text) {
   // The events of every call of a loop: the kept event's text keeps its storage for the next. An event
   // sent while the listener is told of another gets one of its own.
   if (sendingEvent) {
-    cBatchEvent event{code, text};
-    eventListener->OnBatchEvent(event);
+    SendEventOfItsOwn(code, text);
     return;
   }
   sendingEvent = true;
@@ -249,10 +248,17 @@ void cBatchRunContext::SendEvent(int32_t code, const wxString& text) {
   // A loop's calls send the same name again and again: comparing costs less than copying.
   const wxString& kept = keptEvent.text;
   if (kept.length() != text.length() || std::wmemcmp(kept.wc_str(), text.wc_str(), text.length()) != 0)
-    keptEvent.text = text;
+    KeepEventText(text);
   eventListener->OnBatchEvent(keptEvent);
   sendingEvent = false;
 }
+
+void cBatchRunContext::SendEventOfItsOwn(int32_t code, const wxString& text) {
+  cBatchEvent event{code, text};
+  eventListener->OnBatchEvent(event);
+}
+
+void cBatchRunContext::KeepEventText(const wxString& text) { keptEvent.text = text; }
 
 void cBatchRunContext::ReportError(const wxString& text) { SendEvent(cBatchEvent::error, text); }
 

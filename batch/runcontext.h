@@ -92,6 +92,10 @@ class cBatchRunContext {
 
  private:
   void SendEvent(int32_t code, const wxString& text);
+  // SendEvent's rarer ways, out of the way of a loop's calls: an event while another is told, and a text
+  // other than the last.
+  [[gnu::cold]] [[gnu::noinline]] void SendEventOfItsOwn(int32_t code, const wxString& text);
+  [[gnu::noinline]] void KeepEventText(const wxString& text);
   cBatchEvent keptEvent;
   bool sendingEvent = false;
   // Run and GetNextLineNr by walking the tree, apart from the tables' way so that it costs them nothing.

@@ -197,8 +197,13 @@ bool cGosubNode::Call(cBatchRunContext& context, cNode*& next) {
   size_t count = 0;
   bool leaves = true;
   for (size_t i = 0; i < arguments; ++i) {
-    leaves = leaves && children[i] && children[i]->Kind() == eNodeKind::Leaf;
-    if (auto number = AsNumber(ChildValue(i))) numbers[count++] = NumberOf(*number);
+    const cNode* child = children[i].Get();
+    if (child == nullptr) {
+      leaves = false;
+      continue;
+    }
+    leaves = leaves && child->Kind() == eNodeKind::Leaf;
+    if (auto number = AsNumber(child->value.Get())) numbers[count++] = NumberOf(*number);
   }
   if (!subroutine) {
     // The line search could not prepare the call (unknown name or too deep): it has reported why.
