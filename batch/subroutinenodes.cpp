@@ -106,8 +106,8 @@ void cSubroutineNode::BindArguments(const cNumber* numbers, size_t count, cBatch
   }
   const cSubroutineNode& names = Names();
   cNumber* frame = variables->PushLocalFrame(names.localNameList, names.localNameListId);
-  if ((parameterSlotsFor == names.localNameListId && (!parameterSlots.empty() || parameters.empty())) ||
-      FindParameterSlots(names)) {
+  // Known slots are one per parameter; none found for some parameter leaves the list empty.
+  if ((parameterSlotsFor == names.localNameListId && parameterSlots.size() == count) || FindParameterSlots(names)) {
     for (size_t i = 0; i < count; ++i) frame[parameterSlots[i]] = numbers[i];
   } else {
     for (size_t i = 0; i < parameters.size(); ++i) {

@@ -8,9 +8,10 @@
 #include "core/commandnametable.h"
 #include "core/commandprocessor.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
+#include <type_traits>
 #include <vector>
 #include <wx/string.h>
 
@@ -98,11 +99,13 @@ class cVariables : public cCommandProcessor {
   // pushes one list again and again names it by an id of its own, never given to another list (0 for none),
   // and the names need not be compared.
   cNumber* PushLocalFrame(const std::vector<wxString>& names, uint64_t listId = 0) {
+    static_assert(std::is_trivially_copyable_v<cNumber> && cNumber().scaled == 0 && cNumber().decimals == 0);
     // A call of a loop finds the frame that its last call left at this depth, with its names.
     if (listId != 0 && localDepth < localFrames.size()) {
       FlatFrame& frame = localFrames[localDepth];
       if (frame.listId == listId && frame.stamp != 0 && frame.values.size() == names.size()) {
-        std::fill(frame.values.begin(), frame.values.end(), cNumber());
+        // Every local at 0: a number of 0 with no decimals is all zero bytes.
+        std::memset(static_cast<void*>(frame.values.data()), 0, frame.values.size() * sizeof(cNumber));
         ++localDepth;
         frameStamp = frame.stamp;
         return frame.values.data();
