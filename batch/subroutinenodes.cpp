@@ -50,6 +50,14 @@ cNode* cSubroutineNode::Clone() const {
   copy->callState = callState;
   copy->parameters = parameters;
   copy->registered = registered != nullptr ? registered : const_cast<cSubroutineNode*>(this);
+  // The copy's parameters are these: so are their slots, found here once for every copy to come.
+  if (variables != nullptr) {
+    const cSubroutineNode& names = Names();
+    if (parameterSlotsFor != names.localNameListId) FindParameterSlots(names);
+    std::copy(std::begin(parameterSlots), std::end(parameterSlots), std::begin(copy->parameterSlots));
+    copy->parameterSlotsFor = parameterSlotsFor;
+    copy->parameterSlotsKnown = parameterSlotsKnown;
+  }
   return copy;
 }
 
@@ -62,6 +70,7 @@ wxString cSubroutineNode::AddLocalVariable(const cValuePointer& variable) {
   localNames.insert(var->GetBaseName());
   localNameList.clear();
   localNameListId = 0;
+  parameterSlotsFor = 0;
   return wxString();
 }
 
@@ -77,21 +86,22 @@ void cSubroutineNode::FillLocalNameList() const {
   localNameListId = ++lastListId;
 }
 
-bool cSubroutineNode::FindParameterSlots(const cSubroutineNode& names) {
+bool cSubroutineNode::FindParameterSlots(const cSubroutineNode& names) const {
   // Every parameter is one of the names, so its assignment reaches the new frame's entry of its name,
   // whichever scope the reference has.
-  parameterSlots.clear();
   parameterSlotsFor = names.localNameListId;
+  parameterSlotsKnown = parameters.size() <= maxParameterSlots;
   const auto& list = names.localNameList;
-  for (const cValuePointer& parameter : parameters) {
-    if (!parameter || parameter->Kind() != eValueKind::Var) break;
+  for (size_t i = 0; i < parameters.size() && parameterSlotsKnown; ++i) {
+    const cValuePointer& parameter = parameters[i];
+    parameterSlotsKnown = parameter && parameter->Kind() == eValueKind::Var;
+    if (!parameterSlotsKnown) break;
     const wxString& name = static_cast<const cVTVar*>(parameter.Get())->GetBaseName();
     auto at = std::find(list.begin(), list.end(), name);
-    if (at == list.end()) break;
-    parameterSlots.push_back(static_cast<uint32_t>(at - list.begin()));
+    parameterSlotsKnown = at != list.end();
+    if (parameterSlotsKnown) parameterSlots[i] = static_cast<uint32_t>(at - list.begin());
   }
-  if (parameterSlots.size() != parameters.size()) parameterSlots.clear();
-  return !parameterSlots.empty() || parameters.empty();
+  return parameterSlotsKnown;
 }
 
 void cSubroutineNode::BindArguments(const cNumber* numbers, size_t count, cBatchRunContext& context) {
@@ -106,8 +116,7 @@ void cSubroutineNode::BindArguments(const cNumber* numbers, size_t count, cBatch
   }
   const cSubroutineNode& names = Names();
   cNumber* frame = variables->PushLocalFrame(names.localNameList, names.localNameListId);
-  // Known slots are one per parameter; none found for some parameter leaves the list empty.
-  if ((parameterSlotsFor == names.localNameListId && parameterSlots.size() == count) || FindParameterSlots(names)) {
+  if (parameterSlotsFor == names.localNameListId ? parameterSlotsKnown : FindParameterSlots(names)) {
     for (size_t i = 0; i < count; ++i) frame[parameterSlots[i]] = numbers[i];
   } else {
     for (size_t i = 0; i < parameters.size(); ++i) {
@@ -177,6 +186,17 @@ bool cGosubNode::Step(cBatchRunContext& context, cNode*& next) {
   return Call(context, next);
 }
 
+namespace {
+
+// Room for the numbers of a call with many arguments, kept for the next such call on the thread.
+[[gnu::noinline]] cNumber* ManyNumbers(size_t count) {
+  thread_local std::vector<cNumber> many;
+  many.resize(count);
+  return many.data();
+}
+
+}  // namespace
+
 bool cGosubNode::Call(cBatchRunContext& context, cNode*& next) {
   size_t arguments = children.size() - 1;
   called = true;
@@ -189,11 +209,7 @@ bool cGosubNode::Call(cBatchRunContext& context, cNode*& next) {
     cNumber numbers[fewArguments];
   } few;
   cNumber* numbers = few.numbers;
-  if (arguments > fewArguments) {
-    thread_local std::vector<cNumber> many;
-    many.resize(arguments);
-    numbers = many.data();
-  }
+  if (arguments > fewArguments) numbers = ManyNumbers(arguments);
   size_t count = 0;
   bool leaves = true;
   for (size_t i = 0; i < arguments; ++i) {

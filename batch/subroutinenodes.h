@@ -52,18 +52,22 @@ class cSubroutineNode : public cInnerNode {
   // so that the frame of the last call recognises its names by the list's address.
   mutable std::vector<wxString> localNameList;
   mutable uint64_t localNameListId = 0;  // unique in the process, given when the list is filled
-  // Where each parameter's value goes in a frame of the list with id parameterSlotsFor (0: not known); empty
-  // when a parameter is no plain variable, which the binding then takes name by name.
-  std::vector<uint32_t> parameterSlots;
-  uint64_t parameterSlotsFor = 0;
+  // Where each parameter's value goes in a frame of the list with id parameterSlotsFor (0: not known), for
+  // up to maxParameterSlots parameters that are all plain variables; the binding takes any others name by
+  // name. Kept in the node and handed to each copy with the parameters, so that a fresh copy finds them.
+  static constexpr size_t maxParameterSlots = 8;
+  mutable uint32_t parameterSlots[maxParameterSlots] = {};
+  mutable uint64_t parameterSlotsFor = 0;
+  mutable bool parameterSlotsKnown = false;  // every parameter has its slot
   // The tree whose list of names every copy's frames take, the list filled.
   const cSubroutineNode& Names() const {
     const cSubroutineNode& names = registered != nullptr ? *registered : *this;
     if (names.localNameListId == 0) names.FillLocalNameList();
     return names;
   }
-  void FillLocalNameList() const;
-  bool FindParameterSlots(const cSubroutineNode& names);
+  // Once per list and copy, out of the calls' way.
+  [[gnu::noinline]] void FillLocalNameList() const;
+  [[gnu::noinline]] bool FindParameterSlots(const cSubroutineNode& names) const;
   std::unique_ptr<cLineTable> lineTable;
   uint64_t lineTableAt = 0;  // TreeChanges when lineTable was made; 0: never
   cLineTable* RebuildLineTable();

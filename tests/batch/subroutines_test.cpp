@@ -166,6 +166,32 @@ TEST_F(Subroutines, DeclarationsAndRegistration) {
             "[12:Root of subroutine is not a SubroutineNode] 1 [9:twice] 10 11 [4:first] 2 [10:twice] [4:end] 0");
 }
 
+// A recursion deeper than the copies kept for the next calls: every level's copy, kept or made afresh in the
+// first and in the second run, binds its parameters declared out of the names' order to their own numbers.
+// Swapped, the sum would read 23310.
+TEST_F(Subroutines, EveryLevelOfADeepRecursionBindsItsOwnParameters) {
+  Driver d;
+  auto& b = d.build;
+  // deep: z a / $t = $t + $z * 100 + $a / if $z > 0 / gosub deep [$z - 1] [$a + 1] / endif / return
+  b.Sub("deep", {"z", "a"}, {}, 10,
+        b.Block({b.Line(11, b.Assign("t", b.Bin('+', b.Var("t"), b.Bin('+', b.Bin('*', b.Var("z"), b.Num(100)),
+                                                                         b.Var("a"))))),
+                 b.If(b.Bin('>', b.Var("z"), b.Num(0)), 12,
+                      b.Block({b.Gosub("deep", {b.Bin('-', b.Var("z"), b.Num(1)), b.Bin('+', b.Var("a"), b.Num(1))},
+                                       13)}))}));
+  static_assert(cBatchRunContext::maxSpareCopies < 21);
+  ASSERT_TRUE(d.Start(b.Block({b.Gosub("deep", {b.Num(20), b.Num(1)}, 1), b.Line(2, b.Assign("u", b.Num(1)))})));
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    d.RunToEnd();
+    EXPECT_EQ(d.Value("t"), "21231");
+    EXPECT_TRUE(d.context.subroutineStack.empty());
+    d.scope.Reset();
+    d.context.Reset();
+    d.Predict();
+  }
+}
+
 // A runaway recursion must end the run with a message instead of cloning trees until memory runs out.
 TEST_F(Subroutines, RunawayRecursionStopsAtTheDepthBound) {
   Driver d;
