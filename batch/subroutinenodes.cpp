@@ -186,6 +186,21 @@ bool cGosubNode::Step(cBatchRunContext& context, cNode*& next) {
   return Call(context, next);
 }
 
+cNode* cGosubNode::StartCopy(cBatchRunContext& context, const cNumber* numbers, size_t count) {
+  auto& stack = context.subroutineStack;
+  if (stack.empty()) return nullptr;
+  auto copy = AsSubroutine(stack.back().Get());
+  if (copy == nullptr) return nullptr;
+  if ((target == nullptr || copy->registered != target) && copy->name != name) {
+    context.ReportError("error starting subroutine");
+    return nullptr;
+  }
+  copy->BindArguments(numbers, count, context);
+  context.callStack.emplace_back(context.current, children.back().Get());
+  context.current = copy;
+  return copy;
+}
+
 namespace {
 
 // Room for the numbers of a call with many arguments, kept for the next such call on the thread.
@@ -246,21 +261,6 @@ bool cGosubNode::Call(cBatchRunContext& context, cNode*& next) {
     RearmChildren();
   }
   return true;
-}
-
-cNode* cGosubNode::StartCopy(cBatchRunContext& context, const cNumber* numbers, size_t count) {
-  auto& stack = context.subroutineStack;
-  if (stack.empty()) return nullptr;
-  auto copy = AsSubroutine(stack.back().Get());
-  if (copy == nullptr) return nullptr;
-  if ((target == nullptr || copy->registered != target) && copy->name != name) {
-    context.ReportError("error starting subroutine");
-    return nullptr;
-  }
-  copy->BindArguments(numbers, count, context);
-  context.callStack.emplace_back(context.current, children.back().Get());
-  context.current = copy;
-  return copy;
 }
 
 cNode* cGosubNode::Clone() const {

@@ -29,8 +29,9 @@ class cSubroutineNode : public cInnerNode {
   // Empty on success, otherwise the reason for the parser to report.
   wxString AddLocalVariable(const cValuePointer& variable);
   wxString AddParameter(const cValuePointer& variable);
-  // A new local frame with every local at 0 and the parameters bound to the count numbers.
-  void BindArguments(const cNumber* numbers, size_t count, cBatchRunContext& context);
+  // A new local frame with every local at 0 and the parameters bound to the count numbers. Only the call
+  // binds, in the file that defines both: inline there, in the call's start.
+  [[gnu::always_inline]] inline void BindArguments(const cNumber* numbers, size_t count, cBatchRunContext& context);
   // The table of the block's lines, made at its first use after any tree last changed; null when no table
   // can take the block. Not copied with the tree: a copy's table leads through its own nodes, and a copy
   // kept for the next call keeps its table.
@@ -88,10 +89,11 @@ class cGosubNode : public cInnerNode {
   bool Step(cBatchRunContext& context, cNode*& next) override;
   // The last part of Step, done, its arguments and line end done: binds and starts the prepared copy, or
   // skips the call when an argument has no number. Step's result and next node.
-  [[gnu::flatten]] bool Call(cBatchRunContext& context, cNode*& next);
+  bool Call(cBatchRunContext& context, cNode*& next);
   // Binds and enters the innermost copy, which must be one of target (or named name while target is null):
-  // the call's node and line end go on the call stack. The copy, null when there is none to start.
-  cNode* StartCopy(cBatchRunContext& context, const cNumber* numbers, size_t count);
+  // the call's node and line end go on the call stack. The copy, null when there is none to start. Part of
+  // Call, inline there.
+  [[gnu::always_inline]] inline cNode* StartCopy(cBatchRunContext& context, const cNumber* numbers, size_t count);
   // Prepares the call once the gosub line has run: the search walks on into the fresh copy.
   cNode* NextNode(cBatchRunContext& context) override;
   cNode* Clone() const override;
