@@ -65,7 +65,7 @@ std::unique_ptr<cLineTable> cLineTable::MakeForSubroutine(cSubroutineNode& subro
   return table;
 }
 
-bool cLineTable::EntersSubroutine(const cBatchRunContext& context) const {
+inline bool cLineTable::EntersSubroutine(const cBatchRunContext& context) const {
   // The header line has run and the block not begun: stepping the subroutine passes the header's line end
   // and enters the block, the block its first line.
   return context.current == subroutine && !subroutine->done && subroutine->stepCursor <= 1 && header->done &&

@@ -12,7 +12,7 @@
 class cLineTable;
 class cVariables;
 
-class cSubroutineNode : public cInnerNode {
+class cSubroutineNode final : public cInnerNode {
  public:
   static constexpr int32_t idle = 0;
   static constexpr int32_t bound = 1;
@@ -79,7 +79,7 @@ inline cSubroutineNode* AsSubroutine(cNode* node) {
 }
 inline const cSubroutineNode* AsSubroutine(const cNode* node) { return AsSubroutine(const_cast<cNode*>(node)); }
 
-class cGosubNode : public cInnerNode {
+class cGosubNode final : public cInnerNode {
  public:
   explicit cGosubNode(const wxString& name) : name(name) { searchByState = true; }
 
