@@ -74,6 +74,21 @@ const Course courses[] = {
      },
      "1 [9:pick] 10 11 12 13 2 [10:pick] [9:pick] 10 11 12 13 3 [10:pick] [4:123753] 0",
      {{"q", "16"}, {"z", "0"}, {"b", "0"}}},
+    {"nine parameters, more than a call keeps slots or numbers for in place, bind by name",
+     [](TreeBuilder& b) {
+       // Declared out of order; pk takes k, and $r reads the digits 1 to 9 in the order of k.
+       const char* const names[] = {"p9", "p1", "p8", "p2", "p7", "p3", "p6", "p4", "p5"};
+       const int32_t values[] = {9, 1, 8, 2, 7, 3, 6, 4, 5};
+       batchtest::Nodes arguments;
+       for (int32_t v : values) arguments.push_back(b.Num(v));
+       cNodePointer digits = b.Num(0);
+       for (const char* name : {"p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9"})
+         digits = b.Bin('+', b.Bin('*', digits, b.Num(10)), b.Var(name));
+       b.Sub("nine", {names[0], names[1], names[2], names[3], names[4], names[5], names[6], names[7], names[8]}, {},
+             10, b.Block({b.Line(11, b.Assign("r", digits))}));
+       return b.Block({b.Gosub("nine", arguments, 1), PrintVarLine(b, 2, "r")});
+     },
+     "1 [9:nine] 10 11 2 [10:nine] [4:123456789] 0"},
     {"a subroutine with an empty body runs its header line only",
      [](TreeBuilder& b) {
        b.Sub("nothing", {}, {}, 10, {});
