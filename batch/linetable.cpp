@@ -71,7 +71,7 @@ std::unique_ptr<cLineTable> cLineTable::MakeForSubroutine(cSubroutineNode& subro
   return table;
 }
 
-bool cLineTable::EntersSubroutine(const cBatchRunContext& context) const {
+inline bool cLineTable::EntersSubroutine(const cBatchRunContext& context) const {
   // The header line has run and the block not begun: stepping the subroutine passes the header's line end
   // and enters the block, the block its first line.
   return context.current == subroutine && !subroutine->done && subroutine->stepCursor <= 1 && header->done &&
@@ -389,7 +389,8 @@ bool cLineTable::Return(cBatchRunContext& context, const Line& last) {
   body->done = false;
   subroutine->callState = cSubroutineNode::idle;
   if (subroutine->variables != nullptr) subroutine->variables->PopLocalFrame();
-  subroutine->SetDone(false);
+  // Its SetDone(false), without the virtual call.
+  subroutine->done = false;
   cNode* caller = context.SubroutineFinished();
   context.current = caller;
   if (cLineTable* table = caller != nullptr ? Owning(caller) : nullptr; table != nullptr && table->Resume(context))

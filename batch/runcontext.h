@@ -48,10 +48,8 @@ class cBatchRunContext {
   bool CheckSubroutineParameters(const wxString& name, size_t count);
   // A copy of the subroutine on the stack. The call keeps the registered tree in target, found by name
   // while it is null, so that its next calls need no search.
-  cNodePointer PushSubroutine(const wxString& name, cSubroutineNode*& target);
-  // Binds and enters the innermost copy, which must be one of target (or named name when target is null).
-  cNode* StartSubroutine(const wxString& name, const cSubroutineNode* target, const std::vector<cNumber>& numbers,
-                         cNode* resume);
+  // The copy, null when the call is refused; the stack holds it.
+  cNode* PushSubroutine(const wxString& name, cSubroutineNode*& target);
   cNode* SubroutineFinished();
   // Removes a copy that the line search prepared for a call that is then skipped, with its event 10 when it
   // was the outermost; false when the copy is not the innermost entry.
@@ -94,6 +92,10 @@ class cBatchRunContext {
 
  private:
   void SendEvent(int32_t code, const wxString& text);
+  // SendEvent's rarer ways, out of the way of a loop's calls: an event while another is told, and a text
+  // other than the last.
+  [[gnu::cold]] [[gnu::noinline]] void SendEventOfItsOwn(int32_t code, const wxString& text);
+  [[gnu::noinline]] void KeepEventText(const wxString& text);
   cBatchEvent keptEvent;
   bool sendingEvent = false;
   // Run and GetNextLineNr by walking the tree, apart from the tables' way so that it costs them nothing.
