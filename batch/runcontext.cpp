@@ -45,14 +45,17 @@ void cBatchRunContext::Reset() {
   lastVisited = nullptr;
 }
 
-bool cBatchRunContext::Run() {
+bool cBatchRunContext::RunAsked() {
   if (state != stateRunAllowed || current == nullptr) return false;
   cLineTable* offered = std::exchange(known.table, nullptr);
-  if (offered != nullptr && known.searched && known.current == current && known.at == cInnerNode::TreeChanges() &&
-      lineTables && known.run(*offered, *this, known.step)) {
+  if (offered != nullptr && known.searched && OfferHolds() && known.run(*offered, *this, known.step)) {
     state = stateStopped;
     return true;
   }
+  return RunWithoutOffer();
+}
+
+bool cBatchRunContext::RunWithoutOffer() {
   // A table's step that ended the program leaves no node.
   if (lineTables && current != nullptr) {
     if (cLineTable* table = cLineTable::At(current); table != nullptr && table->Run(*this)) {
@@ -81,10 +84,10 @@ bool cBatchRunContext::StepTree() {
   return current != nullptr;
 }
 
-int32_t cBatchRunContext::GetNextLineNr() {
+int32_t cBatchRunContext::SearchAsked() {
   if (state != stateStopped) return SearchedInWrongState();
   if (known.table != nullptr) {
-    if (!known.searched && known.current == current && known.at == cInnerNode::TreeChanges() && lineTables) {
+    if (!known.searched && OfferHolds()) {
       if (known.lastVisited == nullptr) {
         // A call stepped into: its search prepares the call and offers the run that starts it.
         cLineTable* table = std::exchange(known.table, nullptr);

@@ -35,10 +35,29 @@ class cBatchRunContext {
 
   bool Check(const cNodePointer& mainTree);
   void Reset();
-  bool Run();
+  // Inline, the way of a step that a line table has offered: a loop's runs and searches take it.
+  bool Run() {
+    if (TakesKnownRun()) {
+      cLineTable* offered = std::exchange(known.table, nullptr);
+      if (known.run(*offered, *this, known.step)) {
+        state = stateStopped;
+        return true;
+      }
+      return RunWithoutOffer();
+    }
+    return RunAsked();
+  }
   // The step loop from the current node on, for a table that has taken the first steps of a run.
   void StepOn() { StepTree(); }
-  int32_t GetNextLineNr();
+  int32_t GetNextLineNr() {
+    if (TakesKnownSearch()) {
+      known.searched = true;
+      lastVisited = known.lastVisited;
+      state = stateRunAllowed;
+      return known.line;
+    }
+    return SearchAsked();
+  }
   void DumpState() const;
   void DumpState(std::ostream& out) const;
   void ReportError(const wxString& text);
@@ -91,6 +110,22 @@ class cBatchRunContext {
   KnownStep known;
 
  private:
+  // The offer holds for this run or search: nothing has changed since the table made it.
+  bool OfferHolds() const {
+    return known.current == current && known.at == cInnerNode::TreeChanges() && lineTables;
+  }
+  bool TakesKnownRun() const {
+    return known.table != nullptr && known.searched && state == stateRunAllowed && current != nullptr &&
+           OfferHolds();
+  }
+  bool TakesKnownSearch() const {
+    return known.table != nullptr && !known.searched && known.lastVisited != nullptr && state == stateStopped &&
+           OfferHolds();
+  }
+  // Run and GetNextLineNr where the offer is not taken at once.
+  [[gnu::noinline]] bool RunAsked();
+  [[gnu::noinline]] bool RunWithoutOffer();
+  [[gnu::noinline]] int32_t SearchAsked();
   void SendEvent(int32_t code, const wxString& text);
   // SendEvent's rarer ways, out of the way of a loop's calls: an event while another is told, and a text
   // other than the last.
