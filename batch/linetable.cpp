@@ -163,7 +163,7 @@ int32_t cLineTable::PredictCall(cBatchRunContext& context) {
   // Preparing may have copied the tree, so the offer counts the changes from here.
   if (prepared) {
     Announce(context, end, &StartCallKnown, 0);
-    context.known.searched = true;
+    context.known.stage = cBatchRunContext::KnownStep::eStage::run;
   }
   return end->lineNr;
 }

@@ -168,6 +168,8 @@ class cLineTable {
   void Announce(cBatchRunContext& context, const cLineEndNode* target, cBatchRunContext::KnownStep::Runner run,
                 uint32_t step) {
     auto& known = context.known;
+    known.stage = target != nullptr ? cBatchRunContext::KnownStep::eStage::search
+                                    : cBatchRunContext::KnownStep::eStage::callSearch;
     known.table = this;
     known.current = context.current;
     known.lastVisited = const_cast<cLineEndNode*>(target);
@@ -175,7 +177,6 @@ class cLineTable {
     known.line = target != nullptr ? target->lineNr : 0;
     known.run = run;
     known.step = step;
-    known.searched = false;
   }
   // The line end that the search finds from the body's entry next on, the loop's past the last; null
   // where the table does not know it.

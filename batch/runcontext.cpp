@@ -19,7 +19,7 @@ const wxString& NameOf(const cSubroutineNode* subroutine) {
 }  // namespace
 
 bool cBatchRunContext::Check(const cNodePointer& mainTree) {
-  known.table = nullptr;
+  known.Drop();
   root = mainTree;
   lastVisited = nullptr;
   if (!root) return false;
@@ -34,7 +34,7 @@ bool cBatchRunContext::Check(const cNodePointer& mainTree) {
 }
 
 void cBatchRunContext::Reset() {
-  known.table = nullptr;
+  known.Drop();
   state = stateStopped;
   current = root.Get();
   callStack.clear();
@@ -47,8 +47,9 @@ void cBatchRunContext::Reset() {
 
 bool cBatchRunContext::RunAsked() {
   if (state != stateRunAllowed || current == nullptr) return false;
-  cLineTable* offered = std::exchange(known.table, nullptr);
-  if (offered != nullptr && known.searched && OfferHolds() && known.run(*offered, *this, known.step)) {
+  bool offered = known.stage == KnownStep::eStage::run;
+  known.Drop();
+  if (offered && OfferHolds() && known.run(*known.table, *this, known.step)) {
     state = stateStopped;
     return true;
   }
@@ -86,23 +87,23 @@ bool cBatchRunContext::StepTree() {
 
 int32_t cBatchRunContext::SearchAsked() {
   if (state != stateStopped) return SearchedInWrongState();
-  if (known.table != nullptr) {
-    if (!known.searched && OfferHolds()) {
-      if (known.lastVisited == nullptr) {
+  if (known.stage != KnownStep::eStage::none) {
+    if (known.stage != KnownStep::eStage::run && OfferHolds()) {
+      if (known.stage == KnownStep::eStage::callSearch) {
         // A call stepped into: its search prepares the call and offers the run that starts it.
-        cLineTable* table = std::exchange(known.table, nullptr);
-        if (int32_t line = table->PredictCall(*this); line >= 0) {
+        known.Drop();
+        if (int32_t line = known.table->PredictCall(*this); line >= 0) {
           state = stateRunAllowed;
           return line;
         }
         return SearchTree();
       }
-      known.searched = true;
+      known.stage = KnownStep::eStage::run;
       lastVisited = known.lastVisited;
       state = stateRunAllowed;
       return known.line;
     }
-    known.table = nullptr;
+    known.Drop();
   }
   if (lineTables && current != nullptr) {
     if (cLineTable* table = cLineTable::At(current)) {

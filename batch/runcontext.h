@@ -38,8 +38,8 @@ class cBatchRunContext {
   // Inline, the way of a step that a line table has offered: a loop's runs and searches take it.
   bool Run() {
     if (TakesKnownRun()) {
-      cLineTable* offered = std::exchange(known.table, nullptr);
-      if (known.run(*offered, *this, known.step)) {
+      known.Drop();
+      if (known.run(*known.table, *this, known.step)) {
         state = stateStopped;
         return true;
       }
@@ -51,7 +51,7 @@ class cBatchRunContext {
   void StepOn() { StepTree(); }
   int32_t GetNextLineNr() {
     if (TakesKnownSearch()) {
-      known.searched = true;
+      known.stage = KnownStep::eStage::run;
       lastVisited = known.lastVisited;
       state = stateRunAllowed;
       return known.line;
@@ -96,16 +96,20 @@ class cBatchRunContext {
   // through Run, GetNextLineNr, Reset and Check lets it go. Nothing but this context steps the tree
   // between two runs.
   struct KnownStep {
-    cLineTable* table = nullptr;  // null: none offered
-    cNode* current = nullptr;
-    cNode* lastVisited = nullptr;  // where the search stops; null for a call, whose search prepares it
+    // What is offered: nothing, a search that finds line (where it stops: lastVisited), the search from a
+    // call, which prepares it and offers the run, or, once the search has been answered, the run.
+    enum class eStage : uint8_t { none, search, callSearch, run };
+    eStage stage = eStage::none;
+    cLineTable* table = nullptr;
+    cNode* current = nullptr;      // never null while something is offered
+    cNode* lastVisited = nullptr;  // where the search stops
     uint64_t at = 0;               // TreeChanges when offered
     int32_t line = 0;
     // The table's run of the step, with the table's own argument; null for a search that offers its run.
     using Runner = bool (*)(cLineTable& table, cBatchRunContext& context, uint32_t step);
     Runner run = nullptr;
     uint32_t step = 0;
-    bool searched = false;  // the search has been answered, the run is next
+    void Drop() { stage = eStage::none; }
   };
   KnownStep known;
 
@@ -115,12 +119,10 @@ class cBatchRunContext {
     return known.current == current && known.at == cInnerNode::TreeChanges() && lineTables;
   }
   bool TakesKnownRun() const {
-    return known.table != nullptr && known.searched && state == stateRunAllowed && current != nullptr &&
-           OfferHolds();
+    return known.stage == KnownStep::eStage::run && state == stateRunAllowed && OfferHolds();
   }
   bool TakesKnownSearch() const {
-    return known.table != nullptr && !known.searched && known.lastVisited != nullptr && state == stateStopped &&
-           OfferHolds();
+    return known.stage == KnownStep::eStage::search && state == stateStopped && OfferHolds();
   }
   // Run and GetNextLineNr where the offer is not taken at once.
   [[gnu::noinline]] bool RunAsked();
