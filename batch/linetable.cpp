@@ -68,6 +68,8 @@ std::unique_ptr<cLineTable> cLineTable::MakeForSubroutine(cSubroutineNode& subro
   table->subroutine = &subroutine;
   table->header = static_cast<cLineEndNode*>(header);
   if (!table->TakeBody(static_cast<cInnerNode&>(*body))) return nullptr;
+  // Every entry a line (mixed is set for any other).
+  if (!table->mixed) table->leaveRun = &LeaveSubroutineLines;
   return table;
 }
 
@@ -477,6 +479,20 @@ bool cLineTable::EnterBlock(cBatchRunContext& context) {
 
 bool cLineTable::LeaveKnown(cLineTable& table, cBatchRunContext& context, uint32_t step) {
   return table.Leave(context, step);
+}
+
+bool cLineTable::LeaveSubroutineLines(cLineTable& table, cBatchRunContext& context, uint32_t step) {
+  // Offered by the table's run of line j alone: the next line is as the copy's last pass left it, re-armed
+  // as each line ends (a copy is taken back for the next call only once it has returned), and no step has
+  // been taken since.
+  const size_t j = step;
+  if (j + 1 < table.lines.size()) {
+    table.FinishLine(table.lines[j]);
+    table.body->stepCursor = j + 1;
+    table.RunLine(context, j + 1, &LeaveSubroutineLines, true);
+    return true;
+  }
+  return table.Return(context, table.lines[j]);
 }
 
 inline bool cLineTable::Enter(cBatchRunContext& context) {

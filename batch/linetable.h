@@ -117,6 +117,8 @@ class cLineTable {
   // Each apart, so that none pays for another's registers; step names the line that has just run.
   [[gnu::noinline]] static bool EnterKnown(cLineTable& table, cBatchRunContext& context, uint32_t step);
   [[gnu::noinline]] static bool LeaveKnown(cLineTable& table, cBatchRunContext& context, uint32_t step);
+  // LeaveKnown for a subroutine's block of lines alone, which need not test the next line first.
+  [[gnu::noinline]] static bool LeaveSubroutineLines(cLineTable& table, cBatchRunContext& context, uint32_t step);
   // The same two for a loop whose body holds lines alone, written out for its kind (cCondNode::kindWhile,
   // kindDo or kindFor), the operator of its test (T) and of a for's step (S), Other where the list is not
   // of the shape that the expression writes out: the steady passes of such a loop take no test of a shape
