@@ -118,12 +118,10 @@ class cBatchRunContext {
   bool OfferHolds() const {
     return known.current == current && known.at == cInnerNode::TreeChanges() && lineTables;
   }
-  bool TakesKnownRun() const {
-    return known.stage == KnownStep::eStage::run && state == stateRunAllowed && OfferHolds();
-  }
-  bool TakesKnownSearch() const {
-    return known.stage == KnownStep::eStage::search && state == stateStopped && OfferHolds();
-  }
+  // The stage tells the state as well: a search is offered only by a run, which ends stopped, and a run only
+  // by a search, which allows it; Reset and Check let the offer go.
+  bool TakesKnownRun() const { return known.stage == KnownStep::eStage::run && OfferHolds(); }
+  bool TakesKnownSearch() const { return known.stage == KnownStep::eStage::search && OfferHolds(); }
   // Run and GetNextLineNr where the offer is not taken at once.
   [[gnu::noinline]] bool RunAsked();
   [[gnu::noinline]] bool RunWithoutOffer();

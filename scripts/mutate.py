@@ -217,13 +217,13 @@ SLIPS = [
     Slip("batch/runcontext.h", "return known.current == current && known.at == cInnerNode::TreeChanges() && lineTables;",
          "return known.current == current && lineTables;",
          ["test_batch"], "batch", "a changed tree lets an offered run go", "LineTable"),
-    Slip("batch/runcontext.h", "return known.stage == KnownStep::eStage::search && state == stateStopped && OfferHolds();",
-         "return known.stage == KnownStep::eStage::search && state == stateStopped && known.current == current &&\n"
-         "           known.at == cInnerNode::TreeChanges();",
+    Slip("batch/runcontext.h", "return known.stage == KnownStep::eStage::search && OfferHolds(); }",
+         "return known.stage == KnownStep::eStage::search && known.current == current &&\n"
+         "                                   known.at == cInnerNode::TreeChanges(); }",
          ["test_batch"], "batch", "tables switched off let an offered search go", "LineTable",
          equivalent="an offered search answers what the walk's search would: the same line and last node"),
-    Slip("batch/runcontext.h", "return known.stage == KnownStep::eStage::run && state == stateRunAllowed && OfferHolds();",
-         "return known.stage == KnownStep::eStage::run && state == stateRunAllowed;",
+    Slip("batch/runcontext.h", "return known.stage == KnownStep::eStage::run && OfferHolds(); }",
+         "return known.stage == KnownStep::eStage::run; }",
          ["test_batch"], "batch", "an offered run is taken only from the node it was offered at, the tree unchanged",
          "LineTable"),
     Slip("batch/linetable.cpp", "    table.FinishLine(table.lines[j]);\n    table.body->stepCursor = j + 1;\n"
