@@ -279,6 +279,10 @@ TEST_F(LineTable, SubroutineBlocksAsTheTreeWalkLeavesThem) {
       // subroutine's middle line followed by another call.
       "while $w < 3\ngosub two $w\ngosub two 5\n$w = $w + 1\ngosub pair $w\nwend\n\n\n"
       "two: $a\n$s = $s + $a\nreturn\npair: $p\n$s = $s - 1\ngosub two $p\ngosub two 1\n$s = $s * 2\nreturn\n",
+      // A block of lines alone whose middle lines give no value and decimals, which the lists pass the
+      // general way, on every call: each line is re-armed for the next call as the walk leaves it.
+      "for $i = 1 to 3\ngosub odd $i\nnext\n\n\nodd: $a\n$s = $s + $a\n$t = $a / $zero\n$u = $t + $a / 3\n"
+      "$s = $s * 2 + $u\nreturn\n",
       // A stop on a subroutine's line: the program ends with the call still open.
       "for $i = 1 to 3\ngosub halt $i\nnext\n\n\nhalt: $a\n$s = $s + $a\nif $a = 2\nstop\nendif\n$s = $s * 3\n"
       "return\n",
