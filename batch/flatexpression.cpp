@@ -181,32 +181,9 @@ void cFlatExpression::EvaluateTwoOperationsAssigned(cFlatExpression& e, cBatchRu
   e.AssignRoot(OperateAs<K>(second));
 }
 
-template <cFlatExpression::eStep K>
-bool cFlatExpression::TestOperation(cFlatExpression& e, cBatchRunContext& context) {
-  if (!e.Bound()) {
-    e.EvaluateGeneral(context);
-    return e.RootHolds();
-  }
-  // The root's value is now this number.
-  bool holds = OperateAs<K>(e.steps.front()).IsTrue();
-  e.root->done = true;
-  e.root->stepCursor = 0;
-  return holds;
-}
-
 bool cFlatExpression::GeneralTest(cFlatExpression& e, cBatchRunContext& context) {
   e.pass(e, context);
   return e.RootHolds();
-}
-
-template <cFlatExpression::eStep K>
-void cFlatExpression::EvaluateAssignedOperation(cFlatExpression& e, cBatchRunContext& context) {
-  if (!e.Bound()) return e.EvaluateGeneral(context);
-  // StartPass for the one node below the root.
-  Step& operation = e.steps.front();
-  if (operation.node->done) return e.root->EvaluateWhole(context);
-  operation.node->stepCursor = 0;
-  e.AssignRoot(OperateAs<K>(operation));
 }
 
 void cFlatExpression::EvaluateGeneral(cBatchRunContext& context) {
