@@ -11,6 +11,7 @@
 #include "core/tools/codepage.h"
 #include "core/tools/novalue.h"
 #include "core/tools/utf8text.h"
+#include "data/fieldnumber.h"
 
 namespace {
 
@@ -156,6 +157,33 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
   }
   // An empty last field is dropped.
   if (n > start) Push({start, uint32_t(n) - start});
+  return true;
+}
+
+bool cLineFields::ShortDigitFields(int column, int32_t* out, size_t fieldCount, bool& written) const {
+  if (!plain || fieldCount == 0 || column < 0 || size_t(column) + fieldCount != count) return false;
+  bool zeroInFront = false;
+  for (size_t k = 0; k < fieldCount; ++k) {
+    const cSpan span = spans[size_t(column) + k];
+    const size_t end = span.offset + span.length;
+    bool zero = false;
+    if (span.length - 1 < 8 && end >= 8) {
+      if (!ShortDigitsEndingAt(line + end, span.length, out[k], zero)) return false;
+    } else {
+      // Near the line's start, or nine digits: byte by byte.
+      if (span.length - 1 >= 9) return false;
+      int32_t value = 0;
+      for (size_t i = span.offset; i < end; ++i) {
+        const unsigned digit = unsigned(uint8_t(line[i])) - unsigned('0');
+        if (digit > 9) return false;
+        value = value * 10 + int32_t(digit);
+      }
+      out[k] = value;
+      zero = span.length > 1 && line[span.offset] == '0';
+    }
+    zeroInFront |= zero;
+  }
+  if (zeroInFront) written = false;
   return true;
 }
 

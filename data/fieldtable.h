@@ -32,6 +32,11 @@ class cLineFields {
     const uint32_t from = spans[size_t(column)].offset;
     return std::string_view(line + from, last.offset + last.length - from);
   }
+  // The fieldCount fields from column to the last, each of one to nine digits, read into out as
+  // FixedPointFieldAsWritten reads them for no decimals; written is cleared for a field with a zero in front.
+  // False, out partly written and written as it was, for any other fields, another number of them or a line with
+  // quotes. A trace's samples are such fields: each is read from the eight-byte word that ends with it.
+  bool ShortDigitFields(int column, int32_t* out, size_t fieldCount, bool& written) const;
   // The field's bytes, with trim without blanks, tabs and other ASCII white space at both ends; empty when
   // out of range. Always inline: a reader asks for every field of every line.
   [[gnu::always_inline]] std::string_view View(int column, bool trim) const {

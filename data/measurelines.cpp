@@ -265,8 +265,9 @@ std::string_view cDataFileReader::ReadPulseGraph(int start, int deviceNumber, in
   const int decimals = cValueTypes::decimals[vt_cFt];
   std::vector<int32_t> samples(size_t(std::max(FieldCount() - first, 0)));
   int32_t* sample = samples.data();
-  // Whole samples, as the writer gives them, are read in one pass over the line; any other field, field by field.
-  if (decimals != 0 || !ShortDigitsRun(fields.PlainRun(first), samples.data(), samples.size(), written))
+  // Whole samples, as the writer gives them, are read from the split's fields in one pass; any other field,
+  // field by field.
+  if (decimals != 0 || !fields.ShortDigitFields(first, samples.data(), samples.size(), written))
     for (int i = first; i < FieldCount(); ++i) *sample++ = WrittenNumber(fields.View(i, true), decimals, written);
   pulse.SetSatGraph(std::make_unique<cMultiOnlineMeasure>(time, deviceNumber, model, measureNumber, interval, vt_cFt,
                                                           std::move(samples)));

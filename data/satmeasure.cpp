@@ -1,6 +1,8 @@
 #include "data/satmeasure.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 #include "core/tools/novalue.h"
 #include "core/valuetypeids.h"
@@ -8,13 +10,26 @@
 
 namespace {
 
+constexpr int32_t kShortIds[] = {vt_F, vt_FmPrime, vt_PAR, vt_YII, vt_EtrFactor, vt_ETR, vt_Temp, vt_FoPrime};
+constexpr int32_t kExtendedIds[] = {vt_F,  vt_FmPrime, vt_PAR, vt_YII, vt_YNO, vt_YNPQ, vt_EtrFactor, vt_ETR, vt_Fo,
+                                    vt_Fm, vt_Fv,      vt_FoPrime, vt_qP, vt_qL, vt_qN, vt_NPQ, vt_Temp};
+
+// The place of each fixed id in a pulse's values, as every layout of the list gives it, -1 for the other ids:
+// known when compiling, so that a pulse's own values are placed without asking its layout.
+template <size_t N>
+constexpr std::array<int8_t, kValueTypeCount> FixedPositions(const int32_t (&ids)[N]) {
+  std::array<int8_t, kValueTypeCount> positions{};
+  for (auto& position : positions) position = -1;
+  for (size_t i = 0; i < N; ++i) positions[size_t(ids[i])] = int8_t(i);
+  return positions;
+}
+constexpr std::array<int8_t, kValueTypeCount> kShortPositions = FixedPositions(kShortIds);
+constexpr std::array<int8_t, kValueTypeCount> kExtendedPositions = FixedPositions(kExtendedIds);
+
 // Never freed: records that outlive everything else still point into the layouts.
 cLayoutRegistry& Registry(bool extended) {
-  static auto* shortLayouts =
-      new cLayoutRegistry({vt_F, vt_FmPrime, vt_PAR, vt_YII, vt_EtrFactor, vt_ETR, vt_Temp, vt_FoPrime});
-  static auto* extendedLayouts =
-      new cLayoutRegistry({vt_F, vt_FmPrime, vt_PAR, vt_YII, vt_YNO, vt_YNPQ, vt_EtrFactor, vt_ETR, vt_Fo, vt_Fm, vt_Fv,
-                           vt_FoPrime, vt_qP, vt_qL, vt_qN, vt_NPQ, vt_Temp});
+  static auto* shortLayouts = new cLayoutRegistry({std::begin(kShortIds), std::end(kShortIds)});
+  static auto* extendedLayouts = new cLayoutRegistry({std::begin(kExtendedIds), std::end(kExtendedIds)});
   return extended ? *extendedLayouts : *shortLayouts;
 }
 
@@ -74,7 +89,9 @@ void cSatMeasure::StoreShortValues(int32_t f, int32_t fmPrime, int32_t par, int3
   Pulse(vt_ETR) = ElectronTransportRate(Pulse(vt_YII), par, Pulse(vt_EtrFactor));
 }
 
-int32_t& cSatMeasure::Pulse(int id) { return values[size_t(leading + BaseLayout(extended).PositionOf(id))]; }
+int32_t& cSatMeasure::Pulse(int id) {
+  return values[size_t(leading + (extended ? kExtendedPositions : kShortPositions)[size_t(id)])];
+}
 
 // Moves the short values, and the extra values behind them, to their places in the extended layout.
 void cSatMeasure::ConvertToExtended() {
@@ -82,10 +99,12 @@ void cSatMeasure::ConvertToExtended() {
   const cValueLayout& shortLayout = BaseLayout(false);
   const cValueLayout& extendedLayout = BaseLayout(true);
   const cValueLayout& target = extraAttached ? Registry(true).Find(layout->dynamicIds) : extendedLayout;
-  std::vector<int32_t> moved(size_t(leading + target.ValueCount()), NO_VALUE);
+  // In the record's own kind of array: a vector would be copied into it once more.
+  cValueArray moved;
+  moved.assign(size_t(leading + target.ValueCount()), NO_VALUE);
   std::copy(values.begin(), values.begin() + leading, moved.begin());
-  for (int32_t id : shortLayout.ids)
-    moved[size_t(leading + extendedLayout.PositionOf(id))] = values[size_t(leading + shortLayout.PositionOf(id))];
+  for (int32_t id : kShortIds)
+    moved[size_t(leading + kExtendedPositions[size_t(id)])] = values[size_t(leading + kShortPositions[size_t(id)])];
   for (size_t k = 0; k < layout->dynamicIds.size(); ++k) {
     const int32_t id = layout->dynamicIds[k];
     moved[size_t(leading + target.DynamicPosition(id))] = values[size_t(leading + shortLayout.ValueCount()) + k];
