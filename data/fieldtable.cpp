@@ -104,27 +104,23 @@ bool IsValidUtf8(std::string_view bytes) {
 bool cLineFields::SplitPlain(std::string_view bytes) {
   const char* in = bytes.data();
   const size_t n = bytes.size();
-  count = 0;
-  uint32_t start = 0;
+  // Room for the ends, at most one a byte and the one before the line, asked once a line.
+  if (n + 2 > ends.size()) ends.resize(std::max(ends.size() * 2, n + 2));
+  ends[0] = ~uint32_t(0);
+  // Each separator ends a field: its place is all that is written for it.
+  uint32_t* const first = ends.data() + 1;
+  uint32_t* out = first;
   size_t i = 0;
   // A block at a time: the separators of a block are taken from its bit mask, first byte first.
 #if defined(__SSE2__)
   const __m128i quotes = _mm_set1_epi8('"'), separator = _mm_set1_epi8(';');
-  // Room for the fields that separators end, at most one a byte, asked once a line.
-  Reserve(n);
   // The block of 16 bytes at from, the bytes whose bits fresh holds; false for a quote among them.
   auto block = [&](size_t from, uint32_t fresh) {
     const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from));
     if ((uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, quotes))) & fresh) != 0) return false;
-    auto separators = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, separator))) & fresh;
-    if (separators == 0) return true;
-    cSpan* out = spans.data() + count;
-    for (; separators != 0; separators &= separators - 1) {
-      const auto at = uint32_t(from + size_t(std::countr_zero(separators)));
-      *out++ = {start, at - start};
-      start = at + 1;
-    }
-    count = size_t(out - spans.data());
+    for (auto separators = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, separator))) & fresh; separators != 0;
+         separators &= separators - 1)
+      *out++ = uint32_t(from + size_t(std::countr_zero(separators)));
     return true;
   };
   for (; i + 16 <= n; i += 16)
@@ -140,23 +136,18 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
       uint64_t word;
       std::memcpy(&word, in + i, 8);
       if (BytesEqual(word, '"')) return false;
-      for (uint64_t separators = BytesEqual(word, ';'); separators != 0; separators &= separators - 1) {
-        const auto at = uint32_t(i + size_t(std::countr_zero(separators)) / 8);
-        Push({start, at - start});
-        start = at + 1;
-      }
+      for (uint64_t separators = BytesEqual(word, ';'); separators != 0; separators &= separators - 1)
+        *out++ = uint32_t(i + size_t(std::countr_zero(separators)) / 8);
     }
   }
 #endif
   for (; i < n; ++i) {
     if (in[i] == '"') return false;
-    if (in[i] == ';') {
-      Push({start, uint32_t(i) - start});
-      start = uint32_t(i) + 1;
-    }
+    if (in[i] == ';') *out++ = uint32_t(i);
   }
   // An empty last field is dropped.
-  if (n > start) Push({start, uint32_t(n) - start});
+  if (n > size_t(out[-1] + 1)) *out++ = uint32_t(n);
+  count = size_t(out - first);
   return true;
 }
 
@@ -164,7 +155,8 @@ bool cLineFields::ShortDigitFields(int column, int32_t* out, size_t fieldCount, 
   if (!plain || fieldCount == 0 || column < 0 || size_t(column) + fieldCount != count) return false;
   bool zeroInFront = false;
   for (size_t k = 0; k < fieldCount; ++k) {
-    const cSpan span = spans[size_t(column) + k];
+    const uint32_t offset = ends[size_t(column) + k] + 1;
+    const cSpan span{offset, ends[size_t(column) + k + 1] - offset};
     const size_t end = span.offset + span.length;
     bool zero = false;
     if (span.length - 1 < 8 && end >= 8) {
@@ -189,8 +181,9 @@ bool cLineFields::ShortDigitFields(int column, int32_t* out, size_t fieldCount, 
 
 std::string_view cLineFields::TightTail(int column) const {
   if (!plain || unsigned(column) >= count || line[length - 1] == ';') return {};
-  const char* const from = line + spans[size_t(column)].offset;
-  const size_t n = length - spans[size_t(column)].offset;
+  const uint32_t offset = ends[size_t(column)] + 1;
+  const char* const from = line + offset;
+  const size_t n = length - offset;
   size_t i = 0;
 #if defined(__SSE2__)
   // A signed comparison: the bytes above ASCII are below zero.
