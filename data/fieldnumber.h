@@ -57,27 +57,6 @@ inline int32_t FixedPointField(std::string_view bytes, int decimals) {
   return FixedPointFieldOf<false>(bytes, decimals, unused);
 }
 
-// The digits of one field of one to eight bytes that ends at end, as an eight-byte word ending there reads them
-// (the caller knows the eight bytes before end are readable): true with value set when every byte of the field
-// is a digit; zeroInFront is set for a field of more than one digit that begins with a zero.
-inline bool ShortDigitsEndingAt(const char* end, size_t length, int32_t& value, bool& zeroInFront) {
-  static_assert(std::endian::native == std::endian::little);
-  uint64_t word;
-  std::memcpy(&word, end - 8, 8);
-  // The field's bytes are the word's last ones; the bytes before them are masked off to zeros.
-  const uint64_t field = ~uint64_t(0) << (8 * (8 - length));
-  constexpr uint64_t kHigh = 0x8080808080808080u;
-  // Digits become 0 to 9, every other byte something with its high bit set after the sum.
-  const uint64_t x = (word ^ 0x3030303030303030u) & field;
-  if (((x & kHigh) | (((x & ~kHigh) + 0x7676767676767676u) & kHigh)) != 0) return false;
-  // Eight digits in three steps, the first digit in the lowest byte.
-  uint64_t v = (x * 2561) >> 8;
-  v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
-  value = int32_t(((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32);
-  zeroInFront = length > 1 && ((x >> (8 * (8 - length))) & 0xFF) == 0;
-  return true;
-}
-
 // FixedPointField that clears written unless the bytes are exactly what PutFixedPointField writes for the value,
 // for values from 0 up in ten bytes at most: no leading zero before the point, the point and decimals digits
 // when decimals > 0. A line made of such fields is the line its record writes.

@@ -11,7 +11,6 @@
 #include "core/tools/codepage.h"
 #include "core/tools/novalue.h"
 #include "core/tools/utf8text.h"
-#include "data/fieldnumber.h"
 
 namespace {
 
@@ -151,29 +150,47 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+// Whether every byte is a digit or ';', sixteen at a time.
+bool DigitsAndSeparators(const char* in, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Digits moved to the lowest signed bytes, -128 to -119, so that one signed comparison finds them.
+  const __m128i shift = _mm_set1_epi8(char(0x80 - '0')), afterNine = _mm_set1_epi8(char(0x80 + 10));
+  const __m128i separator = _mm_set1_epi8(';');
+  auto block = [&](size_t at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    const __m128i digits = _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), afterNine);
+    return _mm_movemask_epi8(_mm_or_si128(digits, _mm_cmpeq_epi8(bytes, separator))) == 0xFFFF;
+  };
+  for (; i + 16 <= n; i += 16)
+    if (!block(i)) return false;
+  // The block that ends the run looks at some bytes again.
+  if (i < n && n >= 16) return block(n - 16);
+#endif
+  for (; i < n; ++i)
+    if (in[i] != ';' && unsigned(uint8_t(in[i])) - unsigned('0') > 9) return false;
+  return true;
+}
+
+}  // namespace
+
 bool cLineFields::ShortDigitFields(int column, int32_t* out, size_t fieldCount, bool& written) const {
   if (!plain || fieldCount == 0 || column < 0 || size_t(column) + fieldCount != count) return false;
+  // With only digits and separators in the run, each field is digits alone: they are summed unchecked.
+  const uint32_t from = ends[size_t(column)] + 1;
+  if (!DigitsAndSeparators(line + from, ends[count] - from)) return false;
   bool zeroInFront = false;
-  for (size_t k = 0; k < fieldCount; ++k) {
-    const uint32_t offset = ends[size_t(column) + k] + 1;
-    const cSpan span{offset, ends[size_t(column) + k + 1] - offset};
-    const size_t end = span.offset + span.length;
-    bool zero = false;
-    if (span.length - 1 < 8 && end >= 8) {
-      if (!ShortDigitsEndingAt(line + end, span.length, out[k], zero)) return false;
-    } else {
-      // Near the line's start, or nine digits: byte by byte.
-      if (span.length - 1 >= 9) return false;
-      int32_t value = 0;
-      for (size_t i = span.offset; i < end; ++i) {
-        const unsigned digit = unsigned(uint8_t(line[i])) - unsigned('0');
-        if (digit > 9) return false;
-        value = value * 10 + int32_t(digit);
-      }
-      out[k] = value;
-      zero = span.length > 1 && line[span.offset] == '0';
-    }
-    zeroInFront |= zero;
+  const uint32_t* end = ends.data() + column + 1;
+  for (size_t k = 0; k < fieldCount; ++k, ++end) {
+    const uint32_t start = end[-1] + 1, length = *end - start;
+    // None, or ten digits and more.
+    if (length - 1 >= 9) return false;
+    int32_t value = 0;
+    for (const char* digit = line + start; digit != line + *end; ++digit) value = value * 10 + (*digit - '0');
+    out[k] = value;
+    zeroInFront |= length > 1 && line[start] == '0';
   }
   if (zeroInFront) written = false;
   return true;

@@ -34,7 +34,7 @@ class cLineFields {
   // The fieldCount fields from column to the last, each of one to nine digits, read into out as
   // FixedPointFieldAsWritten reads them for no decimals; written is cleared for a field with a zero in front.
   // False, out partly written and written as it was, for any other fields, another number of them or a line with
-  // quotes. A trace's samples are such fields: each is read from the eight-byte word that ends with it.
+  // quotes. A trace's samples are such fields: the run of them is checked sixteen bytes at a time.
   bool ShortDigitFields(int column, int32_t* out, size_t fieldCount, bool& written) const;
   // The field's bytes, with trim without blanks, tabs and other ASCII white space at both ends; empty when
   // out of range. Always inline: a reader asks for every field of every line.
