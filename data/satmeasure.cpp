@@ -66,9 +66,14 @@ cSatMeasure::cSatMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber
 cSatMeasure::cSatMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber, int32_t measureNumber, int32_t f,
                          int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor, int32_t foPrime,
                          int32_t fo, int32_t fm, bool foFm, char mark, bool regular)
-    : cSatMeasure(time, deviceNumber, modelNumber, measureNumber, f, fmPrime, par, temperature, etrFactor, foPrime,
-                  foFm, mark, regular) {
-  ConvertToExtended();
+    : cMeasure(kTypeSatMeasure, time, measureNumber, deviceNumber, modelNumber, false, {}),
+      layout(&BaseLayout(true)),
+      extended(true),
+      regular(regular) {
+  this->foFm = foFm;
+  this->mark = mark;
+  // Stored in the extended layout at once, as the short record would be moved there.
+  StoreShortValues(f, fmPrime, par, temperature, etrFactor, foPrime);
   StoreQuenching(fo, fm);
   foPrimeCalculated = foPrime == NO_VALUE && Pulse(vt_FoPrime) != NO_VALUE;
 }
