@@ -95,6 +95,8 @@ class cDataFileReader {
   bool FindDeviceTypeConflict();
   void ReadLine();
   bool ReadTime(int64_t& time);
+  // The chart start that a file without one gets before its first record; asked while one is pending and no
+  // header has been seen.
   void AutomaticChartStart(std::string_view tag);
   void ReadHeader();
   void ReadDeviceLine();

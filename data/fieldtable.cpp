@@ -329,12 +329,6 @@ void cFieldTable::AddLine(const wxString& line) {
   text += utf8;
 }
 
-std::string_view cFieldTable::LineBytes(int row) const {
-  if (row < 0 || row >= LineCount()) return {};
-  const cSpan span = lines[size_t(row)];
-  return std::string_view(text.data() + span.offset, span.length);
-}
-
 int cFieldTable::FindLineWith(char byte, int row) const {
   while (row >= 0 && row < LineCount()) {
     const size_t from = lines[size_t(row)].offset;

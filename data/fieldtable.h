@@ -98,7 +98,11 @@ class cFieldTable {
   void AddLine(const wxString& line);
   int LineCount() const { return int(lines.size()); }
   // The line as the file holds it, UTF-8, quotes and separators included; empty when out of range.
-  std::string_view LineBytes(int row) const;
+  std::string_view LineBytes(int row) const {
+    if (row < 0 || row >= LineCount()) return {};
+    const cSpan span = lines[size_t(row)];
+    return std::string_view(text.data() + span.offset, span.length);
+  }
   // The first line from row on whose bytes hold byte; LineCount() when none does. One search over the text,
   // not one a line, for bytes that few lines hold.
   int FindLineWith(char byte, int row) const;
