@@ -11,8 +11,8 @@
 namespace {
 
 constexpr int32_t kShortIds[] = {vt_F, vt_FmPrime, vt_PAR, vt_YII, vt_EtrFactor, vt_ETR, vt_Temp, vt_FoPrime};
-constexpr int32_t kExtendedIds[] = {vt_F,  vt_FmPrime, vt_PAR, vt_YII, vt_YNO, vt_YNPQ, vt_EtrFactor, vt_ETR, vt_Fo,
-                                    vt_Fm, vt_Fv,      vt_FoPrime, vt_qP, vt_qL, vt_qN, vt_NPQ, vt_Temp};
+constexpr int32_t kExtendedIds[] = {vt_F,  vt_FmPrime, vt_PAR,     vt_YII, vt_YNO, vt_YNPQ, vt_EtrFactor, vt_ETR, vt_Fo,
+                                    vt_Fm, vt_Fv,      vt_FoPrime, vt_qP,  vt_qL,  vt_qN,   vt_NPQ,       vt_Temp};
 
 // The place of each fixed id in a pulse's values, as every layout of the list gives it, -1 for the other ids:
 // known when compiling, so that a pulse's own values are placed without asking its layout.
