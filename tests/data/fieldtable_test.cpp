@@ -1,11 +1,14 @@
-// Splitting data-file lines: quotes, doubled quotes, empty fields kept between separators, the empty last
-// field dropped, and the table's out-of-range reads.
+// Cutting data files into lines and splitting the lines: quotes, doubled quotes, empty fields kept between
+// separators, the empty last field dropped, and the table's out-of-range reads.
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 #include <gtest/gtest.h>
 
+#include "core/tools/codepage.h"
 #include "core/tools/fixedpoint.h"
+#include "core/tools/utf8text.h"
 #include "data/fieldtable.h"
 
 namespace fieldtable_test {
@@ -80,6 +83,54 @@ TEST(FieldTable, ReadsFileBytes) {
   EXPECT_EQ(table.LineText(0), wxString::FromUTF8("a;\"b\";\xC3\xA4"));
   EXPECT_EQ(table.Field(0, 2, false), wxString::FromUTF8("\xC3\xA4"));
   EXPECT_EQ(table.Lines().size(), 2u);
+}
+
+// The lines of bytes cut byte by byte: CR LF, LF or CR end a line; a last line without end counts.
+std::vector<std::string> ReferenceLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r' && bytes[i] != '\n') {
+      line += bytes[i];
+      continue;
+    }
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    lines.push_back(line);
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Line ends at every place of the sixteen-byte blocks the table cuts by, a CR LF across two blocks, runs of
+// empty lines and bytes above ASCII before and after them.
+TEST(FieldTable, CutsLinesAsByteByByte) {
+  std::vector<std::string> texts;
+  for (size_t length = 1; length <= 40; ++length)
+    for (size_t at = 0; at < length; ++at)
+      for (const char* end : {"\r\n", "\n", "\r", "\n\r", "\r\r\n\n"}) {
+        std::string text(length, 'x');
+        text.insert(at, end);
+        texts.push_back(text);
+        texts.push_back(text + "\xC3\xA4");
+      }
+  std::mt19937 random(16);
+  std::uniform_int_distribution<int> length(0, 200), pick(0, 5);
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text += "ab;\r\n\xE4"[pick(random)];
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    const cFieldTable table = cFieldTable::FromFileBytes(text);
+    // A lone \xE4 is no UTF-8 (\xC3\xA4 is), so such a text is read as Windows-1252: the reference cuts
+    // what the table holds then.
+    const std::string held = text.find('\xE4') == std::string::npos ? text : ToStrictUtf8(BytesToText(text));
+    const std::vector<std::string> expected = ReferenceLines(held);
+    ASSERT_EQ(table.LineCount(), int(expected.size())) << "\"" << text << "\"";
+    for (int row = 0; row < table.LineCount(); ++row)
+      ASSERT_EQ(table.LineBytes(row), expected[size_t(row)]) << "\"" << text << "\" line " << row;
+  }
 }
 
 std::vector<std::string> FieldsOf(const cLineFields& split, bool trim) {
