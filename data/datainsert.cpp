@@ -1,9 +1,9 @@
 // Taking records: the file lines they queue, the automatic chart start, their announcement, and the data
 // object's look-ups over the index.
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
-#include "core/tools/presentmemory.h"
 #include "core/valuetypeids.h"
 #include "core/varcommand.h"
 #include "data/data.h"
@@ -32,12 +32,34 @@ void cData::ShiftIndexesFrom(int position) { index.ShiftIndexesFrom(position); }
 void cData::QueueFileLine(std::string_view line) {
   if (line.empty()) return;
   if (pendingLineCount == 0) firstPendingMs = clock();
+  ++pendingLineCount;
+  if (!sharedBytes.empty()) {
+    const size_t at = size_t(uintptr_t(line.data()) - uintptr_t(sharedBytes.data()));
+    if (at < sharedBytes.size() && line.size() <= sharedBytes.size() - at) {
+      if (runTo > runFrom && at == runTo + 2 && sharedBytes[runTo] == '\r' && sharedBytes[runTo + 1] == '\n') {
+        runTo = at + line.size();
+        return;
+      }
+      FlushSharedRun();
+      runFrom = at;
+      runTo = at + line.size();
+      return;
+    }
+    FlushSharedRun();
+  }
   pendingBytes += line;
   pendingBytes.append("\r\n", 2);
-  ++pendingLineCount;
 }
 
 void cData::QueueRecordLine(const cRecord& record) {
+  if (runTo > runFrom) {
+    // Built apart: when the file holds the same bytes next, the run goes on over them.
+    lineScratch.clear();
+    record.AppendFileBytes(lineScratch, false);
+    const std::string_view next = runTo + 2 <= sharedBytes.size() ? sharedBytes.substr(runTo + 2) : std::string_view();
+    QueueFileLine(next.starts_with(lineScratch) ? next.substr(0, lineScratch.size()) : std::string_view(lineScratch));
+    return;
+  }
   const size_t before = pendingBytes.size();
   record.AppendFileBytes(pendingBytes, false);
   if (pendingBytes.size() == before) return;
@@ -46,13 +68,41 @@ void cData::QueueRecordLine(const cRecord& record) {
   ++pendingLineCount;
 }
 
-void cData::ReservePendingBytes(size_t bytes) {
-  const size_t before = pendingBytes.capacity();
-  pendingBytes.reserve(pendingBytes.size() + bytes);
-  if (pendingBytes.capacity() > before) MakePagesPresent(pendingBytes.data(), pendingBytes.capacity());
+void cData::FlushSharedRun() {
+  if (runTo == runFrom) return;
+  const size_t bytes = runTo - runFrom;
+  // The rest of the file is about what the rest of the load queues: room for it in one piece.
+  if (pendingBytes.capacity() - pendingBytes.size() < bytes + 2)
+    pendingBytes.reserve(pendingBytes.size() + (sharedBytes.size() - runFrom) + 2);
+  pendingBytes.append(sharedBytes.data() + runFrom, bytes);
+  pendingBytes.append("\r\n", 2);
+  runFrom = runTo = 0;
+}
+
+void cData::ShareFileBytes(std::string_view bytes) {
+  FlushSharedRun();
+  sharedBytes = bytes;
+}
+
+void cData::EndSharedFileBytes(std::string&& file) {
+  // The lines pending before the run go in front of it, in the file's bytes that it leaves behind.
+  if (runTo > runFrom && pendingBytes.size() <= runFrom && file.data() == sharedBytes.data() &&
+      file.size() == sharedBytes.size()) {
+    const size_t from = runFrom - pendingBytes.size();
+    std::memcpy(file.data() + from, pendingBytes.data(), pendingBytes.size());
+    const bool ended = runTo + 2 <= file.size() && file[runTo] == '\r' && file[runTo + 1] == '\n';
+    file.resize(ended ? runTo + 2 : runTo);
+    file.erase(0, from);
+    if (!ended) file.append("\r\n", 2);
+    pendingBytes = std::move(file);
+    runFrom = runTo = 0;
+  }
+  FlushSharedRun();
+  sharedBytes = {};
 }
 
 std::string cData::TakePendingBytes() {
+  FlushSharedRun();
   pendingLineCount = 0;
   return std::exchange(pendingBytes, std::string());
 }

@@ -86,6 +86,14 @@ class cFieldTable {
   int LineCount() const { return int(lines.size()); }
   // The line as the file holds it, UTF-8, quotes and separators included; empty when out of range.
   std::string_view LineBytes(int row) const;
+  // The bytes every line lies in, line ends included.
+  std::string_view Bytes() const { return text; }
+  // The bytes given up: the table holds no line after.
+  std::string TakeBytes() && {
+    lines.clear();
+    split.row = -1;
+    return std::move(text);
+  }
   // The first line from row on whose bytes hold byte; LineCount() when none does. One search over the text,
   // not one a line, for bytes that few lines hold.
   int FindLineWith(char byte, int row) const;
