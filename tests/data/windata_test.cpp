@@ -504,6 +504,8 @@ TEST_F(WinDataTest, NamedLoadQueuesWhatQueuingLineByLineWould) {
       {"a comment in another form", around("2021-03-04;12:30:07;CO;said;x")},
       {"a comment that writes more bytes than the file's", around("2021-03-04;12:30:07;CO;a;b")},
       {"an empty line", around("")},
+      {"an empty line, lines ended by LF", file({head, chartStart, online, "", pulse, last}, "\n")},
+      {"an empty line, lines ended by CR", file({head, chartStart, online, "", pulse, last}, "\r")},
       {"a skipped line", around("2021-03-04;12:30:05;O;1;7;100;23.5")},
       {"a device line", around("2021-03-04;12:00:00;D;2;0505;Device: x;\"\";")},
       {"a Windows-1252 byte", around("2021-03-04;12:30:07;CO;\"caf\xE9\";\"\"")},
