@@ -204,6 +204,17 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   std::string TakePendingBytes();
   // The shared run onto the end of the pending bytes.
   void FlushSharedRun();
+  // Queues line (not empty), when it comes next in the shared bytes after the run, one CR LF behind it, by
+  // taking it into the run; false otherwise. Inline: a named load asks it for nearly every line.
+  bool ContinuesRun(std::string_view line) {
+    const size_t at = size_t(uintptr_t(line.data()) - uintptr_t(sharedBytes.data()));
+    if (runTo == runFrom || at != runTo + 2 || at > sharedBytes.size() || line.size() > sharedBytes.size() - at ||
+        sharedBytes[runTo] != '\r' || sharedBytes[runTo + 1] != '\n')
+      return false;
+    runTo = at + line.size();
+    ++pendingLineCount;
+    return true;
+  }
   // Places the held records and settles the waiting ones.
   void MergeHeldRecords() const { index.MergeHeldRecords(); }
   // Places the waiting records; the indexes are whole again.

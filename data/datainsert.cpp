@@ -30,16 +30,12 @@ int cData::InsertIntoIndex(int position, bool toReportLines) { return index.Inse
 void cData::ShiftIndexesFrom(int position) { index.ShiftIndexesFrom(position); }
 
 void cData::QueueFileLine(std::string_view line) {
-  if (line.empty()) return;
+  if (line.empty() || ContinuesRun(line)) return;
   if (pendingLineCount == 0) firstPendingMs = clock();
   ++pendingLineCount;
   if (!sharedBytes.empty()) {
     const size_t at = size_t(uintptr_t(line.data()) - uintptr_t(sharedBytes.data()));
     if (at < sharedBytes.size() && line.size() <= sharedBytes.size() - at) {
-      if (runTo > runFrom && at == runTo + 2 && sharedBytes[runTo] == '\r' && sharedBytes[runTo + 1] == '\n') {
-        runTo = at + line.size();
-        return;
-      }
       FlushSharedRun();
       runFrom = at;
       runTo = at + line.size();
@@ -124,7 +120,7 @@ int cData::InsertEntry(cRecord* record, bool noFileLine, std::string_view writte
                                                                 (!autosavePath.empty() || !recordPath.empty())))) {
     if (writtenLine.empty())
       QueueRecordLine(*record);
-    else
+    else if (!ContinuesRun(writtenLine))
       QueueFileLine(writtenLine);
     if (pendingLineCount > kFlushLineCount && mode != kModeLoadingNamed) AppendToFiles();
   }

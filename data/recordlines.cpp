@@ -243,7 +243,7 @@ class cLineMatch : public cFields<cLineMatch> {
   // The bytes read back in PutFixedPointField's one form and compared as a number, rather than the value
   // written and compared byte by byte: "-" for none, "- " before a negative, the whole part without a zero
   // in front of another digit, then for decimals > 0 the point and exactly that many digits.
-  void PutFixedPoint(int32_t value, int decimals) {
+  [[gnu::always_inline]] void PutFixedPoint(int32_t value, int decimals) {
     if (!same) return;
     while (read != readEnd && read->at < at) ++read;
     if (read != readEnd && read->at == at && read->value == value && read->decimals == decimals) {
@@ -264,7 +264,7 @@ class cLineMatch : public cFields<cLineMatch> {
     same = same && ReadsAs(magnitude & 0xFFFFFFFFu, decimals);
   }
   // The cursor is kept apart from the members: the bytes read could alias them.
-  bool ReadsAs(uint64_t magnitude, int decimals) {
+  [[gnu::always_inline]] bool ReadsAs(uint64_t magnitude, int decimals) {
     const char* p = at;
     const char* const stop = end;
     auto digit = [&p, stop] {

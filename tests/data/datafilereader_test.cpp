@@ -667,6 +667,8 @@ TEST_F(LoadTest, NamedLoadQueuesTheLineEachRecordWrites) {
       {"a pulse's computed yield without its zero", Replaced(full, ";0.497;", ";.497;")},
       {"a pulse with a field past its values", Replaced(WrittenPulse({.trace = false}), ";286", ";286;7")},
       {"a pulse ending in a separator", WrittenPulse({.trace = false}) + ";"},
+      {"a field past a pulse's extra values",
+       Replaced(WrittenPulse({.extras = true, .trace = false}), ";uTemp:- 3.3", ";uTemp:- 3.3;7")},
       {"a pulse with a field before its trace", Replaced(plain, ";SG;", ";7;SG;")},
       {"a pulse with its trace's interval missing", Replaced(plain, ";SG;10;", ";SG;")},
       {"a pulse missing its last value", Replaced(WrittenPulse({.trace = false}), ";286", "")},
