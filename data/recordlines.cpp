@@ -212,8 +212,7 @@ class cLine : public cFields<cLine> {
   size_t used = 0;
 };
 
-// Compares the line with bytes: Matched when the line would be exactly them. Nothing is built; after the
-// first byte that differs the rest is passed over.
+// Compares the line with bytes: Matched when the line would be exactly them. Nothing is built.
 class cLineMatch : public cFields<cLineMatch> {
  public:
   // read: fields of bytes in the writer's form, in line order.
@@ -223,32 +222,37 @@ class cLineMatch : public cFields<cLineMatch> {
         end(at + bytes.size()),
         read(read.data()),
         readEnd(read.data() + read.size()) {}
-  bool Matched() const { return same && at == end; }
+  bool Matched() const { return at != nullptr && at == end; }
 
  private:
   friend class cFields<cLineMatch>;
+  // After the first difference the cursor stands nowhere, and every later comparison fails at once.
+  void Differs() { at = end = nullptr; }
   void Put(char c) {
-    if (same && at != end && *at == c)
+    if (at != end && *at == c)
       ++at;
     else
-      same = false;
+      Differs();
   }
   void Put(std::string_view text) {
-    if (text.empty()) return;
-    if (same && size_t(end - at) >= text.size() && std::memcmp(at, text.data(), text.size()) == 0)
+    if (size_t(end - at) >= text.size() && (text.empty() || std::memcmp(at, text.data(), text.size()) == 0))
       at += text.size();
     else
-      same = false;
+      Differs();
   }
-  // The bytes read back in PutFixedPointField's one form and compared as a number, rather than the value
-  // written and compared byte by byte: "-" for none, "- " before a negative, the whole part without a zero
-  // in front of another digit, then for decimals > 0 the point and exactly that many digits.
+  // A field found in the writer's form is taken when it stands where the value goes; one passed otherwise
+  // holds other bytes than the line would, so the match has failed there already. Any other field is read
+  // back in PutFixedPointField's one form and compared as a number, rather than the value written and compared
+  // byte by byte: "-" for none, "- " before a negative, the whole part without a zero in front of another
+  // digit, then for decimals > 0 the point and exactly that many digits.
   [[gnu::always_inline]] void PutFixedPoint(int32_t value, int decimals) {
-    if (!same) return;
-    while (read != readEnd && read->at < at) ++read;
     if (read != readEnd && read->at == at && read->value == value && read->decimals == decimals) {
       at += read->size;
       ++read;
+      return;
+    }
+    if (at == end) {
+      Differs();
       return;
     }
     if (decimals < 0 || decimals > kMostFieldDecimals) {
@@ -261,7 +265,7 @@ class cLineMatch : public cFields<cLineMatch> {
     }
     if (value < 0) Put("- ");
     const uint64_t magnitude = value < 0 ? 0u - uint64_t(uint32_t(value)) : uint64_t(value);
-    same = same && ReadsAs(magnitude & 0xFFFFFFFFu, decimals);
+    if (at == nullptr || !ReadsAs(magnitude & 0xFFFFFFFFu, decimals)) Differs();
   }
   // The cursor is kept apart from the members: the bytes read could alias them.
   [[gnu::always_inline]] bool ReadsAs(uint64_t magnitude, int decimals) {
@@ -295,7 +299,6 @@ class cLineMatch : public cFields<cLineMatch> {
   const char* end;
   const cWrittenField* read;
   const cWrittenField* readEnd;
-  bool same = true;
 };
 
 // The line's bytes as text; they are UTF-8 that cLine built.
