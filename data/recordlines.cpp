@@ -119,9 +119,6 @@ class cFields {
     return Self();
   }
   Sink& Value(const cMeasure& m, int id) { return TypedValue(m.GetValue(id), id, m.IsValueCalculated(id)); }
-  Sink& PulseValue(const cSatMeasure& pulse, int id) {
-    return TypedValue(pulse.PulseValue(id), id, pulse.PulseValueCalculated(id));
-  }
   Sink& Name(int id) { return Add(NameBytes(id)); }
   // "name:value" in one field.
   Sink& NamedValue(int32_t value, int id) {
@@ -310,12 +307,18 @@ void MeasureHead(cLine& line, const cMeasure& m, bool utc, std::string_view tag)
 }
 
 // A pulse's fields from the mark on: its line after the head and before the trace.
+// Every id written is in the pulse's layout, so the values are read by position without a search.
 template <class Line>
 void AddPulseFieldsFromMark(Line& line, const cSatMeasure& pulse) {
+  const int32_t* values = pulse.PulseValues();
+  const cValueLayout& layout = pulse.Layout();
+  auto value = [&](int id) {
+    return values[layout.positions[size_t(id)]];
+  };
   line.Mark(pulse.GetMark());
-  for (int id : kPulseIds) line.PulseValue(pulse, id);
+  for (int id : kPulseIds) line.TypedValue(value(id), id, pulse.PulseValueCalculated(id));
   if (pulse.IsExtended())
-    for (int id : kExtendedIds) line.PulseValue(pulse, id);
+    for (int id : kExtendedIds) line.TypedValue(value(id), id, pulse.PulseValueCalculated(id));
   if (pulse.HasExtraValues()) {
     line.TaggedNumber(kExtraValuesTag, int32_t(pulse.GetExtraIds().size()));
     for (int32_t id : pulse.GetExtraIds()) line.NamedValue(pulse.PulseValue(id), id);

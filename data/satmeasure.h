@@ -55,8 +55,11 @@ class cSatMeasure : public cMeasure {
   bool IsValueCalculated(int id) const override { return PulseValueCalculated(id); }
   // The two without a virtual call, for a writer of the values that every pulse class holds alike (the
   // underwater class adds only its depth).
-  int32_t PulseValue(int id) const { return layout->ValueOf(values.data() + leading, id); }
+  int32_t PulseValue(int id) const { return layout->ValueOf(PulseValues(), id); }
   bool PulseValueCalculated(int id) const { return id == vt_FoPrime && foPrimeCalculated; }
+  // The pulse values, where Layout's positions give each (the underwater depth before them).
+  const int32_t* PulseValues() const { return values.data() + leading; }
+  const cValueLayout& Layout() const { return *layout; }
   const int32_t* GetValueTypeIds() const override;
   // Stores the reference pair and computes the quenching values; a short record becomes extended and keeps
   // its extra values.
