@@ -90,7 +90,7 @@ class cDataFileReader {
   }
   // The value of a pulse's field that the pulse writes back as read; a named load keeps the field in
   // pulseFields when it is in the writer's form.
-  int32_t PulseValue(std::string_view bytes, int valueTypeId);
+  [[gnu::always_inline]] int32_t PulseValue(std::string_view bytes, int valueTypeId);
   // writtenLine: the line as the record writes it, when the reader knows it is that (a named load queues it
   // without building it again).
   void Insert(cRecord* record, bool fileRecord = true, std::string_view writtenLine = {});

@@ -114,6 +114,15 @@ void cDataFileReader::ReadMeasureLine(std::string_view tag) {
   }
 }
 
+inline int32_t cDataFileReader::PulseValue(std::string_view bytes, int valueTypeId) {
+  const int decimals = cValueTypes::decimals[valueTypeId];
+  if (!queuesLines) return FixedPoint(bytes, decimals);
+  bool written = true;
+  const int32_t value = FixedPointFieldAsWritten(bytes, decimals, written);
+  if (written) pulseFields.push_back({bytes.data(), uint32_t(bytes.size()), value, decimals});
+  return value;
+}
+
 void cDataFileReader::CountRecovery(int deviceNumber) {
   if (!recovery) return;
   const auto counter = lightCurveCounters.find(deviceNumber);
@@ -238,15 +247,6 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
   scratchLine += ';';
   scratchLine += trace;
   Insert(owned.release(), true, scratchLine);
-}
-
-int32_t cDataFileReader::PulseValue(std::string_view bytes, int valueTypeId) {
-  const int decimals = cValueTypes::decimals[valueTypeId];
-  if (!queuesLines) return FixedPoint(bytes, decimals);
-  bool written = true;
-  const int32_t value = FixedPointFieldAsWritten(bytes, decimals, written);
-  if (written) pulseFields.push_back({bytes.data(), uint32_t(bytes.size()), value, decimals});
-  return value;
 }
 
 void cDataFileReader::ReadExtraValues(int start, int count, int deviceNumber, std::vector<int32_t>& ids,
