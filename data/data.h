@@ -162,15 +162,16 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   // The lines queued for the autosave and record files since the last flush.
   int PendingLineCount() const { return pendingLineCount; }
   // Their bytes, each line ended by CR LF; a shared run (below) is among them once the sharing ends.
-  const std::string& PendingBytes() const { return pendingBytes; }
+  std::string_view PendingBytes() const { return std::string_view(pendingBytes).substr(pendingFrom); }
   // A named load queues the lines of its whole file, nearly all of them as the file holds them: lines queued
   // from inside bytes that follow one another there, one CR LF between each two, are kept as one run of bytes
   // instead of being copied line by line. The bytes must stay until EndSharedFileBytes.
   void ShareFileBytes(std::string_view bytes);
   // The run joins the pending bytes. When the lines pending before it fit in the bytes before the run, file,
-  // the owner of the shared bytes, becomes the pending bytes, those lines put in front of the run and the rest
-  // cut off: the file's memory is reused rather than copied into fresh pages. Without the owner (or with
-  // another string) the run is copied.
+  // the owner of the shared bytes, holds the pending bytes from then on, those lines put in front of the run and
+  // what follows it cut off: the file's memory is reused rather than copied into fresh pages, and what stands
+  // before is passed over until the bytes are taken. Without the owner (or with another string) the run is
+  // copied.
   void EndSharedFileBytes(std::string&& file = std::string());
   const wxString& AutosavePath() const { return autosavePath; }
   const wxString& RecordPath() const { return recordPath; }
@@ -276,8 +277,10 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   bool celsius = true;
   bool chartStartNeeded = true;
   cDeviceCollection* devices = nullptr;
-  // The pending lines as the files take them: UTF-8, each ended by CR LF.
+  // The pending lines as the files take them: UTF-8, each ended by CR LF, from pendingFrom on (what stands
+  // before is the head of a file whose bytes became them).
   std::string pendingBytes;
+  size_t pendingFrom = 0;
   int pendingLineCount = 0;
   int64_t firstPendingMs = 0;  // when the oldest pending line was queued
   // ShareFileBytes's bytes, and the run of lines in them that follows the pending bytes: offsets, equal when

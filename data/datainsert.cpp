@@ -82,15 +82,16 @@ void cData::ShareFileBytes(std::string_view bytes) {
 
 void cData::EndSharedFileBytes(std::string&& file) {
   // The lines pending before the run go in front of it, in the file's bytes that it leaves behind.
-  if (runTo > runFrom && pendingBytes.size() <= runFrom && file.data() == sharedBytes.data() &&
+  const std::string_view pending = PendingBytes();
+  if (runTo > runFrom && pending.size() <= runFrom && file.data() == sharedBytes.data() &&
       file.size() == sharedBytes.size()) {
-    const size_t from = runFrom - pendingBytes.size();
-    std::memcpy(file.data() + from, pendingBytes.data(), pendingBytes.size());
+    const size_t from = runFrom - pending.size();
+    std::memcpy(file.data() + from, pending.data(), pending.size());
     const bool ended = runTo + 2 <= file.size() && file[runTo] == '\r' && file[runTo + 1] == '\n';
     file.resize(ended ? runTo + 2 : runTo);
-    file.erase(0, from);
     if (!ended) file.append("\r\n", 2);
     pendingBytes = std::move(file);
+    pendingFrom = from;
     runFrom = runTo = 0;
   }
   FlushSharedRun();
@@ -100,7 +101,9 @@ void cData::EndSharedFileBytes(std::string&& file) {
 std::string cData::TakePendingBytes() {
   FlushSharedRun();
   pendingLineCount = 0;
-  return std::exchange(pendingBytes, std::string());
+  std::string taken = std::exchange(pendingBytes, std::string());
+  taken.erase(0, std::exchange(pendingFrom, 0));
+  return taken;
 }
 
 void cData::SetMode(int newMode) {

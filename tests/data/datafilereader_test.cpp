@@ -751,7 +751,7 @@ TEST_F(LoadTest, NamedLoadQueuesTheLineEachRecordWrites) {
             data.SetMode(cData::kModeNormal);
             // In the order of the file; the data set keeps time order, which puts time 0 first.
             std::vector<std::string> expected = RecordLines(), queued;
-            std::stringstream pending(data.PendingBytes().substr(before));
+            std::stringstream pending(std::string(data.PendingBytes().substr(before)));
             for (std::string line; std::getline(pending, line, '\n');) {
               EXPECT_TRUE(line.ends_with('\r')) << c.name;
               queued.push_back(line.substr(0, line.size() - 1));

@@ -515,7 +515,7 @@ TEST_F(WinDataTest, NamedLoadQueuesWhatQueuingLineByLineWould) {
     for (const auto& row : rows) {
       const std::string name = std::string(row.name) + (carried ? ", lines pending before" : "");
       if (!carried) data.StopRecordFile();
-      const std::string before = data.PendingBytes();
+      const std::string before(data.PendingBytes());
       const int countBefore = data.PendingLineCount();
       loadDevices = {};
       loadDevices.Connect(1, 3);
@@ -526,8 +526,18 @@ TEST_F(WinDataTest, NamedLoadQueuesWhatQueuingLineByLineWould) {
       reference.SetMode(cData::kModeLoadingNamed);
       LoadFromCsvFile(reference, referenceDevices, cFieldTable::FromFileBytes(row.bytes), nullptr);
       reference.SetMode(cData::kModeNormal);
-      EXPECT_EQ(data.PendingBytes(), before + reference.PendingBytes()) << name;
+      EXPECT_EQ(data.PendingBytes(), before + std::string(reference.PendingBytes())) << name;
       EXPECT_EQ(data.PendingLineCount(), countBefore + reference.PendingLineCount()) << name;
+      if (carried) continue;
+      // The autosave file takes the queue: after its header line (no device is in the data object's
+      // collection), the lines as queued.
+      const std::string autosave = qvtest::TestHome() + "/queued-autosave.tov";
+      data.EnableAutosave(wxString::FromUTF8(autosave));
+      std::stringstream saved;
+      saved << std::ifstream(autosave, std::ios::binary).rdbuf();
+      EXPECT_EQ(saved.str().substr(saved.str().find("\r\n") + 2), reference.PendingBytes()) << name;
+      EXPECT_EQ(data.PendingLineCount(), 0) << name;
+      data.DeleteAutosaveFile();
     }
   }
 }
