@@ -165,7 +165,7 @@ SLIPS = [
     Slip("data/datainsert.cpp", "QueueFileLine(next.starts_with(lineScratch) ?",
          "QueueFileLine(!next.empty() ?",
          ["test_data"], "data", "a built line continues the run only where the file holds its bytes", "WinDataTest"),
-    Slip("data/datainsert.cpp", "std::memcpy(file.data() + from, pendingBytes.data(), pendingBytes.size());", "",
+    Slip("data/datainsert.cpp", "std::memcpy(file.data() + from, pending.data(), pending.size());", "",
          ["test_data"], "data", "the lines pending before a run stay in front of it", "WinDataTest"),
     Slip("data/datainsert.cpp", "  taken.erase(0, std::exchange(pendingFrom, 0));", "  pendingFrom = 0;",
          ["test_data"], "data", "the head of a file whose bytes became the queue is not taken with it",
