@@ -137,7 +137,10 @@ class cDataFileReader {
   mutable wxString scratch;                              // the number parsers' text
   std::string scratchLine;                               // a pulse's line, or its fields to compare, for a named load
   std::vector<int32_t> pulseExtraIds, pulseExtraValues;  // of the pulse line being read
-  std::vector<cWrittenField> pulseFields;                // of it, in the writer's form
+  // Of it, the fields in the writer's form: room for a pulse's measured values and a few extra values; the
+  // fields past it are compared as they stand.
+  std::array<cWrittenField, 16> pulseFields;
+  size_t pulseFieldCount = 0;
 
   struct cDateParts {
     std::string text;

@@ -119,7 +119,8 @@ inline int32_t cDataFileReader::PulseValue(std::string_view bytes, int valueType
   if (!queuesLines) return FixedPoint(bytes, decimals);
   bool written = true;
   const int32_t value = FixedPointFieldAsWritten(bytes, decimals, written);
-  if (written) pulseFields.push_back({bytes.data(), uint32_t(bytes.size()), value, decimals});
+  if (written && pulseFieldCount < pulseFields.size())
+    pulseFields[pulseFieldCount++] = {bytes.data(), uint32_t(bytes.size()), value, decimals};
   return value;
 }
 
@@ -150,7 +151,7 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
     warnings.Skip(loadreason::kShortPulse, line, FieldText(tag));
     return;
   }
-  pulseFields.clear();
+  pulseFieldCount = 0;
   const int32_t f = PulseValue(View(k), vt_F), fmPrime = PulseValue(View(k + 1), vt_FmPrime);
   const int32_t par = PulseValue(View(k + 2), vt_PAR);
   const int32_t temperature = PulseValue(View(k + 5), vt_Temp), etrFactor = PulseValue(View(k + 6), vt_EtrFactor);
@@ -298,7 +299,9 @@ std::string_view cDataFileReader::WrittenPulseLine(const cSatMeasure& pulse, int
   // the trace's separator or with the line.
   const char* const from = fields.View(5, false).data();
   const char* const to = graphAt >= 0 ? trace.data() - 1 : whole.data() + whole.size();
-  if (to < from || !pulse.WritesFromMark(std::string_view(from, size_t(to - from)), pulseFields)) return {};
+  if (to < from ||
+      !pulse.WritesFromMark(std::string_view(from, size_t(to - from)), std::span(pulseFields.data(), pulseFieldCount)))
+    return {};
   return whole;
 }
 

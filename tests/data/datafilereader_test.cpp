@@ -575,6 +575,7 @@ struct cPulseForm {
   int32_t foPrime = 286;  // NO_VALUE: estimated from the pair, or missing in a short record
   bool extras = false;    // two, the second negative
   bool trace = true;
+  bool manyExtras = false;  // twenty, more than a named load keeps in hand
 };
 
 std::string WrittenPulse(const cPulseForm& form) {
@@ -585,6 +586,19 @@ std::string WrittenPulse(const cPulseForm& form) {
                     : std::make_unique<cSatMeasure>(t, 1, 3, 1, 503, 1000, 250, form.temperature, 84, form.foPrime,
                                                     form.foFm, form.mark, form.regular);
   if (form.extras) pulse->AddExtraValues({45, 46}, {125, -33});
+  if (form.manyExtras) {
+    // Types that the reader finds again by their names.
+    std::vector<int32_t> ids, values;
+    for (int id = 20; id < kValueTypeCount && ids.size() < 20; ++id) {
+      const wxString name = GetValueTypes().GetName(id);
+      if (!name.empty() && GetValueTypes().FindValueTypeByName(name) == id) {
+        ids.push_back(id);
+        values.push_back(id * 10 + 5);
+      }
+    }
+    EXPECT_EQ(ids.size(), 20u);
+    pulse->AddExtraValues(ids, values);
+  }
   if (form.trace)
     pulse->SetSatGraph(std::make_unique<cMultiOnlineMeasure>(t, 1, 3, 1, 10, vt_cFt, std::vector<int32_t>{500, 510}));
   const std::string line = pulse->ToFileLine(false).utf8_string();
@@ -623,6 +637,7 @@ TEST_F(LoadTest, NamedLoadQueuesTheLineEachRecordWrites) {
       {"a pulse as written: negative temperature", WrittenPulse({.temperature = -33})},
       {"a pulse as written: extra values", WrittenPulse({.extras = true})},
       {"a pulse as written: extra values without trace", WrittenPulse({.extras = true, .trace = false})},
+      {"a pulse as written: more extra values than are kept", WrittenPulse({.manyExtras = true})},
       {"a pulse as written: extended, Fo' estimated", full},
       {"a pulse as written: extended, Fo' measured", WrittenPulse({.extended = true, .extras = true})},
       {"a pulse as written: extended without trace", WrittenPulse({.extended = true, .trace = false})},
