@@ -103,6 +103,14 @@ class cFieldTable {
     const cSpan span = lines[size_t(row)];
     return std::string_view(text.data() + span.offset, span.length);
   }
+  // The bytes every line lies in, line ends included.
+  std::string_view Bytes() const { return text; }
+  // The bytes given up: the table holds no line after.
+  std::string TakeBytes() && {
+    lines.clear();
+    split.row = -1;
+    return std::move(text);
+  }
   // The first line from row on whose bytes hold byte; LineCount() when none does. One search over the text,
   // not one a line, for bytes that few lines hold.
   int FindLineWith(char byte, int row) const;

@@ -159,10 +159,6 @@ wxString cSatMeasure::GetTypeTag() const {
   return foFm ? L"FO" : L"F";
 }
 
-int32_t cSatMeasure::GetValue(int id) const { return layout->ValueOf(values.data() + leading, id); }
-
-bool cSatMeasure::IsValueCalculated(int id) const { return id == vt_FoPrime && foPrimeCalculated; }
-
 const int32_t* cSatMeasure::GetValueTypeIds() const { return layout->ids.data(); }
 
 void cSatMeasure::PutInFront(int32_t value) {
