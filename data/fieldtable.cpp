@@ -113,9 +113,14 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
   // A block at a time: the separators of a block are taken from its bit mask, first byte first.
 #if defined(__SSE2__)
   const __m128i quotes = _mm_set1_epi8('"'), separator = _mm_set1_epi8(';');
+  // A signed comparison: the bytes above ASCII are below zero. Gathered here for TightTail, whose online lines
+  // would otherwise be read a second time.
+  const __m128i firstPrintable = _mm_set1_epi8('!');
+  __m128i loose = _mm_setzero_si128();
   // The block of 16 bytes at from, the bytes whose bits fresh holds; false for a quote among them.
   auto block = [&](size_t from, uint32_t fresh) {
     const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from));
+    loose = _mm_or_si128(loose, _mm_cmplt_epi8(bytes16, firstPrintable));
     if ((uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, quotes))) & fresh) != 0) return false;
     for (auto separators = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, separator))) & fresh; separators != 0;
          separators &= separators - 1)
@@ -129,6 +134,7 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
     if (!block(n - 16, (0xFFFFu << (16 - (n - i))) & 0xFFFFu)) return false;
     i = n;
   }
+  bool tightBytes = _mm_movemask_epi8(loose) == 0;
 #else
   if constexpr (std::endian::native == std::endian::little) {
     for (; i + 8 <= n; i += 8) {
@@ -139,14 +145,18 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
         *out++ = uint32_t(i + size_t(std::countr_zero(separators)) / 8);
     }
   }
+  // The bytes read as words are left to TightTail's own reading.
+  bool tightBytes = i == 0;
 #endif
   for (; i < n; ++i) {
     if (in[i] == '"') return false;
     if (in[i] == ';') *out++ = uint32_t(i);
+    tightBytes &= uint8_t(in[i]) > ' ' && uint8_t(in[i]) < 0x80;
   }
   // An empty last field is dropped.
   if (n > size_t(out[-1] + 1)) *out++ = uint32_t(n);
   count = size_t(out - first);
+  tight = tightBytes;
   return true;
 }
 
@@ -201,6 +211,7 @@ std::string_view cLineFields::TightTail(int column) const {
   const uint32_t offset = ends[size_t(column)] + 1;
   const char* const from = line + offset;
   const size_t n = length - offset;
+  if (tight) return std::string_view(from, n);
   size_t i = 0;
 #if defined(__SSE2__)
   // A signed comparison: the bytes above ASCII are below zero.

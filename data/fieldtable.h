@@ -81,6 +81,7 @@ class cLineFields {
   size_t count = 0;
   size_t length = 0;     // of line
   bool plain = false;    // line holds no quote
+  bool tight = false;    // a plain line holds no byte up to the blank or above ASCII
   std::string unquoted;  // the fields that had quotes, without them
 };
 

@@ -1,5 +1,6 @@
 // Cutting data files into lines and splitting the lines: quotes, doubled quotes, empty fields kept between
 // separators, the empty last field dropped, and the table's out-of-range reads.
+#include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
@@ -223,6 +224,42 @@ TEST(FieldTable, LinesWithoutQuotesSplitAsTheGeneralWay) {
       plain.Split(line);
       EXPECT_EQ(FieldsOf(plain, false), ReferenceSplit(line)) << line;
     }
+}
+
+// The tail from a field on is given only when the line has no quote, does not end in ';' and the tail holds no
+// blank, control byte or byte above ASCII; a loose byte before the field leaves the tail alone. One reused
+// line object throughout: a tight line read after a loose one, and the other way round, must not take the
+// verdict of the line before.
+TEST(FieldTable, TightTailOnlyOfLinesWithoutLooseBytes) {
+  auto reference = [](std::string_view line, const cLineFields& fields, int column) -> std::string_view {
+    if (line.empty() || line.find('"') != std::string_view::npos || line.back() == ';' || column < 0 ||
+        column >= fields.Count())
+      return {};
+    const std::string_view tail = line.substr(size_t(fields.View(column, false).data() - line.data()));
+    for (char byte : tail)
+      if (uint8_t(byte) <= ' ' || uint8_t(byte) >= 0x80) return {};
+    return tail;
+  };
+  std::vector<std::string> lines = {"", ";", "a", "a;b", "a;b;", "\"a\";b", "2021-03-04;12:00:00.250;O;1;1;101;23.5;401"};
+  // A loose byte at every place of lines under, at and over a block of sixteen, around the tail's field.
+  for (const char loose : {' ', '\t', '\0', '\x7F', '\x80', '\xE4', '\xFF'})
+    for (size_t length : {5u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 60u})
+      for (size_t at = 0; at < length; ++at) {
+        std::string line(length, '7');
+        for (size_t separator = 2; separator + 1 < length; separator += 4) line[separator] = ';';
+        lines.push_back(line);
+        line[at] = loose;
+        lines.push_back(line);
+      }
+  cLineFields fields;
+  for (const std::string& line : lines) {
+    fields.Split(line);
+    for (int column = -1; column <= fields.Count(); ++column) {
+      const std::string_view tail = fields.TightTail(column), expected = reference(line, fields, column);
+      ASSERT_EQ(tail, expected) << "\"" << line << "\" from " << column;
+      if (!tail.empty()) ASSERT_EQ(tail.data() + tail.size(), line.data() + line.size()) << line;
+    }
+  }
 }
 
 TEST(FieldTable, FindsLinesThatHoldAByte) {
