@@ -201,7 +201,7 @@ void cDataFileReader::ReadLine() {
     warnings.Skip(loadreason::kTime, line, Field(0) + " " + Field(1));
     return;
   }
-  AutomaticChartStart(tag);
+  if (chartStartPending && !headerSeen) AutomaticChartStart(tag);
   if (tag.starts_with('C')) {
     Insert(new cSync(time, FieldIs(tag, "C") ? kSyncComment : kSyncUserComment, RawField(3), RawField(4)));
   } else if (FieldStartsWith(tag, "REG")) {
@@ -214,7 +214,6 @@ void cDataFileReader::ReadLine() {
 }
 
 void cDataFileReader::AutomaticChartStart(std::string_view tag) {
-  if (!chartStartPending || headerSeen) return;
   if (FieldStartsWith(tag, "SCHS")) {
     chartStartPending = false;
   } else if (tag.starts_with('F') || FieldIs(tag, "*") || tag.ends_with('O')) {
