@@ -100,6 +100,7 @@ bool IsValidUtf8(std::string_view bytes) {
 
 }  // namespace
 
+template <bool kTight>
 bool cLineFields::SplitPlain(std::string_view bytes) {
   const char* in = bytes.data();
   const size_t n = bytes.size();
@@ -120,7 +121,7 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
   // The block of 16 bytes at from, the bytes whose bits fresh holds; false for a quote among them.
   auto block = [&](size_t from, uint32_t fresh) {
     const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from));
-    loose = _mm_or_si128(loose, _mm_cmplt_epi8(bytes16, firstPrintable));
+    if constexpr (kTight) loose = _mm_or_si128(loose, _mm_cmplt_epi8(bytes16, firstPrintable));
     if ((uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, quotes))) & fresh) != 0) return false;
     for (auto separators = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, separator))) & fresh; separators != 0;
          separators &= separators - 1)
@@ -151,12 +152,12 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
   for (; i < n; ++i) {
     if (in[i] == '"') return false;
     if (in[i] == ';') *out++ = uint32_t(i);
-    tightBytes &= uint8_t(in[i]) > ' ' && uint8_t(in[i]) < 0x80;
+    if constexpr (kTight) tightBytes &= uint8_t(in[i]) > ' ' && uint8_t(in[i]) < 0x80;
   }
   // An empty last field is dropped.
   if (n > size_t(out[-1] + 1)) *out++ = uint32_t(n);
   count = size_t(out - first);
-  tight = tightBytes;
+  tight = kTight && tightBytes;
   return true;
 }
 
@@ -238,7 +239,7 @@ void cLineFields::Split(std::string_view bytes) {
   line = bytes.data();
   length = bytes.size();
   unquoted.clear();
-  plain = SplitPlain(bytes);
+  plain = gatherTight ? SplitPlain<true>(bytes) : SplitPlain<false>(bytes);
   if (plain) return;
   count = 0;
   const char* in = bytes.data();

@@ -19,6 +19,9 @@ class cLineFields {
  public:
   // The views into line stay valid while its bytes do and until the next Split.
   void Split(std::string_view line);
+  // Whether Split notes, as it reads a plain line, if the line holds a byte up to the blank or above ASCII, so
+  // that TightTail need not read the line again: for a reader that asks TightTail of most lines.
+  void GatherTight(bool gather) { gatherTight = gather; }
   int Count() const { return int(count); }
   // The line's bytes from the field at column to its end, when the line holds no quote and does not end in ';'
   // and those bytes hold no byte up to the blank or above ASCII: those fields, trimmed or not, with ';' between
@@ -64,6 +67,7 @@ class cLineFields {
   static std::string_view Trimmed(std::string_view field);
   // Split of a line without quotes; false when the line holds a quote after all, for the general split to
   // start over.
+  template <bool kTight>
   bool SplitPlain(std::string_view bytes);
   // Room for at least more spans after the ones there are.
   void Reserve(size_t more) {
@@ -81,7 +85,8 @@ class cLineFields {
   size_t count = 0;
   size_t length = 0;     // of line
   bool plain = false;    // line holds no quote
-  bool tight = false;    // a plain line holds no byte up to the blank or above ASCII
+  bool tight = false;    // a plain line holds no byte up to the blank or above ASCII, as gathered
+  bool gatherTight = false;
   std::string unquoted;  // the fields that had quotes, without them
 };
 

@@ -217,7 +217,7 @@ SLIPS = [
     Slip("data/fieldtable.cpp", "(from + at)), firstPrintable)", "(from + at)), _mm_set1_epi8(' '))",
          ["test_data"], "data", "a blank in a line's first blocks keeps its line from being queued as it is",
          "LoadTest|FieldTable"),
-    Slip("data/fieldtable.cpp", "    loose = _mm_or_si128(loose, _mm_cmplt_epi8(bytes16, firstPrintable));\n", "",
+    Slip("data/fieldtable.cpp", "if constexpr (kTight) loose = _mm_or_si128(", "if constexpr (false) loose = _mm_or_si128(",
          ["test_data"], "data", "a loose byte anywhere in a line's blocks sends its tail to the byte-wise check",
          "FieldTable"),
     Slip("data/fieldtable.cpp", "tightBytes &= uint8_t(in[i]) > ' ' &&", "tightBytes &= uint8_t(in[i]) >= ' ' &&",

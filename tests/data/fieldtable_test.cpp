@@ -229,7 +229,7 @@ TEST(FieldTable, LinesWithoutQuotesSplitAsTheGeneralWay) {
 // The tail from a field on is given only when the line has no quote, does not end in ';' and the tail holds no
 // blank, control byte or byte above ASCII; a loose byte before the field leaves the tail alone. One reused
 // line object throughout: a tight line read after a loose one, and the other way round, must not take the
-// verdict of the line before.
+// verdict of the line before. The same whether the split gathers the verdict or TightTail reads the bytes.
 TEST(FieldTable, TightTailOnlyOfLinesWithoutLooseBytes) {
   auto reference = [](std::string_view line, const cLineFields& fields, int column) -> std::string_view {
     if (line.empty() || line.find('"') != std::string_view::npos || line.back() == ';' || column < 0 ||
@@ -251,13 +251,16 @@ TEST(FieldTable, TightTailOnlyOfLinesWithoutLooseBytes) {
         line[at] = loose;
         lines.push_back(line);
       }
-  cLineFields fields;
-  for (const std::string& line : lines) {
-    fields.Split(line);
-    for (int column = -1; column <= fields.Count(); ++column) {
-      const std::string_view tail = fields.TightTail(column), expected = reference(line, fields, column);
-      ASSERT_EQ(tail, expected) << "\"" << line << "\" from " << column;
-      if (!tail.empty()) ASSERT_EQ(tail.data() + tail.size(), line.data() + line.size()) << line;
+  for (const bool gather : {true, false}) {
+    cLineFields fields;
+    fields.GatherTight(gather);
+    for (const std::string& line : lines) {
+      fields.Split(line);
+      for (int column = -1; column <= fields.Count(); ++column) {
+        const std::string_view tail = fields.TightTail(column), expected = reference(line, fields, column);
+        ASSERT_EQ(tail, expected) << "\"" << line << "\" from " << column << (gather ? ", gathered" : "");
+        if (!tail.empty()) ASSERT_EQ(tail.data() + tail.size(), line.data() + line.size()) << line;
+      }
     }
   }
 }
