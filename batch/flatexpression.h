@@ -268,7 +268,8 @@ class cFlatExpression {
   // test, say), such an operator's result assigned and two operators assigned.
   using Pass = void (*)(cFlatExpression& expression, cBatchRunContext& context);
   static void EvaluateQuick(cFlatExpression& expression, cBatchRunContext& context);
-  template <eStep K>
+  // By the outer operator's kind K and the inner one's F.
+  template <eStep K, eStep F>
   static void EvaluateTwoOperationsAssigned(cFlatExpression& expression, cBatchRunContext& context);
   template <eStep K>
   static void EvaluateOperation(cFlatExpression& expression, cBatchRunContext& context) {

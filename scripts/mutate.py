@@ -331,9 +331,11 @@ SLIPS = [
          equivalent="a call steps its children by their done flags, never by its cursor, which stays at 0"),
     Slip("batch/subroutinenodes.cpp", "    stepCursor = 0;\n    children.back()->done = false;\n", "    stepCursor = 0;\n",
          ["test_batch"], "batch", "a started call whose arguments are leaves re-arms its line end", "LineTable|Subroutines"),
-    Slip("batch/flatexpression.cpp", ": passes[static_cast<size_t>(steps[1].kind)].twoAssigned;",
-         ": passes[static_cast<size_t>(steps[0].kind)].twoAssigned;", ["test_batch"], "batch",
+    Slip("batch/flatexpression.cpp", "return passes[first].twoAssigned[static_cast<size_t>(steps[1].kind)];",
+         "return passes[first].twoAssigned[first];", ["test_batch"], "batch",
          "two operators assigned apply the outer one's own operation", "FlatExpression|LineTable"),
+    Slip("batch/flatexpression.cpp", "  OperateAs<F>(first);", "  OperateAs<K>(first);", ["test_batch"], "batch",
+         "two operators assigned apply the inner one's own operation", "FlatExpression|LineTable"),
     # settings
     Slip("settings/lightlistcalibration.cpp", "++ticksSinceAbort < kAbortPatienceTicks) return;",
          "++ticksSinceAbort <= kAbortPatienceTicks) return;",
