@@ -54,12 +54,18 @@ cFlatExpression::Pass cFlatExpression::QuickPass() const {
   // Each written operator's two passes, by its kind.
   constexpr size_t written = static_cast<size_t>(eStep::Operator);
   struct Passes {
-    Pass operation, assigned, twoAssigned;  // the last by the outer of two operators
+    Pass operation, assigned;
+    // Those of two operators by the outer one's kind, the last for an operator that is not written out.
+    std::array<Pass, written + 1> twoAssigned;
   };
-  static constexpr auto passes = []<size_t... K>(std::index_sequence<K...>) {
-    return std::array<Passes, written>{Passes{&EvaluateOperation<static_cast<eStep>(K)>,
-                                              &EvaluateAssignedOperation<static_cast<eStep>(K)>,
-                                              &EvaluateTwoOperationsAssigned<static_cast<eStep>(K)>}...};
+  static constexpr auto passes = []<size_t... F>(std::index_sequence<F...>) {
+    auto outer = []<size_t First, size_t... K>(std::index_sequence<K...>) {
+      return std::array<Pass, written + 1>{
+          &EvaluateTwoOperationsAssigned<static_cast<eStep>(K), static_cast<eStep>(First)>...};
+    };
+    return std::array<Passes, written>{
+        Passes{&EvaluateOperation<static_cast<eStep>(F)>, &EvaluateAssignedOperation<static_cast<eStep>(F)>,
+               outer.template operator()<F>(std::make_index_sequence<written + 1>())}...};
   }(std::make_index_sequence<written>());
   auto first = static_cast<size_t>(steps.front().kind);
   if (first >= written) return &EvaluateQuick;
@@ -67,8 +73,7 @@ cFlatExpression::Pass cFlatExpression::QuickPass() const {
   if (steps.size() == 1) return passes[first].operation;
   if (steps.size() == 2 && steps[1].kind == eStep::Assign) return passes[first].assigned;
   if (steps.size() == 3 && steps[1].kind < eStep::Assign && steps[2].kind == eStep::Assign)
-    return steps[1].kind == eStep::Operator ? &EvaluateTwoOperationsAssigned<eStep::Operator>
-                                            : passes[static_cast<size_t>(steps[1].kind)].twoAssigned;
+    return passes[first].twoAssigned[static_cast<size_t>(steps[1].kind)];
   return &EvaluateQuick;
 }
 
@@ -168,7 +173,7 @@ void cFlatExpression::EvaluateQuick(cFlatExpression& e, cBatchRunContext& contex
   e.root->stepCursor = 0;
 }
 
-template <cFlatExpression::eStep K>
+template <cFlatExpression::eStep K, cFlatExpression::eStep F>
 void cFlatExpression::EvaluateTwoOperationsAssigned(cFlatExpression& e, cBatchRunContext& context) {
   // EvaluateQuick written out for two operators below the assignment, the second the assignment's operand.
   if (!e.Bound()) return e.EvaluateGeneral(context);
@@ -177,36 +182,13 @@ void cFlatExpression::EvaluateTwoOperationsAssigned(cFlatExpression& e, cBatchRu
   if (first.node->done || second.node->done) return e.root->EvaluateWhole(context);
   first.node->stepCursor = 0;
   second.node->stepCursor = 0;
-  Operate(first);
+  OperateAs<F>(first);
   e.AssignRoot(OperateAs<K>(second));
-}
-
-template <cFlatExpression::eStep K>
-bool cFlatExpression::TestOperation(cFlatExpression& e, cBatchRunContext& context) {
-  if (!e.Bound()) {
-    e.EvaluateGeneral(context);
-    return e.RootHolds();
-  }
-  // The root's value is now this number.
-  bool holds = OperateAs<K>(e.steps.front()).IsTrue();
-  e.root->done = true;
-  e.root->stepCursor = 0;
-  return holds;
 }
 
 bool cFlatExpression::GeneralTest(cFlatExpression& e, cBatchRunContext& context) {
   e.pass(e, context);
   return e.RootHolds();
-}
-
-template <cFlatExpression::eStep K>
-void cFlatExpression::EvaluateAssignedOperation(cFlatExpression& e, cBatchRunContext& context) {
-  if (!e.Bound()) return e.EvaluateGeneral(context);
-  // StartPass for the one node below the root.
-  Step& operation = e.steps.front();
-  if (operation.node->done) return e.root->EvaluateWhole(context);
-  operation.node->stepCursor = 0;
-  e.AssignRoot(OperateAs<K>(operation));
 }
 
 void cFlatExpression::EvaluateGeneral(cBatchRunContext& context) {

@@ -25,6 +25,83 @@ class cFlatExpression {
   cFlatExpression(cFlatExpression&&) = default;
   cFlatExpression& operator=(cFlatExpression&&) = default;
 
+  // The operators written out below; any other operation goes through the node's function.
+  enum class eStep : uint8_t {
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Less,
+    LessOrEqual,
+    Greater,
+    GreaterOrEqual,
+    Equal,
+    NotEqual,
+    Operator,
+    Assign,
+    Other
+  };
+  // The operator of a quick list that is one operator alone (a test, say), else Other: a caller that
+  // writes out EvaluateTestAs for that operator.
+  eStep TestKind() const { return quickTest ? steps.front().kind : eStep::Other; }
+  // The operator of a quick list that is one operator on two leaves assigned (a for's step), else Other.
+  eStep AssignedKind() const {
+    return quick && steps.size() == 2 && steps[0].kind < eStep::Operator && steps[1].kind == eStep::Assign
+               ? steps[0].kind
+               : eStep::Other;
+  }
+  // The pass of a for's step (AssignedKind K) and of a test (TestKind K) in two halves, for a caller that
+  // makes every check of the quick way before it writes anything: Try computes the result and tells
+  // whether the quick pass takes it, false when it would go any other way (now not the list's binding, a
+  // node not re-armed, a value held elsewhere, an operand not a whole number, a listener to tell); Commit
+  // then writes what the pass writes. The test reads the number at entry as value instead, for a step
+  // whose write is still ahead.
+  cVariables* Scope() const { return scope; }
+  const cNumber* Target() const { return target; }
+  template <eStep K>
+  [[gnu::always_inline]] bool TryAssigned(cVariables::Binding now, cNumber& result) const {
+    const Step& operation = steps.front();
+    if (!(boundAt == now) || !direct || operation.node->done || !OwnNumber(*operation.node) ||
+        scope->TellsListener(targetBatch))
+      return false;
+    return TryOperation<K>(operation, *operation.operands[0].in, *operation.operands[1].in, result);
+  }
+  template <eStep K>
+  [[gnu::always_inline]] void CommitAssigned(cNumber result) {
+    Step& operation = steps.front();
+    operation.node->stepCursor = 0;
+    operation.result = result;
+    static_cast<cVTNumber*>(operation.node->value.Get())->SetNumber(result);
+    root->done = true;
+    *target = result;
+    root->stepCursor = 0;
+  }
+  template <eStep K>
+  [[gnu::always_inline]] bool TryTest(cVariables::Binding now, const cNumber* entry, cNumber value,
+                                      cNumber& result) const {
+    const Step& operation = steps.front();
+    if (!(boundAt == now) || !direct || !OwnNumber(*root)) return false;
+    const cNumber* a = operation.operands[0].in;
+    const cNumber* b = operation.operands[1].in;
+    return TryOperation<K>(operation, a == entry ? value : *a, b == entry ? value : *b, result);
+  }
+  // The test's writes but its done flag, which the caller sets as the loop's step leaves it.
+  [[gnu::always_inline]] void CommitTest(cNumber result) {
+    steps.front().result = result;
+    static_cast<cVTNumber*>(root->value.Get())->SetNumber(result);
+    root->stepCursor = 0;
+  }
+
+  // Evaluate and EvaluateTest written out where the caller knows the kind.
+  template <eStep K>
+  [[gnu::always_inline]] void EvaluateAssignedAs(cBatchRunContext& context) {
+    EvaluateAssignedOperation<K>(*this, context);
+  }
+  template <eStep K>
+  [[gnu::always_inline]] bool EvaluateTestAs(cBatchRunContext& context) {
+    return TestOperation<K>(*this, context);
+  }
+
   // What root->EvaluateWhole(context) does. A list of operators on literals, variables and earlier results,
   // alone or assigned, takes a quick pass, which goes the general way while its variables do not all lead
   // straight to their entries.
@@ -53,22 +130,6 @@ class cFlatExpression {
   }
 
  private:
-  // The operators written out below; any other operation goes through the node's function.
-  enum class eStep : uint8_t {
-    Add,
-    Subtract,
-    Multiply,
-    Divide,
-    Less,
-    LessOrEqual,
-    Greater,
-    GreaterOrEqual,
-    Equal,
-    NotEqual,
-    Operator,
-    Assign,
-    Other
-  };
   // Where an operand's number comes from. A literal leaf's number never changes (only a node that
   // evaluates writes its value); a variable is read through its scope at every pass.
   struct Operand {
@@ -129,6 +190,18 @@ class cFlatExpression {
       case eStep::NotEqual: return ApplyAs<eStep::NotEqual>(step, x, y);
       default: return step.apply(x, y);
     }
+  }
+  // The node's value is a number that it alone holds: SetNumberValue writes it in place.
+  static bool OwnNumber(const cNode& node) {
+    return node.value && node.value.UseCount() == 1 && node.value->Kind() == eValueKind::Number;
+  }
+  // ApplyAs where its integer form gives the result; false for a pair that would take the operation.
+  template <eStep K>
+  [[gnu::always_inline]] static bool TryOperation(const Step& step, cNumber x, cNumber y, cNumber& result) {
+    static_assert(K != eStep::Divide && K < eStep::Operator);
+    if (!cNumber::BothWhole(x, y)) return false;
+    result = ApplyAs<K>(step, x, y);
+    return true;
   }
   // An operator step of the quick way: its result, kept for the steps after it and given to its node.
   [[gnu::always_inline]] static cNumber Operate(Step& step) {
@@ -195,7 +268,8 @@ class cFlatExpression {
   // test, say), such an operator's result assigned and two operators assigned.
   using Pass = void (*)(cFlatExpression& expression, cBatchRunContext& context);
   static void EvaluateQuick(cFlatExpression& expression, cBatchRunContext& context);
-  template <eStep K>
+  // By the outer operator's kind K and the inner one's F.
+  template <eStep K, eStep F>
   static void EvaluateTwoOperationsAssigned(cFlatExpression& expression, cBatchRunContext& context);
   template <eStep K>
   static void EvaluateOperation(cFlatExpression& expression, cBatchRunContext& context) {
@@ -205,7 +279,7 @@ class cFlatExpression {
   // its own pass.
   using TestPass = bool (*)(cFlatExpression& expression, cBatchRunContext& context);
   template <eStep K>
-  static bool TestOperation(cFlatExpression& expression, cBatchRunContext& context);
+  [[gnu::always_inline]] static bool TestOperation(cFlatExpression& expression, cBatchRunContext& context);
   static bool GeneralTest(cFlatExpression& expression, cBatchRunContext& context);
   // The test pass of a quick test alone.
   TestPass QuickTest() const;
@@ -214,7 +288,8 @@ class cFlatExpression {
     return root->IsDone() && number != nullptr && NumberOf(*number).IsTrue();
   }
   template <eStep K>
-  static void EvaluateAssignedOperation(cFlatExpression& expression, cBatchRunContext& context);
+  [[gnu::always_inline]] static void EvaluateAssignedOperation(cFlatExpression& expression,
+                                                               cBatchRunContext& context);
   // The pass of a list of quick steps.
   Pass QuickPass() const;
   [[gnu::noinline]] void EvaluateGeneral(cBatchRunContext& context);
@@ -240,3 +315,26 @@ class cFlatExpression {
   bool quickTest = false;  // quick, and one operator alone
   bool direct = false;  // every variable, the target too, has its entry at boundAt
 };
+
+template <cFlatExpression::eStep K>
+inline bool cFlatExpression::TestOperation(cFlatExpression& e, cBatchRunContext& context) {
+  if (!e.Bound()) {
+    e.EvaluateGeneral(context);
+    return e.RootHolds();
+  }
+  // The root's value is now this number.
+  bool holds = OperateAs<K>(e.steps.front()).IsTrue();
+  e.root->done = true;
+  e.root->stepCursor = 0;
+  return holds;
+}
+
+template <cFlatExpression::eStep K>
+inline void cFlatExpression::EvaluateAssignedOperation(cFlatExpression& e, cBatchRunContext& context) {
+  if (!e.Bound()) return e.EvaluateGeneral(context);
+  // StartPass for the one node below the root.
+  Step& operation = e.steps.front();
+  if (operation.node->done) return e.root->EvaluateWhole(context);
+  operation.node->stepCursor = 0;
+  e.AssignRoot(OperateAs<K>(operation));
+}

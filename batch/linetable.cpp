@@ -48,6 +48,12 @@ std::unique_ptr<cLineTable> cLineTable::Make(cCondNode& loop) {
   // Without a line of its own the table still evaluates the test and enters a for's body for the walk.
   table->TakeBody(static_cast<cInnerNode&>(*body));
   if (table->lines.empty()) return nullptr;
+  // A body of lines alone: every entry a line (mixed is set for any other), none missing.
+  if (!table->mixed && table->linesAndCalls) {
+    if (loop.kind == cCondNode::kindWhile) table->TakeRuns<cCondNode::kindWhile>();
+    if (loop.kind == cCondNode::kindDo) table->TakeRuns<cCondNode::kindDo>();
+    if (isFor) table->TakeRuns<cCondNode::kindFor>();
+  }
   return table;
 }
 
@@ -62,10 +68,12 @@ std::unique_ptr<cLineTable> cLineTable::MakeForSubroutine(cSubroutineNode& subro
   table->subroutine = &subroutine;
   table->header = static_cast<cLineEndNode*>(header);
   if (!table->TakeBody(static_cast<cInnerNode&>(*body))) return nullptr;
+  // Every entry a line (mixed is set for any other).
+  if (!table->mixed) table->leaveRun = &LeaveSubroutineLines;
   return table;
 }
 
-bool cLineTable::EntersSubroutine(const cBatchRunContext& context) const {
+inline bool cLineTable::EntersSubroutine(const cBatchRunContext& context) const {
   // The header line has run and the block not begun: stepping the subroutine passes the header's line end
   // and enters the block, the block its first line.
   return context.current == subroutine && !subroutine->done && subroutine->stepCursor <= 1 && header->done &&
@@ -157,7 +165,7 @@ int32_t cLineTable::PredictCall(cBatchRunContext& context) {
   // Preparing may have copied the tree, so the offer counts the changes from here.
   if (prepared) {
     Announce(context, end, &StartCallKnown, 0);
-    context.known.searched = true;
+    context.known.stage = cBatchRunContext::KnownStep::eStage::run;
   }
   return end->lineNr;
 }
@@ -259,7 +267,8 @@ inline bool cLineTable::Ready(const Line& line) const {
   return true;
 }
 
-inline void cLineTable::RunLine(cBatchRunContext& context, size_t j) {
+inline void cLineTable::RunLine(cBatchRunContext& context, size_t j, cBatchRunContext::KnownStep::Runner leave,
+                                bool searched) {
   // Each statement is evaluated while its line is the current node, as the line steps it.
   const Line& line = lines[j];
   context.current = line.node;
@@ -270,7 +279,7 @@ inline void cLineTable::RunLine(cBatchRunContext& context, size_t j) {
   line.node->stepCursor = line.endIndex;
   line.end->done = true;
   // The search before this run stopped at the line's end, as the table's own searches do.
-  if (context.lastVisited == line.end) Offer(context, j + 1, &LeaveKnown, static_cast<uint32_t>(j));
+  if (searched || context.lastVisited == line.end) Offer(context, j + 1, leave, static_cast<uint32_t>(j));
 }
 
 inline void cLineTable::FinishLine(const Line& line) {
@@ -288,18 +297,20 @@ inline void cLineTable::RearmLine(const Line& line) {
   line.end->done = false;
 }
 
-inline void cLineTable::FinishBody(const Line& last) {
+inline void cLineTable::FinishLines(const Line& last) {
+  // RearmChildren for a body of lines, which are blocks: the last one's done flag, set as it finishes, is
+  // cleared again with the others'.
   body->done = true;
-  if (mixed) {
-    FinishLine(last);
-    RearmBody();
-  } else {
-    // RearmChildren for a body of lines, which are blocks: the last one's done flag, set as it finishes, is
-    // cleared again with the others'.
-    RearmLine(last);
-    body->stepCursor = 0;
-    for (const Line& line : lines) line.node->done = false;
-  }
+  RearmLine(last);
+  body->stepCursor = 0;
+  for (const Line& line : lines) line.node->done = false;
+}
+
+inline void cLineTable::FinishBody(const Line& last) {
+  if (!mixed) return FinishLines(last);
+  body->done = true;
+  FinishLine(last);
+  RearmBody();
 }
 
 inline void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
@@ -307,27 +318,41 @@ inline void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
   Test(context);
 }
 
-inline void cLineTable::Test(cBatchRunContext& context) {
-  // The loop's Step from here, with the current node where the step names it.
-  if (loop->phase == cCondNode::phaseInit) {
+void cLineTable::Test(cBatchRunContext& context) { TestAs<-1>(context, enterRun); }
+
+template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
+inline void cLineTable::TestAs(cBatchRunContext& context, cBatchRunContext::KnownStep::Runner enter) {
+  // K is the loop's kind where the caller knows it, else negative.
+  const bool isDoLoop = K < 0 ? isDo : K == cCondNode::kindDo;
+  // The loop's Step from here, with the current node where the step names it; only a for-loop's phase is
+  // the first here.
+  if ((K < 0 || K == cCondNode::kindFor) && loop->phase == cCondNode::phaseInit) {
     step->done = false;
     context.current = step;
     loop->phase = cCondNode::phaseEvaluate;
-    stepExpression->Evaluate(context);
+    if constexpr (S != eStep::Other)
+      stepExpression->EvaluateAssignedAs<S>(context);
+    else
+      stepExpression->Evaluate(context);
   }
   context.current = condition;
   loop->phase = cCondNode::phaseDecide;
-  bool holds = conditionInner != nullptr && !conditionInner->done ? conditionExpression->EvaluateTest(context)
-                                                                   : loop->ConditionHolds();
+  bool holds;
+  if (conditionInner == nullptr || conditionInner->done)
+    holds = loop->ConditionHolds();
+  else if constexpr (T != eStep::Other)
+    holds = conditionExpression->EvaluateTestAs<T>(context);
+  else
+    holds = conditionExpression->EvaluateTest(context);
   context.current = loopEnd;
-  if (holds != isDo)
+  if (holds != isDoLoop)
     loop->phase = cCondNode::phaseBody;
   else
     loop->SetDone(true);
   if (conditionInner != nullptr) conditionInner->done = false;
   loopEnd->done = true;
   context.current = loop;
-  if (loop->phase == cCondNode::phaseBody) Offer(context, 0, &EnterKnown, 0);
+  if (loop->phase == cCondNode::phaseBody) Offer(context, 0, enter, 0);
 }
 
 bool cLineTable::EnterForBody() { return EnterFor(); }
@@ -366,7 +391,8 @@ bool cLineTable::Return(cBatchRunContext& context, const Line& last) {
   body->done = false;
   subroutine->callState = cSubroutineNode::idle;
   if (subroutine->variables != nullptr) subroutine->variables->PopLocalFrame();
-  subroutine->SetDone(false);
+  // Its SetDone(false), without the virtual call.
+  subroutine->done = false;
   cNode* caller = context.SubroutineFinished();
   context.current = caller;
   if (cLineTable* table = caller != nullptr ? Owning(caller) : nullptr; table != nullptr && table->Resume(context))
@@ -455,6 +481,20 @@ bool cLineTable::LeaveKnown(cLineTable& table, cBatchRunContext& context, uint32
   return table.Leave(context, step);
 }
 
+bool cLineTable::LeaveSubroutineLines(cLineTable& table, cBatchRunContext& context, uint32_t step) {
+  // Offered by the table's run of line j alone: the next line is as the copy's last pass left it, re-armed
+  // as each line ends (a copy is taken back for the next call only once it has returned), and no step has
+  // been taken since.
+  const size_t j = step;
+  if (j + 1 < table.lines.size()) {
+    table.FinishLine(table.lines[j]);
+    table.body->stepCursor = j + 1;
+    table.RunLine(context, j + 1, &LeaveSubroutineLines, true);
+    return true;
+  }
+  return table.Return(context, table.lines[j]);
+}
+
 inline bool cLineTable::Enter(cBatchRunContext& context) {
   bool isLine = Ready(lines.front());
   if (!isLine && !CallReady(0)) return false;
@@ -528,4 +568,120 @@ inline void cLineTable::Offer(cBatchRunContext& context, size_t next, cBatchRunC
                               uint32_t step) {
   // What Predict finds from here.
   if (const cLineEndNode* target = Following(context, next)) Announce(context, target, run, step);
+}
+
+template <int32_t K>
+void cLineTable::TakeRuns() {
+  // The shapes written out: the comparisons as a test, an addition or subtraction as a for's step.
+  eStep t = conditionExpression != nullptr ? conditionExpression->TestKind() : eStep::Other;
+  eStep s = isFor ? stepExpression->AssignedKind() : eStep::Other;
+  if (s != eStep::Add && s != eStep::Subtract) s = eStep::Other;
+  // The quick test reads one binding for both lists: that of the test's scope, which a for's step shares.
+  quickTests = t != eStep::Other && conditionExpression->Scope() != nullptr &&
+               (!isFor || stepExpression->Scope() == conditionExpression->Scope());
+  switch (t) {
+    case eStep::Less: return TakeRunsFor<K, eStep::Less>(s);
+    case eStep::LessOrEqual: return TakeRunsFor<K, eStep::LessOrEqual>(s);
+    case eStep::Greater: return TakeRunsFor<K, eStep::Greater>(s);
+    case eStep::GreaterOrEqual: return TakeRunsFor<K, eStep::GreaterOrEqual>(s);
+    case eStep::Equal: return TakeRunsFor<K, eStep::Equal>(s);
+    case eStep::NotEqual: return TakeRunsFor<K, eStep::NotEqual>(s);
+    default: return TakeRunsFor<K, eStep::Other>(s);
+  }
+}
+
+template <int32_t K, cFlatExpression::eStep T>
+void cLineTable::TakeRunsFor(eStep s) {
+  if (K == cCondNode::kindFor && s == eStep::Add) {
+    enterRun = &EnterLines<K, T, eStep::Add>;
+    leaveRun = &LeaveLines<K, T, eStep::Add>;
+  } else if (K == cCondNode::kindFor && s == eStep::Subtract) {
+    enterRun = &EnterLines<K, T, eStep::Subtract>;
+    leaveRun = &LeaveLines<K, T, eStep::Subtract>;
+  } else {
+    enterRun = &EnterLines<K, T, eStep::Other>;
+    leaveRun = &LeaveLines<K, T, eStep::Other>;
+  }
+}
+
+template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
+bool cLineTable::EnterLines(cLineTable& table, cBatchRunContext& context, uint32_t) {
+  // Enter for a body of lines alone, offered by the table's test alone, which has just re-armed every line
+  // (FinishLines): the first is ready, and the current node is its line's before anything reads it.
+  if constexpr (K == cCondNode::kindFor) {
+    if (!table.EnterFor()) table.loop->EnterBody();
+  } else {
+    table.loop->phase = cCondNode::phaseEvaluate;
+    table.body->done = false;
+  }
+  table.RunLine(context, 0, &LeaveLines<K, T, S>, true);
+  return true;
+}
+
+template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
+bool cLineTable::LeaveLines(cLineTable& table, cBatchRunContext& context, uint32_t step) {
+  // Leave for a body of lines alone. Each way on is a call of its own at the end, so that the checks of
+  // the quick test, which call nothing, save no registers.
+  const size_t j = step;
+  if (j + 1 < table.lines.size()) return LeaveToLine<K, T, S>(table, context, j);
+  if constexpr (T != eStep::Other && (K != cCondNode::kindFor || S != eStep::Other)) {
+    cNumber next, truth;
+    if (table.quickTests && table.QuickTestGoesOn<K, T, S>(next, truth))
+      return QuickTest<K, T, S>(table, context, j, next, truth);
+  }
+  return LeaveToTest<K, T, S>(table, context, j);
+}
+
+template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
+bool cLineTable::LeaveToLine(cLineTable& table, cBatchRunContext& context, size_t j) {
+  // Offered by the table's run of line j alone: the next line is as the start or the last pass left it,
+  // re-armed when it ended (by the table or the walk), and no step has been taken since.
+  table.FinishLine(table.lines[j]);
+  table.body->stepCursor = j + 1;
+  table.RunLine(context, j + 1, &LeaveLines<K, T, S>, true);
+  return true;
+}
+
+template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
+bool cLineTable::LeaveToTest(cLineTable& table, cBatchRunContext& context, size_t j) {
+  cCondNode* loop = table.loop;
+  bool follows = loop->phase == cCondNode::phaseEvaluate;
+  if constexpr (K == cCondNode::kindFor)
+    follows = follows || (loop->phase == cCondNode::phaseInit && static_cast<cForNode&>(*loop).initDone);
+  if (!follows) return false;
+  table.FinishLines(table.lines[j]);
+  table.TestAs<K, T, S>(context, &EnterLines<K, T, S>);
+  return true;
+}
+
+template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
+inline bool cLineTable::QuickTestGoesOn(cNumber& next, cNumber& truth) const {
+  // Every check of the quick passes of a for's step and of the test, made before the first write.
+  if (conditionInner->done) return false;
+  const cFlatExpression& test = *conditionExpression;
+  const cVariables::Binding now = test.Scope()->CurrentBinding();
+  if constexpr (K == cCondNode::kindFor) {
+    // The step is ahead on every pass after the first (TestFollows).
+    if (loop->phase != cCondNode::phaseInit || !static_cast<cForNode&>(*loop).initDone) return false;
+    const cFlatExpression& count = *stepExpression;
+    return count.TryAssigned<S>(now, next) && test.TryTest<T>(now, count.Target(), next, truth) && truth.IsTrue();
+  } else {
+    return loop->phase == cCondNode::phaseEvaluate && test.TryTest<T>(now, nullptr, cNumber(), truth) &&
+           truth.IsTrue() != (K == cCondNode::kindDo);
+  }
+}
+
+template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
+bool cLineTable::QuickTest(cLineTable& table, cBatchRunContext& context, size_t j, cNumber next, cNumber truth) {
+  // The writes of RunTest where QuickTestGoesOn holds: those of the step, the test's value, re-armed, the
+  // loop in its body and its line end done.
+  table.FinishLines(table.lines[j]);
+  if constexpr (K == cCondNode::kindFor) table.stepExpression->CommitAssigned<S>(next);
+  table.conditionExpression->CommitTest(truth);
+  table.conditionInner->done = false;
+  table.loop->phase = cCondNode::phaseBody;
+  table.loopEnd->done = true;
+  context.current = table.loop;
+  table.Announce(context, table.lines.front().end, &EnterLines<K, T, S>, 0);
+  return true;
 }

@@ -74,6 +74,7 @@ class cLineTable {
   int32_t PredictCall(cBatchRunContext& context);
 
  private:
+  using eStep = cFlatExpression::eStep;
   struct Statement;
   // A line of plain statements; node and end are null for a block of the body that the walk steps.
   struct Line {
@@ -85,6 +86,11 @@ class cLineTable {
   };
 
   explicit cLineTable(cCondNode* loop) : loop(loop) {}
+  // Offers the runs written out for a loop of kind K whose body holds lines alone.
+  template <int32_t K>
+  void TakeRuns();
+  template <int32_t K, eStep T>
+  void TakeRunsFor(eStep s);
   // Takes the block's lines; false when none is a line of plain statements.
   bool TakeBody(cInnerNode& block);
   // Fills entry for the body's child at index when it is a line of plain statements.
@@ -111,14 +117,41 @@ class cLineTable {
   // Each apart, so that none pays for another's registers; step names the line that has just run.
   [[gnu::noinline]] static bool EnterKnown(cLineTable& table, cBatchRunContext& context, uint32_t step);
   [[gnu::noinline]] static bool LeaveKnown(cLineTable& table, cBatchRunContext& context, uint32_t step);
+  // LeaveKnown for a subroutine's block of lines alone, which need not test the next line first.
+  [[gnu::noinline]] static bool LeaveSubroutineLines(cLineTable& table, cBatchRunContext& context, uint32_t step);
+  // The same two for a loop whose body holds lines alone, written out for its kind (cCondNode::kindWhile,
+  // kindDo or kindFor), the operator of its test (T) and of a for's step (S), Other where the list is not
+  // of the shape that the expression writes out: the steady passes of such a loop take no test of a shape
+  // it cannot have, and evaluate the test and the step without a call.
+  template <int32_t K, eStep T, eStep S>
+  [[gnu::noinline]] static bool EnterLines(cLineTable& table, cBatchRunContext& context, uint32_t step);
+  template <int32_t K, eStep T, eStep S>
+  [[gnu::noinline]] static bool LeaveLines(cLineTable& table, cBatchRunContext& context, uint32_t step);
+  // Its two ways: to the next line and, from the last, to the test.
+  template <int32_t K, eStep T, eStep S>
+  [[gnu::noinline]] static bool LeaveToLine(cLineTable& table, cBatchRunContext& context, size_t j);
+  template <int32_t K, eStep T, eStep S>
+  [[gnu::noinline]] static bool LeaveToTest(cLineTable& table, cBatchRunContext& context, size_t j);
+  // The test of such a loop from its last line, j, where the test (and a for's step) take the quick way
+  // and the loop goes on into its body: whether they do, with the step's next number and the test's
+  // value, and the test then.
+  template <int32_t K, eStep T, eStep S>
+  [[gnu::always_inline]] bool QuickTestGoesOn(cNumber& next, cNumber& truth) const;
+  template <int32_t K, eStep T, eStep S>
+  [[gnu::noinline]] static bool QuickTest(cLineTable& table, cBatchRunContext& context, size_t j, cNumber next,
+                                          cNumber truth);
   static bool EnterBlockKnown(cLineTable& table, cBatchRunContext& context, uint32_t) {
     return table.EnterBlock(context);
   }
   static bool StartCallKnown(cLineTable& table, cBatchRunContext& context, uint32_t) {
     return table.StartCall(context);
   }
-  // Evaluates the line's statements and steps its line end; the run ends there.
-  [[gnu::always_inline]] void RunLine(cBatchRunContext& context, size_t j);
+  // Evaluates the line's statements and steps its line end; the run ends there, offering leave as the
+  // run that follows where the search before this run stopped at the line's end, which searched tells
+  // for a run that the table offered.
+  [[gnu::always_inline]] void RunLine(cBatchRunContext& context, size_t j, cBatchRunContext::KnownStep::Runner leave,
+                                      bool searched);
+  void RunLine(cBatchRunContext& context, size_t j) { RunLine(context, j, leaveRun, false); }
   // EnterForBody, inline.
   [[gnu::always_inline]] bool EnterFor();
   // From a subroutine's header line, run, into the block's first line; false, changing nothing, where that
@@ -137,6 +170,8 @@ class cLineTable {
   void Announce(cBatchRunContext& context, const cLineEndNode* target, cBatchRunContext::KnownStep::Runner run,
                 uint32_t step) {
     auto& known = context.known;
+    known.stage = target != nullptr ? cBatchRunContext::KnownStep::eStage::search
+                                    : cBatchRunContext::KnownStep::eStage::callSearch;
     known.table = this;
     known.current = context.current;
     known.lastVisited = const_cast<cLineEndNode*>(target);
@@ -144,7 +179,6 @@ class cLineTable {
     known.line = target != nullptr ? target->lineNr : 0;
     known.run = run;
     known.step = step;
-    known.searched = false;
   }
   // The line end that the search finds from the body's entry next on, the loop's past the last; null
   // where the table does not know it.
@@ -161,8 +195,12 @@ class cLineTable {
   [[gnu::always_inline]] void FinishBody(const Line& last);
   // From the last line's end through the test of the condition and the loop's line end.
   [[gnu::always_inline]] void RunTest(cBatchRunContext& context, const Line& last);
-  // From the body, done and re-armed, through the test.
-  [[gnu::always_inline]] void Test(cBatchRunContext& context);
+  // From the body, done and re-armed, through the test, offering enter as the run into the body.
+  template <int32_t K, eStep T = eStep::Other, eStep S = eStep::Other>
+  [[gnu::always_inline]] void TestAs(cBatchRunContext& context, cBatchRunContext::KnownStep::Runner enter);
+  void Test(cBatchRunContext& context);
+  // RunTest for a body of lines alone.
+  [[gnu::always_inline]] void FinishLines(const Line& last);
   // The loop's test is what its Step takes next once the body is done: the step of a for-loop is ahead.
   bool TestFollows() const {
     return loop != nullptr &&
@@ -197,6 +235,11 @@ class cLineTable {
   bool isDo = false;
   bool mixed = false;  // the body holds blocks of the walk's
   bool linesAndCalls = false;  // every entry of the body is a line or a call of the table's
+  // The runs that the table offers after a step of its own into the body and out of one of its lines:
+  // those written out for its kind where the body holds lines alone.
+  cBatchRunContext::KnownStep::Runner enterRun = &EnterKnown;
+  cBatchRunContext::KnownStep::Runner leaveRun = &LeaveKnown;
+  bool quickTests = false;  // QuickTest may take the test: its operator is written out, its scope known
   std::vector<Line> lines;
   // For each entry of lines, the call that the table steps into, else null: apart from the lines, which
   // the steady passes read, since calls are stepped into far less often.

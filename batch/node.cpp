@@ -5,40 +5,9 @@
 
 #include <typeinfo>
 
-cNodePointer::cNodePointer(cNode* node) : object(node) {
-  if (object != nullptr) ++object->holders;
-}
-
 cNodePointer::cNodePointer(const cNodePointer& other, CloneTree) : cNodePointer(other ? other->Clone() : nullptr) {}
 
-cNodePointer::cNodePointer(const cNodePointer& other) : cNodePointer(other.object) {}
-
-cNodePointer& cNodePointer::operator=(const cNodePointer& other) {
-  // Taken before the old one is let go, which also covers self-assignment.
-  cNode* old = object;
-  object = other.object;
-  if (object != nullptr) ++object->holders;
-  Release(old);
-  return *this;
-}
-
-cNodePointer& cNodePointer::operator=(cNodePointer&& other) noexcept {
-  if (this != &other) {
-    cNode* old = object;
-    object = other.object;
-    other.object = nullptr;
-    Release(old);
-  }
-  return *this;
-}
-
-cNodePointer::~cNodePointer() { Release(object); }
-
-int32_t cNodePointer::UseCount() const { return object != nullptr ? object->holders : 0; }
-
-void cNodePointer::Release(cNode* node) {
-  if (node != nullptr && --node->holders == 0) delete node;
-}
+void cNodePointer::Delete(cNode* node) { delete node; }
 
 namespace {
 

@@ -26,14 +26,15 @@ class cNodePointer {
 
   cNodePointer() = default;
   // Becomes a holder of the node; the last holder deletes it.
+  // Inline below, since every call of a subroutine takes and lets go of copies and their children.
   explicit cNodePointer(cNode* node);
   // A copy of every node of the other's tree, sharing the values; empty when the other is.
   cNodePointer(const cNodePointer& other, CloneTree);
-  cNodePointer(const cNodePointer& other);
+  cNodePointer(const cNodePointer& other) : cNodePointer(other.object) {}
   cNodePointer(cNodePointer&& other) noexcept : object(other.object) { other.object = nullptr; }
   cNodePointer& operator=(const cNodePointer& other);
   cNodePointer& operator=(cNodePointer&& other) noexcept;
-  ~cNodePointer();
+  ~cNodePointer() { Release(object); }
 
   void Reset(cNode* node) { *this = cNodePointer(node); }
   cNode* Get() const { return object; }
@@ -46,6 +47,8 @@ class cNodePointer {
 
  private:
   static void Release(cNode* node);
+  // The last holder's deletion, out of line: rare next to the count's steps.
+  static void Delete(cNode* node);
 
   cNode* object = nullptr;
 };
@@ -120,6 +123,35 @@ class cNode {
   friend class cNodePointer;
   int32_t holders = 0;  // the cNodePointers that share this node
 };
+
+inline cNodePointer::cNodePointer(cNode* node) : object(node) {
+  if (object != nullptr) ++object->holders;
+}
+
+inline cNodePointer& cNodePointer::operator=(const cNodePointer& other) {
+  // Taken before the old one is let go, which also covers self-assignment.
+  cNode* old = object;
+  object = other.object;
+  if (object != nullptr) ++object->holders;
+  Release(old);
+  return *this;
+}
+
+inline cNodePointer& cNodePointer::operator=(cNodePointer&& other) noexcept {
+  if (this != &other) {
+    cNode* old = object;
+    object = other.object;
+    other.object = nullptr;
+    Release(old);
+  }
+  return *this;
+}
+
+inline int32_t cNodePointer::UseCount() const { return object != nullptr ? object->holders : 0; }
+
+inline void cNodePointer::Release(cNode* node) {
+  if (node != nullptr && --node->holders == 0) Delete(node);
+}
 
 class cInnerNode : public cNode {
   friend class cLineTable;

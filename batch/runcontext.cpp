@@ -19,7 +19,7 @@ const wxString& NameOf(const cSubroutineNode* subroutine) {
 }  // namespace
 
 bool cBatchRunContext::Check(const cNodePointer& mainTree) {
-  known.table = nullptr;
+  known.Drop();
   root = mainTree;
   lastVisited = nullptr;
   if (!root) return false;
@@ -34,7 +34,7 @@ bool cBatchRunContext::Check(const cNodePointer& mainTree) {
 }
 
 void cBatchRunContext::Reset() {
-  known.table = nullptr;
+  known.Drop();
   state = stateStopped;
   current = root.Get();
   callStack.clear();
@@ -45,14 +45,18 @@ void cBatchRunContext::Reset() {
   lastVisited = nullptr;
 }
 
-bool cBatchRunContext::Run() {
+bool cBatchRunContext::RunAsked() {
   if (state != stateRunAllowed || current == nullptr) return false;
-  cLineTable* offered = std::exchange(known.table, nullptr);
-  if (offered != nullptr && known.searched && known.current == current && known.at == cInnerNode::TreeChanges() &&
-      lineTables && known.run(*offered, *this, known.step)) {
+  bool offered = known.stage == KnownStep::eStage::run;
+  known.Drop();
+  if (offered && OfferHolds() && known.run(*known.table, *this, known.step)) {
     state = stateStopped;
     return true;
   }
+  return RunWithoutOffer();
+}
+
+bool cBatchRunContext::RunWithoutOffer() {
   // A table's step that ended the program leaves no node.
   if (lineTables && current != nullptr) {
     if (cLineTable* table = cLineTable::At(current); table != nullptr && table->Run(*this)) {
@@ -81,25 +85,25 @@ bool cBatchRunContext::StepTree() {
   return current != nullptr;
 }
 
-int32_t cBatchRunContext::GetNextLineNr() {
+int32_t cBatchRunContext::SearchAsked() {
   if (state != stateStopped) return SearchedInWrongState();
-  if (known.table != nullptr) {
-    if (!known.searched && known.current == current && known.at == cInnerNode::TreeChanges() && lineTables) {
-      if (known.lastVisited == nullptr) {
+  if (known.stage != KnownStep::eStage::none) {
+    if (known.stage != KnownStep::eStage::run && OfferHolds()) {
+      if (known.stage == KnownStep::eStage::callSearch) {
         // A call stepped into: its search prepares the call and offers the run that starts it.
-        cLineTable* table = std::exchange(known.table, nullptr);
-        if (int32_t line = table->PredictCall(*this); line >= 0) {
+        known.Drop();
+        if (int32_t line = known.table->PredictCall(*this); line >= 0) {
           state = stateRunAllowed;
           return line;
         }
         return SearchTree();
       }
-      known.searched = true;
+      known.stage = KnownStep::eStage::run;
       lastVisited = known.lastVisited;
       state = stateRunAllowed;
       return known.line;
     }
-    known.table = nullptr;
+    known.Drop();
   }
   if (lineTables && current != nullptr) {
     if (cLineTable* table = cLineTable::At(current)) {
@@ -240,8 +244,7 @@ void cBatchRunContext::SendEvent(int32_t code, const wxString& text) {
   // The events of every call of a loop: the kept event's text keeps its storage for the next. An event
   // sent while the listener is told of another gets one of its own.
   if (sendingEvent) {
-    cBatchEvent event{code, text};
-    eventListener->OnBatchEvent(event);
+    SendEventOfItsOwn(code, text);
     return;
   }
   sendingEvent = true;
@@ -249,10 +252,17 @@ void cBatchRunContext::SendEvent(int32_t code, const wxString& text) {
   // A loop's calls send the same name again and again: comparing costs less than copying.
   const wxString& kept = keptEvent.text;
   if (kept.length() != text.length() || std::wmemcmp(kept.wc_str(), text.wc_str(), text.length()) != 0)
-    keptEvent.text = text;
+    KeepEventText(text);
   eventListener->OnBatchEvent(keptEvent);
   sendingEvent = false;
 }
+
+void cBatchRunContext::SendEventOfItsOwn(int32_t code, const wxString& text) {
+  cBatchEvent event{code, text};
+  eventListener->OnBatchEvent(event);
+}
+
+void cBatchRunContext::KeepEventText(const wxString& text) { keptEvent.text = text; }
 
 void cBatchRunContext::ReportError(const wxString& text) { SendEvent(cBatchEvent::error, text); }
 
@@ -278,21 +288,21 @@ bool cBatchRunContext::CheckSubroutineParameters(const wxString& name, size_t co
   return false;
 }
 
-cNodePointer cBatchRunContext::PushSubroutine(const wxString& name, cSubroutineNode*& target) {
+cNode* cBatchRunContext::PushSubroutine(const wxString& name, cSubroutineNode*& target) {
   if (target == nullptr) {
     auto it = subroutines.find(name);
     if (it == subroutines.end()) {
       ReportError("Did not find subroutine " + name);
-      return cNodePointer();
+      return nullptr;
     }
     target = AsSubroutine(it->second.Get());
     // AddSubroutine registers nothing else.
-    if (target == nullptr) return cNodePointer();
+    if (target == nullptr) return nullptr;
   }
   if (subroutineStack.size() >= maxCallDepth) {
     ReportError(
         wxString::Format("Subroutine calls nested deeper than %zu in %s; the program stops", maxCallDepth, name));
-    return cNodePointer();
+    return nullptr;
   }
   auto& spares = target->spareCopies;
   if (!spares.empty()) {
@@ -302,22 +312,18 @@ cNodePointer cBatchRunContext::PushSubroutine(const wxString& name, cSubroutineN
     subroutineStack.push_back(cNodePointer(target->Clone()));
   }
   if (subroutineStack.size() == 1) SendEvent(cBatchEvent::subroutineStarted, name);
-  return subroutineStack.back();
+  return subroutineStack.back().Get();
 }
 
-cNode* cBatchRunContext::StartSubroutine(const wxString& name, const cSubroutineNode* target,
-                                         const std::vector<cNumber>& numbers, cNode* resume) {
-  if (subroutineStack.empty()) return nullptr;
+inline void cBatchRunContext::PopSubroutineCopy() {
+  if (subroutineStack.empty()) return;
   auto copy = AsSubroutine(subroutineStack.back().Get());
-  if (copy == nullptr) return nullptr;
-  if ((target == nullptr || copy->registered != target) && copy->name != name) {
-    ReportError("error starting subroutine");
-    return nullptr;
+  // Only a copy that has ended (or never started) is like a fresh one: a running copy may hold the next.
+  if (copy != nullptr && copy->callState == cSubroutineNode::idle && copy->registered != nullptr) {
+    auto& spares = copy->registered->spareCopies;
+    if (spares.size() < maxSpareCopies) spares.push_back(std::move(subroutineStack.back()));
   }
-  copy->BindArguments(numbers, *this);
-  callStack.emplace_back(current, resume);
-  current = copy;
-  return copy;
+  subroutineStack.pop_back();
 }
 
 cNode* cBatchRunContext::SubroutineFinished() {
@@ -333,17 +339,6 @@ cNode* cBatchRunContext::SubroutineFinished() {
   callStack.pop_back();
   PopSubroutineCopy();
   return current;
-}
-
-void cBatchRunContext::PopSubroutineCopy() {
-  if (subroutineStack.empty()) return;
-  auto copy = AsSubroutine(subroutineStack.back().Get());
-  // Only a copy that has ended (or never started) is like a fresh one: a running copy may hold the next.
-  if (copy != nullptr && copy->callState == cSubroutineNode::idle && copy->registered != nullptr) {
-    auto& spares = copy->registered->spareCopies;
-    if (spares.size() < maxSpareCopies) spares.push_back(std::move(subroutineStack.back()));
-  }
-  subroutineStack.pop_back();
 }
 
 bool cBatchRunContext::DropPreparedSubroutine(const cNode* copy) {

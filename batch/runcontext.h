@@ -35,10 +35,29 @@ class cBatchRunContext {
 
   bool Check(const cNodePointer& mainTree);
   void Reset();
-  bool Run();
+  // Inline, the way of a step that a line table has offered: a loop's runs and searches take it.
+  bool Run() {
+    if (TakesKnownRun()) {
+      known.Drop();
+      if (known.run(*known.table, *this, known.step)) {
+        state = stateStopped;
+        return true;
+      }
+      return RunWithoutOffer();
+    }
+    return RunAsked();
+  }
   // The step loop from the current node on, for a table that has taken the first steps of a run.
   void StepOn() { StepTree(); }
-  int32_t GetNextLineNr();
+  int32_t GetNextLineNr() {
+    if (TakesKnownSearch()) {
+      known.stage = KnownStep::eStage::run;
+      lastVisited = known.lastVisited;
+      state = stateRunAllowed;
+      return known.line;
+    }
+    return SearchAsked();
+  }
   void DumpState() const;
   void DumpState(std::ostream& out) const;
   void ReportError(const wxString& text);
@@ -48,10 +67,8 @@ class cBatchRunContext {
   bool CheckSubroutineParameters(const wxString& name, size_t count);
   // A copy of the subroutine on the stack. The call keeps the registered tree in target, found by name
   // while it is null, so that its next calls need no search.
-  cNodePointer PushSubroutine(const wxString& name, cSubroutineNode*& target);
-  // Binds and enters the innermost copy, which must be one of target (or named name when target is null).
-  cNode* StartSubroutine(const wxString& name, const cSubroutineNode* target, const std::vector<cNumber>& numbers,
-                         cNode* resume);
+  // The copy, null when the call is refused; the stack holds it.
+  cNode* PushSubroutine(const wxString& name, cSubroutineNode*& target);
   cNode* SubroutineFinished();
   // Removes a copy that the line search prepared for a call that is then skipped, with its event 10 when it
   // was the outermost; false when the copy is not the innermost entry.
@@ -79,21 +96,41 @@ class cBatchRunContext {
   // through Run, GetNextLineNr, Reset and Check lets it go. Nothing but this context steps the tree
   // between two runs.
   struct KnownStep {
-    cLineTable* table = nullptr;  // null: none offered
-    cNode* current = nullptr;
-    cNode* lastVisited = nullptr;  // where the search stops; null for a call, whose search prepares it
+    // What is offered: nothing, a search that finds line (where it stops: lastVisited), the search from a
+    // call, which prepares it and offers the run, or, once the search has been answered, the run.
+    enum class eStage : uint8_t { none, search, callSearch, run };
+    eStage stage = eStage::none;
+    cLineTable* table = nullptr;
+    cNode* current = nullptr;      // never null while something is offered
+    cNode* lastVisited = nullptr;  // where the search stops
     uint64_t at = 0;               // TreeChanges when offered
     int32_t line = 0;
     // The table's run of the step, with the table's own argument; null for a search that offers its run.
     using Runner = bool (*)(cLineTable& table, cBatchRunContext& context, uint32_t step);
     Runner run = nullptr;
     uint32_t step = 0;
-    bool searched = false;  // the search has been answered, the run is next
+    void Drop() { stage = eStage::none; }
   };
   KnownStep known;
 
  private:
+  // The offer holds for this run or search: nothing has changed since the table made it.
+  bool OfferHolds() const {
+    return known.current == current && known.at == cInnerNode::TreeChanges() && lineTables;
+  }
+  // The stage tells the state as well: a search is offered only by a run, which ends stopped, and a run only
+  // by a search, which allows it; Reset and Check let the offer go.
+  bool TakesKnownRun() const { return known.stage == KnownStep::eStage::run && OfferHolds(); }
+  bool TakesKnownSearch() const { return known.stage == KnownStep::eStage::search && OfferHolds(); }
+  // Run and GetNextLineNr where the offer is not taken at once.
+  [[gnu::noinline]] bool RunAsked();
+  [[gnu::noinline]] bool RunWithoutOffer();
+  [[gnu::noinline]] int32_t SearchAsked();
   void SendEvent(int32_t code, const wxString& text);
+  // SendEvent's rarer ways, out of the way of a loop's calls: an event while another is told, and a text
+  // other than the last.
+  [[gnu::cold]] [[gnu::noinline]] void SendEventOfItsOwn(int32_t code, const wxString& text);
+  [[gnu::noinline]] void KeepEventText(const wxString& text);
   cBatchEvent keptEvent;
   bool sendingEvent = false;
   // Run and GetNextLineNr by walking the tree, apart from the tables' way so that it costs them nothing.

@@ -4,6 +4,7 @@
 #include "batch/runcontext.h"
 #include "batch/variables.h"
 
+#include <algorithm>
 #include <atomic>
 
 cSubroutineNode::cSubroutineNode(const wxString& name) : cInnerNode(eNodeKind::Subroutine), name(name) {}
@@ -49,6 +50,14 @@ cNode* cSubroutineNode::Clone() const {
   copy->callState = callState;
   copy->parameters = parameters;
   copy->registered = registered != nullptr ? registered : const_cast<cSubroutineNode*>(this);
+  // The copy's parameters are these: so are their slots, found here once for every copy to come.
+  if (variables != nullptr) {
+    const cSubroutineNode& names = Names();
+    if (parameterSlotsFor != names.localNameListId) FindParameterSlots(names);
+    std::copy(std::begin(parameterSlots), std::end(parameterSlots), std::begin(copy->parameterSlots));
+    copy->parameterSlotsFor = parameterSlotsFor;
+    copy->parameterSlotsKnown = parameterSlotsKnown;
+  }
   return copy;
 }
 
@@ -61,6 +70,7 @@ wxString cSubroutineNode::AddLocalVariable(const cValuePointer& variable) {
   localNames.insert(var->GetBaseName());
   localNameList.clear();
   localNameListId = 0;
+  parameterSlotsFor = 0;
   return wxString();
 }
 
@@ -70,9 +80,33 @@ wxString cSubroutineNode::AddParameter(const cValuePointer& variable) {
   return error;
 }
 
-void cSubroutineNode::BindArguments(const std::vector<cNumber>& numbers, cBatchRunContext& context) {
+void cSubroutineNode::FillLocalNameList() const {
+  static std::atomic<uint64_t> lastListId{0};
+  localNameList.assign(localNames.begin(), localNames.end());
+  localNameListId = ++lastListId;
+}
+
+bool cSubroutineNode::FindParameterSlots(const cSubroutineNode& names) const {
+  // Every parameter is one of the names, so its assignment reaches the new frame's entry of its name,
+  // whichever scope the reference has.
+  parameterSlotsFor = names.localNameListId;
+  parameterSlotsKnown = parameters.size() <= maxParameterSlots;
+  const auto& list = names.localNameList;
+  for (size_t i = 0; i < parameters.size() && parameterSlotsKnown; ++i) {
+    const cValuePointer& parameter = parameters[i];
+    parameterSlotsKnown = parameter && parameter->Kind() == eValueKind::Var;
+    if (!parameterSlotsKnown) break;
+    const wxString& name = static_cast<const cVTVar*>(parameter.Get())->GetBaseName();
+    auto at = std::find(list.begin(), list.end(), name);
+    parameterSlotsKnown = at != list.end();
+    if (parameterSlotsKnown) parameterSlots[i] = static_cast<uint32_t>(at - list.begin());
+  }
+  return parameterSlotsKnown;
+}
+
+void cSubroutineNode::BindArguments(const cNumber* numbers, size_t count, cBatchRunContext& context) {
   if (callState != idle) return;
-  if (numbers.size() != parameters.size()) {
+  if (count != parameters.size()) {
     context.ReportError("error call parameter count wrong");
     return;
   }
@@ -80,17 +114,16 @@ void cSubroutineNode::BindArguments(const std::vector<cNumber>& numbers, cBatchR
     callState = bound;
     return;
   }
-  const cSubroutineNode& names = registered != nullptr ? *registered : *this;
-  if (names.localNameListId == 0) {
-    static std::atomic<uint64_t> lastListId{0};
-    names.localNameList.assign(names.localNames.begin(), names.localNames.end());
-    names.localNameListId = ++lastListId;
-  }
-  variables->PushLocalFrame(names.localNameList, names.localNameListId);
-  for (size_t i = 0; i < parameters.size(); ++i) {
-    if (!parameters[i] || parameters[i]->Kind() != eValueKind::Var) return;
-    auto var = static_cast<const cVTVar*>(parameters[i].Get());
-    variables->SetNumericValue(*var, numbers[i]);
+  const cSubroutineNode& names = Names();
+  cNumber* frame = variables->PushLocalFrame(names.localNameList, names.localNameListId);
+  if (parameterSlotsFor == names.localNameListId ? parameterSlotsKnown : FindParameterSlots(names)) {
+    for (size_t i = 0; i < count; ++i) frame[parameterSlots[i]] = numbers[i];
+  } else {
+    for (size_t i = 0; i < parameters.size(); ++i) {
+      if (!parameters[i] || parameters[i]->Kind() != eValueKind::Var) return;
+      auto var = static_cast<const cVTVar*>(parameters[i].Get());
+      variables->SetNumericValue(*var, numbers[i]);
+    }
   }
   callState = bound;
 }
@@ -117,8 +150,12 @@ void cGosubNode::SetDone(bool flag) {
 
 cNode* cGosubNode::NextNode(cBatchRunContext& context) {
   if (!done || called) return nullptr;
-  subroutine = context.PushSubroutine(name, target);
-  if (subroutine) return subroutine.Get();
+  cNode* copy = context.PushSubroutine(name, target);
+  if (copy != nullptr) {
+    subroutine = context.subroutineStack.back();
+    return copy;
+  }
+  subroutine = cNodePointer();
   // A refused call (too deep) stays on its own line, whose next run then ends the program.
   return children.empty() ? nullptr : children.back().Get();
 }
@@ -149,21 +186,63 @@ bool cGosubNode::Step(cBatchRunContext& context, cNode*& next) {
   return Call(context, next);
 }
 
+cNode* cGosubNode::StartCopy(cBatchRunContext& context, const cNumber* numbers, size_t count) {
+  auto& stack = context.subroutineStack;
+  if (stack.empty()) return nullptr;
+  auto copy = AsSubroutine(stack.back().Get());
+  if (copy == nullptr) return nullptr;
+  if ((target == nullptr || copy->registered != target) && copy->name != name) {
+    context.ReportError("error starting subroutine");
+    return nullptr;
+  }
+  copy->BindArguments(numbers, count, context);
+  context.callStack.emplace_back(context.current, children.back().Get());
+  context.current = copy;
+  return copy;
+}
+
+namespace {
+
+// Room for the numbers of a call with many arguments, kept for the next such call on the thread.
+[[gnu::noinline]] cNumber* ManyNumbers(size_t count) {
+  thread_local std::vector<cNumber> many;
+  many.resize(count);
+  return many.data();
+}
+
+}  // namespace
+
 bool cGosubNode::Call(cBatchRunContext& context, cNode*& next) {
   size_t arguments = children.size() - 1;
   called = true;
-  // Bound and let go before the call starts, so one list serves every call on the thread.
-  thread_local std::vector<cNumber> numbers;
-  numbers.clear();
-  for (size_t i = 0; i < arguments; ++i)
-    if (auto number = AsNumber(ChildValue(i))) numbers.push_back(NumberOf(*number));
+  // Bound and let go before the call starts: a call's few numbers on the stack, a long list in one list
+  // that serves every call on the thread.
+  constexpr size_t fewArguments = 8;
+  // Left unset: only the numbers gathered are read.
+  union Few {
+    Few() {}
+    cNumber numbers[fewArguments];
+  } few;
+  cNumber* numbers = few.numbers;
+  if (arguments > fewArguments) numbers = ManyNumbers(arguments);
+  size_t count = 0;
+  bool leaves = true;
+  for (size_t i = 0; i < arguments; ++i) {
+    const cNode* child = children[i].Get();
+    if (child == nullptr) {
+      leaves = false;
+      continue;
+    }
+    leaves = leaves && child->Kind() == eNodeKind::Leaf;
+    if (auto number = AsNumber(child->value.Get())) numbers[count++] = NumberOf(*number);
+  }
   if (!subroutine) {
     // The line search could not prepare the call (unknown name or too deep): it has reported why.
     next = nullptr;
-  } else if (numbers.size() == arguments) {
-    next = context.StartSubroutine(name, target, numbers, children.back().Get());
+  } else if (count == arguments) {
+    next = StartCopy(context, numbers, count);
     // The stack owns the running copy; a copy holding the next one would make a chain that is freed recursively.
-    subroutine = cNodePointer();
+    cNodePointer released(std::move(subroutine));
   } else {
     // A skipped call must not leave its copy behind, or the stack grows on every pass of a loop. The run
     // ends here, where the line search predicted the header line, and the next search resumes after the call.
@@ -174,7 +253,13 @@ bool cGosubNode::Call(cBatchRunContext& context, cNode*& next) {
     RearmChildren();
     return false;
   }
-  RearmChildren();
+  // Leaves stay done: re-arming the children is re-arming the line end.
+  if (leaves && children.back() && children.back()->Kind() == eNodeKind::LineEnd) {
+    stepCursor = 0;
+    children.back()->done = false;
+  } else {
+    RearmChildren();
+  }
   return true;
 }
 

@@ -12,7 +12,7 @@
 class cLineTable;
 class cVariables;
 
-class cSubroutineNode : public cInnerNode {
+class cSubroutineNode final : public cInnerNode {
  public:
   static constexpr int32_t idle = 0;
   static constexpr int32_t bound = 1;
@@ -29,8 +29,9 @@ class cSubroutineNode : public cInnerNode {
   // Empty on success, otherwise the reason for the parser to report.
   wxString AddLocalVariable(const cValuePointer& variable);
   wxString AddParameter(const cValuePointer& variable);
-  // A new local frame with every local at 0 and the parameters bound to the numbers.
-  void BindArguments(const std::vector<cNumber>& numbers, cBatchRunContext& context);
+  // A new local frame with every local at 0 and the parameters bound to the count numbers. Only the call
+  // binds, in the file that defines both: inline there, in the call's start.
+  [[gnu::always_inline]] inline void BindArguments(const cNumber* numbers, size_t count, cBatchRunContext& context);
   // The table of the block's lines, made at its first use after any tree last changed; null when no table
   // can take the block. Not copied with the tree: a copy's table leads through its own nodes, and a copy
   // kept for the next call keeps its table.
@@ -52,6 +53,22 @@ class cSubroutineNode : public cInnerNode {
   // so that the frame of the last call recognises its names by the list's address.
   mutable std::vector<wxString> localNameList;
   mutable uint64_t localNameListId = 0;  // unique in the process, given when the list is filled
+  // Where each parameter's value goes in a frame of the list with id parameterSlotsFor (0: not known), for
+  // up to maxParameterSlots parameters that are all plain variables; the binding takes any others name by
+  // name. Kept in the node and handed to each copy with the parameters, so that a fresh copy finds them.
+  static constexpr size_t maxParameterSlots = 8;
+  mutable uint32_t parameterSlots[maxParameterSlots] = {};
+  mutable uint64_t parameterSlotsFor = 0;
+  mutable bool parameterSlotsKnown = false;  // every parameter has its slot
+  // The tree whose list of names every copy's frames take, the list filled.
+  const cSubroutineNode& Names() const {
+    const cSubroutineNode& names = registered != nullptr ? *registered : *this;
+    if (names.localNameListId == 0) names.FillLocalNameList();
+    return names;
+  }
+  // Once per list and copy, out of the calls' way.
+  [[gnu::noinline]] void FillLocalNameList() const;
+  [[gnu::noinline]] bool FindParameterSlots(const cSubroutineNode& names) const;
   std::unique_ptr<cLineTable> lineTable;
   uint64_t lineTableAt = 0;  // TreeChanges when lineTable was made; 0: never
   cLineTable* RebuildLineTable();
@@ -62,7 +79,7 @@ inline cSubroutineNode* AsSubroutine(cNode* node) {
 }
 inline const cSubroutineNode* AsSubroutine(const cNode* node) { return AsSubroutine(const_cast<cNode*>(node)); }
 
-class cGosubNode : public cInnerNode {
+class cGosubNode final : public cInnerNode {
  public:
   explicit cGosubNode(const wxString& name) : name(name) { searchByState = true; }
 
@@ -73,6 +90,10 @@ class cGosubNode : public cInnerNode {
   // The last part of Step, done, its arguments and line end done: binds and starts the prepared copy, or
   // skips the call when an argument has no number. Step's result and next node.
   bool Call(cBatchRunContext& context, cNode*& next);
+  // Binds and enters the innermost copy, which must be one of target (or named name while target is null):
+  // the call's node and line end go on the call stack. The copy, null when there is none to start. Part of
+  // Call, inline there.
+  [[gnu::always_inline]] inline cNode* StartCopy(cBatchRunContext& context, const cNumber* numbers, size_t count);
   // Prepares the call once the gosub line has run: the search walks on into the fresh copy.
   cNode* NextNode(cBatchRunContext& context) override;
   cNode* Clone() const override;

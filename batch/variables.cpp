@@ -260,7 +260,7 @@ bool cVariables::DeclareStringVariable(const cValuePointer& value) {
   return true;
 }
 
-void cVariables::PushLocalFrame(const std::vector<wxString>& names, uint64_t listId) {
+cNumber* cVariables::PushNewLocalFrame(const std::vector<wxString>& names, uint64_t listId) {
   // A reference's direct entry in a frame stays where it is while the frame keeps its stamp, also when the
   // list of frames grows: the frames move, their values with them.
   static_assert(std::is_nothrow_move_constructible_v<FlatFrame>);
@@ -276,9 +276,5 @@ void cVariables::PushLocalFrame(const std::vector<wxString>& names, uint64_t lis
   }
   frame.values.assign(names.size(), cNumber());
   frameStamp = frame.stamp;
-}
-
-void cVariables::PopLocalFrame() {
-  if (localDepth > 0) --localDepth;
-  frameStamp = localDepth > 0 ? localFrames[localDepth - 1].stamp : 0;
+  return frame.values.data();
 }

@@ -9,7 +9,9 @@
 #include "core/commandprocessor.h"
 
 #include <cstdint>
+#include <cstring>
 #include <map>
+#include <type_traits>
 #include <vector>
 #include <wx/string.h>
 
@@ -71,9 +73,11 @@ class cVariables : public cCommandProcessor {
   cNumber* DirectEntry(const cVTVarBase& var, bool& batch);
   // SetNumericValue of the reference through its entry from DirectEntry.
   void AssignDirect(cNumber* entry, bool batch, const cVTVarBase& var, cNumber value) {
-    if (batch && changeListener != nullptr) TellListener(var.GetBaseName(), value);
+    if (TellsListener(batch)) TellListener(var.GetBaseName(), value);
     *entry = value;
   }
+  // Whether AssignDirect through an entry of that kind tells the listener.
+  bool TellsListener(bool batch) const { return batch && changeListener != nullptr; }
   // Assigns by name from outside the program (a batch window's element). Locals are not searched; a name
   // with a device form must read Name(#n) for a registered variable, anything else is dropped.
   void SetValueByName(const wxString& name, cNumber value);
@@ -93,10 +97,28 @@ class cVariables : public cCommandProcessor {
   // False when the value is no string variable; a new name becomes a string variable holding "".
   bool DeclareStringVariable(const cValuePointer& value);
 
-  // A new innermost frame holding each name with 0. A caller that pushes one list again and again names it
-  // by an id of its own, never given to another list (0 for none), and the names need not be compared.
-  void PushLocalFrame(const std::vector<wxString>& names, uint64_t listId = 0);
-  void PopLocalFrame();
+  // A new innermost frame holding each name with 0; its values, in the order of the names. A caller that
+  // pushes one list again and again names it by an id of its own, never given to another list (0 for none),
+  // and the names need not be compared.
+  cNumber* PushLocalFrame(const std::vector<wxString>& names, uint64_t listId = 0) {
+    static_assert(std::is_trivially_copyable_v<cNumber> && cNumber().scaled == 0 && cNumber().decimals == 0);
+    // A call of a loop finds the frame that its last call left at this depth, with its names.
+    if (listId != 0 && localDepth < localFrames.size()) {
+      FlatFrame& frame = localFrames[localDepth];
+      if (frame.listId == listId && frame.stamp != 0 && frame.values.size() == names.size()) {
+        // Every local at 0: a number of 0 with no decimals is all zero bytes.
+        std::memset(static_cast<void*>(frame.values.data()), 0, frame.values.size() * sizeof(cNumber));
+        ++localDepth;
+        frameStamp = frame.stamp;
+        return frame.values.data();
+      }
+    }
+    return PushNewLocalFrame(names, listId);
+  }
+  void PopLocalFrame() {
+    if (localDepth > 0) --localDepth;
+    frameStamp = localDepth > 0 ? localFrames[localDepth - 1].stamp : 0;
+  }
   // The innermost frame's entry of the base name; null when there is none.
   cNumber* FindLocalVariable(const cVTVarBase& var);
 
@@ -106,6 +128,8 @@ class cVariables : public cCommandProcessor {
 
  private:
   const cNumber* FindLocal(const wxString& baseName) const;
+  // PushLocalFrame where no kept frame at the depth has the list's names.
+  cNumber* PushNewLocalFrame(const std::vector<wxString>& names, uint64_t listId);
   // The innermost frame's entry of the reference's base name, through its slot while that frame keeps the
   // names it had when the slot was filled.
   cNumber* LocalSlot(const cVTVarBase& var);

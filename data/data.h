@@ -161,10 +161,18 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   bool ChartStartNeeded() const { return chartStartNeeded; }
   // The lines queued for the autosave and record files since the last flush.
   int PendingLineCount() const { return pendingLineCount; }
-  // Their bytes, each line ended by CR LF.
-  const std::string& PendingBytes() const { return pendingBytes; }
-  // A named load queues the lines of its whole file: room for about that many bytes in one piece.
-  void ReservePendingBytes(size_t bytes);
+  // Their bytes, each line ended by CR LF; a shared run (below) is among them once the sharing ends.
+  std::string_view PendingBytes() const { return std::string_view(pendingBytes).substr(pendingFrom); }
+  // A named load queues the lines of its whole file, nearly all of them as the file holds them: lines queued
+  // from inside bytes that follow one another there, one CR LF between each two, are kept as one run of bytes
+  // instead of being copied line by line. The bytes must stay until EndSharedFileBytes.
+  void ShareFileBytes(std::string_view bytes);
+  // The run joins the pending bytes. When the lines pending before it fit in the bytes before the run, file,
+  // the owner of the shared bytes, holds the pending bytes from then on, those lines put in front of the run and
+  // what follows it cut off: the file's memory is reused rather than copied into fresh pages, and what stands
+  // before is passed over until the bytes are taken. Without the owner (or with another string) the run is
+  // copied.
+  void EndSharedFileBytes(std::string&& file = std::string());
   const wxString& AutosavePath() const { return autosavePath; }
   const wxString& RecordPath() const { return recordPath; }
   uint32_t LastFlushTime() const { return lastFlushTime; }
@@ -195,6 +203,19 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   void QueueRecordLine(const cRecord& record);
   // Empties the pending lines; their bytes.
   std::string TakePendingBytes();
+  // The shared run onto the end of the pending bytes.
+  void FlushSharedRun();
+  // Queues line (not empty), when it comes next in the shared bytes after the run, one CR LF behind it, by
+  // taking it into the run; false otherwise. Inline: a named load asks it for nearly every line.
+  bool ContinuesRun(std::string_view line) {
+    const size_t at = size_t(uintptr_t(line.data()) - uintptr_t(sharedBytes.data()));
+    if (runTo == runFrom || at != runTo + 2 || at > sharedBytes.size() || line.size() > sharedBytes.size() - at ||
+        sharedBytes[runTo] != '\r' || sharedBytes[runTo + 1] != '\n')
+      return false;
+    runTo = at + line.size();
+    ++pendingLineCount;
+    return true;
+  }
   // Places the held records and settles the waiting ones.
   void MergeHeldRecords() const { index.MergeHeldRecords(); }
   // Places the waiting records; the indexes are whole again.
@@ -256,10 +277,17 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   bool celsius = true;
   bool chartStartNeeded = true;
   cDeviceCollection* devices = nullptr;
-  // The pending lines as the files take them: UTF-8, each ended by CR LF.
+  // The pending lines as the files take them: UTF-8, each ended by CR LF, from pendingFrom on (what stands
+  // before is the head of a file whose bytes became them).
   std::string pendingBytes;
+  size_t pendingFrom = 0;
   int pendingLineCount = 0;
   int64_t firstPendingMs = 0;  // when the oldest pending line was queued
+  // ShareFileBytes's bytes, and the run of lines in them that follows the pending bytes: offsets, equal when
+  // there is none. The run ends with its last line, before that line's end.
+  std::string_view sharedBytes;
+  size_t runFrom = 0, runTo = 0;
+  std::string lineScratch;  // a record's line while a run is open
   wxString autosavePath;
   uint32_t lastFlushTime = 0;
   wxString recordPath;

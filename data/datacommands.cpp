@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <set>
 #include <wx/filename.h>
@@ -267,13 +268,15 @@ void cData::SetTemperatureUnit(bool newCelsius) {
 void cData::UpdateKiloDataAmount() {
   const int n = index.Count();
   if (n < 1000) {
-    // "%03d" by hand: a load posts this for each of its first thousand records.
-    char text[] = "DataMemoryAmount=0.000";
-    char* digits = text + sizeof text - 4;
-    digits[0] = char('0' + n / 100);
-    digits[1] = char('0' + n / 10 % 10);
-    digits[2] = char('0' + n % 10);
-    PostPlain(ch_FastMeasure, wxString::FromAscii(text, sizeof text - 1));
+    // "%03d" by hand, in wide characters that the text takes as they are: a load posts this for each of its
+    // first thousand records.
+    wchar_t text[] = L"DataMemoryAmount=0.000";
+    constexpr size_t kLength = std::size(text) - 1;
+    wchar_t* digits = text + kLength - 3;
+    digits[0] = wchar_t(L'0' + n / 100);
+    digits[1] = wchar_t(L'0' + n / 10 % 10);
+    digits[2] = wchar_t(L'0' + n % 10);
+    PostPlain(ch_FastMeasure, wxString(text, kLength));
   } else if (n < 1024) {
     if (lastDataAmount != 0) return;
     lastDataAmount = 1;

@@ -102,6 +102,7 @@ eLoadResult cDataFileReader::Read() {
   if (FindDeviceTypeConflict()) return eLoadResult::lr_DeviceTypeConflict;
   data.ClearAll();
   queuesLines = data.Mode() == cData::kModeLoadingNamed;
+  fields.GatherTight(queuesLines);
   const int n = table.LineCount();
   data.ReserveRecords(n);
   int shown = 0;
@@ -201,7 +202,7 @@ void cDataFileReader::ReadLine() {
     warnings.Skip(loadreason::kTime, line, Field(0) + " " + Field(1));
     return;
   }
-  AutomaticChartStart(tag);
+  if (chartStartPending && !headerSeen) AutomaticChartStart(tag);
   if (tag.starts_with('C')) {
     Insert(new cSync(time, FieldIs(tag, "C") ? kSyncComment : kSyncUserComment, RawField(3), RawField(4)));
   } else if (FieldStartsWith(tag, "REG")) {
@@ -214,7 +215,6 @@ void cDataFileReader::ReadLine() {
 }
 
 void cDataFileReader::AutomaticChartStart(std::string_view tag) {
-  if (!chartStartPending || headerSeen) return;
   if (FieldStartsWith(tag, "SCHS")) {
     chartStartPending = false;
   } else if (tag.starts_with('F') || FieldIs(tag, "*") || tag.ends_with('O')) {

@@ -19,12 +19,12 @@
 #include "data/fieldtable.h"
 #include "data/loadwarnings.h"
 #include "data/localtime.h"
+#include "data/satmeasure.h"
 
 class cData;
 class cLoadDevices;
 class cLoadProgress;
 class cRecord;
-class cSatMeasure;
 
 enum class eLoadResult {
   lr_Loaded,              // the data set now holds what the file holds
@@ -88,6 +88,9 @@ class cDataFileReader {
   int32_t ValueOf(int column, int valueTypeId) const {
     return FixedPoint(View(column), cValueTypes::decimals[valueTypeId]);
   }
+  // The value of a pulse's field that the pulse writes back as read; a named load keeps the field in
+  // pulseFields when it is in the writer's form.
+  [[gnu::always_inline]] int32_t PulseValue(std::string_view bytes, int valueTypeId);
   // writtenLine: the line as the record writes it, when the reader knows it is that (a named load queues it
   // without building it again).
   void Insert(cRecord* record, bool fileRecord = true, std::string_view writtenLine = {});
@@ -95,6 +98,8 @@ class cDataFileReader {
   bool FindDeviceTypeConflict();
   void ReadLine();
   bool ReadTime(int64_t& time);
+  // The chart start that a file without one gets before its first record; asked while one is pending and no
+  // header has been seen.
   void AutomaticChartStart(std::string_view tag);
   void ReadHeader();
   void ReadDeviceLine();
@@ -131,9 +136,13 @@ class cDataFileReader {
   cLineFields fields;  // of the line being read
   cLoadWarnings warnings;
   cLocalTimeCache localTime;
-  mutable wxString scratch;  // the number parsers' text
-  std::string scratchLine;   // a pulse's line, or its fields to compare, for a named load
+  mutable wxString scratch;                              // the number parsers' text
+  std::string scratchLine;                               // a pulse's line, or its fields to compare, for a named load
   std::vector<int32_t> pulseExtraIds, pulseExtraValues;  // of the pulse line being read
+  // Of it, the fields in the writer's form: room for a pulse's measured values and a few extra values; the
+  // fields past it are compared as they stand.
+  std::array<cWrittenField, 16> pulseFields;
+  size_t pulseFieldCount = 0;
 
   struct cDateParts {
     std::string text;

@@ -373,7 +373,7 @@ const cDataEntryList& cDataIndex::Records() const {
   return list;
 }
 
-int cDataIndex::Count() const { return (waiting ? waiting->count : list.GetCount()) + int(held.size()); }
+int cDataIndex::WaitingCount() const { return waiting->count; }
 
 const std::vector<int>& cDataIndex::Syncs() const {
   Settle();

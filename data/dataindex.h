@@ -35,8 +35,8 @@ class cDataIndex {
   // The records as the indexes count them: settles, and leaves the held records held.
   cDataEntryList& Records();
   const cDataEntryList& Records() const;
-  // Every record, the held and waiting ones too, without settling.
-  int Count() const;
+  // Every record, the held and waiting ones too, without settling. Inline: each insert asks it.
+  int Count() const { return (waiting ? WaitingCount() : list.GetCount()) + int(held.size()); }
   bool HasHeldRecords() const { return !held.empty(); }
 
   // --- The indexes; each read settles ----------------------------------------------------------------------
@@ -85,6 +85,7 @@ class cDataIndex {
   void Settle() const;
 
  private:
+  int WaitingCount() const;
   struct cWaiting;
   class cFlatRows;
   class cWaitingRows;

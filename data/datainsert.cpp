@@ -1,9 +1,9 @@
 // Taking records: the file lines they queue, the automatic chart start, their announcement, and the data
 // object's look-ups over the index.
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
-#include "core/tools/presentmemory.h"
 #include "core/valuetypeids.h"
 #include "core/varcommand.h"
 #include "data/data.h"
@@ -30,14 +30,32 @@ int cData::InsertIntoIndex(int position, bool toReportLines) { return index.Inse
 void cData::ShiftIndexesFrom(int position) { index.ShiftIndexesFrom(position); }
 
 void cData::QueueFileLine(std::string_view line) {
-  if (line.empty()) return;
+  if (line.empty() || ContinuesRun(line)) return;
   if (pendingLineCount == 0) firstPendingMs = clock();
+  ++pendingLineCount;
+  if (!sharedBytes.empty()) {
+    const size_t at = size_t(uintptr_t(line.data()) - uintptr_t(sharedBytes.data()));
+    if (at < sharedBytes.size() && line.size() <= sharedBytes.size() - at) {
+      FlushSharedRun();
+      runFrom = at;
+      runTo = at + line.size();
+      return;
+    }
+    FlushSharedRun();
+  }
   pendingBytes += line;
   pendingBytes.append("\r\n", 2);
-  ++pendingLineCount;
 }
 
 void cData::QueueRecordLine(const cRecord& record) {
+  if (runTo > runFrom) {
+    // Built apart: when the file holds the same bytes next, the run goes on over them.
+    lineScratch.clear();
+    record.AppendFileBytes(lineScratch, false);
+    const std::string_view next = runTo + 2 <= sharedBytes.size() ? sharedBytes.substr(runTo + 2) : std::string_view();
+    QueueFileLine(next.starts_with(lineScratch) ? next.substr(0, lineScratch.size()) : std::string_view(lineScratch));
+    return;
+  }
   const size_t before = pendingBytes.size();
   record.AppendFileBytes(pendingBytes, false);
   if (pendingBytes.size() == before) return;
@@ -46,15 +64,46 @@ void cData::QueueRecordLine(const cRecord& record) {
   ++pendingLineCount;
 }
 
-void cData::ReservePendingBytes(size_t bytes) {
-  const size_t before = pendingBytes.capacity();
-  pendingBytes.reserve(pendingBytes.size() + bytes);
-  if (pendingBytes.capacity() > before) MakePagesPresent(pendingBytes.data(), pendingBytes.capacity());
+void cData::FlushSharedRun() {
+  if (runTo == runFrom) return;
+  const size_t bytes = runTo - runFrom;
+  // The rest of the file is about what the rest of the load queues: room for it in one piece.
+  if (pendingBytes.capacity() - pendingBytes.size() < bytes + 2)
+    pendingBytes.reserve(pendingBytes.size() + (sharedBytes.size() - runFrom) + 2);
+  pendingBytes.append(sharedBytes.data() + runFrom, bytes);
+  pendingBytes.append("\r\n", 2);
+  runFrom = runTo = 0;
+}
+
+void cData::ShareFileBytes(std::string_view bytes) {
+  FlushSharedRun();
+  sharedBytes = bytes;
+}
+
+void cData::EndSharedFileBytes(std::string&& file) {
+  // The lines pending before the run go in front of it, in the file's bytes that it leaves behind.
+  const std::string_view pending = PendingBytes();
+  if (runTo > runFrom && pending.size() <= runFrom && file.data() == sharedBytes.data() &&
+      file.size() == sharedBytes.size()) {
+    const size_t from = runFrom - pending.size();
+    std::memcpy(file.data() + from, pending.data(), pending.size());
+    const bool ended = runTo + 2 <= file.size() && file[runTo] == '\r' && file[runTo + 1] == '\n';
+    file.resize(ended ? runTo + 2 : runTo);
+    if (!ended) file.append("\r\n", 2);
+    pendingBytes = std::move(file);
+    pendingFrom = from;
+    runFrom = runTo = 0;
+  }
+  FlushSharedRun();
+  sharedBytes = {};
 }
 
 std::string cData::TakePendingBytes() {
+  FlushSharedRun();
   pendingLineCount = 0;
-  return std::exchange(pendingBytes, std::string());
+  std::string taken = std::exchange(pendingBytes, std::string());
+  taken.erase(0, std::exchange(pendingFrom, 0));
+  return taken;
 }
 
 void cData::SetMode(int newMode) {
@@ -74,7 +123,7 @@ int cData::InsertEntry(cRecord* record, bool noFileLine, std::string_view writte
                                                                 (!autosavePath.empty() || !recordPath.empty())))) {
     if (writtenLine.empty())
       QueueRecordLine(*record);
-    else
+    else if (!ContinuesRun(writtenLine))
       QueueFileLine(writtenLine);
     if (pendingLineCount > kFlushLineCount && mode != kModeLoadingNamed) AppendToFiles();
   }

@@ -35,24 +35,6 @@ unsigned DigitAt(std::string_view text, size_t i) { return unsigned(uint8_t(text
 
 }  // namespace
 
-bool PlainClockField(std::string_view text, int64_t& hour, int64_t& minute, int64_t& second, int64_t& ms) {
-  const size_t n = text.size();
-  if ((n != 8 && (n < 10 || n > 12)) || text[2] != ':' || text[5] != ':' || (n > 8 && text[8] != '.'))
-    return false;
-  int64_t milliseconds = 0;
-  for (size_t i = 9; i < n; ++i) {
-    if (DigitAt(text, i) > 9) return false;
-    milliseconds = milliseconds * 10 + DigitAt(text, i);
-  }
-  for (size_t i : {0, 1, 3, 4, 6, 7})
-    if (DigitAt(text, i) > 9) return false;
-  hour = DigitAt(text, 0) * 10 + DigitAt(text, 1);
-  minute = DigitAt(text, 3) * 10 + DigitAt(text, 4);
-  second = DigitAt(text, 6) * 10 + DigitAt(text, 7);
-  ms = milliseconds;
-  return true;
-}
-
 bool IsWrittenDate(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})

@@ -57,64 +57,6 @@ inline int32_t FixedPointField(std::string_view bytes, int decimals) {
   return FixedPointFieldOf<false>(bytes, decimals, unused);
 }
 
-// The fields of run, each of one to nine digits with one ';' between each two, read into the count values at
-// out as FixedPointFieldAsWritten reads them for no decimals; written is cleared for a field with a zero in front.
-// False, out partly written and written as it was, for any other bytes or another number of fields. A trace's
-// samples are such a run: a field of up to seven digits is read from one eight-byte word.
-inline bool ShortDigitsRun(std::string_view run, int32_t* out, size_t count, bool& written) {
-  const char* p = run.data();
-  const char* const end = p + run.size();
-  bool zeroInFront = false;
-  if (count == 0) return false;
-  for (size_t taken = 0; taken < count; ++taken) {
-    size_t digits = 0;
-    int32_t value = 0;
-    bool inWord = false;
-    if constexpr (std::endian::native == std::endian::little) {
-      if (end - p >= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        // Digits become 0 to 9, every other byte something above; the first such byte ends the field.
-        constexpr uint64_t kHigh = 0x8080808080808080u;
-        const uint64_t x = word ^ 0x3030303030303030u;
-        const uint64_t above = (x & kHigh) | (((x & ~kHigh) + 0x7676767676767676u) & kHigh);
-        digits = above == 0 ? 8 : size_t(std::countr_zero(above)) / 8;
-        if (digits == 0) return false;
-        if (digits < 8) {
-          // The digits moved to the word's end, zeros in front: eight digits read in three steps.
-          uint64_t v = x << (8 * (8 - digits));
-          v = (v * 2561) >> 8;
-          v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
-          value = int32_t(((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32);
-          if (digits > 1 && (x & 0xFF) == 0) zeroInFront = true;
-          inWord = true;
-        }
-      }
-    }
-    if (!inWord) {
-      digits = 0;
-      for (; p + digits < end; ++digits) {
-        const unsigned digit = unsigned(uint8_t(p[digits])) - unsigned('0');
-        if (digit > 9) break;
-        if (digits == 9) return false;
-        value = value * 10 + int32_t(digit);
-      }
-      if (digits == 0) return false;
-      if (digits > 1 && p[0] == '0') zeroInFront = true;
-    }
-    out[taken] = value;
-    p += digits;
-    if (taken + 1 == count) {
-      if (p != end) return false;
-    } else {
-      if (p == end || *p != ';') return false;
-      ++p;
-    }
-  }
-  if (zeroInFront) written = false;
-  return true;
-}
-
 // FixedPointField that clears written unless the bytes are exactly what PutFixedPointField writes for the value,
 // for values from 0 up in ten bytes at most: no leading zero before the point, the point and decimals digits
 // when decimals > 0. A line made of such fields is the line its record writes.
@@ -123,8 +65,33 @@ inline int32_t FixedPointFieldAsWritten(std::string_view bytes, int decimals, bo
 }
 
 // The clock of the writer's form: true with the parts set, or false (nothing set) for any other form, which the
-// caller reads part by part.
-bool PlainClockField(std::string_view text, int64_t& hour, int64_t& minute, int64_t& second, int64_t& ms);
+// caller reads part by part. "HH:MM:SS" is read as one eight-byte word, every line having one.
+inline bool PlainClockField(std::string_view text, int64_t& hour, int64_t& minute, int64_t& second, int64_t& ms) {
+  static_assert(std::endian::native == std::endian::little);
+  const size_t n = text.size();
+  if ((n != 8 && (n < 10 || n > 12)) || (n > 8 && text[8] != '.')) return false;
+  uint64_t word;
+  std::memcpy(&word, text.data(), 8);
+  // Digits become 0 to 9 and the colons 10; any other byte in a digit's place leaves a high bit after the sum.
+  constexpr uint64_t kHigh = 0x8080808080808080u, kColons = 0x00000A00000A0000u;
+  const uint64_t x = word ^ 0x3030303030303030u;
+  if ((x & 0x0000FF0000FF0000u) != kColons) return false;
+  const uint64_t digits = x & ~0x0000FF0000FF0000u;
+  if (((digits & kHigh) | (((digits & ~kHigh) + 0x7676767676767676u) & kHigh)) != 0) return false;
+  int64_t milliseconds = 0;
+  for (size_t i = 9; i < n; ++i) {
+    const unsigned digit = unsigned(uint8_t(text[i])) - unsigned('0');
+    if (digit > 9) return false;
+    milliseconds = milliseconds * 10 + digit;
+  }
+  // Each byte times ten plus the next: the pairs' values in bytes 0, 3 and 6.
+  const uint64_t pairs = x * 10 + (x >> 8);
+  hour = int64_t(pairs & 0xFF);
+  minute = int64_t((pairs >> 24) & 0xFF);
+  second = int64_t((pairs >> 48) & 0xFF);
+  ms = milliseconds;
+  return true;
+}
 
 // The writer's date, "YYYY-MM-DD" with a year from 1900 on (the reader moves earlier ones); the calendar is not
 // checked.

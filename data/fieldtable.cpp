@@ -100,30 +100,32 @@ bool IsValidUtf8(std::string_view bytes) {
 
 }  // namespace
 
+template <bool kTight>
 bool cLineFields::SplitPlain(std::string_view bytes) {
   const char* in = bytes.data();
   const size_t n = bytes.size();
-  count = 0;
-  uint32_t start = 0;
+  // Room for the ends, at most one a byte and the one before the line, asked once a line.
+  if (n + 2 > ends.size()) ends.resize(std::max(ends.size() * 2, n + 2));
+  ends[0] = ~uint32_t(0);
+  // Each separator ends a field: its place is all that is written for it.
+  uint32_t* const first = ends.data() + 1;
+  uint32_t* out = first;
   size_t i = 0;
   // A block at a time: the separators of a block are taken from its bit mask, first byte first.
 #if defined(__SSE2__)
   const __m128i quotes = _mm_set1_epi8('"'), separator = _mm_set1_epi8(';');
-  // Room for the fields that separators end, at most one a byte, asked once a line.
-  Reserve(n);
+  // A signed comparison: the bytes above ASCII are below zero. Gathered here for TightTail, whose online lines
+  // would otherwise be read a second time.
+  const __m128i firstPrintable = _mm_set1_epi8('!');
+  __m128i loose = _mm_setzero_si128();
   // The block of 16 bytes at from, the bytes whose bits fresh holds; false for a quote among them.
   auto block = [&](size_t from, uint32_t fresh) {
     const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from));
+    if constexpr (kTight) loose = _mm_or_si128(loose, _mm_cmplt_epi8(bytes16, firstPrintable));
     if ((uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, quotes))) & fresh) != 0) return false;
-    auto separators = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, separator))) & fresh;
-    if (separators == 0) return true;
-    cSpan* out = spans.data() + count;
-    for (; separators != 0; separators &= separators - 1) {
-      const auto at = uint32_t(from + size_t(std::countr_zero(separators)));
-      *out++ = {start, at - start};
-      start = at + 1;
-    }
-    count = size_t(out - spans.data());
+    for (auto separators = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, separator))) & fresh; separators != 0;
+         separators &= separators - 1)
+      *out++ = uint32_t(from + size_t(std::countr_zero(separators)));
     return true;
   };
   for (; i + 16 <= n; i += 16)
@@ -133,36 +135,84 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
     if (!block(n - 16, (0xFFFFu << (16 - (n - i))) & 0xFFFFu)) return false;
     i = n;
   }
+  bool tightBytes = _mm_movemask_epi8(loose) == 0;
 #else
   if constexpr (std::endian::native == std::endian::little) {
     for (; i + 8 <= n; i += 8) {
       uint64_t word;
       std::memcpy(&word, in + i, 8);
       if (BytesEqual(word, '"')) return false;
-      for (uint64_t separators = BytesEqual(word, ';'); separators != 0; separators &= separators - 1) {
-        const auto at = uint32_t(i + size_t(std::countr_zero(separators)) / 8);
-        Push({start, at - start});
-        start = at + 1;
-      }
+      for (uint64_t separators = BytesEqual(word, ';'); separators != 0; separators &= separators - 1)
+        *out++ = uint32_t(i + size_t(std::countr_zero(separators)) / 8);
     }
   }
+  // The bytes read as words are left to TightTail's own reading.
+  bool tightBytes = i == 0;
 #endif
   for (; i < n; ++i) {
     if (in[i] == '"') return false;
-    if (in[i] == ';') {
-      Push({start, uint32_t(i) - start});
-      start = uint32_t(i) + 1;
-    }
+    if (in[i] == ';') *out++ = uint32_t(i);
+    if constexpr (kTight) tightBytes &= uint8_t(in[i]) > ' ' && uint8_t(in[i]) < 0x80;
   }
   // An empty last field is dropped.
-  if (n > start) Push({start, uint32_t(n) - start});
+  if (n > size_t(out[-1] + 1)) *out++ = uint32_t(n);
+  count = size_t(out - first);
+  tight = kTight && tightBytes;
+  return true;
+}
+
+namespace {
+
+// Whether every byte is a digit or ';', sixteen at a time.
+bool DigitsAndSeparators(const char* in, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Digits moved to the lowest signed bytes, -128 to -119, so that one signed comparison finds them.
+  const __m128i shift = _mm_set1_epi8(char(0x80 - '0')), afterNine = _mm_set1_epi8(char(0x80 + 10));
+  const __m128i separator = _mm_set1_epi8(';');
+  auto block = [&](size_t at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    const __m128i digits = _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), afterNine);
+    return _mm_movemask_epi8(_mm_or_si128(digits, _mm_cmpeq_epi8(bytes, separator))) == 0xFFFF;
+  };
+  for (; i + 16 <= n; i += 16)
+    if (!block(i)) return false;
+  // The block that ends the run looks at some bytes again.
+  if (i < n && n >= 16) return block(n - 16);
+#endif
+  for (; i < n; ++i)
+    if (in[i] != ';' && unsigned(uint8_t(in[i])) - unsigned('0') > 9) return false;
+  return true;
+}
+
+}  // namespace
+
+bool cLineFields::ShortDigitFields(int column, int32_t* out, size_t fieldCount, bool& written) const {
+  if (!plain || fieldCount == 0 || column < 0 || size_t(column) + fieldCount != count) return false;
+  // With only digits and separators in the run, each field is digits alone: they are summed unchecked.
+  const uint32_t from = ends[size_t(column)] + 1;
+  if (!DigitsAndSeparators(line + from, ends[count] - from)) return false;
+  bool zeroInFront = false;
+  const uint32_t* end = ends.data() + column + 1;
+  for (size_t k = 0; k < fieldCount; ++k, ++end) {
+    const uint32_t start = end[-1] + 1, length = *end - start;
+    // None, or ten digits and more.
+    if (length - 1 >= 9) return false;
+    int32_t value = 0;
+    for (const char* digit = line + start; digit != line + *end; ++digit) value = value * 10 + (*digit - '0');
+    out[k] = value;
+    zeroInFront |= length > 1 && line[start] == '0';
+  }
+  if (zeroInFront) written = false;
   return true;
 }
 
 std::string_view cLineFields::TightTail(int column) const {
   if (!plain || unsigned(column) >= count || line[length - 1] == ';') return {};
-  const char* const from = line + spans[size_t(column)].offset;
-  const size_t n = length - spans[size_t(column)].offset;
+  const uint32_t offset = ends[size_t(column)] + 1;
+  const char* const from = line + offset;
+  const size_t n = length - offset;
+  if (tight) return std::string_view(from, n);
   size_t i = 0;
 #if defined(__SSE2__)
   // A signed comparison: the bytes above ASCII are below zero.
@@ -189,7 +239,7 @@ void cLineFields::Split(std::string_view bytes) {
   line = bytes.data();
   length = bytes.size();
   unquoted.clear();
-  plain = SplitPlain(bytes);
+  plain = gatherTight ? SplitPlain<true>(bytes) : SplitPlain<false>(bytes);
   if (plain) return;
   count = 0;
   const char* in = bytes.data();
@@ -289,12 +339,6 @@ void cFieldTable::AddLine(const wxString& line) {
   split.row = -1;
   lines.push_back({uint32_t(text.size()), uint32_t(utf8.size())});
   text += utf8;
-}
-
-std::string_view cFieldTable::LineBytes(int row) const {
-  if (row < 0 || row >= LineCount()) return {};
-  const cSpan span = lines[size_t(row)];
-  return std::string_view(text.data() + span.offset, span.length);
 }
 
 int cFieldTable::FindLineWith(char byte, int row) const {

@@ -19,6 +19,9 @@ class cLineFields {
  public:
   // The views into line stay valid while its bytes do and until the next Split.
   void Split(std::string_view line);
+  // Whether Split notes, as it reads a plain line, if the line holds a byte up to the blank or above ASCII, so
+  // that TightTail need not read the line again: for a reader that asks TightTail of most lines.
+  void GatherTight(bool gather) { gatherTight = gather; }
   int Count() const { return int(count); }
   // The line's bytes from the field at column to its end, when the line holds no quote and does not end in ';'
   // and those bytes hold no byte up to the blank or above ASCII: those fields, trimmed or not, with ';' between
@@ -28,17 +31,27 @@ class cLineFields {
   // fields untrimmed, with one ';' between each two. Empty otherwise.
   std::string_view PlainRun(int column) const {
     if (!plain || unsigned(column) >= count) return {};
-    const cSpan last = spans[count - 1];
-    const uint32_t from = spans[size_t(column)].offset;
-    return std::string_view(line + from, last.offset + last.length - from);
+    const uint32_t from = ends[size_t(column)] + 1;
+    return std::string_view(line + from, ends[count] - from);
   }
+  // The fieldCount fields from column to the last, each of one to nine digits, read into out as
+  // FixedPointFieldAsWritten reads them for no decimals; written is cleared for a field with a zero in front.
+  // False, out partly written and written as it was, for any other fields, another number of them or a line with
+  // quotes. A trace's samples are such fields: the run of them is checked sixteen bytes at a time.
+  bool ShortDigitFields(int column, int32_t* out, size_t fieldCount, bool& written) const;
   // The field's bytes, with trim without blanks, tabs and other ASCII white space at both ends; empty when
   // out of range. Always inline: a reader asks for every field of every line.
   [[gnu::always_inline]] std::string_view View(int column, bool trim) const {
     if (unsigned(column) >= count) return {};
-    const cSpan span = spans[size_t(column)];
-    const std::string_view field(((span.length & kUnquoted) ? unquoted.data() : line) + span.offset,
-                                 span.length & ~kUnquoted);
+    std::string_view field;
+    if (plain) {
+      const uint32_t from = ends[size_t(column)] + 1;
+      field = std::string_view(line + from, ends[size_t(column) + 1] - from);
+    } else {
+      const cSpan span = spans[size_t(column)];
+      field = std::string_view(((span.length & kUnquoted) ? unquoted.data() : line) + span.offset,
+                               span.length & ~kUnquoted);
+    }
     // Every blank is a control character or the space, so most fields are passed by two comparisons.
     if (trim && !field.empty() && (uint8_t(field.front()) <= ' ' || uint8_t(field.back()) <= ' '))
       return Trimmed(field);
@@ -54,6 +67,7 @@ class cLineFields {
   static std::string_view Trimmed(std::string_view field);
   // Split of a line without quotes; false when the line holds a quote after all, for the general split to
   // start over.
+  template <bool kTight>
   bool SplitPlain(std::string_view bytes);
   // Room for at least more spans after the ones there are.
   void Reserve(size_t more) {
@@ -64,10 +78,15 @@ class cLineFields {
     spans[count++] = span;
   }
   const char* line = nullptr;
-  std::vector<cSpan> spans;  // the first count are the fields', into line or into unquoted; the rest is room
+  // A plain line's fields by where each ends, one number a field: field k runs from after ends[k] to ends[k + 1],
+  // ends[0] being one before the line. The rest is room for a line of that many bytes.
+  std::vector<uint32_t> ends;
+  std::vector<cSpan> spans;  // a quoted line's: the first count, into line or into unquoted; the rest is room
   size_t count = 0;
   size_t length = 0;     // of line
   bool plain = false;    // line holds no quote
+  bool tight = false;    // a plain line holds no byte up to the blank or above ASCII, as gathered
+  bool gatherTight = false;
   std::string unquoted;  // the fields that had quotes, without them
 };
 
@@ -85,7 +104,19 @@ class cFieldTable {
   void AddLine(const wxString& line);
   int LineCount() const { return int(lines.size()); }
   // The line as the file holds it, UTF-8, quotes and separators included; empty when out of range.
-  std::string_view LineBytes(int row) const;
+  std::string_view LineBytes(int row) const {
+    if (row < 0 || row >= LineCount()) return {};
+    const cSpan span = lines[size_t(row)];
+    return std::string_view(text.data() + span.offset, span.length);
+  }
+  // The bytes every line lies in, line ends included.
+  std::string_view Bytes() const { return text; }
+  // The bytes given up: the table holds no line after.
+  std::string TakeBytes() && {
+    lines.clear();
+    split.row = -1;
+    return std::move(text);
+  }
   // The first line from row on whose bytes hold byte; LineCount() when none does. One search over the text,
   // not one a line, for bytes that few lines hold.
   int FindLineWith(char byte, int row) const;

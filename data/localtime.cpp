@@ -70,11 +70,11 @@ int64_t cLocalTimeCache::ToMs(int64_t year, int64_t month, int64_t day, int64_t 
   return ToMsOnDay(DaysFromCivil(year, month, day), hour, minute, second, milliseconds);
 }
 
-int64_t cLocalTimeCache::ToMsOnDay(int64_t days, int64_t hour, int64_t minute, int64_t second, int64_t milliseconds) {
-  const int64_t local = days * 86400 + hour * 3600 + minute * 60 + second;
+int64_t cLocalTimeCache::ToMsOnOtherDay(int64_t local, int64_t milliseconds) {
   const int64_t localDay = local >= 0 ? local / 86400 : -((86399 - local) / 86400);
   if (localDay != cachedDay) {
     cachedDay = localDay;
+    cachedStart = localDay * 86400;
     offset = OffsetAt(localDay * 86400 - 2 * 86400);
     steady = OffsetAt(localDay * 86400 + 3 * 86400) == offset;
   }

@@ -21,14 +21,23 @@ class cLocalTimeCache {
  public:
   int64_t ToMs(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second,
                int64_t milliseconds);
-  // ToMs of the day that DaysFromCivil gives, for callers that keep it over many times of one date.
-  int64_t ToMsOnDay(int64_t days, int64_t hour, int64_t minute, int64_t second, int64_t milliseconds);
+  // ToMs of the day that DaysFromCivil gives, for callers that keep it over many times of one date. Inline for
+  // the times of the last day when it has one offset, a file's usual line.
+  int64_t ToMsOnDay(int64_t days, int64_t hour, int64_t minute, int64_t second, int64_t milliseconds) {
+    const int64_t local = days * 86400 + hour * 3600 + minute * 60 + second;
+    if (steady && local >= cachedStart && local - cachedStart < 86400) return (local - offset) * 1000 + milliseconds;
+    return ToMsOnOtherDay(local, milliseconds);
+  }
   // Whether the day of the last ToMs has one offset throughout: each of its wall-clock times then stands for
   // one instant, which the writer turns back into the same date and clock.
   bool LastDaySteady() const { return steady; }
 
  private:
+  // ToMsOnDay of local seconds outside the last steady day: the zone is asked for the day's offset.
+  int64_t ToMsOnOtherDay(int64_t local, int64_t milliseconds);
+
   int64_t cachedDay = INT64_MIN;
+  int64_t cachedStart = 0;  // cachedDay's first second
   bool steady = false;
   int64_t offset = 0;
 };

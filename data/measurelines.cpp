@@ -114,6 +114,16 @@ void cDataFileReader::ReadMeasureLine(std::string_view tag) {
   }
 }
 
+inline int32_t cDataFileReader::PulseValue(std::string_view bytes, int valueTypeId) {
+  const int decimals = cValueTypes::decimals[valueTypeId];
+  if (!queuesLines) return FixedPoint(bytes, decimals);
+  bool written = true;
+  const int32_t value = FixedPointFieldAsWritten(bytes, decimals, written);
+  if (written && pulseFieldCount < pulseFields.size())
+    pulseFields[pulseFieldCount++] = {bytes.data(), uint32_t(bytes.size()), value, decimals};
+  return value;
+}
+
 void cDataFileReader::CountRecovery(int deviceNumber) {
   if (!recovery) return;
   const auto counter = lightCurveCounters.find(deviceNumber);
@@ -141,10 +151,12 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
     warnings.Skip(loadreason::kShortPulse, line, FieldText(tag));
     return;
   }
-  const int32_t f = ValueOf(k, vt_F), fmPrime = ValueOf(k + 1, vt_FmPrime), par = ValueOf(k + 2, vt_PAR);
-  const int32_t temperature = ValueOf(k + 5, vt_Temp), etrFactor = ValueOf(k + 6, vt_EtrFactor);
+  pulseFieldCount = 0;
+  const int32_t f = PulseValue(View(k), vt_F), fmPrime = PulseValue(View(k + 1), vt_FmPrime);
+  const int32_t par = PulseValue(View(k + 2), vt_PAR);
+  const int32_t temperature = PulseValue(View(k + 5), vt_Temp), etrFactor = PulseValue(View(k + 6), vt_EtrFactor);
   int32_t foPrime = NO_VALUE;
-  if (revision > 360 && !View(k + 7).starts_with('~')) foPrime = ValueOf(k + 7, vt_FoPrime);
+  if (revision > 360 && !View(k + 7).starts_with('~')) foPrime = PulseValue(View(k + 7), vt_FoPrime);
   const int j = revision > 360 ? k + 8 : k + 7;
 
   // What follows the fixed fields: the pulse graph, extra values, or the reference pair of a long record.
@@ -163,8 +175,8 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
       shortWithSection = true;
     } else {
       longForm = true;
-      fo = ValueOf(j, vt_Fo);
-      fm = ValueOf(j + 1, vt_Fm);
+      fo = PulseValue(View(j), vt_Fo);
+      fm = PulseValue(View(j + 1), vt_Fm);
       for (int i = j + 2; i < FieldCount(); ++i) {
         const std::string_view field = View(i);
         int32_t count = 0;
@@ -247,7 +259,7 @@ void cDataFileReader::ReadExtraValues(int start, int count, int deviceNumber, st
     if (id == kNoValueType) continue;
     AddDeviceValueType(deviceNumber, id);
     ids.push_back(id);
-    values.push_back(FixedPoint(value, cValueTypes::decimals[id]));
+    values.push_back(PulseValue(value, id));
   }
 }
 
@@ -265,8 +277,9 @@ std::string_view cDataFileReader::ReadPulseGraph(int start, int deviceNumber, in
   const int decimals = cValueTypes::decimals[vt_cFt];
   std::vector<int32_t> samples(size_t(std::max(FieldCount() - first, 0)));
   int32_t* sample = samples.data();
-  // Whole samples, as the writer gives them, are read in one pass over the line; any other field, field by field.
-  if (decimals != 0 || !ShortDigitsRun(fields.PlainRun(first), samples.data(), samples.size(), written))
+  // Whole samples, as the writer gives them, are read from the split's fields in one pass; any other field,
+  // field by field.
+  if (decimals != 0 || !fields.ShortDigitFields(first, samples.data(), samples.size(), written))
     for (int i = first; i < FieldCount(); ++i) *sample++ = WrittenNumber(fields.View(i, true), decimals, written);
   pulse.SetSatGraph(std::make_unique<cMultiOnlineMeasure>(time, deviceNumber, model, measureNumber, interval, vt_cFt,
                                                           std::move(samples)));
@@ -287,7 +300,9 @@ std::string_view cDataFileReader::WrittenPulseLine(const cSatMeasure& pulse, int
   // the trace's separator or with the line.
   const char* const from = fields.View(5, false).data();
   const char* const to = graphAt >= 0 ? trace.data() - 1 : whole.data() + whole.size();
-  if (to < from || !pulse.WritesFromMark(std::string_view(from, size_t(to - from)), scratchLine)) return {};
+  if (to < from ||
+      !pulse.WritesFromMark(std::string_view(from, size_t(to - from)), std::span(pulseFields.data(), pulseFieldCount)))
+    return {};
   return whole;
 }
 

@@ -42,112 +42,138 @@ std::string_view NameBytes(int id) {
   return id >= 0 && id < kValueTypeCount ? std::string_view(names[size_t(id)]) : std::string_view();
 }
 
-// Builds one line as UTF-8 bytes, field by field with ';' between the fields. Numbers, times and tags go
-// straight into the bytes: a loaded data set is written line by line, so a line must cost no text object
-// per field. The bytes gather in a small buffer that goes on the end of out a few times a line.
-class cLine {
+// One line's fields as UTF-8 bytes, field by field with ';' between the fields, handed to Sink (its Put of a
+// byte and of bytes, and its PutFixedPoint): cLine builds the line, cLineMatch compares it with bytes that are
+// there already. Numbers, times and tags go straight into the bytes: a loaded data set is written line by
+// line, so a line must cost no text object per field.
+template <class Sink>
+class cFields {
  public:
-  // continued: the line has fields already, so the first field here gets a separator.
-  explicit cLine(std::string& out, bool continued = false) : out(out), types(GetValueTypes()), first(!continued) {}
-  // The rest of the buffer goes out with the line.
-  ~cLine() { Flush(); }
-  cLine(const cLine&) = delete;
-  cLine& operator=(const cLine&) = delete;
-  cLine& Add(std::string_view field) {
+  cFields(const cFields&) = delete;
+  cFields& operator=(const cFields&) = delete;
+  Sink& Add(std::string_view field) {
     Separate();
-    Put(field);
-    return *this;
+    Self().Put(field);
+    return Self();
   }
-  cLine& Add(const char* field) { return Add(std::string_view(field)); }
-  cLine& Add(const std::string& field) { return Add(std::string_view(field)); }
+  Sink& Add(const char* field) { return Add(std::string_view(field)); }
+  Sink& Add(const std::string& field) { return Add(std::string_view(field)); }
   // One field made of several pieces.
-  cLine& Add(std::initializer_list<std::string_view> pieces) {
+  Sink& Add(std::initializer_list<std::string_view> pieces) {
     Separate();
-    for (std::string_view piece : pieces) Put(piece);
-    return *this;
+    for (std::string_view piece : pieces) Self().Put(piece);
+    return Self();
   }
-  cLine& Add(const wxString& field) {
+  Sink& Add(const wxString& field) {
     Separate();
-    Put(ToStrictUtf8(field));
-    return *this;
+    Self().Put(ToStrictUtf8(field));
+    return Self();
   }
-  cLine& Number(int32_t value) {
+  Sink& Number(int32_t value) {
     Separate();
-    PutFixedPoint(value, 0);
-    return *this;
+    Self().PutFixedPoint(value, 0);
+    return Self();
+  }
+  // A tag and a whole number in one field.
+  Sink& TaggedNumber(std::string_view tag, int32_t value) {
+    Separate();
+    Self().Put(tag);
+    Self().PutFixedPoint(value, 0);
+    return Self();
   }
   // DoubleQuotes on the bytes: quotes doubled, each line end (CR LF, CR or LF) one blank. The three are ASCII,
   // so no other character's bytes hold them.
-  cLine& Quoted(const wxString& value) {
+  Sink& Quoted(const wxString& value) {
     Separate();
-    Put('"');
+    Self().Put('"');
     const std::string bytes = ToStrictUtf8(value);
     for (size_t i = 0; i < bytes.size(); ++i) {
       const char c = bytes[i];
       if (c == '"') {
-        Put("\"\"");
+        Self().Put("\"\"");
       } else if (c == '\r' || c == '\n') {
         if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        Put(' ');
+        Self().Put(' ');
       } else {
-        Put(c);
+        Self().Put(c);
       }
     }
-    Put('"');
-    return *this;
+    Self().Put('"');
+    return Self();
   }
   // A value in its stored unit, "~" in front of a calculated one: what the value catalogue gives with the
   // stored unit kept.
-  cLine& TypedValue(int32_t value, int id, bool calculated = false) {
+  Sink& TypedValue(int32_t value, int id, bool calculated = false) {
     Separate();
-    if (calculated) Put('~');
-    PutFixedPoint(value, types.GetDecimals(id));
-    return *this;
+    if (calculated) Self().Put('~');
+    Self().PutFixedPoint(value, Decimals(id));
+    return Self();
   }
   // TypedValue for each of count values of one type: the type's decimals asked once.
-  cLine& TypedValues(const int32_t* values, int32_t count, int id) {
-    const int decimals = types.GetDecimals(id);
+  Sink& TypedValues(const int32_t* values, int32_t count, int id) {
+    const int decimals = Decimals(id);
     for (int32_t i = 0; i < count; ++i) {
       Separate();
-      PutFixedPoint(values[i], decimals);
+      Self().PutFixedPoint(values[i], decimals);
     }
-    return *this;
+    return Self();
   }
-  cLine& Value(const cMeasure& m, int id) { return TypedValue(m.GetValue(id), id, m.IsValueCalculated(id)); }
-  cLine& Name(int id) { return Add(NameBytes(id)); }
+  Sink& Value(const cMeasure& m, int id) { return TypedValue(m.GetValue(id), id, m.IsValueCalculated(id)); }
+  Sink& Name(int id) { return Add(NameBytes(id)); }
   // "name:value" in one field.
-  cLine& NamedValue(int32_t value, int id) {
+  Sink& NamedValue(int32_t value, int id) {
     Add(NameBytes(id));
-    Put(':');
-    PutFixedPoint(value, types.GetDecimals(id));
-    return *this;
+    Self().Put(':');
+    Self().PutFixedPoint(value, Decimals(id));
+    return Self();
   }
   // The date and time fields of the record, the time with its milliseconds; timePrefix goes before the time.
-  cLine& DateTime(const cRecord& record, bool utc, std::string_view timePrefix = {}) {
+  Sink& DateTime(const cRecord& record, bool utc, std::string_view timePrefix = {}) {
     const cDateTimeChars chars(record.GetTime(), true, utc);
     Add(chars.Date());
     Add(timePrefix);
-    Put(chars.Time());
-    return *this;
+    Self().Put(chars.Time());
+    return Self();
   }
   // A mark: one character of the code page, timePrefix-like text before it.
-  cLine& Mark(char mark, std::string_view prefix = {}) {
+  Sink& Mark(char mark, std::string_view prefix = {}) {
     Add(prefix);
     const auto safe = uint8_t(FileSafeMark(mark));
     const wchar_t character = CodePageChar(safe);
     // An ASCII character is its own UTF-8 byte.
     if (character < 0x80)
-      Put(char(character));
+      Self().Put(char(character));
     else
-      Put(ToStrictUtf8(wxString(character)));
-    return *this;
+      Self().Put(ToStrictUtf8(wxString(character)));
+    return Self();
   }
 
+ protected:
+  // continued: the line has fields already, so the first field here gets a separator.
+  // The catalogue is made before its decimals are read.
+  explicit cFields(bool continued) : first(!continued) { GetValueTypes(); }
+  ~cFields() = default;
+
  private:
+  Sink& Self() { return static_cast<Sink&>(*this); }
+  // The catalogue's decimals of id from its table, without a call: asked for nearly every field.
+  static int Decimals(int id) { return id >= 0 && id < kValueTypeCount ? cValueTypes::decimals[id] : 0; }
   void Separate() {
-    if (!first) Put(';');
+    if (!first) Self().Put(';');
     first = false;
   }
+  bool first = true;
+};
+
+// Builds the line. The bytes gather in a small buffer that goes on the end of out a few times a line.
+class cLine : public cFields<cLine> {
+ public:
+  explicit cLine(std::string& out, bool continued = false) : cFields(continued), out(out) {}
+  // The rest of the buffer goes out with the line.
+  ~cLine() { Flush(); }
+
+ private:
+  friend class cFields<cLine>;
   void Put(char c) {
     if (used == sizeof buffer) Flush();
     buffer[used++] = c;
@@ -179,10 +205,97 @@ class cLine {
     used = 0;
   }
   std::string& out;
-  const cValueTypes& types;  // the catalogue, asked for decimals value by value
   char buffer[256];
   size_t used = 0;
-  bool first = true;
+};
+
+// Compares the line with bytes: Matched when the line would be exactly them. Nothing is built.
+class cLineMatch : public cFields<cLineMatch> {
+ public:
+  // read: fields of bytes in the writer's form, in line order.
+  cLineMatch(std::string_view bytes, std::span<const cWrittenField> read)
+      : cFields(false),
+        at(bytes.data()),
+        end(at + bytes.size()),
+        read(read.data()),
+        readEnd(read.data() + read.size()) {}
+  bool Matched() const { return at != nullptr && at == end; }
+
+ private:
+  friend class cFields<cLineMatch>;
+  // After the first difference the cursor stands nowhere, and every later comparison fails at once.
+  void Differs() { at = end = nullptr; }
+  void Put(char c) {
+    if (at != end && *at == c)
+      ++at;
+    else
+      Differs();
+  }
+  void Put(std::string_view text) {
+    if (size_t(end - at) >= text.size() && (text.empty() || std::memcmp(at, text.data(), text.size()) == 0))
+      at += text.size();
+    else
+      Differs();
+  }
+  // A field found in the writer's form is taken when it stands where the value goes; one passed otherwise
+  // holds other bytes than the line would, so the match has failed there already. Any other field is read
+  // back in PutFixedPointField's one form and compared as a number, rather than the value written and compared
+  // byte by byte: "-" for none, "- " before a negative, the whole part without a zero in front of another
+  // digit, then for decimals > 0 the point and exactly that many digits.
+  [[gnu::always_inline]] void PutFixedPoint(int32_t value, int decimals) {
+    if (read != readEnd && read->at == at && read->value == value && read->decimals == decimals) {
+      at += read->size;
+      ++read;
+      return;
+    }
+    if (at == end) {
+      Differs();
+      return;
+    }
+    if (decimals < 0 || decimals > kMostFieldDecimals) {
+      Put(FormatFixedPointRaw(value, decimals, true));
+      return;
+    }
+    if (value == NO_VALUE) {
+      Put('-');
+      return;
+    }
+    if (value < 0) Put("- ");
+    const uint64_t magnitude = value < 0 ? 0u - uint64_t(uint32_t(value)) : uint64_t(value);
+    if (at == nullptr || !ReadsAs(magnitude & 0xFFFFFFFFu, decimals)) Differs();
+  }
+  // The cursor is kept apart from the members: the bytes read could alias them.
+  [[gnu::always_inline]] bool ReadsAs(uint64_t magnitude, int decimals) {
+    const char* p = at;
+    const char* const stop = end;
+    auto digit = [&p, stop] {
+      return p == stop ? 10u : unsigned(uint8_t(*p)) - unsigned('0');
+    };
+    unsigned d = digit();
+    if (d > 9) return false;
+    uint64_t read = d;
+    ++p;
+    // A zero stands alone before the point.
+    if (d != 0)
+      for (int digits = 1; (d = digit()) <= 9; ++p, ++digits) {
+        if (digits == 10) return false;
+        read = read * 10 + d;
+      }
+    if (decimals > 0) {
+      if (p == stop || *p != '.') return false;
+      ++p;
+      for (int i = 0; i < decimals; ++i, ++p) {
+        if ((d = digit()) > 9 || read > UINT32_MAX) return false;
+        read = read * 10 + d;
+      }
+    }
+    at = p;
+    return read == magnitude;
+  }
+  const char* at;
+  const char* end;
+  const cWrittenField* read;
+  const cWrittenField* readEnd;
 };
 
 // The line's bytes as text; they are UTF-8 that cLine built.
@@ -194,14 +307,21 @@ void MeasureHead(cLine& line, const cMeasure& m, bool utc, std::string_view tag)
 }
 
 // A pulse's fields from the mark on: its line after the head and before the trace.
-void AddPulseFieldsFromMark(cLine& line, const cSatMeasure& pulse) {
+// Every id written is in the pulse's layout, so the values are read by position without a search.
+template <class Line>
+void AddPulseFieldsFromMark(Line& line, const cSatMeasure& pulse) {
+  const int32_t* values = pulse.PulseValues();
+  const cValueLayout& layout = pulse.Layout();
+  auto value = [&](int id) {
+    return values[layout.positions[size_t(id)]];
+  };
   line.Mark(pulse.GetMark());
-  for (int id : kPulseIds) line.Value(pulse, id);
+  for (int id : kPulseIds) line.TypedValue(value(id), id, pulse.PulseValueCalculated(id));
   if (pulse.IsExtended())
-    for (int id : kExtendedIds) line.Value(pulse, id);
+    for (int id : kExtendedIds) line.TypedValue(value(id), id, pulse.PulseValueCalculated(id));
   if (pulse.HasExtraValues()) {
-    line.Add({kExtraValuesTag, FormatFixedPointRaw(int32_t(pulse.GetExtraIds().size()), 0, true)});
-    for (int32_t id : pulse.GetExtraIds()) line.NamedValue(pulse.GetValue(id), id);
+    line.TaggedNumber(kExtraValuesTag, int32_t(pulse.GetExtraIds().size()));
+    for (int32_t id : pulse.GetExtraIds()) line.NamedValue(pulse.PulseValue(id), id);
   }
 }
 
@@ -224,7 +344,7 @@ void AppendBytes(std::string& out, int32_t value, int n) { out += IntToBytesRaw(
 // The sync's line up to its text: date, time, tag, the quoted description and, when there is one or the
 // sync is a spectrum, the quoted text.
 void SyncHead(cLine& line, const cSync& sync, bool utc) {
-  line.DateTime(sync, utc).Add(sync.GetTypeTag()).Quoted(sync.GetDescription());
+  line.DateTime(sync, utc).Add(SyncTypeTagBytes(sync.GetTypeCode())).Quoted(sync.GetDescription());
   if (!sync.GetText().empty() || sync.IsSpectrum()) line.Quoted(sync.GetText());
 }
 
@@ -407,13 +527,10 @@ void cSatMeasure::AppendFileBytesBeforeTrace(std::string& out, bool utc) const {
   AddPulseFieldsFromMark(line, *this);
 }
 
-bool cSatMeasure::WritesFromMark(std::string_view bytes, std::string& scratch) const {
-  scratch.clear();
-  {
-    cLine line(scratch);
-    AddPulseFieldsFromMark(line, *this);
-  }
-  return scratch == bytes;
+bool cSatMeasure::WritesFromMark(std::string_view bytes, std::span<const cWrittenField> read) const {
+  cLineMatch line(bytes, read);
+  AddPulseFieldsFromMark(line, *this);
+  return line.Matched();
 }
 
 std::string cSatMeasure::ToBinaryRecord() const {

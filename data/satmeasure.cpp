@@ -1,6 +1,8 @@
 #include "data/satmeasure.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 #include "core/tools/novalue.h"
 #include "core/valuetypeids.h"
@@ -8,13 +10,26 @@
 
 namespace {
 
+constexpr int32_t kShortIds[] = {vt_F, vt_FmPrime, vt_PAR, vt_YII, vt_EtrFactor, vt_ETR, vt_Temp, vt_FoPrime};
+constexpr int32_t kExtendedIds[] = {vt_F,  vt_FmPrime, vt_PAR,     vt_YII, vt_YNO, vt_YNPQ, vt_EtrFactor, vt_ETR, vt_Fo,
+                                    vt_Fm, vt_Fv,      vt_FoPrime, vt_qP,  vt_qL,  vt_qN,   vt_NPQ,       vt_Temp};
+
+// The place of each fixed id in a pulse's values, as every layout of the list gives it, -1 for the other ids:
+// known when compiling, so that a pulse's own values are placed without asking its layout.
+template <size_t N>
+constexpr std::array<int8_t, kValueTypeCount> FixedPositions(const int32_t (&ids)[N]) {
+  std::array<int8_t, kValueTypeCount> positions{};
+  for (auto& position : positions) position = -1;
+  for (size_t i = 0; i < N; ++i) positions[size_t(ids[i])] = int8_t(i);
+  return positions;
+}
+constexpr std::array<int8_t, kValueTypeCount> kShortPositions = FixedPositions(kShortIds);
+constexpr std::array<int8_t, kValueTypeCount> kExtendedPositions = FixedPositions(kExtendedIds);
+
 // Never freed: records that outlive everything else still point into the layouts.
 cLayoutRegistry& Registry(bool extended) {
-  static auto* shortLayouts =
-      new cLayoutRegistry({vt_F, vt_FmPrime, vt_PAR, vt_YII, vt_EtrFactor, vt_ETR, vt_Temp, vt_FoPrime});
-  static auto* extendedLayouts =
-      new cLayoutRegistry({vt_F, vt_FmPrime, vt_PAR, vt_YII, vt_YNO, vt_YNPQ, vt_EtrFactor, vt_ETR, vt_Fo, vt_Fm, vt_Fv,
-                           vt_FoPrime, vt_qP, vt_qL, vt_qN, vt_NPQ, vt_Temp});
+  static auto* shortLayouts = new cLayoutRegistry({std::begin(kShortIds), std::end(kShortIds)});
+  static auto* extendedLayouts = new cLayoutRegistry({std::begin(kExtendedIds), std::end(kExtendedIds)});
   return extended ? *extendedLayouts : *shortLayouts;
 }
 
@@ -51,9 +66,14 @@ cSatMeasure::cSatMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber
 cSatMeasure::cSatMeasure(int64_t time, int32_t deviceNumber, int32_t modelNumber, int32_t measureNumber, int32_t f,
                          int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor, int32_t foPrime,
                          int32_t fo, int32_t fm, bool foFm, char mark, bool regular)
-    : cSatMeasure(time, deviceNumber, modelNumber, measureNumber, f, fmPrime, par, temperature, etrFactor, foPrime,
-                  foFm, mark, regular) {
-  ConvertToExtended();
+    : cMeasure(kTypeSatMeasure, time, measureNumber, deviceNumber, modelNumber, false, {}),
+      layout(&BaseLayout(true)),
+      extended(true),
+      regular(regular) {
+  this->foFm = foFm;
+  this->mark = mark;
+  // Stored in the extended layout at once, as the short record would be moved there.
+  StoreShortValues(f, fmPrime, par, temperature, etrFactor, foPrime);
   StoreQuenching(fo, fm);
   foPrimeCalculated = foPrime == NO_VALUE && Pulse(vt_FoPrime) != NO_VALUE;
 }
@@ -74,7 +94,9 @@ void cSatMeasure::StoreShortValues(int32_t f, int32_t fmPrime, int32_t par, int3
   Pulse(vt_ETR) = ElectronTransportRate(Pulse(vt_YII), par, Pulse(vt_EtrFactor));
 }
 
-int32_t& cSatMeasure::Pulse(int id) { return values[size_t(leading + BaseLayout(extended).PositionOf(id))]; }
+int32_t& cSatMeasure::Pulse(int id) {
+  return values[size_t(leading + (extended ? kExtendedPositions : kShortPositions)[size_t(id)])];
+}
 
 // Moves the short values, and the extra values behind them, to their places in the extended layout.
 void cSatMeasure::ConvertToExtended() {
@@ -82,10 +104,12 @@ void cSatMeasure::ConvertToExtended() {
   const cValueLayout& shortLayout = BaseLayout(false);
   const cValueLayout& extendedLayout = BaseLayout(true);
   const cValueLayout& target = extraAttached ? Registry(true).Find(layout->dynamicIds) : extendedLayout;
-  std::vector<int32_t> moved(size_t(leading + target.ValueCount()), NO_VALUE);
+  // In the record's own kind of array: a vector would be copied into it once more.
+  cValueArray moved;
+  moved.assign(size_t(leading + target.ValueCount()), NO_VALUE);
   std::copy(values.begin(), values.begin() + leading, moved.begin());
-  for (int32_t id : shortLayout.ids)
-    moved[size_t(leading + extendedLayout.PositionOf(id))] = values[size_t(leading + shortLayout.PositionOf(id))];
+  for (int32_t id : kShortIds)
+    moved[size_t(leading + kExtendedPositions[size_t(id)])] = values[size_t(leading + kShortPositions[size_t(id)])];
   for (size_t k = 0; k < layout->dynamicIds.size(); ++k) {
     const int32_t id = layout->dynamicIds[k];
     moved[size_t(leading + target.DynamicPosition(id))] = values[size_t(leading + shortLayout.ValueCount()) + k];
@@ -134,10 +158,6 @@ wxString cSatMeasure::GetTypeTag() const {
   if (!regular) return L"*";
   return foFm ? L"FO" : L"F";
 }
-
-int32_t cSatMeasure::GetValue(int id) const { return layout->ValueOf(values.data() + leading, id); }
-
-bool cSatMeasure::IsValueCalculated(int id) const { return id == vt_FoPrime && foPrimeCalculated; }
 
 const int32_t* cSatMeasure::GetValueTypeIds() const { return layout->ids.data(); }
 

@@ -2,14 +2,26 @@
 // from them (Y(II), ETR) and, once a dark-adapted reference pair Fo, Fm is known, Fv/Fm and the quenching
 // values. A record holds the 8 short values or the 17 extended ones, optionally followed by extra values.
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
+#include "core/valuetypeids.h"
 #include "data/onlinemeasure.h"
 #include "data/valuelayout.h"
 
 // The data-file field that counts a pulse's extra values: this tag, then the count. Reader and writer share it.
 inline constexpr std::string_view kExtraValuesTag = "Spec:";
+
+// A field that a reader found in the form the writer gives value with decimals: the size bytes at at. Where
+// a record would write the same value with the same decimals at the same place, the field needs no second look.
+struct cWrittenField {
+  const char* at;
+  uint32_t size;
+  int32_t value;
+  int decimals;
+};
 
 // The mark as a data-file field can carry it and give back: a printable character other than ';' (which would
 // end the field) and '"'; any other byte becomes ' '.
@@ -34,12 +46,20 @@ class cSatMeasure : public cMeasure {
   void AppendFileBytes(std::string& out, bool utc) const override;
   // The line up to the trace's tag, without the separator before it: the fields of a pulse without trace.
   void AppendFileBytesBeforeTrace(std::string& out, bool utc) const;
-  // Whether bytes are what AppendFileBytesBeforeTrace writes from the mark on, built in scratch to compare.
-  bool WritesFromMark(std::string_view bytes, std::string& scratch) const;
+  // Whether bytes are what AppendFileBytesBeforeTrace writes from the mark on; compared as it would write them,
+  // without building them. read: fields among bytes already found in the writer's form, in line order.
+  bool WritesFromMark(std::string_view bytes, std::span<const cWrittenField> read = {}) const;
   std::string ToBinaryRecord() const override;
-  int32_t GetValue(int id) const override;
+  int32_t GetValue(int id) const override { return PulseValue(id); }
   // True for Fo' (id 12) when it was estimated from the reference pair.
-  bool IsValueCalculated(int id) const override;
+  bool IsValueCalculated(int id) const override { return PulseValueCalculated(id); }
+  // The two without a virtual call, for a writer of the values that every pulse class holds alike (the
+  // underwater class adds only its depth).
+  int32_t PulseValue(int id) const { return layout->ValueOf(PulseValues(), id); }
+  bool PulseValueCalculated(int id) const { return id == vt_FoPrime && foPrimeCalculated; }
+  // The pulse values, where Layout's positions give each (the underwater depth before them).
+  const int32_t* PulseValues() const { return values.data() + leading; }
+  const cValueLayout& Layout() const { return *layout; }
   const int32_t* GetValueTypeIds() const override;
   // Stores the reference pair and computes the quenching values; a short record becomes extended and keeps
   // its extra values.

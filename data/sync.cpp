@@ -25,11 +25,16 @@ constexpr cSyncTag kSyncTags[] = {
 
 }  // namespace
 
-wxString SyncTypeTag(int32_t typeCode) {
+std::string_view SyncTypeTagBytes(int32_t typeCode) {
   for (const auto& row : kSyncTags) {
     if (row.typeCode == typeCode) return row.tag;
   }
   return typeCode > kSyncSpectrum ? "CO" : "";
+}
+
+wxString SyncTypeTag(int32_t typeCode) {
+  const std::string_view tag = SyncTypeTagBytes(typeCode);
+  return wxString::FromAscii(tag.data(), tag.size());
 }
 
 int32_t SyncTypeOfTag(std::string_view tag) {

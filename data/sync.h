@@ -42,6 +42,8 @@ class cSync : public cRecord {
 
 // The data-file tag of a mark or comment of this type code; empty for 6 and negative codes.
 wxString SyncTypeTag(int32_t typeCode);
+// The same as the file's bytes, for the line writer.
+std::string_view SyncTypeTagBytes(int32_t typeCode);
 // The kind (chart, curve, recovery or spectrum sync) that a sync line's tag names, the bare "S" of older files
 // included; -1 for any other tag.
 int32_t SyncTypeOfTag(std::string_view tag);

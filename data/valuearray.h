@@ -1,5 +1,6 @@
 // The values of a record, kept inside the record while they are few: a short saturation pulse or an online
-// sample is one allocation, not two. More than kInline values go to the heap, as a vector would keep them.
+// sample is one allocation, not two. More than kInline values go to the records' pool, as the records do
+// (a large load then takes no heap page for a trace or an extended pulse), the largest to the heap.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -7,6 +8,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <vector>
+
+#include "data/recordpool.h"
 
 class cValueArray {
  public:
@@ -76,14 +79,14 @@ class cValueArray {
   }
   void Reserve(size_t n) {
     if (n <= capacity) return;
-    auto* grown = new int32_t[n];
+    auto* grown = static_cast<int32_t*>(recordpool::Take(n * sizeof(int32_t)));
     std::memcpy(grown, data(), count * sizeof(int32_t));
     Release();
     heap = grown;
     capacity = uint32_t(n);
   }
   void Release() {
-    if (OnHeap()) delete[] heap;
+    if (OnHeap()) recordpool::Give(heap, capacity * sizeof(int32_t));
     capacity = kInline;
   }
   void Steal(cValueArray& other) {

@@ -56,6 +56,20 @@ class cLoadScope {
   int frozen = 0;
 };
 
+// The file's bytes shared with the data object's queue for the time of a read: given back when it ends, or
+// when the read is left by an exception, before the bytes go.
+class cSharedFileBytes {
+ public:
+  cSharedFileBytes(cData& data, std::string_view bytes) : data(data) { data.ShareFileBytes(bytes); }
+  ~cSharedFileBytes() { data.EndSharedFileBytes(); }
+  cSharedFileBytes(const cSharedFileBytes&) = delete;
+  cSharedFileBytes& operator=(const cSharedFileBytes&) = delete;
+  void End(std::string&& bytes) { data.EndSharedFileBytes(std::move(bytes)); }
+
+ private:
+  cData& data;
+};
+
 }  // namespace
 
 void cDataTimer::Stop() {
@@ -164,8 +178,7 @@ bool cWinData::LoadFile(const wxString& path) {
     SendWarning("Unable to open the data file.", kWarningLevel);
     return false;
   }
-  const size_t fileBytes = bytes.size();
-  const cFieldTable table = cFieldTable::TakeFileBytes(std::move(bytes));
+  cFieldTable table = cFieldTable::TakeFileBytes(std::move(bytes));
   if (table.LineCount() == 0) {
     SendWarning("Data file does not contain any data.", kWarningLevel);
     return false;
@@ -177,10 +190,12 @@ bool cWinData::LoadFile(const wxString& path) {
     SendWarning(kNotDetermined, kWarningLevel);
     return false;
   }
-  ReservePendingBytes(fileBytes);
+  // The lines that the records would write as the file holds them are queued as the file's own bytes.
+  cSharedFileBytes shared(*this, table.Bytes());
   scope.Freeze();
   const bool read = ReadNative(path, table, scope.progress.get());
   scope.Thaw();
+  shared.End(std::move(table).TakeBytes());
   if (!read) return false;
   PostCommand(std::make_unique<cCommand>(ch_Unknown, "Update"));
   PostCommand(std::make_unique<cCommand>(ch_Unknown, "ChartAutoscale"));

@@ -55,7 +55,7 @@ class cDevice : public cComEventReceiver, public cCommandProcessor, public cDevi
   // Posts settings, status and identity texts in their global form, as the panels of the current device need.
   virtual void AnnounceIdentity();
   // Written by the data file after the device line when not empty.
-  virtual wxString ValueTypeHeaderText() const;
+  wxString ValueTypeHeaderText() const override;
   virtual void AddValueTypesByName(const wxArrayString& names);
   virtual void AttachSensors(const std::vector<int>& sensorCodes);
   wxString ModelName() const override;

@@ -82,7 +82,7 @@ class cDevices : public cCommandProcessor, public cGlobalTimer, public cComEvent
   // A virtual channel whose instrument answered again; it already carries its new port and firmware.
   void DevirtualizeChannel(int index);
   // Removes and deletes every virtual channel.
-  void RemoveVirtualChannels();
+  void RemoveVirtualChannels() override;
   void GoOffline();
 
   // --- Factory --------------------------------------------------------------------------------------------

@@ -2,10 +2,12 @@
 // data file's bytes go the way the open dialog takes them (decoded lines, then the native reader or the older
 // text export), a chart file's bytes to its importer; every record read is written back as its file line.
 #pragma once
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/devicetypes.h"
@@ -64,14 +66,48 @@ inline cData& Data() {
   return data;
 }
 
+// The native reader as the command line's named load runs it: every record's line queued, most of them as the
+// file's own bytes. What it queues must be, line for line in some order, what its records write; a difference
+// ends the process, which the fuzzer reports.
+inline void ReadNamedDataFile(const std::string& bytes) {
+  static cData data;
+  cDevices devices;
+  cFieldTable table = cFieldTable::FromFileBytes(bytes);
+  data.SetMode(cData::kModeLoadingNamed);
+  data.ShareFileBytes(table.Bytes());
+  const eLoadResult result = LoadFromCsvFile(data, devices, table, nullptr);
+  data.EndSharedFileBytes(std::move(table).TakeBytes());
+  data.SetMode(cData::kModeNormal);
+  std::vector<std::string> queued, written;
+  const std::string_view pending = data.PendingBytes();
+  for (size_t at = 0; at < pending.size();) {
+    const size_t end = pending.find("\r\n", at);
+    if (end == std::string_view::npos) std::abort();
+    queued.emplace_back(pending.substr(at, end - at));
+    at = end + 2;
+  }
+  for (const cRecord* record : data.Entries().Items()) {
+    std::string line = record->ToFileBytes(false);
+    if (!line.empty()) written.push_back(std::move(line));
+  }
+  // The queue taken, for the next input.
+  data.StopRecordFile();
+  if (result != eLoadResult::lr_Loaded) return;
+  std::sort(queued.begin(), queued.end());
+  std::sort(written.begin(), written.end());
+  if (queued != written) std::abort();
+}
+
 inline void ReadDataFile(const std::string& bytes) {
   cDevices devices;
   cData& data = Data();
   const cFieldTable table = cFieldTable::FromFileBytes(bytes);
-  if (table.LineCount() > 0 && IsTextExportHeader(table.LineText(0)))
+  if (table.LineCount() > 0 && IsTextExportHeader(table.LineText(0))) {
     ImportTextExport(data, devices, table.Lines(), 1, nullptr, bytes.size() % 2 == 1);
-  else
+  } else {
     LoadFromCsvFile(data, devices, table, nullptr);
+    ReadNamedDataFile(bytes);
+  }
   WriteBack(data);
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/tools/presentmemory.h"
@@ -43,14 +44,18 @@ bool ReadRegularFile(const std::string& path, std::string& bytes) {
   if (file.fd < 0) return false;
   struct stat st {};
   if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const auto size = size_t(st.st_size);
   bytes.clear();
-  bytes.reserve(size_t(st.st_size));
+  bytes.reserve(size);
   AdviseLargePages(bytes.data(), bytes.capacity());
   MakePagesPresent(bytes.data(), bytes.capacity());
-  // Straight into the string: the size that fstat gave first, then whatever the file has grown by.
-  bytes.resize(size_t(st.st_size));
+  // Straight into the string: the size that fstat gave first, then whatever the file has grown by. The string
+  // grows (and so zeroes) a stretch just before a read fills it, while the stretch is in the cache: zeroing the
+  // whole buffer first sent every byte out to memory and back once more.
+  constexpr size_t kStretch = size_t(256) << 10;
   size_t filled = 0;
-  while (filled < bytes.size()) {
+  while (filled < size) {
+    bytes.resize(std::min(size, filled + kStretch));
     const ssize_t n = read(file.fd, bytes.data() + filled, bytes.size() - filled);
     if (n == 0) break;
     if (n < 0) {
@@ -60,7 +65,7 @@ bool ReadRegularFile(const std::string& path, std::string& bytes) {
     filled += size_t(n);
   }
   bytes.resize(filled);
-  if (filled < size_t(st.st_size)) return true;
+  if (filled < size) return true;
   std::string rest;
   if (!ReadOpenFile(file.fd, rest)) return false;
   bytes += rest;

@@ -247,6 +247,17 @@ TEST_F(FlatExpression, OperatorsOnEveryKindOfNumber) {
          {"r"}},
     };
     for (const Row& row : rows) Compare(row);
+    // Two operators assigned take a pass by the kinds of both: every pair, so that none takes another's.
+    for (int32_t outer : ops) {
+      SCOPED_TRACE(batchop::OperatorName(outer).utf8_string());
+      Compare({"assigned below each other kind",
+               [op, outer](Side& s) {
+                 auto& b = s.build;
+                 return b.Assign("r", b.Bin(outer, b.Var("b"), b.Bin(op, b.Var("a"), b.Var("b"))));
+               },
+               passes,
+               {"r"}});
+    }
   }
 }
 

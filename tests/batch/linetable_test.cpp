@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include <map>
 #include <sstream>
@@ -278,6 +279,10 @@ TEST_F(LineTable, SubroutineBlocksAsTheTreeWalkLeavesThem) {
       // subroutine's middle line followed by another call.
       "while $w < 3\ngosub two $w\ngosub two 5\n$w = $w + 1\ngosub pair $w\nwend\n\n\n"
       "two: $a\n$s = $s + $a\nreturn\npair: $p\n$s = $s - 1\ngosub two $p\ngosub two 1\n$s = $s * 2\nreturn\n",
+      // A block of lines alone whose middle lines give no value and decimals, which the lists pass the
+      // general way, on every call: each line is re-armed for the next call as the walk leaves it.
+      "for $i = 1 to 3\ngosub odd $i\nnext\n\n\nodd: $a\n$s = $s + $a\n$t = $a / $zero\n$u = $t + $a / 3\n"
+      "$s = $s * 2 + $u\nreturn\n",
       // A stop on a subroutine's line: the program ends with the call still open.
       "for $i = 1 to 3\ngosub halt $i\nnext\n\n\nhalt: $a\n$s = $s + $a\nif $a = 2\nstop\nendif\n$s = $s * 3\n"
       "return\n",
@@ -499,6 +504,79 @@ TEST_F(LineTable, DoUntilAsTheTreeWalkLeavesIt) {
       "do\n$j = $j + 1\nuntil $j >= 2\n");
   CompareWithTheTreeWalk("do\n$k = $k + 1\n$x = $x * 2\nuntil $k >= 4\nstop\n$x = 0\n");
   for (int runs = 2; runs < 12; ++runs) CompareWithTheTreeWalk(limited, runs);
+}
+
+// The tests of while, do-until and for loops whose bodies are lines alone, taken with their for's step
+// in one run: each comparison as the test, a limit that is the counter itself, counters and steps with
+// decimals, a counter that passes the largest number, and a listener told of every batch variable's
+// change, which the table's quick test leaves to the passes that tell it.
+class ChangeRecorder : public cVariableChangeListener {
+ public:
+  void OnVariableChanged(const wxString& name, const wxString& valueText) override {
+    log += (name + "=" + valueText).utf8_string() + " ";
+  }
+  std::string log;
+};
+
+TEST_F(LineTable, QuickLoopTestsAsTheTreeWalkTakesThem) {
+  const char* const programs[] = {
+      "$i = 0\nwhile $i < 4\n$i = $i + 1\nwend\nwhile 6 > $i\n$i = $i + 1\n$x = $i\nwend\n",
+      "$i = 0\nwhile $i <= 3\n$i = $i + 1\nwend\nwhile $i >= 1\n$i = $i - 1\nwend\n",
+      "$i = 0\nwhile $i != 3\n$i = $i + 1\nwend\nwhile $i = 3\n$i = 7\nwend\nwhile $i > 5\n$i = $i - 1\nwend\n",
+      "do\n$k = $k + 1\nuntil $k = 3\ndo\n$k = $k + 1\nuntil $k > 5\ndo\n$k = $k - 1\nuntil $k < 2\n"
+      "do\n$k = $k + 1\nuntil $k != 2\ndo\n$k = $k + 1\n$x = $k\nuntil $k <= 9\n",
+      "for $i = 1 to 4\n$x = $x + $i\nnext\nfor $i = 6 downto 2 step 2\n$x = $x - $i\nnext\n",
+      "$i = 3\nfor $i = 1 to $i\n$x = $x + $i\nnext\nfor $i = 5 to $i\n$y = $i\nnext\n",
+      "for $i = 0.5 to 3\n$x = $x + $i\nnext\nfor $i = 1 to 2 step 0.25\n$y = $y + $i\nnext\n"
+      "$i = 0.5\nwhile $i < 2\n$i = $i + 0.5\nwend\n",
+      "for $i = 2147483645 to 2147483647\n$c = $c + 1\nnext\n$k = 2147483646\nwhile $k > 0\n$k = $k + 1\nwend\n",
+      "$n = 3\nfor $i = 1 to $n\n$n = $n + 1\n$x = $x + $i\nnext\nprint \"$x $n\"\n",
+  };
+  for (const char* program : programs) CompareWithTheTreeWalk(program);
+  // The same with a listener on each copy from the first point on: both are told the same changes.
+  for (const char* program : programs) {
+    std::map<const SourceDriver*, ChangeRecorder> recorders;
+    CompareWithTheTreeWalk(program, 300, {}, [&recorders](SourceDriver& d, int point) {
+      if (point == 0) d.compiled.program->variables.SetChangeListener(&recorders[&d]);
+    });
+    ASSERT_EQ(recorders.size(), 2u);
+    EXPECT_EQ(recorders.begin()->second.log, std::next(recorders.begin())->second.log);
+    EXPECT_FALSE(recorders.begin()->second.log.empty()) << program;
+  }
+}
+
+// A copy of a program that has run shares its nodes' values with the original until it evaluates them:
+// its loops' tables, the quick test and the for's step among them, leave the original's values as they
+// are, as the walk does. The copy's for-loop tests its first pass by the walk, which gives the test a
+// value of its own, and the next by the table, whose step still shares its value.
+TEST_F(LineTable, CopiedLoopsLeaveTheOriginalsValues) {
+  for (bool tables : {false, true}) {
+    SCOPED_TRACE(tables);
+    Driver d;
+    d.context.lineTables = tables;
+    auto& b = d.build;
+    cNodePointer original =
+        b.Block({b.For("i", b.Num(1), b.Num(4), 2, b.Block({b.Line(3, b.Assign("x", b.Bin('+', b.Var("x"), b.Var("i"))))})),
+                 b.Line(5, b.Assign("k", b.Num(0))),
+                 b.While(b.Bin('<', b.Var("k"), b.Num(3)), 6,
+                         b.Block({b.Line(7, b.Assign("k", b.Bin('+', b.Var("k"), b.Num(1))))}))});
+    ASSERT_TRUE(d.Start(original));
+    d.RunToEnd(100);
+    std::ostringstream before;
+    before << original;
+    cNodePointer copy(original, cNodePointer::CloneTree{});
+    // The copy stops inside its for-loop, after two tests, whose values differ from those that the first
+    // run left.
+    ASSERT_TRUE(d.Start(copy));
+    d.RunToEnd(4);
+    EXPECT_EQ(d.Value("x"), "13");
+    // The variables' values as the first run left them, for the dumps to compare the nodes' own.
+    d.scope.SetNumericValue(cVTVar("x", &d.scope), cNumber(10, 0));
+    d.scope.SetNumericValue(cVTVar("i", &d.scope), cNumber(4, 0));
+    std::ostringstream after;
+    after << original;
+    EXPECT_EQ(after.str(), before.str());
+  }
 }
 
 // A line added to a running do-until's body between two steps: the table made before the change no longer

@@ -61,6 +61,34 @@ const Course courses[] = {
      },
      "1 2 3 [9:s] 10 11 4 [10:s] [4:end] 0",
      {{"x", "5"}, {"y", "6"}}},
+    {"parameters take their own arguments in the order declared, not in the order of the names",
+     [](TreeBuilder& b) {
+       auto digits =
+           b.Bin('+', b.Bin('*', b.Var("z"), b.Num(100)), b.Bin('+', b.Bin('*', b.Var("a"), b.Num(10)), b.Var("m")));
+       b.Sub("pick", {"z", "a", "m"}, {"b"}, 10,
+             b.Block({b.Line(11, b.Assign("b", b.Bin('-', b.Var("m"), b.Var("z")))),
+                      b.Line(12, b.Assign("r", b.Bin('+', b.Bin('*', b.Var("r"), b.Num(1000)), digits))),
+                      b.Line(13, b.Assign("q", b.Bin('+', b.Bin('*', b.Var("q"), b.Num(10)), b.Var("b"))))}));
+       return b.Block({b.Gosub("pick", {b.Num(1), b.Num(2), b.Num(3)}, 1),
+                       b.Gosub("pick", {b.Num(7), b.Num(5), b.Num(3)}, 2), PrintVarLine(b, 3, "r")});
+     },
+     "1 [9:pick] 10 11 12 13 2 [10:pick] [9:pick] 10 11 12 13 3 [10:pick] [4:123753] 0",
+     {{"q", "16"}, {"z", "0"}, {"b", "0"}}},
+    {"nine parameters, more than a call keeps slots or numbers for in place, bind by name",
+     [](TreeBuilder& b) {
+       // Declared out of order; pk takes k, and $r reads the digits 1 to 9 in the order of k.
+       const char* const names[] = {"p9", "p1", "p8", "p2", "p7", "p3", "p6", "p4", "p5"};
+       const int32_t values[] = {9, 1, 8, 2, 7, 3, 6, 4, 5};
+       batchtest::Nodes arguments;
+       for (int32_t v : values) arguments.push_back(b.Num(v));
+       cNodePointer digits = b.Num(0);
+       for (const char* name : {"p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9"})
+         digits = b.Bin('+', b.Bin('*', digits, b.Num(10)), b.Var(name));
+       b.Sub("nine", {names[0], names[1], names[2], names[3], names[4], names[5], names[6], names[7], names[8]}, {},
+             10, b.Block({b.Line(11, b.Assign("r", digits))}));
+       return b.Block({b.Gosub("nine", arguments, 1), PrintVarLine(b, 2, "r")});
+     },
+     "1 [9:nine] 10 11 2 [10:nine] [4:123456789] 0"},
     {"a subroutine with an empty body runs its header line only",
      [](TreeBuilder& b) {
        b.Sub("nothing", {}, {}, 10, {});
@@ -151,6 +179,32 @@ TEST_F(Subroutines, DeclarationsAndRegistration) {
   d.RunToEnd();
   EXPECT_EQ(d.Trace(),
             "[12:Root of subroutine is not a SubroutineNode] 1 [9:twice] 10 11 [4:first] 2 [10:twice] [4:end] 0");
+}
+
+// A recursion deeper than the copies kept for the next calls: every level's copy, kept or made afresh in the
+// first and in the second run, binds its parameters declared out of the names' order to their own numbers.
+// Swapped, the sum would read 23310.
+TEST_F(Subroutines, EveryLevelOfADeepRecursionBindsItsOwnParameters) {
+  Driver d;
+  auto& b = d.build;
+  // deep: z a / $t = $t + $z * 100 + $a / if $z > 0 / gosub deep [$z - 1] [$a + 1] / endif / return
+  b.Sub("deep", {"z", "a"}, {}, 10,
+        b.Block({b.Line(11, b.Assign("t", b.Bin('+', b.Var("t"), b.Bin('+', b.Bin('*', b.Var("z"), b.Num(100)),
+                                                                         b.Var("a"))))),
+                 b.If(b.Bin('>', b.Var("z"), b.Num(0)), 12,
+                      b.Block({b.Gosub("deep", {b.Bin('-', b.Var("z"), b.Num(1)), b.Bin('+', b.Var("a"), b.Num(1))},
+                                       13)}))}));
+  static_assert(cBatchRunContext::maxSpareCopies < 21);
+  ASSERT_TRUE(d.Start(b.Block({b.Gosub("deep", {b.Num(20), b.Num(1)}, 1), b.Line(2, b.Assign("u", b.Num(1)))})));
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    d.RunToEnd();
+    EXPECT_EQ(d.Value("t"), "21231");
+    EXPECT_TRUE(d.context.subroutineStack.empty());
+    d.scope.Reset();
+    d.context.Reset();
+    d.Predict();
+  }
 }
 
 // A runaway recursion must end the run with a message instead of cloning trees until memory runs out.

@@ -575,6 +575,7 @@ struct cPulseForm {
   int32_t foPrime = 286;  // NO_VALUE: estimated from the pair, or missing in a short record
   bool extras = false;    // two, the second negative
   bool trace = true;
+  bool manyExtras = false;  // twenty, more than a named load keeps in hand
 };
 
 std::string WrittenPulse(const cPulseForm& form) {
@@ -585,6 +586,19 @@ std::string WrittenPulse(const cPulseForm& form) {
                     : std::make_unique<cSatMeasure>(t, 1, 3, 1, 503, 1000, 250, form.temperature, 84, form.foPrime,
                                                     form.foFm, form.mark, form.regular);
   if (form.extras) pulse->AddExtraValues({45, 46}, {125, -33});
+  if (form.manyExtras) {
+    // Types that the reader finds again by their names.
+    std::vector<int32_t> ids, values;
+    for (int id = 20; id < kValueTypeCount && ids.size() < 20; ++id) {
+      const wxString name = GetValueTypes().GetName(id);
+      if (!name.empty() && GetValueTypes().FindValueTypeByName(name) == id) {
+        ids.push_back(id);
+        values.push_back(id * 10 + 5);
+      }
+    }
+    EXPECT_EQ(ids.size(), 20u);
+    pulse->AddExtraValues(ids, values);
+  }
   if (form.trace)
     pulse->SetSatGraph(std::make_unique<cMultiOnlineMeasure>(t, 1, 3, 1, 10, vt_cFt, std::vector<int32_t>{500, 510}));
   const std::string line = pulse->ToFileLine(false).utf8_string();
@@ -623,6 +637,7 @@ TEST_F(LoadTest, NamedLoadQueuesTheLineEachRecordWrites) {
       {"a pulse as written: negative temperature", WrittenPulse({.temperature = -33})},
       {"a pulse as written: extra values", WrittenPulse({.extras = true})},
       {"a pulse as written: extra values without trace", WrittenPulse({.extras = true, .trace = false})},
+      {"a pulse as written: more extra values than are kept", WrittenPulse({.manyExtras = true})},
       {"a pulse as written: extended, Fo' estimated", full},
       {"a pulse as written: extended, Fo' measured", WrittenPulse({.extended = true, .extras = true})},
       {"a pulse as written: extended without trace", WrittenPulse({.extended = true, .trace = false})},
@@ -659,8 +674,16 @@ TEST_F(LoadTest, NamedLoadQueuesTheLineEachRecordWrites) {
       {"a pulse's clock with a blank", Replaced(plain, ";12:30:06;", ";12:30:06 ;")},
       {"a pulse's value with a leading zero", Replaced(plain, ";503;", ";0503;")},
       {"a pulse's value with decimals", Replaced(plain, ";503;", ";503.0;")},
+      {"a pulse's ETR factor of zero, kept as the default", Replaced(plain, ";0.84;", ";0.00;")},
+      {"a pulse's reference Fo with a zero in front",
+       Replaced(WrittenPulse({.extended = true, .trace = false}), ";300;", ";0300;")},
+      {"a pulse's extra value with a zero in front", Replaced(full, ";uPar1:12.5;", ";uPar1:012.5;")},
+      {"a pulse's computed yield with a zero in front", Replaced(full, ";0.497;", ";00.497;")},
+      {"a pulse's computed yield without its zero", Replaced(full, ";0.497;", ";.497;")},
       {"a pulse with a field past its values", Replaced(WrittenPulse({.trace = false}), ";286", ";286;7")},
       {"a pulse ending in a separator", WrittenPulse({.trace = false}) + ";"},
+      {"a field past a pulse's extra values",
+       Replaced(WrittenPulse({.extras = true, .trace = false}), ";uTemp:- 3.3", ";uTemp:- 3.3;7")},
       {"a pulse with a field before its trace", Replaced(plain, ";SG;", ";7;SG;")},
       {"a pulse with its trace's interval missing", Replaced(plain, ";SG;10;", ";SG;")},
       {"a pulse missing its last value", Replaced(WrittenPulse({.trace = false}), ";286", "")},
@@ -743,7 +766,7 @@ TEST_F(LoadTest, NamedLoadQueuesTheLineEachRecordWrites) {
             data.SetMode(cData::kModeNormal);
             // In the order of the file; the data set keeps time order, which puts time 0 first.
             std::vector<std::string> expected = RecordLines(), queued;
-            std::stringstream pending(data.PendingBytes().substr(before));
+            std::stringstream pending(std::string(data.PendingBytes().substr(before)));
             for (std::string line; std::getline(pending, line, '\n');) {
               EXPECT_TRUE(line.ends_with('\r')) << c.name;
               queued.push_back(line.substr(0, line.size() - 1));

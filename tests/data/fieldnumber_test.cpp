@@ -13,6 +13,7 @@
 #include "core/tools/fixedpoint.h"
 #include "core/tools/novalue.h"
 #include "data/fieldnumber.h"
+#include "data/fieldtable.h"
 
 namespace fieldnumber_test {
 
@@ -58,7 +59,8 @@ TEST(FieldNumber, FixedPointReadsAsTheGeneralParser) {
 }
 
 // A run of fields read in one pass must give each field's value and writer's form as the field-by-field read,
-// or refuse the run: the refused ones are read field by field. Whole runs of short digits are never refused.
+// or refuse the run: the refused ones are read field by field. Whole runs of short digits are never refused,
+// wherever they stand in the eight-byte words the short way reads.
 TEST(FieldNumber, DigitsRunReadsAsEachField) {
   const std::vector<std::string> fields = {"0",          "7", "00", "07", "10",  "500", "999999999", "1000000000",
                                            "2147483648", "",  " 5", "5 ", "5.0", "-5",  "x",         "\r",
@@ -86,7 +88,10 @@ TEST(FieldNumber, DigitsRunReadsAsEachField) {
       runs.push_back({"500", a, "510", b});
     }
   }
+  cLineFields split;
   for (const auto& run : runs) {
+    // A line's empty last field is no field: such a run is no line's fields.
+    if (run.back().empty()) continue;
     std::string bytes;
     std::vector<int32_t> expected;
     bool expectedWritten = true, allShort = true;
@@ -97,24 +102,36 @@ TEST(FieldNumber, DigitsRunReadsAsEachField) {
       allShort =
           allShort && !field.empty() && field.size() <= 9 && field.find_first_not_of("0123456789") == std::string::npos;
     }
-    for (const bool startWritten : {true, false}) {
-      std::vector<int32_t> values(run.size(), -7);
-      bool written = startWritten;
-      const bool read = ShortDigitsRun(bytes, values.data(), values.size(), written);
-      ASSERT_EQ(read, allShort) << "\"" << bytes << "\"";
-      if (!read) {
-        ASSERT_EQ(written, startWritten) << "\"" << bytes << "\"";
-        continue;
+    // From the line's first field, and after a tag and an interval, as a trace stands in a pulse's line.
+    for (const std::string& head : {std::string(), std::string("SG;10;")}) {
+      const std::string line = head + bytes;
+      split.Split(line);
+      const int column = head.empty() ? 0 : 2;
+      for (const bool startWritten : {true, false}) {
+        std::vector<int32_t> values(run.size(), -7);
+        bool written = startWritten;
+        const bool read = split.ShortDigitFields(column, values.data(), values.size(), written);
+        ASSERT_EQ(read, allShort) << "\"" << line << "\"";
+        if (!read) {
+          ASSERT_EQ(written, startWritten) << "\"" << line << "\"";
+          continue;
+        }
+        ASSERT_EQ(values, expected) << "\"" << line << "\"";
+        ASSERT_EQ(written, startWritten && expectedWritten) << "\"" << line << "\"";
       }
-      ASSERT_EQ(values, expected) << "\"" << bytes << "\"";
-      ASSERT_EQ(written, startWritten && expectedWritten) << "\"" << bytes << "\"";
+      // A count other than the fields to the line's end, or a column out of range, refuses them.
+      std::vector<int32_t> room(run.size() + 1);
+      bool written = true;
+      ASSERT_FALSE(split.ShortDigitFields(column, room.data(), run.size() + 1, written)) << "\"" << line << "\"";
+      if (run.size() > 1)
+        ASSERT_FALSE(split.ShortDigitFields(column, room.data(), run.size() - 1, written)) << "\"" << line << "\"";
+      ASSERT_FALSE(split.ShortDigitFields(-1, room.data(), run.size() + size_t(column) + 1, written));
+      // The same fields with a quote in the line go field by field.
+      const std::string quoted = "\"\"" + line;
+      split.Split(quoted);
+      ASSERT_FALSE(split.ShortDigitFields(column, room.data(), run.size(), written)) << "\"" << line << "\"";
+      ASSERT_TRUE(written);
     }
-    // A count other than the run's fields refuses it.
-    std::vector<int32_t> room(run.size() + 1);
-    bool written = true;
-    ASSERT_FALSE(ShortDigitsRun(bytes, room.data(), run.size() + 1, written)) << "\"" << bytes << "\"";
-    if (run.size() > 1)
-      ASSERT_FALSE(ShortDigitsRun(bytes, room.data(), run.size() - 1, written)) << "\"" << bytes << "\"";
   }
 }
 

@@ -1,11 +1,15 @@
-// Splitting data-file lines: quotes, doubled quotes, empty fields kept between separators, the empty last
-// field dropped, and the table's out-of-range reads.
+// Cutting data files into lines and splitting the lines: quotes, doubled quotes, empty fields kept between
+// separators, the empty last field dropped, and the table's out-of-range reads.
+#include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 #include <gtest/gtest.h>
 
+#include "core/tools/codepage.h"
 #include "core/tools/fixedpoint.h"
+#include "core/tools/utf8text.h"
 #include "data/fieldtable.h"
 
 namespace fieldtable_test {
@@ -80,6 +84,54 @@ TEST(FieldTable, ReadsFileBytes) {
   EXPECT_EQ(table.LineText(0), wxString::FromUTF8("a;\"b\";\xC3\xA4"));
   EXPECT_EQ(table.Field(0, 2, false), wxString::FromUTF8("\xC3\xA4"));
   EXPECT_EQ(table.Lines().size(), 2u);
+}
+
+// The lines of bytes cut byte by byte: CR LF, LF or CR end a line; a last line without end counts.
+std::vector<std::string> ReferenceLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r' && bytes[i] != '\n') {
+      line += bytes[i];
+      continue;
+    }
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    lines.push_back(line);
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Line ends at every place of the sixteen-byte blocks the table cuts by, a CR LF across two blocks, runs of
+// empty lines and bytes above ASCII before and after them.
+TEST(FieldTable, CutsLinesAsByteByByte) {
+  std::vector<std::string> texts;
+  for (size_t length = 1; length <= 40; ++length)
+    for (size_t at = 0; at < length; ++at)
+      for (const char* end : {"\r\n", "\n", "\r", "\n\r", "\r\r\n\n"}) {
+        std::string text(length, 'x');
+        text.insert(at, end);
+        texts.push_back(text);
+        texts.push_back(text + "\xC3\xA4");
+      }
+  std::mt19937 random(16);
+  std::uniform_int_distribution<int> length(0, 200), pick(0, 5);
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text += "ab;\r\n\xE4"[pick(random)];
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    const cFieldTable table = cFieldTable::FromFileBytes(text);
+    // A lone \xE4 is no UTF-8 (\xC3\xA4 is), so such a text is read as Windows-1252: the reference cuts
+    // what the table holds then.
+    const std::string held = text.find('\xE4') == std::string::npos ? text : ToStrictUtf8(BytesToText(text));
+    const std::vector<std::string> expected = ReferenceLines(held);
+    ASSERT_EQ(table.LineCount(), int(expected.size())) << "\"" << text << "\"";
+    for (int row = 0; row < table.LineCount(); ++row)
+      ASSERT_EQ(table.LineBytes(row), expected[size_t(row)]) << "\"" << text << "\" line " << row;
+  }
 }
 
 std::vector<std::string> FieldsOf(const cLineFields& split, bool trim) {
@@ -172,6 +224,45 @@ TEST(FieldTable, LinesWithoutQuotesSplitAsTheGeneralWay) {
       plain.Split(line);
       EXPECT_EQ(FieldsOf(plain, false), ReferenceSplit(line)) << line;
     }
+}
+
+// The tail from a field on is given only when the line has no quote, does not end in ';' and the tail holds no
+// blank, control byte or byte above ASCII; a loose byte before the field leaves the tail alone. One reused
+// line object throughout: a tight line read after a loose one, and the other way round, must not take the
+// verdict of the line before. The same whether the split gathers the verdict or TightTail reads the bytes.
+TEST(FieldTable, TightTailOnlyOfLinesWithoutLooseBytes) {
+  auto reference = [](std::string_view line, const cLineFields& fields, int column) -> std::string_view {
+    if (line.empty() || line.find('"') != std::string_view::npos || line.back() == ';' || column < 0 ||
+        column >= fields.Count())
+      return {};
+    const std::string_view tail = line.substr(size_t(fields.View(column, false).data() - line.data()));
+    for (char byte : tail)
+      if (uint8_t(byte) <= ' ' || uint8_t(byte) >= 0x80) return {};
+    return tail;
+  };
+  std::vector<std::string> lines = {"", ";", "a", "a;b", "a;b;", "\"a\";b", "2021-03-04;12:00:00.250;O;1;1;101;23.5;401"};
+  // A loose byte at every place of lines under, at and over a block of sixteen, around the tail's field.
+  for (const char loose : {' ', '\t', '\0', '\x7F', '\x80', '\xE4', '\xFF'})
+    for (size_t length : {5u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 60u})
+      for (size_t at = 0; at < length; ++at) {
+        std::string line(length, '7');
+        for (size_t separator = 2; separator + 1 < length; separator += 4) line[separator] = ';';
+        lines.push_back(line);
+        line[at] = loose;
+        lines.push_back(line);
+      }
+  for (const bool gather : {true, false}) {
+    cLineFields fields;
+    fields.GatherTight(gather);
+    for (const std::string& line : lines) {
+      fields.Split(line);
+      for (int column = -1; column <= fields.Count(); ++column) {
+        const std::string_view tail = fields.TightTail(column), expected = reference(line, fields, column);
+        ASSERT_EQ(tail, expected) << "\"" << line << "\" from " << column << (gather ? ", gathered" : "");
+        if (!tail.empty()) ASSERT_EQ(tail.data() + tail.size(), line.data() + line.size()) << line;
+      }
+    }
+  }
 }
 
 TEST(FieldTable, FindsLinesThatHoldAByte) {

@@ -6,11 +6,14 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/tools/hexformat.h"
 #include "core/tools/novalue.h"
 #include "core/tools/texttools.h"
 #include "core/tools/utf8text.h"
+#include "core/valuetypeids.h"
 #include "data/dynmeasure.h"
 #include "data/onlinemeasure.h"
 #include "data/satmeasure.h"
@@ -249,6 +252,39 @@ TEST_F(RecordLines, BinaryFormOfAShortPulse) {
             "00000177fd3771c2");
   cSync sync(kT, 0, "", "");
   EXPECT_EQ(sync.ToBinaryRecord(), "");
+}
+
+// A pulse matches the bytes it writes from its mark on and no bytes one edit away from them: each byte left
+// out, replaced by and preceded by each of the bytes that numbers and fields are made of. The pulses hold every
+// number form: whole and with decimals, zero, negative, missing and estimated.
+TEST_F(RecordLines, PulseMatchesOnlyTheBytesItWrites) {
+  std::vector<std::unique_ptr<cSatMeasure>> pulses;
+  pulses.emplace_back(ShortPulse(kT));
+  pulses.emplace_back(new cSatMeasure(kT, 1, 26, 17, 400, 900, 250, -35, 84, NO_VALUE, 300, 1200, false, 'x', true));
+  pulses.back()->AddExtraValues({vt_uPar1, vt_uTemp}, {125, -33});
+  pulses.emplace_back(new cSatMeasure(kT, 1, 26, 17, 5, 10, 0, 0, 0, 7, false, 'A', false));
+  const std::string bytes = "0159.-~ ;:x";
+  for (const auto& pulse : pulses) {
+    const std::string line = pulse->ToFileBytes(false);
+    size_t from = 0;
+    for (int field = 0; field < 5; ++field) from = line.find(';', from) + 1;
+    const std::string written = line.substr(from);
+    EXPECT_TRUE(pulse->WritesFromMark(written)) << written;
+    for (size_t i = 0; i <= written.size(); ++i) {
+      if (i < written.size()) {
+        const std::string left = std::string(written).erase(i, 1);
+        EXPECT_FALSE(pulse->WritesFromMark(left)) << left;
+      }
+      for (const char c : bytes) {
+        const std::string inserted = std::string(written).insert(i, 1, c);
+        EXPECT_FALSE(pulse->WritesFromMark(inserted)) << inserted;
+        if (i == written.size() || written[i] == c) continue;
+        std::string replaced = written;
+        replaced[i] = c;
+        EXPECT_FALSE(pulse->WritesFromMark(replaced)) << replaced;
+      }
+    }
+  }
 }
 
 struct DynCase {

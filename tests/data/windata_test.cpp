@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
 
+#include "core/tools/novalue.h"
 #include "data/olderimport.h"
 #include "data/onlinemeasure.h"
 #include "data/satmeasure.h"
@@ -465,6 +466,80 @@ TEST_F(WinDataTest, NamedLoadPostsInOrder) {
             wxString::FromUTF8(file.substr(0, file.size() - 4)));
   EXPECT_EQ(prompts.opened, std::vector<std::string>{"Loading TOV Data"});
   EXPECT_EQ(config->Read("LastOpenedDataFile", "none"), keyBefore) << "the named load writes no key";
+}
+
+// A named load queues most lines as the file's own bytes, in runs, and hands the file's memory to the queue
+// when it can. What it queues must be what queuing line by line gives: a load of the same bytes through the
+// reader alone, into a data object of its own, is the reference. Each file breaks the runs another way, and
+// each is loaded onto an empty queue and onto one that still holds the last file's lines.
+TEST_F(WinDataTest, NamedLoadQueuesWhatQueuingLineByLineWould) {
+  const std::string head = "2021-03-04;12:00:00;V;QV1255;Quorvantel (rev 1255) data file";
+  const std::string chartStart = "2021-03-04;12:30:00;SCHS;\"Chart start\";\"\"";
+  const std::string online = "2021-03-04;12:30:05;O;1;1;100;23.5;400";
+  const std::string pulse =
+      cSatMeasure(1614861006000, 1, 3, 2, 500, 1000, 250, 235, 84, NO_VALUE, false, ' ', true).ToFileBytes(false);
+  const std::string comment = "2021-03-04;12:30:07;CO;\"said \"\"hi\"\"\";\"x\"";
+  const std::string last = "2021-03-04;12:30:08;O;3;1;101;23.5";
+  // The lines joined by end, the last one ended too unless open.
+  auto file = [](const std::vector<std::string>& lines, const std::string& end = "\r\n", bool open = false) {
+    std::string bytes;
+    for (size_t i = 0; i < lines.size(); ++i) bytes += lines[i] + (i + 1 < lines.size() || !open ? end : "");
+    return bytes;
+  };
+  const std::vector<std::string> written = {head, chartStart, online, pulse, comment, last};
+  // Lines as written around one that may not be.
+  auto around = [&](const std::string& line) {
+    return file({head, chartStart, online, line, pulse, last});
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"every line as written", file(written)},
+      {"the last line without its end", file(written, "\r\n", true)},
+      {"lines ended by LF", file(written, "\n")},
+      {"lines ended by CR", file(written, "\r")},
+      {"a byte-order mark", "\xEF\xBB\xBF" + file(written)},
+      {"an online line in another form", around("2021-03-04;12:30:05;O;2;1;0100;23.5")},
+      {"a comment in another form", around("2021-03-04;12:30:07;CO;said;x")},
+      {"a comment that writes more bytes than the file's", around("2021-03-04;12:30:07;CO;a;b")},
+      {"an empty line", around("")},
+      {"an empty line, lines ended by LF", file({head, chartStart, online, "", pulse, last}, "\n")},
+      {"an empty line, lines ended by CR", file({head, chartStart, online, "", pulse, last}, "\r")},
+      {"a skipped line", around("2021-03-04;12:30:05;O;1;7;100;23.5")},
+      {"a device line", around("2021-03-04;12:00:00;D;2;0505;Device: x;\"\";")},
+      {"a Windows-1252 byte", around("2021-03-04;12:30:07;CO;\"caf\xE9\";\"\"")},
+      {"the chart start made by the reader", file({head, online, pulse, last})},
+  };
+  for (const bool carried : {false, true}) {
+    for (const auto& row : rows) {
+      const std::string name = std::string(row.name) + (carried ? ", lines pending before" : "");
+      if (!carried) data.StopRecordFile();
+      const std::string before(data.PendingBytes());
+      const int countBefore = data.PendingLineCount();
+      loadDevices = {};
+      loadDevices.Connect(1, 3);
+      ASSERT_TRUE(data.LoadFile(Write("queued.tov", row.bytes))) << name;
+      cData reference;
+      cFakeLoadDevices referenceDevices;
+      referenceDevices.Connect(1, 3);
+      reference.SetMode(cData::kModeLoadingNamed);
+      LoadFromCsvFile(reference, referenceDevices, cFieldTable::FromFileBytes(row.bytes), nullptr);
+      reference.SetMode(cData::kModeNormal);
+      EXPECT_EQ(data.PendingBytes(), before + std::string(reference.PendingBytes())) << name;
+      EXPECT_EQ(data.PendingLineCount(), countBefore + reference.PendingLineCount()) << name;
+      if (carried) continue;
+      // The autosave file takes the queue: after its header line (no device is in the data object's
+      // collection), the lines as queued.
+      const std::string autosave = qvtest::TestHome() + "/queued-autosave.tov";
+      data.EnableAutosave(wxString::FromUTF8(autosave));
+      std::stringstream saved;
+      saved << std::ifstream(autosave, std::ios::binary).rdbuf();
+      EXPECT_EQ(saved.str().substr(saved.str().find("\r\n") + 2), reference.PendingBytes()) << name;
+      EXPECT_EQ(data.PendingLineCount(), 0) << name;
+      data.DeleteAutosaveFile();
+    }
+  }
 }
 
 // The dialog load asks about unsaved data before it opens its dialog; the question loop is the clear's.

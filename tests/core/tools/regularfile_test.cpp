@@ -28,9 +28,18 @@ class RegularFileTest : public testing::Test {
   fs::path folder_;
 };
 
-// Sizes around the 4 KiB and 2 MiB page edges, with bytes that differ from place to place (a zero among them).
+// Sizes around the 4 KiB and 2 MiB page edges and the 256 KiB stretches the reads go in, with bytes that differ
+// from place to place (a zero among them).
 TEST_F(RegularFileTest, EveryByteOfFilesOfAnySize) {
-  const std::vector<size_t> sizes = {0, 1, 4095, 4097, (size_t(2) << 20) - 1, (size_t(2) << 20) + 1,
+  const std::vector<size_t> sizes = {0,
+                                     1,
+                                     4095,
+                                     4097,
+                                     (size_t(256) << 10) - 1,
+                                     size_t(256) << 10,
+                                     (size_t(256) << 10) + 1,
+                                     (size_t(2) << 20) - 1,
+                                     (size_t(2) << 20) + 1,
                                      (size_t(7) << 20) + 12345};
   for (size_t size : sizes) {
     std::string bytes(size, '\0');
