@@ -152,6 +152,22 @@ class cLineTable {
   [[gnu::always_inline]] void RunLine(cBatchRunContext& context, size_t j, cBatchRunContext::KnownStep::Runner leave,
                                       bool searched);
   void RunLine(cBatchRunContext& context, size_t j) { RunLine(context, j, leaveRun, false); }
+  // RunLine for a run that the table offered, with the same writes in another order: the statements are
+  // evaluated last, once the line's end and the offer are written, so that the run hands on to the
+  // evaluation without keeping registers of its own. No statement reads the line's cursor, its end or
+  // the offer, and one that changes a tree or the current node lets the offer go as before. Its three
+  // parts: the line's writes, then the offer of leave, then the evaluation, whose result is true.
+  [[gnu::always_inline]] void StartLine(cBatchRunContext& context, const Line& line) {
+    context.current = line.node;
+    line.node->stepCursor = line.endIndex;
+    line.end->done = true;
+  }
+  [[gnu::noinline]] static bool EvaluateLine(cBatchRunContext& context, const Line& line);
+  // The last line's offer, which searches out of the subroutine, and its evaluation.
+  [[gnu::noinline]] static bool OfferAndEvaluateLine(cLineTable& table, cBatchRunContext& context, size_t j,
+                                                     cBatchRunContext::KnownStep::Runner leave);
+  // The statements of a line of more than one, in order, out of the way of the lines of one.
+  [[gnu::noinline]] static bool EvaluateStatements(cBatchRunContext& context, const Line& line);
   // EnterForBody, inline.
   [[gnu::always_inline]] bool EnterFor();
   // From a subroutine's header line, run, into the block's first line; false, changing nothing, where that
