@@ -512,7 +512,15 @@ bool cLineTable::LeaveSubroutineLines(cLineTable& table, cBatchRunContext& conte
   table.StartLine(context, line);
   // Every line of the block has its end.
   if (j + 2 >= count) return OfferAndEvaluateLine(table, context, j + 1, &LeaveSubroutineLines);
-  table.Announce(context, table.lines[j + 2].end, &LeaveSubroutineLines, static_cast<uint32_t>(j + 1));
+  // Taken as the offer of the line before, whose table and run it offers again, with no tree changed since
+  // the offer was found to hold: only what names the step is written.
+  auto& known = context.known;
+  const cLineEndNode* next = table.lines[j + 2].end;
+  known.stage = cBatchRunContext::KnownStep::eStage::search;
+  known.current = context.current;
+  known.lastVisited = const_cast<cLineEndNode*>(next);
+  known.line = next->lineNr;
+  known.step = static_cast<uint32_t>(j + 1);
   if (line.statementCount != 1) return EvaluateStatements(context, line);
   line.statement[0].expression.Evaluate(context);
   return true;
