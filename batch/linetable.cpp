@@ -420,7 +420,7 @@ bool cLineTable::Return(cBatchRunContext& context, const Line& last) {
   return context.current != nullptr;
 }
 
-bool cLineTable::Resume(cBatchRunContext& context) {
+inline bool cLineTable::Resume(cBatchRunContext& context) {
   cNode* at = context.current;
   auto j = static_cast<size_t>(at->indexInParent);
   if (at->parent != body || j >= calls.size() || calls[j] != at) return false;

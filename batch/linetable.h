@@ -224,8 +224,9 @@ class cLineTable {
             (isFor && loop->phase == cCondNode::phaseInit && static_cast<cForNode&>(*loop).initDone));
   }
   // From the return of a call that is the body's entry and the context's current node on, as the step loop
-  // goes on from there; false, changing nothing, where the table does not know the step.
-  bool Resume(cBatchRunContext& context);
+  // goes on from there; false, changing nothing, where the table does not know the step. Part of Return,
+  // inline there.
+  [[gnu::always_inline]] bool Resume(cBatchRunContext& context);
   // From the last line's end out of the subroutine's block, its end and the return to the caller, where the
   // step loop goes on; false, changing nothing, where the subroutine is not where its last line leaves it,
   // and false when the return leaves no node to step.
