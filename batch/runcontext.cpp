@@ -4,7 +4,8 @@
 #include "batch/subroutinenodes.h"
 #include "core/tools/traceline.h"
 
-#include <cwchar>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <utility>
 
@@ -14,6 +15,19 @@ namespace {
 const wxString& NameOf(const cSubroutineNode* subroutine) {
   static const wxString none;
   return subroutine != nullptr ? subroutine->name : none;
+}
+
+// Whether n bytes at a and b are the same. From 8 to 16 bytes, a name of two to four characters, as one
+// word from each end, which overlap below 16, without the library's call.
+bool SameBytes(const void* a, const void* b, size_t n) {
+  constexpr size_t word = sizeof(uint64_t);
+  if (n > 2 * word || n < word) return std::memcmp(a, b, n) == 0;
+  uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, a, word);
+  std::memcpy(&b0, b, word);
+  std::memcpy(&a1, static_cast<const char*>(a) + n - word, word);
+  std::memcpy(&b1, static_cast<const char*>(b) + n - word, word);
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
 }
 
 }  // namespace
@@ -251,7 +265,8 @@ void cBatchRunContext::SendEvent(int32_t code, const wxString& text) {
   keptEvent.code = code;
   // A loop's calls send the same name again and again: comparing costs less than copying.
   const wxString& kept = keptEvent.text;
-  if (kept.length() != text.length() || std::wmemcmp(kept.wc_str(), text.wc_str(), text.length()) != 0)
+  if (kept.length() != text.length() ||
+      !SameBytes(kept.wc_str(), text.wc_str(), text.length() * sizeof(wchar_t)))
     KeepEventText(text);
   eventListener->OnBatchEvent(keptEvent);
   sendingEvent = false;
