@@ -17,17 +17,19 @@ const wxString& NameOf(const cSubroutineNode* subroutine) {
   return subroutine != nullptr ? subroutine->name : none;
 }
 
-// Whether n bytes at a and b are the same. From 8 to 16 bytes, a name of two to four characters, as one
-// word from each end, which overlap below 16, without the library's call.
+// Whether n bytes at a and b are the same. From 8 to 32 bytes, a name of two to eight characters, as words
+// from each end that overlap where n is no multiple of 16, without the library's call.
 bool SameBytes(const void* a, const void* b, size_t n) {
   constexpr size_t word = sizeof(uint64_t);
-  if (n > 2 * word || n < word) return std::memcmp(a, b, n) == 0;
-  uint64_t a0, a1, b0, b1;
-  std::memcpy(&a0, a, word);
-  std::memcpy(&b0, b, word);
-  std::memcpy(&a1, static_cast<const char*>(a) + n - word, word);
-  std::memcpy(&b1, static_cast<const char*>(b) + n - word, word);
-  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  if (n < word || n > 4 * word) return std::memcmp(a, b, n) == 0;
+  auto at = [](const void* p, size_t offset) {
+    uint64_t w;
+    std::memcpy(&w, static_cast<const char*>(p) + offset, word);
+    return w;
+  };
+  uint64_t differ = (at(a, 0) ^ at(b, 0)) | (at(a, n - word) ^ at(b, n - word));
+  if (n > 2 * word) differ |= (at(a, word) ^ at(b, word)) | (at(a, n - 2 * word) ^ at(b, n - 2 * word));
+  return differ == 0;
 }
 
 }  // namespace
@@ -265,8 +267,7 @@ void cBatchRunContext::SendEvent(int32_t code, const wxString& text) {
   keptEvent.code = code;
   // A loop's calls send the same name again and again: comparing costs less than copying.
   const wxString& kept = keptEvent.text;
-  if (kept.length() != text.length() ||
-      !SameBytes(kept.wc_str(), text.wc_str(), text.length() * sizeof(wchar_t)))
+  if (kept.length() != text.length() || !SameBytes(kept.wc_str(), text.wc_str(), text.length() * sizeof(wchar_t)))
     KeepEventText(text);
   eventListener->OnBatchEvent(keptEvent);
   sendingEvent = false;
