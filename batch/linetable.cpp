@@ -502,7 +502,7 @@ bool cLineTable::LeaveSubroutineLines(cLineTable& table, cBatchRunContext& conte
   // Offered by the table's run of line j alone: the next line is as the copy's last pass left it, re-armed
   // as each line ends (a copy is taken back for the next call only once it has returned), and no step has
   // been taken since.
-  // RunLine's writes with the statements evaluated last (StartLine), so that no register need be kept.
+  // RunLine's writes with the statements evaluated last (StartLine).
   const size_t j = step;
   const size_t count = table.lines.size();
   if (j + 1 >= count) return table.Return(context, table.lines[j]);

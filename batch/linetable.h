@@ -153,10 +153,10 @@ class cLineTable {
                                       bool searched);
   void RunLine(cBatchRunContext& context, size_t j) { RunLine(context, j, leaveRun, false); }
   // RunLine for a run that the table offered, with the same writes in another order: the statements are
-  // evaluated last, once the line's end and the offer are written, so that the run hands on to the
-  // evaluation without keeping registers of its own. No statement reads the line's cursor, its end or
-  // the offer, and one that changes a tree or the current node lets the offer go as before. Its three
-  // parts: the line's writes, then the offer of leave, then the evaluation, whose result is true.
+  // evaluated last, once the line's end and the offer are written, so that the run keeps fewer registers
+  // across the evaluation. No statement reads the line's cursor, its end or the offer, and one that
+  // changes a tree or the current node lets the offer go as before. Its three parts: the line's writes
+  // (StartLine), then the offer of the next run, then the evaluation, whose result is true.
   [[gnu::always_inline]] void StartLine(cBatchRunContext& context, const Line& line) {
     context.current = line.node;
     line.node->stepCursor = line.endIndex;
