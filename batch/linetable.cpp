@@ -282,6 +282,23 @@ inline void cLineTable::RunLine(cBatchRunContext& context, size_t j, cBatchRunCo
   if (searched || context.lastVisited == line.end) Offer(context, j + 1, leave, static_cast<uint32_t>(j));
 }
 
+bool cLineTable::EvaluateLine(cBatchRunContext& context, const Line& line) {
+  if (line.statementCount != 1) return EvaluateStatements(context, line);
+  line.statement[0].expression.Evaluate(context);
+  return true;
+}
+
+bool cLineTable::EvaluateStatements(cBatchRunContext& context, const Line& line) {
+  for (uint32_t s = 0; s < line.statementCount; ++s) line.statement[s].expression.Evaluate(context);
+  return true;
+}
+
+bool cLineTable::OfferAndEvaluateLine(cLineTable& table, cBatchRunContext& context, size_t j,
+                                      cBatchRunContext::KnownStep::Runner leave) {
+  table.Offer(context, j + 1, leave, static_cast<uint32_t>(j));
+  return EvaluateLine(context, table.lines[j]);
+}
+
 inline void cLineTable::FinishLine(const Line& line) {
   line.node->done = true;
   RearmLine(line);
@@ -403,7 +420,7 @@ bool cLineTable::Return(cBatchRunContext& context, const Line& last) {
   return context.current != nullptr;
 }
 
-bool cLineTable::Resume(cBatchRunContext& context) {
+inline bool cLineTable::Resume(cBatchRunContext& context) {
   cNode* at = context.current;
   auto j = static_cast<size_t>(at->indexInParent);
   if (at->parent != body || j >= calls.size() || calls[j] != at) return false;
@@ -485,14 +502,28 @@ bool cLineTable::LeaveSubroutineLines(cLineTable& table, cBatchRunContext& conte
   // Offered by the table's run of line j alone: the next line is as the copy's last pass left it, re-armed
   // as each line ends (a copy is taken back for the next call only once it has returned), and no step has
   // been taken since.
+  // RunLine's writes with the statements evaluated last (StartLine).
   const size_t j = step;
-  if (j + 1 < table.lines.size()) {
-    table.FinishLine(table.lines[j]);
-    table.body->stepCursor = j + 1;
-    table.RunLine(context, j + 1, &LeaveSubroutineLines, true);
-    return true;
-  }
-  return table.Return(context, table.lines[j]);
+  const size_t count = table.lines.size();
+  if (j + 1 >= count) return table.Return(context, table.lines[j]);
+  table.FinishLine(table.lines[j]);
+  table.body->stepCursor = j + 1;
+  const Line& line = table.lines[j + 1];
+  table.StartLine(context, line);
+  // Every line of the block has its end.
+  if (j + 2 >= count) return OfferAndEvaluateLine(table, context, j + 1, &LeaveSubroutineLines);
+  // Taken as the offer of the line before, whose table and run it offers again, with no tree changed since
+  // the offer was found to hold: only what names the step is written.
+  auto& known = context.known;
+  const cLineEndNode* next = table.lines[j + 2].end;
+  known.stage = cBatchRunContext::KnownStep::eStage::search;
+  known.current = context.current;
+  known.lastVisited = const_cast<cLineEndNode*>(next);
+  known.line = next->lineNr;
+  known.step = static_cast<uint32_t>(j + 1);
+  if (line.statementCount != 1) return EvaluateStatements(context, line);
+  line.statement[0].expression.Evaluate(context);
+  return true;
 }
 
 inline bool cLineTable::Enter(cBatchRunContext& context) {

@@ -152,6 +152,22 @@ class cLineTable {
   [[gnu::always_inline]] void RunLine(cBatchRunContext& context, size_t j, cBatchRunContext::KnownStep::Runner leave,
                                       bool searched);
   void RunLine(cBatchRunContext& context, size_t j) { RunLine(context, j, leaveRun, false); }
+  // RunLine for a run that the table offered, with the same writes in another order: the statements are
+  // evaluated last, once the line's end and the offer are written, so that the run keeps fewer registers
+  // across the evaluation. No statement reads the line's cursor, its end or the offer, and one that
+  // changes a tree or the current node lets the offer go as before. Its three parts: the line's writes
+  // (StartLine), then the offer of the next run, then the evaluation, whose result is true.
+  [[gnu::always_inline]] void StartLine(cBatchRunContext& context, const Line& line) {
+    context.current = line.node;
+    line.node->stepCursor = line.endIndex;
+    line.end->done = true;
+  }
+  [[gnu::noinline]] static bool EvaluateLine(cBatchRunContext& context, const Line& line);
+  // The last line's offer, which searches out of the subroutine, and its evaluation.
+  [[gnu::noinline]] static bool OfferAndEvaluateLine(cLineTable& table, cBatchRunContext& context, size_t j,
+                                                     cBatchRunContext::KnownStep::Runner leave);
+  // The statements of a line of more than one, in order, out of the way of the lines of one.
+  [[gnu::noinline]] static bool EvaluateStatements(cBatchRunContext& context, const Line& line);
   // EnterForBody, inline.
   [[gnu::always_inline]] bool EnterFor();
   // From a subroutine's header line, run, into the block's first line; false, changing nothing, where that
@@ -208,8 +224,9 @@ class cLineTable {
             (isFor && loop->phase == cCondNode::phaseInit && static_cast<cForNode&>(*loop).initDone));
   }
   // From the return of a call that is the body's entry and the context's current node on, as the step loop
-  // goes on from there; false, changing nothing, where the table does not know the step.
-  bool Resume(cBatchRunContext& context);
+  // goes on from there; false, changing nothing, where the table does not know the step. Part of Return,
+  // inline there.
+  [[gnu::always_inline]] bool Resume(cBatchRunContext& context);
   // From the last line's end out of the subroutine's block, its end and the return to the caller, where the
   // step loop goes on; false, changing nothing, where the subroutine is not where its last line leaves it,
   // and false when the return leaves no node to step.

@@ -34,7 +34,8 @@ class cNodePointer {
   cNodePointer(cNodePointer&& other) noexcept : object(other.object) { other.object = nullptr; }
   cNodePointer& operator=(const cNodePointer& other);
   cNodePointer& operator=(cNodePointer&& other) noexcept;
-  ~cNodePointer() { Release(object); }
+  // Always inline: out of line, every pop of a list of copies would call it for the empty pointer it leaves.
+  [[gnu::always_inline]] ~cNodePointer() { Release(object); }
 
   void Reset(cNode* node) { *this = cNodePointer(node); }
   cNode* Get() const { return object; }

@@ -4,7 +4,8 @@
 #include "batch/subroutinenodes.h"
 #include "core/tools/traceline.h"
 
-#include <cwchar>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <utility>
 
@@ -14,6 +15,21 @@ namespace {
 const wxString& NameOf(const cSubroutineNode* subroutine) {
   static const wxString none;
   return subroutine != nullptr ? subroutine->name : none;
+}
+
+// Whether n bytes at a and b are the same. From 8 to 32 bytes, a name of two to eight characters, as words
+// from each end that overlap where n is no multiple of 16, without the library's call.
+bool SameBytes(const void* a, const void* b, size_t n) {
+  constexpr size_t word = sizeof(uint64_t);
+  if (n < word || n > 4 * word) return std::memcmp(a, b, n) == 0;
+  auto at = [](const void* p, size_t offset) {
+    uint64_t w;
+    std::memcpy(&w, static_cast<const char*>(p) + offset, word);
+    return w;
+  };
+  uint64_t differ = (at(a, 0) ^ at(b, 0)) | (at(a, n - word) ^ at(b, n - word));
+  if (n > 2 * word) differ |= (at(a, word) ^ at(b, word)) | (at(a, n - 2 * word) ^ at(b, n - 2 * word));
+  return differ == 0;
 }
 
 }  // namespace
@@ -251,7 +267,7 @@ void cBatchRunContext::SendEvent(int32_t code, const wxString& text) {
   keptEvent.code = code;
   // A loop's calls send the same name again and again: comparing costs less than copying.
   const wxString& kept = keptEvent.text;
-  if (kept.length() != text.length() || std::wmemcmp(kept.wc_str(), text.wc_str(), text.length()) != 0)
+  if (kept.length() != text.length() || !SameBytes(kept.wc_str(), text.wc_str(), text.length() * sizeof(wchar_t)))
     KeepEventText(text);
   eventListener->OnBatchEvent(keptEvent);
   sendingEvent = false;

@@ -86,9 +86,6 @@ class cBatchRunContext {
   cBatchEventListener* eventListener = nullptr;      // not owned
   cBatchCommandHandler* commandHandler = nullptr;    // not owned
   int32_t TimeswitchCaseEvaluationTime = -1;
-  // Loops whose tables know a step take it from there; off, every step walks the tree (the tests compare).
-  bool lineTables = true;
-
   // The step that follows one that a line table has just taken, offered by the table: the line that the
   // search finds from there and, once that search has been answered, the run from there, both taken
   // without asking the tree again what the table has just written. Good for the one search and run that
@@ -113,11 +110,28 @@ class cBatchRunContext {
   };
   KnownStep known;
 
+  // Loops whose tables know a step take it from there; off, every step walks the tree (the tests compare).
+  // Read and set as a flag. Only a table offers a step, and turning the tables off lets the offer go, so
+  // that an offer that holds needs no look at the flag.
+  class cTablesSwitch {
+   public:
+    explicit cTablesSwitch(KnownStep& known) : known(known) {}
+    cTablesSwitch& operator=(bool tables) {
+      if (!tables) known.Drop();
+      on = tables;
+      return *this;
+    }
+    operator bool() const { return on; }
+
+   private:
+    KnownStep& known;
+    bool on = true;
+  };
+  cTablesSwitch lineTables{known};
+
  private:
   // The offer holds for this run or search: nothing has changed since the table made it.
-  bool OfferHolds() const {
-    return known.current == current && known.at == cInnerNode::TreeChanges() && lineTables;
-  }
+  bool OfferHolds() const { return known.current == current && known.at == cInnerNode::TreeChanges(); }
   // The stage tells the state as well: a search is offered only by a run, which ends stopped, and a run only
   // by a search, which allows it; Reset and Check let the offer go.
   bool TakesKnownRun() const { return known.stage == KnownStep::eStage::run && OfferHolds(); }

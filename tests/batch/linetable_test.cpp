@@ -293,6 +293,42 @@ TEST_F(LineTable, SubroutineBlocksAsTheTreeWalkLeavesThem) {
   for (int runs = 8; runs < 16; ++runs) CompareWithTheTreeWalk(called, runs);
 }
 
+// Errors on a subroutine's lines that the table runs, on a middle and on the last line of its block of
+// lines alone: each is told while its line runs, and the line, the call and the loop go on as the walk
+// goes on, with the same step state, trace and dump after every search and run.
+TEST_F(LineTable, ErrorsOnASubroutinesLinesAsTheTreeWalk) {
+  auto build = [](Driver& d) {
+    auto& b = d.build;
+    b.Sub("bad", {"a"}, {}, 10,
+          b.Block({b.Line(11, b.Assign("s", b.Bin('+', b.Var("s"), b.Var("a")))),
+                   b.Line(12, b.Assign("t", b.Bin('+', b.Str("x"), b.Var("a")))),
+                   b.Line(13, b.Assign("s", b.Bin('*', b.Var("s"), b.Num(2)))),
+                   b.Line(14, b.Assign("u", b.Bin('*', b.Str("y"), b.Var("s"))))}));
+    return b.Block({b.For("i", b.Num(1), b.Num(2), 1, b.Block({b.Gosub("bad", {b.Var("i")}, 2)}))});
+  };
+  Driver tables, walk;
+  walk.context.lineTables = false;
+  ASSERT_TRUE(tables.Start(build(tables)));
+  ASSERT_TRUE(walk.Start(build(walk)));
+  for (int run = 0; run < 40 && walk.line != 0; ++run) {
+    ASSERT_EQ(tables.context.Run(), walk.context.Run()) << run;
+    ASSERT_EQ(StepState(tables.context).Text(), StepState(walk.context).Text()) << run;
+    tables.Predict();
+    walk.Predict();
+    ASSERT_EQ(StepState(tables.context).Text(), StepState(walk.context).Text()) << run;
+    std::ostringstream tabledDump, walkingDump;
+    tables.context.DumpState(tabledDump);
+    walk.context.DumpState(walkingDump);
+    ASSERT_EQ(tabledDump.str(), walkingDump.str()) << run;
+  }
+  EXPECT_EQ(tables.Trace(), walk.Trace());
+  EXPECT_EQ(tables.Trace(),
+            "1 2 [9:bad] 10 11 12 [12:error evaluating bin op node] 13 14 [12:error evaluating bin op node] 1 "
+            "[10:bad] 2 [9:bad] 10 11 12 [12:error evaluating bin op node] 13 14 [12:error evaluating bin op node] "
+            "0");
+  EXPECT_EQ(tables.Value("s"), "8");
+}
+
 // Calls that a table steps into and then starts itself, once the search has prepared them: arguments of
 // every leaf kind, calls nested in subroutines and following each other, a recursion whose every level is
 // started so, a call whose argument the walk evaluates to no number, a subroutine with an empty

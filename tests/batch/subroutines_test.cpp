@@ -10,6 +10,7 @@ namespace subroutines_test {
 using batchtest::Course;
 using batchtest::Driver;
 using batchtest::IncLine;
+using batchtest::Nodes;
 using batchtest::PrintLine;
 using batchtest::PrintVarLine;
 using batchtest::TreeBuilder;
@@ -103,6 +104,27 @@ const Course courses[] = {
      },
      "1 2 [12:error evaluating bin op node] [9:s] 10 [10:s] 1 2 [12:error evaluating bin op node] [9:s] 10 [10:s] "
      "4 [4:after] 0"},
+    {"each call's events carry its own name after one of the same length that differs in its first, its "
+     "middle or its last characters",
+     [](TreeBuilder& b) {
+       const char* const names[] = {"ab",       "ax",       "abc",        "abd",       "xbd",    "left",
+                                    "lift",     "lifx",     "rights",     "lights",    "lightx", "sixtysix",
+                                    "sixtyfix", "siftyfix", "calibrate1", "calibrate2"};
+       Nodes calls;
+       int32_t line = 1;
+       for (const char* name : names) {
+         b.Sub(name, {}, {}, 100 * line, b.Block({b.Line(100 * line + 1, b.Assign("x", b.Num(line)))}));
+         calls.push_back(b.Gosub(name, {}, line++));
+       }
+       calls.push_back(PrintLine(b, line, "end"));
+       return b.Block(calls);
+     },
+     "1 [9:ab] 100 101 2 [10:ab] [9:ax] 200 201 3 [10:ax] [9:abc] 300 301 4 [10:abc] [9:abd] 400 401 5 "
+     "[10:abd] [9:xbd] 500 501 6 [10:xbd] [9:left] 600 601 7 [10:left] [9:lift] 700 701 8 [10:lift] "
+     "[9:lifx] 800 801 9 [10:lifx] [9:rights] 900 901 10 [10:rights] [9:lights] 1000 1001 11 "
+     "[10:lights] [9:lightx] 1100 1101 12 [10:lightx] [9:sixtysix] 1200 1201 13 [10:sixtysix] "
+     "[9:sixtyfix] 1300 1301 14 [10:sixtyfix] [9:siftyfix] 1400 1401 15 [10:siftyfix] [9:calibrate1] "
+     "1500 1501 16 [10:calibrate1] [9:calibrate2] 1600 1601 17 [10:calibrate2] [4:end] 0"},
 };
 
 TEST_F(Subroutines, Courses) {
