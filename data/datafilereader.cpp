@@ -90,6 +90,13 @@ int32_t cDataFileReader::IntOrNone(std::string_view bytes) const {
 
 double cDataFileReader::Double(std::string_view bytes) const { return ParseDouble(NumberText(bytes, scratch)); }
 
+wxString cDataFileReader::TextOf(std::string_view bytes) const {
+  // Texts are mostly ASCII, each byte its own character: widened as they stand, without the decoder.
+  for (const char c : bytes)
+    if (uint8_t(c) >= 0x80) return FieldText(bytes);
+  return NumberText(bytes, scratch);
+}
+
 void cDataFileReader::Insert(cRecord* record, bool fileRecord, std::string_view writtenLine) {
   data.InsertEntry(record, fileRecord, writtenLine);
 }
@@ -105,12 +112,16 @@ eLoadResult cDataFileReader::Read() {
   fields.GatherTight(queuesLines);
   const int n = table.LineCount();
   data.ReserveRecords(n);
+  // The bar shows whole percents of the lines begun: the line count at which the next one is reached is worked
+  // out when the last is shown, not a division a line.
   int shown = 0;
+  auto linesFor = [n](int percent) { return (int64_t(percent) * n + 99) / 100; };
+  int64_t nextShownAt = progress ? linesFor(1) : INT64_MAX;
   for (line = 0; line < n; ++line) {
-    const int percent = int((int64_t(line) + 1) * 100 / n);
-    if (progress && percent > shown) {
-      shown = percent;
-      progress->Update(percent);
+    if (line + 1 >= nextShownAt) {
+      shown = int((int64_t(line) + 1) * 100 / n);
+      progress->Update(shown);
+      nextShownAt = linesFor(shown + 1);
     }
     table.SplitLine(line, fields);
     if (FieldCount() == 0) continue;
@@ -178,8 +189,8 @@ bool cDataFileReader::ReadTime(int64_t& result) {
       if (!fraction.empty() && !readInt(fraction, ms)) return false;
     }
   }
-  if (!lastDate.valid || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || ms < 0 ||
-      ms > 999)
+  // A negative part is out of range as a large unsigned number.
+  if (!lastDate.valid || uint64_t(hour) > 23 || uint64_t(minute) > 59 || uint64_t(second) > 59 || uint64_t(ms) > 999)
     return false;
   result = localTime.ToMsOnDay(lastDate.days, hour, minute, second, ms);
   // The writer leaves both fields empty for time 0 and writes milliseconds with three digits, none for zero.

@@ -71,8 +71,10 @@ class cDataFileReader {
   static constexpr int kOther = 41;
 
   // The fields of the current line, split once.
-  wxString Field(int column) const { return FieldText(fields.View(column, true)); }
-  wxString RawField(int column) const { return FieldText(fields.View(column, false)); }
+  wxString Field(int column) const { return TextOf(fields.View(column, true)); }
+  wxString RawField(int column) const { return TextOf(fields.View(column, false)); }
+  // FieldText of a field's bytes.
+  wxString TextOf(std::string_view bytes) const;
   // The trimmed field's bytes: tags and numbers are read from them without a text object.
   [[gnu::always_inline]] std::string_view View(int column) const { return fields.View(column, true); }
   int FieldCount() const { return fields.Count(); }
@@ -125,8 +127,8 @@ class cDataFileReader {
   // Name and value pairs from start; false (line skipped) for a name the catalogue lacks.
   bool ReadNamedPairs(int start, const char* oddReason, std::vector<int32_t>& ids, std::vector<int32_t>& values);
   void AddDeviceValueType(int deviceNumber, int id);
-  // FindValueTypeByName, looked up once per name and load.
-  int ValueTypeByName(std::string_view name);
+  // FindValueTypeByName, looked up once per name and load; slot: the name's place among a line's names.
+  int ValueTypeByName(std::string_view name, size_t slot);
   void CountRecovery(int deviceNumber);
 
   cData& data;
@@ -164,6 +166,14 @@ class cDataFileReader {
   std::map<int, std::vector<int>> deviceValueTypes;
   std::map<int, int> lightCurveCounters;
   std::map<std::string, int, std::less<>> valueTypeNames;
+  // The name last looked up in each place of a line, a key of valueTypeNames.
+  struct cNameMemo {
+    const std::string* name = nullptr;
+    int id = 0;
+  };
+  std::array<cNameMemo, 8> nameMemos;
+  std::vector<int>* lastDeviceTypes = nullptr;  // deviceValueTypes' entry of lastTypesDevice
+  int lastTypesDevice = -1;
   bool recovery = false;
   bool recalculateFoFm = false;
   int32_t highestMeasureNumber = 0;

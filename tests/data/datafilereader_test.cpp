@@ -320,6 +320,9 @@ TEST_F(LoadTest, ReaderRulesAsFileLines) {
         "C3=1E+3;C4=1e6;C5=-3.25e+07;7"},
        {"2021-03-04;12:30:05;SPEC;\"\";\"\";A;nm;Avg=1;Int=10;IntC=20;Offs=0;C0=1.5e+06;C1=2e+10;C2=1e-05;"
         "C3=1000;C4=1e+06;C5=-3.25e+07;7"}},
+      {"texts beyond ASCII keep their characters",
+       {kHeader, "2021-03-04;12:30:05;CO;\"Gr\u00fc\u00dfe\";\"\u20ac 5\"", "2021-03-04;12:30:06;SCHE;\"\u00e9nd\""},
+       {"2021-03-04;12:30:05;CO;\"Gr\u00fc\u00dfe\";\"\u20ac 5\"", "2021-03-04;12:30:06;SCHE;\"\u00e9nd\""}},
       {"a comment line keeps a leading quote of its own",
        {kHeader, "2021-03-04;12:30:05;CO;\"\"\"quoted\"\" start\""},
        {"2021-03-04;12:30:05;CO;\"\"\"quoted\"\" start\""}},
@@ -526,13 +529,50 @@ TEST_F(LoadTest, RegressionLinesGoToTheRegisteredBuilder) {
 
 TEST_F(LoadTest, ProgressRisesByWholePercents) {
   loadDevices.Connect(1, 3);
-  std::vector<std::string> lines{kHeader};
-  for (int i = 0; i < 299; ++i) lines.push_back("2021-03-04;12:30:05;O;1;1;100;23.5");
-  datatest::cCountingProgress progress;
-  LoadFromCsvFile(data, loadDevices, Table(lines), &progress);
-  ASSERT_EQ(progress.shown.size(), 100u);
-  EXPECT_EQ(progress.shown.front(), 1);
-  EXPECT_EQ(progress.shown.back(), 100);
+  // Fewer lines than percents skip some; more show each once, at the first line that reaches it.
+  for (const int count : {1, 3, 7, 99, 100, 101, 150, 300, 1001}) {
+    std::vector<std::string> lines{kHeader};
+    for (int i = 1; i < count; ++i) lines.push_back("2021-03-04;12:30:05;O;1;1;100;23.5");
+    datatest::cCountingProgress progress;
+    LoadFromCsvFile(data, loadDevices, Table(lines), &progress);
+    std::vector<int> expected;
+    for (int64_t line = 0; line < count; ++line) {
+      const int percent = int((line + 1) * 100 / count);
+      if (percent > (expected.empty() ? 0 : expected.back())) expected.push_back(percent);
+    }
+    EXPECT_EQ(progress.shown, expected) << count << " lines";
+    EXPECT_EQ(progress.shown.back(), 100) << count << " lines";
+  }
+}
+
+TEST_F(LoadTest, ValueNamesAndDevicesChangingFromLineToLine) {
+  loadDevices.Connect(1, 3);
+  loadDevices.Connect(2, 3);
+  const int par1 = GetValueTypes().FindValueTypeByName("uPar1"), temp = GetValueTypes().FindValueTypeByName("uTemp");
+  ASSERT_NE(par1, kNoValueType);
+  ASSERT_NE(temp, kNoValueType);
+  // Each line names other types in the places the line before used, and the device changes between them.
+  LoadFromCsvFile(data, loadDevices,
+                  Table({kHeader, "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:2;uPar1:12.5;uTemp:3.3",
+                         "2021-03-04;12:30:06;F;2;2; ;500;1000;250;0;0;23.5;0.84;-;Spec:2;uTemp:4.4;uPar1:1.5",
+                         "2021-03-04;12:30:07;F;3;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:2;nothing:1;uPar1:2.5",
+                         "2021-03-04;12:30:08;F;4;2; ;500;1000;250;0;0;23.5;0.84;-;Spec:1;uTemp:5.5",
+                         "2021-03-04;12:30:09;UO;5;1;uTemp;6.6;uPar1;7.5", "2021-03-04;12:30:10;UO;6;2;uPar1;8.5"}),
+                  nullptr);
+  ASSERT_EQ(data.Entries().GetCount(), 6);
+  const struct {
+    int row, id;
+    int32_t value;
+  } values[] = {{0, par1, 125}, {0, temp, 33}, {1, temp, 44}, {1, par1, 15}, {2, par1, 25},
+                {3, temp, 55},  {4, temp, 66}, {4, par1, 75}, {5, par1, 85}};
+  for (const auto& v : values) {
+    const auto* measure = dynamic_cast<const cMeasure*>(data.Entries().Item(v.row));
+    ASSERT_TRUE(measure) << v.row;
+    EXPECT_EQ(measure->GetValue(v.id), v.value) << "row " << v.row << ", type " << v.id;
+  }
+  EXPECT_EQ(dynamic_cast<const cMeasure*>(data.Entries().Item(3))->GetValue(par1), NO_VALUE);
+  EXPECT_EQ(loadDevices.attached[1], (std::vector<int>{par1, temp}));
+  EXPECT_EQ(loadDevices.attached[2], (std::vector<int>{temp, par1}));
 }
 
 TEST_F(LoadTest, CutAtEveryByteOfTheLastLinesKeepsEveryWholeLineBefore) {
