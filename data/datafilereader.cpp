@@ -55,6 +55,25 @@ bool ThreeParts(std::string_view text, char separator, std::string_view parts[3]
 
 wxString Text(std::string_view bytes) { return FieldText(bytes); }
 
+// The milliseconds of a clock whose first eight bytes are in the writer's form: none, or a point and one to
+// three digits.
+bool PlainMilliseconds(std::string_view text, int64_t& ms) {
+  const size_t n = text.size();
+  if (n == 8) {
+    ms = 0;
+    return true;
+  }
+  if (n < 10 || n > 12 || text[8] != '.') return false;
+  int64_t value = 0;
+  for (size_t i = 9; i < n; ++i) {
+    const unsigned digit = unsigned(uint8_t(text[i])) - unsigned('0');
+    if (digit > 9) return false;
+    value = value * 10 + digit;
+  }
+  ms = value;
+  return true;
+}
+
 // a == b eight bytes at a time: a date field is ten.
 bool SameBytes(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -88,6 +107,12 @@ int32_t cDataFileReader::IntOrNone(std::string_view bytes) const {
   return ParseIntOrNone(NumberText(bytes, scratch), true);
 }
 
+bool cDataFileReader::WholeNumber(std::string_view text, int64_t& value) const {
+  const int32_t number = FixedPoint(text, 0);
+  value = number;
+  return number != NO_VALUE;
+}
+
 double cDataFileReader::Double(std::string_view bytes) const { return ParseDouble(NumberText(bytes, scratch)); }
 
 wxString cDataFileReader::TextOf(std::string_view bytes) const {
@@ -95,10 +120,6 @@ wxString cDataFileReader::TextOf(std::string_view bytes) const {
   for (const char c : bytes)
     if (uint8_t(c) >= 0x80) return FieldText(bytes);
   return NumberText(bytes, scratch);
-}
-
-void cDataFileReader::Insert(cRecord* record, bool fileRecord, std::string_view writtenLine) {
-  data.InsertEntry(record, fileRecord, writtenLine);
 }
 
 eLoadResult cDataFileReader::Read() {
@@ -115,7 +136,9 @@ eLoadResult cDataFileReader::Read() {
   // The bar shows whole percents of the lines begun: the line count at which the next one is reached is worked
   // out when the last is shown, not a division a line.
   int shown = 0;
-  auto linesFor = [n](int percent) { return (int64_t(percent) * n + 99) / 100; };
+  auto linesFor = [n](int percent) {
+    return (int64_t(percent) * n + 99) / 100;
+  };
   int64_t nextShownAt = progress ? linesFor(1) : INT64_MAX;
   for (line = 0; line < n; ++line) {
     if (line + 1 >= nextShownAt) {
@@ -151,51 +174,67 @@ bool cDataFileReader::FindDeviceTypeConflict() {
   return false;
 }
 
-bool cDataFileReader::ReadTime(int64_t& result) {
+inline bool cDataFileReader::ReadTime(int64_t& result) {
   const std::string_view dateText = View(0), timeText = View(1);
   writtenTime = false;
   if (dateText.empty() && timeText.empty()) {
     result = 0;
     return true;
   }
-  auto readInt = [this](std::string_view text, int64_t& value) {
-    const int32_t number = FixedPoint(text, 0);
-    value = number;
-    return number != NO_VALUE;
-  };
   // Lines come in runs of one date: it is read and checked once per run.
   if (lastDate.text.empty() || !SameBytes(dateText, lastDate.text)) {
     std::string_view date[3];
     int64_t year, month, day;
     if (!ThreeParts(dateText, '-', date)) return false;
-    if (!readInt(date[0], year) || !readInt(date[1], month) || !readInt(date[2], day)) return false;
+    if (!WholeNumber(date[0], year) || !WholeNumber(date[1], month) || !WholeNumber(date[2], day)) return false;
     if (year <= 1899) year += year > 79 ? 1900 : 2000;
     const bool valid = IsValidDate(year, month, day);
     lastDate = {std::string(dateText), valid, IsWrittenDate(dateText), valid ? DaysFromCivil(year, month, day) : 0};
+    lastSecond.known = false;
   }
-  int64_t hour, minute, second, ms = 0;
-  const bool plainClock = PlainClockField(timeText, hour, minute, second, ms);
+  // Lines come several to a second: one whose clock begins with the bytes of the last second read in the
+  // writer's form takes that second's instant and reads only its milliseconds.
+  int64_t ms = 0;
+  uint64_t clockWord = 0;
+  if (timeText.size() >= 8) std::memcpy(&clockWord, timeText.data(), 8);
+  bool plainClock =
+      lastSecond.known && timeText.size() >= 8 && clockWord == lastSecond.clock && PlainMilliseconds(timeText, ms);
+  if (plainClock)
+    result = lastSecond.instant + ms;
+  else if (!ReadClock(timeText, result, ms, plainClock))
+    return false;
+  // The writer leaves both fields empty for time 0 and writes milliseconds with three digits, none for zero.
+  writtenTime = queuesLines && plainClock && lastDate.written && localTime.LastDaySteady() && result > 0 &&
+                (timeText.size() == 8 || (timeText.size() == 12 && ms > 0));
+  return true;
+}
+
+bool cDataFileReader::ReadClock(std::string_view timeText, int64_t& result, int64_t& ms, bool& plainClock) {
+  int64_t hour, minute, second;
+  ms = 0;
+  plainClock = PlainClockField(timeText, hour, minute, second, ms);
   if (!plainClock) {
     std::string_view clock[3];
     if (!ThreeParts(timeText, ':', clock)) return false;
-    if (!readInt(clock[0], hour) || !readInt(clock[1], minute)) return false;
+    if (!WholeNumber(clock[0], hour) || !WholeNumber(clock[1], minute)) return false;
     const size_t point = clock[2].find('.');
     if (point == std::string_view::npos) {
-      if (!readInt(clock[2], second)) return false;
+      if (!WholeNumber(clock[2], second)) return false;
     } else {
       // The digits after the point count milliseconds as they stand: ".5" is 5 ms.
       const std::string_view fraction = clock[2].substr(point + 1);
-      if (!readInt(clock[2].substr(0, point), second)) return false;
-      if (!fraction.empty() && !readInt(fraction, ms)) return false;
+      if (!WholeNumber(clock[2].substr(0, point), second)) return false;
+      if (!fraction.empty() && !WholeNumber(fraction, ms)) return false;
     }
   }
   // A negative part is out of range as a large unsigned number.
   if (!lastDate.valid || uint64_t(hour) > 23 || uint64_t(minute) > 59 || uint64_t(second) > 59 || uint64_t(ms) > 999)
     return false;
-  result = localTime.ToMsOnDay(lastDate.days, hour, minute, second, ms);
-  // The writer leaves both fields empty for time 0 and writes milliseconds with three digits, none for zero.
-  writtenTime = queuesLines && plainClock && lastDate.written && localTime.LastDaySteady() && result > 0 &&
-                (timeText.size() == 8 || (timeText.size() == 12 && ms > 0));
+  // An instant is its second's plus the milliseconds, whatever the zone does on that day.
+  const int64_t instant = localTime.ToMsOnDay(lastDate.days, hour, minute, second, 0);
+  result = instant + ms;
+  lastSecond = {0, instant, plainClock};
+  if (plainClock) std::memcpy(&lastSecond.clock, timeText.data(), 8);
   return true;
 }
 

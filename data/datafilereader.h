@@ -15,13 +15,13 @@
 
 #include "core/commandprocessor.h"
 #include "core/valuetypes.h"
+#include "data/data.h"
 #include "data/fieldnumber.h"
 #include "data/fieldtable.h"
 #include "data/loadwarnings.h"
 #include "data/localtime.h"
 #include "data/satmeasure.h"
 
-class cData;
 class cLoadDevices;
 class cLoadProgress;
 class cRecord;
@@ -81,6 +81,8 @@ class cDataFileReader {
   // ParseFixedPoint, ParseIntOrNone and ParseDouble of bytes.
   int32_t FixedPoint(std::string_view bytes, int decimals) const { return FixedPointField(bytes, decimals); }
   int32_t IntOrNone(std::string_view bytes) const;
+  // FixedPoint with no decimals into value; false for none.
+  bool WholeNumber(std::string_view text, int64_t& value) const;
   double Double(std::string_view bytes) const;
   int32_t Number(int column, int decimals) const { return FixedPoint(View(column), decimals); }
   // FixedPoint that, while written holds, goes on checking that the bytes are in the writer's form.
@@ -95,11 +97,16 @@ class cDataFileReader {
   [[gnu::always_inline]] int32_t PulseValue(std::string_view bytes, int valueTypeId);
   // writtenLine: the line as the record writes it, when the reader knows it is that (a named load queues it
   // without building it again).
-  void Insert(cRecord* record, bool fileRecord = true, std::string_view writtenLine = {});
+  void Insert(cRecord* record, bool fileRecord = true, std::string_view writtenLine = {}) {
+    data.InsertEntry(record, fileRecord, writtenLine);
+  }
 
   bool FindDeviceTypeConflict();
   void ReadLine();
-  bool ReadTime(int64_t& time);
+  // Inline in its one caller, as ReadOnlineLine: a step of nearly every line.
+  [[gnu::always_inline]] bool ReadTime(int64_t& time);
+  // ReadTime's clock of lastDate read in full: plainClock tells whether it is in the writer's form.
+  bool ReadClock(std::string_view timeText, int64_t& result, int64_t& ms, bool& plainClock);
   // The chart start that a file without one gets before its first record; asked while one is pending and no
   // header has been seen.
   void AutomaticChartStart(std::string_view tag);
@@ -121,7 +128,7 @@ class cDataFileReader {
   void ReadLightMeterLine(int deviceNumber, int measureNumber);
   void ReadDynamicLine(std::string_view tag, int deviceNumber, int measureNumber, int model);
   void ReadUserDeviceLine(int deviceNumber, int measureNumber);
-  void ReadOnlineLine(int deviceNumber, int measureNumber, int model);
+  [[gnu::always_inline]] void ReadOnlineLine(int deviceNumber, int measureNumber, int model);
   void ReadMultiSampleLine(int deviceNumber, int measureNumber, int model);
   void ReadUniversalLine(int deviceNumber, int measureNumber, int model);
   // Name and value pairs from start; false (line skipped) for a name the catalogue lacks.
@@ -153,6 +160,12 @@ class cDataFileReader {
     int64_t days = 0;      // DaysFromCivil of it
   };
   cDateParts lastDate;  // the last date that read as numbers
+  struct cSecond {
+    uint64_t clock = 0;   // the clock's "HH:MM:SS" bytes
+    int64_t instant = 0;  // that second of lastDate, in ms
+    bool known = false;
+  };
+  cSecond lastSecond;  // of the last clock of lastDate read in the writer's form
   int line = 0;
   int64_t time = 0;
   bool writtenTime = false;  // the line's date and clock are the ones the writer gives for time

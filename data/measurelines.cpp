@@ -366,7 +366,7 @@ void cDataFileReader::ReadUserDeviceLine(int deviceNumber, int measureNumber) {
                                 true));
 }
 
-void cDataFileReader::ReadOnlineLine(int deviceNumber, int measureNumber, int model) {
+inline void cDataFileReader::ReadOnlineLine(int deviceNumber, int measureNumber, int model) {
   // The writer gives two or three values.
   bool written = writtenHead && (FieldCount() == 7 || FieldCount() == 8);
   const int32_t par = WrittenNumber(View(5), cValueTypes::decimals[vt_cPar], written);

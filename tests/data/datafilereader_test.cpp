@@ -326,6 +326,18 @@ TEST_F(LoadTest, ReaderRulesAsFileLines) {
       {"a comment line keeps a leading quote of its own",
        {kHeader, "2021-03-04;12:30:05;CO;\"\"\"quoted\"\" start\""},
        {"2021-03-04;12:30:05;CO;\"\"\"quoted\"\" start\""}},
+      {"lines of one second: each its milliseconds, the same clock on another day that day's",
+       {kHeader, "2021-03-04;12:30:05.250;O;1;1;100;23.5", "2021-03-04;12:30:05.2x0;O;1;1;100;23.5",
+        "2021-03-04;12:30:05.1000;O;1;1;100;23.5", "2021-03-04;12:30:05.;O;1;1;100;23.5",  // no digit: 0 ms
+        "2021-03-04;12:30:05.5;O;1;1;100;23.5", "2021-03-04;12:30:5.100;O;1;1;100;23.5",
+        "2021-03-04;12:30:05.300;O;1;1;100;23.5", "2021-03-05;12:30:05.250;O;1;1;100;23.5",
+        "2021-02-30;12:30:05.400;O;1;1;100;23.5", "2021-03-04;12:30:05;O;1;1;100;23.5",
+        "2021-03-04;12:30:05.999;O;1;1;100;23.5", "2021-03-04;12:30:06.001;O;1;1;100;23.5"},
+       {"2021-03-04;12:30:05;O;1;1;100;23.5", "2021-03-04;12:30:05;O;1;1;100;23.5",
+        "2021-03-04;12:30:05.005;O;1;1;100;23.5", "2021-03-04;12:30:05.100;O;1;1;100;23.5",
+        "2021-03-04;12:30:05.250;O;1;1;100;23.5", "2021-03-04;12:30:05.300;O;1;1;100;23.5",
+        "2021-03-04;12:30:05.999;O;1;1;100;23.5", "2021-03-04;12:30:06.001;O;1;1;100;23.5",
+        "2021-03-05;12:30:05.250;O;1;1;100;23.5"}},
       {"each time field one past its limit is refused, the last instant of a day read",
        {kHeader, "2021-03-04;24:00:00;O;1;1;100;23.5", "2021-03-04;12:60:00;O;1;1;100;23.5",
         "2021-03-04;12:30:60;O;1;1;100;23.5", "2021-03-04;12:30:05.1000;O;1;1;100;23.5",
@@ -552,13 +564,14 @@ TEST_F(LoadTest, ValueNamesAndDevicesChangingFromLineToLine) {
   ASSERT_NE(par1, kNoValueType);
   ASSERT_NE(temp, kNoValueType);
   // Each line names other types in the places the line before used, and the device changes between them.
-  LoadFromCsvFile(data, loadDevices,
-                  Table({kHeader, "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:2;uPar1:12.5;uTemp:3.3",
-                         "2021-03-04;12:30:06;F;2;2; ;500;1000;250;0;0;23.5;0.84;-;Spec:2;uTemp:4.4;uPar1:1.5",
-                         "2021-03-04;12:30:07;F;3;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:2;nothing:1;uPar1:2.5",
-                         "2021-03-04;12:30:08;F;4;2; ;500;1000;250;0;0;23.5;0.84;-;Spec:1;uTemp:5.5",
-                         "2021-03-04;12:30:09;UO;5;1;uTemp;6.6;uPar1;7.5", "2021-03-04;12:30:10;UO;6;2;uPar1;8.5"}),
-                  nullptr);
+  LoadFromCsvFile(
+      data, loadDevices,
+      Table({kHeader, "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:2;uPar1:12.5;uTemp:3.3",
+             "2021-03-04;12:30:06;F;2;2; ;500;1000;250;0;0;23.5;0.84;-;Spec:2;uTemp:4.4;uPar1:1.5",
+             "2021-03-04;12:30:07;F;3;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:2;nothing:1;uPar1:2.5",
+             "2021-03-04;12:30:08;F;4;2; ;500;1000;250;0;0;23.5;0.84;-;Spec:1;uTemp:5.5",
+             "2021-03-04;12:30:09;UO;5;1;uTemp;6.6;uPar1;7.5", "2021-03-04;12:30:10;UO;6;2;uPar1;8.5"}),
+      nullptr);
   ASSERT_EQ(data.Entries().GetCount(), 6);
   const struct {
     int row, id;
@@ -755,6 +768,13 @@ TEST_F(LoadTest, NamedLoadQueuesTheLineEachRecordWrites) {
       {"an underwater trace", "2021-03-04;12:30:06;AF;1;1; ;12.5;500;1000;250;0;0;23.5;0.84;-;SG;10;3;4"},
       {"the writer's form with milliseconds and Ft", "2021-03-04;12:30:06.250;O;1;1;101;23.5;401"},
       {"zero milliseconds", "2021-03-04;12:30:06.000;O;1;1;101;23.5"},
+      {"zero milliseconds in the second of the line before", "2021-03-04;12:30:05.000;O;1;1;101;23.5"},
+      {"milliseconds in the second of the line before", "2021-03-04;12:30:05.250;O;1;1;101;23.5"},
+      {"two digits of milliseconds in the second of the line before", "2021-03-04;12:30:05.25;O;1;1;101;23.5"},
+      {"two lines of one second in the repeated hour of autumn",
+       "2021-10-31;02:30:00;O;1;1;101;23.5\r\n2021-10-31;02:30:00.250;O;1;1;101;23.5"},
+      {"two lines of one second in the skipped hour of spring",
+       "2021-03-28;02:30:00.250;O;1;1;101;23.5\r\n2021-03-28;02:30:00.500;O;1;1;101;23.5"},
       {"milliseconds of one and two digits", "2021-03-04;12:30:06.5;O;1;1;101;23.5"},
       {"milliseconds of two digits", "2021-03-04;12:30:06.25;O;1;1;101;23.5"},
       {"a field past Ft", "2021-03-04;12:30:06;O;1;1;101;23.5;401;7"},
