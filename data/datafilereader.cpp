@@ -74,19 +74,19 @@ bool PlainMilliseconds(std::string_view text, int64_t& ms) {
   return true;
 }
 
-// a == b eight bytes at a time: a date field is ten.
+// a == b eight bytes at a time, the last eight overlapping the ones before: a date field is ten.
 bool SameBytes(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  size_t i = 0;
-  for (; i + 8 <= a.size(); i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a.data() + i, 8);
-    std::memcpy(&y, b.data() + i, 8);
-    if (x != y) return false;
-  }
-  for (; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  const size_t n = a.size();
+  if (n < 8) return a == b;
+  auto word = [](std::string_view text, size_t at) {
+    uint64_t x;
+    std::memcpy(&x, text.data() + at, 8);
+    return x;
+  };
+  for (size_t i = 0; i + 8 < n; i += 8)
+    if (word(a, i) != word(b, i)) return false;
+  return word(a, n - 8) == word(b, n - 8);
 }
 
 }  // namespace

@@ -143,6 +143,8 @@ SLIPS = [
          ["test_data"], "data", "a percent is shown at the first line that reaches it", "LoadTest"),
     Slip("data/datafilereader.cpp", "if (uint8_t(c) >= 0x80) return FieldText(bytes);", "",
          ["test_data"], "data", "a text beyond ASCII is decoded, not widened byte by byte", "LoadTest"),
+    Slip("data/datafilereader.cpp", "return word(a, n - 8) == word(b, n - 8);", "return true;",
+         ["test_data"], "data", "a date that differs in its last bytes is another date", "LoadTest"),
     Slip("data/datafilereader.cpp", "    lastSecond.known = false;\n", "",
          ["test_data"], "data", "a second of one date is not taken for the same clock on another", "LoadTest"),
     Slip("data/datafilereader.cpp", "clockWord == lastSecond.clock &&", "true &&",
