@@ -86,7 +86,7 @@ class cDataFileReader {
   double Double(std::string_view bytes) const;
   int32_t Number(int column, int decimals) const { return FixedPoint(View(column), decimals); }
   // FixedPoint that, while written holds, goes on checking that the bytes are in the writer's form.
-  int32_t WrittenNumber(std::string_view bytes, int decimals, bool& written) const {
+  [[gnu::always_inline]] int32_t WrittenNumber(std::string_view bytes, int decimals, bool& written) const {
     return written ? FixedPointFieldAsWritten(bytes, decimals, written) : FixedPoint(bytes, decimals);
   }
   int32_t ValueOf(int column, int valueTypeId) const {
