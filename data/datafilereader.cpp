@@ -89,6 +89,32 @@ bool SameBytes(std::string_view a, std::string_view b) {
   return word(a, n - 8) == word(b, n - 8);
 }
 
+// Whether the bytes after a sync line's tag are its description and text as the writer quotes them: each
+// field quoted whole, a quote inside doubled, the text left out when it is empty. Only printable ASCII is
+// taken as it stands; any other byte goes through the text decoder and back when the line is written.
+bool QuotedAsWritten(std::string_view rest) {
+  size_t i = 0;
+  for (int field = 0; field < 2; ++field) {
+    if (i == rest.size() || rest[i] != '"') return false;
+    const size_t open = ++i;
+    for (;; ++i) {
+      if (i == rest.size()) return false;
+      const auto c = uint8_t(rest[i]);
+      if (c == '"') {
+        if (i + 1 == rest.size() || rest[i + 1] != '"') break;
+        ++i;
+      } else if (c < 0x20 || c > 0x7E) {
+        return false;
+      }
+    }
+    if (field == 1 && i == open) return false;
+    if (++i == rest.size()) return true;
+    if (rest[i] != ';') return false;
+    ++i;
+  }
+  return false;
+}
+
 }  // namespace
 
 void SetRegressionRecordBuilder(cRegressionRecordBuilder builder) { RegressionBuilder() = std::move(builder); }
@@ -254,7 +280,8 @@ void cDataFileReader::ReadLine() {
   }
   if (chartStartPending && !headerSeen) AutomaticChartStart(tag);
   if (tag.starts_with('C')) {
-    Insert(new cSync(time, FieldIs(tag, "C") ? kSyncComment : kSyncUserComment, RawField(3), RawField(4)));
+    const int kind = FieldIs(tag, "C") ? kSyncComment : kSyncUserComment;
+    Insert(new cSync(time, kind, RawField(3), RawField(4)), true, WrittenSyncLine(tag, kind));
   } else if (FieldStartsWith(tag, "REG")) {
     ReadRegressionLine(tag);
   } else if (tag.starts_with('S')) {
@@ -344,7 +371,20 @@ void cDataFileReader::ReadSyncLine(std::string_view tag) {
     ReadSpectrum();
     return;
   }
-  Insert(new cSync(time, kind, RawField(3), RawField(4)));
+  Insert(new cSync(time, kind, RawField(3), RawField(4)), true, WrittenSyncLine(tag, kind));
+}
+
+std::string_view cDataFileReader::WrittenSyncLine(std::string_view tag, int kind) const {
+  if (!writtenTime || kind == kSyncDeviceLine || tag != SyncTypeTagBytes(kind)) return {};
+  // The head stands in the line as read, without blanks or quotes: date, clock and tag, one ';' after each.
+  const std::string_view whole = table.LineBytes(line);
+  size_t at = 0;
+  for (const std::string_view field : {View(0), View(1), tag}) {
+    if (whole.substr(at, field.size()) != field || at + field.size() >= whole.size() || whole[at + field.size()] != ';')
+      return {};
+    at += field.size() + 1;
+  }
+  return QuotedAsWritten(whole.substr(at)) ? whole : std::string_view();
 }
 
 void cDataFileReader::ReadSpectrum() {

@@ -114,6 +114,8 @@ class cDataFileReader {
   void ReadDeviceLine();
   void ReadRegressionLine(std::string_view tag);
   void ReadSyncLine(std::string_view tag);
+  // The whole line of a sync or comment of kind, when a named load can queue it as it stands; else empty.
+  std::string_view WrittenSyncLine(std::string_view tag, int kind) const;
   void ReadSpectrum();
   void Finish();
 
