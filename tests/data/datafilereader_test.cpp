@@ -823,6 +823,8 @@ TEST_F(LoadTest, NamedLoadQueuesTheLineEachRecordWrites) {
       {"a comment ending in a separator", "2021-03-04;12:30:06;C;\"mark\";"},
       {"a comment's text unquoted", "2021-03-04;12:30:06;C;\"mark\";text"},
       {"a comment's text quoted in part", "2021-03-04;12:30:06;C;\"mark\";\"te\"xt"},
+      {"a comment quoted in two pieces", "2021-03-04;12:30:06;C;\"ma\"x\"rk\""},
+      {"a comment's text with a quote only at its end", "2021-03-04;12:30:06;C;\"mark\";text\""},
       {"a comment's quote not closed", "2021-03-04;12:30:06;C;\"mark\";\"text"},
       {"a comment's quote closed inside a field", "2021-03-04;12:30:06;C;\"a\"\";\"b\""},
       {"a comment with a blank around its quotes", "2021-03-04;12:30:06;C; \"mark\";\"text\""},
