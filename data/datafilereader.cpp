@@ -55,19 +55,64 @@ bool ThreeParts(std::string_view text, char separator, std::string_view parts[3]
 
 wxString Text(std::string_view bytes) { return FieldText(bytes); }
 
-// a == b eight bytes at a time: a date field is ten.
+// The milliseconds of a clock whose first eight bytes are in the writer's form: none, or a point and one to
+// three digits.
+bool PlainMilliseconds(std::string_view text, int64_t& ms) {
+  const size_t n = text.size();
+  if (n == 8) {
+    ms = 0;
+    return true;
+  }
+  if (n < 10 || n > 12 || text[8] != '.') return false;
+  int64_t value = 0;
+  for (size_t i = 9; i < n; ++i) {
+    const unsigned digit = unsigned(uint8_t(text[i])) - unsigned('0');
+    if (digit > 9) return false;
+    value = value * 10 + digit;
+  }
+  ms = value;
+  return true;
+}
+
+// a == b eight bytes at a time, the last eight overlapping the ones before: a date field is ten.
 bool SameBytes(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  const size_t n = a.size();
+  if (n < 8) return a == b;
+  auto word = [](std::string_view text, size_t at) {
+    uint64_t x;
+    std::memcpy(&x, text.data() + at, 8);
+    return x;
+  };
+  for (size_t i = 0; i + 8 < n; i += 8)
+    if (word(a, i) != word(b, i)) return false;
+  return word(a, n - 8) == word(b, n - 8);
+}
+
+// Whether the bytes after a sync line's tag are its description and text as the writer quotes them: each
+// field quoted whole, a quote inside doubled, the text left out when it is empty. Only printable ASCII is
+// taken as it stands; any other byte goes through the text decoder and back when the line is written.
+bool QuotedAsWritten(std::string_view rest) {
   size_t i = 0;
-  for (; i + 8 <= a.size(); i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a.data() + i, 8);
-    std::memcpy(&y, b.data() + i, 8);
-    if (x != y) return false;
+  for (int field = 0; field < 2; ++field) {
+    if (i == rest.size() || rest[i] != '"') return false;
+    const size_t open = ++i;
+    for (;; ++i) {
+      if (i == rest.size()) return false;
+      const auto c = uint8_t(rest[i]);
+      if (c == '"') {
+        if (i + 1 == rest.size() || rest[i + 1] != '"') break;
+        ++i;
+      } else if (c < 0x20 || c > 0x7E) {
+        return false;
+      }
+    }
+    if (field == 1 && i == open) return false;
+    if (++i == rest.size()) return true;
+    if (rest[i] != ';') return false;
+    ++i;
   }
-  for (; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  return false;
 }
 
 }  // namespace
@@ -88,10 +133,19 @@ int32_t cDataFileReader::IntOrNone(std::string_view bytes) const {
   return ParseIntOrNone(NumberText(bytes, scratch), true);
 }
 
+bool cDataFileReader::WholeNumber(std::string_view text, int64_t& value) const {
+  const int32_t number = FixedPoint(text, 0);
+  value = number;
+  return number != NO_VALUE;
+}
+
 double cDataFileReader::Double(std::string_view bytes) const { return ParseDouble(NumberText(bytes, scratch)); }
 
-void cDataFileReader::Insert(cRecord* record, bool fileRecord, std::string_view writtenLine) {
-  data.InsertEntry(record, fileRecord, writtenLine);
+wxString cDataFileReader::TextOf(std::string_view bytes) const {
+  // Texts are mostly ASCII, each byte its own character: widened as they stand, without the decoder.
+  for (const char c : bytes)
+    if (uint8_t(c) >= 0x80) return FieldText(bytes);
+  return NumberText(bytes, scratch);
 }
 
 eLoadResult cDataFileReader::Read() {
@@ -105,12 +159,18 @@ eLoadResult cDataFileReader::Read() {
   fields.GatherTight(queuesLines);
   const int n = table.LineCount();
   data.ReserveRecords(n);
+  // The bar shows whole percents of the lines begun: the line count at which the next one is reached is worked
+  // out when the last is shown, not a division a line.
   int shown = 0;
+  auto linesFor = [n](int percent) {
+    return (int64_t(percent) * n + 99) / 100;
+  };
+  int64_t nextShownAt = progress ? linesFor(1) : INT64_MAX;
   for (line = 0; line < n; ++line) {
-    const int percent = int((int64_t(line) + 1) * 100 / n);
-    if (progress && percent > shown) {
-      shown = percent;
-      progress->Update(percent);
+    if (line + 1 >= nextShownAt) {
+      shown = int((int64_t(line) + 1) * 100 / n);
+      progress->Update(shown);
+      nextShownAt = linesFor(shown + 1);
     }
     table.SplitLine(line, fields);
     if (FieldCount() == 0) continue;
@@ -140,51 +200,67 @@ bool cDataFileReader::FindDeviceTypeConflict() {
   return false;
 }
 
-bool cDataFileReader::ReadTime(int64_t& result) {
+inline bool cDataFileReader::ReadTime(int64_t& result) {
   const std::string_view dateText = View(0), timeText = View(1);
   writtenTime = false;
   if (dateText.empty() && timeText.empty()) {
     result = 0;
     return true;
   }
-  auto readInt = [this](std::string_view text, int64_t& value) {
-    const int32_t number = FixedPoint(text, 0);
-    value = number;
-    return number != NO_VALUE;
-  };
   // Lines come in runs of one date: it is read and checked once per run.
   if (lastDate.text.empty() || !SameBytes(dateText, lastDate.text)) {
     std::string_view date[3];
     int64_t year, month, day;
     if (!ThreeParts(dateText, '-', date)) return false;
-    if (!readInt(date[0], year) || !readInt(date[1], month) || !readInt(date[2], day)) return false;
+    if (!WholeNumber(date[0], year) || !WholeNumber(date[1], month) || !WholeNumber(date[2], day)) return false;
     if (year <= 1899) year += year > 79 ? 1900 : 2000;
     const bool valid = IsValidDate(year, month, day);
     lastDate = {std::string(dateText), valid, IsWrittenDate(dateText), valid ? DaysFromCivil(year, month, day) : 0};
+    lastSecond.known = false;
   }
-  int64_t hour, minute, second, ms = 0;
-  const bool plainClock = PlainClockField(timeText, hour, minute, second, ms);
-  if (!plainClock) {
-    std::string_view clock[3];
-    if (!ThreeParts(timeText, ':', clock)) return false;
-    if (!readInt(clock[0], hour) || !readInt(clock[1], minute)) return false;
-    const size_t point = clock[2].find('.');
-    if (point == std::string_view::npos) {
-      if (!readInt(clock[2], second)) return false;
-    } else {
-      // The digits after the point count milliseconds as they stand: ".5" is 5 ms.
-      const std::string_view fraction = clock[2].substr(point + 1);
-      if (!readInt(clock[2].substr(0, point), second)) return false;
-      if (!fraction.empty() && !readInt(fraction, ms)) return false;
-    }
-  }
-  if (!lastDate.valid || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || ms < 0 ||
-      ms > 999)
+  // Lines come several to a second: one whose clock begins with the bytes of the last second read in the
+  // writer's form takes that second's instant and reads only its milliseconds.
+  int64_t ms = 0;
+  uint64_t clockWord = 0;
+  if (timeText.size() >= 8) std::memcpy(&clockWord, timeText.data(), 8);
+  bool plainClock =
+      lastSecond.known && timeText.size() >= 8 && clockWord == lastSecond.clock && PlainMilliseconds(timeText, ms);
+  if (plainClock)
+    result = lastSecond.instant + ms;
+  else if (!ReadClock(timeText, result, ms, plainClock))
     return false;
-  result = localTime.ToMsOnDay(lastDate.days, hour, minute, second, ms);
   // The writer leaves both fields empty for time 0 and writes milliseconds with three digits, none for zero.
   writtenTime = queuesLines && plainClock && lastDate.written && localTime.LastDaySteady() && result > 0 &&
                 (timeText.size() == 8 || (timeText.size() == 12 && ms > 0));
+  return true;
+}
+
+bool cDataFileReader::ReadClock(std::string_view timeText, int64_t& result, int64_t& ms, bool& plainClock) {
+  int64_t hour, minute, second;
+  ms = 0;
+  plainClock = PlainClockField(timeText, hour, minute, second, ms);
+  if (!plainClock) {
+    std::string_view clock[3];
+    if (!ThreeParts(timeText, ':', clock)) return false;
+    if (!WholeNumber(clock[0], hour) || !WholeNumber(clock[1], minute)) return false;
+    const size_t point = clock[2].find('.');
+    if (point == std::string_view::npos) {
+      if (!WholeNumber(clock[2], second)) return false;
+    } else {
+      // The digits after the point count milliseconds as they stand: ".5" is 5 ms.
+      const std::string_view fraction = clock[2].substr(point + 1);
+      if (!WholeNumber(clock[2].substr(0, point), second)) return false;
+      if (!fraction.empty() && !WholeNumber(fraction, ms)) return false;
+    }
+  }
+  // A negative part is out of range as a large unsigned number.
+  if (!lastDate.valid || uint64_t(hour) > 23 || uint64_t(minute) > 59 || uint64_t(second) > 59 || uint64_t(ms) > 999)
+    return false;
+  // An instant is its second's plus the milliseconds, whatever the zone does on that day.
+  const int64_t instant = localTime.ToMsOnDay(lastDate.days, hour, minute, second, 0);
+  result = instant + ms;
+  lastSecond = {0, instant, plainClock};
+  if (plainClock) std::memcpy(&lastSecond.clock, timeText.data(), 8);
   return true;
 }
 
@@ -204,7 +280,8 @@ void cDataFileReader::ReadLine() {
   }
   if (chartStartPending && !headerSeen) AutomaticChartStart(tag);
   if (tag.starts_with('C')) {
-    Insert(new cSync(time, FieldIs(tag, "C") ? kSyncComment : kSyncUserComment, RawField(3), RawField(4)));
+    const int kind = FieldIs(tag, "C") ? kSyncComment : kSyncUserComment;
+    Insert(new cSync(time, kind, RawField(3), RawField(4)), true, WrittenSyncLine(tag, kind));
   } else if (FieldStartsWith(tag, "REG")) {
     ReadRegressionLine(tag);
   } else if (tag.starts_with('S')) {
@@ -294,7 +371,20 @@ void cDataFileReader::ReadSyncLine(std::string_view tag) {
     ReadSpectrum();
     return;
   }
-  Insert(new cSync(time, kind, RawField(3), RawField(4)));
+  Insert(new cSync(time, kind, RawField(3), RawField(4)), true, WrittenSyncLine(tag, kind));
+}
+
+std::string_view cDataFileReader::WrittenSyncLine(std::string_view tag, int kind) const {
+  if (!writtenTime || kind == kSyncDeviceLine || tag != SyncTypeTagBytes(kind)) return {};
+  // The head stands in the line as read, without blanks or quotes: date, clock and tag, one ';' after each.
+  const std::string_view whole = table.LineBytes(line);
+  size_t at = 0;
+  for (const std::string_view field : {View(0), View(1), tag}) {
+    if (whole.substr(at, field.size()) != field || at + field.size() >= whole.size() || whole[at + field.size()] != ';')
+      return {};
+    at += field.size() + 1;
+  }
+  return QuotedAsWritten(whole.substr(at)) ? whole : std::string_view();
 }
 
 void cDataFileReader::ReadSpectrum() {

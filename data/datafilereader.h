@@ -15,13 +15,13 @@
 
 #include "core/commandprocessor.h"
 #include "core/valuetypes.h"
+#include "data/data.h"
 #include "data/fieldnumber.h"
 #include "data/fieldtable.h"
 #include "data/loadwarnings.h"
 #include "data/localtime.h"
 #include "data/satmeasure.h"
 
-class cData;
 class cLoadDevices;
 class cLoadProgress;
 class cRecord;
@@ -71,18 +71,22 @@ class cDataFileReader {
   static constexpr int kOther = 41;
 
   // The fields of the current line, split once.
-  wxString Field(int column) const { return FieldText(fields.View(column, true)); }
-  wxString RawField(int column) const { return FieldText(fields.View(column, false)); }
+  wxString Field(int column) const { return TextOf(fields.View(column, true)); }
+  wxString RawField(int column) const { return TextOf(fields.View(column, false)); }
+  // FieldText of a field's bytes.
+  wxString TextOf(std::string_view bytes) const;
   // The trimmed field's bytes: tags and numbers are read from them without a text object.
   [[gnu::always_inline]] std::string_view View(int column) const { return fields.View(column, true); }
   int FieldCount() const { return fields.Count(); }
   // ParseFixedPoint, ParseIntOrNone and ParseDouble of bytes.
   int32_t FixedPoint(std::string_view bytes, int decimals) const { return FixedPointField(bytes, decimals); }
   int32_t IntOrNone(std::string_view bytes) const;
+  // FixedPoint with no decimals into value; false for none.
+  bool WholeNumber(std::string_view text, int64_t& value) const;
   double Double(std::string_view bytes) const;
   int32_t Number(int column, int decimals) const { return FixedPoint(View(column), decimals); }
   // FixedPoint that, while written holds, goes on checking that the bytes are in the writer's form.
-  int32_t WrittenNumber(std::string_view bytes, int decimals, bool& written) const {
+  [[gnu::always_inline]] int32_t WrittenNumber(std::string_view bytes, int decimals, bool& written) const {
     return written ? FixedPointFieldAsWritten(bytes, decimals, written) : FixedPoint(bytes, decimals);
   }
   int32_t ValueOf(int column, int valueTypeId) const {
@@ -93,11 +97,16 @@ class cDataFileReader {
   [[gnu::always_inline]] int32_t PulseValue(std::string_view bytes, int valueTypeId);
   // writtenLine: the line as the record writes it, when the reader knows it is that (a named load queues it
   // without building it again).
-  void Insert(cRecord* record, bool fileRecord = true, std::string_view writtenLine = {});
+  void Insert(cRecord* record, bool fileRecord = true, std::string_view writtenLine = {}) {
+    data.InsertEntry(record, fileRecord, writtenLine);
+  }
 
   bool FindDeviceTypeConflict();
   void ReadLine();
-  bool ReadTime(int64_t& time);
+  // Inline in its one caller, as ReadOnlineLine: a step of nearly every line.
+  [[gnu::always_inline]] bool ReadTime(int64_t& time);
+  // ReadTime's clock of lastDate read in full: plainClock tells whether it is in the writer's form.
+  bool ReadClock(std::string_view timeText, int64_t& result, int64_t& ms, bool& plainClock);
   // The chart start that a file without one gets before its first record; asked while one is pending and no
   // header has been seen.
   void AutomaticChartStart(std::string_view tag);
@@ -105,6 +114,8 @@ class cDataFileReader {
   void ReadDeviceLine();
   void ReadRegressionLine(std::string_view tag);
   void ReadSyncLine(std::string_view tag);
+  // The whole line of a sync or comment of kind, when a named load can queue it as it stands; else empty.
+  std::string_view WrittenSyncLine(std::string_view tag, int kind) const;
   void ReadSpectrum();
   void Finish();
 
@@ -119,14 +130,14 @@ class cDataFileReader {
   void ReadLightMeterLine(int deviceNumber, int measureNumber);
   void ReadDynamicLine(std::string_view tag, int deviceNumber, int measureNumber, int model);
   void ReadUserDeviceLine(int deviceNumber, int measureNumber);
-  void ReadOnlineLine(int deviceNumber, int measureNumber, int model);
+  [[gnu::always_inline]] void ReadOnlineLine(int deviceNumber, int measureNumber, int model);
   void ReadMultiSampleLine(int deviceNumber, int measureNumber, int model);
   void ReadUniversalLine(int deviceNumber, int measureNumber, int model);
   // Name and value pairs from start; false (line skipped) for a name the catalogue lacks.
   bool ReadNamedPairs(int start, const char* oddReason, std::vector<int32_t>& ids, std::vector<int32_t>& values);
   void AddDeviceValueType(int deviceNumber, int id);
-  // FindValueTypeByName, looked up once per name and load.
-  int ValueTypeByName(std::string_view name);
+  // FindValueTypeByName, looked up once per name and load; slot: the name's place among a line's names.
+  int ValueTypeByName(std::string_view name, size_t slot);
   void CountRecovery(int deviceNumber);
 
   cData& data;
@@ -151,6 +162,12 @@ class cDataFileReader {
     int64_t days = 0;      // DaysFromCivil of it
   };
   cDateParts lastDate;  // the last date that read as numbers
+  struct cSecond {
+    uint64_t clock = 0;   // the clock's "HH:MM:SS" bytes
+    int64_t instant = 0;  // that second of lastDate, in ms
+    bool known = false;
+  };
+  cSecond lastSecond;  // of the last clock of lastDate read in the writer's form
   int line = 0;
   int64_t time = 0;
   bool writtenTime = false;  // the line's date and clock are the ones the writer gives for time
@@ -164,6 +181,14 @@ class cDataFileReader {
   std::map<int, std::vector<int>> deviceValueTypes;
   std::map<int, int> lightCurveCounters;
   std::map<std::string, int, std::less<>> valueTypeNames;
+  // The name last looked up in each place of a line, a key of valueTypeNames.
+  struct cNameMemo {
+    const std::string* name = nullptr;
+    int id = 0;
+  };
+  std::array<cNameMemo, 8> nameMemos;
+  std::vector<int>* lastDeviceTypes = nullptr;  // deviceValueTypes' entry of lastTypesDevice
+  int lastTypesDevice = -1;
   bool recovery = false;
   bool recalculateFoFm = false;
   int32_t highestMeasureNumber = 0;

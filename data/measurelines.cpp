@@ -66,18 +66,28 @@ char MarkByte(const wxString& text) {
 }  // namespace
 
 void cDataFileReader::AddDeviceValueType(int deviceNumber, int id) {
-  std::vector<int>& list = deviceValueTypes[deviceNumber];
+  // A map's entries stay where they are: the last device's list is kept, pulses of one device following
+  // each other.
+  if (deviceNumber != lastTypesDevice || !lastDeviceTypes) {
+    lastDeviceTypes = &deviceValueTypes[deviceNumber];
+    lastTypesDevice = deviceNumber;
+  }
+  std::vector<int>& list = *lastDeviceTypes;
   for (int known : list)
     if (known == id) return;
   list.push_back(id);
 }
 
-int cDataFileReader::ValueTypeByName(std::string_view name) {
-  const auto known = valueTypeNames.find(name);
-  if (known != valueTypeNames.end()) return known->second;
-  const int id = GetValueTypes().FindValueTypeByName(FieldText(name));
-  valueTypeNames.emplace(std::string(name), id);
-  return id;
+int cDataFileReader::ValueTypeByName(std::string_view name, size_t slot) {
+  // Lines of one kind name the same types in the same order: the name last seen in this place of a line is
+  // compared first.
+  cNameMemo& memo = nameMemos[slot % nameMemos.size()];
+  if (memo.name && *memo.name == name) return memo.id;
+  auto known = valueTypeNames.find(name);
+  if (known == valueTypeNames.end())
+    known = valueTypeNames.emplace(std::string(name), GetValueTypes().FindValueTypeByName(FieldText(name))).first;
+  memo = {&known->first, known->second};
+  return known->second;
 }
 
 void cDataFileReader::ReadMeasureLine(std::string_view tag) {
@@ -179,6 +189,8 @@ void cDataFileReader::ReadPulseLine(std::string_view tag, int deviceNumber, int 
       fm = PulseValue(View(j + 1), vt_Fm);
       for (int i = j + 2; i < FieldCount(); ++i) {
         const std::string_view field = View(i);
+        // Both tags begin with 'S', which no value does.
+        if (!field.starts_with('S')) continue;
         int32_t count = 0;
         if (FieldIs(field, "SG")) {
           graphAt = i + 1;
@@ -255,7 +267,7 @@ void cDataFileReader::ReadExtraValues(int start, int count, int deviceNumber, st
   for (int i = start; i < start + count; ++i) {
     std::string_view name, value;
     if (!NameAndValue(View(i), name, value)) continue;
-    const int id = ValueTypeByName(name);
+    const int id = ValueTypeByName(name, size_t(i - start));
     if (id == kNoValueType) continue;
     AddDeviceValueType(deviceNumber, id);
     ids.push_back(id);
@@ -309,7 +321,7 @@ std::string_view cDataFileReader::WrittenPulseLine(const cSatMeasure& pulse, int
 bool cDataFileReader::ReadNamedPairs(int start, const char* oddReason, std::vector<int32_t>& ids,
                                      std::vector<int32_t>& values) {
   for (int i = start; i < FieldCount(); i += 2) {
-    const int id = ValueTypeByName(View(i));
+    const int id = ValueTypeByName(View(i), size_t(i - start) / 2);
     if (id == kNoValueType) {
       warnings.Skip(loadreason::kUnknownName, line, Field(i));
       return false;
@@ -344,8 +356,8 @@ void cDataFileReader::ReadUserDeviceLine(int deviceNumber, int measureNumber) {
   std::vector<int32_t> ids, values;
   int i = 5;
   for (; i < FieldCount() && !FieldIs(View(i), "SP"); ++i) values.push_back(IntOrNone(View(i)));
-  for (++i; i + 1 < FieldCount(); i += 2) {
-    const int id = ValueTypeByName(View(i));
+  for (const int pairs = ++i; i + 1 < FieldCount(); i += 2) {
+    const int id = ValueTypeByName(View(i), size_t(i - pairs) / 2);
     if (id == kNoValueType) continue;
     ids.push_back(id);
     values.push_back(ValueOf(i + 1, id));
@@ -354,7 +366,7 @@ void cDataFileReader::ReadUserDeviceLine(int deviceNumber, int measureNumber) {
                                 true));
 }
 
-void cDataFileReader::ReadOnlineLine(int deviceNumber, int measureNumber, int model) {
+inline void cDataFileReader::ReadOnlineLine(int deviceNumber, int measureNumber, int model) {
   // The writer gives two or three values.
   bool written = writtenHead && (FieldCount() == 7 || FieldCount() == 8);
   const int32_t par = WrittenNumber(View(5), cValueTypes::decimals[vt_cPar], written);

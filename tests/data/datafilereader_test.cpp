@@ -275,6 +275,10 @@ TEST_F(LoadTest, ReaderRulesAsFileLines) {
        {"2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84;SG;1;2;3"},
        {"2021-03-04;12:30:04.990;SCHS;\"Chart start\"",
         "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0.500;52.5;23.5;0.84;-;SG;50;1;2;3"}},
+      {"Spec: items with empty pieces around their colons, and with one piece or three",
+       {kHeader,
+        "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:5;:uPar1::12.5:;uTemp:1:2;uTemp:;:4.4;:"},
+       {"2021-03-04;12:30:05;F;1;1; ;500;1000;250;0.500;52.5;23.5;0.84;-;Spec:1;uPar1:12.5"}},
       {"Spec: item of an unknown name is passed over",
        {kHeader, "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:2;uPar1:12.5;nothing:3"},
        {"2021-03-04;12:30:05;F;1;1; ;500;1000;250;0.500;52.5;23.5;0.84;-;Spec:1;uPar1:12.5"}},
@@ -320,9 +324,24 @@ TEST_F(LoadTest, ReaderRulesAsFileLines) {
         "C3=1E+3;C4=1e6;C5=-3.25e+07;7"},
        {"2021-03-04;12:30:05;SPEC;\"\";\"\";A;nm;Avg=1;Int=10;IntC=20;Offs=0;C0=1.5e+06;C1=2e+10;C2=1e-05;"
         "C3=1000;C4=1e+06;C5=-3.25e+07;7"}},
+      {"texts beyond ASCII keep their characters",
+       {kHeader, "2021-03-04;12:30:05;CO;\"Gr\u00fc\u00dfe\";\"\u20ac 5\"", "2021-03-04;12:30:06;SCHE;\"\u00e9nd\""},
+       {"2021-03-04;12:30:05;CO;\"Gr\u00fc\u00dfe\";\"\u20ac 5\"", "2021-03-04;12:30:06;SCHE;\"\u00e9nd\""}},
       {"a comment line keeps a leading quote of its own",
        {kHeader, "2021-03-04;12:30:05;CO;\"\"\"quoted\"\" start\""},
        {"2021-03-04;12:30:05;CO;\"\"\"quoted\"\" start\""}},
+      {"lines of one second: each its milliseconds, the same clock on another day that day's",
+       {kHeader, "2021-03-04;12:30:05.250;O;1;1;100;23.5", "2021-03-04;12:30:05.2x0;O;1;1;100;23.5",
+        "2021-03-04;12:30:05.1000;O;1;1;100;23.5", "2021-03-04;12:30:05.;O;1;1;100;23.5",  // no digit: 0 ms
+        "2021-03-04;12:30:05.5;O;1;1;100;23.5", "2021-03-04;12:30:5.100;O;1;1;100;23.5",
+        "2021-03-04;12:30:05.300;O;1;1;100;23.5", "2021-03-05;12:30:05.250;O;1;1;100;23.5",
+        "2021-02-30;12:30:05.400;O;1;1;100;23.5", "2021-03-04;12:30:05;O;1;1;100;23.5",
+        "2021-03-04;12:30:05.999;O;1;1;100;23.5", "2021-03-04;12:30:06.001;O;1;1;100;23.5"},
+       {"2021-03-04;12:30:05;O;1;1;100;23.5", "2021-03-04;12:30:05;O;1;1;100;23.5",
+        "2021-03-04;12:30:05.005;O;1;1;100;23.5", "2021-03-04;12:30:05.100;O;1;1;100;23.5",
+        "2021-03-04;12:30:05.250;O;1;1;100;23.5", "2021-03-04;12:30:05.300;O;1;1;100;23.5",
+        "2021-03-04;12:30:05.999;O;1;1;100;23.5", "2021-03-04;12:30:06.001;O;1;1;100;23.5",
+        "2021-03-05;12:30:05.250;O;1;1;100;23.5"}},
       {"each time field one past its limit is refused, the last instant of a day read",
        {kHeader, "2021-03-04;24:00:00;O;1;1;100;23.5", "2021-03-04;12:60:00;O;1;1;100;23.5",
         "2021-03-04;12:30:60;O;1;1;100;23.5", "2021-03-04;12:30:05.1000;O;1;1;100;23.5",
@@ -526,13 +545,51 @@ TEST_F(LoadTest, RegressionLinesGoToTheRegisteredBuilder) {
 
 TEST_F(LoadTest, ProgressRisesByWholePercents) {
   loadDevices.Connect(1, 3);
-  std::vector<std::string> lines{kHeader};
-  for (int i = 0; i < 299; ++i) lines.push_back("2021-03-04;12:30:05;O;1;1;100;23.5");
-  datatest::cCountingProgress progress;
-  LoadFromCsvFile(data, loadDevices, Table(lines), &progress);
-  ASSERT_EQ(progress.shown.size(), 100u);
-  EXPECT_EQ(progress.shown.front(), 1);
-  EXPECT_EQ(progress.shown.back(), 100);
+  // Fewer lines than percents skip some; more show each once, at the first line that reaches it.
+  for (const int count : {1, 3, 7, 99, 100, 101, 150, 300, 1001}) {
+    std::vector<std::string> lines{kHeader};
+    for (int i = 1; i < count; ++i) lines.push_back("2021-03-04;12:30:05;O;1;1;100;23.5");
+    datatest::cCountingProgress progress;
+    LoadFromCsvFile(data, loadDevices, Table(lines), &progress);
+    std::vector<int> expected;
+    for (int64_t line = 0; line < count; ++line) {
+      const int percent = int((line + 1) * 100 / count);
+      if (percent > (expected.empty() ? 0 : expected.back())) expected.push_back(percent);
+    }
+    EXPECT_EQ(progress.shown, expected) << count << " lines";
+    EXPECT_EQ(progress.shown.back(), 100) << count << " lines";
+  }
+}
+
+TEST_F(LoadTest, ValueNamesAndDevicesChangingFromLineToLine) {
+  loadDevices.Connect(1, 3);
+  loadDevices.Connect(2, 3);
+  const int par1 = GetValueTypes().FindValueTypeByName("uPar1"), temp = GetValueTypes().FindValueTypeByName("uTemp");
+  ASSERT_NE(par1, kNoValueType);
+  ASSERT_NE(temp, kNoValueType);
+  // Each line names other types in the places the line before used, and the device changes between them.
+  LoadFromCsvFile(
+      data, loadDevices,
+      Table({kHeader, "2021-03-04;12:30:05;F;1;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:2;uPar1:12.5;uTemp:3.3",
+             "2021-03-04;12:30:06;F;2;2; ;500;1000;250;0;0;23.5;0.84;-;Spec:2;uTemp:4.4;uPar1:1.5",
+             "2021-03-04;12:30:07;F;3;1; ;500;1000;250;0;0;23.5;0.84;-;Spec:2;nothing:1;uPar1:2.5",
+             "2021-03-04;12:30:08;F;4;2; ;500;1000;250;0;0;23.5;0.84;-;Spec:1;uTemp:5.5",
+             "2021-03-04;12:30:09;UO;5;1;uTemp;6.6;uPar1;7.5", "2021-03-04;12:30:10;UO;6;2;uPar1;8.5"}),
+      nullptr);
+  ASSERT_EQ(data.Entries().GetCount(), 6);
+  const struct {
+    int row, id;
+    int32_t value;
+  } values[] = {{0, par1, 125}, {0, temp, 33}, {1, temp, 44}, {1, par1, 15}, {2, par1, 25},
+                {3, temp, 55},  {4, temp, 66}, {4, par1, 75}, {5, par1, 85}};
+  for (const auto& v : values) {
+    const auto* measure = dynamic_cast<const cMeasure*>(data.Entries().Item(v.row));
+    ASSERT_TRUE(measure) << v.row;
+    EXPECT_EQ(measure->GetValue(v.id), v.value) << "row " << v.row << ", type " << v.id;
+  }
+  EXPECT_EQ(dynamic_cast<const cMeasure*>(data.Entries().Item(3))->GetValue(par1), NO_VALUE);
+  EXPECT_EQ(loadDevices.attached[1], (std::vector<int>{par1, temp}));
+  EXPECT_EQ(loadDevices.attached[2], (std::vector<int>{temp, par1}));
 }
 
 TEST_F(LoadTest, CutAtEveryByteOfTheLastLinesKeepsEveryWholeLineBefore) {
@@ -715,6 +772,13 @@ TEST_F(LoadTest, NamedLoadQueuesTheLineEachRecordWrites) {
       {"an underwater trace", "2021-03-04;12:30:06;AF;1;1; ;12.5;500;1000;250;0;0;23.5;0.84;-;SG;10;3;4"},
       {"the writer's form with milliseconds and Ft", "2021-03-04;12:30:06.250;O;1;1;101;23.5;401"},
       {"zero milliseconds", "2021-03-04;12:30:06.000;O;1;1;101;23.5"},
+      {"zero milliseconds in the second of the line before", "2021-03-04;12:30:05.000;O;1;1;101;23.5"},
+      {"milliseconds in the second of the line before", "2021-03-04;12:30:05.250;O;1;1;101;23.5"},
+      {"two digits of milliseconds in the second of the line before", "2021-03-04;12:30:05.25;O;1;1;101;23.5"},
+      {"two lines of one second in the repeated hour of autumn",
+       "2021-10-31;02:30:00;O;1;1;101;23.5\r\n2021-10-31;02:30:00.250;O;1;1;101;23.5"},
+      {"two lines of one second in the skipped hour of spring",
+       "2021-03-28;02:30:00.250;O;1;1;101;23.5\r\n2021-03-28;02:30:00.500;O;1;1;101;23.5"},
       {"milliseconds of one and two digits", "2021-03-04;12:30:06.5;O;1;1;101;23.5"},
       {"milliseconds of two digits", "2021-03-04;12:30:06.25;O;1;1;101;23.5"},
       {"a field past Ft", "2021-03-04;12:30:06;O;1;1;101;23.5;401;7"},
@@ -746,6 +810,33 @@ TEST_F(LoadTest, NamedLoadQueuesTheLineEachRecordWrites) {
       {"the skipped hour of spring", "2021-03-28;02:30:00;O;1;1;101;23.5"},
       {"the repeated hour of autumn", "2021-10-31;02:30:00;O;1;1;101;23.5"},
       {"a Windows-1252 byte in a value", "2021-03-04;12:30:06;O;1;1;101;23.5;40\xB5"},
+      {"a comment as written", "2021-03-04;12:30:06;C;\"mark\";\"text\""},
+      {"a user comment as written", "2021-03-04;12:30:06;CO;\"mark\";\"text\""},
+      {"a chart start as written", "2021-03-04;12:30:06;SCHS;\"Chart start\""},
+      {"a sync with milliseconds", "2021-03-04;12:30:06.250;SCHE;\"end\";\"of it\""},
+      {"a comment with doubled quotes and separators", "2021-03-04;12:30:06;C;\"a\"\";b\";\"\"\"\"\""},
+      {"a comment with empty texts", "2021-03-04;12:30:06;C;\"\";\"\""},
+      {"a comment with an empty description", "2021-03-04;12:30:06;C;\"\";\"text\""},
+      {"a comment of one field", "2021-03-04;12:30:06;C;\"mark\""},
+      {"a comment without texts", "2021-03-04;12:30:06;C"},
+      {"a comment with a field past its text", "2021-03-04;12:30:06;C;\"mark\";\"text\";\"more\""},
+      {"a comment ending in a separator", "2021-03-04;12:30:06;C;\"mark\";"},
+      {"a comment's text unquoted", "2021-03-04;12:30:06;C;\"mark\";text"},
+      {"a comment's text quoted in part", "2021-03-04;12:30:06;C;\"mark\";\"te\"xt"},
+      {"a comment quoted in two pieces", "2021-03-04;12:30:06;C;\"ma\"x\"rk\""},
+      {"a comment's text with a quote only at its end", "2021-03-04;12:30:06;C;\"mark\";text\""},
+      {"a comment's quote not closed", "2021-03-04;12:30:06;C;\"mark\";\"text"},
+      {"a comment's quote closed inside a field", "2021-03-04;12:30:06;C;\"a\"\";\"b\""},
+      {"a comment with a blank around its quotes", "2021-03-04;12:30:06;C; \"mark\";\"text\""},
+      {"a comment with a tab inside", "2021-03-04;12:30:06;C;\"ma\trk\";\"text\""},
+      {"a comment above ASCII", "2021-03-04;12:30:06;C;\"\xC2\xB5\";\"text\""},
+      {"a comment of another tag", "2021-03-04;12:30:06;CX;\"mark\";\"text\""},
+      {"a comment with a blank after its tag", "2021-03-04;12:30:06;C ;\"mark\";\"text\""},
+      {"a comment with a quoted tag", "2021-03-04;12:30:06;\"C\";\"mark\";\"text\""},
+      {"a comment with a quoted date", "\"2021-03-04\";12:30:06;C;\"mark\";\"text\""},
+      {"a comment with a blank before its clock", "2021-03-04; 12:30:06;C;\"mark\";\"text\""},
+      {"a comment with a zero in its milliseconds", "2021-03-04;12:30:06.000;C;\"mark\";\"text\""},
+      {"a short chart start tag", "2021-03-04;12:30:06;S;\"Chart start\""},
   };
   const std::string writtenForm = "2021-03-04;12:30:05;O;1;1;100;23.5;400";
   const char* const lineEnds[] = {"\r\n", "\n", "\r"};
