@@ -21,29 +21,31 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' ||
 
 bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
-// The first CR or LF from i on, n when there is none; sixteen or eight bytes at a time while none is among them.
-// highs is set non-zero when a byte passed (or one of a few after them) is above ASCII.
-size_t NextLineEnd(const char* in, size_t i, size_t n, uint64_t& highs) {
+// A bit for each CR and LF among the count bytes at in (at most 64), the first byte the lowest bit; highs is
+// set non-zero when one of them is above ASCII. Sixty-four bytes are read as four blocks: a file is cut by
+// its line ends' bits, a few instructions a line instead of a test a block.
+uint64_t LineEndBits(const char* in, size_t count, uint64_t& highs) {
+  uint64_t bits = 0;
+  size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    highs |= uint64_t(_mm_movemask_epi8(block));
-    const auto ends = uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
-    if (ends != 0) return i + size_t(std::countr_zero(ends));
-  }
-#else
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  auto hasZeroByte = [](uint64_t word) { return (word - kOnes) & ~word & kHighs; };
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, in + i, 8);
-    highs |= word & kHighs;
-    if (hasZeroByte(word ^ (kOnes * '\n')) | hasZeroByte(word ^ (kOnes * '\r'))) break;
+  if (count == 64) {
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    __m128i high = _mm_setzero_si128();
+    for (; i < 64; i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      high = _mm_or_si128(high, block);
+      bits |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)))))
+              << i;
+    }
+    highs |= uint64_t(_mm_movemask_epi8(high));
+    return bits;
   }
 #endif
-  while (i < n && in[i] != '\r' && in[i] != '\n') highs |= uint64_t(uint8_t(in[i++]) & 0x80);
-  return i;
+  for (; i < count; ++i) {
+    highs |= uint64_t(uint8_t(in[i]) & 0x80);
+    if (in[i] == '\r' || in[i] == '\n') bits |= uint64_t(1) << i;
+  }
+  return bits;
 }
 
 #if !defined(__SSE2__)
@@ -185,6 +187,19 @@ bool DigitsAndSeparators(const char* in, size_t n) {
   return true;
 }
 
+// The number that the first length bytes at in make (1 to 8 digits), when all eight bytes at in are digits or
+// ';': the bytes behind the field are shifted out and the digits summed in pairs, fours and eights, three
+// multiplications instead of one a digit.
+uint32_t EightByteDigits(const char* in, uint32_t length) {
+  uint64_t word;
+  std::memcpy(&word, in, 8);
+  // No byte is below '0', so the subtraction borrows nowhere; the first digit lands in the lowest kept byte.
+  uint64_t digits = (word - 0x3030303030303030u) << (8 * (8 - length));
+  digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
+  digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
+  return uint32_t((digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu);
+}
+
 }  // namespace
 
 bool cLineFields::ShortDigitFields(int column, int32_t* out, size_t fieldCount, bool& written) const {
@@ -193,13 +208,18 @@ bool cLineFields::ShortDigitFields(int column, int32_t* out, size_t fieldCount, 
   const uint32_t from = ends[size_t(column)] + 1;
   if (!DigitsAndSeparators(line + from, ends[count] - from)) return false;
   bool zeroInFront = false;
+  const uint32_t runEnd = ends[count];
   const uint32_t* end = ends.data() + column + 1;
   for (size_t k = 0; k < fieldCount; ++k, ++end) {
     const uint32_t start = end[-1] + 1, length = *end - start;
     // None, or ten digits and more.
     if (length - 1 >= 9) return false;
     int32_t value = 0;
-    for (const char* digit = line + start; digit != line + *end; ++digit) value = value * 10 + (*digit - '0');
+    if (std::endian::native == std::endian::little && length <= 8 && start + 8 <= runEnd) {
+      value = int32_t(EightByteDigits(line + start, length));
+    } else {
+      for (const char* digit = line + start; digit != line + *end; ++digit) value = value * 10 + (*digit - '0');
+    }
     out[k] = value;
     zeroInFront |= length > 1 && line[start] == '0';
   }
@@ -319,12 +339,23 @@ bool cFieldTable::CutLines() {
   uint64_t highs = 0;
   // Generous for lines of records: pages of the reserve that are never written cost nothing.
   lines.reserve(n / 24 + 1);
-  for (size_t i = 0; i < n;) {
-    const size_t end = NextLineEnd(in, i, n, highs);
-    lines.push_back({uint32_t(i), uint32_t(end - i)});
-    if (end == n) break;
-    i = end + (in[end] == '\r' && end + 1 < n && in[end + 1] == '\n' ? 2 : 1);
+  size_t start = 0;
+  // The LF of a CR LF, which ends no line of its own; it may lie in the next stretch.
+  size_t pairedLf = n;
+  for (size_t at = 0; at < n; at += 64) {
+    for (uint64_t bits = LineEndBits(in + at, std::min<size_t>(64, n - at), highs); bits != 0; bits &= bits - 1) {
+      const size_t end = at + size_t(std::countr_zero(bits));
+      if (end == pairedLf) continue;
+      lines.push_back({uint32_t(start), uint32_t(end - start)});
+      start = end + 1;
+      if (in[end] == '\r' && start < n && in[start] == '\n') {
+        pairedLf = start;
+        ++start;
+      }
+    }
   }
+  // A last line without line end counts, an empty one does not.
+  if (start < n) lines.push_back({uint32_t(start), uint32_t(n - start)});
   // Line ends are ASCII: the bytes between the lines add no high bit.
   return highs == 0;
 }

@@ -47,10 +47,17 @@ bool cBlockPool::NewSlab() {
   return true;
 }
 
+void cBlockPool::Restart() {
+  for (cFreeBlock*& list : freed) list = nullptr;
+  next = end = nullptr;
+  unused = slabs;
+}
+
 void* cBlockPool::Take(size_t size) {
   if (size > kLargestBlock) return ::operator new(size);
   const size_t kind = SizeOf(size);
   Lock();
+  ++outstanding;
   if (cFreeBlock* block = freed[kind]) {
     freed[kind] = block->next;
     Unlock();
@@ -58,9 +65,16 @@ void* cBlockPool::Take(size_t size) {
   }
   const size_t bytes = kind * kGrain;
   // The rest of a slab too small for the block is left unused.
-  if (size_t(end - next) < bytes && !NewSlab()) {
-    Unlock();
-    throw std::bad_alloc();
+  if (size_t(end - next) < bytes) {
+    if (unused) {
+      next = static_cast<char*>(unused) + kGrain;
+      end = static_cast<char*>(unused) + kSlabBytes;
+      unused = *static_cast<void**>(unused);
+    } else if (!NewSlab()) {
+      --outstanding;
+      Unlock();
+      throw std::bad_alloc();
+    }
   }
   void* block = next;
   next += bytes;
@@ -79,16 +93,22 @@ void cBlockPool::Give(void* block, size_t size) {
   auto* given = static_cast<cFreeBlock*>(block);
   given->next = freed[kind];
   freed[kind] = given;
+  if (--outstanding == 0) Restart();
   Unlock();
 }
 
 namespace {
 
-// Never freed: records that outlive everything else still live in it.
-cBlockPool& RecordBlocks() {
-  static auto* pool = new cBlockPool;
-  return *pool;
-}
+// Never destroyed, as records that outlive everything else still live in it; made when the program is
+// loaded, so that a record's allocation asks no guard of a static first.
+union cLastingPool {
+  constexpr cLastingPool() : pool() {}
+  ~cLastingPool() {}
+  cBlockPool pool;
+};
+constinit cLastingPool recordBlocks;
+
+cBlockPool& RecordBlocks() { return recordBlocks.pool; }
 
 }  // namespace
 

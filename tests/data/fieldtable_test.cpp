@@ -103,11 +103,15 @@ std::vector<std::string> ReferenceLines(std::string_view bytes) {
   return lines;
 }
 
-// Line ends at every place of the sixteen-byte blocks the table cuts by, a CR LF across two blocks, runs of
-// empty lines and bytes above ASCII before and after them.
+// Line ends at every place of the sixty-four-byte stretches the table cuts by and of the blocks within them,
+// a CR LF across two stretches, runs of empty lines and bytes above ASCII before and after them.
 TEST(FieldTable, CutsLinesAsByteByByte) {
+  std::vector<size_t> lengths;
+  for (size_t length = 1; length <= 40; ++length) lengths.push_back(length);
+  for (size_t length = 60; length <= 68; ++length) lengths.push_back(length);
+  for (size_t length = 125; length <= 131; ++length) lengths.push_back(length);
   std::vector<std::string> texts;
-  for (size_t length = 1; length <= 40; ++length)
+  for (const size_t length : lengths)
     for (size_t at = 0; at < length; ++at)
       for (const char* end : {"\r\n", "\n", "\r", "\n\r", "\r\r\n\n"}) {
         std::string text(length, 'x');

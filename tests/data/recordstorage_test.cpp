@@ -1,5 +1,6 @@
 // Where records and report rows keep their parts: values inside the record while they are few, the first
 // device numbers inside the row, row tags as indexes, and the blocks of the record pool.
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -148,6 +149,46 @@ TEST(BlockPool, BlocksOfEverySizeStayApart) {
     for (size_t k = 0; k < block.size; ++k) ASSERT_EQ(block.at[k], block.fill) << "block of " << block.size;
   for (const cBlock& block : live) pool.Give(block.at, block.size);
   EXPECT_GT(pool.SlabBytes(), 0u);
+}
+
+// Once every block is back the slabs are cut again from their start: the same number of blocks, several slabs'
+// worth, then needs no slab more, and blocks taken while one is still out never overlap it.
+TEST(BlockPool, AllBlocksBackCutsTheSlabsAgain) {
+  cBlockPool pool;
+  constexpr size_t kSize = 48, kCount = 100'000;  // about two and a half slabs
+  std::vector<unsigned char*> blocks;
+  auto takeAll = [&](unsigned char fill) {
+    for (size_t i = 0; i < kCount; ++i) {
+      blocks.push_back(static_cast<unsigned char*>(pool.Take(kSize)));
+      std::memset(blocks.back(), fill, kSize);
+    }
+  };
+  auto giveAll = [&] {
+    for (unsigned char* block : blocks) pool.Give(block, kSize);
+    blocks.clear();
+  };
+  takeAll(1);
+  const size_t slabs = pool.SlabBytes();
+  giveAll();
+  for (int round = 0; round < 3; ++round) {
+    takeAll(2);
+    EXPECT_EQ(pool.SlabBytes(), slabs) << "round " << round;
+    std::vector<unsigned char*> sorted = blocks;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i) ASSERT_GE(sorted[i] - sorted[i - 1], ptrdiff_t(kSize));
+    giveAll();
+  }
+  // One block of another size stays out: the others come back through their lists, and none lands on it.
+  auto* kept = static_cast<unsigned char*>(pool.Take(16));
+  std::memset(kept, 9, 16);
+  takeAll(3);
+  giveAll();
+  takeAll(4);
+  for (unsigned char* block : blocks) ASSERT_TRUE(block + kSize <= kept || block >= kept + 16);
+  for (int k = 0; k < 16; ++k) ASSERT_EQ(kept[k], 9);
+  giveAll();
+  pool.Give(kept, 16);
+  EXPECT_EQ(pool.SlabBytes(), slabs);
 }
 
 }  // namespace recordstorage_test
