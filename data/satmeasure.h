@@ -38,6 +38,7 @@ class cSatMeasure : public cMeasure {
               int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor, int32_t foPrime, int32_t fo,
               int32_t fm, bool foFm, char mark, bool regular);
   ~cSatMeasure() override;
+  const cSatMeasure* AsPulse() const override { return this; }
 
   wxString GetTypeTag() const override;
   // GetTypeTag as the data file's bytes.
