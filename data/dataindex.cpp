@@ -538,6 +538,15 @@ int cDataIndex::Insert(cRecord* record, eTake take) {
   }
   const int code = record->GetTypeCode();
   const bool appended = list.GetCount() == 0 || t >= list.Last()->TimeKey();
+  // Most records of a load: behind the last one and no report line (no device line either), so they only
+  // join the list, as PlaceRecord would place them.
+  if (appended && !IsReportLine(code)) {
+    list.Items().push_back(record);
+    list.Touch();
+    lastInsertPosition = list.GetCount() - 1;
+    lastInsertTime = t;
+    return -1;
+  }
   const int position = PlaceRecord(record, take == tk_Merging);
   if (take == tk_Merging) return -1;
   if (!IsReportLine(code)) {
@@ -547,7 +556,9 @@ int cDataIndex::Insert(cRecord* record, eTake take) {
   const int line = InsertIntoIndex(position, true);
   const int result = UpdateReportIndex(line);
   if (!IsSyncLine(code)) {
-    for (auto it = syncIndex.begin() + LowerBound(position, ix_Syncs); it != syncIndex.end(); ++it) ++*it;
+    // A record behind every sync moves none of them.
+    if (!syncIndex.empty() && position <= syncIndex.back())
+      for (auto it = syncIndex.begin() + LowerBound(position, ix_Syncs); it != syncIndex.end(); ++it) ++*it;
   } else {
     InsertIntoIndex(position, false);
   }

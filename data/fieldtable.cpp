@@ -200,6 +200,28 @@ uint32_t EightByteDigits(const char* in, uint32_t length) {
   return uint32_t((digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu);
 }
 
+#if defined(__SSE2__)
+// When the four fields from start end at ends[0] to ends[3] as fields of three digits do (start + 3, + 7, + 11,
+// + 15), the numbers of the sixteen bytes at in, which are digits and ';': the digits are weighted 100, 10 and
+// 1 in sixteen-bit lanes and each field's two sums added. zeroInFront is set for a field that begins with '0'.
+bool FourThreeDigitFields(const char* in, uint32_t start, const uint32_t* ends, int32_t* out, bool& zeroInFront) {
+  const __m128i wanted = _mm_add_epi32(_mm_set1_epi32(int32_t(start)), _mm_setr_epi32(3, 7, 11, 15));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ends)), wanted)) != 0xFFFF)
+    return false;
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0')), zero = _mm_setzero_si128();
+  // The separator's lane weighs nothing.
+  const __m128i weights = _mm_setr_epi16(100, 10, 1, 0, 100, 10, 1, 0);
+  const __m128 low = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), weights));
+  const __m128 high = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), weights));
+  const __m128i hundredsAndTens = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m128i ones = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(hundredsAndTens, ones));
+  zeroInFront |= (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0'))) & 0x1111) != 0;
+  return true;
+}
+#endif
+
 }  // namespace
 
 bool cLineFields::ShortDigitFields(int column, int32_t* out, size_t fieldCount, bool& written) const {
@@ -212,6 +234,15 @@ bool cLineFields::ShortDigitFields(int column, int32_t* out, size_t fieldCount, 
   const uint32_t* end = ends.data() + column + 1;
   for (size_t k = 0; k < fieldCount; ++k, ++end) {
     const uint32_t start = end[-1] + 1, length = *end - start;
+#if defined(__SSE2__)
+    // Four fields of three digits each, the sixteen bytes at start in the run: read together.
+    if (length == 3 && k + 4 <= fieldCount && start + 16 <= runEnd &&
+        FourThreeDigitFields(line + start, start, end, out + k, zeroInFront)) {
+      k += 3;
+      end += 3;
+      continue;
+    }
+#endif
     // None, or ten digits and more.
     if (length - 1 >= 9) return false;
     int32_t value = 0;

@@ -45,7 +45,7 @@ TEST(FieldNumber, FixedPointReadsAsTheGeneralParser) {
     texts.push_back(text);
   }
   for (const std::string& text : texts)
-    for (int decimals = -1; decimals <= 6; ++decimals) {
+    for (int decimals = -1; decimals <= 12; ++decimals) {
       const int32_t value = ParseFixedPointBytes(text, decimals);
       ASSERT_EQ(FixedPointField(text, decimals), value) << "\"" << text << "\" with " << decimals << " decimals";
       // The writer's form: what the formatter gives for the value, one from 0 up in ten bytes at most.
@@ -77,6 +77,22 @@ TEST(FieldNumber, DigitsRunReadsAsEachField) {
       if (odd(random) == 0) field = fields[size_t(odd(random)) % fields.size()];
       // Now and then a zero in front.
       if (odd(random) == 1) field.insert(0, "0");
+      run.push_back(field);
+    }
+    runs.push_back(run);
+  }
+  // Mostly samples of three digits, as a trace holds them, read four at a time: a field of another length, a
+  // zero in front or an odd field at every place of the blocks of four.
+  std::uniform_int_distribution<int> other(0, 12);
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<std::string> run;
+    for (int n = 1 + int(random() % 40); n > 0; --n) {
+      std::string field;
+      const int kind = other(random);
+      const int digits = kind == 0 ? length(random) : 3;
+      for (int k = digits; k > 0; --k) field += char('0' + digit(random));
+      if (kind == 1) field[0] = '0';
+      if (kind == 2 && odd(random) < 8) field = fields[size_t(odd(random)) % fields.size()];
       run.push_back(field);
     }
     runs.push_back(run);
