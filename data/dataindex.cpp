@@ -415,6 +415,8 @@ void cDataIndex::DeleteReportRows() {
 
 void cDataIndex::Clear() {
   Settle();
+  // Every record and row goes back to the pool: one lock for all of them.
+  const cBlockPool::cHold hold(recordpool::Blocks());
   for (cRecord* record : held) delete record;
   held.clear();
   list.DeleteAll();

@@ -28,6 +28,22 @@ class cBlockPool {
   void Give(void* block, size_t size);
   size_t SlabBytes() const { return slabBytes.load(std::memory_order_relaxed); }
 
+  // While one lives, the thread that made it keeps the pool's lock, so that its takes and gives take none of
+  // their own: a locked instruction each, which also keeps the processor from reading the next record before
+  // the last one's step is done. Other threads wait until it ends: only for a loop over many records that
+  // waits on nothing else, such as deleting a data set. None for a null pool; one made while the thread holds
+  // a pool already does nothing (a thread holds one pool at a time).
+  class cHold {
+   public:
+    explicit cHold(cBlockPool* pool);
+    ~cHold();
+    cHold(const cHold&) = delete;
+    cHold& operator=(const cHold&) = delete;
+
+   private:
+    cBlockPool* pool;  // the one this hold locked, or none
+  };
+
  private:
   struct cFreeBlock {
     cFreeBlock* next;
@@ -65,6 +81,8 @@ void* Take(size_t size);
 void Give(void* block, size_t size);
 // The bytes of the slabs taken from the system so far, for benchmarks that count memory.
 size_t SlabBytes();
+// The process's pool for a cBlockPool::cHold; none where the records come from the heap.
+cBlockPool* Blocks();
 
 }  // namespace recordpool
 

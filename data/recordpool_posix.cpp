@@ -47,6 +47,25 @@ bool cBlockPool::NewSlab() {
   return true;
 }
 
+namespace {
+
+// The pool the thread holds, or none.
+thread_local cBlockPool* heldPool = nullptr;
+
+}  // namespace
+
+cBlockPool::cHold::cHold(cBlockPool* pool) : pool(heldPool ? nullptr : pool) {
+  if (!this->pool) return;
+  this->pool->Lock();
+  heldPool = this->pool;
+}
+
+cBlockPool::cHold::~cHold() {
+  if (!pool) return;
+  heldPool = nullptr;
+  pool->Unlock();
+}
+
 void cBlockPool::Restart() {
   for (cFreeBlock*& list : freed) list = nullptr;
   next = end = nullptr;
@@ -56,11 +75,12 @@ void cBlockPool::Restart() {
 void* cBlockPool::Take(size_t size) {
   if (size > kLargestBlock) return ::operator new(size);
   const size_t kind = SizeOf(size);
-  Lock();
+  const bool held = heldPool == this;
+  if (!held) Lock();
   ++outstanding;
   if (cFreeBlock* block = freed[kind]) {
     freed[kind] = block->next;
-    Unlock();
+    if (!held) Unlock();
     return block;
   }
   const size_t bytes = kind * kGrain;
@@ -72,13 +92,13 @@ void* cBlockPool::Take(size_t size) {
       unused = *static_cast<void**>(unused);
     } else if (!NewSlab()) {
       --outstanding;
-      Unlock();
+      if (!held) Unlock();
       throw std::bad_alloc();
     }
   }
   void* block = next;
   next += bytes;
-  Unlock();
+  if (!held) Unlock();
   return block;
 }
 
@@ -89,12 +109,13 @@ void cBlockPool::Give(void* block, size_t size) {
     return;
   }
   const size_t kind = SizeOf(size);
-  Lock();
+  const bool held = heldPool == this;
+  if (!held) Lock();
   auto* given = static_cast<cFreeBlock*>(block);
   given->next = freed[kind];
   freed[kind] = given;
   if (--outstanding == 0) Restart();
-  Unlock();
+  if (!held) Unlock();
 }
 
 namespace {
@@ -117,9 +138,11 @@ namespace recordpool {
 #ifdef QV_RECORDS_FROM_HEAP
 void* Take(size_t size) { return ::operator new(size); }
 void Give(void* block, size_t) { ::operator delete(block); }
+cBlockPool* Blocks() { return nullptr; }
 #else
 void* Take(size_t size) { return RecordBlocks().Take(size); }
 void Give(void* block, size_t size) { RecordBlocks().Give(block, size); }
+cBlockPool* Blocks() { return &RecordBlocks(); }
 #endif
 
 size_t SlabBytes() { return RecordBlocks().SlabBytes(); }

@@ -1,8 +1,10 @@
 // Where records and report rows keep their parts: values inside the record while they are few, the first
 // device numbers inside the row, row tags as indexes, and the blocks of the record pool.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <numeric>
+#include <thread>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -189,6 +191,37 @@ TEST(BlockPool, AllBlocksBackCutsTheSlabsAgain) {
   giveAll();
   pool.Give(kept, 16);
   EXPECT_EQ(pool.SlabBytes(), slabs);
+}
+
+// A hold lets its thread take and give without the lock and keeps other threads out until it ends: a thread
+// that takes while the hold lives gets its block afterwards, apart from the held thread's blocks. A hold made
+// while one lives (on the same pool or another) changes nothing, and every lock is free once they end.
+TEST(BlockPool, HoldKeepsOtherThreadsOutUntilItEnds) {
+  cBlockPool pool, other;
+  std::vector<void*> mine;
+  std::atomic<void*> theirs{nullptr};
+  std::thread taker;
+  {
+    const cBlockPool::cHold hold(&pool);
+    taker = std::thread([&] { theirs = pool.Take(64); });
+    for (int i = 0; i < 10'000; ++i) mine.push_back(pool.Take(64));
+    for (size_t i = 0; i < mine.size(); i += 2) pool.Give(mine[i], 64);
+    {
+      const cBlockPool::cHold again(&pool), another(&other);
+      other.Give(other.Take(32), 32);
+      mine.push_back(pool.Take(64));
+    }
+    mine.push_back(pool.Take(64));
+    EXPECT_EQ(theirs.load(), nullptr);
+  }
+  taker.join();
+  ASSERT_NE(theirs.load(), nullptr);
+  for (size_t i = 1; i < mine.size(); i += 2) EXPECT_NE(mine[i], theirs.load());
+  std::thread([&] { other.Give(other.Take(32), 32); }).join();
+  for (size_t i = 1; i < mine.size(); i += 2) pool.Give(mine[i], 64);
+  pool.Give(theirs.load(), 64);
+  const cBlockPool::cHold none(nullptr);
+  pool.Give(pool.Take(8), 8);
 }
 
 }  // namespace recordstorage_test
