@@ -102,12 +102,14 @@ bool IsValidUtf8(std::string_view bytes) {
 
 }  // namespace
 
+void cLineFields::GrowEnds(size_t least) { ends.resize(std::max(ends.size() * 2, least)); }
+
 template <bool kTight>
 bool cLineFields::SplitPlain(std::string_view bytes) {
   const char* in = bytes.data();
   const size_t n = bytes.size();
   // Room for the ends, at most one a byte and the one before the line, asked once a line.
-  if (n + 2 > ends.size()) ends.resize(std::max(ends.size() * 2, n + 2));
+  if (n + 2 > ends.size()) GrowEnds(n + 2);
   ends[0] = ~uint32_t(0);
   // Each separator ends a field: its place is all that is written for it.
   uint32_t* const first = ends.data() + 1;

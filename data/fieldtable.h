@@ -69,6 +69,9 @@ class cLineFields {
   // start over.
   template <bool kTight>
   bool SplitPlain(std::string_view bytes);
+  // Room for least ends. Out of line: the split grows them only for a line longer than any before, and the
+  // growth inlined would make every split save registers for it.
+  [[gnu::noinline]] void GrowEnds(size_t least);
   // Room for at least more spans after the ones there are.
   void Reserve(size_t more) {
     if (count + more > spans.size()) spans.resize(std::max(spans.size() * 2, count + more));
