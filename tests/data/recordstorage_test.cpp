@@ -66,6 +66,24 @@ TEST(ValueArray, GrowsShrinksAndPutsInFront) {
   EXPECT_EQ(Values(b), Counting(9, -1)) << "an inline array full to the brim moves to the heap";
 }
 
+// An extended pulse's values grown by two extra values stay in their block; growth beyond its room moves them
+// and keeps them.
+TEST(ValueArray, GrowsWithinItsRoomInPlace) {
+  cValueArray a(Counting(17, 0));
+  const int32_t* block = a.data();
+  a.resize(19, -1);
+  EXPECT_EQ(a.data(), block);
+  std::vector<int32_t> expected = Counting(17, 0);
+  expected.resize(19, -1);
+  EXPECT_EQ(Values(a), expected);
+  a.resize(21, -2);
+  expected.resize(21, -2);
+  EXPECT_EQ(Values(a), expected);
+  a.insert_front(-3);
+  expected.insert(expected.begin(), -3);
+  EXPECT_EQ(Values(a), expected);
+}
+
 // A record copied or moved carries its values; an extended pulse's values outgrow the record and still read.
 TEST(ValueArray, RecordsKeepTheirValues) {
   const cOnlineMeasure online(1000, 1, 26, 5, 100, 235, 300);
