@@ -38,10 +38,13 @@ TEST(FieldNumber, FixedPointReadsAsTheGeneralParser) {
                            "1.", ".5", ".", "0", "00", "-0", "2147483647.0", "214748.3647", "\xC3\xA4", "1\x80"})
     texts.emplace_back(text);
   std::mt19937 random(74);
-  std::uniform_int_distribution<int> length(1, 12), pick(0, 11);
-  for (int i = 0; i < 20000; ++i) {
+  // Half the texts also hold the bytes next to the digits ('/' and ':') and a digit and the point with the
+  // high bit set, which a range check one off or a check of the low seven bits would take for them.
+  static constexpr char kBytes[] = "012345678.9 /:\xB0\xAE";
+  std::uniform_int_distribution<int> length(1, 12), pick(0, 11), rare(0, 15);
+  for (int i = 0; i < 40000; ++i) {
     std::string text;
-    for (int n = length(random); n > 0; --n) text += "012345678.9 "[pick(random)];
+    for (int n = length(random); n > 0; --n) text += kBytes[i % 2 ? pick(random) : rare(random)];
     texts.push_back(text);
   }
   for (const std::string& text : texts)
