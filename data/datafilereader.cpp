@@ -102,7 +102,6 @@ eLoadResult cDataFileReader::Read() {
   if (FindDeviceTypeConflict()) return eLoadResult::lr_DeviceTypeConflict;
   data.ClearAll();
   queuesLines = data.Mode() == cData::kModeLoadingNamed;
-  fields.GatherTight(queuesLines);
   const int n = table.LineCount();
   data.ReserveRecords(n);
   int shown = 0;

@@ -104,7 +104,6 @@ bool IsValidUtf8(std::string_view bytes) {
 
 void cLineFields::GrowEnds(size_t least) { ends.resize(std::max(ends.size() * 2, least)); }
 
-template <bool kTight>
 bool cLineFields::SplitPlain(std::string_view bytes) {
   const char* in = bytes.data();
   const size_t n = bytes.size();
@@ -118,14 +117,14 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
   // A block at a time: the separators of a block are taken from its bit mask, first byte first.
 #if defined(__SSE2__)
   const __m128i quotes = _mm_set1_epi8('"'), separator = _mm_set1_epi8(';');
-  // A signed comparison: the bytes above ASCII are below zero. Gathered here for TightTail, whose online lines
-  // would otherwise be read a second time.
+  // A signed comparison: the bytes above ASCII are below zero. Gathered here for TightTail and View, which
+  // would otherwise read most lines a second time.
   const __m128i firstPrintable = _mm_set1_epi8('!');
   __m128i loose = _mm_setzero_si128();
   // The block of 16 bytes at from, the bytes whose bits fresh holds; false for a quote among them.
   auto block = [&](size_t from, uint32_t fresh) {
     const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from));
-    if constexpr (kTight) loose = _mm_or_si128(loose, _mm_cmplt_epi8(bytes16, firstPrintable));
+    loose = _mm_or_si128(loose, _mm_cmplt_epi8(bytes16, firstPrintable));
     if ((uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, quotes))) & fresh) != 0) return false;
     for (auto separators = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, separator))) & fresh; separators != 0;
          separators &= separators - 1)
@@ -150,18 +149,18 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
         *out++ = uint32_t(i + size_t(std::countr_zero(separators)) / 8);
     }
   }
-  // The bytes read as words are left to TightTail's own reading.
+  // The bytes read as words are not looked at: the line counts as loose, TightTail reads them and View trims.
   bool tightBytes = i == 0;
 #endif
   for (; i < n; ++i) {
     if (in[i] == '"') return false;
     if (in[i] == ';') *out++ = uint32_t(i);
-    if constexpr (kTight) tightBytes &= uint8_t(in[i]) > ' ' && uint8_t(in[i]) < 0x80;
+    tightBytes &= uint8_t(in[i]) > ' ' && uint8_t(in[i]) < 0x80;
   }
   // An empty last field is dropped.
   if (n > size_t(out[-1] + 1)) *out++ = uint32_t(n);
   count = size_t(out - first);
-  tight = kTight && tightBytes;
+  tight = tightBytes;
   return true;
 }
 
@@ -292,7 +291,7 @@ void cLineFields::Split(std::string_view bytes) {
   line = bytes.data();
   length = bytes.size();
   unquoted.clear();
-  plain = gatherTight ? SplitPlain<true>(bytes) : SplitPlain<false>(bytes);
+  plain = SplitPlain(bytes);
   if (plain) return;
   count = 0;
   const char* in = bytes.data();
