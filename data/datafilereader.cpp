@@ -156,7 +156,6 @@ eLoadResult cDataFileReader::Read() {
   if (FindDeviceTypeConflict()) return eLoadResult::lr_DeviceTypeConflict;
   data.ClearAll();
   queuesLines = data.Mode() == cData::kModeLoadingNamed;
-  fields.GatherTight(queuesLines);
   const int n = table.LineCount();
   data.ReserveRecords(n);
   // The bar shows whole percents of the lines begun: the line count at which the next one is reached is worked

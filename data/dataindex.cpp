@@ -29,7 +29,8 @@ int StartCode(int code) {
 struct RowJoin {
   RowJoin(const cRecord* record, int device) : device(device), tag(record->GetTypeTag()) {
     const bool isPulse = record->GetTypeCode() == kTypeSatMeasure;
-    const auto* pulse = isPulse ? dynamic_cast<const cSatMeasure*>(record) : nullptr;
+    const cMeasure* measure = isPulse ? record->AsMeasure() : nullptr;
+    const cSatMeasure* pulse = measure ? measure->AsPulse() : nullptr;
     pulseTrace = pulse && pulse->GetSatGraph();
   }
   void Into(cReportRow& row) const {
@@ -49,7 +50,7 @@ struct RowJoin {
 // the row's number, the row moving from r up to k.
 template <class Rows>
 int PlaceReportRow(Rows& rows, const cRecord* record, int line) {
-  const auto* measure = dynamic_cast<const cMeasure*>(record);
+  const cMeasure* measure = record->AsMeasure();
   const int m = measure ? measure->GetMeasureNumber() : 0;
   const int d = measure ? measure->GetDeviceNumber() : 0;
   const int k = rows.OpenAt();
@@ -216,10 +217,17 @@ class cDataIndex::cFlatRows {
     for (size_t i = size_t(k); i < rows.size(); ++i) ++rows[i]->reportLine;
     return k;
   }
-  bool Knows(int m) const { return std::binary_search(index.measureNumbers.begin(), index.measureNumbers.end(), m); }
+  // A load brings the measure numbers mostly in ascending order: a number beyond the last needs no search.
+  bool Knows(int m) const {
+    const auto& numbers = index.measureNumbers;
+    return !numbers.empty() && m <= numbers.back() && std::binary_search(numbers.begin(), numbers.end(), m);
+  }
   void AddNumber(int m) {
     auto& numbers = index.measureNumbers;
-    numbers.insert(std::lower_bound(numbers.begin(), numbers.end(), m), m);
+    if (numbers.empty() || m > numbers.back())
+      numbers.push_back(m);
+    else
+      numbers.insert(std::lower_bound(numbers.begin(), numbers.end(), m), m);
   }
   void Insert(int k, std::unique_ptr<cReportRow> row) { rows.insert(rows.begin() + k, std::move(row)); }
   // The rows next to the line first, then those before it, then those after it.
@@ -407,6 +415,8 @@ void cDataIndex::DeleteReportRows() {
 
 void cDataIndex::Clear() {
   Settle();
+  // Every record and row goes back to the pool: one lock for all of them.
+  const cBlockPool::cHold hold(recordpool::Blocks());
   for (cRecord* record : held) delete record;
   held.clear();
   list.DeleteAll();
@@ -530,6 +540,15 @@ int cDataIndex::Insert(cRecord* record, eTake take) {
   }
   const int code = record->GetTypeCode();
   const bool appended = list.GetCount() == 0 || t >= list.Last()->TimeKey();
+  // Most records of a load: behind the last one and no report line (no device line either), so they only
+  // join the list, as PlaceRecord would place them.
+  if (appended && !IsReportLine(code)) {
+    list.Items().push_back(record);
+    list.Touch();
+    lastInsertPosition = list.GetCount() - 1;
+    lastInsertTime = t;
+    return -1;
+  }
   const int position = PlaceRecord(record, take == tk_Merging);
   if (take == tk_Merging) return -1;
   if (!IsReportLine(code)) {
@@ -539,7 +558,9 @@ int cDataIndex::Insert(cRecord* record, eTake take) {
   const int line = InsertIntoIndex(position, true);
   const int result = UpdateReportIndex(line);
   if (!IsSyncLine(code)) {
-    for (auto it = syncIndex.begin() + LowerBound(position, ix_Syncs); it != syncIndex.end(); ++it) ++*it;
+    // A record behind every sync moves none of them.
+    if (!syncIndex.empty() && position <= syncIndex.back())
+      for (auto it = syncIndex.begin() + LowerBound(position, ix_Syncs); it != syncIndex.end(); ++it) ++*it;
   } else {
     InsertIntoIndex(position, false);
   }
@@ -611,7 +632,7 @@ int cDataIndex::Remove(int position) {
       for (size_t i = size_t(k); i < reportRows.size(); ++i) --reportRows[i]->reportLine;
       row = k;
     } else {
-      const auto* measure = dynamic_cast<const cMeasure*>(record.get());
+      const cMeasure* measure = record->AsMeasure();
       const int m = measure ? measure->GetMeasureNumber() : 0;
       for (size_t i = 0; i < reportRows.size(); ++i)
         if (reportRows[i]->measureRow && reportRows[i]->measureNumber == m) row = int(i);

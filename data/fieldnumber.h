@@ -11,6 +11,10 @@
 #include "core/tools/fixedpoint.h"
 #include "core/tools/novalue.h"
 
+// Ten to the power of 0 to 9, for the decimals a field leaves out.
+inline constexpr int64_t kFieldPowersOfTen[] = {1,         10,         100,         1000,         10000,
+                                                100000,    1000000,    10000000,    100000000,    1000000000};
+
 // FixedPointField and FixedPointFieldAsWritten, the check compiled only into the second.
 template <bool kCheck>
 inline int32_t FixedPointFieldOf(std::string_view bytes, int decimals, bool& written) {
@@ -23,30 +27,33 @@ inline int32_t FixedPointFieldOf(std::string_view bytes, int decimals, bool& wri
   if (n == 0 || n > 10) return general();
   auto digitAt = [&bytes](size_t i) { return unsigned(uint8_t(bytes[i])) - unsigned('0'); };
   int64_t value = 0;
-  size_t i = 0, digits = 0;
-  for (; i < n && digitAt(i) <= 9; ++i, ++digits) value = value * 10 + digitAt(i);
-  [[maybe_unused]] const size_t whole = i;
+  size_t i = 0;
+  for (; i < n && digitAt(i) <= 9; ++i) value = value * 10 + digitAt(i);
+  const size_t whole = i;
   int wanted = decimals;
   if (i < n) {
     if (bytes[i] != '.') return general();
     // Digits beyond the wanted decimals are cut off and count as none.
     for (++i; i < n; ++i) {
-      if (digitAt(i) > 9) return general();
+      const unsigned digit = digitAt(i);
+      if (digit > 9) return general();
       if (wanted > 0) {
-        value = value * 10 + digitAt(i);
+        value = value * 10 + digit;
         --wanted;
-        ++digits;
       }
     }
   }
-  if (digits == 0) return general();
+  // No digit before the point and none taken after it.
+  if (whole == 0 && wanted == decimals) return general();
   if constexpr (kCheck) {
     if (decimals < 0 || whole == 0 || (whole > 1 && bytes[0] == '0') ||
         (decimals > 0 ? n != whole + 1 + size_t(decimals) : whole != n) || value > kLargest)
       written = false;
   }
-  for (; wanted > 0 && value != 0 && value <= kLargest; --wanted) value *= 10;
-  // The value only grows, so one that ends above the range was above it where the general parser gives up.
+  // The decimals the field leaves out, in one multiplication: a value in range times up to 10^9 stays in 64
+  // bits, and a value other than 0 times 10^10 or more leaves the range, where the general parser gives up.
+  if (wanted > 0 && value != 0 && value <= kLargest)
+    value = wanted > 9 ? kLargest + 1 : value * kFieldPowersOfTen[wanted];
   return value > kLargest ? NO_VALUE : int32_t(value);
 }
 

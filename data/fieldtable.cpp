@@ -21,29 +21,31 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' ||
 
 bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
-// The first CR or LF from i on, n when there is none; sixteen or eight bytes at a time while none is among them.
-// highs is set non-zero when a byte passed (or one of a few after them) is above ASCII.
-size_t NextLineEnd(const char* in, size_t i, size_t n, uint64_t& highs) {
+// A bit for each CR and LF among the count bytes at in (at most 64), the first byte the lowest bit; highs is
+// set non-zero when one of them is above ASCII. Sixty-four bytes are read as four blocks: a file is cut by
+// its line ends' bits, a few instructions a line instead of a test a block.
+uint64_t LineEndBits(const char* in, size_t count, uint64_t& highs) {
+  uint64_t bits = 0;
+  size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    highs |= uint64_t(_mm_movemask_epi8(block));
-    const auto ends = uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
-    if (ends != 0) return i + size_t(std::countr_zero(ends));
-  }
-#else
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  auto hasZeroByte = [](uint64_t word) { return (word - kOnes) & ~word & kHighs; };
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, in + i, 8);
-    highs |= word & kHighs;
-    if (hasZeroByte(word ^ (kOnes * '\n')) | hasZeroByte(word ^ (kOnes * '\r'))) break;
+  if (count == 64) {
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    __m128i high = _mm_setzero_si128();
+    for (; i < 64; i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      high = _mm_or_si128(high, block);
+      bits |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)))))
+              << i;
+    }
+    highs |= uint64_t(_mm_movemask_epi8(high));
+    return bits;
   }
 #endif
-  while (i < n && in[i] != '\r' && in[i] != '\n') highs |= uint64_t(uint8_t(in[i++]) & 0x80);
-  return i;
+  for (; i < count; ++i) {
+    highs |= uint64_t(uint8_t(in[i]) & 0x80);
+    if (in[i] == '\r' || in[i] == '\n') bits |= uint64_t(1) << i;
+  }
+  return bits;
 }
 
 #if !defined(__SSE2__)
@@ -100,12 +102,13 @@ bool IsValidUtf8(std::string_view bytes) {
 
 }  // namespace
 
-template <bool kTight>
+void cLineFields::GrowEnds(size_t least) { ends.resize(std::max(ends.size() * 2, least)); }
+
 bool cLineFields::SplitPlain(std::string_view bytes) {
   const char* in = bytes.data();
   const size_t n = bytes.size();
   // Room for the ends, at most one a byte and the one before the line, asked once a line.
-  if (n + 2 > ends.size()) ends.resize(std::max(ends.size() * 2, n + 2));
+  if (n + 2 > ends.size()) GrowEnds(n + 2);
   ends[0] = ~uint32_t(0);
   // Each separator ends a field: its place is all that is written for it.
   uint32_t* const first = ends.data() + 1;
@@ -114,14 +117,14 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
   // A block at a time: the separators of a block are taken from its bit mask, first byte first.
 #if defined(__SSE2__)
   const __m128i quotes = _mm_set1_epi8('"'), separator = _mm_set1_epi8(';');
-  // A signed comparison: the bytes above ASCII are below zero. Gathered here for TightTail, whose online lines
-  // would otherwise be read a second time.
+  // A signed comparison: the bytes above ASCII are below zero. Gathered here for TightTail and View, which
+  // would otherwise read most lines a second time.
   const __m128i firstPrintable = _mm_set1_epi8('!');
   __m128i loose = _mm_setzero_si128();
   // The block of 16 bytes at from, the bytes whose bits fresh holds; false for a quote among them.
   auto block = [&](size_t from, uint32_t fresh) {
     const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from));
-    if constexpr (kTight) loose = _mm_or_si128(loose, _mm_cmplt_epi8(bytes16, firstPrintable));
+    loose = _mm_or_si128(loose, _mm_cmplt_epi8(bytes16, firstPrintable));
     if ((uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, quotes))) & fresh) != 0) return false;
     for (auto separators = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, separator))) & fresh; separators != 0;
          separators &= separators - 1)
@@ -146,18 +149,18 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
         *out++ = uint32_t(i + size_t(std::countr_zero(separators)) / 8);
     }
   }
-  // The bytes read as words are left to TightTail's own reading.
+  // The bytes read as words are not looked at: the line counts as loose, TightTail reads them and View trims.
   bool tightBytes = i == 0;
 #endif
   for (; i < n; ++i) {
     if (in[i] == '"') return false;
     if (in[i] == ';') *out++ = uint32_t(i);
-    if constexpr (kTight) tightBytes &= uint8_t(in[i]) > ' ' && uint8_t(in[i]) < 0x80;
+    tightBytes &= uint8_t(in[i]) > ' ' && uint8_t(in[i]) < 0x80;
   }
   // An empty last field is dropped.
   if (n > size_t(out[-1] + 1)) *out++ = uint32_t(n);
   count = size_t(out - first);
-  tight = kTight && tightBytes;
+  tight = tightBytes;
   return true;
 }
 
@@ -185,6 +188,41 @@ bool DigitsAndSeparators(const char* in, size_t n) {
   return true;
 }
 
+// The number that the first length bytes at in make (1 to 8 digits), when all eight bytes at in are digits or
+// ';': the bytes behind the field are shifted out and the digits summed in pairs, fours and eights, three
+// multiplications instead of one a digit.
+uint32_t EightByteDigits(const char* in, uint32_t length) {
+  uint64_t word;
+  std::memcpy(&word, in, 8);
+  // No byte is below '0', so the subtraction borrows nowhere; the first digit lands in the lowest kept byte.
+  uint64_t digits = (word - 0x3030303030303030u) << (8 * (8 - length));
+  digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
+  digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
+  return uint32_t((digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu);
+}
+
+#if defined(__SSE2__)
+// When the four fields from start end at ends[0] to ends[3] as fields of three digits do (start + 3, + 7, + 11,
+// + 15), the numbers of the sixteen bytes at in, which are digits and ';': the digits are weighted 100, 10 and
+// 1 in sixteen-bit lanes and each field's two sums added. zeroInFront is set for a field that begins with '0'.
+bool FourThreeDigitFields(const char* in, uint32_t start, const uint32_t* ends, int32_t* out, bool& zeroInFront) {
+  const __m128i wanted = _mm_add_epi32(_mm_set1_epi32(int32_t(start)), _mm_setr_epi32(3, 7, 11, 15));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ends)), wanted)) != 0xFFFF)
+    return false;
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0')), zero = _mm_setzero_si128();
+  // The separator's lane weighs nothing.
+  const __m128i weights = _mm_setr_epi16(100, 10, 1, 0, 100, 10, 1, 0);
+  const __m128 low = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), weights));
+  const __m128 high = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), weights));
+  const __m128i hundredsAndTens = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m128i ones = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(hundredsAndTens, ones));
+  zeroInFront |= (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0'))) & 0x1111) != 0;
+  return true;
+}
+#endif
+
 }  // namespace
 
 bool cLineFields::ShortDigitFields(int column, int32_t* out, size_t fieldCount, bool& written) const {
@@ -193,13 +231,27 @@ bool cLineFields::ShortDigitFields(int column, int32_t* out, size_t fieldCount, 
   const uint32_t from = ends[size_t(column)] + 1;
   if (!DigitsAndSeparators(line + from, ends[count] - from)) return false;
   bool zeroInFront = false;
+  const uint32_t runEnd = ends[count];
   const uint32_t* end = ends.data() + column + 1;
   for (size_t k = 0; k < fieldCount; ++k, ++end) {
     const uint32_t start = end[-1] + 1, length = *end - start;
+#if defined(__SSE2__)
+    // Four fields of three digits each, the sixteen bytes at start in the run: read together.
+    if (length == 3 && k + 4 <= fieldCount && start + 16 <= runEnd &&
+        FourThreeDigitFields(line + start, start, end, out + k, zeroInFront)) {
+      k += 3;
+      end += 3;
+      continue;
+    }
+#endif
     // None, or ten digits and more.
     if (length - 1 >= 9) return false;
     int32_t value = 0;
-    for (const char* digit = line + start; digit != line + *end; ++digit) value = value * 10 + (*digit - '0');
+    if (std::endian::native == std::endian::little && length <= 8 && start + 8 <= runEnd) {
+      value = int32_t(EightByteDigits(line + start, length));
+    } else {
+      for (const char* digit = line + start; digit != line + *end; ++digit) value = value * 10 + (*digit - '0');
+    }
     out[k] = value;
     zeroInFront |= length > 1 && line[start] == '0';
   }
@@ -239,7 +291,7 @@ void cLineFields::Split(std::string_view bytes) {
   line = bytes.data();
   length = bytes.size();
   unquoted.clear();
-  plain = gatherTight ? SplitPlain<true>(bytes) : SplitPlain<false>(bytes);
+  plain = SplitPlain(bytes);
   if (plain) return;
   count = 0;
   const char* in = bytes.data();
@@ -319,12 +371,23 @@ bool cFieldTable::CutLines() {
   uint64_t highs = 0;
   // Generous for lines of records: pages of the reserve that are never written cost nothing.
   lines.reserve(n / 24 + 1);
-  for (size_t i = 0; i < n;) {
-    const size_t end = NextLineEnd(in, i, n, highs);
-    lines.push_back({uint32_t(i), uint32_t(end - i)});
-    if (end == n) break;
-    i = end + (in[end] == '\r' && end + 1 < n && in[end + 1] == '\n' ? 2 : 1);
+  size_t start = 0;
+  // The LF of a CR LF, which ends no line of its own; it may lie in the next stretch.
+  size_t pairedLf = n;
+  for (size_t at = 0; at < n; at += 64) {
+    for (uint64_t bits = LineEndBits(in + at, std::min<size_t>(64, n - at), highs); bits != 0; bits &= bits - 1) {
+      const size_t end = at + size_t(std::countr_zero(bits));
+      if (end == pairedLf) continue;
+      lines.push_back({uint32_t(start), uint32_t(end - start)});
+      start = end + 1;
+      if (in[end] == '\r' && start < n && in[start] == '\n') {
+        pairedLf = start;
+        ++start;
+      }
+    }
   }
+  // A last line without line end counts, an empty one does not.
+  if (start < n) lines.push_back({uint32_t(start), uint32_t(n - start)});
   // Line ends are ASCII: the bytes between the lines add no high bit.
   return highs == 0;
 }

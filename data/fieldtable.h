@@ -19,9 +19,6 @@ class cLineFields {
  public:
   // The views into line stay valid while its bytes do and until the next Split.
   void Split(std::string_view line);
-  // Whether Split notes, as it reads a plain line, if the line holds a byte up to the blank or above ASCII, so
-  // that TightTail need not read the line again: for a reader that asks TightTail of most lines.
-  void GatherTight(bool gather) { gatherTight = gather; }
   int Count() const { return int(count); }
   // The line's bytes from the field at column to its end, when the line holds no quote and does not end in ';'
   // and those bytes hold no byte up to the blank or above ASCII: those fields, trimmed or not, with ';' between
@@ -47,6 +44,8 @@ class cLineFields {
     if (plain) {
       const uint32_t from = ends[size_t(column)] + 1;
       field = std::string_view(line + from, ends[size_t(column) + 1] - from);
+      // A line without blanks has nothing to trim.
+      if (tight) return field;
     } else {
       const cSpan span = spans[size_t(column)];
       field = std::string_view(((span.length & kUnquoted) ? unquoted.data() : line) + span.offset,
@@ -65,10 +64,13 @@ class cLineFields {
   };
   static constexpr uint32_t kUnquoted = 0x80000000u;  // a length flag: the span is in unquoted
   static std::string_view Trimmed(std::string_view field);
-  // Split of a line without quotes; false when the line holds a quote after all, for the general split to
-  // start over.
-  template <bool kTight>
+  // Split of a line without quotes, noting whether the line holds a byte up to the blank or above ASCII (then
+  // neither TightTail nor a trimmed View reads its bytes again); false when the line holds a quote after all,
+  // for the general split to start over.
   bool SplitPlain(std::string_view bytes);
+  // Room for least ends. Out of line: the split grows them only for a line longer than any before, and the
+  // growth inlined would make every split save registers for it.
+  [[gnu::noinline]] void GrowEnds(size_t least);
   // Room for at least more spans after the ones there are.
   void Reserve(size_t more) {
     if (count + more > spans.size()) spans.resize(std::max(spans.size() * 2, count + more));
@@ -85,8 +87,7 @@ class cLineFields {
   size_t count = 0;
   size_t length = 0;     // of line
   bool plain = false;    // line holds no quote
-  bool tight = false;    // a plain line holds no byte up to the blank or above ASCII, as gathered
-  bool gatherTight = false;
+  bool tight = false;    // a plain line holds no byte up to the blank or above ASCII
   std::string unquoted;  // the fields that had quotes, without them
 };
 

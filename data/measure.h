@@ -5,6 +5,8 @@
 #include "data/record.h"
 #include "data/valuearray.h"
 
+class cSatMeasure;
+
 // Type codes of the measures.
 inline constexpr int32_t kTypeSatMeasure = 15;
 inline constexpr int32_t kTypeLightMeterMeasure = 16;
@@ -16,6 +18,10 @@ inline constexpr int32_t kTypeFastDynMeasure = 22;
 
 class cMeasure : public cRecord {
  public:
+  const cMeasure* AsMeasure() const override { return this; }
+  // The measure as a saturation pulse (of any pulse class), none for the other measures: cheaper than a
+  // dynamic_cast where the report rows ask it.
+  virtual const cSatMeasure* AsPulse() const { return nullptr; }
   // The value whose value type has this display label; NO_VALUE for a label that no type has.
   virtual int32_t GetValueByName(const wxString& label) const;
   // NO_VALUE when the record has no value of this type.

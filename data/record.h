@@ -10,6 +10,8 @@
 #include "core/dataentry.h"
 #include "data/recordpool.h"
 
+class cMeasure;
+
 class cRecord : public cDataEntry {
  public:
   // time: ms since 1970 UTC, 0 for a record without time.
@@ -25,6 +27,9 @@ class cRecord : public cDataEntry {
   std::string ToFileBytes(bool utc) const;
   // ToFileBytes appended to out: a writer of many lines builds them in its own buffer, without a string a line.
   virtual void AppendFileBytes(std::string& out, bool utc) const;
+  // The record as a measure, none for the other records: the index asks it of every record the report shows,
+  // where a dynamic_cast would search the class tree.
+  virtual const cMeasure* AsMeasure() const { return nullptr; }
   // The compact binary form; empty for every record but the saturation pulses.
   virtual std::string ToBinaryRecord() const { return std::string(); }
   // The date and time fields of the record's line: both empty for a record without time.

@@ -2,7 +2,9 @@
 // system in one step with its pages made present at once. A large load then costs neither a heap header per
 // record nor a page fault per page. A freed block waits for the next one of its size; slabs are kept until
 // the program ends, ready for the next load. A build with the address sanitizer takes every block from the
-// heap instead, so that the sanitizer sees each record.
+// heap instead, so that the sanitizer sees each record. Once every block is back (a data set cleared before the
+// next load), the slabs are cut afresh from their start: the next load then walks memory in order instead of
+// following freed blocks scattered over it, each a cache miss.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -14,7 +16,7 @@ class cBlockPool {
   static constexpr size_t kLargestBlock = 256;
   static constexpr size_t kGrain = 8;
 
-  cBlockPool() = default;
+  constexpr cBlockPool() = default;
   cBlockPool(const cBlockPool&) = delete;
   cBlockPool& operator=(const cBlockPool&) = delete;
   // Gives the slabs back: every block must have been given back before.
@@ -25,6 +27,22 @@ class cBlockPool {
   // Gives back a block that Take gave for the same size.
   void Give(void* block, size_t size);
   size_t SlabBytes() const { return slabBytes.load(std::memory_order_relaxed); }
+
+  // While one lives, the thread that made it keeps the pool's lock, so that its takes and gives take none of
+  // their own: a locked instruction each, which also keeps the processor from reading the next record before
+  // the last one's step is done. Other threads wait until it ends: only for a loop over many records that
+  // waits on nothing else, such as deleting a data set. None for a null pool; one made while the thread holds
+  // a pool already does nothing (a thread holds one pool at a time).
+  class cHold {
+   public:
+    explicit cHold(cBlockPool* pool);
+    ~cHold();
+    cHold(const cHold&) = delete;
+    cHold& operator=(const cHold&) = delete;
+
+   private:
+    cBlockPool* pool;  // the one this hold locked, or none
+  };
 
  private:
   struct cFreeBlock {
@@ -40,12 +58,16 @@ class cBlockPool {
   }
   void Unlock() { busy.clear(std::memory_order_release); }
   bool NewSlab();
+  // Starts cutting the slabs again from the newest one's start; every block must be back.
+  void Restart();
 
   std::atomic_flag busy = ATOMIC_FLAG_INIT;
   cFreeBlock* freed[kSizes] = {};
-  char* next = nullptr;  // the unused rest of the newest slab
+  char* next = nullptr;  // the unused rest of the slab being cut
   char* end = nullptr;
-  void* slabs = nullptr;  // the newest slab; each one begins with a pointer to the one before
+  void* slabs = nullptr;   // the newest slab; each one begins with a pointer to the one before
+  void* unused = nullptr;  // since a restart, the newest of the slabs not cut yet, all older ones uncut too
+  size_t outstanding = 0;  // blocks cut from the slabs and not given back
   std::atomic<size_t> slabBytes{0};
 };
 
@@ -59,6 +81,8 @@ void* Take(size_t size);
 void Give(void* block, size_t size);
 // The bytes of the slabs taken from the system so far, for benchmarks that count memory.
 size_t SlabBytes();
+// The process's pool for a cBlockPool::cHold; none where the records come from the heap.
+cBlockPool* Blocks();
 
 }  // namespace recordpool
 

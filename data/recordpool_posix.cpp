@@ -47,24 +47,58 @@ bool cBlockPool::NewSlab() {
   return true;
 }
 
+namespace {
+
+// The pool the thread holds, or none.
+thread_local cBlockPool* heldPool = nullptr;
+
+}  // namespace
+
+cBlockPool::cHold::cHold(cBlockPool* pool) : pool(heldPool ? nullptr : pool) {
+  if (!this->pool) return;
+  this->pool->Lock();
+  heldPool = this->pool;
+}
+
+cBlockPool::cHold::~cHold() {
+  if (!pool) return;
+  heldPool = nullptr;
+  pool->Unlock();
+}
+
+void cBlockPool::Restart() {
+  for (cFreeBlock*& list : freed) list = nullptr;
+  next = end = nullptr;
+  unused = slabs;
+}
+
 void* cBlockPool::Take(size_t size) {
   if (size > kLargestBlock) return ::operator new(size);
   const size_t kind = SizeOf(size);
-  Lock();
+  const bool held = heldPool == this;
+  if (!held) Lock();
+  ++outstanding;
   if (cFreeBlock* block = freed[kind]) {
     freed[kind] = block->next;
-    Unlock();
+    if (!held) Unlock();
     return block;
   }
   const size_t bytes = kind * kGrain;
   // The rest of a slab too small for the block is left unused.
-  if (size_t(end - next) < bytes && !NewSlab()) {
-    Unlock();
-    throw std::bad_alloc();
+  if (size_t(end - next) < bytes) {
+    if (unused) {
+      next = static_cast<char*>(unused) + kGrain;
+      end = static_cast<char*>(unused) + kSlabBytes;
+      unused = *static_cast<void**>(unused);
+    } else if (!NewSlab()) {
+      --outstanding;
+      if (!held) Unlock();
+      throw std::bad_alloc();
+    }
   }
   void* block = next;
   next += bytes;
-  Unlock();
+  if (!held) Unlock();
   return block;
 }
 
@@ -75,20 +109,27 @@ void cBlockPool::Give(void* block, size_t size) {
     return;
   }
   const size_t kind = SizeOf(size);
-  Lock();
+  const bool held = heldPool == this;
+  if (!held) Lock();
   auto* given = static_cast<cFreeBlock*>(block);
   given->next = freed[kind];
   freed[kind] = given;
-  Unlock();
+  if (--outstanding == 0) Restart();
+  if (!held) Unlock();
 }
 
 namespace {
 
-// Never freed: records that outlive everything else still live in it.
-cBlockPool& RecordBlocks() {
-  static auto* pool = new cBlockPool;
-  return *pool;
-}
+// Never destroyed, as records that outlive everything else still live in it; made when the program is
+// loaded, so that a record's allocation asks no guard of a static first.
+union cLastingPool {
+  constexpr cLastingPool() : pool() {}
+  ~cLastingPool() {}
+  cBlockPool pool;
+};
+constinit cLastingPool recordBlocks;
+
+cBlockPool& RecordBlocks() { return recordBlocks.pool; }
 
 }  // namespace
 
@@ -97,9 +138,11 @@ namespace recordpool {
 #ifdef QV_RECORDS_FROM_HEAP
 void* Take(size_t size) { return ::operator new(size); }
 void Give(void* block, size_t) { ::operator delete(block); }
+cBlockPool* Blocks() { return nullptr; }
 #else
 void* Take(size_t size) { return RecordBlocks().Take(size); }
 void Give(void* block, size_t size) { RecordBlocks().Give(block, size); }
+cBlockPool* Blocks() { return &RecordBlocks(); }
 #endif
 
 size_t SlabBytes() { return RecordBlocks().SlabBytes(); }

@@ -83,19 +83,20 @@ cSatMeasure::~cSatMeasure() = default;
 void cSatMeasure::StoreShortValues(int32_t f, int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor,
                                    int32_t foPrime) {
   values.assign(size_t(layout->ValueCount()), NO_VALUE);
-  Pulse(vt_F) = f;
-  Pulse(vt_FmPrime) = fmPrime;
-  Pulse(vt_PAR) = par;
-  Pulse(vt_Temp) = temperature;
-  Pulse(vt_FoPrime) = foPrime;
+  const cPulseSlots pulse = PulseSlots();
+  pulse[vt_F] = f;
+  pulse[vt_FmPrime] = fmPrime;
+  pulse[vt_PAR] = par;
+  pulse[vt_Temp] = temperature;
+  pulse[vt_FoPrime] = foPrime;
   // ETR is computed with the factor as stored, so that a reader recomputing it from the file agrees.
-  Pulse(vt_EtrFactor) = StoredEtrFactor(etrFactor);
-  Pulse(vt_YII) = EffectiveYield(f, fmPrime);
-  Pulse(vt_ETR) = ElectronTransportRate(Pulse(vt_YII), par, Pulse(vt_EtrFactor));
+  pulse[vt_EtrFactor] = StoredEtrFactor(etrFactor);
+  pulse[vt_YII] = EffectiveYield(f, fmPrime);
+  pulse[vt_ETR] = ElectronTransportRate(pulse[vt_YII], par, pulse[vt_EtrFactor]);
 }
 
-int32_t& cSatMeasure::Pulse(int id) {
-  return values[size_t(leading + (extended ? kExtendedPositions : kShortPositions)[size_t(id)])];
+cSatMeasure::cPulseSlots cSatMeasure::PulseSlots() {
+  return {values.data() + leading, (extended ? kExtendedPositions : kShortPositions).data()};
 }
 
 // Moves the short values, and the extra values behind them, to their places in the extended layout.
@@ -120,18 +121,19 @@ void cSatMeasure::ConvertToExtended() {
 }
 
 void cSatMeasure::StoreQuenching(int32_t fo, int32_t fm) {
-  Pulse(vt_Fo) = fo;
-  Pulse(vt_Fm) = fm;
+  const cPulseSlots pulse = PulseSlots();
+  pulse[vt_Fo] = fo;
+  pulse[vt_Fm] = fm;
   const cQuenching q =
-      ComputeQuenching({Pulse(vt_F), Pulse(vt_FmPrime), Pulse(vt_YII), Pulse(vt_FoPrime), foFm}, fo, fm);
-  Pulse(vt_Fv) = q.fvFm;
-  Pulse(vt_qP) = q.qP;
-  Pulse(vt_qN) = q.qN;
-  Pulse(vt_NPQ) = q.npq;
-  Pulse(vt_qL) = q.qL;
-  Pulse(vt_YNO) = q.yNo;
-  Pulse(vt_YNPQ) = q.yNpq;
-  Pulse(vt_FoPrime) = q.foPrime;
+      ComputeQuenching({pulse[vt_F], pulse[vt_FmPrime], pulse[vt_YII], pulse[vt_FoPrime], foFm}, fo, fm);
+  pulse[vt_Fv] = q.fvFm;
+  pulse[vt_qP] = q.qP;
+  pulse[vt_qN] = q.qN;
+  pulse[vt_NPQ] = q.npq;
+  pulse[vt_qL] = q.qL;
+  pulse[vt_YNO] = q.yNo;
+  pulse[vt_YNPQ] = q.yNpq;
+  pulse[vt_FoPrime] = q.foPrime;
 }
 
 // An estimate made here is marked as one, or the next save would write it as a measured Fo'.

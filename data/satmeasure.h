@@ -38,6 +38,7 @@ class cSatMeasure : public cMeasure {
               int32_t fmPrime, int32_t par, int32_t temperature, int32_t etrFactor, int32_t foPrime, int32_t fo,
               int32_t fm, bool foFm, char mark, bool regular);
   ~cSatMeasure() override;
+  const cSatMeasure* AsPulse() const override { return this; }
 
   wxString GetTypeTag() const override;
   // GetTypeTag as the data file's bytes.
@@ -88,7 +89,14 @@ class cSatMeasure : public cMeasure {
   void ConvertToExtended();
   void StoreQuenching(int32_t fo, int32_t fm);
   // The pulse value of id at its place in the short or extended layout.
-  int32_t& Pulse(int id);
+  int32_t& Pulse(int id) { return PulseSlots()[id]; }
+  // The pulse values by id as the layout stands now: the array and the places found once for many values.
+  struct cPulseSlots {
+    int32_t* values;
+    const int8_t* places;
+    int32_t& operator[](int id) const { return values[places[id]]; }
+  };
+  cPulseSlots PulseSlots();
 
   const cValueLayout* layout;                  // short or extended, with the extra ids once attached
   std::unique_ptr<cMultiOnlineMeasure> trace;  // the pulse trace, or none

@@ -77,13 +77,17 @@ class cValueArray {
     if (n > 0) std::memcpy(data(), values, n * sizeof(int32_t));
     count = uint32_t(n);
   }
+  // Room on the heap for four values more at most: an extended pulse's values (17) then grow by the extra
+  // values a file gives it without a second block.
+  static constexpr size_t kHeapStep = 4;
   void Reserve(size_t n) {
     if (n <= capacity) return;
-    auto* grown = static_cast<int32_t*>(recordpool::Take(n * sizeof(int32_t)));
+    const size_t room = (n + kHeapStep - 1) / kHeapStep * kHeapStep;
+    auto* grown = static_cast<int32_t*>(recordpool::Take(room * sizeof(int32_t)));
     std::memcpy(grown, data(), count * sizeof(int32_t));
     Release();
     heap = grown;
-    capacity = uint32_t(n);
+    capacity = uint32_t(room);
   }
   void Release() {
     if (OnHeap()) recordpool::Give(heap, capacity * sizeof(int32_t));

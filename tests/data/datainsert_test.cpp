@@ -73,6 +73,29 @@ TEST_F(Insertion, PulsesOfOneNumberShareARowWithTheBestTag) {
   DeliverChecked(Pulse(kBaseTime + 5, 4, 8));
 }
 
+// A row shows that one of its pulses has a trace, whichever pulse class carries it and whether the pulse
+// opens the row or joins it.
+TEST_F(Insertion, PulseRowsKnowTheirTraces) {
+  auto withTrace = [](cSatMeasure* pulse) {
+    pulse->SetSatGraph(std::make_unique<cMultiOnlineMeasure>(pulse->GetTime(), pulse->GetDeviceNumber(), 26,
+                                                             pulse->GetMeasureNumber(), 10, vt_cFt,
+                                                             std::vector<int32_t>{500, 510}));
+    return pulse;
+  };
+  DeliverChecked(Pulse(kBaseTime, 1, 7));
+  DeliverChecked(withTrace(Pulse(kBaseTime + 10, 1, 8)));
+  DeliverChecked(withTrace(new cNembSatMeasure(kBaseTime + 20, 1, 26, 9, 500, 1000, 100, 235, 84, NO_VALUE, 3, false,
+                                               ' ')));
+  DeliverChecked(Online(kBaseTime + 25, 1, 10));
+  ASSERT_EQ(data->ReportRowCount(), 4);
+  const auto& rows = data->ReportRows();
+  EXPECT_FALSE(rows[1]->hasPulseTrace);
+  EXPECT_TRUE(rows[2]->hasPulseTrace);
+  EXPECT_TRUE(rows[3]->hasPulseTrace);
+  DeliverChecked(withTrace(Pulse(kBaseTime + 30, 2, 7)));
+  EXPECT_TRUE(data->ReportRows()[1]->hasPulseTrace);
+}
+
 TEST_F(Insertion, AnnouncementByTypeCode) {
   struct Case {
     const char* name;
@@ -113,6 +136,26 @@ TEST_F(Insertion, ModesDecideAnnouncementsIndexesAndFileLines) {
   EXPECT_EQ(CheckIndexes(*data), "");
   EXPECT_EQ(data->Entries().GetCount(), 4);
   EXPECT_EQ(TimeAt(0), kBaseTime - 100);
+}
+
+// While loading, a record earlier than the last goes to its place at once: one on the last sync's place pushes
+// that sync on, one among the others leaves the syncs before it alone, and online records between join the
+// list where they belong.
+TEST_F(Insertion, LoadingPlacesEarlierRecordsAtOnce) {
+  data->SetMode(cData::kModeLoading);
+  DeliverChecked(Pulse(kBaseTime, 1, 1));
+  DeliverChecked(Online(kBaseTime + 10, 1, 1));
+  DeliverChecked(Sync(kBaseTime + 100, kSyncLightCurveStart));
+  DeliverChecked(Sync(kBaseTime + 200, kSyncLightCurveStart));
+  DeliverChecked(Pulse(kBaseTime + 150, 1, 2));
+  DeliverChecked(Online(kBaseTime + 120, 1, 2));
+  DeliverChecked(Pulse(kBaseTime + 300, 1, 3));
+  DeliverChecked(Pulse(kBaseTime + 5, 2, 1));
+  DeliverChecked(Online(kBaseTime + 250, 1, 3));
+  if (HasFatalFailure()) return;
+  data->SetMode(cData::kModeNormal);
+  EXPECT_EQ(CheckIndexes(*data), "");
+  EXPECT_EQ(data->SyncIndex(), (std::vector<int>{0, 4, 7}));
 }
 
 TEST_F(Insertion, FileLinesQueueOnlyWithAPathOrWhileLoadingANamedFile) {

@@ -38,14 +38,17 @@ TEST(FieldNumber, FixedPointReadsAsTheGeneralParser) {
                            "1.", ".5", ".", "0", "00", "-0", "2147483647.0", "214748.3647", "\xC3\xA4", "1\x80"})
     texts.emplace_back(text);
   std::mt19937 random(74);
-  std::uniform_int_distribution<int> length(1, 12), pick(0, 11);
-  for (int i = 0; i < 20000; ++i) {
+  // Half the texts also hold the bytes next to the digits ('/' and ':') and a digit and the point with the
+  // high bit set, which a range check one off or a check of the low seven bits would take for them.
+  static constexpr char kBytes[] = "012345678.9 /:\xB0\xAE";
+  std::uniform_int_distribution<int> length(1, 12), pick(0, 11), rare(0, 15);
+  for (int i = 0; i < 40000; ++i) {
     std::string text;
-    for (int n = length(random); n > 0; --n) text += "012345678.9 "[pick(random)];
+    for (int n = length(random); n > 0; --n) text += kBytes[i % 2 ? pick(random) : rare(random)];
     texts.push_back(text);
   }
   for (const std::string& text : texts)
-    for (int decimals = -1; decimals <= 6; ++decimals) {
+    for (int decimals = -1; decimals <= 12; ++decimals) {
       const int32_t value = ParseFixedPointBytes(text, decimals);
       ASSERT_EQ(FixedPointField(text, decimals), value) << "\"" << text << "\" with " << decimals << " decimals";
       // The writer's form: what the formatter gives for the value, one from 0 up in ten bytes at most.
@@ -77,6 +80,22 @@ TEST(FieldNumber, DigitsRunReadsAsEachField) {
       if (odd(random) == 0) field = fields[size_t(odd(random)) % fields.size()];
       // Now and then a zero in front.
       if (odd(random) == 1) field.insert(0, "0");
+      run.push_back(field);
+    }
+    runs.push_back(run);
+  }
+  // Mostly samples of three digits, as a trace holds them, read four at a time: a field of another length, a
+  // zero in front or an odd field at every place of the blocks of four.
+  std::uniform_int_distribution<int> other(0, 12);
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<std::string> run;
+    for (int n = 1 + int(random() % 40); n > 0; --n) {
+      std::string field;
+      const int kind = other(random);
+      const int digits = kind == 0 ? length(random) : 3;
+      for (int k = digits; k > 0; --k) field += char('0' + digit(random));
+      if (kind == 1) field[0] = '0';
+      if (kind == 2 && odd(random) < 8) field = fields[size_t(odd(random)) % fields.size()];
       run.push_back(field);
     }
     runs.push_back(run);

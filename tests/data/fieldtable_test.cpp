@@ -103,11 +103,15 @@ std::vector<std::string> ReferenceLines(std::string_view bytes) {
   return lines;
 }
 
-// Line ends at every place of the sixteen-byte blocks the table cuts by, a CR LF across two blocks, runs of
-// empty lines and bytes above ASCII before and after them.
+// Line ends at every place of the sixty-four-byte stretches the table cuts by and of the blocks within them,
+// a CR LF across two stretches, runs of empty lines and bytes above ASCII before and after them.
 TEST(FieldTable, CutsLinesAsByteByByte) {
+  std::vector<size_t> lengths;
+  for (size_t length = 1; length <= 40; ++length) lengths.push_back(length);
+  for (size_t length = 60; length <= 68; ++length) lengths.push_back(length);
+  for (size_t length = 125; length <= 131; ++length) lengths.push_back(length);
   std::vector<std::string> texts;
-  for (size_t length = 1; length <= 40; ++length)
+  for (const size_t length : lengths)
     for (size_t at = 0; at < length; ++at)
       for (const char* end : {"\r\n", "\n", "\r", "\n\r", "\r\r\n\n"}) {
         std::string text(length, 'x');
@@ -229,7 +233,8 @@ TEST(FieldTable, LinesWithoutQuotesSplitAsTheGeneralWay) {
 // The tail from a field on is given only when the line has no quote, does not end in ';' and the tail holds no
 // blank, control byte or byte above ASCII; a loose byte before the field leaves the tail alone. One reused
 // line object throughout: a tight line read after a loose one, and the other way round, must not take the
-// verdict of the line before. The same whether the split gathers the verdict or TightTail reads the bytes.
+// verdict of the line before. The trimmed fields of the same lines, which a tight line gives untouched, are
+// those of the general trim.
 TEST(FieldTable, TightTailOnlyOfLinesWithoutLooseBytes) {
   auto reference = [](std::string_view line, const cLineFields& fields, int column) -> std::string_view {
     if (line.empty() || line.find('"') != std::string_view::npos || line.back() == ';' || column < 0 ||
@@ -242,7 +247,7 @@ TEST(FieldTable, TightTailOnlyOfLinesWithoutLooseBytes) {
   };
   std::vector<std::string> lines = {"", ";", "a", "a;b", "a;b;", "\"a\";b", "2021-03-04;12:00:00.250;O;1;1;101;23.5;401"};
   // A loose byte at every place of lines under, at and over a block of sixteen, around the tail's field.
-  for (const char loose : {' ', '\t', '\0', '\x7F', '\x80', '\xE4', '\xFF'})
+  for (const char loose : {' ', '\t', '\v', '\r', '\0', '\x1F', '\x7F', '\x80', '\xE4', '\xFF'})
     for (size_t length : {5u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 60u})
       for (size_t at = 0; at < length; ++at) {
         std::string line(length, '7');
@@ -251,16 +256,20 @@ TEST(FieldTable, TightTailOnlyOfLinesWithoutLooseBytes) {
         line[at] = loose;
         lines.push_back(line);
       }
-  for (const bool gather : {true, false}) {
-    cLineFields fields;
-    fields.GatherTight(gather);
-    for (const std::string& line : lines) {
-      fields.Split(line);
-      for (int column = -1; column <= fields.Count(); ++column) {
-        const std::string_view tail = fields.TightTail(column), expected = reference(line, fields, column);
-        ASSERT_EQ(tail, expected) << "\"" << line << "\" from " << column << (gather ? ", gathered" : "");
-        if (!tail.empty()) ASSERT_EQ(tail.data() + tail.size(), line.data() + line.size()) << line;
-      }
+  auto trimmed = [](std::string_view field) {
+    constexpr std::string_view kBlanks = " \t\n\v\f\r";
+    while (!field.empty() && kBlanks.find(field.front()) != kBlanks.npos) field.remove_prefix(1);
+    while (!field.empty() && kBlanks.find(field.back()) != kBlanks.npos) field.remove_suffix(1);
+    return field;
+  };
+  cLineFields fields;
+  for (const std::string& line : lines) {
+    fields.Split(line);
+    for (int column = -1; column <= fields.Count(); ++column) {
+      const std::string_view tail = fields.TightTail(column), expected = reference(line, fields, column);
+      ASSERT_EQ(tail, expected) << "\"" << line << "\" from " << column;
+      if (!tail.empty()) ASSERT_EQ(tail.data() + tail.size(), line.data() + line.size()) << line;
+      ASSERT_EQ(fields.View(column, true), trimmed(fields.View(column, false))) << "\"" << line << "\" " << column;
     }
   }
 }

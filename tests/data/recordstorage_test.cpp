@@ -1,7 +1,10 @@
 // Where records and report rows keep their parts: values inside the record while they are few, the first
 // device numbers inside the row, row tags as indexes, and the blocks of the record pool.
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <numeric>
+#include <thread>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -61,6 +64,24 @@ TEST(ValueArray, GrowsShrinksAndPutsInFront) {
   cValueArray b(Counting(8, 0));
   b.insert_front(-1);
   EXPECT_EQ(Values(b), Counting(9, -1)) << "an inline array full to the brim moves to the heap";
+}
+
+// An extended pulse's values grown by two extra values stay in their block; growth beyond its room moves them
+// and keeps them.
+TEST(ValueArray, GrowsWithinItsRoomInPlace) {
+  cValueArray a(Counting(17, 0));
+  const int32_t* block = a.data();
+  a.resize(19, -1);
+  EXPECT_EQ(a.data(), block);
+  std::vector<int32_t> expected = Counting(17, 0);
+  expected.resize(19, -1);
+  EXPECT_EQ(Values(a), expected);
+  a.resize(21, -2);
+  expected.resize(21, -2);
+  EXPECT_EQ(Values(a), expected);
+  a.insert_front(-3);
+  expected.insert(expected.begin(), -3);
+  EXPECT_EQ(Values(a), expected);
 }
 
 // A record copied or moved carries its values; an extended pulse's values outgrow the record and still read.
@@ -148,6 +169,77 @@ TEST(BlockPool, BlocksOfEverySizeStayApart) {
     for (size_t k = 0; k < block.size; ++k) ASSERT_EQ(block.at[k], block.fill) << "block of " << block.size;
   for (const cBlock& block : live) pool.Give(block.at, block.size);
   EXPECT_GT(pool.SlabBytes(), 0u);
+}
+
+// Once every block is back the slabs are cut again from their start: the same number of blocks, several slabs'
+// worth, then needs no slab more, and blocks taken while one is still out never overlap it.
+TEST(BlockPool, AllBlocksBackCutsTheSlabsAgain) {
+  cBlockPool pool;
+  constexpr size_t kSize = 48, kCount = 100'000;  // about two and a half slabs
+  std::vector<unsigned char*> blocks;
+  auto takeAll = [&](unsigned char fill) {
+    for (size_t i = 0; i < kCount; ++i) {
+      blocks.push_back(static_cast<unsigned char*>(pool.Take(kSize)));
+      std::memset(blocks.back(), fill, kSize);
+    }
+  };
+  auto giveAll = [&] {
+    for (unsigned char* block : blocks) pool.Give(block, kSize);
+    blocks.clear();
+  };
+  takeAll(1);
+  const size_t slabs = pool.SlabBytes();
+  giveAll();
+  for (int round = 0; round < 3; ++round) {
+    takeAll(2);
+    EXPECT_EQ(pool.SlabBytes(), slabs) << "round " << round;
+    std::vector<unsigned char*> sorted = blocks;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i) ASSERT_GE(sorted[i] - sorted[i - 1], ptrdiff_t(kSize));
+    giveAll();
+  }
+  // One block of another size stays out: the others come back through their lists, and none lands on it.
+  auto* kept = static_cast<unsigned char*>(pool.Take(16));
+  std::memset(kept, 9, 16);
+  takeAll(3);
+  giveAll();
+  takeAll(4);
+  for (unsigned char* block : blocks) ASSERT_TRUE(block + kSize <= kept || block >= kept + 16);
+  for (int k = 0; k < 16; ++k) ASSERT_EQ(kept[k], 9);
+  giveAll();
+  pool.Give(kept, 16);
+  EXPECT_EQ(pool.SlabBytes(), slabs);
+}
+
+// A hold lets its thread take and give without the lock and keeps other threads out until it ends: a thread
+// that takes while the hold lives gets its block afterwards, apart from the held thread's blocks. A hold made
+// while one lives (on the same pool or another) changes nothing, and every lock is free once they end.
+TEST(BlockPool, HoldKeepsOtherThreadsOutUntilItEnds) {
+  cBlockPool pool, other;
+  std::vector<void*> mine;
+  std::atomic<void*> theirs{nullptr};
+  std::thread taker;
+  {
+    const cBlockPool::cHold hold(&pool);
+    taker = std::thread([&] { theirs = pool.Take(64); });
+    for (int i = 0; i < 10'000; ++i) mine.push_back(pool.Take(64));
+    for (size_t i = 0; i < mine.size(); i += 2) pool.Give(mine[i], 64);
+    {
+      const cBlockPool::cHold again(&pool), another(&other);
+      other.Give(other.Take(32), 32);
+      mine.push_back(pool.Take(64));
+    }
+    mine.push_back(pool.Take(64));
+    EXPECT_EQ(theirs.load(), nullptr);
+  }
+  taker.join();
+  ASSERT_NE(theirs.load(), nullptr);
+  for (size_t i = 1; i < mine.size(); i += 2) EXPECT_NE(mine[i], theirs.load());
+  std::thread([&] { other.Give(other.Take(32), 32); }).join();
+  for (size_t i = 1; i < mine.size(); i += 2) pool.Give(mine[i], 64);
+  pool.Give(theirs.load(), 64);
+  const cBlockPool::cHold none(nullptr);
+  pool.Give(pool.Take(8), 8);
 }
 
 }  // namespace recordstorage_test
