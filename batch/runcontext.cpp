@@ -18,7 +18,10 @@ const wxString& NameOf(const cSubroutineNode* subroutine) {
 
 }  // namespace
 
+void cBatchRunContext::SettleTable() { unsettled->Settle(*this); }
+
 bool cBatchRunContext::Check(const cNodePointer& mainTree) {
+  Settle();
   known.Drop();
   root = mainTree;
   lastVisited = nullptr;
@@ -34,6 +37,7 @@ bool cBatchRunContext::Check(const cNodePointer& mainTree) {
 }
 
 void cBatchRunContext::Reset() {
+  Settle();
   known.Drop();
   state = stateStopped;
   current = root.Get();
@@ -46,6 +50,7 @@ void cBatchRunContext::Reset() {
 }
 
 bool cBatchRunContext::RunAsked() {
+  Settle();
   if (state != stateRunAllowed || current == nullptr) return false;
   bool offered = known.stage == KnownStep::eStage::run;
   known.Drop();
@@ -86,6 +91,7 @@ bool cBatchRunContext::StepTree() {
 }
 
 int32_t cBatchRunContext::SearchAsked() {
+  Settle();
   if (state != stateStopped) return SearchedInWrongState();
   if (known.stage != KnownStep::eStage::none) {
     if (known.stage != KnownStep::eStage::run && OfferHolds()) {
@@ -224,6 +230,8 @@ int32_t cBatchRunContext::SearchedTooFar() {
 void cBatchRunContext::DumpState() const { DumpState(TraceStream()); }
 
 void cBatchRunContext::DumpState(std::ostream& out) const {
+  // Writing the kept state back changes nothing that the dump or any step could tell.
+  const_cast<cBatchRunContext&>(*this).Settle();
   for (const auto& [name, subroutine] : subroutines) {
     out << "----" << name.utf8_string() << "----" << std::endl;
     if (subroutine)

@@ -58,6 +58,12 @@ class cBatchRunContext {
     }
     return SearchAsked();
   }
+  // A line table whose steady passes have kept the tree's state aside writes it back (cLineTable::Settle):
+  // whatever reads the tree but those passes asks first. The run context does so itself in every other
+  // way through its steps, in DumpState, Reset and Check.
+  void Settle() {
+    if (unsettled != nullptr) SettleTable();
+  }
   void DumpState() const;
   void DumpState(std::ostream& out) const;
   void ReportError(const wxString& text);
@@ -112,6 +118,7 @@ class cBatchRunContext {
     void Drop() { stage = eStage::none; }
   };
   KnownStep known;
+  cLineTable* unsettled = nullptr;  // not owned; the table whose passes keep the tree's state aside
 
  private:
   // The offer holds for this run or search: nothing has changed since the table made it.
@@ -126,6 +133,7 @@ class cBatchRunContext {
   [[gnu::noinline]] bool RunAsked();
   [[gnu::noinline]] bool RunWithoutOffer();
   [[gnu::noinline]] int32_t SearchAsked();
+  [[gnu::noinline]] void SettleTable();
   void SendEvent(int32_t code, const wxString& text);
   // SendEvent's rarer ways, out of the way of a loop's calls: an event while another is told, and a text
   // other than the last.

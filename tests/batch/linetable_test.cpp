@@ -119,7 +119,9 @@ TEST_F(LineTable, ErrorsAndDumpInsideALoop) {
 // context stands and where its last search stopped.
 class StepState {
  public:
-  explicit StepState(const cBatchRunContext& context) {
+  // The tree is read as the context's own steps read it: with the state that a table kept aside written back.
+  explicit StepState(cBatchRunContext& context) {
+    context.Settle();
     Walk(context.root.Get(), "main");
     for (const auto& [name, subroutine] : context.subroutines) Walk(subroutine.Get(), "sub " + Text(name));
     for (size_t i = 0; i < context.subroutineStack.size(); ++i)
