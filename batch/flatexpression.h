@@ -64,7 +64,7 @@ class cFlatExpression {
     if (!(boundAt == now) || !direct || operation.node->done || !OwnNumber(*operation.node) ||
         scope->TellsListener(targetBatch))
       return false;
-    return TryOperation<K>(operation, *operation.operands[0].in, *operation.operands[1].in, result);
+    return TryAssignedAside<K>(result);
   }
   template <eStep K>
   [[gnu::always_inline]] void CommitAssigned(cNumber result) {
@@ -79,11 +79,8 @@ class cFlatExpression {
   template <eStep K>
   [[gnu::always_inline]] bool TryTest(cVariables::Binding now, const cNumber* entry, cNumber value,
                                       cNumber& result) const {
-    const Step& operation = steps.front();
     if (!(boundAt == now) || !direct || !OwnNumber(*root)) return false;
-    const cNumber* a = operation.operands[0].in;
-    const cNumber* b = operation.operands[1].in;
-    return TryOperation<K>(operation, a == entry ? value : *a, b == entry ? value : *b, result);
+    return TryTestAside<K>(entry, value, result);
   }
   // The test's writes but its done flag, which the caller sets as the loop's step leaves it.
   [[gnu::always_inline]] void CommitTest(cNumber result) {

@@ -739,7 +739,7 @@ inline bool cLineTable::TestGoesOnAside(cNumber& next, cNumber& truth) const {
     const cFlatExpression& count = *stepExpression;
     return count.TryAssignedAside<S>(next) && test.TryTestAside<T>(count.Target(), next, truth) && truth.IsTrue();
   } else {
-    return test.TryTestAside<T>(nullptr, cNumber(), truth) && truth.IsTrue() != (K == cCondNode::kindDo);
+    return test.TryTestAside<T>(nullptr, cNumber(), truth) && (K == cCondNode::kindDo) != truth.IsTrue();
   }
 }
 
