@@ -63,29 +63,38 @@ cFlatExpression::AsidePass cFlatExpression::ChooseAsidePass() const {
   return &AsideQuick;
 }
 
-void cFlatExpression::AsideQuick(cFlatExpression& e) {
+bool cFlatExpression::AsideQuick(cFlatExpression& e) {
   Step* const last = &e.steps.back();
   for (Step* s = e.steps.data(); s != last; ++s) s->result = Apply(*s, *s->operands[0].in, *s->operands[1].in);
   e.keptAside = true;
   *e.target = *last->operands[0].in;
+  return true;
 }
 
 template <cFlatExpression::eStep K>
-void cFlatExpression::AsideOperationAssigned(cFlatExpression& e) {
+bool cFlatExpression::AsideOperationAssigned(cFlatExpression& e) {
+  // Any pair but one of whole numbers the general list's way, out of the way of the whole ones.
   Step& operation = e.steps.front();
-  operation.result = ApplyAs<K>(operation, *operation.operands[0].in, *operation.operands[1].in);
+  cNumber result;
+  if (!WholeAs<K>(operation, *operation.operands[0].in, *operation.operands[1].in, result)) return AsideQuick(e);
+  operation.result = result;
   e.keptAside = true;
-  *e.target = operation.result;
+  *e.target = result;
+  return true;
 }
 
 template <cFlatExpression::eStep K, cFlatExpression::eStep F>
-void cFlatExpression::AsideTwoOperationsAssigned(cFlatExpression& e) {
+bool cFlatExpression::AsideTwoOperationsAssigned(cFlatExpression& e) {
   Step& first = e.steps[0];
   Step& second = e.steps[1];
-  first.result = ApplyAs<F>(first, *first.operands[0].in, *first.operands[1].in);
-  second.result = ApplyAs<K>(second, *second.operands[0].in, *second.operands[1].in);
+  cNumber inner, outer;
+  if (!WholeAs<F>(first, *first.operands[0].in, *first.operands[1].in, inner)) return AsideQuick(e);
+  first.result = inner;
+  if (!WholeAs<K>(second, *second.operands[0].in, *second.operands[1].in, outer)) return AsideQuick(e);
+  second.result = outer;
   e.keptAside = true;
-  *e.target = second.result;
+  *e.target = outer;
+  return true;
 }
 
 void cFlatExpression::WriteKeptValues() {

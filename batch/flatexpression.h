@@ -96,7 +96,8 @@ class cFlatExpression {
   // to tell; it keeps the nodes below the root re-armed, as every pass leaves them.
   // A quick list assigned has a pass aside.
   bool HasAsidePass() const { return aside != nullptr; }
-  [[gnu::always_inline]] void EvaluateAside() { aside(*this); }
+  // Always true, so that a caller can end with the pass.
+  [[gnu::always_inline]] bool EvaluateAside() { return aside(*this); }
   // Bound at now, rebinding where the binding has moved on, with every variable's entry at hand.
   bool BoundAside(cVariables::Binding now) {
     if (!(now == boundAt)) Bind(now);
@@ -249,6 +250,15 @@ class cFlatExpression {
     result = ApplyAs<K>(step, x, y);
     return true;
   }
+  // ApplyAs for a pair of whole numbers where their integer form gives the result; false, computing nothing,
+  // otherwise.
+  template <eStep K>
+  [[gnu::always_inline]] static bool WholeAs(const Step& step, const cNumber& x, const cNumber& y, cNumber& result) {
+    if constexpr (K == eStep::Divide)
+      return cNumber::BothWhole(x, y) && cNumber::WholeQuotient(x.scaled, y.scaled, result);
+    else
+      return TryOperation<K>(step, x, y, result);
+  }
   // An operator step of the quick way: its result, kept for the steps after it and given to its node.
   [[gnu::always_inline]] static cNumber Operate(Step& step) {
     return Keep(step, Apply(step, *step.operands[0].in, *step.operands[1].in));
@@ -339,14 +349,14 @@ class cFlatExpression {
   // The pass of a list of quick steps.
   Pass QuickPass() const;
   // The passes aside, by the shape as QuickPass chooses.
-  using AsidePass = void (*)(cFlatExpression& expression);
+  using AsidePass = bool (*)(cFlatExpression& expression);
   AsidePass ChooseAsidePass() const;
-  static void AsideQuick(cFlatExpression& expression);
+  [[gnu::noinline]] static bool AsideQuick(cFlatExpression& expression);
   void WriteKeptValues();
   template <eStep K>
-  static void AsideOperationAssigned(cFlatExpression& expression);
+  static bool AsideOperationAssigned(cFlatExpression& expression);
   template <eStep K, eStep F>
-  static void AsideTwoOperationsAssigned(cFlatExpression& expression);
+  static bool AsideTwoOperationsAssigned(cFlatExpression& expression);
   [[gnu::noinline]] void EvaluateGeneral(cBatchRunContext& context);
   static void GeneralPass(cFlatExpression& expression, cBatchRunContext& context) {
     expression.EvaluateGeneral(context);

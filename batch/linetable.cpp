@@ -698,27 +698,27 @@ bool cLineTable::QuickTest(cLineTable& table, cBatchRunContext& context, size_t 
 // change from pass to pass are as those passes leave them, so that Settle writes only those they change.
 
 template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
-bool cLineTable::EnterAside(cLineTable& table, cBatchRunContext& context, uint32_t step) {
-  if (!table.AsideHolds()) return Settled<&EnterLines<K, T, S>>(table, context, step);
+bool cLineTable::EnterAside(cLineTable& table, cBatchRunContext& context, uint32_t) {
+  if (!table.AsideHolds()) return BoundThen<&EnterAside<K, T, S>, &EnterLines<K, T, S>>(table, context, 0);
   // EnterFor's comparison: the last pass goes the tree's way.
   if constexpr (K == cCondNode::kindFor)
-    if (table.conditionExpression->RootOperandsEqualAside()) return Settled<&EnterLines<K, T, S>>(table, context, step);
-  table.RunAside<K, T, S>(context, 0);
-  return true;
+    if (table.conditionExpression->RootOperandsEqualAside()) return Settled<&EnterLines<K, T, S>>(table, context, 0);
+  return table.RunAside<K, T, S>(context, 0);
 }
 
 template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
 bool cLineTable::LeaveAside(cLineTable& table, cBatchRunContext& context, uint32_t step) {
-  if (!table.AsideHolds()) return Settled<&LeaveLines<K, T, S>>(table, context, step);
-  table.RunAside<K, T, S>(context, step + 1);
-  return true;
+  if (!table.AsideHolds()) return BoundThen<&LeaveAside<K, T, S>, &LeaveLines<K, T, S>>(table, context, step);
+  return table.RunAside<K, T, S>(context, step + 1);
 }
 
 template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
-bool cLineTable::TestAside(cLineTable& table, cBatchRunContext& context, uint32_t step) {
+bool cLineTable::TestAside(cLineTable& table, cBatchRunContext& context, uint32_t) {
   cNumber next, truth;
-  if (!table.AsideHolds() || !table.TestGoesOnAside<K, T, S>(next, truth))
-    return Settled<&LeaveLines<K, T, S>>(table, context, step);
+  // The step is the last line's, which the table knows.
+  const uint32_t last = table.lineCount - 1;
+  if (!table.AsideHolds()) return BoundThen<&TestAside<K, T, S>, &LeaveLines<K, T, S>>(table, context, last);
+  if (!table.TestGoesOnAside<K, T, S>(next, truth)) return Settled<&LeaveLines<K, T, S>>(table, context, last);
   if constexpr (K == cCondNode::kindFor) table.stepExpression->CommitAssignedAside(next);
   table.conditionExpression->CommitTestAside(truth);
   table.KeepAside(context, -1, table.loop, table.lines.front().end, &EnterAside<K, T, S>, 0);
@@ -744,15 +744,22 @@ inline bool cLineTable::TestGoesOnAside(cNumber& next, cNumber& truth) const {
 }
 
 template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
-inline void cLineTable::RunAside(cBatchRunContext& context, size_t j) {
+inline bool cLineTable::RunAside(cBatchRunContext& context, size_t j) {
+  // What the pass writes and what the run offers are apart: the offer is made first, and the pass ends
+  // the run. The last line leads to the test.
   const Line& line = lines[j];
-  line.statement->expression.EvaluateAside();
-  // The last line leads to the test.
   if (j + 1 < lineCount)
     KeepAside(context, static_cast<int32_t>(j), line.node, lines[j + 1].end, &LeaveAside<K, T, S>,
               static_cast<uint32_t>(j));
   else
     KeepAside(context, static_cast<int32_t>(j), line.node, loopEnd, &TestAside<K, T, S>, static_cast<uint32_t>(j));
+  return line.statement->expression.EvaluateAside();
+}
+
+template <cBatchRunContext::KnownStep::Runner again, cBatchRunContext::KnownStep::Runner then>
+bool cLineTable::BoundThen(cLineTable& table, cBatchRunContext& context, uint32_t step) {
+  if (table.BindAside(table.asideScope->CurrentBinding()) && table.AsideHolds()) return again(table, context, step);
+  return Settled<then>(table, context, step);
 }
 
 bool cLineTable::BindAside(cVariables::Binding now) {

@@ -161,17 +161,21 @@ class cLineTable {
   // QuickTestGoesOn for the passes aside, which keep the nodes' state themselves.
   template <int32_t K, eStep T, eStep S>
   [[gnu::always_inline]] bool TestGoesOnAside(cNumber& next, cNumber& truth) const;
-  // The line j's statement aside, offering the run that leaves it.
+  // The line j's statement aside, offering the run that leaves it; true, the pass's own answer, so that
+  // the run ends with the pass.
   template <int32_t K, eStep T, eStep S>
-  [[gnu::always_inline]] void RunAside(cBatchRunContext& context, size_t j);
+  [[gnu::always_inline]] bool RunAside(cBatchRunContext& context, size_t j);
   // Every list of the table bound at the scope's binding, with no listener to tell: the passes aside may
   // go on. The binding that they all have is kept until the state is settled or a pass goes the other
   // way, which may bind them anew.
-  [[gnu::always_inline]] bool AsideHolds() {
-    const cVariables::Binding now = asideScope->CurrentBinding();
-    return (now == asideBoundAt || BindAside(now)) && !asideScope->TellsListener(true);
+  [[gnu::always_inline]] bool AsideHolds() const {
+    return asideScope->CurrentBinding() == asideBoundAt && !asideScope->TellsListener(true);
   }
-  [[gnu::noinline]] bool BindAside(cVariables::Binding now);
+  bool BindAside(cVariables::Binding now);
+  // Where AsideHolds does not: the run again once every list is bound at the binding now, else then,
+  // settled. Out of the way of the passes aside, which call nothing else.
+  template <cBatchRunContext::KnownStep::Runner again, cBatchRunContext::KnownStep::Runner then>
+  [[gnu::noinline]] static bool BoundThen(cLineTable& table, cBatchRunContext& context, uint32_t step);
   // The step aside has left the state of point at (-1: the test held, else the line that has run), at
   // node, from where the search finds target, and offers run with step after it. The offer is this
   // table's, made while the tree has not changed.

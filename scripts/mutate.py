@@ -377,8 +377,8 @@ SLIPS = [
          "    if (false) return", ["test_batch"], "batch", "a for's last pass does not go aside", "LineTable"),
     Slip("batch/linetable.cpp", "&& (K == cCondNode::kindDo) != truth.IsTrue();", "&& truth.IsTrue();",
          ["test_batch"], "batch", "a do-until's test aside goes on while its condition is false", "LineTable"),
-    Slip("batch/flatexpression.cpp", "  second.result = ApplyAs<K>(second, *second.operands[0].in, *second.operands[1].in);",
-         "  second.result = ApplyAs<F>(second, *second.operands[0].in, *second.operands[1].in);", ["test_batch"],
+    Slip("batch/flatexpression.cpp", "  if (!WholeAs<K>(second, *second.operands[0].in, *second.operands[1].in, outer))",
+         "  if (!WholeAs<F>(second, *second.operands[0].in, *second.operands[1].in, outer))", ["test_batch"],
          "batch", "two operators assigned aside apply the outer one's own operation", "FlatExpression|LineTable"),
     # settings
     Slip("settings/lightlistcalibration.cpp", "++ticksSinceAbort < kAbortPatienceTicks) return;",
