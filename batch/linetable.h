@@ -9,9 +9,11 @@
 // run (cBatchRunContext::known), which then skip the checks that step has made true. A subroutine's block of
 // lines gets a table of the same kind, which also takes the return from its last line back to the
 // caller's node; where the caller is an entry of another table's body, that table goes on from there, else
-// the walk. The tree keeps its state exactly as the walk leaves it; every step
-// that the table does not know (the first pass, the end of the loop, a step into or out of any other block
-// of the body, a state it does not expect) is left to the walk.
+// the walk. The tree keeps its state exactly as the walk leaves it, but for the steady passes of a loop
+// whose every line is one quick assignment: those write the variables alone and keep the rest aside until
+// the run context has the table settle it, before anything else reads the tree. Every step that the table
+// does not know (the first pass, the end of the loop, a step into or out of any other block of the body, a
+// state it does not expect) is left to the walk.
 #pragma once
 #include "batch/condnode.h"
 #include "batch/flatexpression.h"
