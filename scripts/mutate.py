@@ -357,7 +357,9 @@ SLIPS = [
          ["test_batch"], "batch", "settling state kept aside gives the statements' nodes their values",
          "LineTable"),
     Slip("batch/linetable.cpp", "  conditionExpression->SettleValues();\n", "", ["test_batch"], "batch",
-         "settling state kept aside gives the loop's test its value", "LineTable"),
+         "settling state kept aside gives the loop's test its value", "LineTable",
+         equivalent="a pass aside follows only a test that held, whose value, true, the test before the "
+                    "first pass aside has written as well"),
     Slip("batch/linetable.cpp", "  if (isFor) stepExpression->SettleValues();\n", "", ["test_batch"], "batch",
          "settling state kept aside gives a for's step its value", "LineTable"),
     Slip("batch/runcontext.cpp", "  const_cast<cBatchRunContext&>(*this).Settle();\n", "", ["test_batch"], "batch",

@@ -551,7 +551,8 @@ TEST_F(LineTable, QuickLoopTestsAsTheTreeWalkTakesThem) {
 }
 
 // Loops whose steady passes keep the tree's state aside, looked at only now and then: a dump, a listener
-// set and taken away again and a stop with a new start, each after passes that nothing looked at, find
+// set and taken away again, a changed tree and a stop with a new start, each after passes that nothing
+// looked at, find
 // the state and the values that the walk leaves, and the listener is told the same changes; also an
 // inner loop followed by a command and by a call whose loop is kept aside as well.
 TEST_F(LineTable, StateKeptAsideAsTheTreeWalkLeavesIt) {
@@ -572,7 +573,7 @@ TEST_F(LineTable, StateKeptAsideAsTheTreeWalkLeavesIt) {
           [&dumps, &recorders, every](SourceDriver& d, int point) {
             if (point % every != every - 1) return;
             cBatchParser& program = *d.compiled.program;
-            switch (point / every % 4) {
+            switch (point / every % 5) {
               case 0: {
                 std::ostringstream out;
                 program.runContext.DumpState(out);
@@ -581,6 +582,8 @@ TEST_F(LineTable, StateKeptAsideAsTheTreeWalkLeavesIt) {
               }
               case 1: program.variables.SetChangeListener(&recorders[&d]); break;
               case 2: program.variables.SetChangeListener(nullptr); break;
+              // Some tree changed: the next run or search is not the one offered.
+              case 3: cInnerNode::TreeChanged(); break;
               default:
                 program.Reset();
                 d.Predict();
