@@ -39,6 +39,68 @@ cFlatExpression::cFlatExpression(cInnerNode& root) : root(&root) {
   if (quick) pass = QuickPass();
   quickTest = quick && steps.size() == 1 && steps.front().kind < eStep::Assign;
   if (quickTest) testPass = QuickTest();
+  if (quick && scope != nullptr && steps.back().kind == eStep::Assign) aside = ChooseAsidePass();
+}
+
+cFlatExpression::AsidePass cFlatExpression::ChooseAsidePass() const {
+  constexpr size_t written = static_cast<size_t>(eStep::Operator);
+  static constexpr auto one = []<size_t... K>(std::index_sequence<K...>) {
+    return std::array<AsidePass, written>{&AsideOperationAssigned<static_cast<eStep>(K)>...};
+  }(std::make_index_sequence<written>());
+  // Two operators by the inner (first) one's kind, then the outer one's.
+  static constexpr auto two = []<size_t... F>(std::index_sequence<F...>) {
+    auto outer = []<size_t First, size_t... K>(std::index_sequence<K...>) {
+      return std::array<AsidePass, written>{
+          &AsideTwoOperationsAssigned<static_cast<eStep>(K), static_cast<eStep>(First)>...};
+    };
+    return std::array<std::array<AsidePass, written>, written>{
+        outer.template operator()<F>(std::make_index_sequence<written>())...};
+  }(std::make_index_sequence<written>());
+  auto first = static_cast<size_t>(steps.front().kind);
+  if (steps.size() == 2 && first < written) return one[first];
+  if (steps.size() == 3 && first < written && static_cast<size_t>(steps[1].kind) < written)
+    return two[first][static_cast<size_t>(steps[1].kind)];
+  return &AsideQuick;
+}
+
+bool cFlatExpression::AsideQuick(cFlatExpression& e) {
+  Step* const last = &e.steps.back();
+  for (Step* s = e.steps.data(); s != last; ++s) s->result = Apply(*s, *s->operands[0].in, *s->operands[1].in);
+  e.keptAside = true;
+  *e.target = *last->operands[0].in;
+  return true;
+}
+
+template <cFlatExpression::eStep K>
+bool cFlatExpression::AsideOperationAssigned(cFlatExpression& e) {
+  // Any pair but one of whole numbers the general list's way, out of the way of the whole ones.
+  Step& operation = e.steps.front();
+  cNumber result;
+  if (!WholeAs<K>(operation, *operation.operands[0].in, *operation.operands[1].in, result)) return AsideQuick(e);
+  operation.result = result;
+  e.keptAside = true;
+  *e.target = result;
+  return true;
+}
+
+template <cFlatExpression::eStep K, cFlatExpression::eStep F>
+bool cFlatExpression::AsideTwoOperationsAssigned(cFlatExpression& e) {
+  Step& first = e.steps[0];
+  Step& second = e.steps[1];
+  cNumber inner, outer;
+  if (!WholeAs<F>(first, *first.operands[0].in, *first.operands[1].in, inner)) return AsideQuick(e);
+  first.result = inner;
+  if (!WholeAs<K>(second, *second.operands[0].in, *second.operands[1].in, outer)) return AsideQuick(e);
+  second.result = outer;
+  e.keptAside = true;
+  *e.target = outer;
+  return true;
+}
+
+void cFlatExpression::WriteKeptValues() {
+  keptAside = false;
+  for (Step& step : steps)
+    if (step.kind < eStep::Assign) step.node->SetNumberValue(step.result);
 }
 
 cFlatExpression::TestPass cFlatExpression::QuickTest() const {

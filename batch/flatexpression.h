@@ -64,7 +64,7 @@ class cFlatExpression {
     if (!(boundAt == now) || !direct || operation.node->done || !OwnNumber(*operation.node) ||
         scope->TellsListener(targetBatch))
       return false;
-    return TryOperation<K>(operation, *operation.operands[0].in, *operation.operands[1].in, result);
+    return TryAssignedAside<K>(result);
   }
   template <eStep K>
   [[gnu::always_inline]] void CommitAssigned(cNumber result) {
@@ -79,17 +79,64 @@ class cFlatExpression {
   template <eStep K>
   [[gnu::always_inline]] bool TryTest(cVariables::Binding now, const cNumber* entry, cNumber value,
                                       cNumber& result) const {
-    const Step& operation = steps.front();
     if (!(boundAt == now) || !direct || !OwnNumber(*root)) return false;
-    const cNumber* a = operation.operands[0].in;
-    const cNumber* b = operation.operands[1].in;
-    return TryOperation<K>(operation, a == entry ? value : *a, b == entry ? value : *b, result);
+    return TryTestAside<K>(entry, value, result);
   }
   // The test's writes but its done flag, which the caller sets as the loop's step leaves it.
   [[gnu::always_inline]] void CommitTest(cNumber result) {
     steps.front().result = result;
     static_cast<cVTNumber*>(root->value.Get())->SetNumber(result);
     root->stepCursor = 0;
+  }
+
+  // The passes aside: those of a quick list without the writes to its nodes, for a loop's table that keeps
+  // the state of the tree itself and writes it back before anything looks. The results stay in the steps
+  // (SettleValues gives them to the nodes); an assignment reaches its variable. The caller has made sure
+  // that the quick pass would take the list as it stands: BoundAside at the scope's binding, no listener
+  // to tell; it keeps the nodes below the root re-armed, as every pass leaves them.
+  // A quick list assigned has a pass aside.
+  bool HasAsidePass() const { return aside != nullptr; }
+  // Always true, so that a caller can end with the pass.
+  [[gnu::always_inline]] bool EvaluateAside() { return aside(*this); }
+  // Bound at now, rebinding where the binding has moved on, with every variable's entry at hand.
+  bool BoundAside(cVariables::Binding now) {
+    if (!(now == boundAt)) Bind(now);
+    return direct;
+  }
+  // The results of the passes aside since the last call written to the nodes, as the quick pass writes
+  // them.
+  void SettleValues() {
+    if (keptAside) WriteKeptValues();
+  }
+  // TryAssigned and TryTest aside: false where the quick pass would not take the number (not whole); the
+  // commits keep the results in the steps, for SettleValues.
+  template <eStep K>
+  [[gnu::always_inline]] bool TryAssignedAside(cNumber& result) const {
+    const Step& operation = steps.front();
+    return TryOperation<K>(operation, *operation.operands[0].in, *operation.operands[1].in, result);
+  }
+  [[gnu::always_inline]] void CommitAssignedAside(cNumber result) {
+    steps.front().result = result;
+    keptAside = true;
+    *target = result;
+  }
+  template <eStep K>
+  [[gnu::always_inline]] bool TryTestAside(const cNumber* entry, cNumber value, cNumber& result) const {
+    const Step& operation = steps.front();
+    const cNumber* a = operation.operands[0].in;
+    const cNumber* b = operation.operands[1].in;
+    return TryOperation<K>(operation, a == entry ? value : *a, b == entry ? value : *b, result);
+  }
+  void CommitTestAside(cNumber result) {
+    steps.front().result = result;
+    keptAside = true;
+  }
+  // Whether the root's two operands, read as QuickRootOperands reads them, are equal, as a for's
+  // EnterBody compares them.
+  [[gnu::always_inline]] bool RootOperandsEqualAside() const {
+    const cNumber& a = *steps.front().operands[0].in;
+    const cNumber& b = *steps.front().operands[1].in;
+    return cNumber::BothWhole(a, b) ? a.scaled == b.scaled : cNumber::Equal(a, b).scaled != 0;
   }
 
   // Evaluate and EvaluateTest written out where the caller knows the kind.
@@ -203,6 +250,15 @@ class cFlatExpression {
     result = ApplyAs<K>(step, x, y);
     return true;
   }
+  // ApplyAs for a pair of whole numbers where their integer form gives the result; false, computing nothing,
+  // otherwise.
+  template <eStep K>
+  [[gnu::always_inline]] static bool WholeAs(const Step& step, const cNumber& x, const cNumber& y, cNumber& result) {
+    if constexpr (K == eStep::Divide)
+      return cNumber::BothWhole(x, y) && cNumber::WholeQuotient(x.scaled, y.scaled, result);
+    else
+      return TryOperation<K>(step, x, y, result);
+  }
   // An operator step of the quick way: its result, kept for the steps after it and given to its node.
   [[gnu::always_inline]] static cNumber Operate(Step& step) {
     return Keep(step, Apply(step, *step.operands[0].in, *step.operands[1].in));
@@ -292,6 +348,15 @@ class cFlatExpression {
                                                                cBatchRunContext& context);
   // The pass of a list of quick steps.
   Pass QuickPass() const;
+  // The passes aside, by the shape as QuickPass chooses.
+  using AsidePass = bool (*)(cFlatExpression& expression);
+  AsidePass ChooseAsidePass() const;
+  [[gnu::noinline]] static bool AsideQuick(cFlatExpression& expression);
+  void WriteKeptValues();
+  template <eStep K>
+  static bool AsideOperationAssigned(cFlatExpression& expression);
+  template <eStep K, eStep F>
+  static bool AsideTwoOperationsAssigned(cFlatExpression& expression);
   [[gnu::noinline]] void EvaluateGeneral(cBatchRunContext& context);
   static void GeneralPass(cFlatExpression& expression, cBatchRunContext& context) {
     expression.EvaluateGeneral(context);
@@ -311,6 +376,8 @@ class cFlatExpression {
   // The quick pass that the list's shape takes while its variables are bound, else the general loop's.
   Pass pass = &GeneralPass;
   TestPass testPass = &GeneralTest;
+  AsidePass aside = nullptr;  // for a quick list assigned
+  bool keptAside = false;     // a result is kept in the steps, not yet in its node
   bool quick = false;   // every step an operator on literals, variables and results, or the root's assignment
   bool quickTest = false;  // quick, and one operator alone
   bool direct = false;  // every variable, the target too, has its entry at boundAt

@@ -610,6 +610,12 @@ void cLineTable::TakeRuns() {
   // The quick test reads one binding for both lists: that of the test's scope, which a for's step shares.
   quickTests = t != eStep::Other && conditionExpression->Scope() != nullptr &&
                (!isFor || stepExpression->Scope() == conditionExpression->Scope());
+  asideScope = conditionExpression != nullptr ? conditionExpression->Scope() : nullptr;
+  asideLines = quickTests && (!isFor || (forOperands && s != eStep::Other));
+  lineCount = static_cast<uint32_t>(lines.size());
+  for (const Line& line : lines)
+    asideLines = asideLines && line.node != nullptr && line.statementCount == 1 &&
+                 line.statement->expression.HasAsidePass() && line.statement->expression.Scope() == asideScope;
   switch (t) {
     case eStep::Less: return TakeRunsFor<K, eStep::Less>(s);
     case eStep::LessOrEqual: return TakeRunsFor<K, eStep::LessOrEqual>(s);
@@ -713,6 +719,108 @@ bool cLineTable::QuickTest(cLineTable& table, cBatchRunContext& context, size_t 
   table.loop->phase = cCondNode::phaseBody;
   table.loopEnd->done = true;
   context.current = table.loop;
-  table.Announce(context, table.lines.front().end, &EnterLines<K, T, S>, 0);
+  table.Announce(context, table.lines.front().end, table.asideLines ? &EnterAside<K, T, S> : &EnterLines<K, T, S>,
+                 0);
   return true;
+}
+
+// The passes aside. Between two settles the tree holds the state of the first step aside's start, which a
+// test that held has written (QuickTest) or Settle: the flags and cursors that the steady passes do not
+// change from pass to pass are as those passes leave them, so that Settle writes only those they change.
+
+template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
+bool cLineTable::EnterAside(cLineTable& table, cBatchRunContext& context, uint32_t) {
+  if (!table.AsideHolds()) return BoundThen<&EnterAside<K, T, S>, &EnterLines<K, T, S>>(table, context, 0);
+  // EnterFor's comparison: the last pass goes the tree's way.
+  if constexpr (K == cCondNode::kindFor)
+    if (table.conditionExpression->RootOperandsEqualAside()) return Settled<&EnterLines<K, T, S>>(table, context, 0);
+  return table.RunAside<K, T, S>(context, 0);
+}
+
+template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
+bool cLineTable::LeaveAside(cLineTable& table, cBatchRunContext& context, uint32_t step) {
+  if (!table.AsideHolds()) return BoundThen<&LeaveAside<K, T, S>, &LeaveLines<K, T, S>>(table, context, step);
+  return table.RunAside<K, T, S>(context, step + 1);
+}
+
+template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
+bool cLineTable::TestAside(cLineTable& table, cBatchRunContext& context, uint32_t) {
+  cNumber next, truth;
+  // The step is the last line's, which the table knows.
+  const uint32_t last = table.lineCount - 1;
+  if (!table.AsideHolds()) return BoundThen<&TestAside<K, T, S>, &LeaveLines<K, T, S>>(table, context, last);
+  if (!table.TestGoesOnAside<K, T, S>(next, truth)) return Settled<&LeaveLines<K, T, S>>(table, context, last);
+  if constexpr (K == cCondNode::kindFor) table.stepExpression->CommitAssignedAside(next);
+  table.conditionExpression->CommitTestAside(truth);
+  table.KeepAside(context, -1, table.loop, table.lines.front().end, &EnterAside<K, T, S>, 0);
+  return true;
+}
+
+template <cBatchRunContext::KnownStep::Runner then>
+bool cLineTable::Settled(cLineTable& table, cBatchRunContext& context, uint32_t step) {
+  context.Settle();
+  table.asideBoundAt = {};
+  return then(table, context, step);
+}
+
+template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
+inline bool cLineTable::TestGoesOnAside(cNumber& next, cNumber& truth) const {
+  const cFlatExpression& test = *conditionExpression;
+  if constexpr (K == cCondNode::kindFor) {
+    const cFlatExpression& count = *stepExpression;
+    return count.TryAssignedAside<S>(next) && test.TryTestAside<T>(count.Target(), next, truth) && truth.IsTrue();
+  } else {
+    return test.TryTestAside<T>(nullptr, cNumber(), truth) && (K == cCondNode::kindDo) != truth.IsTrue();
+  }
+}
+
+template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
+inline bool cLineTable::RunAside(cBatchRunContext& context, size_t j) {
+  // What the pass writes and what the run offers are apart: the offer is made first, and the pass ends
+  // the run. The last line leads to the test.
+  const Line& line = lines[j];
+  if (j + 1 < lineCount)
+    KeepAside(context, static_cast<int32_t>(j), line.node, lines[j + 1].end, &LeaveAside<K, T, S>,
+              static_cast<uint32_t>(j));
+  else
+    KeepAside(context, static_cast<int32_t>(j), line.node, loopEnd, &TestAside<K, T, S>, static_cast<uint32_t>(j));
+  return line.statement->expression.EvaluateAside();
+}
+
+template <cBatchRunContext::KnownStep::Runner again, cBatchRunContext::KnownStep::Runner then>
+bool cLineTable::BoundThen(cLineTable& table, cBatchRunContext& context, uint32_t step) {
+  if (table.BindAside(table.asideScope->CurrentBinding()) && table.AsideHolds()) return again(table, context, step);
+  return Settled<then>(table, context, step);
+}
+
+bool cLineTable::BindAside(cVariables::Binding now) {
+  // The lists of one scope: a list bound at a binding has its entries for every later pass at it.
+  bool bound = conditionExpression->BoundAside(now) && (!isFor || stepExpression->BoundAside(now));
+  for (const Line& line : lines) bound = bound && line.statement->expression.BoundAside(now);
+  if (bound) asideBoundAt = now;
+  return bound;
+}
+
+void cLineTable::Settle(cBatchRunContext& context) {
+  context.unsettled = nullptr;
+  asideBoundAt = {};
+  for (const Line& line : lines) line.statement->expression.SettleValues();
+  if (isFor) stepExpression->SettleValues();
+  conditionExpression->SettleValues();
+  // After the test: the body done and every line re-armed (FinishLines), the loop in its body. After line
+  // at: the body entered and at its line, the lines before it done and re-armed (FinishLine), that line
+  // run to its end, those after it as the test left them.
+  const bool afterTest = staleAt < 0;
+  const auto at = static_cast<size_t>(staleAt);
+  body->done = afterTest;
+  body->stepCursor = afterTest ? 0 : at;
+  loop->phase = afterTest ? cCondNode::phaseBody : isFor ? cCondNode::phaseInit : cCondNode::phaseEvaluate;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    const bool ran = !afterTest && i == at;
+    line.node->done = !afterTest && i < at;
+    line.node->stepCursor = ran ? line.endIndex : 0;
+    line.end->done = ran;
+    line.statement->node->done = ran;
+  }
 }

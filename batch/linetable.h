@@ -9,9 +9,11 @@
 // run (cBatchRunContext::known), which then skip the checks that step has made true. A subroutine's block of
 // lines gets a table of the same kind, which also takes the return from its last line back to the
 // caller's node; where the caller is an entry of another table's body, that table goes on from there, else
-// the walk. The tree keeps its state exactly as the walk leaves it; every step
-// that the table does not know (the first pass, the end of the loop, a step into or out of any other block
-// of the body, a state it does not expect) is left to the walk.
+// the walk. The tree keeps its state exactly as the walk leaves it, but for the steady passes of a loop
+// whose every line is one quick assignment: those write the variables alone and keep the rest aside until
+// the run context has the table settle it, before anything else reads the tree. Every step that the table
+// does not know (the first pass, the end of the loop, a step into or out of any other block of the body, a
+// state it does not expect) is left to the walk.
 #pragma once
 #include "batch/condnode.h"
 #include "batch/flatexpression.h"
@@ -72,6 +74,10 @@ class cLineTable {
   // nothing, where the table does not know the search. Where it has prepared the call, it offers the run
   // that starts it.
   int32_t PredictCall(cBatchRunContext& context);
+  // Writes the state that the steady passes kept aside into the tree (the done flags, cursors and phase
+  // of the step that ran last, the values of the nodes), as the tree walk would have left it; the run
+  // context asks before anything but those passes reads the tree.
+  void Settle(cBatchRunContext& context);
 
  private:
   using eStep = cFlatExpression::eStep;
@@ -140,6 +146,54 @@ class cLineTable {
   template <int32_t K, eStep T, eStep S>
   [[gnu::noinline]] static bool QuickTest(cLineTable& table, cBatchRunContext& context, size_t j, cNumber next,
                                           cNumber truth);
+  // The steady passes of such a loop once a quick test has held, where every line is one quick assignment
+  // (aside): EnterLines and LeaveLines that write into the tree nothing but the variables and keep what
+  // the walk would write aside, for Settle. Where a pass would go any other way than the quick one, the
+  // state is settled and the pass is the one of EnterLines or LeaveLines.
+  template <int32_t K, eStep T, eStep S>
+  [[gnu::noinline]] static bool EnterAside(cLineTable& table, cBatchRunContext& context, uint32_t step);
+  template <int32_t K, eStep T, eStep S>
+  [[gnu::noinline]] static bool LeaveAside(cLineTable& table, cBatchRunContext& context, uint32_t step);
+  // LeaveAside from the last line, through the test.
+  template <int32_t K, eStep T, eStep S>
+  [[gnu::noinline]] static bool TestAside(cLineTable& table, cBatchRunContext& context, uint32_t step);
+  // The run then (EnterLines or LeaveLines) once the state is settled, out of the way of the passes aside.
+  template <cBatchRunContext::KnownStep::Runner then>
+  [[gnu::noinline]] static bool Settled(cLineTable& table, cBatchRunContext& context, uint32_t step);
+  // QuickTestGoesOn for the passes aside, which keep the nodes' state themselves.
+  template <int32_t K, eStep T, eStep S>
+  [[gnu::always_inline]] bool TestGoesOnAside(cNumber& next, cNumber& truth) const;
+  // The line j's statement aside, offering the run that leaves it; true, the pass's own answer, so that
+  // the run ends with the pass.
+  template <int32_t K, eStep T, eStep S>
+  [[gnu::always_inline]] bool RunAside(cBatchRunContext& context, size_t j);
+  // Every list of the table bound at the scope's binding, with no listener to tell: the passes aside may
+  // go on. The binding that they all have is kept until the state is settled or a pass goes the other
+  // way, which may bind them anew.
+  [[gnu::always_inline]] bool AsideHolds() const {
+    return asideScope->CurrentBinding() == asideBoundAt && !asideScope->TellsListener(true);
+  }
+  bool BindAside(cVariables::Binding now);
+  // Where AsideHolds does not: the run again once every list is bound at the binding now, else then,
+  // settled. Out of the way of the passes aside, which call nothing else.
+  template <cBatchRunContext::KnownStep::Runner again, cBatchRunContext::KnownStep::Runner then>
+  [[gnu::noinline]] static bool BoundThen(cLineTable& table, cBatchRunContext& context, uint32_t step);
+  // The step aside has left the state of point at (-1: the test held, else the line that has run), at
+  // node, from where the search finds target, and offers run with step after it. The offer is this
+  // table's, made while the tree has not changed.
+  [[gnu::always_inline]] void KeepAside(cBatchRunContext& context, int32_t at, cNode* node, const cLineEndNode* target,
+                                        cBatchRunContext::KnownStep::Runner run, uint32_t step) {
+    staleAt = at;
+    context.unsettled = this;
+    context.current = node;
+    auto& known = context.known;
+    known.stage = cBatchRunContext::KnownStep::eStage::search;
+    known.current = node;
+    known.lastVisited = const_cast<cLineEndNode*>(target);
+    known.line = target->lineNr;
+    known.run = run;
+    known.step = step;
+  }
   static bool EnterBlockKnown(cLineTable& table, cBatchRunContext& context, uint32_t) {
     return table.EnterBlock(context);
   }
@@ -257,6 +311,14 @@ class cLineTable {
   cBatchRunContext::KnownStep::Runner enterRun = &EnterKnown;
   cBatchRunContext::KnownStep::Runner leaveRun = &LeaveKnown;
   bool quickTests = false;  // QuickTest may take the test: its operator is written out, its scope known
+  // The passes aside: whether they may be taken (every line one quick assignment) and, while the run
+  // context names this table unsettled, the point that they have reached (KeepAside); the lists keep their
+  // results themselves.
+  bool asideLines = false;
+  int32_t staleAt = -1;
+  uint32_t lineCount = 0;
+  cVariables* asideScope = nullptr;  // every list's
+  cVariables::Binding asideBoundAt;  // none while not known
   std::vector<Line> lines;
   // For each entry of lines, the call that the table steps into, else null: apart from the lines, which
   // the steady passes read, since calls are stepped into far less often.

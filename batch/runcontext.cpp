@@ -34,7 +34,10 @@ bool SameBytes(const void* a, const void* b, size_t n) {
 
 }  // namespace
 
+void cBatchRunContext::SettleTable() { unsettled->Settle(*this); }
+
 bool cBatchRunContext::Check(const cNodePointer& mainTree) {
+  Settle();
   known.Drop();
   root = mainTree;
   lastVisited = nullptr;
@@ -50,6 +53,7 @@ bool cBatchRunContext::Check(const cNodePointer& mainTree) {
 }
 
 void cBatchRunContext::Reset() {
+  Settle();
   known.Drop();
   state = stateStopped;
   current = root.Get();
@@ -62,6 +66,7 @@ void cBatchRunContext::Reset() {
 }
 
 bool cBatchRunContext::RunAsked() {
+  Settle();
   if (state != stateRunAllowed || current == nullptr) return false;
   bool offered = known.stage == KnownStep::eStage::run;
   known.Drop();
@@ -102,6 +107,7 @@ bool cBatchRunContext::StepTree() {
 }
 
 int32_t cBatchRunContext::SearchAsked() {
+  Settle();
   if (state != stateStopped) return SearchedInWrongState();
   if (known.stage != KnownStep::eStage::none) {
     if (known.stage != KnownStep::eStage::run && OfferHolds()) {
@@ -240,6 +246,8 @@ int32_t cBatchRunContext::SearchedTooFar() {
 void cBatchRunContext::DumpState() const { DumpState(TraceStream()); }
 
 void cBatchRunContext::DumpState(std::ostream& out) const {
+  // Writing the kept state back changes nothing that the dump or any step could tell.
+  const_cast<cBatchRunContext&>(*this).Settle();
   for (const auto& [name, subroutine] : subroutines) {
     out << "----" << name.utf8_string() << "----" << std::endl;
     if (subroutine)

@@ -58,6 +58,12 @@ class cBatchRunContext {
     }
     return SearchAsked();
   }
+  // A line table whose steady passes have kept the tree's state aside writes it back (cLineTable::Settle):
+  // whatever reads the tree but those passes asks first. The run context does so itself in every other
+  // way through its steps, in DumpState, Reset and Check.
+  void Settle() {
+    if (unsettled != nullptr) SettleTable();
+  }
   void DumpState() const;
   void DumpState(std::ostream& out) const;
   void ReportError(const wxString& text);
@@ -109,6 +115,7 @@ class cBatchRunContext {
     void Drop() { stage = eStage::none; }
   };
   KnownStep known;
+  cLineTable* unsettled = nullptr;  // not owned; the table whose passes keep the tree's state aside
 
   // Loops whose tables know a step take it from there; off, every step walks the tree (the tests compare).
   // Read and set as a flag. Only a table offers a step, and turning the tables off lets the offer go, so
@@ -140,6 +147,7 @@ class cBatchRunContext {
   [[gnu::noinline]] bool RunAsked();
   [[gnu::noinline]] bool RunWithoutOffer();
   [[gnu::noinline]] int32_t SearchAsked();
+  [[gnu::noinline]] void SettleTable();
   void SendEvent(int32_t code, const wxString& text);
   // SendEvent's rarer ways, out of the way of a loop's calls: an event while another is told, and a text
   // other than the last.

@@ -119,7 +119,9 @@ TEST_F(LineTable, ErrorsAndDumpInsideALoop) {
 // context stands and where its last search stopped.
 class StepState {
  public:
-  explicit StepState(const cBatchRunContext& context) {
+  // The tree is read as the context's own steps read it: with the state that a table kept aside written back.
+  explicit StepState(cBatchRunContext& context) {
+    context.Settle();
     Walk(context.root.Get(), "main");
     for (const auto& [name, subroutine] : context.subroutines) Walk(subroutine.Get(), "sub " + Text(name));
     for (size_t i = 0; i < context.subroutineStack.size(); ++i)
@@ -174,8 +176,10 @@ struct OutsideChange {
 // search, and at 2 * run + 1 after it, before the next search.
 using Interruption = std::function<void(SourceDriver&, int point)>;
 
+// With lookEvery above 1 the step states and dumps are compared only on every lookEvery-th run (and where
+// the interruption looks), so that the tables' passes go on for a while unlooked at; the courses always.
 void CompareWithTheTreeWalk(const char* source, int maxRuns = 300, const std::vector<OutsideChange>& outside = {},
-                            const Interruption& interrupt = {}) {
+                            const Interruption& interrupt = {}, int lookEvery = 1) {
   SCOPED_TRACE(source);
   SourceDriver tables, walk;
   walk.listener.yesNo = tables.listener.yesNo = {1, 0};
@@ -187,8 +191,9 @@ void CompareWithTheTreeWalk(const char* source, int maxRuns = 300, const std::ve
   walk.compiled.program->Reset();
   walk.Predict();
   auto compare = [&](const char* after, int run) {
-    ASSERT_EQ(StepState(tabled).Text(), StepState(walking).Text()) << after << " " << run;
     ASSERT_EQ(tables.Trace(), walk.Trace()) << after << " " << run;
+    if (run % lookEvery != 0) return;
+    ASSERT_EQ(StepState(tabled).Text(), StepState(walking).Text()) << after << " " << run;
     std::ostringstream tabledDump, walkingDump;
     tabled.DumpState(tabledDump);
     walking.DumpState(walkingDump);
@@ -579,6 +584,84 @@ TEST_F(LineTable, QuickLoopTestsAsTheTreeWalkTakesThem) {
     EXPECT_EQ(recorders.begin()->second.log, std::next(recorders.begin())->second.log);
     EXPECT_FALSE(recorders.begin()->second.log.empty()) << program;
   }
+}
+
+// Loops whose steady passes keep the tree's state aside, looked at only now and then: a dump, a listener
+// set and taken away again, a changed tree and a stop with a new start, each after passes that nothing
+// looked at, find
+// the state and the values that the walk leaves, and the listener is told the same changes; also an
+// inner loop followed by a command and by a call whose loop is kept aside as well.
+TEST_F(LineTable, StateKeptAsideAsTheTreeWalkLeavesIt) {
+  const char* const programs[] = {
+      "for $i = 1 to 40\n$x = $x + $i * 2\nnext\nprint \"$x\"\n",
+      "$i = 0\nwhile $i < 30\n$i = $i + 1\n$x = $x + $i * 2\n$y = $x - $i\nwend\n",
+      "do\n$k = $k + 1\n$x = $x + $k\nuntil $k >= 30\nfor $i = 20 downto 1 step 3\n$x = $x - $i\nnext\n",
+      "for $j = 1 to 4\nfor $i = 1 to 9\n$x = $x + $i\nnext\ncard \"x\"\ngosub two $j\nnext\n\n\n"
+      "two: $a\nlocal $l\nwhile $l < 5\n$l = $l + 1\n$s = $s + $a\nwend\nreturn\n",
+  };
+  for (const char* program : programs) {
+    for (int every : {5, 7, 11}) {
+      SCOPED_TRACE(every);
+      std::map<const SourceDriver*, std::string> dumps;
+      std::map<const SourceDriver*, ChangeRecorder> recorders;
+      CompareWithTheTreeWalk(
+          program, 300, {},
+          [&dumps, &recorders, every](SourceDriver& d, int point) {
+            if (point % every != every - 1) return;
+            cBatchParser& program = *d.compiled.program;
+            switch (point / every % 5) {
+              case 0: {
+                std::ostringstream out;
+                program.runContext.DumpState(out);
+                dumps[&d] += out.str() + "--\n";
+                break;
+              }
+              case 1: program.variables.SetChangeListener(&recorders[&d]); break;
+              case 2: program.variables.SetChangeListener(nullptr); break;
+              // Some tree changed: the next run or search is not the one offered.
+              case 3: cInnerNode::TreeChanged(); break;
+              default:
+                program.Reset();
+                d.Predict();
+            }
+          },
+          3 * every + 1);
+      ASSERT_EQ(dumps.size(), 2u);
+      EXPECT_EQ(dumps.begin()->second, std::next(dumps.begin())->second);
+      ASSERT_EQ(recorders.size(), 2u);
+      EXPECT_EQ(recorders.begin()->second.log, std::next(recorders.begin())->second.log);
+    }
+  }
+}
+
+// An inner loop kept aside whose every end is followed by a line that fails, looked at now and then: the
+// errors come as with the walk, and the dumps and step states find the walk's state.
+TEST_F(LineTable, ErrorsAfterPassesKeptAside) {
+  Driver tables, walk;
+  walk.context.lineTables = false;
+  for (Driver* d : {&tables, &walk}) {
+    auto& b = d->build;
+    ASSERT_TRUE(d->Start(b.Block({b.For(
+        "j", b.Num(1), b.Num(3), 1,
+        b.Block({b.For("i", b.Num(1), b.Num(6), 2,
+                       b.Block({b.Line(3, b.Assign("x", b.Bin('+', b.Var("x"), b.Bin('*', b.Var("i"), b.Var("j")))))})),
+                 b.Line(5, b.Assign("y", b.Bin('+', b.Str("a"), b.Var("j"))))}))})));
+  }
+  for (int run = 0; run < 200 && walk.line != 0; ++run) {
+    ASSERT_EQ(tables.context.Run(), walk.context.Run()) << run;
+    tables.Predict();
+    walk.Predict();
+    if (run % 5 != 4) continue;
+    std::ostringstream tabledDump, walkingDump;
+    tables.context.DumpState(tabledDump);
+    walk.context.DumpState(walkingDump);
+    ASSERT_EQ(tabledDump.str(), walkingDump.str()) << run;
+    ASSERT_EQ(StepState(tables.context).Text(), StepState(walk.context).Text()) << run;
+  }
+  EXPECT_EQ(tables.Trace(), walk.Trace());
+  EXPECT_NE(tables.Trace().find("[12:error evaluating bin op node]"), std::string::npos) << tables.Trace();
+  EXPECT_EQ(tables.Value("x"), walk.Value("x"));
+  EXPECT_EQ(tables.Value("x"), "126");
 }
 
 // A copy of a program that has run shares its nodes' values with the original until it evaluates them:
