@@ -282,11 +282,7 @@ inline void cLineTable::RunLine(cBatchRunContext& context, size_t j, cBatchRunCo
   if (searched || context.lastVisited == line.end) Offer(context, j + 1, leave, static_cast<uint32_t>(j));
 }
 
-bool cLineTable::EvaluateLine(cBatchRunContext& context, const Line& line) {
-  if (line.statementCount != 1) return EvaluateStatements(context, line);
-  line.statement[0].expression.Evaluate(context);
-  return true;
-}
+bool cLineTable::EvaluateLine(cBatchRunContext& context, const Line& line) { return EvaluateLineInline(context, line); }
 
 bool cLineTable::EvaluateStatements(cBatchRunContext& context, const Line& line) {
   for (uint32_t s = 0; s < line.statementCount; ++s) line.statement[s].expression.Evaluate(context);
@@ -379,7 +375,7 @@ inline bool cLineTable::EnterFor() {
   // EnterBody of a for-loop: the variable at the end value (or a value missing) makes this pass the last.
   // Equal gives 1, 0 or no value, each its own integer part.
   bool last;
-  if (const cNumber *a, *b; conditionExpression->QuickRootOperands(a, b)) {
+  if (const cNumber * a, *b; conditionExpression->QuickRootOperands(a, b)) {
     // Equal's integer form written out: GCC leaves Equal itself out of line here.
     last = cNumber::BothWhole(*a, *b) ? a->scaled == b->scaled : cNumber::Equal(*a, *b).scaled != 0;
   } else {
@@ -513,17 +509,9 @@ bool cLineTable::LeaveSubroutineLines(cLineTable& table, cBatchRunContext& conte
   // Every line of the block has its end.
   if (j + 2 >= count) return OfferAndEvaluateLine(table, context, j + 1, &LeaveSubroutineLines);
   // Taken as the offer of the line before, whose table and run it offers again, with no tree changed since
-  // the offer was found to hold: only what names the step is written.
-  auto& known = context.known;
-  const cLineEndNode* next = table.lines[j + 2].end;
-  known.stage = cBatchRunContext::KnownStep::eStage::search;
-  known.current = context.current;
-  known.lastVisited = const_cast<cLineEndNode*>(next);
-  known.line = next->lineNr;
-  known.step = static_cast<uint32_t>(j + 1);
-  if (line.statementCount != 1) return EvaluateStatements(context, line);
-  line.statement[0].expression.Evaluate(context);
-  return true;
+  // the offer was found to hold.
+  Reoffer(context, context.current, table.lines[j + 2].end, static_cast<uint32_t>(j + 1));
+  return EvaluateLineInline(context, line);
 }
 
 inline bool cLineTable::Enter(cBatchRunContext& context) {
@@ -719,8 +707,7 @@ bool cLineTable::QuickTest(cLineTable& table, cBatchRunContext& context, size_t 
   table.loop->phase = cCondNode::phaseBody;
   table.loopEnd->done = true;
   context.current = table.loop;
-  table.Announce(context, table.lines.front().end, table.asideLines ? &EnterAside<K, T, S> : &EnterLines<K, T, S>,
-                 0);
+  table.Announce(context, table.lines.front().end, table.asideLines ? &EnterAside<K, T, S> : &EnterLines<K, T, S>, 0);
   return true;
 }
 

@@ -85,7 +85,7 @@ class cLineTable {
   // A line of plain statements; node and end are null for a block of the body that the walk steps.
   struct Line {
     cInnerNode* node;
-    cLineEndNode* end;  // the line's last child
+    cLineEndNode* end;     // the line's last child
     Statement* statement;  // its first, in statements, which stay where they are once the table is made
     uint32_t endIndex;
     uint32_t statementCount;
@@ -186,12 +186,18 @@ class cLineTable {
     staleAt = at;
     context.unsettled = this;
     context.current = node;
+    context.known.run = run;
+    Reoffer(context, node, target, step);
+  }
+  // The offer of a search from node that finds target, made in the table and tree of the offer just taken
+  // (Announce wrote those): only what names the step is written.
+  [[gnu::always_inline]] static void Reoffer(cBatchRunContext& context, cNode* node, const cLineEndNode* target,
+                                             uint32_t step) {
     auto& known = context.known;
     known.stage = cBatchRunContext::KnownStep::eStage::search;
     known.current = node;
     known.lastVisited = const_cast<cLineEndNode*>(target);
     known.line = target->lineNr;
-    known.run = run;
     known.step = step;
   }
   static bool EnterBlockKnown(cLineTable& table, cBatchRunContext& context, uint32_t) {
@@ -217,6 +223,11 @@ class cLineTable {
     line.end->done = true;
   }
   [[gnu::noinline]] static bool EvaluateLine(cBatchRunContext& context, const Line& line);
+  [[gnu::always_inline]] static bool EvaluateLineInline(cBatchRunContext& context, const Line& line) {
+    if (line.statementCount != 1) return EvaluateStatements(context, line);
+    line.statement[0].expression.Evaluate(context);
+    return true;
+  }
   // The last line's offer, which searches out of the subroutine, and its evaluation.
   [[gnu::noinline]] static bool OfferAndEvaluateLine(cLineTable& table, cBatchRunContext& context, size_t j,
                                                      cBatchRunContext::KnownStep::Runner leave);
@@ -291,7 +302,7 @@ class cLineTable {
     cFlatExpression expression;
   };
 
-  cCondNode* loop;  // null for a block that is no loop's body
+  cCondNode* loop;                        // null for a block that is no loop's body
   cSubroutineNode* subroutine = nullptr;  // the block's, for a subroutine's table
   cLineEndNode* header = nullptr;         // the subroutine's header line
   cNode* condition = nullptr;
@@ -304,7 +315,7 @@ class cLineTable {
   bool isFor = false;
   bool forOperands = false;  // a for's test is an operator whose operands the table reads
   bool isDo = false;
-  bool mixed = false;  // the body holds blocks of the walk's
+  bool mixed = false;          // the body holds blocks of the walk's
   bool linesAndCalls = false;  // every entry of the body is a line or a call of the table's
   // The runs that the table offers after a step of its own into the body and out of one of its lines:
   // those written out for its kind where the body holds lines alone.

@@ -2,10 +2,9 @@
 
 #include "batch/linetable.h"
 #include "batch/subroutinenodes.h"
+#include "core/tools/samebytes.h"
 #include "core/tools/traceline.h"
 
-#include <cstdint>
-#include <cstring>
 #include <ostream>
 #include <utility>
 
@@ -15,21 +14,6 @@ namespace {
 const wxString& NameOf(const cSubroutineNode* subroutine) {
   static const wxString none;
   return subroutine != nullptr ? subroutine->name : none;
-}
-
-// Whether n bytes at a and b are the same. From 8 to 32 bytes, a name of two to eight characters, as words
-// from each end that overlap where n is no multiple of 16, without the library's call.
-bool SameBytes(const void* a, const void* b, size_t n) {
-  constexpr size_t word = sizeof(uint64_t);
-  if (n < word || n > 4 * word) return std::memcmp(a, b, n) == 0;
-  auto at = [](const void* p, size_t offset) {
-    uint64_t w;
-    std::memcpy(&w, static_cast<const char*>(p) + offset, word);
-    return w;
-  };
-  uint64_t differ = (at(a, 0) ^ at(b, 0)) | (at(a, n - word) ^ at(b, n - word));
-  if (n > 2 * word) differ |= (at(a, word) ^ at(b, word)) | (at(a, n - 2 * word) ^ at(b, n - 2 * word));
-  return differ == 0;
 }
 
 }  // namespace
@@ -143,7 +127,9 @@ int32_t cBatchRunContext::SearchTree() {
   cNode* n = current;
   int32_t visited = 0;
   size_t unwound = 0;
-  auto searchedTooFar = [&visited](int32_t visits) { return (visited += visits) > maxSearchNodes; };
+  auto searchedTooFar = [&visited](int32_t visits) {
+    return (visited += visits) > maxSearchNodes;
+  };
   // The shortcut being taken down: it starts at the first node of a way through nodes that search by the
   // tree alone and ends before the next node that does not.
   cInnerNode::SearchShortcut* recording = nullptr;

@@ -8,6 +8,7 @@
 #include "core/tools/decimaltext.h"
 #include "core/tools/fixedpoint.h"
 #include "core/tools/hexparse.h"
+#include "core/tools/samebytes.h"
 #include "core/valuetypes.h"
 #include "core/varcommand.h"
 #include "data/data.h"
@@ -72,21 +73,6 @@ bool PlainMilliseconds(std::string_view text, int64_t& ms) {
   }
   ms = value;
   return true;
-}
-
-// a == b eight bytes at a time, the last eight overlapping the ones before: a date field is ten.
-bool SameBytes(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const size_t n = a.size();
-  if (n < 8) return a == b;
-  auto word = [](std::string_view text, size_t at) {
-    uint64_t x;
-    std::memcpy(&x, text.data() + at, 8);
-    return x;
-  };
-  for (size_t i = 0; i + 8 < n; i += 8)
-    if (word(a, i) != word(b, i)) return false;
-  return word(a, n - 8) == word(b, n - 8);
 }
 
 // Whether the bytes after a sync line's tag are its description and text as the writer quotes them: each
@@ -207,7 +193,8 @@ inline bool cDataFileReader::ReadTime(int64_t& result) {
     return true;
   }
   // Lines come in runs of one date: it is read and checked once per run.
-  if (lastDate.text.empty() || !SameBytes(dateText, lastDate.text)) {
+  if (lastDate.text.empty() || dateText.size() != lastDate.text.size() ||
+      !SameBytes(dateText.data(), lastDate.text.data(), dateText.size())) {
     std::string_view date[3];
     int64_t year, month, day;
     if (!ThreeParts(dateText, '-', date)) return false;
