@@ -507,15 +507,22 @@ void cDataIndex::ShiftIndexesFrom(int position) {
     for (auto it = std::lower_bound(a->begin(), a->end(), position); it != a->end(); ++it) ++*it;
 }
 
+inline int cDataIndex::AppendRecord(cRecord* record, uint64_t t) {
+  auto& items = list.Items();
+  items.push_back(record);
+  if (record->GetTypeCode() != kSyncDeviceLine) list.Touch();
+  lastInsertPosition = int(items.size()) - 1;
+  lastInsertTime = t;
+  return lastInsertPosition;
+}
+
 // Appends, or places the record after every record of its time; -1 while merging when it is held back.
 int cDataIndex::PlaceRecord(cRecord* record, bool merging) {
   auto& items = list.Items();
   const uint64_t t = record->TimeKey();
+  if (items.empty() || t >= items.back()->TimeKey()) return AppendRecord(record, t);
   int position;
-  if (items.empty() || t >= items.back()->TimeKey()) {
-    items.push_back(record);
-    position = int(items.size()) - 1;
-  } else if (merging) {
+  if (merging) {
     held.push_back(record);
     position = -1;
   } else {
@@ -543,10 +550,7 @@ int cDataIndex::Insert(cRecord* record, eTake take) {
   // Most records of a load: behind the last one and no report line (no device line either), so they only
   // join the list, as PlaceRecord would place them.
   if (appended && !IsReportLine(code)) {
-    list.Items().push_back(record);
-    list.Touch();
-    lastInsertPosition = list.GetCount() - 1;
-    lastInsertTime = t;
+    AppendRecord(record, t);
     return -1;
   }
   const int position = PlaceRecord(record, take == tk_Merging);

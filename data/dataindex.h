@@ -96,6 +96,8 @@ class cDataIndex {
   void PlaceHeld();
   void SettleWaiting();
   int PlaceRecord(cRecord* record, bool merging);
+  // PlaceRecord of a record at or behind the last one's time t: it joins the list's end.
+  int AppendRecord(cRecord* record, uint64_t t);
   void DeleteReportRows();
   void Report(const wxString& text) const;
   // The syncs of each type, as ranks in the sync index, built again after a sync came or went.
