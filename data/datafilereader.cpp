@@ -15,6 +15,7 @@
 #include "data/fieldnumber.h"
 #include "data/loaddevices.h"
 #include "data/loadprogress.h"
+#include "data/recordpool.h"
 #include "data/localtime.h"
 #include "data/spectrum.h"
 #include "data/sync.h"
@@ -144,6 +145,8 @@ eLoadResult cDataFileReader::Read() {
   queuesLines = data.Mode() == cData::kModeLoadingNamed;
   const int n = table.LineCount();
   data.ReserveRecords(n);
+  // The records come one a line: cut from stretches of this thread's own, without the pool's lock each.
+  const cBlockPool::cRun run(recordpool::Blocks());
   // The bar shows whole percents of the lines begun: the line count at which the next one is reached is worked
   // out when the last is shown, not a division a line.
   int shown = 0;
