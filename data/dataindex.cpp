@@ -430,15 +430,17 @@ void cDataIndex::Reserve(int records) {
   Settle();
   // A load adds a few records of its own (chart starts), which must not double an index at its end.
   const size_t room = size_t(std::max(records, 0)) + size_t(std::max(records, 0)) / 32 + 64;
-  auto reserve = [room](auto& index) {
+  // Every record joins the list, so its pages are made present at once; the report's indexes take only the
+  // records the report shows, often a few of them, and fault in what they use.
+  auto reserve = [room](auto& index, bool present) {
     const size_t before = index.capacity();
     index.reserve(index.size() + room);
-    if (index.capacity() > before) MakePagesPresent(index.data(), index.capacity() * sizeof(index[0]));
+    if (present && index.capacity() > before) MakePagesPresent(index.data(), index.capacity() * sizeof(index[0]));
   };
-  reserve(list.Items());
-  reserve(reportLines);
-  reserve(measureNumbers);
-  reserve(reportRows);
+  reserve(list.Items(), true);
+  reserve(reportLines, false);
+  reserve(measureNumbers, false);
+  reserve(reportRows, false);
 }
 
 void cDataIndex::SyncsChanged() {
