@@ -1,5 +1,6 @@
 #include "data/datafilereader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -169,6 +170,12 @@ eLoadResult cDataFileReader::Read() {
 }
 
 bool cDataFileReader::FindDeviceTypeConflict() {
+  // Only a connected device can differ from the file's: offline, as a file named on the command line loads,
+  // the file is not searched, a pass over every byte of it.
+  const std::vector<int> numbers = devices.DeviceNumbers();
+  if (std::none_of(numbers.begin(), numbers.end(),
+                   [this](int number) { return devices.Exists(number) && !devices.IsVirtual(number); }))
+    return false;
   // A line without the letter has no field "D": most lines are passed without being split.
   for (line = table.FindLineWith('D', 0); line < table.LineCount(); line = table.FindLineWith('D', line + 1)) {
     table.SplitLine(line, fields);
