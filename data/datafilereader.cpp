@@ -1,5 +1,6 @@
 #include "data/datafilereader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -15,6 +16,7 @@
 #include "data/fieldnumber.h"
 #include "data/loaddevices.h"
 #include "data/loadprogress.h"
+#include "data/recordpool.h"
 #include "data/localtime.h"
 #include "data/spectrum.h"
 #include "data/sync.h"
@@ -144,6 +146,8 @@ eLoadResult cDataFileReader::Read() {
   queuesLines = data.Mode() == cData::kModeLoadingNamed;
   const int n = table.LineCount();
   data.ReserveRecords(n);
+  // The records come one a line: cut from stretches of this thread's own, without the pool's lock each.
+  const cBlockPool::cRun run(recordpool::Blocks());
   // The bar shows whole percents of the lines begun: the line count at which the next one is reached is worked
   // out when the last is shown, not a division a line.
   int shown = 0;
@@ -166,6 +170,12 @@ eLoadResult cDataFileReader::Read() {
 }
 
 bool cDataFileReader::FindDeviceTypeConflict() {
+  // Only a connected device can differ from the file's: offline, as a file named on the command line loads,
+  // the file is not searched, a pass over every byte of it.
+  const std::vector<int> numbers = devices.DeviceNumbers();
+  if (std::none_of(numbers.begin(), numbers.end(),
+                   [this](int number) { return devices.Exists(number) && !devices.IsVirtual(number); }))
+    return false;
   // A line without the letter has no field "D": most lines are passed without being split.
   for (line = table.FindLineWith('D', 0); line < table.LineCount(); line = table.FindLineWith('D', line + 1)) {
     table.SplitLine(line, fields);

@@ -430,15 +430,17 @@ void cDataIndex::Reserve(int records) {
   Settle();
   // A load adds a few records of its own (chart starts), which must not double an index at its end.
   const size_t room = size_t(std::max(records, 0)) + size_t(std::max(records, 0)) / 32 + 64;
-  auto reserve = [room](auto& index) {
+  // Every record joins the list, so its pages are made present at once; the report's indexes take only the
+  // records the report shows, often a few of them, and fault in what they use.
+  auto reserve = [room](auto& index, bool present) {
     const size_t before = index.capacity();
     index.reserve(index.size() + room);
-    if (index.capacity() > before) MakePagesPresent(index.data(), index.capacity() * sizeof(index[0]));
+    if (present && index.capacity() > before) MakePagesPresent(index.data(), index.capacity() * sizeof(index[0]));
   };
-  reserve(list.Items());
-  reserve(reportLines);
-  reserve(measureNumbers);
-  reserve(reportRows);
+  reserve(list.Items(), true);
+  reserve(reportLines, false);
+  reserve(measureNumbers, false);
+  reserve(reportRows, false);
 }
 
 void cDataIndex::SyncsChanged() {
@@ -507,15 +509,6 @@ void cDataIndex::ShiftIndexesFrom(int position) {
     for (auto it = std::lower_bound(a->begin(), a->end(), position); it != a->end(); ++it) ++*it;
 }
 
-inline int cDataIndex::AppendRecord(cRecord* record, uint64_t t) {
-  auto& items = list.Items();
-  items.push_back(record);
-  if (record->GetTypeCode() != kSyncDeviceLine) list.Touch();
-  lastInsertPosition = int(items.size()) - 1;
-  lastInsertTime = t;
-  return lastInsertPosition;
-}
-
 // Appends, or places the record after every record of its time; -1 while merging when it is held back.
 int cDataIndex::PlaceRecord(cRecord* record, bool merging) {
   auto& items = list.Items();
@@ -538,7 +531,7 @@ int cDataIndex::PlaceRecord(cRecord* record, bool merging) {
   return position;
 }
 
-int cDataIndex::Insert(cRecord* record, eTake take) {
+int cDataIndex::InsertPlacing(cRecord* record, eTake take) {
   const uint64_t t = record->TimeKey();
   if (waiting && take != tk_MayWait) SettleWaiting();
   if (waiting || (take == tk_MayWait && list.GetCount() > 0 && t < list.Last()->TimeKey())) {
@@ -547,8 +540,7 @@ int cDataIndex::Insert(cRecord* record, eTake take) {
   }
   const int code = record->GetTypeCode();
   const bool appended = list.GetCount() == 0 || t >= list.Last()->TimeKey();
-  // Most records of a load: behind the last one and no report line (no device line either), so they only
-  // join the list, as PlaceRecord would place them.
+  // The first record, or one behind the records that waited: as Insert appends it.
   if (appended && !IsReportLine(code)) {
     AppendRecord(record, t);
     return -1;

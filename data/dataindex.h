@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 #include "data/dataentrylist.h"
+#include "data/recordtypes.h"
 
 class cDataIndex {
  public:
@@ -63,7 +64,16 @@ class cDataIndex {
 
   // --- Changes -----------------------------------------------------------------------------------------------
   // Takes ownership. The report row that shows the record, -1 for none, -2 when several rows moved.
-  int Insert(cRecord* record, eTake take);
+  int Insert(cRecord* record, eTake take) {
+    // Most records of a load: behind the last one and no report line (no device line either), with none
+    // waiting, so they only join the list. Inline: a load asks it for every record.
+    const uint64_t t = record->TimeKey();
+    if (!waiting && !IsReportLine(record->GetTypeCode()) && !list.Items().empty() && t >= list.Last()->TimeKey()) {
+      AppendRecord(record, t);
+      return -1;
+    }
+    return InsertPlacing(record, take);
+  }
   int InsertIntoIndex(int position, bool reportLines);
   void ShiftIndexesFrom(int position);
   int UpdateReportIndex(int line);
@@ -97,7 +107,16 @@ class cDataIndex {
   void SettleWaiting();
   int PlaceRecord(cRecord* record, bool merging);
   // PlaceRecord of a record at or behind the last one's time t: it joins the list's end.
-  int AppendRecord(cRecord* record, uint64_t t);
+  int AppendRecord(cRecord* record, uint64_t t) {
+    auto& items = list.Items();
+    items.push_back(record);
+    if (record->GetTypeCode() != kSyncDeviceLine) list.Touch();
+    lastInsertPosition = int(items.size()) - 1;
+    lastInsertTime = t;
+    return lastInsertPosition;
+  }
+  // Insert of any record.
+  int InsertPlacing(cRecord* record, eTake take);
   void DeleteReportRows();
   void Report(const wxString& text) const;
   // The syncs of each type, as ranks in the sync index, built again after a sync came or went.

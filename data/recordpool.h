@@ -44,12 +44,35 @@ class cBlockPool {
     cBlockPool* pool;  // the one this hold locked, or none
   };
 
+  // While one lives, the thread that made it cuts the blocks it takes from a stretch of a slab of its own,
+  // taken under the lock one stretch at a time: a load that makes a record a line takes the lock once in
+  // hundreds of records instead of for each, and holds it never, so other threads take and give meanwhile
+  // (the load may start a device that does). Freed blocks go to the lists as ever; the stretch's uncut rest
+  // goes back when the run ends. None for a null pool; one made while the thread has a run does nothing.
+  class cRun {
+   public:
+    explicit cRun(cBlockPool* pool);
+    ~cRun();
+    cRun(const cRun&) = delete;
+    cRun& operator=(const cRun&) = delete;
+
+   private:
+    friend class cBlockPool;
+    cBlockPool* pool;  // the one this run cuts from, or none
+    char* next = nullptr;  // the uncut rest of the stretch
+    char* end = nullptr;
+    // Blocks counted out for the stretch and not cut yet: the stretch counts as every block it could hold, so
+    // the pool never starts cutting its slabs again (every block back) while a run can still cut from it.
+    size_t uncut = 0;
+  };
+
  private:
   struct cFreeBlock {
     cFreeBlock* next;
   };
   static constexpr size_t kSizes = kLargestBlock / kGrain + 1;
   static constexpr size_t kSlabBytes = size_t(2) << 20;  // one large page
+  static constexpr size_t kStretchBytes = size_t(64) << 10;
   static size_t SizeOf(size_t size) { return (size + kGrain - 1) / kGrain; }
   // Records are made and dropped on any thread, but each step under the lock is a few instructions.
   void Lock() {
@@ -58,6 +81,14 @@ class cBlockPool {
   }
   void Unlock() { busy.clear(std::memory_order_release); }
   bool NewSlab();
+  // Room for bytes at the slab's next, from a slab not cut yet or a new one when the rest is too small; false
+  // when the system has no memory left. Under the lock.
+  bool SlabRoom(size_t bytes);
+  // A new stretch of at least bytes for the run. Throws std::bad_alloc.
+  void* NextStretch(cRun& run, size_t bytes);
+  // The run's stretch back: its rest is cut no more, and the slab takes it back when nothing came after it.
+  // Under the lock.
+  void EndStretch(cRun& run);
   // Starts cutting the slabs again from the newest one's start; every block must be back.
   void Restart();
 

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -51,6 +52,8 @@ namespace {
 
 // The pool the thread holds, or none.
 thread_local cBlockPool* heldPool = nullptr;
+// The thread's run, or none.
+thread_local cBlockPool::cRun* threadRun = nullptr;
 
 }  // namespace
 
@@ -66,15 +69,80 @@ cBlockPool::cHold::~cHold() {
   pool->Unlock();
 }
 
+cBlockPool::cRun::cRun(cBlockPool* pool) : pool(threadRun ? nullptr : pool) {
+  if (this->pool) threadRun = this;
+}
+
+cBlockPool::cRun::~cRun() {
+  if (!pool) return;
+  threadRun = nullptr;
+  const bool held = heldPool == pool;
+  if (!held) pool->Lock();
+  pool->EndStretch(*this);
+  if (!held) pool->Unlock();
+}
+
 void cBlockPool::Restart() {
   for (cFreeBlock*& list : freed) list = nullptr;
   next = end = nullptr;
   unused = slabs;
 }
 
+bool cBlockPool::SlabRoom(size_t bytes) {
+  if (size_t(end - next) >= bytes) return true;
+  // The rest of a slab too small for the block is left unused.
+  if (unused) {
+    next = static_cast<char*>(unused) + kGrain;
+    end = static_cast<char*>(unused) + kSlabBytes;
+    unused = *static_cast<void**>(unused);
+    return true;
+  }
+  return NewSlab();
+}
+
+void cBlockPool::EndStretch(cRun& run) {
+  if (!run.end) return;
+  if (run.end == next) next = run.next;
+  const size_t uncut = run.uncut;
+  run.next = run.end = nullptr;
+  run.uncut = 0;
+  outstanding -= uncut;
+  if (uncut > 0 && outstanding == 0) Restart();
+}
+
+void* cBlockPool::NextStretch(cRun& run, size_t bytes) {
+  const bool held = heldPool == this;
+  if (!held) Lock();
+  EndStretch(run);
+  if (!SlabRoom(bytes)) {
+    if (!held) Unlock();
+    throw std::bad_alloc();
+  }
+  // A slab's rest smaller than a stretch is a stretch of its own.
+  const size_t stretch = std::min(kStretchBytes, size_t(end - next));
+  run.next = next;
+  run.end = next + stretch;
+  run.uncut = stretch / kGrain;
+  next += stretch;
+  outstanding += run.uncut;
+  if (!held) Unlock();
+  void* block = run.next;
+  run.next += bytes;
+  --run.uncut;
+  return block;
+}
+
 void* cBlockPool::Take(size_t size) {
   if (size > kLargestBlock) return ::operator new(size);
   const size_t kind = SizeOf(size);
+  const size_t bytes = kind * kGrain;
+  if (cRun* run = threadRun; run && run->pool == this) {
+    if (size_t(run->end - run->next) < bytes) return NextStretch(*run, bytes);
+    void* block = run->next;
+    run->next += bytes;
+    --run->uncut;
+    return block;
+  }
   const bool held = heldPool == this;
   if (!held) Lock();
   ++outstanding;
@@ -83,18 +151,10 @@ void* cBlockPool::Take(size_t size) {
     if (!held) Unlock();
     return block;
   }
-  const size_t bytes = kind * kGrain;
-  // The rest of a slab too small for the block is left unused.
-  if (size_t(end - next) < bytes) {
-    if (unused) {
-      next = static_cast<char*>(unused) + kGrain;
-      end = static_cast<char*>(unused) + kSlabBytes;
-      unused = *static_cast<void**>(unused);
-    } else if (!NewSlab()) {
-      --outstanding;
-      if (!held) Unlock();
-      throw std::bad_alloc();
-    }
+  if (!SlabRoom(bytes)) {
+    --outstanding;
+    if (!held) Unlock();
+    throw std::bad_alloc();
   }
   void* block = next;
   next += bytes;

@@ -48,14 +48,21 @@ bool ReadRegularFile(const std::string& path, std::string& bytes) {
   bytes.clear();
   bytes.reserve(size);
   AdviseLargePages(bytes.data(), bytes.capacity());
-  MakePagesPresent(bytes.data(), bytes.capacity());
-  // Straight into the string: the size that fstat gave first, then whatever the file has grown by. The string
-  // grows (and so zeroes) a stretch just before a read fills it, while the stretch is in the cache: zeroing the
-  // whole buffer first sent every byte out to memory and back once more.
+  // Straight into the string: the size that fstat gave first, then whatever the file has grown by. A stretch's
+  // pages are made present, the string grows (and so zeroes) it and a read fills it, one stretch after the
+  // other while the stretch is in the cache: zeroing the whole buffer first, in the system and then in the
+  // string, sent every byte out to memory and back twice more. Each stretch ends on a page boundary, so that
+  // its pages are made present whole.
   constexpr size_t kStretch = size_t(256) << 10;
+  static const auto page = uintptr_t(std::max(sysconf(_SC_PAGESIZE), 1L));
+  const auto base = reinterpret_cast<uintptr_t>(bytes.data());
   size_t filled = 0;
   while (filled < size) {
-    bytes.resize(std::min(size, filled + kStretch));
+    size_t to = size_t(((base + filled + kStretch) & ~(page - 1)) - base);
+    if (to <= filled) to = filled + kStretch;
+    to = std::min(size, to);
+    MakePagesPresent(bytes.data() + filled, to - filled);
+    bytes.resize(to);
     const ssize_t n = read(file.fd, bytes.data() + filled, bytes.size() - filled);
     if (n == 0) break;
     if (n < 0) {

@@ -127,7 +127,10 @@ TEST_F(Commands, TemperatureUnitAndDataAmount) {
   EXPECT_EQ(Posted(), (std::vector<std::string>{"0 UnitsChanged", "0 UnitsChanged"}));
   recorder->Clear();
   data->SetMode(cData::kModeLoading);
-  for (int i = 0; i < 2048; ++i) data->InsertEntry(Online(kBaseTime + i, 1, 0), true);
+  // The whole thousand is told with the thousandth record, not with the 1024th.
+  for (int i = 0; i < 1000; ++i) data->InsertEntry(Online(kBaseTime + i, 1, 0), true);
+  ASSERT_EQ(Posted({ch_FastMeasure}).back(), "7 DataMemoryAmount=1");
+  for (int i = 1000; i < 2048; ++i) data->InsertEntry(Online(kBaseTime + i, 1, 0), true);
   const std::vector<std::string> lines = Posted({ch_FastMeasure});
   ASSERT_GE(lines.size(), 999u);
   for (int i = 0; i < 999; ++i)

@@ -440,6 +440,45 @@ TEST_F(LoadTest, DeviceTypeConflictChangesNothing) {
   EXPECT_EQ(conflicted.reported, (std::vector<std::vector<int>>{{1, DeviceTypeFromCode("05"), 3}}));
 }
 
+// Only a device that is connected, not made from a file, refuses a file that gives its number another type,
+// wherever it stands among the devices; a virtual one of another type is made again from the file.
+TEST_F(LoadTest, OnlyAConnectedDeviceOfAnotherTypeRefusesTheFile) {
+  const int fileType = DeviceTypeFromCode("05");
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, bool>> devices;  // number and whether connected, in collection order, type 3
+    bool refused;
+  } cases[] = {
+      {"none", {}, false},
+      {"connected", {{1, true}}, true},
+      {"connected after a virtual one", {{5, false}, {1, true}}, true},
+      {"connected with another number", {{2, true}}, false},
+      {"virtual", {{1, false}}, false},
+  };
+  for (const auto& c : cases) {
+    cFakeLoadDevices devices;
+    for (const auto& [number, connected] : c.devices) {
+      wxString name;
+      if (connected)
+        devices.Connect(number, 3);
+      else
+        devices.CreateVirtualDevice(number, 3, 0, "", "", name);
+    }
+    cConflictData target;
+    const eLoadResult result = LoadFromCsvFile(
+        target, devices,
+        Table({kHeader, "2021-03-04;12:00:00;D;1;0500;Device: x;\"\";", "2021-03-04;12:30:06;O;1;1;100;23.5"}),
+        nullptr);
+    EXPECT_EQ(result, c.refused ? eLoadResult::lr_DeviceTypeConflict : eLoadResult::lr_Loaded) << c.what;
+    const std::vector<std::vector<int>> reported = {{1, fileType, 3}};
+    EXPECT_EQ(target.reported, c.refused ? reported : std::vector<std::vector<int>>()) << c.what;
+    if (c.refused)
+      EXPECT_EQ(target.Entries().GetCount(), 0) << c.what;
+    else
+      EXPECT_EQ(target.Entries().Last()->GetTypeCode(), kTypeOnlineMeasure) << c.what;
+  }
+}
+
 // A file of nothing but its header empties the data set: what stays are the device syncs that clearing
 // makes for the connected devices; the virtual devices of the file before are gone.
 TEST_F(LoadTest, HeaderOnlyFileLeavesTheConnectedDevicesSyncs) {

@@ -242,4 +242,111 @@ TEST(BlockPool, HoldKeepsOtherThreadsOutUntilItEnds) {
   pool.Give(pool.Take(8), 8);
 }
 
+// Blocks of a pool that no two takers may share: filled with their own byte, checked apart and for what they
+// hold.
+struct cLiveBlocks {
+  struct cBlock {
+    unsigned char* at;
+    size_t size;
+    unsigned char fill;
+  };
+  std::vector<cBlock> blocks;
+  void Take(cBlockPool& pool, size_t size, unsigned char fill) {
+    auto* at = static_cast<unsigned char*>(pool.Take(size));
+    std::memset(at, fill, size);
+    blocks.push_back({at, size, fill});
+  }
+  void GiveFrom(cBlockPool& pool, size_t first) {
+    for (size_t i = first; i < blocks.size(); ++i) pool.Give(blocks[i].at, blocks[i].size);
+    blocks.resize(std::min(first, blocks.size()));
+  }
+  // No block overlaps another, and each still holds its byte.
+  void Check(const char* what) const {
+    std::vector<cBlock> sorted = blocks;
+    std::sort(sorted.begin(), sorted.end(), [](const cBlock& a, const cBlock& b) { return a.at < b.at; });
+    for (size_t i = 1; i < sorted.size(); ++i)
+      ASSERT_GE(sorted[i].at, sorted[i - 1].at + sorted[i - 1].size) << what;
+    for (const cBlock& block : blocks)
+      for (size_t k = 0; k < block.size; ++k) ASSERT_EQ(block.at[k], block.fill) << what;
+  }
+};
+
+// A run cuts its blocks from stretches of its own: they stay apart from the blocks other threads and the
+// lists give meanwhile, also when every block taken so far is back while the run could still cut (the slabs
+// are not cut again under it) and after the run ends with blocks still out (its count of them is kept).
+TEST(BlockPool, RunCutsApartFromEveryOtherTaker) {
+  struct cCase {
+    const char* what;
+    size_t before;  // blocks taken in the run before every one of them goes back
+    size_t kept;    // of those taken in the run at the end, kept out after it
+  } cases[] = {
+      {"none given back", 0, 3000},
+      {"all back during the run", 1, 3000},
+      {"many back during the run", 2500, 3000},
+      {"half kept after the run", 0, 1500},
+  };
+  for (const cCase& c : cases) {
+    cBlockPool pool;
+    cLiveBlocks live;
+    {
+      const cBlockPool::cRun run(&pool);
+      for (size_t i = 0; i < c.before; ++i) live.Take(pool, 48, 1);
+      live.GiveFrom(pool, 0);
+      std::thread([&] {
+        for (int i = 0; i < 2000; ++i) live.Take(pool, 48, 2);
+      }).join();
+      for (int i = 0; i < 3000; ++i) live.Take(pool, 24 + size_t(i % 5) * 8, 3);
+      live.Check(c.what);
+    }
+    live.GiveFrom(pool, 2000 + c.kept);
+    for (int i = 0; i < 5000; ++i) live.Take(pool, 24 + size_t(i % 5) * 8, 4);
+    live.Check(c.what);
+    live.GiveFrom(pool, 0);
+  }
+}
+
+// What a run leaves: the uncut rest of its stretch is what the slab cuts next, and once every block is back
+// the slabs are cut again from their start, the next load in the memory of the last. A run made while the
+// thread has one, or for no pool, changes nothing; a run of one pool leaves the takes of another as they were.
+TEST(BlockPool, RunGivesItsRestBackAndLetsTheSlabsStartAgain) {
+  cBlockPool pool, other;
+  void* first = nullptr;
+  void* last = nullptr;
+  {
+    const cBlockPool::cRun run(&pool), again(&pool), none(nullptr);
+    first = pool.Take(48);
+    last = pool.Take(40);
+    other.Give(other.Take(40), 40);
+  }
+  void* after = pool.Take(40);
+  EXPECT_EQ(after, static_cast<char*>(last) + 40);
+  for (void* block : {first, last, after}) pool.Give(block, 48);
+  {
+    // Every block back before the run ends.
+    const cBlockPool::cRun run(&pool);
+    pool.Give(pool.Take(48), 48);
+  }
+  // The first load cuts from the one slab there was; each after it starts where the one before started.
+  void* start = first;
+  size_t slabs = 0;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<void*> blocks;
+    {
+      const cBlockPool::cRun run(&pool);
+      for (int i = 0; i < 100'000; ++i) blocks.push_back(pool.Take(48));
+    }
+    if (round != 1) EXPECT_EQ(blocks.front(), start) << "round " << round;
+    if (round > 0) EXPECT_EQ(pool.SlabBytes(), slabs) << "round " << round;
+    start = blocks.front();
+    slabs = pool.SlabBytes();
+    for (void* block : blocks) pool.Give(block, 48);
+  }
+  std::thread([&] {
+    const cBlockPool::cRun run(&pool);
+    void* block = pool.Take(48);
+    EXPECT_EQ(block, start) << "a run of its own on another thread";
+    pool.Give(block, 48);
+  }).join();
+}
+
 }  // namespace recordstorage_test
