@@ -69,7 +69,12 @@ std::unique_ptr<cLineTable> cLineTable::MakeForSubroutine(cSubroutineNode& subro
   table->header = static_cast<cLineEndNode*>(header);
   if (!table->TakeBody(static_cast<cInnerNode&>(*body))) return nullptr;
   // Every entry a line (mixed is set for any other).
-  if (!table->mixed) table->leaveRun = &LeaveSubroutineLines;
+  if (!table->mixed) {
+    table->leaveRun = &LeaveSubroutineLines;
+    table->lineCount = static_cast<uint32_t>(table->lines.size());
+    table->asideScope = table->lines.front().statement->expression.Scope();
+    table->asideLines = table->TakesLinesAside();
+  }
   return table;
 }
 
@@ -185,6 +190,9 @@ bool cLineTable::StartCall(cBatchRunContext& context) {
     header->done = true;
     context.current = header->parent;
     // The search from here walks into the block, over its first line's statements, when that is a line.
+    // A copy's table made before the tree last changed is made anew: where it keeps state aside, that
+    // state is written first.
+    if (context.unsettled != nullptr && context.unsettled->madeAt != cInnerNode::TreeChanges()) context.Settle();
     cLineTable* table = copy->LineTable();
     if (table != nullptr && context.lastVisited == header && table->EntersSubroutine(context) &&
         table->lines.front().end != nullptr)
@@ -396,6 +404,10 @@ bool cLineTable::Return(cBatchRunContext& context, const Line& last) {
   if (subroutine == nullptr || subroutine->done || subroutine->stepCursor != 1 || subroutine->parent != nullptr)
     return false;
   FinishBody(last);
+  return Returned(context);
+}
+
+inline bool cLineTable::Returned(cBatchRunContext& context) {
   // The subroutine's Step with the block done: its evaluation marks it done and running, it re-arms its
   // header line and block (a line end and a block, whose SetDone sets the flag), and, its parent none, the
   // block has finished: idle, the frame closed, not done again, and back to the caller.
@@ -482,12 +494,74 @@ bool cLineTable::Run(cBatchRunContext& context) {
 bool cLineTable::EnterKnown(cLineTable& table, cBatchRunContext& context, uint32_t) { return table.Enter(context); }
 
 bool cLineTable::EnterBlock(cBatchRunContext& context) {
-  if (!Ready(lines.front())) return false;
+  // Any other way through the block evaluates its nodes: the values kept aside since the last return first.
+  if (!Ready(lines.front())) {
+    context.Settle();
+    return false;
+  }
   // The subroutine's step, as it enters the block; its first step after the binding makes it run.
   subroutine->stepCursor = 1;
   if (subroutine->callState == cSubroutineNode::bound) subroutine->callState = cSubroutineNode::running;
+  if (asideLines && EnterBlockAside(context)) return true;
   RunLine(context, 0);
   return true;
+}
+
+inline bool cLineTable::EnterBlockAside(cBatchRunContext& context) {
+  // The passes aside go on through offers alone: the search before this run must have stopped at the line's
+  // end. Every line but the first is as the last return left it, re-armed, and the block at its start.
+  const Line& first = lines.front();
+  if (context.lastVisited != first.end ||
+      (!AsideHolds() && !(BindAside(asideScope->CurrentBinding()) && AsideHolds()))) {
+    context.Settle();
+    return false;
+  }
+  // Another table's state first: the context keeps one table's.
+  if (context.unsettled != this) context.Settle();
+  staleAt = 0;
+  context.unsettled = this;
+  context.current = first.node;
+  if (lineCount == 1) return LastLineAside(context, 0);
+  Announce(context, lines[1].end, &LeaveSubroutineAside, 0);
+  return first.statement->expression.EvaluateAside();
+}
+
+bool cLineTable::LeaveSubroutineAside(cLineTable& table, cBatchRunContext& context, uint32_t step) {
+  // Offered by the line step alone, aside: the state of every line is the one that EnterBlockAside found.
+  // A settle since (which lets the binding go) has written the state of a line into the tree, so that the
+  // rest of the call goes the tree's way, as does a moved binding.
+  if (!table.AsideHolds()) return Settled<&LeaveSubroutineLines>(table, context, step);
+  const size_t j = step + 1;
+  if (j >= table.lineCount) return table.ReturnAside(context);
+  const Line& line = table.lines[j];
+  if (j + 1 >= table.lineCount) return table.LastLineAside(context, j);
+  // The offer's table, run and tree are the ones of the offer just taken.
+  table.staleAt = static_cast<int32_t>(j);
+  context.current = line.node;
+  Reoffer(context, line.node, table.lines[j + 1].end, static_cast<uint32_t>(j));
+  return line.statement->expression.EvaluateAside();
+}
+
+bool cLineTable::LastLineAside(cBatchRunContext& context, size_t j) {
+  const Line& line = lines[j];
+  staleAt = static_cast<int32_t>(j);
+  context.current = line.node;
+  // Without a search out of the copy that the table knows, the walk's search settles first.
+  if (const cLineEndNode* target = AfterReturn(context))
+    Announce(context, target, &LeaveSubroutineAside, static_cast<uint32_t>(j));
+  return line.statement->expression.EvaluateAside();
+}
+
+bool cLineTable::ReturnAside(cBatchRunContext& context) {
+  if (subroutine->done || subroutine->stepCursor != 1 || subroutine->parent != nullptr)
+    return Settled<&LeaveSubroutineLines>(*this, context, lineCount - 1);
+  // The lines are as the block's end re-arms them: only the values stay aside, while the copy is kept for
+  // the next call (idle, once the frame is closed, it goes back to its subroutine's spare copies while
+  // there is room); a copy that is dropped has them written first, as the table goes with it.
+  staleAt = -1;
+  const cSubroutineNode* registered = subroutine->registered;
+  if (registered == nullptr || registered->spareCopies.size() >= cBatchRunContext::maxSpareCopies) context.Settle();
+  return Returned(context);
 }
 
 bool cLineTable::LeaveKnown(cLineTable& table, cBatchRunContext& context, uint32_t step) {
@@ -601,9 +675,7 @@ void cLineTable::TakeRuns() {
   asideScope = conditionExpression != nullptr ? conditionExpression->Scope() : nullptr;
   asideLines = quickTests && (!isFor || (forOperands && s != eStep::Other));
   lineCount = static_cast<uint32_t>(lines.size());
-  for (const Line& line : lines)
-    asideLines = asideLines && line.node != nullptr && line.statementCount == 1 &&
-                 line.statement->expression.HasAsidePass() && line.statement->expression.Scope() == asideScope;
+  asideLines = asideLines && TakesLinesAside();
   switch (t) {
     case eStep::Less: return TakeRunsFor<K, eStep::Less>(s);
     case eStep::LessOrEqual: return TakeRunsFor<K, eStep::LessOrEqual>(s);
@@ -707,6 +779,9 @@ bool cLineTable::QuickTest(cLineTable& table, cBatchRunContext& context, size_t 
   table.loop->phase = cCondNode::phaseBody;
   table.loopEnd->done = true;
   context.current = table.loop;
+  // The passes aside keep this table's state, which the context keeps for one table alone: another's first
+  // (a subroutine's values).
+  if (table.asideLines) context.Settle();
   table.Announce(context, table.lines.front().end, table.asideLines ? &EnterAside<K, T, S> : &EnterLines<K, T, S>, 0);
   return true;
 }
@@ -780,9 +855,20 @@ bool cLineTable::BoundThen(cLineTable& table, cBatchRunContext& context, uint32_
   return Settled<then>(table, context, step);
 }
 
+bool cLineTable::TakesLinesAside() const {
+  if (asideScope == nullptr) return false;
+  for (const Line& line : lines)
+    if (line.node == nullptr || line.statementCount != 1 || !line.statement->expression.HasAsidePass() ||
+        line.statement->expression.Scope() != asideScope)
+      return false;
+  return true;
+}
+
 bool cLineTable::BindAside(cVariables::Binding now) {
-  // The lists of one scope: a list bound at a binding has its entries for every later pass at it.
-  bool bound = conditionExpression->BoundAside(now) && (!isFor || stepExpression->BoundAside(now));
+  // The lists of one scope: a list bound at a binding has its entries for every later pass at it. A
+  // subroutine's block has no test.
+  bool bound = (conditionExpression == nullptr || conditionExpression->BoundAside(now)) &&
+               (!isFor || stepExpression->BoundAside(now));
   for (const Line& line : lines) bound = bound && line.statement->expression.BoundAside(now);
   if (bound) asideBoundAt = now;
   return bound;
@@ -792,6 +878,7 @@ void cLineTable::Settle(cBatchRunContext& context) {
   context.unsettled = nullptr;
   asideBoundAt = {};
   for (const Line& line : lines) line.statement->expression.SettleValues();
+  if (loop == nullptr) return SettleSubroutineLines();
   if (isFor) stepExpression->SettleValues();
   conditionExpression->SettleValues();
   // After the test: the body done and every line re-armed (FinishLines), the loop in its body. After line
@@ -810,4 +897,17 @@ void cLineTable::Settle(cBatchRunContext& context) {
     line.end->done = ran;
     line.statement->node->done = ran;
   }
+}
+
+void cLineTable::SettleSubroutineLines() {
+  // After the return every line is re-armed as the block's end leaves it. After line at: the block at that
+  // line, the lines before it done and re-armed, that line run to its end, those after it re-armed.
+  if (staleAt < 0) return;
+  const auto at = static_cast<size_t>(staleAt);
+  body->stepCursor = at;
+  for (size_t i = 0; i < at; ++i) lines[i].node->done = true;
+  const Line& ran = lines[at];
+  ran.node->stepCursor = ran.endIndex;
+  ran.end->done = true;
+  ran.statement->node->done = true;
 }

@@ -586,6 +586,41 @@ TEST_F(LineTable, QuickLoopTestsAsTheTreeWalkTakesThem) {
   }
 }
 
+// The program against the tree walk with, at every every-th point, by turns a dump, a listener set and taken
+// away again, a changed tree and a stop with a new start, the step states looked at on every lookEvery-th run
+// alone: the dumps and the changes told are the same.
+void CompareLookedAtNowAndThen(const char* program, int every, int maxRuns, int lookEvery) {
+  SCOPED_TRACE(every);
+  std::map<const SourceDriver*, std::string> dumps;
+  std::map<const SourceDriver*, ChangeRecorder> recorders;
+  CompareWithTheTreeWalk(
+      program, maxRuns, {},
+      [&dumps, &recorders, every](SourceDriver& d, int point) {
+        if (point % every != every - 1) return;
+        cBatchParser& program = *d.compiled.program;
+        switch (point / every % 5) {
+          case 0: {
+            std::ostringstream out;
+            program.runContext.DumpState(out);
+            dumps[&d] += out.str() + "--\n";
+            break;
+          }
+          case 1: program.variables.SetChangeListener(&recorders[&d]); break;
+          case 2: program.variables.SetChangeListener(nullptr); break;
+          // Some tree changed: the next run or search is not the one offered.
+          case 3: cInnerNode::TreeChanged(); break;
+          default:
+            program.Reset();
+            d.Predict();
+        }
+      },
+      lookEvery);
+  ASSERT_EQ(dumps.size(), 2u);
+  EXPECT_EQ(dumps.begin()->second, std::next(dumps.begin())->second);
+  ASSERT_EQ(recorders.size(), 2u);
+  EXPECT_EQ(recorders.begin()->second.log, std::next(recorders.begin())->second.log);
+}
+
 // Loops whose steady passes keep the tree's state aside, looked at only now and then: a dump, a listener
 // set and taken away again, a changed tree and a stop with a new start, each after passes that nothing
 // looked at, find
@@ -599,39 +634,29 @@ TEST_F(LineTable, StateKeptAsideAsTheTreeWalkLeavesIt) {
       "for $j = 1 to 4\nfor $i = 1 to 9\n$x = $x + $i\nnext\ncard \"x\"\ngosub two $j\nnext\n\n\n"
       "two: $a\nlocal $l\nwhile $l < 5\n$l = $l + 1\n$s = $s + $a\nwend\nreturn\n",
   };
-  for (const char* program : programs) {
-    for (int every : {5, 7, 11}) {
-      SCOPED_TRACE(every);
-      std::map<const SourceDriver*, std::string> dumps;
-      std::map<const SourceDriver*, ChangeRecorder> recorders;
-      CompareWithTheTreeWalk(
-          program, 300, {},
-          [&dumps, &recorders, every](SourceDriver& d, int point) {
-            if (point % every != every - 1) return;
-            cBatchParser& program = *d.compiled.program;
-            switch (point / every % 5) {
-              case 0: {
-                std::ostringstream out;
-                program.runContext.DumpState(out);
-                dumps[&d] += out.str() + "--\n";
-                break;
-              }
-              case 1: program.variables.SetChangeListener(&recorders[&d]); break;
-              case 2: program.variables.SetChangeListener(nullptr); break;
-              // Some tree changed: the next run or search is not the one offered.
-              case 3: cInnerNode::TreeChanged(); break;
-              default:
-                program.Reset();
-                d.Predict();
-            }
-          },
-          3 * every + 1);
-      ASSERT_EQ(dumps.size(), 2u);
-      EXPECT_EQ(dumps.begin()->second, std::next(dumps.begin())->second);
-      ASSERT_EQ(recorders.size(), 2u);
-      EXPECT_EQ(recorders.begin()->second.log, std::next(recorders.begin())->second.log);
-    }
-  }
+  for (const char* program : programs)
+    for (int every : {5, 7, 11}) CompareLookedAtNowAndThen(program, every, 300, 3 * every + 1);
+}
+
+// Subroutines whose blocks are quick assignments alone keep their lines' state aside from the step into the
+// block, and their nodes' values past the return, looked at only now and then: a dump, a listener set and
+// taken away again, a changed tree and a stop with a new start, each at any step of a call or between
+// calls, find the walk's state and values. Also two such subroutines called by turns, the second copied
+// at its first call while the first's values are kept, a block of one line, a call from a subroutine's
+// middle line into another kept aside, and a loop kept aside after the calls.
+TEST_F(LineTable, SubroutineLinesKeptAsideAsTheTreeWalkLeavesThem) {
+  const char* const programs[] = {
+      "for $i = 1 to 30\ngosub work $i 2 3\nnext\nprint \"$r\"\n\n\n"
+      "work: $a $b $c\nlocal $l1 $l2\n$l1 = $a + $b\n$l2 = $l1 * $c\n$l1 = $l2 - $a\n$l2 = $l1 / 2\n"
+      "$r = $r + $l2 * $b\nreturn\n",
+      "for $i = 1 to 20\ngosub one $i\ngosub two $i\nnext\nfor $j = 1 to 20\n$x = $x + $j\nnext\n\n\n"
+      "one: $a\n$s = $s + $a\n$s = $s * 2\nreturn\ntwo: $b\nlocal $t\n$t = $b * 3\n$s = $s - $t\nreturn\n",
+      "while $w < 25\n$w = $w + 1\ngosub one $w\nwend\n\n\none: $a\n$s = $s + $a\nreturn\n",
+      "for $i = 1 to 12\ngosub outer $i\nnext\n\n\nouter: $p\n$s = $s + $p\ngosub inner $p\n$s = $s - 1\n"
+      "return\ninner: $v\nlocal $u\n$u = $v * 2\n$t = $t + $u\n$t = $t - $v\nreturn\n",
+  };
+  for (const char* program : programs)
+    for (int every : {3, 5, 7, 11}) CompareLookedAtNowAndThen(program, every, 400, 4 * every + 1);
 }
 
 // An inner loop kept aside whose every end is followed by a line that fails, looked at now and then: the
