@@ -53,6 +53,11 @@ std::unique_ptr<cLineTable> cLineTable::Make(cCondNode& loop) {
     if (loop.kind == cCondNode::kindWhile) table->TakeRuns<cCondNode::kindWhile>();
     if (loop.kind == cCondNode::kindDo) table->TakeRuns<cCondNode::kindDo>();
     if (isFor) table->TakeRuns<cCondNode::kindFor>();
+  } else if (table->linesAndCalls) {
+    // Lines and calls: the test after the body's last entry, which is where a return lands.
+    if (loop.kind == cCondNode::kindWhile) table->TakeCallTests<cCondNode::kindWhile>();
+    if (loop.kind == cCondNode::kindDo) table->TakeCallTests<cCondNode::kindDo>();
+    if (isFor) table->TakeCallTests<cCondNode::kindFor>();
   }
   return table;
 }
@@ -339,7 +344,6 @@ inline void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
   Test(context);
 }
 
-void cLineTable::Test(cBatchRunContext& context) { TestAs<-1>(context, enterRun); }
 
 template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
 inline void cLineTable::TestAs(cBatchRunContext& context, cBatchRunContext::KnownStep::Runner enter) {
@@ -663,15 +667,54 @@ inline void cLineTable::Offer(cBatchRunContext& context, size_t next, cBatchRunC
   if (const cLineEndNode* target = Following(context, next)) Announce(context, target, run, step);
 }
 
-template <int32_t K>
-void cLineTable::TakeRuns() {
+bool cLineTable::QuickTestShapes(eStep& t, eStep& s) const {
   // The shapes written out: the comparisons as a test, an addition or subtraction as a for's step.
-  eStep t = conditionExpression != nullptr ? conditionExpression->TestKind() : eStep::Other;
-  eStep s = isFor ? stepExpression->AssignedKind() : eStep::Other;
+  t = conditionExpression != nullptr ? conditionExpression->TestKind() : eStep::Other;
+  s = isFor ? stepExpression->AssignedKind() : eStep::Other;
   if (s != eStep::Add && s != eStep::Subtract) s = eStep::Other;
   // The quick test reads one binding for both lists: that of the test's scope, which a for's step shares.
-  quickTests = t != eStep::Other && conditionExpression->Scope() != nullptr &&
-               (!isFor || stepExpression->Scope() == conditionExpression->Scope());
+  return t != eStep::Other && conditionExpression->Scope() != nullptr &&
+         (!isFor || stepExpression->Scope() == conditionExpression->Scope());
+}
+
+template <int32_t K>
+void cLineTable::TakeCallTests() {
+  eStep t, s;
+  quickTests = QuickTestShapes(t, s);
+  if (!quickTests || (K == cCondNode::kindFor && s == eStep::Other)) return;
+  switch (t) {
+    case eStep::Less: return TakeCallTestsFor<K, eStep::Less>(s);
+    case eStep::LessOrEqual: return TakeCallTestsFor<K, eStep::LessOrEqual>(s);
+    case eStep::Greater: return TakeCallTestsFor<K, eStep::Greater>(s);
+    case eStep::GreaterOrEqual: return TakeCallTestsFor<K, eStep::GreaterOrEqual>(s);
+    case eStep::Equal: return TakeCallTestsFor<K, eStep::Equal>(s);
+    case eStep::NotEqual: return TakeCallTestsFor<K, eStep::NotEqual>(s);
+    default: return;
+  }
+}
+
+template <int32_t K, cFlatExpression::eStep T>
+void cLineTable::TakeCallTestsFor(eStep s) {
+  if constexpr (K != cCondNode::kindFor)
+    testRun = &TestQuickly<K, T, eStep::Other>;
+  else if (s == eStep::Add)
+    testRun = &TestQuickly<K, T, eStep::Add>;
+  else
+    testRun = &TestQuickly<K, T, eStep::Subtract>;
+}
+
+template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
+void cLineTable::TestQuickly(cLineTable& table, cBatchRunContext& context) {
+  cNumber next, truth;
+  if (!table.QuickTestGoesOn<K, T, S>(next, truth)) return table.TestAs<K, T, S>(context, table.enterRun);
+  table.CommitQuickTest<K, T, S>(context, next, truth);
+  table.Offer(context, 0, table.enterRun, 0);
+}
+
+template <int32_t K>
+void cLineTable::TakeRuns() {
+  eStep t, s;
+  quickTests = QuickTestShapes(t, s);
   asideScope = conditionExpression != nullptr ? conditionExpression->Scope() : nullptr;
   asideLines = quickTests && (!isFor || (forOperands && s != eStep::Other));
   lineCount = static_cast<uint32_t>(lines.size());
@@ -773,17 +816,22 @@ bool cLineTable::QuickTest(cLineTable& table, cBatchRunContext& context, size_t 
   // The writes of RunTest where QuickTestGoesOn holds: those of the step, the test's value, re-armed, the
   // loop in its body and its line end done.
   table.FinishLines(table.lines[j]);
-  if constexpr (K == cCondNode::kindFor) table.stepExpression->CommitAssigned<S>(next);
-  table.conditionExpression->CommitTest(truth);
-  table.conditionInner->done = false;
-  table.loop->phase = cCondNode::phaseBody;
-  table.loopEnd->done = true;
-  context.current = table.loop;
+  table.CommitQuickTest<K, T, S>(context, next, truth);
   // The passes aside keep this table's state, which the context keeps for one table alone: another's first
   // (a subroutine's values).
   if (table.asideLines) context.Settle();
   table.Announce(context, table.lines.front().end, table.asideLines ? &EnterAside<K, T, S> : &EnterLines<K, T, S>, 0);
   return true;
+}
+
+template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
+inline void cLineTable::CommitQuickTest(cBatchRunContext& context, cNumber next, cNumber truth) {
+  if constexpr (K == cCondNode::kindFor) stepExpression->CommitAssigned<S>(next);
+  conditionExpression->CommitTest(truth);
+  conditionInner->done = false;
+  loop->phase = cCondNode::phaseBody;
+  loopEnd->done = true;
+  context.current = loop;
 }
 
 // The passes aside. Between two settles the tree holds the state of the first step aside's start, which a

@@ -292,7 +292,24 @@ class cLineTable {
   // From the body, done and re-armed, through the test, offering enter as the run into the body.
   template <int32_t K, eStep T = eStep::Other, eStep S = eStep::Other>
   [[gnu::always_inline]] void TestAs(cBatchRunContext& context, cBatchRunContext::KnownStep::Runner enter);
-  void Test(cBatchRunContext& context);
+  void Test(cBatchRunContext& context) { testRun(*this, context); }
+  // Test's ways: the general one, and for a body of lines and calls the quick test first where the loop's
+  // test (and a for's step) have the shapes written out (TakeCallTests).
+  using TestRunner = void (*)(cLineTable& table, cBatchRunContext& context);
+  static void TestGenerally(cLineTable& table, cBatchRunContext& context) { table.TestAs<-1>(context, table.enterRun); }
+  template <int32_t K, eStep T, eStep S>
+  [[gnu::noinline]] static void TestQuickly(cLineTable& table, cBatchRunContext& context);
+  template <int32_t K>
+  void TakeCallTests();
+  template <int32_t K, eStep T>
+  void TakeCallTestsFor(eStep s);
+  // The quick test's writes where QuickTestGoesOn holds, the body done and re-armed: those of the step,
+  // the test's value, re-armed, the loop in its body and its line end done, the loop the current node.
+  template <int32_t K, eStep T, eStep S>
+  [[gnu::always_inline]] void CommitQuickTest(cBatchRunContext& context, cNumber next, cNumber truth);
+  // The test's shapes that the quick test takes, and whether it may: t the test's operator, s a for's step's;
+  // false where it may not.
+  bool QuickTestShapes(eStep& t, eStep& s) const;
   // RunTest for a body of lines alone.
   [[gnu::always_inline]] void FinishLines(const Line& last);
   // The loop's test is what its Step takes next once the body is done: the step of a for-loop is ahead.
@@ -342,6 +359,7 @@ class cLineTable {
   cBatchRunContext::KnownStep::Runner enterRun = &EnterKnown;
   cBatchRunContext::KnownStep::Runner leaveRun = &LeaveKnown;
   bool quickTests = false;  // QuickTest may take the test: its operator is written out, its scope known
+  TestRunner testRun = &TestGenerally;
   // The passes aside: whether they may be taken (every line one quick assignment) and, while the run
   // context names this table unsettled, the point that they have reached (KeepAside); the lists keep their
   // results themselves.

@@ -547,8 +547,8 @@ TEST_F(LineTable, DoUntilAsTheTreeWalkLeavesIt) {
   for (int runs = 2; runs < 12; ++runs) CompareWithTheTreeWalk(limited, runs);
 }
 
-// The tests of while, do-until and for loops whose bodies are lines alone, taken with their for's step
-// in one run: each comparison as the test, a limit that is the counter itself, counters and steps with
+// The tests of while, do-until and for loops whose bodies are lines alone or lines and calls, taken with
+// their for's step in one run: each comparison as the test, a limit that is the counter itself, counters and steps with
 // decimals, a counter that passes the largest number, and a listener told of every batch variable's
 // change, which the table's quick test leaves to the passes that tell it.
 class ChangeRecorder : public cVariableChangeListener {
@@ -572,6 +572,17 @@ TEST_F(LineTable, QuickLoopTestsAsTheTreeWalkTakesThem) {
       "$i = 0.5\nwhile $i < 2\n$i = $i + 0.5\nwend\n",
       "for $i = 2147483645 to 2147483647\n$c = $c + 1\nnext\n$k = 2147483646\nwhile $k > 0\n$k = $k + 1\nwend\n",
       "$n = 3\nfor $i = 1 to $n\n$n = $n + 1\n$x = $x + $i\nnext\nprint \"$x $n\"\n",
+      // Bodies of lines and calls, whose tests follow a return or a line after a call.
+      "for $i = 1 to 4\ngosub add $i\nnext\nfor $i = 6 downto 2 step 2\n$x = $x - $i\ngosub add $i\nnext\n"
+      "while 9 > $x\ngosub add 1\n$x = $x * 2\nwend\n\n\nadd: $a\n$x = $x + $a\nreturn\n",
+      "$i = 0\nwhile $i < 4\n$i = $i + 1\ngosub add $i\nwend\ndo\ngosub add 1\n$k = $k + 1\nuntil $k >= 3\n"
+      "do\n$k = $k - 1\ngosub add $k\nuntil $k < 1\nwhile $k != 2\ngosub add $k\n$k = $k + 1\nwend\n\n\n"
+      "add: $a\n$x = $x + $a\nreturn\n",
+      "for $i = 0.5 to 3\ngosub add $i\nnext\nfor $i = 1 to 2 step 0.25\ngosub add $i\nnext\n$n = 3\n"
+      "for $i = 1 to $n\ngosub grow 1\nnext\n$i = 0.5\nwhile $i <= 2\n$i = $i + 0.5\ngosub add $i\nwend\n\n\n"
+      "add: $a\n$x = $x + $a\nreturn\ngrow: $g\n$n = $n + $g\nreturn\n",
+      "for $i = 2147483645 to 2147483647\ngosub add 1\nnext\n$k = 2147483646\nwhile $k > 0\n$k = $k + 1\n"
+      "gosub add 1\nwend\n\n\nadd: $a\n$c = $c + $a\nreturn\n",
   };
   for (const char* program : programs) CompareWithTheTreeWalk(program);
   // The same with a listener on each copy from the first point on: both are told the same changes.
