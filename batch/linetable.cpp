@@ -4,6 +4,8 @@
 #include "batch/values.h"
 #include "batch/variables.h"
 
+#include <type_traits>
+
 namespace {
 
 // A child that the step loop evaluates in one call when its parent steps it.
@@ -667,6 +669,19 @@ inline void cLineTable::Offer(cBatchRunContext& context, size_t next, cBatchRunC
   if (const cLineEndNode* target = Following(context, next)) Announce(context, target, run, step);
 }
 
+template <typename Take>
+void cLineTable::ByTestKind(eStep t, Take take) {
+  switch (t) {
+    case eStep::Less: return take(std::integral_constant<eStep, eStep::Less>());
+    case eStep::LessOrEqual: return take(std::integral_constant<eStep, eStep::LessOrEqual>());
+    case eStep::Greater: return take(std::integral_constant<eStep, eStep::Greater>());
+    case eStep::GreaterOrEqual: return take(std::integral_constant<eStep, eStep::GreaterOrEqual>());
+    case eStep::Equal: return take(std::integral_constant<eStep, eStep::Equal>());
+    case eStep::NotEqual: return take(std::integral_constant<eStep, eStep::NotEqual>());
+    default: return take(std::integral_constant<eStep, eStep::Other>());
+  }
+}
+
 bool cLineTable::QuickTestShapes(eStep& t, eStep& s) const {
   // The shapes written out: the comparisons as a test, an addition or subtraction as a for's step.
   t = conditionExpression != nullptr ? conditionExpression->TestKind() : eStep::Other;
@@ -682,15 +697,9 @@ void cLineTable::TakeCallTests() {
   eStep t, s;
   quickTests = QuickTestShapes(t, s);
   if (!quickTests || (K == cCondNode::kindFor && s == eStep::Other)) return;
-  switch (t) {
-    case eStep::Less: return TakeCallTestsFor<K, eStep::Less>(s);
-    case eStep::LessOrEqual: return TakeCallTestsFor<K, eStep::LessOrEqual>(s);
-    case eStep::Greater: return TakeCallTestsFor<K, eStep::Greater>(s);
-    case eStep::GreaterOrEqual: return TakeCallTestsFor<K, eStep::GreaterOrEqual>(s);
-    case eStep::Equal: return TakeCallTestsFor<K, eStep::Equal>(s);
-    case eStep::NotEqual: return TakeCallTestsFor<K, eStep::NotEqual>(s);
-    default: return;
-  }
+  ByTestKind(t, [this, s](auto test) {
+    if constexpr (test.value != eStep::Other) TakeCallTestsFor<K, test.value>(s);
+  });
 }
 
 template <int32_t K, cFlatExpression::eStep T>
@@ -719,15 +728,7 @@ void cLineTable::TakeRuns() {
   asideLines = quickTests && (!isFor || (forOperands && s != eStep::Other));
   lineCount = static_cast<uint32_t>(lines.size());
   asideLines = asideLines && TakesLinesAside();
-  switch (t) {
-    case eStep::Less: return TakeRunsFor<K, eStep::Less>(s);
-    case eStep::LessOrEqual: return TakeRunsFor<K, eStep::LessOrEqual>(s);
-    case eStep::Greater: return TakeRunsFor<K, eStep::Greater>(s);
-    case eStep::GreaterOrEqual: return TakeRunsFor<K, eStep::GreaterOrEqual>(s);
-    case eStep::Equal: return TakeRunsFor<K, eStep::Equal>(s);
-    case eStep::NotEqual: return TakeRunsFor<K, eStep::NotEqual>(s);
-    default: return TakeRunsFor<K, eStep::Other>(s);
-  }
+  ByTestKind(t, [this, s](auto test) { TakeRunsFor<K, test.value>(s); });
 }
 
 template <int32_t K, cFlatExpression::eStep T>

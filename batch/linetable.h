@@ -310,6 +310,10 @@ class cLineTable {
   // The test's shapes that the quick test takes, and whether it may: t the test's operator, s a for's step's;
   // false where it may not.
   bool QuickTestShapes(eStep& t, eStep& s) const;
+  // Calls take with the test's operator t as a constant (std::integral_constant), Other for any operator
+  // not written out.
+  template <typename Take>
+  static void ByTestKind(eStep t, Take take);
   // RunTest for a body of lines alone.
   [[gnu::always_inline]] void FinishLines(const Line& last);
   // The loop's test is what its Step takes next once the body is done: the step of a for-loop is ahead.

@@ -668,6 +668,9 @@ TEST_F(LineTable, SubroutineLinesKeptAsideAsTheTreeWalkLeavesThem) {
   };
   for (const char* program : programs)
     for (int every : {3, 5, 7, 11}) CompareLookedAtNowAndThen(program, every, 400, 4 * every + 1);
+  // Looked at alone, a step later in each call than in the last: the state settled on each line in turn.
+  for (const char* program : programs)
+    for (int lookEvery : {7, 9, 10, 13}) CompareWithTheTreeWalk(program, 400, {}, {}, lookEvery);
 }
 
 // An inner loop kept aside whose every end is followed by a line that fails, looked at now and then: the
