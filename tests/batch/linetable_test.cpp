@@ -671,6 +671,25 @@ TEST_F(LineTable, SubroutineLinesKeptAsideAsTheTreeWalkLeavesThem) {
   // Looked at alone, a step later in each call than in the last: the state settled on each line in turn.
   for (const char* program : programs)
     for (int lookEvery : {7, 9, 10, 13}) CompareWithTheTreeWalk(program, 400, {}, {}, lookEvery);
+  // Dumped while a call's copy is prepared and not yet started, the values of another call's subroutine
+  // still kept: the copies on the stack show the values that the walk leaves.
+  for (const char* program : programs) {
+    std::map<const SourceDriver*, std::string> dumps;
+    CompareWithTheTreeWalk(
+        program, 400, {},
+        [&dumps](SourceDriver& d, int) {
+          cBatchRunContext& context = d.compiled.program->runContext;
+          if (context.subroutineStack.empty()) return;
+          auto copy = AsSubroutine(context.subroutineStack.back().Get());
+          if (copy == nullptr || copy->callState != cSubroutineNode::idle) return;
+          std::ostringstream out;
+          context.DumpState(out);
+          dumps[&d] += out.str() + "--\n";
+        },
+        1000);
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumps.begin()->second, std::next(dumps.begin())->second);
+  }
 }
 
 // An inner loop kept aside whose every end is followed by a line that fails, looked at now and then: the
