@@ -79,7 +79,8 @@ std::unique_ptr<cLineTable> cLineTable::MakeForSubroutine(cSubroutineNode& subro
   if (!table->mixed) {
     table->leaveRun = &LeaveSubroutineLines;
     table->lineCount = static_cast<uint32_t>(table->lines.size());
-    table->asideScope = table->lines.front().statement->expression.Scope();
+    const Line& first = table->lines.front();
+    table->asideScope = first.statementCount == 1 ? first.statement->expression.Scope() : nullptr;
     table->asideLines = table->TakesLinesAside();
   }
   return table;

@@ -20,6 +20,7 @@
 namespace linetable_test {
 
 using batchtest::Driver;
+using batchtest::Nodes;
 using batchtest::SourceDriver;
 
 class LineTable : public bustest::BusTest {};
@@ -389,6 +390,28 @@ TEST_F(LineTable, SkippedCallFromATableAsTheTreeWalk) {
   EXPECT_EQ(courses[1], courses[0]);
   EXPECT_EQ(stacks[1], stacks[0]);
   EXPECT_EQ(stacks[1], 0U) << courses[1];
+}
+
+// Subroutine blocks whose lines hold a leaf alone, no statement: the only line, and the first before an
+// assignment; called from a loop, they run as with the walk.
+TEST_F(LineTable, SubroutineLinesWithoutStatements) {
+  for (bool alone : {true, false}) {
+    SCOPED_TRACE(alone);
+    std::string courses[2];
+    for (bool tables : {false, true}) {
+      Driver d;
+      d.context.lineTables = tables;
+      auto& b = d.build;
+      Nodes body = {b.Container({b.Num(5), b.End(11)})};
+      if (!alone) body.push_back(b.Line(12, b.Assign("x", b.Bin('+', b.Var("x"), b.Var("a")))));
+      b.Sub("bare", {"a"}, {}, 10, b.Block(body));
+      ASSERT_TRUE(d.Start(b.Block({b.For("i", b.Num(1), b.Num(3), 1, b.Block({b.Gosub("bare", {b.Var("i")}, 2)}))})));
+      d.RunToEnd(40);
+      courses[tables ? 1 : 0] = d.Trace();
+      EXPECT_EQ(d.Value("x"), alone ? "0" : "6");
+    }
+    EXPECT_EQ(courses[1], courses[0]);
+  }
 }
 
 // A call as the program's last statement: the search after the subroutine's last line ends the program
