@@ -485,7 +485,10 @@ SLIPS = [
          "a search not offered finds the state kept aside written back", "LineTable"),
     Slip("batch/runcontext.cpp", "        Settle();\n        return SearchTree();", "        return SearchTree();",
          ["test_batch"], "batch", "a call's search that the table cannot take finds the state kept aside written back",
-         "LineTable"),
+         "LineTable",
+         equivalent="that search reads the call and its copy's header line alone: at a call no table keeps line "
+                    "state aside (a loop holding a call takes no passes aside, a spare copy keeps only values), "
+                    "and a dump settles first"),
     Slip("batch/linetable.cpp", "  if (!table.QuickTestGoesOn<K, T, S>(next, truth)) return",
          "  if (table.QuickTestGoesOn<K, T, S>(next, truth) && false) return", ["test_batch"], "batch",
          "the quick test after a call is taken only where every check holds", "LineTable"),
