@@ -4,6 +4,8 @@
 #include "batch/values.h"
 #include "batch/variables.h"
 
+#include <type_traits>
+
 namespace {
 
 // A child that the step loop evaluates in one call when its parent steps it.
@@ -53,6 +55,11 @@ std::unique_ptr<cLineTable> cLineTable::Make(cCondNode& loop) {
     if (loop.kind == cCondNode::kindWhile) table->TakeRuns<cCondNode::kindWhile>();
     if (loop.kind == cCondNode::kindDo) table->TakeRuns<cCondNode::kindDo>();
     if (isFor) table->TakeRuns<cCondNode::kindFor>();
+  } else if (table->linesAndCalls) {
+    // Lines and calls: the test after the body's last entry, which is where a return lands.
+    if (loop.kind == cCondNode::kindWhile) table->TakeCallTests<cCondNode::kindWhile>();
+    if (loop.kind == cCondNode::kindDo) table->TakeCallTests<cCondNode::kindDo>();
+    if (isFor) table->TakeCallTests<cCondNode::kindFor>();
   }
   return table;
 }
@@ -69,7 +76,13 @@ std::unique_ptr<cLineTable> cLineTable::MakeForSubroutine(cSubroutineNode& subro
   table->header = static_cast<cLineEndNode*>(header);
   if (!table->TakeBody(static_cast<cInnerNode&>(*body))) return nullptr;
   // Every entry a line (mixed is set for any other).
-  if (!table->mixed) table->leaveRun = &LeaveSubroutineLines;
+  if (!table->mixed) {
+    table->leaveRun = &LeaveSubroutineLines;
+    table->lineCount = static_cast<uint32_t>(table->lines.size());
+    const Line& first = table->lines.front();
+    table->asideScope = first.statementCount == 1 ? first.statement->expression.Scope() : nullptr;
+    table->asideLines = table->TakesLinesAside();
+  }
   return table;
 }
 
@@ -185,6 +198,9 @@ bool cLineTable::StartCall(cBatchRunContext& context) {
     header->done = true;
     context.current = header->parent;
     // The search from here walks into the block, over its first line's statements, when that is a line.
+    // A copy's table made before the tree last changed is made anew: where it keeps state aside, that
+    // state is written first.
+    if (context.unsettled != nullptr && context.unsettled->madeAt != cInnerNode::TreeChanges()) context.Settle();
     cLineTable* table = copy->LineTable();
     if (table != nullptr && context.lastVisited == header && table->EntersSubroutine(context) &&
         table->lines.front().end != nullptr)
@@ -331,7 +347,6 @@ inline void cLineTable::RunTest(cBatchRunContext& context, const Line& last) {
   Test(context);
 }
 
-void cLineTable::Test(cBatchRunContext& context) { TestAs<-1>(context, enterRun); }
 
 template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
 inline void cLineTable::TestAs(cBatchRunContext& context, cBatchRunContext::KnownStep::Runner enter) {
@@ -396,6 +411,10 @@ bool cLineTable::Return(cBatchRunContext& context, const Line& last) {
   if (subroutine == nullptr || subroutine->done || subroutine->stepCursor != 1 || subroutine->parent != nullptr)
     return false;
   FinishBody(last);
+  return Returned(context);
+}
+
+inline bool cLineTable::Returned(cBatchRunContext& context) {
   // The subroutine's Step with the block done: its evaluation marks it done and running, it re-arms its
   // header line and block (a line end and a block, whose SetDone sets the flag), and, its parent none, the
   // block has finished: idle, the frame closed, not done again, and back to the caller.
@@ -482,12 +501,74 @@ bool cLineTable::Run(cBatchRunContext& context) {
 bool cLineTable::EnterKnown(cLineTable& table, cBatchRunContext& context, uint32_t) { return table.Enter(context); }
 
 bool cLineTable::EnterBlock(cBatchRunContext& context) {
-  if (!Ready(lines.front())) return false;
+  // Any other way through the block evaluates its nodes: the values kept aside since the last return first.
+  if (!Ready(lines.front())) {
+    context.Settle();
+    return false;
+  }
   // The subroutine's step, as it enters the block; its first step after the binding makes it run.
   subroutine->stepCursor = 1;
   if (subroutine->callState == cSubroutineNode::bound) subroutine->callState = cSubroutineNode::running;
+  if (asideLines && EnterBlockAside(context)) return true;
   RunLine(context, 0);
   return true;
+}
+
+inline bool cLineTable::EnterBlockAside(cBatchRunContext& context) {
+  // The passes aside go on through offers alone: the search before this run must have stopped at the line's
+  // end. Every line but the first is as the last return left it, re-armed, and the block at its start.
+  const Line& first = lines.front();
+  if (context.lastVisited != first.end ||
+      (!AsideHolds() && !(BindAside(asideScope->CurrentBinding()) && AsideHolds()))) {
+    context.Settle();
+    return false;
+  }
+  // Another table's state first: the context keeps one table's.
+  if (context.unsettled != this) context.Settle();
+  staleAt = 0;
+  context.unsettled = this;
+  context.current = first.node;
+  if (lineCount == 1) return LastLineAside(context, 0);
+  Announce(context, lines[1].end, &LeaveSubroutineAside, 0);
+  return first.statement->expression.EvaluateAside();
+}
+
+bool cLineTable::LeaveSubroutineAside(cLineTable& table, cBatchRunContext& context, uint32_t step) {
+  // Offered by the line step alone, aside: the state of every line is the one that EnterBlockAside found.
+  // A settle since (which lets the binding go) has written the state of a line into the tree, so that the
+  // rest of the call goes the tree's way, as does a moved binding.
+  if (!table.AsideHolds()) return Settled<&LeaveSubroutineLines>(table, context, step);
+  const size_t j = step + 1;
+  if (j >= table.lineCount) return table.ReturnAside(context);
+  const Line& line = table.lines[j];
+  if (j + 1 >= table.lineCount) return table.LastLineAside(context, j);
+  // The offer's table, run and tree are the ones of the offer just taken.
+  table.staleAt = static_cast<int32_t>(j);
+  context.current = line.node;
+  Reoffer(context, line.node, table.lines[j + 1].end, static_cast<uint32_t>(j));
+  return line.statement->expression.EvaluateAside();
+}
+
+bool cLineTable::LastLineAside(cBatchRunContext& context, size_t j) {
+  const Line& line = lines[j];
+  staleAt = static_cast<int32_t>(j);
+  context.current = line.node;
+  // Without a search out of the copy that the table knows, the walk's search settles first.
+  if (const cLineEndNode* target = AfterReturn(context))
+    Announce(context, target, &LeaveSubroutineAside, static_cast<uint32_t>(j));
+  return line.statement->expression.EvaluateAside();
+}
+
+bool cLineTable::ReturnAside(cBatchRunContext& context) {
+  if (subroutine->done || subroutine->stepCursor != 1 || subroutine->parent != nullptr)
+    return Settled<&LeaveSubroutineLines>(*this, context, lineCount - 1);
+  // The lines are as the block's end re-arms them: only the values stay aside, while the copy is kept for
+  // the next call (idle, once the frame is closed, it goes back to its subroutine's spare copies while
+  // there is room); a copy that is dropped has them written first, as the table goes with it.
+  staleAt = -1;
+  const cSubroutineNode* registered = subroutine->registered;
+  if (registered == nullptr || registered->spareCopies.size() >= cBatchRunContext::maxSpareCopies) context.Settle();
+  return Returned(context);
 }
 
 bool cLineTable::LeaveKnown(cLineTable& table, cBatchRunContext& context, uint32_t step) {
@@ -589,30 +670,66 @@ inline void cLineTable::Offer(cBatchRunContext& context, size_t next, cBatchRunC
   if (const cLineEndNode* target = Following(context, next)) Announce(context, target, run, step);
 }
 
-template <int32_t K>
-void cLineTable::TakeRuns() {
+template <typename Take>
+void cLineTable::ByTestKind(eStep t, Take take) {
+  switch (t) {
+    case eStep::Less: return take(std::integral_constant<eStep, eStep::Less>());
+    case eStep::LessOrEqual: return take(std::integral_constant<eStep, eStep::LessOrEqual>());
+    case eStep::Greater: return take(std::integral_constant<eStep, eStep::Greater>());
+    case eStep::GreaterOrEqual: return take(std::integral_constant<eStep, eStep::GreaterOrEqual>());
+    case eStep::Equal: return take(std::integral_constant<eStep, eStep::Equal>());
+    case eStep::NotEqual: return take(std::integral_constant<eStep, eStep::NotEqual>());
+    default: return take(std::integral_constant<eStep, eStep::Other>());
+  }
+}
+
+bool cLineTable::QuickTestShapes(eStep& t, eStep& s) const {
   // The shapes written out: the comparisons as a test, an addition or subtraction as a for's step.
-  eStep t = conditionExpression != nullptr ? conditionExpression->TestKind() : eStep::Other;
-  eStep s = isFor ? stepExpression->AssignedKind() : eStep::Other;
+  t = conditionExpression != nullptr ? conditionExpression->TestKind() : eStep::Other;
+  s = isFor ? stepExpression->AssignedKind() : eStep::Other;
   if (s != eStep::Add && s != eStep::Subtract) s = eStep::Other;
   // The quick test reads one binding for both lists: that of the test's scope, which a for's step shares.
-  quickTests = t != eStep::Other && conditionExpression->Scope() != nullptr &&
-               (!isFor || stepExpression->Scope() == conditionExpression->Scope());
+  return t != eStep::Other && conditionExpression->Scope() != nullptr &&
+         (!isFor || stepExpression->Scope() == conditionExpression->Scope());
+}
+
+template <int32_t K>
+void cLineTable::TakeCallTests() {
+  eStep t, s;
+  quickTests = QuickTestShapes(t, s);
+  if (!quickTests || (K == cCondNode::kindFor && s == eStep::Other)) return;
+  ByTestKind(t, [this, s](auto test) {
+    if constexpr (test.value != eStep::Other) TakeCallTestsFor<K, test.value>(s);
+  });
+}
+
+template <int32_t K, cFlatExpression::eStep T>
+void cLineTable::TakeCallTestsFor(eStep s) {
+  if constexpr (K != cCondNode::kindFor)
+    testRun = &TestQuickly<K, T, eStep::Other>;
+  else if (s == eStep::Add)
+    testRun = &TestQuickly<K, T, eStep::Add>;
+  else
+    testRun = &TestQuickly<K, T, eStep::Subtract>;
+}
+
+template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
+void cLineTable::TestQuickly(cLineTable& table, cBatchRunContext& context) {
+  cNumber next, truth;
+  if (!table.QuickTestGoesOn<K, T, S>(next, truth)) return table.TestAs<K, T, S>(context, table.enterRun);
+  table.CommitQuickTest<K, T, S>(context, next, truth);
+  table.Offer(context, 0, table.enterRun, 0);
+}
+
+template <int32_t K>
+void cLineTable::TakeRuns() {
+  eStep t, s;
+  quickTests = QuickTestShapes(t, s);
   asideScope = conditionExpression != nullptr ? conditionExpression->Scope() : nullptr;
   asideLines = quickTests && (!isFor || (forOperands && s != eStep::Other));
   lineCount = static_cast<uint32_t>(lines.size());
-  for (const Line& line : lines)
-    asideLines = asideLines && line.node != nullptr && line.statementCount == 1 &&
-                 line.statement->expression.HasAsidePass() && line.statement->expression.Scope() == asideScope;
-  switch (t) {
-    case eStep::Less: return TakeRunsFor<K, eStep::Less>(s);
-    case eStep::LessOrEqual: return TakeRunsFor<K, eStep::LessOrEqual>(s);
-    case eStep::Greater: return TakeRunsFor<K, eStep::Greater>(s);
-    case eStep::GreaterOrEqual: return TakeRunsFor<K, eStep::GreaterOrEqual>(s);
-    case eStep::Equal: return TakeRunsFor<K, eStep::Equal>(s);
-    case eStep::NotEqual: return TakeRunsFor<K, eStep::NotEqual>(s);
-    default: return TakeRunsFor<K, eStep::Other>(s);
-  }
+  asideLines = asideLines && TakesLinesAside();
+  ByTestKind(t, [this, s](auto test) { TakeRunsFor<K, test.value>(s); });
 }
 
 template <int32_t K, cFlatExpression::eStep T>
@@ -701,14 +818,22 @@ bool cLineTable::QuickTest(cLineTable& table, cBatchRunContext& context, size_t 
   // The writes of RunTest where QuickTestGoesOn holds: those of the step, the test's value, re-armed, the
   // loop in its body and its line end done.
   table.FinishLines(table.lines[j]);
-  if constexpr (K == cCondNode::kindFor) table.stepExpression->CommitAssigned<S>(next);
-  table.conditionExpression->CommitTest(truth);
-  table.conditionInner->done = false;
-  table.loop->phase = cCondNode::phaseBody;
-  table.loopEnd->done = true;
-  context.current = table.loop;
+  table.CommitQuickTest<K, T, S>(context, next, truth);
+  // The passes aside keep this table's state, which the context keeps for one table alone: another's first
+  // (a subroutine's values).
+  if (table.asideLines) context.Settle();
   table.Announce(context, table.lines.front().end, table.asideLines ? &EnterAside<K, T, S> : &EnterLines<K, T, S>, 0);
   return true;
+}
+
+template <int32_t K, cFlatExpression::eStep T, cFlatExpression::eStep S>
+inline void cLineTable::CommitQuickTest(cBatchRunContext& context, cNumber next, cNumber truth) {
+  if constexpr (K == cCondNode::kindFor) stepExpression->CommitAssigned<S>(next);
+  conditionExpression->CommitTest(truth);
+  conditionInner->done = false;
+  loop->phase = cCondNode::phaseBody;
+  loopEnd->done = true;
+  context.current = loop;
 }
 
 // The passes aside. Between two settles the tree holds the state of the first step aside's start, which a
@@ -780,9 +905,20 @@ bool cLineTable::BoundThen(cLineTable& table, cBatchRunContext& context, uint32_
   return Settled<then>(table, context, step);
 }
 
+bool cLineTable::TakesLinesAside() const {
+  if (asideScope == nullptr) return false;
+  for (const Line& line : lines)
+    if (line.node == nullptr || line.statementCount != 1 || !line.statement->expression.HasAsidePass() ||
+        line.statement->expression.Scope() != asideScope)
+      return false;
+  return true;
+}
+
 bool cLineTable::BindAside(cVariables::Binding now) {
-  // The lists of one scope: a list bound at a binding has its entries for every later pass at it.
-  bool bound = conditionExpression->BoundAside(now) && (!isFor || stepExpression->BoundAside(now));
+  // The lists of one scope: a list bound at a binding has its entries for every later pass at it. A
+  // subroutine's block has no test.
+  bool bound = (conditionExpression == nullptr || conditionExpression->BoundAside(now)) &&
+               (!isFor || stepExpression->BoundAside(now));
   for (const Line& line : lines) bound = bound && line.statement->expression.BoundAside(now);
   if (bound) asideBoundAt = now;
   return bound;
@@ -792,6 +928,7 @@ void cLineTable::Settle(cBatchRunContext& context) {
   context.unsettled = nullptr;
   asideBoundAt = {};
   for (const Line& line : lines) line.statement->expression.SettleValues();
+  if (loop == nullptr) return SettleSubroutineLines();
   if (isFor) stepExpression->SettleValues();
   conditionExpression->SettleValues();
   // After the test: the body done and every line re-armed (FinishLines), the loop in its body. After line
@@ -810,4 +947,17 @@ void cLineTable::Settle(cBatchRunContext& context) {
     line.end->done = ran;
     line.statement->node->done = ran;
   }
+}
+
+void cLineTable::SettleSubroutineLines() {
+  // After the return every line is re-armed as the block's end leaves it. After line at: the block at that
+  // line, the lines before it done and re-armed, that line run to its end, those after it re-armed.
+  if (staleAt < 0) return;
+  const auto at = static_cast<size_t>(staleAt);
+  body->stepCursor = at;
+  for (size_t i = 0; i < at; ++i) lines[i].node->done = true;
+  const Line& ran = lines[at];
+  ran.node->stepCursor = ran.endIndex;
+  ran.end->done = true;
+  ran.statement->node->done = true;
 }

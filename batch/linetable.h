@@ -91,7 +91,7 @@ class cLineTable {
     uint32_t statementCount;
   };
 
-  explicit cLineTable(cCondNode* loop) : loop(loop) {}
+  explicit cLineTable(cCondNode* loop) : loop(loop), madeAt(cInnerNode::TreeChanges()) {}
   // Offers the runs written out for a loop of kind K whose body holds lines alone.
   template <int32_t K>
   void TakeRuns();
@@ -125,6 +125,19 @@ class cLineTable {
   [[gnu::noinline]] static bool LeaveKnown(cLineTable& table, cBatchRunContext& context, uint32_t step);
   // LeaveKnown for a subroutine's block of lines alone, which need not test the next line first.
   [[gnu::noinline]] static bool LeaveSubroutineLines(cLineTable& table, cBatchRunContext& context, uint32_t step);
+  // The steady passes of a subroutine's block whose every line is one quick assignment (aside), as those of
+  // a loop: from EnterBlock on, the lines write the variables alone and keep the rest aside, for Settle;
+  // where a line would go any other way, the state is settled and the run is LeaveSubroutineLines'. The
+  // return from the last line finds the lines re-armed already and keeps only the nodes' values aside
+  // while the copy is kept for the next call.
+  [[gnu::noinline]] static bool LeaveSubroutineAside(cLineTable& table, cBatchRunContext& context, uint32_t step);
+  // EnterBlock's first line aside, where the search before stopped at its end; false, changing nothing, where
+  // the passes aside cannot take it.
+  [[gnu::always_inline]] bool EnterBlockAside(cBatchRunContext& context);
+  // The line j aside, the last of the block: its offer searches out of the subroutine.
+  [[gnu::noinline]] bool LastLineAside(cBatchRunContext& context, size_t j);
+  // The return from the last line aside; Return where the subroutine is not where the passes left it.
+  [[gnu::noinline]] bool ReturnAside(cBatchRunContext& context);
   // The same two for a loop whose body holds lines alone, written out for its kind (cCondNode::kindWhile,
   // kindDo or kindFor), the operator of its test (T) and of a for's step (S), Other where the list is not
   // of the shape that the expression writes out: the steady passes of such a loop take no test of a shape
@@ -279,7 +292,28 @@ class cLineTable {
   // From the body, done and re-armed, through the test, offering enter as the run into the body.
   template <int32_t K, eStep T = eStep::Other, eStep S = eStep::Other>
   [[gnu::always_inline]] void TestAs(cBatchRunContext& context, cBatchRunContext::KnownStep::Runner enter);
-  void Test(cBatchRunContext& context);
+  void Test(cBatchRunContext& context) { testRun(*this, context); }
+  // Test's ways: the general one, and for a body of lines and calls the quick test first where the loop's
+  // test (and a for's step) have the shapes written out (TakeCallTests).
+  using TestRunner = void (*)(cLineTable& table, cBatchRunContext& context);
+  static void TestGenerally(cLineTable& table, cBatchRunContext& context) { table.TestAs<-1>(context, table.enterRun); }
+  template <int32_t K, eStep T, eStep S>
+  [[gnu::noinline]] static void TestQuickly(cLineTable& table, cBatchRunContext& context);
+  template <int32_t K>
+  void TakeCallTests();
+  template <int32_t K, eStep T>
+  void TakeCallTestsFor(eStep s);
+  // The quick test's writes where QuickTestGoesOn holds, the body done and re-armed: those of the step,
+  // the test's value, re-armed, the loop in its body and its line end done, the loop the current node.
+  template <int32_t K, eStep T, eStep S>
+  [[gnu::always_inline]] void CommitQuickTest(cBatchRunContext& context, cNumber next, cNumber truth);
+  // The test's shapes that the quick test takes, and whether it may: t the test's operator, s a for's step's;
+  // false where it may not.
+  bool QuickTestShapes(eStep& t, eStep& s) const;
+  // Calls take with the test's operator t as a constant (std::integral_constant), Other for any operator
+  // not written out.
+  template <typename Take>
+  static void ByTestKind(eStep t, Take take);
   // RunTest for a body of lines alone.
   [[gnu::always_inline]] void FinishLines(const Line& last);
   // The loop's test is what its Step takes next once the body is done: the step of a for-loop is ahead.
@@ -296,6 +330,12 @@ class cLineTable {
   // step loop goes on; false, changing nothing, where the subroutine is not where its last line leaves it,
   // and false when the return leaves no node to step.
   bool Return(cBatchRunContext& context, const Line& last);
+  // The subroutine's Step once the block is done and re-armed: the frame closed and back to the caller.
+  [[gnu::always_inline]] bool Returned(cBatchRunContext& context);
+  // Every line of the block one quick assignment of one scope, whose passes aside the block may take.
+  bool TakesLinesAside() const;
+  // Settle's writes of a subroutine's block of lines, the values written.
+  void SettleSubroutineLines();
 
   struct Statement {
     cInnerNode* node;
@@ -303,6 +343,7 @@ class cLineTable {
   };
 
   cCondNode* loop;                        // null for a block that is no loop's body
+  uint64_t madeAt;                        // TreeChanges when made: a table older than that is made anew
   cSubroutineNode* subroutine = nullptr;  // the block's, for a subroutine's table
   cLineEndNode* header = nullptr;         // the subroutine's header line
   cNode* condition = nullptr;
@@ -322,9 +363,12 @@ class cLineTable {
   cBatchRunContext::KnownStep::Runner enterRun = &EnterKnown;
   cBatchRunContext::KnownStep::Runner leaveRun = &LeaveKnown;
   bool quickTests = false;  // QuickTest may take the test: its operator is written out, its scope known
+  TestRunner testRun = &TestGenerally;
   // The passes aside: whether they may be taken (every line one quick assignment) and, while the run
   // context names this table unsettled, the point that they have reached (KeepAside); the lists keep their
   // results themselves.
+  // For a subroutine's block, staleAt is the line that has run, or negative once it has returned, when
+  // only the nodes' values are kept aside.
   bool asideLines = false;
   int32_t staleAt = -1;
   uint32_t lineCount = 0;

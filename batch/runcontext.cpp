@@ -91,7 +91,8 @@ bool cBatchRunContext::StepTree() {
 }
 
 int32_t cBatchRunContext::SearchAsked() {
-  Settle();
+  // The search from a call that a table has stepped into reads no state that a table keeps aside.
+  if (known.stage != KnownStep::eStage::callSearch || state != stateStopped || !OfferHolds()) Settle();
   if (state != stateStopped) return SearchedInWrongState();
   if (known.stage != KnownStep::eStage::none) {
     if (known.stage != KnownStep::eStage::run && OfferHolds()) {
@@ -102,6 +103,7 @@ int32_t cBatchRunContext::SearchAsked() {
           state = stateRunAllowed;
           return line;
         }
+        Settle();
         return SearchTree();
       }
       known.stage = KnownStep::eStage::run;

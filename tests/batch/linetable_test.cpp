@@ -20,6 +20,7 @@
 namespace linetable_test {
 
 using batchtest::Driver;
+using batchtest::Nodes;
 using batchtest::SourceDriver;
 
 class LineTable : public bustest::BusTest {};
@@ -391,6 +392,28 @@ TEST_F(LineTable, SkippedCallFromATableAsTheTreeWalk) {
   EXPECT_EQ(stacks[1], 0U) << courses[1];
 }
 
+// Subroutine blocks whose lines hold a leaf alone, no statement: the only line, and the first before an
+// assignment; called from a loop, they run as with the walk.
+TEST_F(LineTable, SubroutineLinesWithoutStatements) {
+  for (bool alone : {true, false}) {
+    SCOPED_TRACE(alone);
+    std::string courses[2];
+    for (bool tables : {false, true}) {
+      Driver d;
+      d.context.lineTables = tables;
+      auto& b = d.build;
+      Nodes body = {b.Container({b.Num(5), b.End(11)})};
+      if (!alone) body.push_back(b.Line(12, b.Assign("x", b.Bin('+', b.Var("x"), b.Var("a")))));
+      b.Sub("bare", {"a"}, {}, 10, b.Block(body));
+      ASSERT_TRUE(d.Start(b.Block({b.For("i", b.Num(1), b.Num(3), 1, b.Block({b.Gosub("bare", {b.Var("i")}, 2)}))})));
+      d.RunToEnd(40);
+      courses[tables ? 1 : 0] = d.Trace();
+      EXPECT_EQ(d.Value("x"), alone ? "0" : "6");
+    }
+    EXPECT_EQ(courses[1], courses[0]);
+  }
+}
+
 // A call as the program's last statement: the search after the subroutine's last line ends the program
 // before the return, which leaves event 10 unsent, with the tables as with the walk.
 TEST_F(LineTable, CallThatEndsTheProgram) {
@@ -547,8 +570,8 @@ TEST_F(LineTable, DoUntilAsTheTreeWalkLeavesIt) {
   for (int runs = 2; runs < 12; ++runs) CompareWithTheTreeWalk(limited, runs);
 }
 
-// The tests of while, do-until and for loops whose bodies are lines alone, taken with their for's step
-// in one run: each comparison as the test, a limit that is the counter itself, counters and steps with
+// The tests of while, do-until and for loops whose bodies are lines alone or lines and calls, taken with
+// their for's step in one run: each comparison as the test, a limit that is the counter itself, counters and steps with
 // decimals, a counter that passes the largest number, and a listener told of every batch variable's
 // change, which the table's quick test leaves to the passes that tell it.
 class ChangeRecorder : public cVariableChangeListener {
@@ -572,6 +595,17 @@ TEST_F(LineTable, QuickLoopTestsAsTheTreeWalkTakesThem) {
       "$i = 0.5\nwhile $i < 2\n$i = $i + 0.5\nwend\n",
       "for $i = 2147483645 to 2147483647\n$c = $c + 1\nnext\n$k = 2147483646\nwhile $k > 0\n$k = $k + 1\nwend\n",
       "$n = 3\nfor $i = 1 to $n\n$n = $n + 1\n$x = $x + $i\nnext\nprint \"$x $n\"\n",
+      // Bodies of lines and calls, whose tests follow a return or a line after a call.
+      "for $i = 1 to 4\ngosub add $i\nnext\nfor $i = 6 downto 2 step 2\n$x = $x - $i\ngosub add $i\nnext\n"
+      "while 9 > $x\ngosub add 1\n$x = $x * 2\nwend\n\n\nadd: $a\n$x = $x + $a\nreturn\n",
+      "$i = 0\nwhile $i < 4\n$i = $i + 1\ngosub add $i\nwend\ndo\ngosub add 1\n$k = $k + 1\nuntil $k >= 3\n"
+      "do\n$k = $k - 1\ngosub add $k\nuntil $k < 1\nwhile $k != 2\ngosub add $k\n$k = $k + 1\nwend\n\n\n"
+      "add: $a\n$x = $x + $a\nreturn\n",
+      "for $i = 0.5 to 3\ngosub add $i\nnext\nfor $i = 1 to 2 step 0.25\ngosub add $i\nnext\n$n = 3\n"
+      "for $i = 1 to $n\ngosub grow 1\nnext\n$i = 0.5\nwhile $i <= 2\n$i = $i + 0.5\ngosub add $i\nwend\n\n\n"
+      "add: $a\n$x = $x + $a\nreturn\ngrow: $g\n$n = $n + $g\nreturn\n",
+      "for $i = 2147483645 to 2147483647\ngosub add 1\nnext\n$k = 2147483646\nwhile $k > 0\n$k = $k + 1\n"
+      "gosub add 1\nwend\n\n\nadd: $a\n$c = $c + $a\nreturn\n",
   };
   for (const char* program : programs) CompareWithTheTreeWalk(program);
   // The same with a listener on each copy from the first point on: both are told the same changes.
@@ -584,6 +618,41 @@ TEST_F(LineTable, QuickLoopTestsAsTheTreeWalkTakesThem) {
     EXPECT_EQ(recorders.begin()->second.log, std::next(recorders.begin())->second.log);
     EXPECT_FALSE(recorders.begin()->second.log.empty()) << program;
   }
+}
+
+// The program against the tree walk with, at every every-th point, by turns a dump, a listener set and taken
+// away again, a changed tree and a stop with a new start, the step states looked at on every lookEvery-th run
+// alone: the dumps and the changes told are the same.
+void CompareLookedAtNowAndThen(const char* program, int every, int maxRuns, int lookEvery) {
+  SCOPED_TRACE(every);
+  std::map<const SourceDriver*, std::string> dumps;
+  std::map<const SourceDriver*, ChangeRecorder> recorders;
+  CompareWithTheTreeWalk(
+      program, maxRuns, {},
+      [&dumps, &recorders, every](SourceDriver& d, int point) {
+        if (point % every != every - 1) return;
+        cBatchParser& program = *d.compiled.program;
+        switch (point / every % 5) {
+          case 0: {
+            std::ostringstream out;
+            program.runContext.DumpState(out);
+            dumps[&d] += out.str() + "--\n";
+            break;
+          }
+          case 1: program.variables.SetChangeListener(&recorders[&d]); break;
+          case 2: program.variables.SetChangeListener(nullptr); break;
+          // Some tree changed: the next run or search is not the one offered.
+          case 3: cInnerNode::TreeChanged(); break;
+          default:
+            program.Reset();
+            d.Predict();
+        }
+      },
+      lookEvery);
+  ASSERT_EQ(dumps.size(), 2u);
+  EXPECT_EQ(dumps.begin()->second, std::next(dumps.begin())->second);
+  ASSERT_EQ(recorders.size(), 2u);
+  EXPECT_EQ(recorders.begin()->second.log, std::next(recorders.begin())->second.log);
 }
 
 // Loops whose steady passes keep the tree's state aside, looked at only now and then: a dump, a listener
@@ -599,38 +668,50 @@ TEST_F(LineTable, StateKeptAsideAsTheTreeWalkLeavesIt) {
       "for $j = 1 to 4\nfor $i = 1 to 9\n$x = $x + $i\nnext\ncard \"x\"\ngosub two $j\nnext\n\n\n"
       "two: $a\nlocal $l\nwhile $l < 5\n$l = $l + 1\n$s = $s + $a\nwend\nreturn\n",
   };
+  for (const char* program : programs)
+    for (int every : {5, 7, 11}) CompareLookedAtNowAndThen(program, every, 300, 3 * every + 1);
+}
+
+// Subroutines whose blocks are quick assignments alone keep their lines' state aside from the step into the
+// block, and their nodes' values past the return, looked at only now and then: a dump, a listener set and
+// taken away again, a changed tree and a stop with a new start, each at any step of a call or between
+// calls, find the walk's state and values. Also two such subroutines called by turns, the second copied
+// at its first call while the first's values are kept, a block of one line, a call from a subroutine's
+// middle line into another kept aside, and a loop kept aside after the calls.
+TEST_F(LineTable, SubroutineLinesKeptAsideAsTheTreeWalkLeavesThem) {
+  const char* const programs[] = {
+      "for $i = 1 to 30\ngosub work $i 2 3\nnext\nprint \"$r\"\n\n\n"
+      "work: $a $b $c\nlocal $l1 $l2\n$l1 = $a + $b\n$l2 = $l1 * $c\n$l1 = $l2 - $a\n$l2 = $l1 / 2\n"
+      "$r = $r + $l2 * $b\nreturn\n",
+      "for $i = 1 to 20\ngosub one $i\ngosub two $i\nnext\nfor $j = 1 to 20\n$x = $x + $j\nnext\n\n\n"
+      "one: $a\n$s = $s + $a\n$s = $s * 2\nreturn\ntwo: $b\nlocal $t\n$t = $b * 3\n$s = $s - $t\nreturn\n",
+      "while $w < 25\n$w = $w + 1\ngosub one $w\nwend\n\n\none: $a\n$s = $s + $a\nreturn\n",
+      "for $i = 1 to 12\ngosub outer $i\nnext\n\n\nouter: $p\n$s = $s + $p\ngosub inner $p\n$s = $s - 1\n"
+      "return\ninner: $v\nlocal $u\n$u = $v * 2\n$t = $t + $u\n$t = $t - $v\nreturn\n",
+  };
+  for (const char* program : programs)
+    for (int every : {3, 5, 7, 11}) CompareLookedAtNowAndThen(program, every, 400, 4 * every + 1);
+  // Looked at alone, a step later in each call than in the last: the state settled on each line in turn.
+  for (const char* program : programs)
+    for (int lookEvery : {7, 9, 10, 13}) CompareWithTheTreeWalk(program, 400, {}, {}, lookEvery);
+  // Dumped while a call's copy is prepared and not yet started, the values of another call's subroutine
+  // still kept: the copies on the stack show the values that the walk leaves.
   for (const char* program : programs) {
-    for (int every : {5, 7, 11}) {
-      SCOPED_TRACE(every);
-      std::map<const SourceDriver*, std::string> dumps;
-      std::map<const SourceDriver*, ChangeRecorder> recorders;
-      CompareWithTheTreeWalk(
-          program, 300, {},
-          [&dumps, &recorders, every](SourceDriver& d, int point) {
-            if (point % every != every - 1) return;
-            cBatchParser& program = *d.compiled.program;
-            switch (point / every % 5) {
-              case 0: {
-                std::ostringstream out;
-                program.runContext.DumpState(out);
-                dumps[&d] += out.str() + "--\n";
-                break;
-              }
-              case 1: program.variables.SetChangeListener(&recorders[&d]); break;
-              case 2: program.variables.SetChangeListener(nullptr); break;
-              // Some tree changed: the next run or search is not the one offered.
-              case 3: cInnerNode::TreeChanged(); break;
-              default:
-                program.Reset();
-                d.Predict();
-            }
-          },
-          3 * every + 1);
-      ASSERT_EQ(dumps.size(), 2u);
-      EXPECT_EQ(dumps.begin()->second, std::next(dumps.begin())->second);
-      ASSERT_EQ(recorders.size(), 2u);
-      EXPECT_EQ(recorders.begin()->second.log, std::next(recorders.begin())->second.log);
-    }
+    std::map<const SourceDriver*, std::string> dumps;
+    CompareWithTheTreeWalk(
+        program, 400, {},
+        [&dumps](SourceDriver& d, int) {
+          cBatchRunContext& context = d.compiled.program->runContext;
+          if (context.subroutineStack.empty()) return;
+          auto copy = AsSubroutine(context.subroutineStack.back().Get());
+          if (copy == nullptr || copy->callState != cSubroutineNode::idle) return;
+          std::ostringstream out;
+          context.DumpState(out);
+          dumps[&d] += out.str() + "--\n";
+        },
+        1000);
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumps.begin()->second, std::next(dumps.begin())->second);
   }
 }
 
