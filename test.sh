@@ -56,14 +56,15 @@ status=0
 "${run[@]}" || status=$?
 if [[ $# -eq 0 ]]; then
   # The sanitizers change memory layout, initial values and timing, and so can hide a fault that shows
-  # without them: the whole suite also runs the window-free tests of the core, the devices and the models in
-  # a plain build (the same compiler, no sanitizers), a few minutes on two cores.
+  # without them: the whole suite also runs the window-free tests of the core, the devices, the models and the
+  # data in a plain build (the same compiler, no sanitizers), a few minutes on two cores. The data's record
+  # pool only runs there: under the sanitizers records come from the heap.
   plain="$top/build/plain"
   cmake -S "$top" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=OFF -DQV_TESTS=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQV_TEST_UNITY=ON -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld >/dev/null
-  plainFolders='core|devices|models'
+  plainFolders='core|devices|models|data'
   mapfile -t plainTargets < <(ninja -C "$plain" -t targets all |
     sed -nE "s#^tests/($plainFolders)(/[^:]*)?/(test_[a-z0-9_]+):.*#\3#p" | sort -u)
   if cmake --build "$plain" --target "${plainTargets[@]}"; then
