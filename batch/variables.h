@@ -102,10 +102,11 @@ class cVariables : public cCommandProcessor {
   // and the names need not be compared.
   cNumber* PushLocalFrame(const std::vector<wxString>& names, uint64_t listId = 0) {
     static_assert(std::is_trivially_copyable_v<cNumber> && cNumber().scaled == 0 && cNumber().decimals == 0);
-    // A call of a loop finds the frame that its last call left at this depth, with its names.
+    // A call of a loop finds the frame that its last call left at this depth, with its names: a frame is
+    // given a list's id only as it takes that list's names (PushNewLocalFrame), and the id names no other.
     if (listId != 0 && localDepth < localFrames.size()) {
       FlatFrame& frame = localFrames[localDepth];
-      if (frame.listId == listId && frame.stamp != 0 && frame.values.size() == names.size()) {
+      if (frame.listId == listId) {
         // Every local at 0: a number of 0 with no decimals is all zero bytes.
         std::memset(static_cast<void*>(frame.values.data()), 0, frame.values.size() * sizeof(cNumber));
         ++localDepth;
