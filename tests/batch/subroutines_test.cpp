@@ -229,6 +229,67 @@ TEST_F(Subroutines, EveryLevelOfADeepRecursionBindsItsOwnParameters) {
   }
 }
 
+// A listener that changes the event it is told, and tells one of its own while it is told event 9.
+class MeddlingListener : public cBatchEventListener {
+ public:
+  MeddlingListener(std::vector<std::string>& trace, cBatchRunContext& context) : trace(trace), context(context) {}
+  void OnBatchEvent(cBatchEvent& event) override {
+    trace.push_back("[" + std::to_string(event.code) + ":" + batchtest::Text(event.text) + "]");
+    if (event.code == cBatchEvent::subroutineStarted) context.ReportMessage("inside " + event.text);
+    event.code = 0;
+    event.text = "meddled";
+  }
+  void OnBatchInteraction(cBatchInteraction&) override {}
+
+ private:
+  std::vector<std::string>& trace;
+  cBatchRunContext& context;
+};
+
+// The calls of a loop send their events 9 and 10 to the listener that is there as each is sent: none while
+// there is none, every one, with the name, once one is added between two calls or inside one, however the
+// listener treats the event it is told. The search that ends the program leaves the last call unreturned.
+TEST_F(Subroutines, EventsGoToTheListenerOfTheirMoment) {
+  // for $i = 1 to 4 / gosub work $i / next; work: a / $x = $x + $a / return
+  auto program = [](TreeBuilder& b) {
+    b.Sub("work", {"a"}, {}, 10, b.Block({b.Line(11, b.Assign("x", b.Bin('+', b.Var("x"), b.Var("a"))))}));
+    return b.Block({b.For("i", b.Num(1), b.Num(4), 1, b.Block({b.Gosub("work", {b.Var("i")}, 2)}))});
+  };
+  struct Row {
+    const char* name;
+    int runsWithout;  // runs before the listener is there
+    int runsWith;     // runs with it, after which it goes again (all: to the end)
+    bool meddles;
+    const char* trace;
+  } rows[] = {
+      {"there throughout", 0, 1000, false,
+       "1 2 [9:work] 10 11 1 [10:work] 2 [9:work] 10 11 1 [10:work] 2 [9:work] 10 11 1 [10:work] 2 [9:work] 10 "
+       "11 0"},
+      {"added inside a call", 4, 1000, false,
+       "1 2 10 11 1 [10:work] 2 [9:work] 10 11 1 [10:work] 2 [9:work] 10 11 1 [10:work] 2 [9:work] 10 11 0"},
+      {"added between two calls, gone inside the next", 5, 2, false,
+       "1 2 10 11 1 2 [9:work] 10 11 1 2 10 11 1 2 10 11 0"},
+      {"changing what it is told and telling its own", 0, 1000, true,
+       "1 2 [9:work] [3:inside work] 10 11 1 [10:work] 2 [9:work] [3:inside work] 10 11 1 [10:work] 2 [9:work] "
+       "[3:inside work] 10 11 1 [10:work] 2 [9:work] [3:inside work] 10 11 0"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Driver d;
+    MeddlingListener meddling(d.trace, d.context);
+    cBatchEventListener* listener = row.meddles ? static_cast<cBatchEventListener*>(&meddling) : &d.listener;
+    d.context.eventListener = row.runsWithout > 0 ? nullptr : listener;
+    ASSERT_TRUE(d.Start(program(d.build)));
+    d.RunToEnd(row.runsWithout);
+    d.context.eventListener = listener;
+    d.RunToEnd(row.runsWith);
+    d.context.eventListener = nullptr;
+    d.RunToEnd();
+    EXPECT_EQ(d.Trace(), row.trace);
+    EXPECT_EQ(d.Value("x"), "10");
+  }
+}
+
 // A runaway recursion must end the run with a message instead of cloning trees until memory runs out.
 TEST_F(Subroutines, RunawayRecursionStopsAtTheDepthBound) {
   Driver d;
