@@ -6,6 +6,7 @@
 #include "batch/node.h"
 #include "core/tools/samebytes.h"
 
+#include <cassert>
 #include <cstdint>
 #include <map>
 #include <ostream>
@@ -150,8 +151,14 @@ class cBatchRunContext {
   // The offer holds for this run or search: nothing has changed since the table made it.
   bool OfferHolds() const { return known.current == current && known.at == cInnerNode::TreeChanges(); }
   // The stage tells the state as well: a search is offered only by a run, which ends stopped, and a run only
-  // by a search, which allows it; Reset and Check let the offer go.
-  bool TakesKnownRun() const { return known.stage == KnownStep::eStage::run && OfferHolds(); }
+  // by a search, which allows it; Reset and Check let the offer go. A run is offered only by a search that
+  // has found the current node the offered one (or by the table's search, which offers it from there), and
+  // nothing moves the current node between a search and the run: only the tree is asked again.
+  bool TakesKnownRun() const {
+    if (known.stage != KnownStep::eStage::run || known.at != cInnerNode::TreeChanges()) return false;
+    assert(known.current == current);
+    return true;
+  }
   bool TakesKnownSearch() const { return known.stage == KnownStep::eStage::search && OfferHolds(); }
   // Run and GetNextLineNr where the offer is not taken at once.
   [[gnu::noinline]] bool RunAsked();

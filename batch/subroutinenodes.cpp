@@ -115,15 +115,15 @@ void cSubroutineNode::BindArguments(const cNumber* numbers, size_t count, cBatch
     return;
   }
   const cSubroutineNode& names = Names();
-  cNumber* frame = variables->PushLocalFrame(names.localNameList, names.localNameListId);
   if (parameterSlotsFor == names.localNameListId ? parameterSlotsKnown : FindParameterSlots(names)) {
-    for (size_t i = 0; i < count; ++i) frame[parameterSlots[i]] = numbers[i];
-  } else {
-    for (size_t i = 0; i < parameters.size(); ++i) {
-      if (!parameters[i] || parameters[i]->Kind() != eValueKind::Var) return;
-      auto var = static_cast<const cVTVar*>(parameters[i].Get());
-      variables->SetNumericValue(*var, numbers[i]);
-    }
+    BindBySlots(names, numbers, count);
+    return;
+  }
+  variables->PushLocalFrame(names.localNameList, names.localNameListId);
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    if (!parameters[i] || parameters[i]->Kind() != eValueKind::Var) return;
+    auto var = static_cast<const cVTVar*>(parameters[i].Get());
+    variables->SetNumericValue(*var, numbers[i]);
   }
   callState = bound;
 }

@@ -33,15 +33,15 @@ class cSubroutineNode final : public cInnerNode {
   // A new local frame with every local at 0 and the parameters bound to the count numbers. Only the call
   // binds, in the file that defines both: inline there, in the call's start.
   [[gnu::always_inline]] inline void BindArguments(const cNumber* numbers, size_t count, cBatchRunContext& context);
-  // The binding of a copy that binds every parameter through its slot in the frame that the list of names
-  // pushes (BindsBySlots): BindArguments without its checks, for a call's quick way.
-  [[gnu::always_inline]] void BindBySlots(const cNumber* numbers, size_t count) {
-    cNumber* frame = variables->PushLocalFrame(registered->localNameList, registered->localNameListId);
+  // BindArguments once its checks have passed, for a copy whose parameters all have their slots in the
+  // frame that the list of names pushes (names: the tree whose list the copy's frames take).
+  [[gnu::always_inline]] void BindBySlots(const cSubroutineNode& names, const cNumber* numbers, size_t count) {
+    cNumber* frame = variables->PushLocalFrame(names.localNameList, names.localNameListId);
     for (size_t i = 0; i < count; ++i) frame[parameterSlots[i]] = numbers[i];
     callState = bound;
   }
-  // This copy, idle, binds count numbers as BindBySlots does: it takes count parameters, has a scope for
-  // them, and its slots are those of its registered tree's list as it stands.
+  // This copy, idle, binds count numbers as BindBySlots does with its registered tree's list: it takes count
+  // parameters, has a scope for them, and its slots are those of that list as it stands.
   bool BindsBySlots(size_t count) const {
     return callState == idle && variables != nullptr && registered != nullptr && parameterSlotsKnown &&
            parameterSlotsFor == registered->localNameListId && parameterSlotsFor != 0 && parameters.size() == count;
@@ -170,7 +170,7 @@ class cGosubNode final : public cInnerNode {
     for (size_t i = 0; i < arguments; ++i)
       if (auto number = AsNumber(children[i]->value.Get())) few.numbers[count++] = NumberOf(*number);
     if (count != arguments) return SkipCall(context, next);
-    copy.BindBySlots(few.numbers, count);
+    copy.BindBySlots(*copy.registered, few.numbers, count);
     cNode* lineEnd = children.back().Get();
     context.callStack.emplace_back(context.current, lineEnd);
     context.current = &copy;
