@@ -264,13 +264,7 @@ bool cGosubNode::CallAsked(cBatchRunContext& context, cNode*& next) {
   } else {
     return SkipCall(context, next);
   }
-  // Leaves stay done: re-arming the children is re-arming the line end.
-  if (leaves && children.back() && children.back()->Kind() == eNodeKind::LineEnd) {
-    stepCursor = 0;
-    children.back()->done = false;
-  } else {
-    RearmChildren();
-  }
+  RearmCalled(leaves && children.back() && children.back()->Kind() == eNodeKind::LineEnd);
   return true;
 }
 

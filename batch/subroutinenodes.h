@@ -177,13 +177,18 @@ class cGosubNode final : public cInnerNode {
     next = &copy;
     // The stack owns the running copy; a copy holding the next one would make a chain that is freed recursively.
     cNodePointer released(std::move(subroutine));
-    if (argumentLeaves) {
+    RearmCalled(argumentLeaves);
+    return true;
+  }
+  // A started call re-armed for its next pass. Leaves stay done: with leaves alone before a line end, that
+  // is re-arming the line end.
+  void RearmCalled(bool leavesBeforeLineEnd) {
+    if (leavesBeforeLineEnd) {
       stepCursor = 0;
-      lineEnd->done = false;
+      children.back()->done = false;
     } else {
       RearmChildren();
     }
-    return true;
   }
   // The call skipped, an argument without a number: the prepared copy taken back, the call re-armed on its
   // own line. Step's result, false.

@@ -90,6 +90,13 @@ const Course courses[] = {
        return b.Block({b.Gosub("nine", arguments, 1), PrintVarLine(b, 2, "r")});
      },
      "1 [9:nine] 10 11 2 [10:nine] [4:123456789] 0"},
+    {"a subroutine without parameters or locals runs its call's line on every pass of a loop",
+     [](TreeBuilder& b) {
+       b.Sub("hello", {}, {}, 10, b.Block({PrintLine(b, 11, "hi")}));
+       return b.Block({b.For("i", b.Num(1), b.Num(3), 1, b.Block({b.Gosub("hello", {}, 2)})), PrintLine(b, 4, "end")});
+     },
+     "1 2 [9:hello] 10 11 [4:hi] 1 [10:hello] 2 [9:hello] 10 11 [4:hi] 1 [10:hello] 2 [9:hello] 10 11 [4:hi] 4 "
+     "[10:hello] [4:end] 0"},
     {"a subroutine with an empty body runs its header line only",
      [](TreeBuilder& b) {
        b.Sub("nothing", {}, {}, 10, {});
@@ -229,15 +236,22 @@ TEST_F(Subroutines, EveryLevelOfADeepRecursionBindsItsOwnParameters) {
   }
 }
 
-// A listener that changes the event it is told, and tells one of its own while it is told event 9.
+// A listener that changes the event it is told and, while it is told event 9, tells one of its own with
+// the same text, after which it looks at its event 9 again.
 class MeddlingListener : public cBatchEventListener {
  public:
   MeddlingListener(std::vector<std::string>& trace, cBatchRunContext& context) : trace(trace), context(context) {}
   void OnBatchEvent(cBatchEvent& event) override {
-    trace.push_back("[" + std::to_string(event.code) + ":" + batchtest::Text(event.text) + "]");
-    if (event.code == cBatchEvent::subroutineStarted) context.ReportMessage("inside " + event.text);
+    trace.push_back(Entry(event));
+    if (event.code == cBatchEvent::subroutineStarted) {
+      context.ReportMessage(event.text);
+      trace.push_back("then " + Entry(event));
+    }
     event.code = 0;
     event.text = "meddled";
+  }
+  static std::string Entry(const cBatchEvent& event) {
+    return "[" + std::to_string(event.code) + ":" + batchtest::Text(event.text) + "]";
   }
   void OnBatchInteraction(cBatchInteraction&) override {}
 
@@ -270,8 +284,8 @@ TEST_F(Subroutines, EventsGoToTheListenerOfTheirMoment) {
       {"added between two calls, gone inside the next", 5, 2, false,
        "1 2 10 11 1 2 [9:work] 10 11 1 2 10 11 1 2 10 11 0"},
       {"changing what it is told and telling its own", 0, 1000, true,
-       "1 2 [9:work] [3:inside work] 10 11 1 [10:work] 2 [9:work] [3:inside work] 10 11 1 [10:work] 2 [9:work] "
-       "[3:inside work] 10 11 1 [10:work] 2 [9:work] [3:inside work] 10 11 0"},
+       "1 2 [9:work] [3:work] then [9:work] 10 11 1 [10:work] 2 [9:work] [3:work] then [9:work] 10 11 1 [10:work] "
+       "2 [9:work] [3:work] then [9:work] 10 11 1 [10:work] 2 [9:work] [3:work] then [9:work] 10 11 0"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
