@@ -2,21 +2,10 @@
 
 #include "batch/linetable.h"
 #include "batch/subroutinenodes.h"
-#include "core/tools/samebytes.h"
 #include "core/tools/traceline.h"
 
 #include <ostream>
 #include <utility>
-
-namespace {
-
-// The name that event 10 carries: a reference, so that the event of every call copies no name.
-const wxString& NameOf(const cSubroutineNode* subroutine) {
-  static const wxString none;
-  return subroutine != nullptr ? subroutine->name : none;
-}
-
-}  // namespace
 
 void cBatchRunContext::SettleTable() { unsettled->Settle(*this); }
 
@@ -251,30 +240,20 @@ void cBatchRunContext::DumpState(std::ostream& out) const {
   }
 }
 
-void cBatchRunContext::SendEvent(int32_t code, const wxString& text) {
-  if (eventListener == nullptr) return;
-  // The events of every call of a loop: the kept event's text keeps its storage for the next. An event
-  // sent while the listener is told of another gets one of its own.
+void cBatchRunContext::SendEventAside(int32_t code, const wxString& text) {
   if (sendingEvent) {
-    SendEventOfItsOwn(code, text);
+    cBatchEvent event{code, text};
+    eventListener->OnBatchEvent(event);
     return;
   }
-  sendingEvent = true;
-  keptEvent.code = code;
-  // A loop's calls send the same name again and again: comparing costs less than copying.
-  const wxString& kept = keptEvent.text;
-  if (kept.length() != text.length() || !SameBytes(kept.wc_str(), text.wc_str(), text.length() * sizeof(wchar_t)))
-    KeepEventText(text);
-  eventListener->OnBatchEvent(keptEvent);
-  sendingEvent = false;
+  keptEvent.text = text;
+  SendKeptEvent(code);
 }
 
-void cBatchRunContext::SendEventOfItsOwn(int32_t code, const wxString& text) {
-  cBatchEvent event{code, text};
-  eventListener->OnBatchEvent(event);
+const wxString& cBatchRunContext::NoName() {
+  static const wxString none;
+  return none;
 }
-
-void cBatchRunContext::KeepEventText(const wxString& text) { keptEvent.text = text; }
 
 void cBatchRunContext::ReportError(const wxString& text) { SendEvent(cBatchEvent::error, text); }
 
@@ -317,47 +296,20 @@ cNode* cBatchRunContext::PushSubroutine(const wxString& name, cSubroutineNode*& 
     return nullptr;
   }
   auto& spares = target->spareCopies;
-  if (!spares.empty()) {
-    subroutineStack.push_back(std::move(spares.back()));
-    spares.pop_back();
-  } else {
-    subroutineStack.push_back(cNodePointer(target->Clone()));
-  }
+  if (!spares.empty()) return TakeKeptCopy(spares, name);
+  subroutineStack.push_back(cNodePointer(target->Clone()));
   if (subroutineStack.size() == 1) SendEvent(cBatchEvent::subroutineStarted, name);
   return subroutineStack.back().Get();
 }
 
-inline void cBatchRunContext::PopSubroutineCopy() {
-  if (subroutineStack.empty()) return;
-  auto copy = AsSubroutine(subroutineStack.back().Get());
-  // Only a copy that has ended (or never started) is like a fresh one: a running copy may hold the next.
-  if (copy != nullptr && copy->callState == cSubroutineNode::idle && copy->registered != nullptr) {
-    auto& spares = copy->registered->spareCopies;
-    if (spares.size() < maxSpareCopies) spares.push_back(std::move(subroutineStack.back()));
-  }
-  subroutineStack.pop_back();
-}
-
-cNode* cBatchRunContext::SubroutineFinished() {
-  if (callStack.empty()) {
-    ReportError("Subroutine finished called, but subroutine stack empty");
-    return nullptr;
-  }
-  current = callStack.back().first;
-  if (subroutineStack.size() == 1) {
-    auto copy = AsSubroutine(subroutineStack.back().Get());
-    SendEvent(cBatchEvent::subroutineFinished, NameOf(copy));
-  }
-  callStack.pop_back();
-  PopSubroutineCopy();
-  return current;
+cNode* cBatchRunContext::FinishedWithoutCall() {
+  ReportError("Subroutine finished called, but subroutine stack empty");
+  return nullptr;
 }
 
 bool cBatchRunContext::DropPreparedSubroutine(const cNode* copy) {
   if (subroutineStack.empty() || subroutineStack.back().Get() != copy) return false;
-  if (subroutineStack.size() == 1) {
-    SendEvent(cBatchEvent::subroutineFinished, NameOf(AsSubroutine(copy)));
-  }
+  if (subroutineStack.size() == 1) SendEvent(cBatchEvent::subroutineFinished, NameOf(copy));
   PopSubroutineCopy();
   return true;
 }

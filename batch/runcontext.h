@@ -4,7 +4,9 @@
 #pragma once
 #include "batch/batchevents.h"
 #include "batch/node.h"
+#include "core/tools/samebytes.h"
 
+#include <cassert>
 #include <cstdint>
 #include <map>
 #include <ostream>
@@ -75,7 +77,16 @@ class cBatchRunContext {
   // while it is null, so that its next calls need no search.
   // The copy, null when the call is refused; the stack holds it.
   cNode* PushSubroutine(const wxString& name, cSubroutineNode*& target);
-  cNode* SubroutineFinished();
+  // Moves the last of a subroutine's kept copies onto the stack, with event 9 where the call is the
+  // outermost; the copy. The stack must have room below maxCallDepth.
+  cNode* TakeKeptCopy(std::vector<cNodePointer>& spares, const wxString& name) {
+    subroutineStack.push_back(std::move(spares.back()));
+    spares.pop_back();
+    if (subroutineStack.size() == 1) SendEvent(cBatchEvent::subroutineStarted, name);
+    return subroutineStack.back().Get();
+  }
+  // Inline in subroutinenodes.h, which its callers include: the return of every call takes it.
+  inline cNode* SubroutineFinished();
   // Removes a copy that the line search prepared for a call that is then skipped, with its event 10 when it
   // was the outermost; false when the copy is not the innermost entry.
   bool DropPreparedSubroutine(const cNode* copy);
@@ -140,19 +151,48 @@ class cBatchRunContext {
   // The offer holds for this run or search: nothing has changed since the table made it.
   bool OfferHolds() const { return known.current == current && known.at == cInnerNode::TreeChanges(); }
   // The stage tells the state as well: a search is offered only by a run, which ends stopped, and a run only
-  // by a search, which allows it; Reset and Check let the offer go.
-  bool TakesKnownRun() const { return known.stage == KnownStep::eStage::run && OfferHolds(); }
+  // by a search, which allows it; Reset and Check let the offer go. A run is offered only by a search that
+  // has found the current node the offered one (or by the table's search, which offers it from there), and
+  // nothing moves the current node between a search and the run: only the tree is asked again.
+  bool TakesKnownRun() const {
+    if (known.stage != KnownStep::eStage::run || known.at != cInnerNode::TreeChanges()) return false;
+    assert(known.current == current);
+    return true;
+  }
   bool TakesKnownSearch() const { return known.stage == KnownStep::eStage::search && OfferHolds(); }
   // Run and GetNextLineNr where the offer is not taken at once.
   [[gnu::noinline]] bool RunAsked();
   [[gnu::noinline]] bool RunWithoutOffer();
   [[gnu::noinline]] int32_t SearchAsked();
   [[gnu::noinline]] void SettleTable();
-  void SendEvent(int32_t code, const wxString& text);
-  // SendEvent's rarer ways, out of the way of a loop's calls: an event while another is told, and a text
-  // other than the last.
-  [[gnu::cold]] [[gnu::noinline]] void SendEventOfItsOwn(int32_t code, const wxString& text);
-  [[gnu::noinline]] void KeepEventText(const wxString& text);
+  // Inline, since every call sends two: the kept event's text keeps its storage for the next, and a
+  // loop's calls send the same name again and again, which comparing costs less than copying.
+  void SendEvent(int32_t code, const wxString& text) {
+    if (eventListener == nullptr) return;
+    const wxString& kept = keptEvent.text;
+    if (sendingEvent || kept.length() != text.length() ||
+        !SameBytes(kept.wc_str(), text.wc_str(), text.length() * sizeof(wchar_t))) {
+      SendEventAside(code, text);
+      return;
+    }
+    SendKeptEvent(code);
+  }
+  void SendKeptEvent(int32_t code) {
+    sendingEvent = true;
+    keptEvent.code = code;
+    eventListener->OnBatchEvent(keptEvent);
+    sendingEvent = false;
+  }
+  // SendEvent's rarer ways, out of the way of a loop's calls: an event while another is told gets one of
+  // its own, and a text other than the last is kept first.
+  [[gnu::noinline]] void SendEventAside(int32_t code, const wxString& text);
+  // SubroutineFinished with no call to return to.
+  [[gnu::cold]] [[gnu::noinline]] cNode* FinishedWithoutCall();
+  // The name that event 10 carries for the copy: a reference, so that the event of every call copies no
+  // name. Inline in subroutinenodes.h.
+  static inline const wxString& NameOf(const cNode* copy);
+  // An empty name, for a copy that is no subroutine.
+  static const wxString& NoName();
   cBatchEvent keptEvent;
   bool sendingEvent = false;
   // Run and GetNextLineNr by walking the tree, apart from the tables' way so that it costs them nothing.
@@ -163,6 +203,6 @@ class cBatchRunContext {
   // Reports a line search that gave up, out of the search loop's way; 0, the line to return.
   [[gnu::cold]] [[gnu::noinline]] int32_t SearchedTooFar();
   // Takes back the innermost copy, re-armed and idle, so that the next call of its subroutine need not copy
-  // the tree again; the copy leaves the stack either way.
-  void PopSubroutineCopy();
+  // the tree again; the copy leaves the stack either way. Inline in subroutinenodes.h.
+  inline void PopSubroutineCopy();
 };

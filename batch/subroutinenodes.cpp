@@ -115,15 +115,15 @@ void cSubroutineNode::BindArguments(const cNumber* numbers, size_t count, cBatch
     return;
   }
   const cSubroutineNode& names = Names();
-  cNumber* frame = variables->PushLocalFrame(names.localNameList, names.localNameListId);
   if (parameterSlotsFor == names.localNameListId ? parameterSlotsKnown : FindParameterSlots(names)) {
-    for (size_t i = 0; i < count; ++i) frame[parameterSlots[i]] = numbers[i];
-  } else {
-    for (size_t i = 0; i < parameters.size(); ++i) {
-      if (!parameters[i] || parameters[i]->Kind() != eValueKind::Var) return;
-      auto var = static_cast<const cVTVar*>(parameters[i].Get());
-      variables->SetNumericValue(*var, numbers[i]);
-    }
+    BindBySlots(names, numbers, count);
+    return;
+  }
+  variables->PushLocalFrame(names.localNameList, names.localNameListId);
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    if (!parameters[i] || parameters[i]->Kind() != eValueKind::Var) return;
+    auto var = static_cast<const cVTVar*>(parameters[i].Get());
+    variables->SetNumericValue(*var, numbers[i]);
   }
   callState = bound;
 }
@@ -148,8 +148,7 @@ void cGosubNode::SetDone(bool flag) {
   done = flag;
 }
 
-cNode* cGosubNode::NextNode(cBatchRunContext& context) {
-  if (!done || called) return nullptr;
+cNode* cGosubNode::Prepare(cBatchRunContext& context) {
   cNode* copy = context.PushSubroutine(name, target);
   if (copy != nullptr) {
     subroutine = context.subroutineStack.back();
@@ -212,12 +211,31 @@ namespace {
 
 }  // namespace
 
-bool cGosubNode::Call(cBatchRunContext& context, cNode*& next) {
+void cGosubNode::FindShape() {
+  shapeAt = TreeChanges();
+  const size_t arguments = children.empty() ? 0 : children.size() - 1;
+  fewWhole = !children.empty() && arguments <= fewArguments;
+  for (const auto& child : children) fewWhole = fewWhole && child;
+  argumentLeaves = fewWhole && children.back()->Kind() == eNodeKind::LineEnd;
+  for (size_t i = 0; i < arguments && argumentLeaves; ++i) argumentLeaves = children[i]->Kind() == eNodeKind::Leaf;
+}
+
+bool cGosubNode::SkipCall(cBatchRunContext& context, cNode*& next) {
+  // A skipped call must not leave its copy behind, or the stack grows on every pass of a loop. The run
+  // ends here, where the line search predicted the header line, and the next search resumes after the call.
+  context.DropPreparedSubroutine(subroutine.Get());
+  subroutine = cNodePointer();
+  context.lastVisited = children.back().Get();
+  next = this;
+  RearmChildren();
+  return false;
+}
+
+bool cGosubNode::CallAsked(cBatchRunContext& context, cNode*& next) {
   size_t arguments = children.size() - 1;
   called = true;
   // Bound and let go before the call starts: a call's few numbers on the stack, a long list in one list
   // that serves every call on the thread.
-  constexpr size_t fewArguments = 8;
   // Left unset: only the numbers gathered are read.
   union Few {
     Few() {}
@@ -244,22 +262,9 @@ bool cGosubNode::Call(cBatchRunContext& context, cNode*& next) {
     // The stack owns the running copy; a copy holding the next one would make a chain that is freed recursively.
     cNodePointer released(std::move(subroutine));
   } else {
-    // A skipped call must not leave its copy behind, or the stack grows on every pass of a loop. The run
-    // ends here, where the line search predicted the header line, and the next search resumes after the call.
-    context.DropPreparedSubroutine(subroutine.Get());
-    subroutine = cNodePointer();
-    context.lastVisited = children.back().Get();
-    next = this;
-    RearmChildren();
-    return false;
+    return SkipCall(context, next);
   }
-  // Leaves stay done: re-arming the children is re-arming the line end.
-  if (leaves && children.back() && children.back()->Kind() == eNodeKind::LineEnd) {
-    stepCursor = 0;
-    children.back()->done = false;
-  } else {
-    RearmChildren();
-  }
+  RearmCalled(leaves && children.back() && children.back()->Kind() == eNodeKind::LineEnd);
   return true;
 }
 

@@ -2,6 +2,8 @@
 // flags or phases, and the call node, which prepares the copy during the line search and starts it.
 #pragma once
 #include "batch/node.h"
+#include "batch/runcontext.h"
+#include "batch/variables.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,7 +12,6 @@
 #include <wx/string.h>
 
 class cLineTable;
-class cVariables;
 
 class cSubroutineNode final : public cInnerNode {
  public:
@@ -32,6 +33,19 @@ class cSubroutineNode final : public cInnerNode {
   // A new local frame with every local at 0 and the parameters bound to the count numbers. Only the call
   // binds, in the file that defines both: inline there, in the call's start.
   [[gnu::always_inline]] inline void BindArguments(const cNumber* numbers, size_t count, cBatchRunContext& context);
+  // BindArguments once its checks have passed, for a copy whose parameters all have their slots in the
+  // frame that the list of names pushes (names: the tree whose list the copy's frames take).
+  [[gnu::always_inline]] void BindBySlots(const cSubroutineNode& names, const cNumber* numbers, size_t count) {
+    cNumber* frame = variables->PushLocalFrame(names.localNameList, names.localNameListId);
+    for (size_t i = 0; i < count; ++i) frame[parameterSlots[i]] = numbers[i];
+    callState = bound;
+  }
+  // This copy, idle, binds count numbers as BindBySlots does with its registered tree's list: it takes count
+  // parameters, has a scope for them, and its slots are those of that list as it stands.
+  bool BindsBySlots(size_t count) const {
+    return callState == idle && variables != nullptr && registered != nullptr && parameterSlotsKnown &&
+           parameterSlotsFor == registered->localNameListId && parameterSlotsFor != 0 && parameters.size() == count;
+  }
   // The table of the block's lines, made at its first use after any tree last changed; null when no table
   // can take the block. Not copied with the tree: a copy's table leads through its own nodes, and a copy
   // kept for the next call keeps its table.
@@ -88,14 +102,29 @@ class cGosubNode final : public cInnerNode {
   void SetDone(bool flag) override;
   bool Step(cBatchRunContext& context, cNode*& next) override;
   // The last part of Step, done, its arguments and line end done: binds and starts the prepared copy, or
-  // skips the call when an argument has no number. Step's result and next node.
-  bool Call(cBatchRunContext& context, cNode*& next);
+  // skips the call when an argument has no number. Step's result and next node. Inline, so that the table
+  // that starts a call takes its quick way without a call: the copy that NextNode prepared still innermost,
+  // idle and binding by slots, the arguments few and none missing.
+  bool Call(cBatchRunContext& context, cNode*& next) {
+    cSubroutineNode* copy = QuickCopy(context);
+    return copy != nullptr ? CallQuickly(context, *copy, next) : CallAsked(context, next);
+  }
   // Binds and enters the innermost copy, which must be one of target (or named name while target is null):
   // the call's node and line end go on the call stack. The copy, null when there is none to start. Part of
   // Call, inline there.
   [[gnu::always_inline]] inline cNode* StartCopy(cBatchRunContext& context, const cNumber* numbers, size_t count);
-  // Prepares the call once the gosub line has run: the search walks on into the fresh copy.
-  cNode* NextNode(cBatchRunContext& context) override;
+  // Prepares the call once the gosub line has run: the search walks on into the fresh copy. Inline where
+  // the subroutine is known and keeps a copy for the call, so that the table's search from the call takes
+  // it without a call; Prepare otherwise.
+  cNode* NextNode(cBatchRunContext& context) override {
+    if (!done || called) return nullptr;
+    if (target == nullptr || target->spareCopies.empty() ||
+        context.subroutineStack.size() >= cBatchRunContext::maxCallDepth)
+      return Prepare(context);
+    context.TakeKeptCopy(target->spareCopies, name);
+    subroutine = context.subroutineStack.back();
+    return subroutine.Get();
+  }
   cNode* Clone() const override;
   void Evaluate(cBatchRunContext&) override { done = true; }
 
@@ -107,4 +136,96 @@ class cGosubNode final : public cInnerNode {
   cNodePointer subroutine;  // the copy prepared for the current call
   // The registered subroutine, found by name at the first call; shared by every copy of this node.
   cSubroutineNode* target = nullptr;
+
+ private:
+  // A call of at most this many arguments gathers their numbers on the stack.
+  static constexpr size_t fewArguments = 8;
+  // NextNode's way through the run context, for every call that the inline way does not take.
+  [[gnu::noinline]] cNode* Prepare(cBatchRunContext& context);
+  // Call's general way, with every check.
+  [[gnu::noinline]] bool CallAsked(cBatchRunContext& context, cNode*& next);
+  // The quick way's copy: the one that NextNode prepared, innermost, of target, binding by slots; null
+  // where the call must take the general way. Asks nothing but state, so that the general way starts
+  // from the beginning.
+  [[gnu::always_inline]] cSubroutineNode* QuickCopy(const cBatchRunContext& context) {
+    if (shapeAt != TreeChanges()) FindShape();
+    cNode* prepared = subroutine.Get();
+    const auto& stack = context.subroutineStack;
+    if (!fewWhole || prepared == nullptr || stack.empty() || stack.back().Get() != prepared ||
+        prepared->Kind() != eNodeKind::Subroutine)
+      return nullptr;
+    auto copy = static_cast<cSubroutineNode*>(prepared);
+    if (target == nullptr || copy->registered != target || !copy->BindsBySlots(children.size() - 1)) return nullptr;
+    return copy;
+  }
+  // Call's quick way: CallAsked where QuickCopy has found the copy.
+  [[gnu::always_inline]] bool CallQuickly(cBatchRunContext& context, cSubroutineNode& copy, cNode*& next) {
+    called = true;
+    const size_t arguments = children.size() - 1;
+    union Few {
+      Few() {}
+      cNumber numbers[fewArguments];
+    } few;
+    size_t count = 0;
+    for (size_t i = 0; i < arguments; ++i)
+      if (auto number = AsNumber(children[i]->value.Get())) few.numbers[count++] = NumberOf(*number);
+    if (count != arguments) return SkipCall(context, next);
+    copy.BindBySlots(*copy.registered, few.numbers, count);
+    cNode* lineEnd = children.back().Get();
+    context.callStack.emplace_back(context.current, lineEnd);
+    context.current = &copy;
+    next = &copy;
+    // The stack owns the running copy; a copy holding the next one would make a chain that is freed recursively.
+    cNodePointer released(std::move(subroutine));
+    RearmCalled(argumentLeaves);
+    return true;
+  }
+  // A started call re-armed for its next pass. Leaves stay done: with leaves alone before a line end, that
+  // is re-arming the line end.
+  void RearmCalled(bool leavesBeforeLineEnd) {
+    if (leavesBeforeLineEnd) {
+      stepCursor = 0;
+      children.back()->done = false;
+    } else {
+      RearmChildren();
+    }
+  }
+  // The call skipped, an argument without a number: the prepared copy taken back, the call re-armed on its
+  // own line. Step's result, false.
+  [[gnu::noinline]] bool SkipCall(cBatchRunContext& context, cNode*& next);
+  // Finds the shape of the call's children as the tree stands: fewWhole, argumentLeaves.
+  [[gnu::noinline]] void FindShape();
+  // TreeChanges when the shape was found, 0 for never; no tree changes the children without counting.
+  uint64_t shapeAt = 0;
+  // At most fewArguments arguments and a last child, none missing; argumentLeaves: the arguments are all
+  // leaves, which stay done, and the last child a line end.
+  bool fewWhole = false;
+  bool argumentLeaves = false;
 };
+
+// The run context's ways that need the subroutine's form, inline for the table that returns from a call.
+
+inline const wxString& cBatchRunContext::NameOf(const cNode* copy) {
+  auto subroutine = AsSubroutine(copy);
+  return subroutine != nullptr ? subroutine->name : NoName();
+}
+
+inline void cBatchRunContext::PopSubroutineCopy() {
+  if (subroutineStack.empty()) return;
+  auto copy = AsSubroutine(subroutineStack.back().Get());
+  // Only a copy that has ended (or never started) is like a fresh one: a running copy may hold the next.
+  if (copy != nullptr && copy->callState == cSubroutineNode::idle && copy->registered != nullptr) {
+    auto& spares = copy->registered->spareCopies;
+    if (spares.size() < maxSpareCopies) spares.push_back(std::move(subroutineStack.back()));
+  }
+  subroutineStack.pop_back();
+}
+
+inline cNode* cBatchRunContext::SubroutineFinished() {
+  if (callStack.empty()) return FinishedWithoutCall();
+  current = callStack.back().first;
+  if (subroutineStack.size() == 1) SendEvent(cBatchEvent::subroutineFinished, NameOf(subroutineStack.back().Get()));
+  callStack.pop_back();
+  PopSubroutineCopy();
+  return current;
+}

@@ -61,7 +61,7 @@ void cVariables::Reset() {
   for (auto& [name, text] : stringVariables) text.clear();
   localFrames.clear();
   localDepth = 0;
-  frameStamp = 0;
+  frameStamp = scopeStamp;
 }
 
 const cNumber* cVariables::FindLocal(const wxString& baseName) const {
@@ -242,8 +242,16 @@ bool cVariables::DeclareVariable(const cValuePointer& value) {
   if (var == nullptr) return false;
   if (dynamic_cast<const cVTVar*>(var) != nullptr && !VariableExists(*var) &&
       numericVariables.emplace(var->GetBaseName(), cNumber()).second)
-    ++declarations;
+    Restamp();
   return true;
+}
+
+void cVariables::Restamp() {
+  // A reference's local slot keeps a frame's stamp as well: it finds its entry again, the same one.
+  scopeStamp = ++lastFrameStamp;
+  for (FlatFrame& frame : localFrames)
+    if (frame.stamp != 0) frame.stamp = ++lastFrameStamp;
+  frameStamp = localDepth > 0 ? localFrames[localDepth - 1].stamp : scopeStamp;
 }
 
 bool cVariables::VariableExists(const cVTVarBase& var) const {

@@ -61,12 +61,13 @@ class cVariables : public cCommandProcessor {
   // Where every access of a reference leads rests on the innermost frame (its stamp, which stays while the
   // frame keeps its names), the device names registered and the batch variables declared. While these stay
   // as a binding found them, each entry that DirectEntry gave is where the reference's reads and writes go.
+  // A declaration gives the scope and every frame a new stamp, so that the two words tell all three.
   struct Binding {
-    uint64_t frame = 0;  // the innermost frame's stamp, 0 for none
-    uint64_t names = 0;  // the device names' change count plus this scope's declarations, which only grow
+    uint64_t frame = 0;  // the innermost frame's stamp, the scope's own without a frame; never 0
+    uint64_t names = 0;  // the device names' change count
     bool operator==(const Binding&) const = default;
   };
-  Binding CurrentBinding() const { return {frameStamp, cCommandNameTable::ChangeCount() + declarations}; }
+  Binding CurrentBinding() const { return {frameStamp, cCommandNameTable::ChangeCount()}; }
   // The entry that the reference's reads and writes reach at the current binding: a local of the innermost
   // frame, or a batch variable (batch set: its writes are told to the listener). Null for a name that takes
   // the whole order at every access: a built-in, a device variable, a name that is none, another scope's.
@@ -102,10 +103,11 @@ class cVariables : public cCommandProcessor {
   // and the names need not be compared.
   cNumber* PushLocalFrame(const std::vector<wxString>& names, uint64_t listId = 0) {
     static_assert(std::is_trivially_copyable_v<cNumber> && cNumber().scaled == 0 && cNumber().decimals == 0);
-    // A call of a loop finds the frame that its last call left at this depth, with its names.
+    // A call of a loop finds the frame that its last call left at this depth, with its names: a frame is
+    // given a list's id only as it takes that list's names (PushNewLocalFrame), and the id names no other.
     if (listId != 0 && localDepth < localFrames.size()) {
       FlatFrame& frame = localFrames[localDepth];
-      if (frame.listId == listId && frame.stamp != 0 && frame.values.size() == names.size()) {
+      if (frame.listId == listId) {
         // Every local at 0: a number of 0 with no decimals is all zero bytes.
         std::memset(static_cast<void*>(frame.values.data()), 0, frame.values.size() * sizeof(cNumber));
         ++localDepth;
@@ -117,7 +119,7 @@ class cVariables : public cCommandProcessor {
   }
   void PopLocalFrame() {
     if (localDepth > 0) --localDepth;
-    frameStamp = localDepth > 0 ? localFrames[localDepth - 1].stamp : 0;
+    frameStamp = localDepth > 0 ? localFrames[localDepth - 1].stamp : scopeStamp;
   }
   // The innermost frame's entry of the base name; null when there is none.
   cNumber* FindLocalVariable(const cVTVarBase& var);
@@ -179,9 +181,12 @@ class cVariables : public cCommandProcessor {
   };
   std::vector<FlatFrame> localFrames;  // innermost at localDepth - 1, kept ones beyond
   size_t localDepth = 0;
-  uint64_t lastFrameStamp = 0;
-  uint64_t frameStamp = 0;    // the innermost frame's, 0 for none
-  uint64_t declarations = 0;  // batch variables declared
+  // Stamps of frames and of the scope come from one count, so that no two are alike.
+  uint64_t lastFrameStamp = 1;
+  uint64_t scopeStamp = 1;  // the binding's frame word without a frame: new with every declaration
+  uint64_t frameStamp = 1;  // the innermost frame's stamp, scopeStamp for none
+  // A declaration changes what names lead to: every stamp anew.
+  void Restamp();
   int32_t timerBase;
   cVariableChangeListener* changeListener = nullptr;  // not owned
   eCommandLineSource commandSource = eCommandLineSource::Batch;

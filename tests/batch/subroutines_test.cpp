@@ -90,6 +90,13 @@ const Course courses[] = {
        return b.Block({b.Gosub("nine", arguments, 1), PrintVarLine(b, 2, "r")});
      },
      "1 [9:nine] 10 11 2 [10:nine] [4:123456789] 0"},
+    {"a subroutine without parameters or locals runs its call's line on every pass of a loop",
+     [](TreeBuilder& b) {
+       b.Sub("hello", {}, {}, 10, b.Block({PrintLine(b, 11, "hi")}));
+       return b.Block({b.For("i", b.Num(1), b.Num(3), 1, b.Block({b.Gosub("hello", {}, 2)})), PrintLine(b, 4, "end")});
+     },
+     "1 2 [9:hello] 10 11 [4:hi] 1 [10:hello] 2 [9:hello] 10 11 [4:hi] 1 [10:hello] 2 [9:hello] 10 11 [4:hi] 4 "
+     "[10:hello] [4:end] 0"},
     {"a subroutine with an empty body runs its header line only",
      [](TreeBuilder& b) {
        b.Sub("nothing", {}, {}, 10, {});
@@ -226,6 +233,74 @@ TEST_F(Subroutines, EveryLevelOfADeepRecursionBindsItsOwnParameters) {
     d.scope.Reset();
     d.context.Reset();
     d.Predict();
+  }
+}
+
+// A listener that changes the event it is told and, while it is told event 9, tells one of its own with
+// the same text, after which it looks at its event 9 again.
+class MeddlingListener : public cBatchEventListener {
+ public:
+  MeddlingListener(std::vector<std::string>& trace, cBatchRunContext& context) : trace(trace), context(context) {}
+  void OnBatchEvent(cBatchEvent& event) override {
+    trace.push_back(Entry(event));
+    if (event.code == cBatchEvent::subroutineStarted) {
+      context.ReportMessage(event.text);
+      trace.push_back("then " + Entry(event));
+    }
+    event.code = 0;
+    event.text = "meddled";
+  }
+  static std::string Entry(const cBatchEvent& event) {
+    return "[" + std::to_string(event.code) + ":" + batchtest::Text(event.text) + "]";
+  }
+  void OnBatchInteraction(cBatchInteraction&) override {}
+
+ private:
+  std::vector<std::string>& trace;
+  cBatchRunContext& context;
+};
+
+// The calls of a loop send their events 9 and 10 to the listener that is there as each is sent: none while
+// there is none, every one, with the name, once one is added between two calls or inside one, however the
+// listener treats the event it is told. The search that ends the program leaves the last call unreturned.
+TEST_F(Subroutines, EventsGoToTheListenerOfTheirMoment) {
+  // for $i = 1 to 4 / gosub work $i / next; work: a / $x = $x + $a / return
+  auto program = [](TreeBuilder& b) {
+    b.Sub("work", {"a"}, {}, 10, b.Block({b.Line(11, b.Assign("x", b.Bin('+', b.Var("x"), b.Var("a"))))}));
+    return b.Block({b.For("i", b.Num(1), b.Num(4), 1, b.Block({b.Gosub("work", {b.Var("i")}, 2)}))});
+  };
+  struct Row {
+    const char* name;
+    int runsWithout;  // runs before the listener is there
+    int runsWith;     // runs with it, after which it goes again (all: to the end)
+    bool meddles;
+    const char* trace;
+  } rows[] = {
+      {"there throughout", 0, 1000, false,
+       "1 2 [9:work] 10 11 1 [10:work] 2 [9:work] 10 11 1 [10:work] 2 [9:work] 10 11 1 [10:work] 2 [9:work] 10 "
+       "11 0"},
+      {"added inside a call", 4, 1000, false,
+       "1 2 10 11 1 [10:work] 2 [9:work] 10 11 1 [10:work] 2 [9:work] 10 11 1 [10:work] 2 [9:work] 10 11 0"},
+      {"added between two calls, gone inside the next", 5, 2, false,
+       "1 2 10 11 1 2 [9:work] 10 11 1 2 10 11 1 2 10 11 0"},
+      {"changing what it is told and telling its own", 0, 1000, true,
+       "1 2 [9:work] [3:work] then [9:work] 10 11 1 [10:work] 2 [9:work] [3:work] then [9:work] 10 11 1 [10:work] "
+       "2 [9:work] [3:work] then [9:work] 10 11 1 [10:work] 2 [9:work] [3:work] then [9:work] 10 11 0"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Driver d;
+    MeddlingListener meddling(d.trace, d.context);
+    cBatchEventListener* listener = row.meddles ? static_cast<cBatchEventListener*>(&meddling) : &d.listener;
+    d.context.eventListener = row.runsWithout > 0 ? nullptr : listener;
+    ASSERT_TRUE(d.Start(program(d.build)));
+    d.RunToEnd(row.runsWithout);
+    d.context.eventListener = listener;
+    d.RunToEnd(row.runsWith);
+    d.context.eventListener = nullptr;
+    d.RunToEnd();
+    EXPECT_EQ(d.Trace(), row.trace);
+    EXPECT_EQ(d.Value("x"), "10");
   }
 }
 

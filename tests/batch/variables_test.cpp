@@ -349,6 +349,60 @@ TEST_F(Variables, KeptReferenceFollowsTheInnermostFrame) {
   }
 }
 
+// What a compiled line keeps (the entries DirectEntry gave) holds while the binding stays: the same state
+// of frames and declarations must give the same binding again, so that a loop's calls do not bind anew,
+// and a declaration, at any depth, must change it for every frame, kept ones included.
+TEST_F(Variables, BindingChangesWithFramesAndDeclarationsOnly) {
+  const cVTVar y("y", &scope);
+  bool batch = false;
+  const cVariables::Binding start = scope.CurrentBinding();
+  EXPECT_FALSE(start == cVariables::Binding()) << "no binding is the one of nothing bound";
+  EXPECT_EQ(scope.DirectEntry(y, batch), nullptr) << "undeclared";
+  EXPECT_TRUE(scope.CurrentBinding() == start) << "a search changes nothing";
+
+  Declare("y");
+  const cVariables::Binding declared = scope.CurrentBinding();
+  EXPECT_FALSE(declared == start);
+  cNumber* global = scope.DirectEntry(y, batch);
+  ASSERT_NE(global, nullptr);
+  EXPECT_TRUE(batch);
+
+  const std::vector<wxString> names = {"y"};
+  constexpr uint64_t list = 21;
+  scope.PushLocalFrame(names, list);
+  const cVariables::Binding inFrame = scope.CurrentBinding();
+  EXPECT_FALSE(inFrame == declared);
+  cNumber* local = scope.DirectEntry(y, batch);
+  ASSERT_NE(local, nullptr);
+  EXPECT_NE(local, global);
+  EXPECT_FALSE(batch);
+  scope.PopLocalFrame();
+  EXPECT_TRUE(scope.CurrentBinding() == declared) << "back without a frame";
+  scope.PushLocalFrame(names, list);
+  EXPECT_TRUE(scope.CurrentBinding() == inFrame) << "the kept frame entered again";
+  EXPECT_EQ(scope.DirectEntry(y, batch), local);
+
+  scope.SetNumericValue(y, cNumber(6, 0));
+  Declare("z");  // within the frame
+  const cVariables::Binding declaredInFrame = scope.CurrentBinding();
+  EXPECT_FALSE(declaredInFrame == inFrame);
+  EXPECT_EQ(Text(y), "6") << "the frame's entry found again after the new stamp";
+  EXPECT_EQ(scope.DirectEntry(y, batch), local);
+  scope.PopLocalFrame();
+  EXPECT_FALSE(scope.CurrentBinding() == declared) << "the declaration changed the binding without a frame";
+  const cVariables::Binding declaredOutside = scope.CurrentBinding();
+  scope.PushLocalFrame(names, list);
+  EXPECT_FALSE(scope.CurrentBinding() == inFrame) << "and that of the kept frame";
+  EXPECT_TRUE(scope.CurrentBinding() == declaredInFrame);
+  scope.PopLocalFrame();
+  EXPECT_TRUE(scope.CurrentBinding() == declaredOutside);
+
+  Declare("y");  // declared already: nothing changes
+  EXPECT_TRUE(scope.CurrentBinding() == declaredOutside);
+  scope.Reset();
+  EXPECT_TRUE(scope.CurrentBinding() == declaredOutside) << "no frames, the same declarations";
+}
+
 TEST_F(Variables, ChangeListenerHearsBatchAssignmentsOnly) {
   RecordingListener listener(
       [this](const wxString& name) { return scope.GetStoredValue(name).Format().utf8_string(); });
