@@ -425,15 +425,24 @@ bool cBatchEngine::AskFirstListener(const std::function<bool(cBatchEventListener
 bool cBatchEngine::PushWindow(cBatchWindowLevel level) {
   if (windows.size() >= kMaxWindowLevels) return false;
   windows.push_back(level);
+  ListenWhileWindowsStand();
   return true;
 }
 
 void cBatchEngine::PopWindow() {
   if (!windows.empty()) windows.pop_back();
+  ListenWhileWindowsStand();
 }
 
 void cBatchEngine::DropWindow(const cBatchWindowBase* window) {
   std::erase_if(windows, [window](const cBatchWindowLevel& level) { return level.window == window; });
+  ListenWhileWindowsStand();
+}
+
+void cBatchEngine::ListenWhileWindowsStand() {
+  cVariableChangeListener* listener = windows.empty() ? nullptr : this;
+  for (cBatchParser* compiled : {program.get(), retiredProgram.get()})
+    if (compiled != nullptr) compiled->variables.SetChangeListener(listener);
 }
 
 void cBatchEngine::InstallWindowHost(cBatchWindowHost* host) { gWindowHost = host; }
@@ -443,6 +452,7 @@ cBatchWindowHost* cBatchEngine::WindowHost() const { return windowHost != nullpt
 void cBatchEngine::CloseAllWindows() {
   std::vector<cBatchWindowLevel> levels;
   levels.swap(windows);
+  ListenWhileWindowsStand();
   cBatchWindowHost* host = WindowHost();
   if (host == nullptr) return;
   for (const cBatchWindowLevel& level : levels) {

@@ -224,6 +224,9 @@ class cBatchEngine : public cGlobalTimer,
   void HideDelay();
   void StartDelay(int64_t deadlineMs, bool absolute);
   void DeleteProgram();
+  // The engine hears the program's variable changes only while a window stands to be told: without a
+  // listener every write skips formatting its value, and the interpreter's quick loop passes may run.
+  void ListenWhileWindowsStand();
   int64_t Now() const;
   // Reports what a logger compile found; false when it failed.
   bool ApplyLoggerOutcome(const cLoggerOutcome& outcome);

@@ -8,7 +8,8 @@ bool cBatchEngine::Compile() {
   checkError.clear();
   if (loggerMode && !LoggerCompile()) return false;
   deadline = 0;
-  program = std::make_unique<cBatchParser>(GetSourceText(), this, this, this);
+  program = std::make_unique<cBatchParser>(GetSourceText(), this, this);
+  ListenWhileWindowsStand();
   program->variables.SetCommandSource(commandSource);
   program->Parse();
   if (program->errorLine >= 0) {

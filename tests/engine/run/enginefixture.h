@@ -60,7 +60,8 @@ class Owner : public cBatchEngineEventListener {
 // Accepts the object commands "Test.WaitNumber" and "Test.WaitText" (wait for the global of the first
 // parameter's text), "Test.Call" (the alias call set in alias, with the evaluated parameters) and
 // "Test.WaitDriver", "Test.Error" (a run-time error with the text of the first parameter), and
-// "Test.Fail", whose statement fails; every other one goes to the engine's own check.
+// "Test.Fail", whose statement fails, and "Test.Hook" (calls hook, when set, in the statement); every other
+// one goes to the engine's own check.
 class TestEngine : public cBatchEngine {
  public:
   using cBatchEngine::cBatchEngine;
@@ -76,12 +77,14 @@ class TestEngine : public cBatchEngine {
     // Cuts the statement off from the rest of the tree, so that running it fails.
     if (command == "Fail") node.parent = nullptr;
     if (command == "Error") Program()->runContext.ReportError(ValueText(values));
+    if (command == "Hook" && hook) hook();
   }
   static wxString ValueText(const std::vector<cValuePointer>& values) {
     const cVTText* text = values.empty() ? nullptr : AsText(values[0].Get());
     return text != nullptr ? text->GetText() : wxString();
   }
   cAliasPointer alias;
+  std::function<void()> hook;
 };
 
 // Source lines from one text, a line per "\n".

@@ -106,6 +106,171 @@ TEST_F(EngineVariables, ChangesReachEveryWindowFromTheBottom) {
   EXPECT_THAT(seen, ElementsAre("bottom x=1.5", "top x=1.5"));
 }
 
+// Notes each change it is told as "<name> <variable>=<text>" in a log that several windows share.
+struct LoggingWindow : cBatchWindowBase {
+  LoggingWindow(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
+  void VariableChanged(const wxString& var, const wxString& value) override {
+    log.push_back(name + " " + (var + "=" + value).utf8_string());
+  }
+  std::vector<std::string>& log;
+  std::string name;
+};
+
+// The program's variables tell the engine only while a window stands: each sequence of pushes, pops, drops,
+// the take-down of all, recompiles and a new program is followed, after every step, by a change from
+// outside that must reach exactly the windows open then, bottom first.
+TEST_F(EngineVariables, TheEngineListensExactlyWhileAWindowStands) {
+  enum class eOp { PushA, PushB, Pop, DropA, DropB, CloseAll, Compile, Load };
+  struct Row {
+    const char* name;
+    std::vector<eOp> ops;
+  };
+  using enum eOp;
+  const Row rows[] = {
+      {"no window", {}},
+      {"pushed and popped in order", {PushA, PushB, Pop, Pop}},
+      {"popped past the bottom", {PushA, Pop, Pop, PushB, Pop}},
+      {"top dropped, then the bottom", {PushA, PushB, DropB, DropA}},
+      {"bottom dropped, then the top", {PushA, PushB, DropA, DropB}},
+      {"one window on two levels dropped from both", {PushA, PushB, PushA, DropA, Pop}},
+      {"a window that is not open dropped", {DropA, PushA, DropB, DropA}},
+      {"all taken down, then one again", {PushA, PushB, PushA, CloseAll, PushB, CloseAll}},
+      {"recompiled with and without windows", {PushA, Compile, PushB, Pop, Compile, Pop, Compile, PushB}},
+      {"a new program while windows stand", {PushA, Load, PushB, Compile, Pop, Compile, CloseAll, Compile}},
+      {"a new program with no window", {Load, Compile, PushA}},
+  };
+  const std::string source = "$x = 1\ndelay 100\n";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> seen;
+    LoggingWindow a(seen, "a"), b(seen, "b");
+    std::vector<LoggingWindow*> open;  // what the stack should hold, bottom first
+    Start("$x = 1\n");
+    int change = 0;
+    auto check = [&](const std::string& after) {
+      SCOPED_TRACE("after " + after);
+      ASSERT_EQ(engine->WindowCount(), open.size());
+      if (engine->Program() == nullptr) return;
+      EXPECT_EQ(Variables().TellsListener(true), !open.empty());
+      const std::string value = std::to_string(++change);
+      seen.clear();
+      engine->SetVariable("x", value);
+      std::vector<std::string> expected;
+      for (const LoggingWindow* window : open) expected.push_back(window->name + " x=" + value);
+      EXPECT_EQ(seen, expected);
+      EXPECT_EQ(Var("x"), value);
+    };
+    check("the compile");
+    int step = 0;
+    for (eOp op : row.ops) {
+      switch (op) {
+        case PushA:
+          ASSERT_TRUE(engine->PushWindow({&a, eBatchWindowKind::WebWindow}));
+          open.push_back(&a);
+          break;
+        case PushB:
+          ASSERT_TRUE(engine->PushWindow({&b, eBatchWindowKind::WebWindow}));
+          open.push_back(&b);
+          break;
+        case Pop:
+          engine->PopWindow();
+          if (!open.empty()) open.pop_back();
+          break;
+        case DropA:
+          engine->DropWindow(&a);
+          std::erase(open, &a);
+          break;
+        case DropB:
+          engine->DropWindow(&b);
+          std::erase(open, &b);
+          break;
+        case CloseAll:
+          engine->CloseAllWindows();
+          open.clear();
+          break;
+        case Compile: ASSERT_TRUE(engine->Compile()); break;
+        case Load:
+          engine->LoadFileBytes("next.qvb", "", source);
+          ASSERT_EQ(engine->Program(), nullptr);
+          break;
+      }
+      check("step " + std::to_string(step++));
+    }
+  }
+}
+
+// A window that the program opens in the middle of its loops (Test.Hook pushes or pops a level there)
+// hears every later change with the same name and text as a window that stood from the start, whether the
+// loops ran their quick passes until then or not, and a window popped hears nothing after it.
+TEST_F(EngineVariables, AWindowOpenedInARunningLoopHearsWhatAWindowFromTheStartHears) {
+  const char* const programs[] = {
+      "for $k = 1 to 4\nTest.Hook\nfor $i = 1 to 6\n$x = $x + $i * 2\nnext\nnext\n",
+      "$k = 0\nwhile $k < 3\n$k = $k + 1\nTest.Hook\n$j = 0\nwhile $j < 5\n$j = $j + 1\n$x = $x + $j\nwend\n"
+      "$y = $x\nwend\n",
+      "do\n$k = $k + 1\nTest.Hook\n$j = 0\ndo\n$j = $j + 1\n$x = $x + $j * $k\nuntil $j >= 5\nuntil $k >= 3\n",
+      "for $k = 1 to 3\nTest.Hook\ngosub add $k\nnext\n\n\nadd: $a\nlocal $l\nwhile $l < 5\n$l = $l + 1\n"
+      "$s = $s + $a\nwend\nreturn\n",
+  };
+  // The hook's call that opens the window (-1: before the run) and the one that pops it (-1: never).
+  struct Plan {
+    int open;
+    int close;
+  };
+  const Plan plans[] = {{0, -1}, {1, -1}, {2, -1}, {1, 2}, {-1, 1}, {0, 1}};
+  auto runToTheEnd = [this](const std::function<void(int tick)>& beforeTick = {}) {
+    engine->Run();
+    for (int tick = 0; tick < 10000 && State() != "Idle"; ++tick) {
+      if (beforeTick) beforeTick(tick);
+      Tick();
+    }
+    EXPECT_EQ(State(), "Idle");
+  };
+  for (const char* program : programs) {
+    SCOPED_TRACE(program);
+    // The reference: a window from the start, where every write is told; where each call of the hook came.
+    std::vector<std::string> all;
+    std::vector<size_t> marks;
+    LoggingWindow first(all, "w");
+    NewEngine(program);
+    ASSERT_TRUE(engine->PushWindow({&first, eBatchWindowKind::WebWindow}));
+    engine->hook = [&] { marks.push_back(all.size()); };
+    std::vector<size_t> ticks;  // what had been told before each tick
+    runToTheEnd([&](int) { ticks.push_back(all.size()); });
+    ASSERT_GE(marks.size(), 3u);
+    ASSERT_FALSE(all.empty());
+    for (const Plan& plan : plans) {
+      SCOPED_TRACE(::testing::Message() << "open " << plan.open << ", close " << plan.close);
+      std::vector<std::string> seen;
+      LoggingWindow window(seen, "w");
+      NewEngine(program);
+      if (plan.open < 0) ASSERT_TRUE(engine->PushWindow({&window, eBatchWindowKind::WebWindow}));
+      int calls = 0;
+      engine->hook = [&] {
+        EXPECT_EQ(Variables().TellsListener(true), engine->WindowCount() != 0) << calls;
+        if (calls == plan.open) engine->PushWindow({&window, eBatchWindowKind::WebWindow});
+        if (calls == plan.close) engine->PopWindow();
+        ++calls;
+      };
+      runToTheEnd();
+      const size_t from = plan.open < 0 ? 0 : marks[plan.open];
+      const size_t to = plan.close < 0 ? all.size() : marks[plan.close];
+      EXPECT_EQ(seen, std::vector<std::string>(all.begin() + from, all.begin() + to));
+    }
+    // The same with the window pushed from outside between two ticks, where an inner loop may stand in
+    // the middle of its passes.
+    for (size_t at : {size_t{1}, ticks.size() / 3, ticks.size() / 2 + 1, ticks.size() - 2}) {
+      SCOPED_TRACE(::testing::Message() << "pushed before tick " << at);
+      std::vector<std::string> seen;
+      LoggingWindow window(seen, "w");
+      NewEngine(program);
+      runToTheEnd([&](int tick) {
+        if (static_cast<size_t>(tick) == at) engine->PushWindow({&window, eBatchWindowKind::WebWindow});
+      });
+      EXPECT_EQ(seen, std::vector<std::string>(all.begin() + ticks[at], all.end()));
+    }
+  }
+}
+
 TEST_F(EngineVariables, BusJobAnswersReachOnlyTheEngineThatAsked) {
   auto& poster = Make("device");
   TestEngine first(true), second(true);
