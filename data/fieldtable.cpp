@@ -48,7 +48,10 @@ uint64_t LineEndBits(const char* in, size_t count, uint64_t& highs) {
   return bits;
 }
 
-#if !defined(__SSE2__)
+#if defined(__SSE2__)
+// From offset 16 - n on, sixteen lanes of which the first n are set: the bytes of a block that are in the line.
+alignas(32) constexpr char kInLineLanes[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+#else
 // The high bit of every byte of word that equals c, and no other bit.
 uint64_t BytesEqual(uint64_t word, char c) {
   constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
@@ -104,7 +107,7 @@ bool IsValidUtf8(std::string_view bytes) {
 
 void cLineFields::GrowEnds(size_t least) { ends.resize(std::max(ends.size() * 2, least)); }
 
-bool cLineFields::SplitPlain(std::string_view bytes) {
+bool cLineFields::SplitPlain(std::string_view bytes, size_t readable) {
   const char* in = bytes.data();
   const size_t n = bytes.size();
   // Room for the ends, at most one a byte and the one before the line, asked once a line.
@@ -114,32 +117,51 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
   uint32_t* const first = ends.data() + 1;
   uint32_t* out = first;
   size_t i = 0;
-  // A block at a time: the separators of a block are taken from its bit mask, first byte first.
 #if defined(__SSE2__)
-  const __m128i quotes = _mm_set1_epi8('"'), separator = _mm_set1_epi8(';');
-  // A signed comparison: the bytes above ASCII are below zero. Gathered here for TightTail and View, which
-  // would otherwise read most lines a second time.
-  const __m128i firstPrintable = _mm_set1_epi8('!');
-  __m128i loose = _mm_setzero_si128();
-  // The block of 16 bytes at from, the bytes whose bits fresh holds; false for a quote among them.
-  auto block = [&](size_t from, uint32_t fresh) {
-    const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from));
-    loose = _mm_or_si128(loose, _mm_cmplt_epi8(bytes16, firstPrintable));
-    if ((uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, quotes))) & fresh) != 0) return false;
-    for (auto separators = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, separator))) & fresh; separators != 0;
-         separators &= separators - 1)
-      *out++ = uint32_t(from + size_t(std::countr_zero(separators)));
-    return true;
+  // The separators of up to 64 bytes gather in one mask and are taken from it first byte first: one loop a
+  // stretch, not one a block. Quotes and the bytes after the blank up to ASCII (a signed comparison) gather
+  // as blocks and are looked at once a line: a line of only such bytes is tight, which TightTail and View
+  // would otherwise read most lines a second time to know.
+  const __m128i quote = _mm_set1_epi8('"'), separator = _mm_set1_epi8(';');
+  const __m128i blank = _mm_set1_epi8(' ');
+  __m128i quotes = _mm_setzero_si128(), printable = _mm_set1_epi8(-1);
+  auto take = [&out](uint64_t bits, size_t from) {
+    for (; bits != 0; bits &= bits - 1) *out++ = uint32_t(from + size_t(std::countr_zero(bits)));
   };
-  for (; i + 16 <= n; i += 16)
-    if (!block(i, 0xFFFFu)) return false;
-  // The rest of a line of a block or more: the block that ends the line, without the bytes already taken.
-  if (i < n && n >= 16) {
-    if (!block(n - 16, (0xFFFFu << (16 - (n - i))) & 0xFFFFu)) return false;
+  // The separator bits of a block; its quotes and loose bytes gathered.
+  auto block = [&](__m128i bytes16) {
+    quotes = _mm_or_si128(quotes, _mm_cmpeq_epi8(bytes16, quote));
+    printable = _mm_and_si128(printable, _mm_cmpgt_epi8(bytes16, blank));
+    return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, separator))));
+  };
+  auto load = [in](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at)); };
+  for (; i + 64 <= n; i += 64)
+    take(block(load(i)) | block(load(i + 16)) << 16 | block(load(i + 32)) << 32 | block(load(i + 48)) << 48, i);
+  uint64_t separators = 0;
+  for (; i + 16 <= n; i += 16) separators |= block(load(i)) << (i & 63);
+  if (i < n) {
+    // The last bytes as one more block: read beyond the line where the bytes after it may be read, else
+    // copied out; the bytes after the line are made digits, which are neither quotes nor separators and are
+    // printable.
+    const size_t rest = n - i;
+    __m128i last;
+    if (readable - i >= 16) {
+      last = load(i);
+    } else {
+      alignas(16) char copy[16] = {};
+      std::memcpy(copy, in + i, rest);
+      last = _mm_load_si128(reinterpret_cast<const __m128i*>(copy));
+    }
+    const __m128i inLine = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kInLineLanes + 16 - rest));
+    separators |= block(_mm_or_si128(_mm_and_si128(last, inLine), _mm_andnot_si128(inLine, _mm_set1_epi8('0'))))
+                  << (i & 63);
     i = n;
   }
-  bool tightBytes = _mm_movemask_epi8(loose) == 0;
+  if (_mm_movemask_epi8(quotes) != 0) return false;
+  take(separators, (n - 1) & ~size_t(63));
+  bool tightBytes = _mm_movemask_epi8(printable) == 0xFFFF;
 #else
+  (void)readable;
   if constexpr (std::endian::native == std::endian::little) {
     for (; i + 8 <= n; i += 8) {
       uint64_t word;
@@ -151,12 +173,12 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
   }
   // The bytes read as words are not looked at: the line counts as loose, TightTail reads them and View trims.
   bool tightBytes = i == 0;
-#endif
   for (; i < n; ++i) {
     if (in[i] == '"') return false;
     if (in[i] == ';') *out++ = uint32_t(i);
     tightBytes &= uint8_t(in[i]) > ' ' && uint8_t(in[i]) < 0x80;
   }
+#endif
   // An empty last field is dropped.
   if (n > size_t(out[-1] + 1)) *out++ = uint32_t(n);
   count = size_t(out - first);
@@ -287,12 +309,15 @@ std::string_view cLineFields::TightTail(int column) const {
   return std::string_view(from, n);
 }
 
-void cLineFields::Split(std::string_view bytes) {
+void cLineFields::Split(std::string_view bytes, size_t readable) {
   line = bytes.data();
   length = bytes.size();
+  plain = SplitPlain(bytes, readable);
+  if (!plain) SplitQuoted(bytes);
+}
+
+void cLineFields::SplitQuoted(std::string_view bytes) {
   unquoted.clear();
-  plain = SplitPlain(bytes);
-  if (plain) return;
   count = 0;
   const char* in = bytes.data();
   const size_t to = bytes.size();

@@ -18,7 +18,10 @@
 class cLineFields {
  public:
   // The views into line stay valid while its bytes do and until the next Split.
-  void Split(std::string_view line);
+  void Split(std::string_view line) { Split(line, line.size()); }
+  // Split where readable bytes from the line's first on may be read, readable >= the line's size: a line
+  // of a table lies among the others, and its last bytes are read as a block with the bytes after it.
+  void Split(std::string_view line, size_t readable);
   int Count() const { return int(count); }
   // The line's bytes from the field at column to its end, when the line holds no quote and does not end in ';'
   // and those bytes hold no byte up to the blank or above ASCII: those fields, trimmed or not, with ';' between
@@ -67,7 +70,9 @@ class cLineFields {
   // Split of a line without quotes, noting whether the line holds a byte up to the blank or above ASCII (then
   // neither TightTail nor a trimmed View reads its bytes again); false when the line holds a quote after all,
   // for the general split to start over.
-  bool SplitPlain(std::string_view bytes);
+  bool SplitPlain(std::string_view bytes, size_t readable);
+  // Split of a line with quotes. Out of line: few lines have them.
+  [[gnu::noinline]] void SplitQuoted(std::string_view bytes);
   // Room for least ends. Out of line: the split grows them only for a line longer than any before, and the
   // growth inlined would make every split save registers for it.
   [[gnu::noinline]] void GrowEnds(size_t least);
@@ -122,7 +127,11 @@ class cFieldTable {
   // not one a line, for bytes that few lines hold.
   int FindLineWith(char byte, int row) const;
   // Splits the line into fields; out of range gives none.
-  void SplitLine(int row, cLineFields& fields) const { fields.Split(LineBytes(row)); }
+  void SplitLine(int row, cLineFields& fields) const {
+    if (row < 0 || row >= LineCount()) return fields.Split({});
+    const cSpan span = lines[size_t(row)];
+    fields.Split(std::string_view(text.data() + span.offset, span.length), text.size() - span.offset);
+  }
 
   // Reads of single fields, for callers that do not go line by line: each line is split when a field of it
   // is asked after a field of another line.
