@@ -317,37 +317,25 @@ void cLineFields::Split(std::string_view bytes, size_t readable) {
 }
 
 void cLineFields::SplitQuoted(std::string_view bytes) {
+  // The fields are copied without their quotes, one ';' between each two, and found there as in a plain line;
+  // SplitPlain has made room for the ends.
   unquoted.clear();
-  count = 0;
+  uint32_t* const first = ends.data() + 1;
+  uint32_t* out = first;
   const char* in = bytes.data();
   const size_t to = bytes.size();
   size_t i = 0;
   bool quoted = false;
-  // A field without quotes is a view of the line; one with quotes is copied without them.
-  size_t fieldStart = 0;
-  bool copied = false;
-  auto endField = [&](size_t end) {
-    if (copied)
-      Push({uint32_t(fieldStart), uint32_t(unquoted.size() - fieldStart) | kUnquoted});
-    else
-      Push({uint32_t(fieldStart), uint32_t(end - fieldStart)});
-  };
   for (;;) {
     size_t end = i;
     if (quoted)
       while (end < to && in[end] != '"') ++end;
     else
       while (end < to && in[end] != '"' && in[end] != ';') ++end;
-    if (copied) unquoted.append(in + i, end - i);
+    unquoted.append(in + i, end - i);
     i = end;
     if (i == to) break;
     if (in[i] == '"') {
-      if (!copied) {
-        const size_t at = unquoted.size();
-        unquoted.append(in + fieldStart, i - fieldStart);
-        fieldStart = at;
-        copied = true;
-      }
       if (quoted && i + 1 < to && in[i + 1] == '"') {
         unquoted += '"';
         i += 2;
@@ -356,14 +344,16 @@ void cLineFields::SplitQuoted(std::string_view bytes) {
         ++i;
       }
     } else {
-      endField(i);
+      *out++ = uint32_t(unquoted.size());
+      unquoted += ';';
       ++i;
-      fieldStart = i;
-      copied = false;
     }
   }
   // An empty last field is dropped.
-  if (copied ? unquoted.size() > fieldStart : i > fieldStart) endField(i);
+  if (unquoted.size() > size_t(out[-1] + 1)) *out++ = uint32_t(unquoted.size());
+  count = size_t(out - first);
+  line = unquoted.data();
+  tight = false;
 }
 
 std::string_view cLineFields::Trimmed(std::string_view field) {
