@@ -188,17 +188,22 @@ bool cLineFields::SplitPlain(std::string_view bytes, size_t readable) {
 
 namespace {
 
+#if defined(__SSE2__)
+// The lanes of the bytes that are digits: they are moved to the lowest signed bytes, -128 to -119, so that one
+// signed comparison finds them.
+__m128i DigitLanes(__m128i bytes) {
+  return _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(char(0x80 - '0'))), _mm_set1_epi8(char(0x80 + 10)));
+}
+#endif
+
 // Whether every byte is a digit or ';', sixteen at a time.
 bool DigitsAndSeparators(const char* in, size_t n) {
   size_t i = 0;
 #if defined(__SSE2__)
-  // Digits moved to the lowest signed bytes, -128 to -119, so that one signed comparison finds them.
-  const __m128i shift = _mm_set1_epi8(char(0x80 - '0')), afterNine = _mm_set1_epi8(char(0x80 + 10));
   const __m128i separator = _mm_set1_epi8(';');
   auto block = [&](size_t at) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
-    const __m128i digits = _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), afterNine);
-    return _mm_movemask_epi8(_mm_or_si128(digits, _mm_cmpeq_epi8(bytes, separator))) == 0xFFFF;
+    return _mm_movemask_epi8(_mm_or_si128(DigitLanes(bytes), _mm_cmpeq_epi8(bytes, separator))) == 0xFFFF;
   };
   for (; i + 16 <= n; i += 16)
     if (!block(i)) return false;
@@ -224,14 +229,10 @@ uint32_t EightByteDigits(const char* in, uint32_t length) {
 }
 
 #if defined(__SSE2__)
-// When the four fields from start end at ends[0] to ends[3] as fields of three digits do (start + 3, + 7, + 11,
-// + 15), the numbers of the sixteen bytes at in, which are digits and ';': the digits are weighted 100, 10 and
-// 1 in sixteen-bit lanes and each field's two sums added. zeroInFront is set for a field that begins with '0'.
-bool FourThreeDigitFields(const char* in, uint32_t start, const uint32_t* ends, int32_t* out, bool& zeroInFront) {
-  const __m128i wanted = _mm_add_epi32(_mm_set1_epi32(int32_t(start)), _mm_setr_epi32(3, 7, 11, 15));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ends)), wanted)) != 0xFFFF)
-    return false;
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+// The numbers of four fields of three digits that the sixteen bytes hold as "ddd;ddd;ddd;ddd;" (the last ';'
+// not looked at): the digits are weighted 100, 10 and 1 in sixteen-bit lanes and each field's two sums added.
+// zeroInFront is set for a field that begins with '0'.
+void ThreeDigitValues(__m128i bytes, int32_t* out, bool& zeroInFront) {
   const __m128i digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0')), zero = _mm_setzero_si128();
   // The separator's lane weighs nothing.
   const __m128i weights = _mm_setr_epi16(100, 10, 1, 0, 100, 10, 1, 0);
@@ -241,6 +242,15 @@ bool FourThreeDigitFields(const char* in, uint32_t start, const uint32_t* ends, 
   const __m128i ones = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(hundredsAndTens, ones));
   zeroInFront |= (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0'))) & 0x1111) != 0;
+}
+
+// When the four fields from start end at ends[0] to ends[3] as fields of three digits do (start + 3, + 7, + 11,
+// + 15), ThreeDigitValues of the sixteen bytes at in, which are digits and ';'.
+bool FourThreeDigitFields(const char* in, uint32_t start, const uint32_t* ends, int32_t* out, bool& zeroInFront) {
+  const __m128i wanted = _mm_add_epi32(_mm_set1_epi32(int32_t(start)), _mm_setr_epi32(3, 7, 11, 15));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ends)), wanted)) != 0xFFFF)
+    return false;
+  ThreeDigitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), out, zeroInFront);
   return true;
 }
 #endif
@@ -249,13 +259,34 @@ bool FourThreeDigitFields(const char* in, uint32_t start, const uint32_t* ends, 
 
 bool cLineFields::ShortDigitFields(int column, int32_t* out, size_t fieldCount, bool& written) const {
   if (!plain || fieldCount == 0 || column < 0 || size_t(column) + fieldCount != count) return false;
-  // With only digits and separators in the run, each field is digits alone: they are summed unchecked.
-  const uint32_t from = ends[size_t(column)] + 1;
-  if (!DigitsAndSeparators(line + from, ends[count] - from)) return false;
   bool zeroInFront = false;
   const uint32_t runEnd = ends[count];
-  const uint32_t* end = ends.data() + column + 1;
-  for (size_t k = 0; k < fieldCount; ++k, ++end) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  // A trace's samples of three digits, four in each sixteen bytes, are read as the bytes stand: each block
+  // is checked by its own bytes, digits with a ';' after every three, without the fields' ends. The last
+  // four end the run, their block one byte beyond it, which is read where the bytes after the line may be.
+  for (uint32_t start = ends[size_t(column)] + 1; k + 4 <= fieldCount; k += 4, start += 16) {
+    const bool last = k + 4 == fieldCount;
+    if ((last ? start + 15 != runEnd : start + 16 > runEnd) || start + 16 > readable) break;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start));
+    const unsigned looked = last ? 0x7FFFu : 0xFFFFu;
+    const auto digits = unsigned(_mm_movemask_epi8(DigitLanes(bytes)));
+    const auto separators = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
+    if ((digits & looked) != 0x7777u || (separators & looked) != (0x8888u & looked)) break;
+    ThreeDigitValues(bytes, out + k, zeroInFront);
+  }
+  if (k == fieldCount) {
+    if (zeroInFront) written = false;
+    return true;
+  }
+#endif
+  // With only digits and separators in the rest of the run, each field is digits alone: they are summed
+  // unchecked.
+  const uint32_t from = ends[size_t(column) + k] + 1;
+  if (!DigitsAndSeparators(line + from, runEnd - from)) return false;
+  const uint32_t* end = ends.data() + column + 1 + k;
+  for (; k < fieldCount; ++k, ++end) {
     const uint32_t start = end[-1] + 1, length = *end - start;
 #if defined(__SSE2__)
     // Four fields of three digits each, the sixteen bytes at start in the run: read together.
@@ -312,6 +343,7 @@ std::string_view cLineFields::TightTail(int column) const {
 void cLineFields::Split(std::string_view bytes, size_t readable) {
   line = bytes.data();
   length = bytes.size();
+  this->readable = readable;
   plain = SplitPlain(bytes, readable);
   if (!plain) SplitQuoted(bytes);
 }

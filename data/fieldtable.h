@@ -73,6 +73,7 @@ class cLineFields {
   std::vector<uint32_t> ends;
   size_t count = 0;
   size_t length = 0;     // of the line's bytes
+  size_t readable = 0;   // the bytes from the line's first on that may be read
   bool plain = false;    // the line holds no quote
   bool tight = false;    // a plain line holds no byte up to the blank or above ASCII
   std::string unquoted;  // a quoted line's fields
