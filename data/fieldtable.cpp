@@ -107,7 +107,7 @@ bool IsValidUtf8(std::string_view bytes) {
 
 void cLineFields::GrowEnds(size_t least) { ends.resize(std::max(ends.size() * 2, least)); }
 
-bool cLineFields::SplitPlain(std::string_view bytes, size_t readable) {
+[[gnu::always_inline]] inline bool cLineFields::SplitPlain(std::string_view bytes, size_t readable) {
   const char* in = bytes.data();
   const size_t n = bytes.size();
   // Room for the ends, at most one a byte and the one before the line, asked once a line.

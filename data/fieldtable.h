@@ -59,7 +59,7 @@ class cLineFields {
   static std::string_view Trimmed(std::string_view field);
   // Split of a line without quotes, noting whether the line holds a byte up to the blank or above ASCII (then
   // neither TightTail nor a trimmed View reads its bytes again); false when the line holds a quote after all,
-  // for the general split to start over.
+  // for the general split to start over. Inline in Split, its one caller, which then saves its registers once.
   bool SplitPlain(std::string_view bytes, size_t readable);
   // Split of a line with quotes. Out of line: few lines have them.
   [[gnu::noinline]] void SplitQuoted(std::string_view bytes);
