@@ -240,6 +240,8 @@ SLIPS = [
          ["test_data"], "data", "the bytes behind a sample are shifted out, none of its digits", "FieldNumber"),
     Slip("data/fieldtable.cpp", "length <= 8 && start + 8 <= runEnd", "length <= 9 && start + 8 <= runEnd",
          ["test_data"], "data", "a sample of nine digits does not fit the eight bytes read at once", "FieldNumber"),
+    Slip("data/satmeasure.cpp", "  if (!memo.layout || memo.ids != ids) {", "  if (!memo.layout) {",
+         ["test_data"], "data", "a pulse takes the layout of its own extra ids, not the last pulse's", "SatMeasure"),
     Slip("data/satmeasure.h", "const cSatMeasure* AsPulse() const override { return this; }",
          "const cSatMeasure* AsPulse() const override { return nullptr; }",
          ["test_data"], "data", "a pulse's report row knows its trace", ""),
