@@ -307,7 +307,9 @@ SLIPS = [
          ["test_data"], "data", "the bytes after a line, read with its last block, are none of its fields",
          "FieldTable"),
     Slip("data/fieldtable.cpp", "_mm_andnot_si128(inLine, _mm_set1_epi8('0'))", "_mm_andnot_si128(inLine, _mm_set1_epi8(' '))",
-         ["test_data"], "data", "the bytes after a line, read with its last block, leave it tight", "FieldTable"),
+         ["test_data"], "data", "the bytes after a line, read with its last block, leave it tight", "FieldTable",
+         equivalent="a line taken as loose is only checked byte by byte by TightTail and trimmed by View, which "
+                    "give the same tail and fields; the cost of that second look is all that changes"),
     Slip("data/fieldtable.cpp", "take(separators, (n - 1) & ~size_t(63));", "take(separators, (n - 1) & ~size_t(15));",
          ["test_data"], "data", "the separators after the last full stretch are placed from the stretch's start",
          "FieldTable"),

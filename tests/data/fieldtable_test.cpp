@@ -291,6 +291,9 @@ TEST(FieldTable, TightTailOnlyOfLinesWithoutLooseBytes) {
     return tail;
   };
   std::vector<std::string> lines = {"", ";", "a", "a;b", "a;b;", "\"a\";b", "2021-03-04;12:00:00.250;O;1;1;101;23.5;401"};
+  // Quoted lines whose fields without the quotes are far shorter than the line: no tail of them is read.
+  lines.push_back(std::string(40, '"') + "x;y");
+  lines.push_back("\"" + std::string(70, '7') + "\";" + std::string(60, '"') + "8");
   // A loose byte at every place of lines under, at and over a block of sixteen, around the tail's field.
   for (const char loose : {' ', '\t', '\v', '\r', '\0', '\x1F', '\x7F', '\x80', '\xE4', '\xFF'})
     for (size_t length : {5u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 60u})
