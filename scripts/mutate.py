@@ -329,7 +329,9 @@ SLIPS = [
     Slip("data/fieldtable.h", "if (!trim || tight ||", "if (!trim || plain ||",
          ["test_data"], "data", "only a line without blanks gives its fields untrimmed", "FieldTable"),
     Slip("data/fieldtable.cpp", "tightBytes &= uint8_t(in[i]) > ' ' &&", "tightBytes &= uint8_t(in[i]) >= ' ' &&",
-         ["test_data"], "data", "a blank in a short line sends its tail to the byte-wise check", "FieldTable"),
+         ["test_data"], "data", "a blank in a short line sends its tail to the byte-wise check", "FieldTable",
+         equivalent="the byte-wise split is compiled only without SSE2: every x86-64 build splits a line's last "
+                    "bytes as a block too"),
     Slip("data/fieldtable.cpp", "if (uint8_t(from[i]) <= ' ' || uint8_t(from[i]) >= 0x80) return {};",
          "if (uint8_t(from[i]) < ' ' || uint8_t(from[i]) >= 0x80) return {};",
          ["test_data"], "data", "a blank in a line's last bytes keeps its line from being queued as it is",
