@@ -301,7 +301,7 @@ SLIPS = [
          "if (!plain || unsigned(column) >= count) return {};",
          ["test_data"], "data", "an empty last field is dropped, so such a line is not its fields", "LoadTest"),
     Slip("data/fieldtable.cpp", "if (!plain || unsigned(column)", "if (unsigned(column)",
-         ["test_data"], "data", "quotes are dropped, so a quoted line is not its fields", "LoadTest"),
+         ["test_data"], "data", "quotes are dropped, so a quoted line is not its fields", "LoadTest|FieldTable"),
     Slip("data/fieldtable.cpp", "block(_mm_or_si128(_mm_and_si128(last, inLine), _mm_andnot_si128(inLine, _mm_set1_epi8('0'))))",
          "block(last)",
          ["test_data"], "data", "the bytes after a line, read with its last block, are none of its fields",
