@@ -119,9 +119,13 @@ SLIPS = [
          ["test_data"], "data", "a number without a digit before the point is not the writer's",
          "FieldNumber|LoadTest"),
     Slip("data/fieldnumber.h", "if (decimals < 0 || whole == 0 ||", "if (whole == 0 ||",
-         ["test_data"], "data", "negative decimals are never the writer's short form", "FieldNumber"),
+         ["test_data"], "data", "negative decimals are never the writer's short form", "FieldNumber",
+         equivalent="digits alone return before this check; a field with a point is no field without decimals "
+                    "(whole != n), negative ones included"),
     Slip("data/fieldnumber.h", ": whole != n) || value > kLargest)", ": whole != n))",
-         ["test_data"], "data", "a number past the 32-bit range is not the writer's", "FieldNumber|LoadTest"),
+         ["test_data"], "data", "a number past the 32-bit range is not the writer's", "FieldNumber|LoadTest",
+         equivalent="digits alone return before this check; a field with a point holds nine digits at most, "
+                    "below the range before any scaling"),
     Slip("data/fieldnumber.h", "if (decimals != 0 || (n > 1 && bytes[0] == '0') || value > kLargest) written = false;",
          "if ((n > 1 && bytes[0] == '0') || value > kLargest) written = false;",
          ["test_data"], "data", "digits alone are the writer's form only of a whole number", "FieldNumber"),
