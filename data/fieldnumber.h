@@ -29,18 +29,31 @@ inline int32_t FixedPointFieldOf(std::string_view bytes, int decimals, bool& wri
   int64_t value = 0;
   size_t i = 0;
   for (; i < n && digitAt(i) <= 9; ++i) value = value * 10 + digitAt(i);
+  // The powers for the decimals that a field leaves out, in one multiplication: a value in range times up to
+  // 10^9 stays in 64 bits, and a value other than 0 times 10^10 or more leaves the range, where the general
+  // parser gives up.
+  auto scaled = [&value](int wanted) {
+    if (wanted > 0 && value != 0 && value <= kLargest)
+      value = wanted > 9 ? kLargest + 1 : value * kFieldPowersOfTen[wanted];
+    return value > kLargest ? NO_VALUE : int32_t(value);
+  };
+  // Digits alone, most fields: the writer's form of a whole number, without a zero in front.
+  if (i == n) {
+    if constexpr (kCheck) {
+      if (decimals != 0 || (n > 1 && bytes[0] == '0') || value > kLargest) written = false;
+    }
+    return scaled(decimals);
+  }
   const size_t whole = i;
   int wanted = decimals;
-  if (i < n) {
-    if (bytes[i] != '.') return general();
-    // Digits beyond the wanted decimals are cut off and count as none.
-    for (++i; i < n; ++i) {
-      const unsigned digit = digitAt(i);
-      if (digit > 9) return general();
-      if (wanted > 0) {
-        value = value * 10 + digit;
-        --wanted;
-      }
+  if (bytes[i] != '.') return general();
+  // Digits beyond the wanted decimals are cut off and count as none.
+  for (++i; i < n; ++i) {
+    const unsigned digit = digitAt(i);
+    if (digit > 9) return general();
+    if (wanted > 0) {
+      value = value * 10 + digit;
+      --wanted;
     }
   }
   // No digit before the point and none taken after it.
@@ -50,11 +63,7 @@ inline int32_t FixedPointFieldOf(std::string_view bytes, int decimals, bool& wri
         (decimals > 0 ? n != whole + 1 + size_t(decimals) : whole != n) || value > kLargest)
       written = false;
   }
-  // The decimals the field leaves out, in one multiplication: a value in range times up to 10^9 stays in 64
-  // bits, and a value other than 0 times 10^10 or more leaves the range, where the general parser gives up.
-  if (wanted > 0 && value != 0 && value <= kLargest)
-    value = wanted > 9 ? kLargest + 1 : value * kFieldPowersOfTen[wanted];
-  return value > kLargest ? NO_VALUE : int32_t(value);
+  return scaled(wanted);
 }
 
 // What ParseFixedPointBytes gives. Inline, as the reader asks it for nearly every field: the writer's numbers,

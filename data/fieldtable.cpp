@@ -48,7 +48,10 @@ uint64_t LineEndBits(const char* in, size_t count, uint64_t& highs) {
   return bits;
 }
 
-#if !defined(__SSE2__)
+#if defined(__SSE2__)
+// From offset 16 - n on, sixteen lanes of which the first n are set: the bytes of a block that are in the line.
+alignas(32) constexpr char kInLineLanes[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+#else
 // The high bit of every byte of word that equals c, and no other bit.
 uint64_t BytesEqual(uint64_t word, char c) {
   constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
@@ -104,7 +107,7 @@ bool IsValidUtf8(std::string_view bytes) {
 
 void cLineFields::GrowEnds(size_t least) { ends.resize(std::max(ends.size() * 2, least)); }
 
-bool cLineFields::SplitPlain(std::string_view bytes) {
+[[gnu::always_inline]] inline bool cLineFields::SplitPlain(std::string_view bytes, size_t readable) {
   const char* in = bytes.data();
   const size_t n = bytes.size();
   // Room for the ends, at most one a byte and the one before the line, asked once a line.
@@ -114,32 +117,51 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
   uint32_t* const first = ends.data() + 1;
   uint32_t* out = first;
   size_t i = 0;
-  // A block at a time: the separators of a block are taken from its bit mask, first byte first.
 #if defined(__SSE2__)
-  const __m128i quotes = _mm_set1_epi8('"'), separator = _mm_set1_epi8(';');
-  // A signed comparison: the bytes above ASCII are below zero. Gathered here for TightTail and View, which
-  // would otherwise read most lines a second time.
-  const __m128i firstPrintable = _mm_set1_epi8('!');
-  __m128i loose = _mm_setzero_si128();
-  // The block of 16 bytes at from, the bytes whose bits fresh holds; false for a quote among them.
-  auto block = [&](size_t from, uint32_t fresh) {
-    const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from));
-    loose = _mm_or_si128(loose, _mm_cmplt_epi8(bytes16, firstPrintable));
-    if ((uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, quotes))) & fresh) != 0) return false;
-    for (auto separators = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, separator))) & fresh; separators != 0;
-         separators &= separators - 1)
-      *out++ = uint32_t(from + size_t(std::countr_zero(separators)));
-    return true;
+  // The separators of up to 64 bytes gather in one mask and are taken from it first byte first: one loop a
+  // stretch, not one a block. Quotes and the bytes after the blank up to ASCII (a signed comparison) gather
+  // as blocks and are looked at once a line: a line of only such bytes is tight, which TightTail and View
+  // would otherwise read most lines a second time to know.
+  const __m128i quote = _mm_set1_epi8('"'), separator = _mm_set1_epi8(';');
+  const __m128i blank = _mm_set1_epi8(' ');
+  __m128i quotes = _mm_setzero_si128(), printable = _mm_set1_epi8(-1);
+  auto take = [&out](uint64_t bits, size_t from) {
+    for (; bits != 0; bits &= bits - 1) *out++ = uint32_t(from + size_t(std::countr_zero(bits)));
   };
-  for (; i + 16 <= n; i += 16)
-    if (!block(i, 0xFFFFu)) return false;
-  // The rest of a line of a block or more: the block that ends the line, without the bytes already taken.
-  if (i < n && n >= 16) {
-    if (!block(n - 16, (0xFFFFu << (16 - (n - i))) & 0xFFFFu)) return false;
+  // The separator bits of a block; its quotes and loose bytes gathered.
+  auto block = [&](__m128i bytes16) {
+    quotes = _mm_or_si128(quotes, _mm_cmpeq_epi8(bytes16, quote));
+    printable = _mm_and_si128(printable, _mm_cmpgt_epi8(bytes16, blank));
+    return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, separator))));
+  };
+  auto load = [in](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at)); };
+  for (; i + 64 <= n; i += 64)
+    take(block(load(i)) | block(load(i + 16)) << 16 | block(load(i + 32)) << 32 | block(load(i + 48)) << 48, i);
+  uint64_t separators = 0;
+  for (; i + 16 <= n; i += 16) separators |= block(load(i)) << (i & 63);
+  if (i < n) {
+    // The last bytes as one more block: read beyond the line where the bytes after it may be read, else
+    // copied out; the bytes after the line are made digits, which are neither quotes nor separators and are
+    // printable.
+    const size_t rest = n - i;
+    __m128i last;
+    if (readable - i >= 16) {
+      last = load(i);
+    } else {
+      alignas(16) char copy[16] = {};
+      std::memcpy(copy, in + i, rest);
+      last = _mm_load_si128(reinterpret_cast<const __m128i*>(copy));
+    }
+    const __m128i inLine = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kInLineLanes + 16 - rest));
+    separators |= block(_mm_or_si128(_mm_and_si128(last, inLine), _mm_andnot_si128(inLine, _mm_set1_epi8('0'))))
+                  << (i & 63);
     i = n;
   }
-  bool tightBytes = _mm_movemask_epi8(loose) == 0;
+  if (_mm_movemask_epi8(quotes) != 0) return false;
+  take(separators, (n - 1) & ~size_t(63));
+  bool tightBytes = _mm_movemask_epi8(printable) == 0xFFFF;
 #else
+  (void)readable;
   if constexpr (std::endian::native == std::endian::little) {
     for (; i + 8 <= n; i += 8) {
       uint64_t word;
@@ -151,12 +173,12 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
   }
   // The bytes read as words are not looked at: the line counts as loose, TightTail reads them and View trims.
   bool tightBytes = i == 0;
-#endif
   for (; i < n; ++i) {
     if (in[i] == '"') return false;
     if (in[i] == ';') *out++ = uint32_t(i);
     tightBytes &= uint8_t(in[i]) > ' ' && uint8_t(in[i]) < 0x80;
   }
+#endif
   // An empty last field is dropped.
   if (n > size_t(out[-1] + 1)) *out++ = uint32_t(n);
   count = size_t(out - first);
@@ -166,17 +188,22 @@ bool cLineFields::SplitPlain(std::string_view bytes) {
 
 namespace {
 
+#if defined(__SSE2__)
+// The lanes of the bytes that are digits: they are moved to the lowest signed bytes, -128 to -119, so that one
+// signed comparison finds them.
+__m128i DigitLanes(__m128i bytes) {
+  return _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(char(0x80 - '0'))), _mm_set1_epi8(char(0x80 + 10)));
+}
+#endif
+
 // Whether every byte is a digit or ';', sixteen at a time.
 bool DigitsAndSeparators(const char* in, size_t n) {
   size_t i = 0;
 #if defined(__SSE2__)
-  // Digits moved to the lowest signed bytes, -128 to -119, so that one signed comparison finds them.
-  const __m128i shift = _mm_set1_epi8(char(0x80 - '0')), afterNine = _mm_set1_epi8(char(0x80 + 10));
   const __m128i separator = _mm_set1_epi8(';');
   auto block = [&](size_t at) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
-    const __m128i digits = _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), afterNine);
-    return _mm_movemask_epi8(_mm_or_si128(digits, _mm_cmpeq_epi8(bytes, separator))) == 0xFFFF;
+    return _mm_movemask_epi8(_mm_or_si128(DigitLanes(bytes), _mm_cmpeq_epi8(bytes, separator))) == 0xFFFF;
   };
   for (; i + 16 <= n; i += 16)
     if (!block(i)) return false;
@@ -202,14 +229,10 @@ uint32_t EightByteDigits(const char* in, uint32_t length) {
 }
 
 #if defined(__SSE2__)
-// When the four fields from start end at ends[0] to ends[3] as fields of three digits do (start + 3, + 7, + 11,
-// + 15), the numbers of the sixteen bytes at in, which are digits and ';': the digits are weighted 100, 10 and
-// 1 in sixteen-bit lanes and each field's two sums added. zeroInFront is set for a field that begins with '0'.
-bool FourThreeDigitFields(const char* in, uint32_t start, const uint32_t* ends, int32_t* out, bool& zeroInFront) {
-  const __m128i wanted = _mm_add_epi32(_mm_set1_epi32(int32_t(start)), _mm_setr_epi32(3, 7, 11, 15));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ends)), wanted)) != 0xFFFF)
-    return false;
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+// The numbers of four fields of three digits that the sixteen bytes hold as "ddd;ddd;ddd;ddd;" (the last ';'
+// not looked at): the digits are weighted 100, 10 and 1 in sixteen-bit lanes and each field's two sums added.
+// zeroInFront is set for a field that begins with '0'.
+void ThreeDigitValues(__m128i bytes, int32_t* out, bool& zeroInFront) {
   const __m128i digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0')), zero = _mm_setzero_si128();
   // The separator's lane weighs nothing.
   const __m128i weights = _mm_setr_epi16(100, 10, 1, 0, 100, 10, 1, 0);
@@ -219,6 +242,15 @@ bool FourThreeDigitFields(const char* in, uint32_t start, const uint32_t* ends, 
   const __m128i ones = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(hundredsAndTens, ones));
   zeroInFront |= (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0'))) & 0x1111) != 0;
+}
+
+// When the four fields from start end at ends[0] to ends[3] as fields of three digits do (start + 3, + 7, + 11,
+// + 15), ThreeDigitValues of the sixteen bytes at in, which are digits and ';'.
+bool FourThreeDigitFields(const char* in, uint32_t start, const uint32_t* ends, int32_t* out, bool& zeroInFront) {
+  const __m128i wanted = _mm_add_epi32(_mm_set1_epi32(int32_t(start)), _mm_setr_epi32(3, 7, 11, 15));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ends)), wanted)) != 0xFFFF)
+    return false;
+  ThreeDigitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), out, zeroInFront);
   return true;
 }
 #endif
@@ -227,13 +259,34 @@ bool FourThreeDigitFields(const char* in, uint32_t start, const uint32_t* ends, 
 
 bool cLineFields::ShortDigitFields(int column, int32_t* out, size_t fieldCount, bool& written) const {
   if (!plain || fieldCount == 0 || column < 0 || size_t(column) + fieldCount != count) return false;
-  // With only digits and separators in the run, each field is digits alone: they are summed unchecked.
-  const uint32_t from = ends[size_t(column)] + 1;
-  if (!DigitsAndSeparators(line + from, ends[count] - from)) return false;
   bool zeroInFront = false;
   const uint32_t runEnd = ends[count];
-  const uint32_t* end = ends.data() + column + 1;
-  for (size_t k = 0; k < fieldCount; ++k, ++end) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  // A trace's samples of three digits, four in each sixteen bytes, are read as the bytes stand: each block
+  // is checked by its own bytes, digits with a ';' after every three, without the fields' ends. The last
+  // four end the run, their block one byte beyond it, which is read where the bytes after the line may be.
+  for (uint32_t start = ends[size_t(column)] + 1; k + 4 <= fieldCount; k += 4, start += 16) {
+    const bool last = k + 4 == fieldCount;
+    if ((last ? start + 15 != runEnd : start + 16 > runEnd) || start + 16 > readable) break;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + start));
+    const unsigned looked = last ? 0x7FFFu : 0xFFFFu;
+    const auto digits = unsigned(_mm_movemask_epi8(DigitLanes(bytes)));
+    const auto separators = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
+    if ((digits & looked) != 0x7777u || (separators & looked) != (0x8888u & looked)) break;
+    ThreeDigitValues(bytes, out + k, zeroInFront);
+  }
+  if (k == fieldCount) {
+    if (zeroInFront) written = false;
+    return true;
+  }
+#endif
+  // With only digits and separators in the rest of the run, each field is digits alone: they are summed
+  // unchecked.
+  const uint32_t from = ends[size_t(column) + k] + 1;
+  if (!DigitsAndSeparators(line + from, runEnd - from)) return false;
+  const uint32_t* end = ends.data() + column + 1 + k;
+  for (; k < fieldCount; ++k, ++end) {
     const uint32_t start = end[-1] + 1, length = *end - start;
 #if defined(__SSE2__)
     // Four fields of three digits each, the sixteen bytes at start in the run: read together.
@@ -287,42 +340,34 @@ std::string_view cLineFields::TightTail(int column) const {
   return std::string_view(from, n);
 }
 
-void cLineFields::Split(std::string_view bytes) {
+void cLineFields::Split(std::string_view bytes, size_t readable) {
   line = bytes.data();
   length = bytes.size();
+  this->readable = readable;
+  plain = SplitPlain(bytes, readable);
+  if (!plain) SplitQuoted(bytes);
+}
+
+void cLineFields::SplitQuoted(std::string_view bytes) {
+  // The fields are copied without their quotes, one ';' between each two, and found there as in a plain line;
+  // SplitPlain has made room for the ends.
   unquoted.clear();
-  plain = SplitPlain(bytes);
-  if (plain) return;
-  count = 0;
+  uint32_t* const first = ends.data() + 1;
+  uint32_t* out = first;
   const char* in = bytes.data();
   const size_t to = bytes.size();
   size_t i = 0;
   bool quoted = false;
-  // A field without quotes is a view of the line; one with quotes is copied without them.
-  size_t fieldStart = 0;
-  bool copied = false;
-  auto endField = [&](size_t end) {
-    if (copied)
-      Push({uint32_t(fieldStart), uint32_t(unquoted.size() - fieldStart) | kUnquoted});
-    else
-      Push({uint32_t(fieldStart), uint32_t(end - fieldStart)});
-  };
   for (;;) {
     size_t end = i;
     if (quoted)
       while (end < to && in[end] != '"') ++end;
     else
       while (end < to && in[end] != '"' && in[end] != ';') ++end;
-    if (copied) unquoted.append(in + i, end - i);
+    unquoted.append(in + i, end - i);
     i = end;
     if (i == to) break;
     if (in[i] == '"') {
-      if (!copied) {
-        const size_t at = unquoted.size();
-        unquoted.append(in + fieldStart, i - fieldStart);
-        fieldStart = at;
-        copied = true;
-      }
       if (quoted && i + 1 < to && in[i + 1] == '"') {
         unquoted += '"';
         i += 2;
@@ -331,14 +376,16 @@ void cLineFields::Split(std::string_view bytes) {
         ++i;
       }
     } else {
-      endField(i);
+      *out++ = uint32_t(unquoted.size());
+      unquoted += ';';
       ++i;
-      fieldStart = i;
-      copied = false;
     }
   }
   // An empty last field is dropped.
-  if (copied ? unquoted.size() > fieldStart : i > fieldStart) endField(i);
+  if (unquoted.size() > size_t(out[-1] + 1)) *out++ = uint32_t(unquoted.size());
+  count = size_t(out - first);
+  line = unquoted.data();
+  tight = false;
 }
 
 std::string_view cLineFields::Trimmed(std::string_view field) {

@@ -17,8 +17,15 @@
 // The fields of one line by the rule above. Line ends inside the line count as field bytes.
 class cLineFields {
  public:
+  cLineFields() = default;
+  // A quoted line's fields lie in the object's own copy of them: a copy would point into the original's.
+  cLineFields(const cLineFields&) = delete;
+  cLineFields& operator=(const cLineFields&) = delete;
   // The views into line stay valid while its bytes do and until the next Split.
-  void Split(std::string_view line);
+  void Split(std::string_view line) { Split(line, line.size()); }
+  // Split where readable bytes from the line's first on may be read, readable >= the line's size: a line
+  // of a table lies among the others, and its last bytes are read as a block with the bytes after it.
+  void Split(std::string_view line, size_t readable);
   int Count() const { return int(count); }
   // The line's bytes from the field at column to its end, when the line holds no quote and does not end in ';'
   // and those bytes hold no byte up to the blank or above ASCII: those fields, trimmed or not, with ';' between
@@ -40,55 +47,36 @@ class cLineFields {
   // out of range. Always inline: a reader asks for every field of every line.
   [[gnu::always_inline]] std::string_view View(int column, bool trim) const {
     if (unsigned(column) >= count) return {};
-    std::string_view field;
-    if (plain) {
-      const uint32_t from = ends[size_t(column)] + 1;
-      field = std::string_view(line + from, ends[size_t(column) + 1] - from);
-      // A line without blanks has nothing to trim.
-      if (tight) return field;
-    } else {
-      const cSpan span = spans[size_t(column)];
-      field = std::string_view(((span.length & kUnquoted) ? unquoted.data() : line) + span.offset,
-                               span.length & ~kUnquoted);
-    }
-    // Every blank is a control character or the space, so most fields are passed by two comparisons.
-    if (trim && !field.empty() && (uint8_t(field.front()) <= ' ' || uint8_t(field.back()) <= ' '))
-      return Trimmed(field);
-    return field;
+    const uint32_t from = ends[size_t(column)] + 1;
+    const std::string_view field(line + from, ends[size_t(column) + 1] - from);
+    // A line without blanks has nothing to trim. Every blank is a control character or the space, so most
+    // fields of the others are passed by two comparisons.
+    if (!trim || tight || field.empty() || (uint8_t(field.front()) > ' ' && uint8_t(field.back()) > ' ')) return field;
+    return Trimmed(field);
   }
 
  private:
-  struct cSpan {
-    uint32_t offset;
-    uint32_t length;
-  };
-  static constexpr uint32_t kUnquoted = 0x80000000u;  // a length flag: the span is in unquoted
   static std::string_view Trimmed(std::string_view field);
   // Split of a line without quotes, noting whether the line holds a byte up to the blank or above ASCII (then
   // neither TightTail nor a trimmed View reads its bytes again); false when the line holds a quote after all,
-  // for the general split to start over.
-  bool SplitPlain(std::string_view bytes);
+  // for the general split to start over. Inline in Split, its one caller, which then saves its registers once.
+  bool SplitPlain(std::string_view bytes, size_t readable);
+  // Split of a line with quotes. Out of line: few lines have them.
+  [[gnu::noinline]] void SplitQuoted(std::string_view bytes);
   // Room for least ends. Out of line: the split grows them only for a line longer than any before, and the
   // growth inlined would make every split save registers for it.
   [[gnu::noinline]] void GrowEnds(size_t least);
-  // Room for at least more spans after the ones there are.
-  void Reserve(size_t more) {
-    if (count + more > spans.size()) spans.resize(std::max(spans.size() * 2, count + more));
-  }
-  void Push(cSpan span) {
-    Reserve(1);
-    spans[count++] = span;
-  }
+  // The line's bytes, or a quoted line's fields without their quotes, one ';' between each two.
   const char* line = nullptr;
-  // A plain line's fields by where each ends, one number a field: field k runs from after ends[k] to ends[k + 1],
+  // The fields by where each ends in line, one number a field: field k runs from after ends[k] to ends[k + 1],
   // ends[0] being one before the line. The rest is room for a line of that many bytes.
   std::vector<uint32_t> ends;
-  std::vector<cSpan> spans;  // a quoted line's: the first count, into line or into unquoted; the rest is room
   size_t count = 0;
-  size_t length = 0;     // of line
-  bool plain = false;    // line holds no quote
+  size_t length = 0;     // of the line's bytes
+  size_t readable = 0;   // the bytes from the line's first on that may be read
+  bool plain = false;    // the line holds no quote
   bool tight = false;    // a plain line holds no byte up to the blank or above ASCII
-  std::string unquoted;  // the fields that had quotes, without them
+  std::string unquoted;  // a quoted line's fields
 };
 
 class cFieldTable {
@@ -122,7 +110,11 @@ class cFieldTable {
   // not one a line, for bytes that few lines hold.
   int FindLineWith(char byte, int row) const;
   // Splits the line into fields; out of range gives none.
-  void SplitLine(int row, cLineFields& fields) const { fields.Split(LineBytes(row)); }
+  void SplitLine(int row, cLineFields& fields) const {
+    if (row < 0 || row >= LineCount()) return fields.Split({});
+    const cSpan span = lines[size_t(row)];
+    fields.Split(std::string_view(text.data() + span.offset, span.length), text.size() - span.offset);
+  }
 
   // Reads of single fields, for callers that do not go line by line: each line is split when a field of it
   // is asked after a field of another line.

@@ -121,11 +121,19 @@ TEST(FieldNumber, DigitsRunReadsAsEachField) {
       allShort =
           allShort && !field.empty() && field.size() <= 9 && field.find_first_not_of("0123456789") == std::string::npos;
     }
-    // From the line's first field, and after a tag and an interval, as a trace stands in a pulse's line.
-    for (const std::string& head : {std::string(), std::string("SG;10;")}) {
-      const std::string line = head + bytes;
-      split.Split(line);
-      const int column = head.empty() ? 0 : 2;
+    // From the line's first field, and after a tag and an interval, as a trace stands in a pulse's line; the
+    // line alone and in a table, where the bytes after it (a separator and digits) are read with its last block.
+    for (const std::string& head : {std::string(), std::string("SG;10;"), std::string("T"), std::string("TSG;10;")}) {
+      const bool inTable = !head.empty() && head.front() == 'T';
+      const std::string line = inTable ? head.substr(1) + bytes : head + bytes;
+      // A line end would cut the line in a table.
+      if (inTable && line.find('\r') != std::string::npos) continue;
+      const cFieldTable table = cFieldTable::FromFileBytes(line + ";5\r\n" + line);
+      if (inTable)
+        table.SplitLine(1, split);
+      else
+        split.Split(line);
+      const int column = head.size() <= 1 ? 0 : 2;
       for (const bool startWritten : {true, false}) {
         std::vector<int32_t> values(run.size(), -7);
         bool written = startWritten;

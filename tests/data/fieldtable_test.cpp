@@ -230,6 +230,51 @@ TEST(FieldTable, LinesWithoutQuotesSplitAsTheGeneralWay) {
     }
 }
 
+// A line of a table is split with the bytes after it in reach: its last block is read with them. What follows
+// a line (a quote, separators, blanks, bytes above ASCII in the next line) must change none of its fields,
+// its tightness or its plain run, at every length around the blocks and stretches of the split, and for the
+// file's last line, whose bytes end with the text.
+TEST(FieldTable, TableLinesSplitAsTheyStandAlone) {
+  std::vector<std::string> lines;
+  for (size_t length = 0; length <= 140; ++length)
+    for (const char odd : {'\0', ';', ' ', '"', '\x7F', '\t'}) {
+      std::string line(length, '5');
+      for (size_t at = 3; at < length; at += 7) line[at] = ';';
+      lines.push_back(line);
+      // The odd byte at the line's last places and at the start of each block.
+      for (size_t at : {length - 1, length - 2, size_t(15), size_t(16), size_t(47), size_t(63), size_t(64)})
+        if (odd != '\0' && at < length) {
+          std::string changed = line;
+          changed[at] = odd;
+          lines.push_back(changed);
+        }
+    }
+  cLineFields alone;
+  for (const std::string& line : lines)
+    for (const char* after : {"\r\n\";;\" ;;\xC3\xA4;\"", "\n;", "\r", ""}) {
+      const cFieldTable table = cFieldTable::FromFileBytes("x\r\n" + line + after);
+      if (line.empty()) continue;
+      ASSERT_EQ(table.LineBytes(1), line);
+      cLineFields fields;
+      table.SplitLine(1, fields);
+      alone.Split(std::string_view(table.LineBytes(1)));
+      ASSERT_EQ(FieldsOf(fields, false), ReferenceSplit(line)) << "\"" << line << "\" before \"" << after << "\"";
+      ASSERT_EQ(FieldsOf(fields, true), FieldsOf(alone, true)) << "\"" << line << "\"";
+      for (int column = -1; column <= fields.Count(); ++column) {
+        ASSERT_EQ(fields.TightTail(column), alone.TightTail(column)) << "\"" << line << "\" from " << column;
+        ASSERT_EQ(fields.PlainRun(column), alone.PlainRun(column)) << "\"" << line << "\" from " << column;
+      }
+    }
+  // Rows out of range split into no field.
+  const cFieldTable table = cFieldTable::FromFileBytes("a;b");
+  cLineFields fields;
+  for (const int row : {-1, 1}) {
+    table.SplitLine(0, fields);
+    table.SplitLine(row, fields);
+    EXPECT_EQ(fields.Count(), 0) << row;
+  }
+}
+
 // The tail from a field on is given only when the line has no quote, does not end in ';' and the tail holds no
 // blank, control byte or byte above ASCII; a loose byte before the field leaves the tail alone. One reused
 // line object throughout: a tight line read after a loose one, and the other way round, must not take the
@@ -246,6 +291,9 @@ TEST(FieldTable, TightTailOnlyOfLinesWithoutLooseBytes) {
     return tail;
   };
   std::vector<std::string> lines = {"", ";", "a", "a;b", "a;b;", "\"a\";b", "2021-03-04;12:00:00.250;O;1;1;101;23.5;401"};
+  // Quoted lines whose fields without the quotes are far shorter than the line: no tail of them is read.
+  lines.push_back(std::string(40, '"') + "x;y");
+  lines.push_back("\"" + std::string(70, '7') + "\";" + std::string(60, '"') + "8");
   // A loose byte at every place of lines under, at and over a block of sixteen, around the tail's field.
   for (const char loose : {' ', '\t', '\v', '\r', '\0', '\x1F', '\x7F', '\x80', '\xE4', '\xFF'})
     for (size_t length : {5u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 60u})

@@ -154,6 +154,32 @@ TEST(SatMeasure, ExtraValuesAttachOnceAndShareTheirLayout) {
   EXPECT_EQ(second.GetValue(vt_YII), 500);
 }
 
+// Pulses one after the other, short and extended, with the same extra ids, others, fewer and the first again:
+// each takes the layout of its own ids and kind, whatever the pulse before it took.
+TEST(SatMeasure, EachPulseTakesTheLayoutOfItsOwnExtraIds) {
+  const struct {
+    bool extended;
+    std::vector<int32_t> ids;
+    std::vector<int32_t> sorted;  // the layout's extra ids
+  } rows[] = {
+      {false, {45, 46}, {45, 46}}, {false, {45, 46}, {45, 46}}, {true, {45, 46}, {45, 46}}, {false, {45}, {45}},
+      {false, {46, 45}, {45, 46}}, {true, {46}, {46}},          {true, {46}, {46}},         {false, {45, 46}, {45, 46}},
+      {true, {45, 46, 47}, {45, 46, 47}},
+  };
+  for (const auto& row : rows) {
+    cSatMeasure pulse = row.extended
+                            ? cSatMeasure(1000, 1, 3, 17, 500, 1000, 250, 235, 84, NO_VALUE, 300, 1200, false, ' ', true)
+                            : ShortPulse(500, 1000);
+    std::vector<int32_t> values;
+    for (int32_t id : row.ids) values.push_back(id * 10);
+    pulse.AddExtraValues(row.ids, values);
+    ASSERT_EQ(pulse.GetExtraIds(), row.sorted) << row.extended << " " << row.ids.size();
+    ASSERT_EQ(pulse.GetValueCount(), (row.extended ? 17 : 8) + int(row.ids.size()));
+    for (int32_t id : row.ids) ASSERT_EQ(pulse.GetValue(id), id * 10) << id;
+    EXPECT_EQ(pulse.GetValue(vt_Fo), row.extended ? 300 : NO_VALUE);
+  }
+}
+
 TEST(SatMeasure, SetFoFmCarriesExtraValuesIntoTheExtendedLayout) {
   cSatMeasure pulse = ShortPulse(500, 1000);
   pulse.AddExtraValues({46, 45}, {215, 1200});
