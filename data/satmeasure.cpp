@@ -144,29 +144,9 @@ void cSatMeasure::SetFoFm(int32_t fo, int32_t fm) {
   if (foPrimeMissing && Pulse(vt_FoPrime) != NO_VALUE) foPrimeCalculated = true;
 }
 
-namespace {
-
-// The layout of the extra ids asked last, for each kind: a file's pulses carry the same extra values one
-// after the other. Layouts are never freed, so the pointer stays good.
-const cValueLayout& ExtraLayout(bool extended, const std::vector<int32_t>& ids) {
-  struct cLast {
-    std::vector<int32_t> ids;
-    const cValueLayout* layout = nullptr;
-  };
-  thread_local cLast last[2];
-  cLast& memo = last[extended ? 1 : 0];
-  if (!memo.layout || memo.ids != ids) {
-    memo.layout = &Registry(extended).Find(ids);
-    memo.ids = ids;
-  }
-  return *memo.layout;
-}
-
-}  // namespace
-
 void cSatMeasure::AddExtraValues(const std::vector<int32_t>& ids, const std::vector<int32_t>& extraValues) {
   if (extraAttached || leading > 0) return;
-  const cValueLayout& target = ExtraLayout(extended, ids);
+  const cValueLayout& target = Registry(extended).Find(ids);
   values.resize(size_t(target.ValueCount()), NO_VALUE);
   for (size_t i = 0; i < ids.size() && i < extraValues.size(); ++i)
     values[size_t(target.DynamicPosition(ids[i]))] = extraValues[i];

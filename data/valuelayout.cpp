@@ -1,6 +1,7 @@
 #include "data/valuelayout.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -24,8 +25,15 @@ int32_t cValueLayout::DynamicPosition(int32_t id) const {
 cLayoutRegistry::cLayoutRegistry(std::vector<int32_t> fixedIds) : fixed(std::move(fixedIds)) {}
 
 const cValueLayout& cLayoutRegistry::Find(const std::vector<int32_t>& dynamicIds) {
+  // A file's pulses carry the same extra values one after the other, in the same order. Atomic: a lookup
+  // that finds its layout changes nothing else, and two such may run at once.
+  const cValueLayout* known = last.load(std::memory_order_acquire);
+  if (known != nullptr && known->dynamicIds == dynamicIds) return *known;
   for (const auto& layout : layouts) {
-    if (Matches(*layout, dynamicIds, fixed.size())) return *layout;
+    if (Matches(*layout, dynamicIds, fixed.size())) {
+      last.store(layout.get(), std::memory_order_release);
+      return *layout;
+    }
   }
   auto layout = std::make_unique<cValueLayout>();
   layout->dynamicIds = dynamicIds;
@@ -37,5 +45,6 @@ const cValueLayout& cLayoutRegistry::Find(const std::vector<int32_t>& dynamicIds
     if (id >= 0 && id < kValueTypeCount) layout->positions[size_t(id)] = int32_t(position);
   }
   layouts.push_back(std::move(layout));
+  last.store(layouts.back().get(), std::memory_order_release);
   return *layouts.back();
 }

@@ -2,6 +2,7 @@
 // only its values; layouts are registered once per distinct id list and live until the program ends.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -43,4 +44,5 @@ class cLayoutRegistry {
  private:
   std::vector<int32_t> fixed;
   std::vector<std::unique_ptr<cValueLayout>> layouts;  // registration order; records point into them
+  std::atomic<const cValueLayout*> last{nullptr};      // the one found last
 };
