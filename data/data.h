@@ -109,7 +109,11 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   void SetSyncText(int n, const wxString& text, int type);
   wxString GetSyncText(int n, int type) const;
   void SetTemperatureUnit(bool celsius);
-  void UpdateKiloDataAmount();
+  // Posts the data amount where it changed: each of the first thousand records, then once a 1024 of them.
+  // Inline: a load asks it for every record.
+  void UpdateKiloDataAmount() {
+    if (const int n = index.Count(); n < 1024 || n / 1024 != lastDataAmount) PostKiloDataAmount(n);
+  }
   void SendMaxMeasNrCommand();
   void RenumberMeasures(int distance);
   void ApplyFoFmReferences(bool keepModified);
@@ -221,6 +225,8 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   // Places the waiting records; the indexes are whole again.
   void SettleRun() const { index.Settle(); }
   void PostPlain(int channel, const wxString& text);
+  // UpdateKiloDataAmount's post for n records.
+  void PostKiloDataAmount(int n);
   // Posts "<name> <row>", as a record's delivery does once per record.
   void PostRowCommand(int channel, const wchar_t* name, int row);
   void PostRowAnnouncement(int code, int row);

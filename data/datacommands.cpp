@@ -265,8 +265,7 @@ void cData::SetTemperatureUnit(bool newCelsius) {
   PostPlain(ch_Unknown, "UnitsChanged");
 }
 
-void cData::UpdateKiloDataAmount() {
-  const int n = index.Count();
+void cData::PostKiloDataAmount(int n) {
   if (n < 1000) {
     // "%03d" by hand, in wide characters that the text takes as they are: a load posts this for each of its
     // first thousand records.

@@ -148,8 +148,7 @@ int cData::InsertEntry(cRecord* record, bool noFileLine, std::string_view writte
                                                          : cDataIndex::tk_Now);
   if (code == kSyncLightCurveEnd && result >= 0) result += CreateRegressionJobs(result);
   if (selectionActive && IsReportLine(code) && t < selectionEnd) selectionStale = true;
-  // Past the first 1024 records the amount changes once in 1024 of them.
-  if (const int n = index.Count(); n < 1024 || n / 1024 != lastDataAmount) UpdateKiloDataAmount();
+  UpdateKiloDataAmount();
   return result;
 }
 

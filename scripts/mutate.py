@@ -304,7 +304,7 @@ SLIPS = [
          ["test_data"], "data", "a run cuts only the takes of its own pool", "BlockPool"),
     Slip("data/dataindex.h", "if (!waiting && !IsReportLine(record->GetTypeCode()) &&", "if (!waiting &&",
          ["test_data"], "data", "a report line is never only appended", "Insertion"),
-    Slip("data/datainsert.cpp", "n < 1024 || n / 1024 != lastDataAmount", "n < 1000 || n / 1024 != lastDataAmount",
+    Slip("data/data.h", "n < 1024 || n / 1024 != lastDataAmount", "n < 1000 || n / 1024 != lastDataAmount",
          ["test_data"], "data", "the thousandth record tells the first thousand", "Commands"),
     Slip("data/datafilereader.cpp", "if (std::none_of(numbers.begin(), numbers.end(),",
          "if (std::none_of(numbers.begin(), numbers.begin() + (numbers.empty() ? 0 : 1),",
