@@ -12,6 +12,7 @@ autosave file and leaves it; an offline first run has let the lock go, and then 
 become the autosave path offline, deleted by the clean exit. Ends from the search, Cancel in the retry question
 and closing the search window: status 0 and the crash's file left as it was.
 """
+import fcntl
 import os
 import select
 import signal
@@ -85,6 +86,22 @@ def environment(home):
 
 def runtime_folder(home):
     return os.path.join(home, "runtime")
+
+
+def lock_held(path):
+    """Whether a process holds the lock file; the file itself stays when its holder lets it go."""
+    try:
+        fd = os.open(path, os.O_RDWR)
+    except FileNotFoundError:
+        return False
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        fcntl.flock(fd, fcntl.LOCK_UN)
+        return False
+    except BlockingIOError:
+        return True
+    finally:
+        os.close(fd)
 
 
 def autosave_file(home):
@@ -230,9 +247,9 @@ def two_runs(program, d, first_args, offered):
         # The lock is in the runtime folder, not a visible file in the home folder; an offline run lets it go
         # before its window shows.
         held = "/OFFLINE" not in first_args
-        check(os.path.exists(os.path.join(runtime_folder(home), "Quorvantel-3.lock")) == held,
-              "the instance lock is %sin the runtime folder: %r" % ("" if held else "no longer ",
-                                                                     os.listdir(runtime_folder(home))))
+        check(lock_held(os.path.join(runtime_folder(home), "Quorvantel-3.lock")) == held,
+              "the instance lock in the runtime folder is %sheld: %r" % ("" if held else "no longer ",
+                                                                         os.listdir(runtime_folder(home))))
         check(not any(name.startswith("Quorvantel-3-") for name in os.listdir(home)),
               "no lock in the home folder: %r" % os.listdir(home))
         leave_crash_file(home)
