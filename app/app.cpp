@@ -6,7 +6,6 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/snglinst.h>
 
 #include "app/appdata.h"
 #include "app/commandline.h"
@@ -28,6 +27,7 @@
 #include "core/guitexts.h"
 #include "core/outsidecommands.h"
 #include "core/tools/devicelog.h"
+#include "core/tools/instancelock.h"
 #include "core/tools/ipcsocketpath.h"
 #include "core/tools/traceline.h"
 #include "devices/devices.h"
@@ -69,16 +69,21 @@ class cHttpService : public cMainFrameService {
   cHttpServer server;
 };
 
-// The per-user instance lock lives in the user's runtime folder, not as a visible file in the home folder;
-// only without any runtime folder does it fall back to the home folder.
-std::unique_ptr<wxSingleInstanceChecker> MakeInstanceChecker() {
-  auto checker = std::make_unique<wxSingleInstanceChecker>();
+// The per-user instance lock lives in the user's runtime folder, beside the IPC socket. Null when this run
+// holds no lock: another run holds it, or there is nowhere to keep it (then this run takes itself for the
+// only one, as there is no way to tell).
+std::unique_ptr<cInstanceLockFile> TakeInstanceLock(bool& anotherRuns) {
+  anotherRuns = false;
   const wxString runtime = UserRuntimeFolder();
-  if (runtime.empty())
-    checker->Create(wxTheApp->GetAppName() + "-" + wxGetUserId());
-  else
-    checker->Create(kInstanceLockName, runtime);
-  return checker;
+  if (runtime.empty()) {
+    WriteTraceLine("no private runtime folder: running without the instance lock");
+    return nullptr;
+  }
+  auto lock = std::make_unique<cInstanceLockFile>();
+  // A lock that cannot be opened is taken for one of another run: that run's autosave file is left alone.
+  if (lock->Take(runtime + "/" + kInstanceLockName) == cInstanceLockFile::eTake::taken) return lock;
+  anotherRuns = true;
+  return nullptr;
 }
 
 wxArrayString ArgumentsAfterProgram(const wxCmdLineArgsArray& argv, int argc) {
@@ -106,11 +111,7 @@ bool cApp::OnInit() {
     wxLogNull quiet;
     wxFileName::Mkdir(AppDataFolder(), 0700, wxPATH_MKDIR_FULL);
   }
-  checker = MakeInstanceChecker();
-  if (checker->IsAnotherRunning()) {
-    ReleaseInstanceChecker();
-    StartupOptions::otherInstanceRunning = true;
-  }
+  checker = TakeInstanceLock(StartupOptions::otherInstanceRunning);
   GetCommandRouter();
   GetCommandNameTable();
   RegisterRegressionFactories();

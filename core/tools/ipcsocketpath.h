@@ -5,15 +5,16 @@
 #include <wx/string.h>
 
 // The user's runtime folder, where the program's local services and its single-instance lock live:
-// XDG_RUNTIME_DIR when it is a folder of the user's own that nobody else may enter, else a folder of that kind
-// made under the temporary folder. Empty when neither can be had; the reason goes to the trace. No trailing
-// separator.
+// XDG_RUNTIME_DIR when it is a private folder (IsPrivateFolder), else such a folder made under the temporary
+// folder ("quorvantel-runtime-<uid>"), else one made in the home folder (".quorvantel-runtime"), so that no
+// other user can leave the user without one by placing a folder in the temporary folder beforehand. Every
+// program of the user comes to the same folder. Empty when none can be had; the reasons go to the trace. No
+// trailing separator.
 wxString UserRuntimeFolder();
 
-// The socket file of the service ("Quorvantel" gives ".../Quorvantel.ipc") in the user's runtime folder:
-// XDG_RUNTIME_DIR when it is a folder of the user's own that nobody else may enter and the path fits a socket
-// address, else a folder of that kind made under the temporary folder. Empty when neither can be had; the
-// reason goes to the trace.
+// The socket file of the service ("Quorvantel" gives ".../Quorvantel.ipc") in the first of the runtime
+// folders of UserRuntimeFolder where the path fits a socket address. Empty when none can be had; the reasons
+// go to the trace.
 wxString IpcSocketPath(const wxString& service);
 
 // True when the path fits a Unix-domain socket address with its terminating NUL. A longer one must never reach
@@ -21,7 +22,9 @@ wxString IpcSocketPath(const wxString& service);
 // over-long path shares.
 bool FitsSocketAddress(const wxString& path);
 
-// True when path is a folder (not a link to one) owned by this user with no access for group or others.
+// True when path is an absolute path of a folder (not a link to one) owned by this user with no access for
+// group or others, which no other user can rename or replace: every folder above it (and on the way of the
+// links its path passes) is the user's or root's and writable by nobody else, or sticky.
 bool IsPrivateFolder(const wxString& path);
 
 // True when a server of the window library's IPC protocol accepts a conversation on the topic "App" at the

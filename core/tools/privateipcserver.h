@@ -3,6 +3,8 @@
 // reads without waiting and refuses any message over kMaxIpcMessage before it takes memory for it: a client
 // that claims a huge message or sends it slowly loses its connection and holds nobody else.
 #pragma once
+#include <sys/stat.h>
+
 #include <wx/event.h>
 #include <wx/ipcbase.h>
 #include <wx/socket.h>
@@ -53,7 +55,7 @@ class cIpcConversation {
 class cPrivateIpcServer : public wxEvtHandler {
  public:
   cPrivateIpcServer();
-  // Ends every conversation, the last first, and removes the socket file.
+  // Ends every conversation, the last first, and removes the socket file when it is still the one it made.
   ~cPrivateIpcServer() override;
   cPrivateIpcServer(const cPrivateIpcServer&) = delete;
   cPrivateIpcServer& operator=(const cPrivateIpcServer&) = delete;
@@ -89,6 +91,7 @@ class cPrivateIpcServer : public wxEvtHandler {
 
   wxSocketServer* listener = nullptr;
   wxString socketPath;
+  struct stat socketFile {};  // the socket file as it was made; only that one is removed
   std::vector<cPeer*> peers;  // owned
   cPeer* busy = nullptr;      // the peer whose messages are being handled
   std::vector<cIpcConversation*> conversations;  // owned

@@ -147,7 +147,11 @@ cPrivateIpcServer::~cPrivateIpcServer() {
   if (listener) {
     listener->Notify(false);
     listener->Destroy();
-    unlink(socketPath.fn_str());
+    // A stopped instance that goes on after a newer one took the path over must leave the newer one's socket.
+    struct stat info {};
+    if (lstat(socketPath.fn_str(), &info) == 0 && info.st_dev == socketFile.st_dev &&
+        info.st_ino == socketFile.st_ino)
+      unlink(socketPath.fn_str());
   }
 }
 
@@ -191,6 +195,10 @@ bool cPrivateIpcServer::Listen(const wxString& path) {
     return false;
   }
   socketPath = path;
+  if (lstat(path.fn_str(), &socketFile) != 0 || !S_ISSOCK(socketFile.st_mode)) {
+    TraceRefusal(path, "the socket file is not there");
+    return false;
+  }
   if (BoundPath() != std::string(path.fn_str())) {
     TraceRefusal(path, "the socket is bound to another address");
     return false;

@@ -9,9 +9,11 @@ pulse, whose measurement becomes the newest report line and, once the SAT-Chart 
 instrument column and side row; closing that window (not saving the pulse) ends the program and the
 simulator with status 0 and leaves no autosave file; with port 10001 taken it starts nothing; the channel dialog of "/CONFIG", closed, goes on as OK. Two runs: while a first run holds the per-user instance lock, a second one does not offer the crash's
 autosave file and leaves it; an offline first run has let the lock go, and then the file is offered and, having
-become the autosave path offline, deleted by the clean exit. Ends from the search, Cancel in the retry question
+become the autosave path offline, deleted by the clean exit. A first run stopped while a second one takes the
+IPC socket over leaves that socket when it goes on and is closed. Ends from the search, Cancel in the retry question
 and closing the search window: status 0 and the crash's file left as it was.
 """
+import fcntl
 import os
 import select
 import signal
@@ -85,6 +87,22 @@ def environment(home):
 
 def runtime_folder(home):
     return os.path.join(home, "runtime")
+
+
+def lock_held(path):
+    """Whether a process holds the lock file; the file itself stays when its holder lets it go."""
+    try:
+        fd = os.open(path, os.O_RDWR)
+    except FileNotFoundError:
+        return False
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        fcntl.flock(fd, fcntl.LOCK_UN)
+        return False
+    except BlockingIOError:
+        return True
+    finally:
+        os.close(fd)
 
 
 def autosave_file(home):
@@ -230,9 +248,9 @@ def two_runs(program, d, first_args, offered):
         # The lock is in the runtime folder, not a visible file in the home folder; an offline run lets it go
         # before its window shows.
         held = "/OFFLINE" not in first_args
-        check(os.path.exists(os.path.join(runtime_folder(home), "Quorvantel-3.lock")) == held,
-              "the instance lock is %sin the runtime folder: %r" % ("" if held else "no longer ",
-                                                                     os.listdir(runtime_folder(home))))
+        check(lock_held(os.path.join(runtime_folder(home), "Quorvantel-3.lock")) == held,
+              "the instance lock in the runtime folder is %sheld: %r" % ("" if held else "no longer ",
+                                                                         os.listdir(runtime_folder(home))))
         check(not any(name.startswith("Quorvantel-3-") for name in os.listdir(home)),
               "no lock in the home folder: %r" % os.listdir(home))
         leave_crash_file(home)
@@ -324,6 +342,50 @@ def crash_file_kept(program, d, window, silent_box):
 
 
 # Each scenario starts the program afresh; ctest runs them as tests of their own, side by side.
+def answers_on_app(path):
+    """Whether a server of the IPC protocol at the socket takes a conversation on the topic "App"."""
+    probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    probe.settimeout(10)
+    try:
+        probe.connect(path)
+        probe.sendall(bytes([10]) + (3).to_bytes(4, "little") + b"App")
+        return probe.recv(1) == bytes([10])
+    except OSError:
+        return False
+    finally:
+        probe.close()
+
+
+def stopped_run(program, d):
+    """A first run stopped while a second one starts: the second takes the IPC socket over once the first has
+    not answered in time; the first, continued and closed, must leave the second one's socket."""
+    with tempfile.TemporaryDirectory() as home:
+        env = environment(home)
+        path = os.path.join(runtime_folder(home), "Quorvantel.ipc")
+        first = subprocess.Popen([program, "/OFFLINE"], stdout=subprocess.PIPE, env=env)
+        lines = []
+        check(read_until(first, "IPC: serving at " + path, 90, lines), "the first run serves: %r" % lines[-5:])
+        first_window = wait_window(d, MAIN_TITLE, 90)
+        check(first_window is not None, "the first run's window shows")
+        first.send_signal(signal.SIGSTOP)
+        second = subprocess.Popen([program, "/OFFLINE"], stdout=subprocess.PIPE, env=env)
+        lines = []
+        check(read_until(second, "IPC: serving at " + path, 90, lines),
+              "the second run takes the socket over: %r" % lines[-5:])
+        end = time.time() + 90
+        while time.time() < end and len(windows(d).get(MAIN_TITLE, [])) < 2:
+            time.sleep(0.2)
+        first.send_signal(signal.SIGCONT)
+        if first_window is not None:
+            close(d, first_window)
+        check(status_within(first) == 0, "the first run ends with 0")
+        check(answers_on_app(path), "the second run is still reached at its socket: %r" %
+              os.listdir(runtime_folder(home)))
+        for w in windows(d).get(MAIN_TITLE, []):
+            close(d, w)
+        check(status_within(second) == 0, "the second run ends with 0")
+
+
 SCENARIOS = {
     "demonstration": demonstration,
     "channel_dialog": channel_dialog,
@@ -333,6 +395,7 @@ SCENARIOS = {
     "two_runs_offline": lambda program, d: two_runs(program, d, ["/OFFLINE"], offered=True),
     # Online with nothing on the box's port the search fails at once and asks; a box that never answers keeps
     # the search window up.
+    "stopped_run": stopped_run,
     "retry_question_cancelled": lambda program, d: crash_file_kept(program, d, "No device found", silent_box=False),
     "search_window_closed": lambda program, d: crash_file_kept(program, d, "Quorvantel 3", silent_box=True),
 }

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
@@ -162,6 +164,77 @@ TEST(UpdaterStartup, OneLockOfTheProgramsOwn) {
   cInstanceLock after;
   EXPECT_TRUE(after.Take());
   EXPECT_EQ(shown.size(), 1u);
+}
+
+// Another user cannot switch the start-up checks off by leaving the user without a runtime folder: when the
+// folder the programs would use is refused, the update program looks for the main program, and keeps its own
+// lock, in the same folder that the main program takes instead.
+TEST(UpdaterStartup, ChecksFollowTheMainProgramWhereOthersTookItsFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "a folder of another user needs root";
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(qvtest::TestHome()) / "taken";
+  const fs::path tmp = root / "t";
+  const fs::path tmpFallback = tmp / ("quorvantel-runtime-" + std::to_string(geteuid()));
+  const fs::path homeFallback = fs::path(qvtest::TestHome()) / ".quorvantel-runtime";
+  struct Row {
+    const char* name;
+    bool runtimeUnderNobodys;  // XDG_RUNTIME_DIR is our folder in a folder of nobody's; else it is unset
+    bool tmpFallbackNobodys;   // nobody made the fallback in the temporary folder beforehand
+    fs::path used;
+  } rows[] = {
+      {"the temporary fallback placed by nobody", false, true, homeFallback},
+      {"the runtime folder in a folder of nobody's", true, false, tmpFallback},
+      {"both", true, true, homeFallback},
+  };
+  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = oldRuntime ? oldRuntime : "";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(root);
+    fs::remove_all(homeFallback);
+    fs::create_directories(tmp);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    if (row.tmpFallbackNobodys) {
+      fs::create_directory(tmpFallback);
+      ASSERT_EQ(chown(tmpFallback.c_str(), 65534, 65534), 0);
+    }
+    if (row.runtimeUnderNobodys) {
+      fs::create_directories(root / "att" / "run");
+      chmod((root / "att" / "run").c_str(), 0700);
+      ASSERT_EQ(chown((root / "att").c_str(), 65534, 65534), 0);
+      ::setenv("XDG_RUNTIME_DIR", (root / "att" / "run").c_str(), 1);
+    } else {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    // The main program serves where its own rule puts it.
+    const std::string mainSocket = (row.used / (std::string(kMainProgramService) + ".ipc")).string();
+    fs::create_directories(row.used);
+    chmod(row.used.c_str(), 0700);
+    qvtest::cChildLines standIn;
+    ASSERT_TRUE(standIn.Start({QV_IPC_CLIENT, "--serve", mainSocket}));
+    ASSERT_EQ(standIn.NextLine(), "serving");
+    std::vector<std::string> shown;
+    qvtest::cModalScript script;
+    script.Then([&](wxDialog& dialog) {
+      shown.push_back(dynamic_cast<wxMessageDialogBase&>(dialog).GetMessage().utf8_string());
+      return wxID_OK;
+    });
+    EXPECT_TRUE(AnotherProgramRuns());
+    EXPECT_EQ(shown, std::vector<std::string>{"Please do not start the firmware-update program while Quorvantel is running"});
+    standIn.Stop();
+    cInstanceLock first;
+    ASSERT_TRUE(first.Take());
+    EXPECT_EQ(cInstanceLock::Path().utf8_string(), (row.used / (std::string(kApplicationName) + ".lock")).string());
+    cInstanceLock second;
+    EXPECT_FALSE(second.Take());
+  }
+  ::unsetenv("TMPDIR");
+  if (oldRuntime)
+    ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  else
+    ::unsetenv("XDG_RUNTIME_DIR");
+  fs::remove_all(root);
+  fs::remove_all(homeFallback);
 }
 
 }  // namespace startup_guitest
