@@ -193,7 +193,9 @@ cDevice::LeaveEnd cDevice::FindLeftDevice(const std::set<int>& before) {
 }
 
 wxString cDevice::LeaveFailure() {
-  const auto number = [](int value) { return FormatFixedPoint(value, 0, false); };
+  const auto number = [](int value) {
+    return FormatFixedPoint(value, 0, false);
+  };
   const wxString head = Describe() + ": ";
   if (leaveEnd == kNotFound)
     return head + "Firmwareupdate not confirmed, the device was not found again after leaving the bootloader";

@@ -288,8 +288,7 @@ TEST(UpdaterWrite, LeavingAt255FindsTheDeviceAtItsOwnAddress) {
   } rows[] = {
       {"back at 7 with the image's version", {fwtestbed::Scripted(7, R"("V": "V4146")", newAfterE)}, true, 7, 70},
       {"back at 7 with the old version", {fwtestbed::Scripted(7, R"("V": "V4130")", newAfterE)}, true, 7, 0x30},
-      {"one of its type that was there before is not it", {fwtestbed::Scripted(7, R"("V": "V4146")")}, false, 255,
-       -1},
+      {"one of its type that was there before is not it", {fwtestbed::Scripted(7, R"("V": "V4146")")}, false, 255, -1},
       {"another type at 7 is not it", {fwtestbed::Scripted(7, R"("V": "V4046")", newAfterE)}, false, 255, -1},
       {"two new ones cannot be told apart",
        {fwtestbed::Scripted(7, R"("V": "V4146")", newAfterE), fwtestbed::Scripted(8, R"("V": "V4146")", newAfterE)},

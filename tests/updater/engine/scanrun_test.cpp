@@ -491,6 +491,7 @@ TEST(UpdaterRun, TwoDevicesOfOneTypeOneInItsBootloader) {
     std::string report;  // the line that tells how B's update ended
     std::string c = {};  // a third device on the bus, or none
   } rows[] = {
+      // clang-format off
       {"no fault", 1, "", "short_1_20", true, "02V4146", settings, "M " + b2 + ": Firmwareupdate succeeded"},
       {"no fault, A at 9", 9, "", "short_1_20", true, "02V4146", settings, "M " + b2 + ": Firmwareupdate succeeded"},
       {"one E lost", 1, oneLost, "short_1_20", true, "02V4146", settings, "M " + b2 + ": Firmwareupdate succeeded"},
@@ -512,16 +513,16 @@ TEST(UpdaterRun, TwoDevicesOfOneTypeOneInItsBootloader) {
            "new devices of its type at the addresses 2, 3, all of which run the new version 70",
        fwtestbed::Device("c", 3, "41", 70, 1, "short_1_20",
                          R"("faults": [{"kind": "silence", "match": "V", "count": 2}])")},
+      // clang-format on
   };
   int n = 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::string b = fwtestbed::Device("b", 2, "41", 48, 1, row.bImage,
-                                            R"("in_bootloader": true, "faults": [)" + row.bFault + "]");
+    const std::string b =
+        fwtestbed::Device("b", 2, "41", 48, 1, row.bImage, R"("in_bootloader": true, "faults": [)" + row.bFault + "]");
     std::vector<std::string> bus{fwtestbed::Device("a", row.a, "41", 70, 1, "short_1_20"), b};
     if (!row.c.empty()) bus.push_back(row.c);
-    fwtestbed::Bench bench({{"com1", bus}},
-                           "twoofatype" + std::to_string(n++), true, row.watch);
+    fwtestbed::Bench bench({{"com1", bus}}, "twoofatype" + std::to_string(n++), true, row.watch);
     ASSERT_TRUE(bench.Ready());
     GetDevices().ScanAndUpdate();
     const bool updated = row.report.rfind("M ", 0) == 0;
