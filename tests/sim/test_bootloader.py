@@ -61,7 +61,10 @@ class BootloaderTest(unittest.TestCase):
         self.assertEqual(details[41:81], "78" * 20, "a long field is cut at 20 bytes")
         self.assertEqual(details[81:121], "00" * 20, "an empty field is zeros")
         self.assertEqual(dev.answer("TR")[:2], "TR")
+        dev.take_notes()
         self.assertEqual([dev.answer(c) for c in ("B0a", "C6b32", "I310000", "TS", "TC")], [""] * 5)
+        self.assertEqual(dev.take_notes(),
+                         ["SETTING instrument " + c for c in ("B0a", "C6b32", "I310000", "TS", "TC")])
         self.assertEqual(dev.answer("!09"), "")
         self.assertEqual((dev.address, dev.answer("V")), (9, "V4130"))
 
@@ -126,6 +129,11 @@ class BootloaderTest(unittest.TestCase):
             self.assertEqual(replies, ["P", None, "P"] if attempt < 2 else ["P"] * 3, "attempt %d" % attempt)
         refusing, image = self.device(1, in_bootloader=True, refuse_page=3)
         self.assertEqual([refusing.answer(c) for c in program_order(1, image)[:4]], ["P", "P", "P", "X"])
+        slow, image = self.device(1, in_bootloader=True, quiet_after_leave=2)
+        self.assertEqual(slow.answer("V"), "V4101", "the bootloader itself is not quiet")
+        for command in program_order(1, image):
+            slow.answer(command)
+        self.assertEqual([slow.answer("V") for _ in range(3)], [None, None, "V4146"])
 
     def test_half_frame_is_refused(self):
         dev, image = self.device(1, in_bootloader=True)

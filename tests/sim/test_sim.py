@@ -24,7 +24,7 @@ TABLE = {"instruments": [
      "answers": {"V": "V1234", "B01": "", "X*": "prefix", "SEQ": ["one", "two"]},
      "faults": [{"kind": "silence", "match": "QUIET"}, {"kind": "delay", "match": "SLOW", "ms": 300},
                 {"kind": "bad_crc", "match": "BAD"}, {"kind": "split", "match": "CUT", "ms": 200},
-                {"kind": "drop", "match": "DROP"}]},
+                {"kind": "drop", "match": "DROP"}, {"kind": "outage", "match": "GAP", "ms": 300, "count": 1}]},
     {"name": "bus2", "kind": "bus", "address": 0x1a, "answers": {"V": "V9999", "UPADDR": "ok"},
      "faults": [{"kind": "upper_address", "match": "UPADDR"}]},
     {"name": "bin", "kind": "binary", "answers": {"M": "0102fe", "XOR": "0102f0", "BADXOR": "0102f0",
@@ -43,7 +43,7 @@ RESHAPED = [  # (command, fault) on bus1: each command answers "ok" with its fau
 for cmd, fault in RESHAPED:
     TABLE["instruments"][0]["answers"][cmd] = "OK"
     TABLE["instruments"][0]["faults"].append(fault)
-for cmd in ("QUIET", "SLOW", "BAD", "CUT", "DROP"):
+for cmd in ("QUIET", "SLOW", "BAD", "CUT", "DROP", "GAP"):
     TABLE["instruments"][0]["answers"][cmd] = "ok"
 
 
@@ -185,6 +185,17 @@ class TransportTest(unittest.TestCase):
         send(fr.bus_frame(1, b"DROP"))
         self.assertIsNone(read(2.0))   # the peer closed: recv gives nothing
 
+    def test_outage_silences_the_whole_line_for_a_while(self):
+        send, read = self.tcp()
+        send(fr.bus_frame(1, b"GAP"))
+        self.assertEqual(read_until_cr(read, 0.1), b"")
+        send(fr.bus_frame(0x1a, b"V"))   # another instrument of the line is deaf as well
+        self.assertEqual(read_until_cr(read, 0.1), b"")
+        time.sleep(0.3)
+        send(fr.bus_frame(0x1a, b"V"))
+        self.assertEqual(read_until_cr(read), fr.bus_frame(0x1a, b"V9999"))
+        send(fr.bus_frame(1, b"GAP"))    # the fault was used up: a later request is answered
+        self.assertEqual(read_until_cr(read), fr.bus_frame(1, b"ok"))
 
     def test_reshaping_faults(self):
         send, read = self.tcp()

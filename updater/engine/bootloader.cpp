@@ -67,8 +67,7 @@ bool cDevice::UpdateFirmware() {
   bool updated = false;
   if (written) {
     if (!LeaveBootloader()) {
-      list.OnError(Describe() + (lostAfterLeaving ? ": not found again at its own address after leaving the bootloader"
-                                                  : ": could not leave bootloader"));
+      list.OnError(LeaveFailure());
     } else if (version != ImageVersion()) {
       list.OnError(Describe() + ": Firmwareupdate failed, the device runs version " +
                    FormatFixedPoint(version, 0, false) + " instead of " + FormatFixedPoint(ImageVersion(), 0, false));
@@ -140,51 +139,86 @@ bool cDevice::LeaveBootloader() {
   cDevices& list = GetDevices();
   PortManager& ports = GetPortManager();
   list.OnStatus("");
-  lostAfterLeaving = false;
-  bool left = false;
-  for (int attempt = 0; attempt < switchTries && !left && !lostAfterLeaving; ++attempt) {
+  const bool ownAddressKnown = address >= 0 && address <= 32;
+  // Silence at 255 says only that nothing answers there (a line that is down is silent too), and another device
+  // of the same type may answer with the image's version as well: the device that left is told apart as the
+  // one that answers where nothing answered before "E".
+  const std::set<int> before = ownAddressKnown ? std::set<int>() : AnsweringAddresses();
+  leaveEnd = kStillInBootloader;
+  for (int attempt = 0; attempt < switchTries && leaveEnd == kStillInBootloader; ++attempt) {
     std::string ignored;
     ports.SendCommand(port, BootAddress(), "E", ignored, 10);
     std::string answer;
-    if (address >= 0 && address <= 32) {
+    if (ownAddressKnown) {
       if (ports.QueryVersion(port, address, answer, false) == kOk && DetectMode(answer) == Normal) {
         version = HexField(answer, 5, 2);
         mode = Normal;
-        left = true;
+        leaveEnd = kLeft;
       }
     } else if (ports.QueryVersion(port, 255, answer, false) == kTimeout) {
-      // Silence at 255 says only that nothing answers there (a cut cable is silent too): the device is back
-      // once it answers at its own address.
-      left = FindAtOwnAddress();
-      lostAfterLeaving = !left;
+      leaveEnd = FindLeftDevice(before);
+      // Nothing new anywhere, but the bootloader answers again: the line was down as "E" went out.
+      if (leaveEnd == kNotFound && ports.QueryVersion(port, 255, answer, true) != kTimeout)
+        leaveEnd = kStillInBootloader;
     }
   }
-  if (left) list.OnProgress(100, "firmwareupdate mode left");
-  return left;
+  if (leaveEnd == kLeft) list.OnProgress(100, "firmwareupdate mode left");
+  return leaveEnd == kLeft;
 }
 
-// The addresses a device of this type may have on the port, the logger's 0 first; addresses of other listed
-// devices are left out. An answer with the image's version wins over an earlier one with another version.
-bool cDevice::FindAtOwnAddress() {
-  PortManager& ports = GetPortManager();
-  int foundAddress = -1;
-  int foundVersion = -1;
+// An answer that did not pass the check still means that an address is taken.
+std::set<int> cDevice::AnsweringAddresses() const {
+  std::set<int> taken;
   for (int candidate = 0; candidate <= 31; ++candidate) {
-    if (GetDevices().HasDevice(port, candidate)) continue;
     std::string answer;
-    if (ports.QueryVersion(port, candidate, answer, true) != kOk || DetectMode(answer) != Normal) continue;
-    if (DeviceTypeFromId(answer.substr(3, 2)) != type) continue;
-    if (foundAddress < 0 || HexField(answer, 5, 2) == ImageVersion()) {
-      foundAddress = candidate;
-      foundVersion = HexField(answer, 5, 2);
-    }
-    if (foundVersion == ImageVersion()) break;
+    if (GetPortManager().QueryVersion(port, candidate, answer, true) != kTimeout) taken.insert(candidate);
   }
-  if (foundAddress < 0) return false;
-  address = foundAddress;
-  version = foundVersion;
+  return taken;
+}
+
+cDevice::LeaveEnd cDevice::FindLeftDevice(const std::set<int>& before) {
+  newDevices.clear();
+  for (int candidate = 0; candidate <= 31; ++candidate) {
+    if (before.count(candidate) != 0 || GetDevices().HasDevice(port, candidate)) continue;
+    std::string answer;
+    if (GetPortManager().QueryVersion(port, candidate, answer, true) != kOk || DetectMode(answer) != Normal) continue;
+    if (DeviceTypeFromId(answer.substr(3, 2)) == type) newDevices.emplace_back(candidate, HexField(answer, 5, 2));
+  }
+  if (newDevices.empty()) return kNotFound;
+  if (newDevices.size() > 1) return kNotToldApart;
+  address = newDevices.front().first;
+  version = newDevices.front().second;
   mode = Normal;
-  return true;
+  return kLeft;
+}
+
+wxString cDevice::LeaveFailure() {
+  const auto number = [](int value) {
+    return FormatFixedPoint(value, 0, false);
+  };
+  const wxString head = Describe() + ": ";
+  if (leaveEnd == kNotFound)
+    return head + "Firmwareupdate not confirmed, the device was not found again after leaving the bootloader";
+  if (leaveEnd == kNotToldApart) {
+    wxString addresses;
+    bool allRunTheImage = true;
+    for (const auto& [at, runs] : newDevices) {
+      addresses += (addresses.empty() ? "" : ", ") + number(at);
+      allRunTheImage = allRunTheImage && runs == ImageVersion();
+    }
+    return head +
+           "Firmwareupdate not confirmed, the device that left the bootloader cannot be told apart from the other "
+           "new devices of its type at the addresses " +
+           addresses + (allRunTheImage ? ", all of which run the new version " + number(ImageVersion()) : "");
+  }
+  // The checks after "E" failed; a device that answers with the image's version at its own address after all
+  // has taken the image, although its way back was not seen.
+  wxString line = head + "could not leave bootloader";
+  std::string answer;
+  if (address >= 0 && address <= 32 && GetPortManager().QueryVersion(port, address, answer, false) == kOk &&
+      DetectMode(answer) == Normal && HexField(answer, 5, 2) == ImageVersion())
+    line += ", but it answers at address " + number(address) + " with the new version " + number(ImageVersion());
+  return line;
 }
 
 bool cDevice::AfterUpdate(int) { return true; }

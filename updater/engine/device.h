@@ -2,7 +2,10 @@
 // version and mode, the bootloader kind of its model and the image carried for it.
 #pragma once
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 #include <wx/string.h>
 
 namespace fwupdate {
@@ -67,8 +70,9 @@ class cDevice {
   void ReportResult(int result) const;
 
   bool EnterBootloader();
-  // Back in the firmware at the own address; a device whose bootloader answered at 255 is looked for at the
-  // addresses it may have and takes the one where it answers.
+  // Back in the firmware at the own address. A device whose bootloader answered at 255 without its own address
+  // being known is the one device of its type that answers where nothing answered before "E"; it takes that
+  // address.
   bool LeaveBootloader();
   bool ChangeAddress(int newAddress);
   bool WriteFactorySettings();
@@ -95,9 +99,17 @@ class cDevice {
   int mcuKind = 0;
 
  private:
-  bool FindAtOwnAddress();
-  // The last LeaveBootloader ended the bootloader but found the device nowhere.
-  bool lostAfterLeaving = false;
+  // How the last LeaveBootloader ended.
+  enum LeaveEnd { kLeft, kStillInBootloader, kNotFound, kNotToldApart };
+  // The addresses 0-31 of the port at which something answers.
+  std::set<int> AnsweringAddresses() const;
+  // Takes the one device of this type that answers where nothing answered before; the addresses of all such
+  // devices when there are several.
+  LeaveEnd FindLeftDevice(const std::set<int>& before);
+  // The error line of a LeaveBootloader that failed, with what a last look at the device can still tell.
+  wxString LeaveFailure();
+  LeaveEnd leaveEnd = kLeft;
+  std::vector<std::pair<int, int>> newDevices;  // address and version of each, after kNotToldApart
   bool detailsRead = false;
   wxString comment, model, modelNumber, serialNumber;
   const std::uint8_t* image;

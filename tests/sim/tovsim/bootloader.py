@@ -10,9 +10,9 @@ flash it received equals the image file byte for byte does it take the image's v
 Porometer slots ("slots": [{"state": "01", "version": 16, "type": "09"}]) answer "QQ", "QI", "QX00", "QB",
 "QPP", "QE" and "QX01"; the blocks must equal the block image ("porometer_image") before a slot takes its
 version.
-Write faults: "silent_page" (the n-th page command of an attempt stays unanswered, for "silent_attempts"
+Faults: "silent_page" (the n-th page command of an attempt stays unanswered, for "silent_attempts"
 attempts), "refuse_page" (the n-th page is answered "X"), "block_answer" (every block answered with these two
-digits instead of "00").
+digits instead of "00"), "quiet_after_leave" (the firmware answers nothing to its first n requests after "E").
 """
 from dataclasses import dataclass, field
 
@@ -51,6 +51,7 @@ class FirmwareDevice(Instrument):
     silent_attempts: int = 0
     refuse_page: int = 0
     block_answer: str = "00"
+    quiet_after_leave: int = 0      # requests that the firmware leaves unanswered after "E", as it starts up
     slots: list = field(default_factory=list)
 
     def __post_init__(self):
@@ -62,6 +63,7 @@ class FirmwareDevice(Instrument):
         self.notes = []
         self.blocks = {}
         self._images = {}
+        self.quiet = 0
         if self.in_bootloader:
             self._enter()
 
@@ -85,6 +87,7 @@ class FirmwareDevice(Instrument):
     def _leave(self):
         self.in_bootloader = False
         self.address = self.own_address
+        self.quiet = self.quiet_after_leave
         if self.uncrypted:
             return
         image = self._image_bytes(self.image)
@@ -101,6 +104,10 @@ class FirmwareDevice(Instrument):
     def answer(self, command: str):
         if self.in_bootloader:
             return self._bootloader(command)
+        if self.quiet > 0:
+            self.quiet -= 1
+            self.notes.append("FAULT quiet after leaving")
+            return None
         if command == "V":
             return "V%s%02x" % (self.code, self.firmware & 0xFF)
         if command in ("T", "TR"):
@@ -112,6 +119,7 @@ class FirmwareDevice(Instrument):
             self.address = self.own_address = int(command[1:], 16)
             return ""
         if command in ("B0a", "C6b32", "I310000", "TS", "TC"):
+            self.notes.append("SETTING %s %s" % (self.name, command))
             return ""
         if command.startswith("Q"):
             return self._porometer(command)
@@ -189,7 +197,7 @@ class FirmwareDevice(Instrument):
 
 
 FIELDS = ("code", "firmware", "mcu", "image", "porometer_image", "details", "uncrypted", "in_bootloader",
-          "silent_page", "silent_attempts", "refuse_page", "block_answer", "slots")
+          "silent_page", "silent_attempts", "refuse_page", "block_answer", "quiet_after_leave", "slots")
 
 
 def from_row(row: dict, base: Instrument) -> Instrument:

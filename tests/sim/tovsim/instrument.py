@@ -14,10 +14,11 @@ class Fault:
     after the end), wrong_address (framed for the next address), upper_crc and upper_address (those digits in
     upper case), crlf (LF after the CR), extra_byte (one byte 0x55 too many), xor and bad_xor (a right or a
     wrong XOR checksum byte appended), short (only the first half of the reply), idle_bytes (data, default "noise" CR LF, sent ms after the reply, while
-    the program's port is idle).
+    the program's port is idle); outage (the whole line hears and says nothing for ms from this request on,
+    this one included, and then works again).
     match: the command text it applies to ("*" for every command, else a prefix); count: how many requests it
-    still applies to (-1 for all); ms: the delay, the gap between the two halves of a split reply, or the wait
-    before idle bytes; data: bytes in hex for trailing and idle_bytes.
+    still applies to (-1 for all); ms: the delay, the gap between the two halves of a split reply, the wait
+    before idle bytes, or the length of an outage; data: bytes in hex for trailing and idle_bytes.
     """
     kind: str
     match: str = "*"
@@ -26,7 +27,7 @@ class Fault:
     data: str = ""
 
     KINDS = ("silence", "delay", "bad_crc", "split", "drop", "trailing", "wrong_address", "upper_crc",
-             "upper_address", "crlf", "extra_byte", "xor", "bad_xor", "short", "idle_bytes")
+             "upper_address", "crlf", "extra_byte", "xor", "bad_xor", "short", "idle_bytes", "outage")
 
     def __post_init__(self):
         if self.kind not in self.KINDS:

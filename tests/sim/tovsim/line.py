@@ -2,6 +2,8 @@
 
 A handler returns a list of actions: ("send", delay_ms, bytes) or ("drop", delay_ms, None).
 """
+import time
+
 from . import frame as fr
 
 ENCODING = "cp1252"
@@ -34,6 +36,7 @@ class LineHandler:
         self.line_rate = line_rate   # the line's current speed, None for a line without one
         self.requests = 0            # requests handled so far
         self.name = name             # the line's name in SYNC lines, empty for none
+        self.deaf_until = 0.0        # end of an outage: till then requests are lost unanswered
 
     def feed(self, data: bytes):
         actions = []
@@ -55,6 +58,9 @@ class LineHandler:
 
     def request(self, raw: bytes):
         self.requests += 1
+        if time.monotonic() < self.deaf_until:
+            self.log("FAULT outage lost " + raw[:-1].decode(ENCODING, "replace"))
+            return []
         self.log("RX " + raw[:-1].decode(ENCODING, "replace"))
         target, text = None, raw[:-1]
         try:
@@ -83,6 +89,10 @@ class LineHandler:
         if fault and fault.kind == "drop":
             self.log("FAULT drop")
             return [("drop", fault.ms, None)]
+        if fault and fault.kind == "outage":
+            self.log("FAULT outage %d" % fault.ms)
+            self.deaf_until = time.monotonic() + fault.ms / 1000.0
+            return []
         reply = target.answer(command)
         for note in target.take_notes() if hasattr(target, "take_notes") else []:
             self.log(note)

@@ -185,6 +185,20 @@ TEST(UpdaterWrite, ChecksAndFailuresOfOneDevice) {
        {"M " + d + ": Start updating firmware", "E " + d + ": BadAnswer", "E " + d + ": erasing of flash menory failed",
         "E " + d + ": BadAnswer", "E " + d + ": erasing of flash menory failed", "E " + d + ": BadAnswer",
         "E " + d + ": erasing of flash menory failed"}},
+      // Three checks of three tries each after "E" see nothing: a last look that finds the new version says so.
+      {"slow start after the write",
+       {{2, "short_1_3"}},
+       "05V4130",
+       R"("quiet_after_leave": 9)",
+       false,
+       {"M " + d + ": Start updating firmware",
+        "E " + d + ": could not leave bootloader, but it answers at address 5 with the new version 70"}},
+      {"no answer after the write",
+       {{2, "short_1_3"}},
+       "05V4130",
+       R"("quiet_after_leave": 12)",
+       false,
+       {"M " + d + ": Start updating firmware", "E " + d + ": could not leave bootloader"}},
       {"uncrypted bootloader",
        {{2, "short_1_1"}},
        "05V4130",
@@ -259,20 +273,28 @@ TEST(UpdaterWrite, SettingsStepAfterCrossingSeventy) {
   }
 }
 
-// A bootloader at 255 that went silent is left only when the device answers again at an address of its own;
-// the version it reports there is its version.
+// A bootloader at 255 that went silent is left only when the device answers again at an address where nothing
+// answered before "E"; the version it reports there is its version.
 TEST(UpdaterWrite, LeavingAt255FindsTheDeviceAtItsOwnAddress) {
   fwtestbed::ShortWaits waits;
   fwtestbed::InstallImages();
+  // Silent to the look at the bus before "E" (two quick tries), there afterwards.
+  const std::string newAfterE = R"({"kind": "silence", "match": "V", "count": 2})";
   struct Row {
     const char* name;
     std::vector<std::string> instruments;
     bool left;
     int address, version;
   } rows[] = {
-      {"back at 7 with the image's version", {fwtestbed::Scripted(7, R"("V": "V4146")")}, true, 7, 70},
-      {"back at 7 with the old version", {fwtestbed::Scripted(7, R"("V": "V4130")")}, true, 7, 0x30},
-      {"another type at 7 is not it", {fwtestbed::Scripted(7, R"("V": "V4046")")}, false, 255, -1},
+      {"back at 7 with the image's version", {fwtestbed::Scripted(7, R"("V": "V4146")", newAfterE)}, true, 7, 70},
+      {"back at 7 with the old version", {fwtestbed::Scripted(7, R"("V": "V4130")", newAfterE)}, true, 7, 0x30},
+      {"one of its type that was there before is not it", {fwtestbed::Scripted(7, R"("V": "V4146")")}, false, 255, -1},
+      {"another type at 7 is not it", {fwtestbed::Scripted(7, R"("V": "V4046")", newAfterE)}, false, 255, -1},
+      {"two new ones cannot be told apart",
+       {fwtestbed::Scripted(7, R"("V": "V4146")", newAfterE), fwtestbed::Scripted(8, R"("V": "V4146")", newAfterE)},
+       false,
+       255,
+       -1},
       {"silent everywhere, as a cut line", {}, false, 255, -1},
       {"255 still answers", {fwtestbed::Scripted(255, R"("V": "V4101")")}, false, 255, -1},
   };

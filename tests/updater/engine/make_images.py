@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the test set of firmware images into a folder: the 13 device images and the porometer block image
 with the lengths and header bytes that the program expects, seeded random payloads, and short images of one
-and three pages for each page format (short_<kind>_<pages>.bin, device ID and version in the name's table).
+and three pages for each page format (short_<kind>_<pages>.bin, device ID and version in the name's table),
+and one of 20 pages of kind 1.
 
   make_images.py OUTDIR
 """
@@ -45,7 +46,7 @@ def main(outdir):
         with open(os.path.join(outdir, name + ".bin"), "wb") as f:
             f.write(image(length, kind, device_id, version, rng))
     for kind, size, first, device_id, version in SHORT:
-        for pages in (1, 3):
+        for pages in (1, 3) + ((20,) if kind == 1 else ()):
             with open(os.path.join(outdir, "short_%d_%d.bin" % (kind, pages)), "wb") as f:
                 f.write(image(first + pages * size, kind, device_id, version, rng))
     return 0

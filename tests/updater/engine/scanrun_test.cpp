@@ -464,8 +464,85 @@ TEST(UpdaterRun, RecoveryEndsAtTheOwnAddress) {
   fwtestbed::InstallImages({{5, "short_2_1"}});
   EXPECT_FALSE(GetDevices().UpdateBootloaderDevice(0, "ffV8801"));
   EXPECT_TRUE(bench.recorder.Has(
-      "E SARN-DA (COM1, Adr: 255): not found again at its own address after leaving the bootloader"));
+      "E SARN-DA (COM1, Adr: 255): Firmwareupdate not confirmed, the device was not found again after leaving the "
+      "bootloader"));
   EXPECT_TRUE(bench.recorder.Only("M").back().find("succeeded") == std::string::npos);
+}
+
+// Two devices of one type on a bus: A already runs the image, B (own address 2) waits in its bootloader at 255.
+// Only B may be taken for the device that left the bootloader, the settings go to B, and a report of success
+// means that the simulator shows B running the image at its own address.
+TEST(UpdaterRun, TwoDevicesOfOneTypeOneInItsBootloader) {
+  fwtestbed::ShortWaits waits;
+  fwtestbed::InstallImages({{2, "short_1_20"}});
+  const std::vector<std::string> settings{"SETTING b B0a", "SETTING b C6b32", "SETTING b I310000", "SETTING b TS"};
+  const std::string b2 = "SARN-HEAD-II (COM1, Adr: 2)", b255 = "SARN-HEAD-II (COM1, Adr: 255)";
+  const std::string oneLost = R"({"kind": "silence", "match": "E", "count": 1})";
+  const std::string everyLost = R"({"kind": "silence", "match": "E"})";
+  const std::string lineDown = R"({"kind": "outage", "match": "E", "ms": 650, "count": 1})";
+  struct Row {
+    const char* name;
+    int a;               // A's address
+    std::string bFault;  // on B's line
+    const char* bImage;  // what B's bootloader checks the flash against
+    bool watch;          // the bench ends the waits that no answer will end (off where the line is down a while)
+    std::string bEnd;    // B's version answer at the end, at 2 or at 255
+    std::vector<std::string> bSettings;
+    std::string report;  // the line that tells how B's update ended
+    std::string c = {};  // a third device on the bus, or none
+  } rows[] = {
+      // clang-format off
+      {"no fault", 1, "", "short_1_20", true, "02V4146", settings, "M " + b2 + ": Firmwareupdate succeeded"},
+      {"no fault, A at 9", 9, "", "short_1_20", true, "02V4146", settings, "M " + b2 + ": Firmwareupdate succeeded"},
+      {"one E lost", 1, oneLost, "short_1_20", true, "02V4146", settings, "M " + b2 + ": Firmwareupdate succeeded"},
+      {"every E lost", 1, everyLost, "short_1_20", true, "ffV4101", {}, "E " + b255 + ": could not leave bootloader"},
+      {"every E lost, A at 9", 9, everyLost, "short_1_20", true, "ffV4101", {},
+       "E " + b255 + ": could not leave bootloader"},
+      {"line down at E", 1, lineDown, "short_1_20", false, "02V4146", settings,
+       "M " + b2 + ": Firmwareupdate succeeded"},
+      {"line down at E, A at 9", 9, lineDown, "short_1_20", false, "02V4146", settings,
+       "M " + b2 + ": Firmwareupdate succeeded"},
+      {"old firmware kept", 1, "", "short_1_3", true, "02V4130", {},
+       "E " + b2 + ": Firmwareupdate failed, the device runs version 48 instead of 70"},
+      {"old firmware kept, A at 9", 9, "", "short_1_3", true, "02V4130", {},
+       "E " + b2 + ": Firmwareupdate failed, the device runs version 48 instead of 70"},
+      // C at 3 keeps quiet while the bus is looked at before "E", so B and C both seem new afterwards.
+      {"a third one quiet at first", 1, "", "short_1_20", true, "02V4146", {},
+       "E " + b255 +
+           ": Firmwareupdate not confirmed, the device that left the bootloader cannot be told apart from the other "
+           "new devices of its type at the addresses 2, 3, all of which run the new version 70",
+       fwtestbed::Device("c", 3, "41", 70, 1, "short_1_20",
+                         R"("faults": [{"kind": "silence", "match": "V", "count": 2}])")},
+      // clang-format on
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string b =
+        fwtestbed::Device("b", 2, "41", 48, 1, row.bImage, R"("in_bootloader": true, "faults": [)" + row.bFault + "]");
+    std::vector<std::string> bus{fwtestbed::Device("a", row.a, "41", 70, 1, "short_1_20"), b};
+    if (!row.c.empty()) bus.push_back(row.c);
+    fwtestbed::Bench bench({{"com1", bus}}, "twoofatype" + std::to_string(n++), true, row.watch);
+    ASSERT_TRUE(bench.Ready());
+    GetDevices().ScanAndUpdate();
+    const bool updated = row.report.rfind("M ", 0) == 0;
+    EXPECT_TRUE(bench.recorder.Has(row.report));
+    char a[80];
+    std::snprintf(a, sizeof a, "SARN-HEAD-II (COM1, Adr: %d): Firmwareupdate succeeded", row.a);
+    EXPECT_FALSE(bench.recorder.Has(std::string("M ") + a));
+    EXPECT_EQ(bench.recorder.Has("M Firmware of all devices updated"), updated);
+    EXPECT_EQ(bench.recorder.Has("E Firmware update failed"), !updated);
+    EXPECT_EQ(bench.Log("SETTING"), row.bSettings);  // none ever reach A
+    std::string answer;
+    std::snprintf(a, sizeof a, "%02xV4146", row.a);
+    EXPECT_EQ(GetPortManager().QueryVersion(0, row.a, answer, false), kOk);
+    EXPECT_EQ(answer, a);
+    const bool at255 = row.bEnd.rfind("ff", 0) == 0;
+    answer.clear();
+    EXPECT_EQ(GetPortManager().QueryVersion(0, at255 ? 255 : 2, answer, false), kOk);
+    EXPECT_EQ(answer, row.bEnd);
+    EXPECT_EQ(GetPortManager().QueryVersion(0, at255 ? 2 : 255, answer, true), kTimeout);
+  }
 }
 
 // Kinds 12 and 14 answer at their own address before and after the switch: a lost "PP" is sent again.
