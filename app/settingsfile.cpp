@@ -57,7 +57,7 @@ bool WriteSettingsFile(const wxString& path, const std::map<wxString, wxString>&
   // Through a temporary file beside it: a full disk or a kill in the middle leaves the old file whole.
   const bool existed = wxFileName::Exists(path);
   cDataFileSystem files;
-  switch (files.WriteReplacing(path, [&text](const cByteSink& write) { return write(text); })) {
+  switch (files.WriteReplacing(path, [&text](const cByteSink& write) { return write(text); }, rt_UsersFile)) {
     case fw_Ok:
       return true;
     case fw_CannotCreate:

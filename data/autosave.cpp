@@ -14,7 +14,7 @@ void cData::EnableAutosave(const wxString& path) {
 }
 
 bool cData::WriteAutosaveFromScratch(const cByteSource& source) {
-  const eFileWrite result = files->WriteReplacing(autosavePath, source);
+  const eFileWrite result = files->WriteReplacing(autosavePath, source, rt_OwnFile);
   if (result == fw_Ok) {
     autosaveBacklog.clear();
     autosaveWarned = false;
@@ -72,7 +72,7 @@ void cData::RewriteAutosaveFile() {
 // Merged records were not queued as lines: the record file is written anew as a data file.
 void cData::RewriteRecordFile() {
   if (recordPath.empty()) return;
-  if (files->WriteReplacing(recordPath, FileBytes(false, true)) == fw_Ok) {
+  if (files->WriteReplacing(recordPath, FileBytes(false, true), rt_OwnFile) == fw_Ok) {
     recordBacklog.clear();
     recordWarned = false;
   } else {
@@ -101,7 +101,9 @@ bool cData::StartRecordFile(const wxString& folder) {
     SendWarning("Could not create file " + wxFileName(folder, "Quorvantel-Record-*.tov").GetFullPath(), 0);
     return false;
   }
-  if (!SaveDataFile(path)) {
+  // Written only into the file that the reservation made: in a folder that others may write to, a link
+  // put in its place since then must not take the data file's bytes.
+  if (!SaveDataFile(path, rt_OwnFile)) {
     files->Remove(path);
     recordPath.clear();
     return false;

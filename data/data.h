@@ -124,8 +124,9 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   // BuildFileLines into lines, then clears the modified flag.
   void FillFileLines(wxArrayString& lines);
   // Writes the whole data file; true when it replaced the file at path. The modified flag is cleared only
-  // then; a failure warns, tells the notifier and leaves the file as it was.
-  bool SaveDataFile(const wxString& path);
+  // then; a failure warns, tells the notifier and leaves the file as it was. The record file is the program's
+  // own (rt_OwnFile).
+  bool SaveDataFile(const wxString& path, eReplaceTarget whose = rt_UsersFile);
   // The upload text: LF line ends, the last two hours, no online measures.
   wxString BuildFileText(bool utc) const;
 
@@ -253,7 +254,7 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   // A free record-file name in folder, created empty to hold it; empty when none could be made.
   wxString ReserveRecordFileName(const wxString& folder);
   enum eWriteResult { wr_Ok, wr_CannotOpen, wr_CannotCreate, wr_CannotWrite };
-  eWriteResult WriteDataFile(const wxString& path);
+  eWriteResult WriteDataFile(const wxString& path, eReplaceTarget whose);
   // Commands.
   void OnStartInternetTransfer(cCommand* command);
   // The confirmation of a transfer: clears the data set only while it still holds exactly the records it had

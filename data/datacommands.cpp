@@ -99,7 +99,7 @@ void cData::OnSaveWithAutoFilename(const wxString& text) {
   }
   const wxString path =
       wxFileName(folder, "QuorvantelDataFile-" + UInt64ToText(uint64_t(clock())) + ".tov").GetFullPath();
-  if (WriteDataFile(path) != wr_Ok) {
+  if (WriteDataFile(path, rt_UsersFile) != wr_Ok) {
     std::printf("Unable to open file%s\n", static_cast<const char*>(path.utf8_str()));
     std::fflush(stdout);
     SendWarning("Could not save the data to " + path, 0);

@@ -104,15 +104,16 @@ void cData::FillFileLines(wxArrayString& lines) {
   index.Records().ClearModified();
 }
 
-cData::eWriteResult cData::WriteDataFile(const wxString& path) {
+cData::eWriteResult cData::WriteDataFile(const wxString& path, eReplaceTarget whose) {
   const bool exists = files->Exists(path);
   if (exists && !files->CanRead(path)) return wr_CannotOpen;
-  if (files->WriteReplacing(path, FileBytes(false, true)) != fw_Ok) return exists ? wr_CannotWrite : wr_CannotCreate;
+  if (files->WriteReplacing(path, FileBytes(false, true), whose) != fw_Ok)
+    return exists ? wr_CannotWrite : wr_CannotCreate;
   return wr_Ok;
 }
 
-bool cData::SaveDataFile(const wxString& path) {
-  const eWriteResult result = WriteDataFile(path);
+bool cData::SaveDataFile(const wxString& path, eReplaceTarget whose) {
+  const eWriteResult result = WriteDataFile(path, whose);
   if (result != wr_Ok) {
     const char* what = result == wr_CannotOpen     ? "Could not open file "
                        : result == wr_CannotCreate ? "Could not create file "

@@ -20,11 +20,13 @@ class cDataFileSystem {
   virtual ~cDataFileSystem() = default;
 
   // Replaces (or creates) the file with bytes through a temporary file in the same folder: a failure leaves
-  // an existing file as it was. fw_CannotCreate when the temporary file could not be made. A link at path is
-  // written through to its target; a file without write permission is refused (fw_CannotWrite); a file with
-  // other hard links is written in place once the temporary copy is whole. The mode of an existing file is
-  // kept without its set-id and sticky bits.
-  virtual eFileWrite WriteReplacing(const wxString& path, const cByteSource& source);
+  // an existing file as it was. fw_CannotCreate when the temporary file could not be made. For the user's file
+  // a link at path is written through to its target, and a file with other hard links, a FIFO or a character
+  // device is written in place once the temporary copy is whole; a file without write permission, a block
+  // device or a socket is refused (fw_CannotWrite). The program's own file is never followed through a link
+  // and replaced only where a plain file or nothing stands at path. The mode of an existing file is kept
+  // without its set-id and sticky bits (for the program's own file only when it is the user's).
+  virtual eFileWrite WriteReplacing(const wxString& path, const cByteSource& source, eReplaceTarget whose);
   // Appends bytes, creating the file when missing; opened and closed for this call. Once this object has
   // written the path, only that file takes the bytes: ap_Replaced when another file or a link stands there.
   // A failed append leaves the file as it was.
@@ -35,7 +37,7 @@ class cDataFileSystem {
   virtual bool Exists(const wxString& path);
   // Creates an empty file at path, failing when anything is there already (the name is then taken).
   virtual bool CreateExclusive(const wxString& path);
-  // The file exists and can be opened for reading.
+  // The file exists and can be opened for reading, without waiting for a FIFO's writer.
   virtual bool CanRead(const wxString& path);
   // An existing directory that this process may create files in.
   virtual bool IsWritableDirectory(const wxString& path);

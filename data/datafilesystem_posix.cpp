@@ -15,8 +15,8 @@ std::string Native(const wxString& path) { return std::string(path.fn_str()); }
 
 }  // namespace
 
-eFileWrite cDataFileSystem::WriteReplacing(const wxString& path, const cByteSource& source) {
-  cReplacingFile file(Native(path));
+eFileWrite cDataFileSystem::WriteReplacing(const wxString& path, const cByteSource& source, eReplaceTarget whose) {
+  cReplacingFile file(Native(path), whose);
   if (file.Status() != fw_Ok) return file.Status();
   if (!source([&file](const std::string& piece) { return file.Write(piece); })) return fw_CannotWrite;
   OnTemporaryWritten(path);
@@ -55,7 +55,7 @@ bool cDataFileSystem::CreateExclusive(const wxString& path) {
 }
 
 bool cDataFileSystem::CanRead(const wxString& path) {
-  const int fd = open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(Native(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
   const bool regular = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);

@@ -8,11 +8,19 @@
 
 enum eFileWrite { fw_Ok, fw_CannotCreate, fw_CannotWrite };
 
+// Whose file the path names. The user's: a link is saved through to its target, a file with other hard links
+// is written in place, a FIFO or character device takes the bytes as it stands. The program's own (the
+// autosave and record files, which may lie in a folder that others can write to): only a plain file at the
+// path itself, or none, is replaced, always by a rename, so that no link or second name that another user
+// put there leads the bytes into someone's file.
+enum eReplaceTarget { rt_UsersFile, rt_OwnFile };
+
 class cReplacingFile {
  public:
-  // A link at path is written through to its target; a file without write permission is refused
-  // (fw_CannotWrite) and one that could not be made gives fw_CannotCreate.
-  explicit cReplacingFile(const std::string& path);
+  // A file without write permission is refused (fw_CannotWrite), and so are a block device, a socket and,
+  // for the program's own file, anything but a plain file at the path; one that could not be made gives
+  // fw_CannotCreate.
+  explicit cReplacingFile(const std::string& path, eReplaceTarget whose = rt_UsersFile);
   cReplacingFile(const cReplacingFile&) = delete;
   cReplacingFile& operator=(const cReplacingFile&) = delete;
   // Removes the temporary file unless it was committed.
@@ -21,12 +29,14 @@ class cReplacingFile {
   eFileWrite Status() const { return status; }
   // The temporary file, for a writer that opens a file by name itself; written in place, it keeps the name.
   const std::string& TemporaryPath() const { return temporary; }
-  // The folder of the file that the path names, where the temporary file lies.
+  // The folder where the temporary file lies: that of the file that the path names, or the temporary folder
+  // for a FIFO or a device, whose own folder need not take files.
   const std::string& Folder() const { return folder; }
   bool Write(const std::string& bytes);
   // Makes the temporary file the file at the path: the mode of an existing file without its set-id and sticky
   // bits, its bytes on the disk. A file with other hard links is written in place once the temporary copy is
-  // whole. identity then names the file written; false leaves the file at the path as it was.
+  // whole, and so are a FIFO and a device, without waiting on a FIFO nobody reads or a device that stops
+  // taking bytes. identity then names the file written; false leaves the file at the path as it was.
   bool Commit(cFileIdentity& identity);
 
  private:
@@ -36,6 +46,9 @@ class cReplacingFile {
   std::string temporary;
   int fd = -1;
   bool exists = false;
+  bool node = false;  // a FIFO or a character device: written into, never replaced
   unsigned mode = 0;
   unsigned long links = 0;
+  unsigned long long device = 0;  // of the existing node, which must still be the one written into
+  unsigned long long inode = 0;
 };

@@ -1,12 +1,18 @@
 #include "data/replacingfile.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <wx/filename.h>
 
 namespace {
 
@@ -47,49 +53,140 @@ void RemoveLeftoverCopies(const std::string& folder, const std::string& name) {
   closedir(dir);
 }
 
-// Writes the finished copy into a file that has other names too, which a rename would part from the new bytes;
-// identity then names that file.
-bool CopyInPlace(int from, const std::string& path, cFileIdentity& identity) {
-  const int to = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-  if (to < 0) return false;
-  bool ok = lseek(from, 0, SEEK_SET) == 0;
+// The node open at fd is still the one that stood at the path when the save began, not a file put there since.
+bool IsSameFile(int fd, unsigned long long device, unsigned long long inode) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && (unsigned long long)st.st_dev == device && (unsigned long long)st.st_ino == inode;
+}
+
+// The finished copy's bytes from its start, piece by piece, into write; false when a read or write failed.
+template <typename Write>
+bool CopyFrom(int from, Write write) {
+  if (lseek(from, 0, SEEK_SET) != 0) return false;
   char buffer[65536];
-  while (ok) {
+  for (;;) {
     const ssize_t n = read(from, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    ok = WriteWhole(to, std::string(buffer, size_t(n)));
+    if (n <= 0) return n == 0;
+    if (!write(buffer, size_t(n))) return false;
   }
+}
+
+// Writes the finished copy into a file that has other names too, which a rename would part from the new bytes;
+// identity then names that file. A FIFO put in its place meanwhile does not hold the save.
+bool CopyInPlace(int from, const std::string& path, cFileIdentity& identity) {
+  const int to = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (to < 0) return false;
+  bool ok = CopyFrom(from, [to](const char* bytes, size_t size) { return WriteWhole(to, std::string(bytes, size)); });
   ok = ok && fsync(to) == 0;
   identity = cFileIdentity(to);
   return close(to) == 0 && ok;
 }
 
+// A FIFO or device that takes no byte for this long is not going to: the save gives up rather than hold the
+// window.
+constexpr int kStallMs = 2000;
+
+// A FIFO whose reader goes away raises SIGPIPE, which would end the program: held back while the bytes go
+// out, and one that came meanwhile is taken away unseen.
+class cPipeSignalHeld {
+ public:
+  cPipeSignalHeld() {
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    sigset_t pending;
+    pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipeOnly, &before);
+  }
+  ~cPipeSignalHeld() {
+    const timespec none{};
+    if (!pendingBefore)
+      while (sigtimedwait(&pipeOnly, nullptr, &none) == SIGPIPE) {
+      }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+  cPipeSignalHeld(const cPipeSignalHeld&) = delete;
+  cPipeSignalHeld& operator=(const cPipeSignalHeld&) = delete;
+
+ private:
+  sigset_t pipeOnly{};
+  sigset_t before{};
+  bool pendingBefore = false;
+};
+
+// Writes every byte to a descriptor opened without blocking, waiting for room only while the other end takes
+// bytes now and then.
+bool WriteWithoutHanging(int to, const char* bytes, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(to, bytes + done, size - done);
+    if (n > 0) {
+      done += size_t(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+    pollfd room{to, POLLOUT, 0};
+    int ready;
+    while ((ready = poll(&room, 1, kStallMs)) < 0 && errno == EINTR) {
+    }
+    if (ready <= 0 || (room.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
+  }
+  return true;
+}
+
+// Sends the finished copy into the FIFO or device at path as it stands, which a rename would replace with a
+// plain file. A FIFO that nobody reads refuses the open (ENXIO) instead of waiting for a reader.
+bool WriteIntoNode(int from, const std::string& path, unsigned long long device, unsigned long long inode) {
+  const int to = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (to < 0) return false;
+  bool ok = IsSameFile(to, device, inode);
+  if (ok) {
+    const cPipeSignalHeld quiet;
+    ok = CopyFrom(from, [to](const char* bytes, size_t size) { return WriteWithoutHanging(to, bytes, size); });
+  }
+  return close(to) == 0 && ok;
+}
+
 }  // namespace
 
-cReplacingFile::cReplacingFile(const std::string& path) : target(FileBehind(path)) {
+cReplacingFile::cReplacingFile(const std::string& path, eReplaceTarget whose)
+    : target(whose == rt_OwnFile ? path : FileBehind(path)) {
   if (target.empty()) return;
   const std::string::size_type slash = target.rfind('/');
   folder = slash == std::string::npos ? "." : target.substr(0, slash + (slash == 0));
   const std::string fullName = slash == std::string::npos ? target : target.substr(slash + 1);
   struct stat old {};
-  exists = stat(target.c_str(), &old) == 0;
+  // The program's own file is never looked for behind a link: another user may have put the link there. What
+  // its rename replaces is only ever a name in that folder, whoever swapped what in meanwhile.
+  exists = (whose == rt_OwnFile ? lstat(target.c_str(), &old) : stat(target.c_str(), &old)) == 0;
+  const bool notOurs = exists && whose == rt_OwnFile && !S_ISREG(old.st_mode);
   // A file without write permission is one the user means to keep; a rename would replace it all the same.
-  if (exists && (access(target.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0)) {
+  // A block device is a disk, no place for a save; a socket takes no bytes from open.
+  if (notOurs || (exists && (access(target.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0)) ||
+      (exists && (S_ISBLK(old.st_mode) || S_ISSOCK(old.st_mode)))) {
     status = fw_CannotWrite;
     return;
   }
-  RemoveLeftoverCopies(folder, fullName);
+  node = exists && (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode));
+  if (node) {
+    folder = std::string(wxFileName::GetTempDir().fn_str());
+  } else {
+    RemoveLeftoverCopies(folder, fullName);
+  }
   std::string name = folder + "/." + fullName + ".XXXXXX";
   fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return;
   temporary = name;
-  // Set-id bits are not carried over to a file that this program wrote.
-  mode = exists ? (old.st_mode & 0777) : (0666 & ~gUmask);
-  links = exists ? old.st_nlink : 0;
+  // Set-id bits are not carried over to a file that this program wrote, nor the mode of another user's file
+  // in the place of the program's own.
+  const bool keepMode = exists && (whose == rt_UsersFile || old.st_uid == geteuid());
+  mode = keepMode ? (old.st_mode & 0777) : (0666 & ~gUmask);
+  // The program's own file is only ever renamed into place: a second name that someone gave it keeps the old
+  // bytes.
+  links = exists && whose == rt_UsersFile ? old.st_nlink : 0;
+  device = (unsigned long long)old.st_dev;
+  inode = (unsigned long long)old.st_ino;
   status = fw_Ok;
 }
 
@@ -102,6 +199,12 @@ bool cReplacingFile::Write(const std::string& bytes) { return fd >= 0 && WriteWh
 
 bool cReplacingFile::Commit(cFileIdentity& identity) {
   if (fd < 0) return false;
+  if (node) {
+    const bool sent = WriteIntoNode(fd, target, device, inode);
+    close(fd);
+    fd = -1;
+    return sent;
+  }
   bool written = fchmod(fd, mode_t(mode)) == 0 && fsync(fd) == 0;
   const bool inPlace = exists && links > 1;
   identity = cFileIdentity(fd);

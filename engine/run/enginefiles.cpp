@@ -25,7 +25,7 @@ wxString WriteFailure(eFileWrite result) {
 
 eFileWrite WriteWhole(const wxString& path, const std::string& bytes) {
   cDataFileSystem files;
-  return files.WriteReplacing(path, [&bytes](const cByteSink& write) { return write(bytes); });
+  return files.WriteReplacing(path, [&bytes](const cByteSink& write) { return write(bytes); }, rt_UsersFile);
 }
 
 }  // namespace

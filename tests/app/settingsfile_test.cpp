@@ -17,6 +17,7 @@
 #include "core/commandprocessor.h"
 #include "core/commandrouter.h"
 #include "core/commands.h"
+#include "support/nodetargets.h"
 #include "support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -174,6 +175,20 @@ TEST_F(SettingsFileTest, SaveRemembersTheFileOnlyWhenWritten) {
 
 // A disk that fills up during the save (here a file-size limit) must not leave a torn file: the old file stays
 // as it was, and no temporary copy is left beside it.
+// Save Settings over a device, a FIFO, a socket or a link to one: written into as it stands or refused, never
+// replaced by a plain file.
+TEST_F(SettingsFileTest, SavingOverFifosAndDevicesNeverReplacesThem) {
+  const std::map<wxString, wxString> settings = {{"Gain(#1)", "3"}, {"Note", "left leaf"}};
+  qvtest::cNodeSaver saver;
+  saver.save = [&](const std::string& path) {
+    probe->warnings.clear();
+    if (WriteSettingsFile(wxString::FromUTF8(path), settings, sender)) return std::string();
+    return probe->warnings.empty() ? std::string("nothing told") : probe->warnings.front().utf8_string();
+  };
+  saver.failures = [](const std::string& path) { return std::vector<std::string>{"Could not write file " + path}; };
+  qvtest::SaveOverEveryNodeKind(folder.string(), saver);
+}
+
 TEST_F(SettingsFileTest, AFailedWriteLeavesTheOldFileWhole) {
   const fs::path path = folder / "kept.qvb";
   const std::string old = "$Gain = 1\n$Width = 2\n";

@@ -1,12 +1,17 @@
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/tools/timestamps.h"
 #include "core/tools/utf8text.h"
 #include "support/datafixture.h"
 #include "support/failingfiles.h"
 #include "support/filecheck.h"
+#include "support/nodetargets.h"
 
 using namespace datatest;
 
@@ -164,6 +169,143 @@ TEST_F(Autosave, ARecordFileSwappedForAnotherFileStopsTheRecording) {
   EXPECT_EQ(Warnings(), std::vector<std::string>{"24 AddWarning Error writing to record file - " + recordFile +
                                                  " was replaced by another file; writing stopped L0"});
   EXPECT_NE(ReadBytes(autosave).find("C;\"after the swap\""), std::string::npos);
+}
+
+// In a folder that others may write to (mode 0777, no sticky bit), another user swaps the new record file for a
+// link to the user's own file: nothing is written through the link, whenever the swap comes.
+TEST_F(Autosave, ARecordFileInASharedFolderNeverWritesThroughAnotherUsersLink) {
+  char made[] = "/tmp/qv-lab-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  ASSERT_EQ(chmod(made, 0777), 0);
+  const std::string shared = made;
+  const std::string victim = folder + "/thesis.txt";
+  const auto swapForLink = [&](const wxString& path) {
+    qvtest::AsAnotherUser([&] {
+      if (unlink(path.fn_str()) != 0 || symlink(victim.c_str(), path.fn_str()) != 0) _exit(4);
+    });
+  };
+  struct Row {
+    const char* name;
+    // When the other user swaps: at this hook of the file system, or once the recording runs.
+    std::function<void(const wxString&)>* hook;
+    bool recording;  // the record file runs on, our own file at its name
+  };
+  const Row rows[] = {
+      {"swapped once the name is reserved", &files.afterCreate, false},
+      {"swapped while the first bytes are written", &files.beforeReplace, true},
+      {"swapped before a merge writes the file anew", nullptr, false},
+  };
+  Deliver(Pulse(k17May2024, 1, 1));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteBytes(victim, "ours\n");
+    if (row.hook) *row.hook = swapForLink;
+    const bool started = data->StartRecordFile(wxString::FromUTF8(shared));
+    files.afterCreate = nullptr;
+    files.beforeReplace = nullptr;
+    const std::vector<std::string> names = [&] {
+      std::vector<std::string> found;
+      for (const auto& e : std::filesystem::directory_iterator(shared)) found.push_back(e.path().string());
+      return found;
+    }();
+    ASSERT_EQ(names.size(), row.hook == &files.afterCreate ? 0u : 1u);
+    if (!row.hook) {
+      ASSERT_TRUE(started);
+      swapForLink(data->RecordPath());
+      data->SetMergeDistance(1000);
+      data->SetMode(cData::kModeMerging);
+      Deliver(Pulse(k17May2024 + 30'000, 2, 9));
+      recorder->Post(std::make_unique<cVarCommand>(ch_OtherVars, "DownloadFinished", 1, -1));
+    }
+    EXPECT_EQ(ReadBytes(victim), "ours\n");
+    EXPECT_EQ(started, row.hook != &files.afterCreate);
+    EXPECT_EQ(!data->RecordPath().empty(), row.recording);
+    if (row.recording) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(names[0])));
+      EXPECT_NE(ReadBytes(names[0]).find("Quorvantel (rev 1255) data file"), std::string::npos);
+    }
+    data->StopRecordFile();
+    for (const std::string& name : names) std::filesystem::remove(name);
+  }
+  std::filesystem::remove_all(shared);
+}
+
+// The configuration folder lies in a folder that others may write to (mode 1777), where another user made the
+// program's folder before the start and put something at the autosave file's name: the autosave never writes
+// through a link, and a plain file of the other user's is replaced by one of the user's own.
+TEST_F(Autosave, TheAutosaveFileInASharedConfigurationFolderIsNeverAnotherUsersFile) {
+  char made[] = "/tmp/qv-config-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  ASSERT_EQ(chmod(made, 01777), 0);
+  const std::string programFolder = std::string(made) + "/Quorvantel-3";
+  const std::string path = programFolder + "/tovautosave.tov";
+  const std::string victim = folder + "/thesis.txt";
+  WriteBytes(victim, "ours\n");
+  qvtest::AsAnotherUser([&] {
+    if (mkdir(programFolder.c_str(), 0777) != 0 || chmod(programFolder.c_str(), 0777) != 0) _exit(4);
+  });
+  struct Row {
+    const char* name;
+    std::function<void()> plant;  // as the other user
+    bool autosaving;
+  };
+  const Row rows[] = {
+      {"a link to the user's file", [&] { (void)!symlink(victim.c_str(), path.c_str()); }, false},
+      {"a plain file that anyone may write",
+       [&] {
+         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+         (void)!fchmod(fd, 0666);
+         close(fd);
+       },
+       true},
+  };
+  Deliver(Pulse(k17May2024, 1, 1));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(path);
+    qvtest::AsAnotherUser(row.plant);
+    recorder->Clear();
+    data->EnableAutosave(wxString::FromUTF8(path));
+    EXPECT_EQ(ReadBytes(victim), "ours\n");
+    EXPECT_EQ(!data->AutosavePath().empty(), row.autosaving);
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    if (row.autosaving) {
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_uid, geteuid());
+      const mode_t mask = umask(0);
+      umask(mask);
+      EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "the mode of a new file, not the other user's";
+      EXPECT_EQ(ReadBytes(path).rfind(kAutosaveHeader, 0), 0u);
+    } else {
+      EXPECT_TRUE(S_ISLNK(st.st_mode));
+      EXPECT_EQ(Warnings(),
+                std::vector<std::string>{"24 AddWarning Error writing to autosave-file - autosave disabled L3"});
+    }
+    data->SetAutosavePath("");
+  }
+  std::filesystem::remove_all(made);
+}
+
+// The autosave file is the program's own: wherever anything but a plain file stands at its name, a link to
+// one included, autosave is switched off with a warning and the thing stays what it was.
+TEST_F(Autosave, NeverWritesIntoOrOverAnythingButAPlainFile) {
+  Deliver(Pulse(k17May2024, 1, 1));
+  qvtest::cNodeSaver saver;
+  saver.ownFile = true;
+  saver.save = [&](const std::string& path) {
+    recorder->Clear();
+    data->EnableAutosave(wxString::FromUTF8(path));
+    const bool on = !data->AutosavePath().empty();
+    data->SetAutosavePath("");
+    if (on) return std::string();
+    const std::vector<std::string> warnings = Warnings();
+    return warnings.empty() ? std::string("nothing told") : warnings.front();
+  };
+  saver.failures = [](const std::string&) {
+    return std::vector<std::string>{"24 AddWarning Error writing to autosave-file - autosave disabled L3"};
+  };
+  qvtest::SaveOverEveryNodeKind(folder, saver);
 }
 
 // A file that refuses its lines keeps them and gets them at the next flush; the failing run warns once.

@@ -1,14 +1,19 @@
 #include <filesystem>
 
+#include <chrono>
 #include <clocale>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "data/fieldtable.h"
 #include "data/spectrum.h"
 #include "support/datafixture.h"
 #include "support/failingfiles.h"
 #include "support/filecheck.h"
+#include "support/nodetargets.h"
 
 using namespace datatest;
 
@@ -205,6 +210,59 @@ TEST_F(DataFile, SavingReplacesOnlyWhatItShould) {
     rows[i].prepare(file);
     EXPECT_EQ(data->SaveDataFile(file), rows[i].saved);
     rows[i].check(file);
+  }
+}
+
+// Save Data over a device, a FIFO, a socket or a link to one: written into as it stands or refused, never
+// replaced by a plain file.
+TEST_F(DataFile, SavingOverFifosAndDevicesNeverReplacesThem) {
+  Deliver(Pulse(kBaseTime, 1, 1));
+  qvtest::cNodeSaver saver;
+  saver.save = [&](const std::string& path) {
+    recorder->Clear();
+    if (data->SaveDataFile(wxString::FromUTF8(path))) return std::string();
+    const std::vector<std::string> warnings = recorder->Lines({ch_Info});
+    return warnings.empty() ? std::string("nothing told") : warnings.front();
+  };
+  saver.failures = [](const std::string& path) {
+    return std::vector<std::string>{"24 AddWarning Could not open file " + path + " L0",
+                                    "24 AddWarning Could not write to file " + path + " L0"};
+  };
+  qvtest::SaveOverEveryNodeKind(folder, saver);
+}
+
+// A FIFO whose reader stops taking bytes, or goes away in the middle, fails the save without holding it for
+// ever or ending the program (SIGPIPE); the FIFO stays.
+TEST_F(DataFile, AFifoThatStopsTakingBytesFailsTheSave) {
+  const std::string fifo = Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string chunk(1 << 20, 'x');
+  for (const bool readerLeaves : {false, true}) {
+    SCOPED_TRACE(readerLeaves ? "the reader goes away" : "the reader stops reading");
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    cDataFileSystem fileSystem;
+    std::thread leaving;
+    if (readerLeaves)
+      leaving = std::thread([&reader] {
+        // Takes a part of the bytes, then closes its end while the save still writes.
+        size_t taken = 0;
+        char buffer[16384];
+        while (taken < 100'000) {
+          const ssize_t n = read(reader, buffer, sizeof buffer);
+          if (n > 0) taken += size_t(n);
+          if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        close(std::exchange(reader, -1));
+      });
+    const eFileWrite result = fileSystem.WriteReplacing(
+        wxString::FromUTF8(fifo), [&](const cByteSink& write) { return write(chunk) && write(chunk); }, rt_UsersFile);
+    if (leaving.joinable()) leaving.join();
+    if (reader >= 0) close(reader);
+    EXPECT_EQ(result, fw_CannotWrite);
+    struct stat st {};
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
   }
 }
 

@@ -18,6 +18,7 @@
 #include "data/sync.h"
 #include "report/csv.h"
 #include "report/export.h"
+#include "support/nodetargets.h"
 #include "support/referencerows.h"
 #include "support/testsupport.h"
 #include "tests/report/fakereport.h"
@@ -405,6 +406,27 @@ TEST(ExportLines, WritesTheTargetFileAndReportsOneThatCannotBeWritten) {
   EXPECT_EQ(prompts.messages,
             (std::vector<std::string>{"Error: Error writing to file.", "Error: Error writing to file."}));
   EXPECT_EQ(prompts.parents, (std::vector<wxWindow*>{parent, parent}));
+}
+
+// A target that is no plain file (a device, a FIFO, a socket, a link to one) is never replaced by a file: a
+// FIFO's reader or a device gets the bytes as it stands, else the export says it could not write.
+TEST(ExportLines, SendsIntoFifosAndDevicesAndNeverReplacesThem) {
+  cZone utc("UTC");
+  cFakeReport report(LightCurve());
+  for (const eExportCommand command : {ec_Csv, ec_Excel}) {
+    SCOPED_TRACE(command == ec_Csv ? "text file" : "workbook");
+    qvtest::cNodeSaver saver;
+    saver.save = [&](const std::string& path) {
+      cExportOptions options = CommandExportOptions(command, report.GetRowCount(), wxString::FromUTF8(path));
+      options.withComments = false;  // no line with the time of the export: every save gives the same bytes
+      cNoPrompts prompts;
+      if (ExportLines(report, options, prompts, nullptr)) return std::string();
+      return prompts.messages.empty() ? std::string("nothing told") : prompts.messages.front();
+    };
+    saver.failures = [](const std::string&) { return std::vector<std::string>{"Error: Error writing to file."}; };
+    saver.bytesVary = command == ec_Excel;
+    qvtest::SaveOverEveryNodeKind(qvtest::TestHome(), saver);
+  }
 }
 
 // A file cut by the file-size limit (as when the temporary folder is full): the workbook library itself reports

@@ -8,20 +8,28 @@ namespace datatest {
 
 class FailingFiles : public cDataFileSystem {
  public:
-  eFileWrite WriteReplacing(const wxString& path, const cByteSource& source) override {
+  eFileWrite WriteReplacing(const wxString& path, const cByteSource& source, eReplaceTarget whose) override {
     ++replaces;
     if (replaceResult != fw_Ok) return replaceResult;
-    if (refusePiece <= 0) return cDataFileSystem::WriteReplacing(path, source);
-    return cDataFileSystem::WriteReplacing(path, [&](const cByteSink& write) {
-      int piece = 0;
-      return source([&](const std::string& bytes) { return ++piece != refusePiece && write(bytes); });
-    });
+    if (refusePiece <= 0) return cDataFileSystem::WriteReplacing(path, source, whose);
+    return cDataFileSystem::WriteReplacing(
+        path,
+        [&](const cByteSink& write) {
+          int piece = 0;
+          return source([&](const std::string& bytes) { return ++piece != refusePiece && write(bytes); });
+        },
+        whose);
   }
   eAppend Append(const wxString& path, const std::string& bytes) override {
     ++appends;
     return failAppend ? ap_Failed : cDataFileSystem::Append(path, bytes);
   }
   bool CanRead(const wxString& path) override { return !failRead && cDataFileSystem::CanRead(path); }
+  bool CreateExclusive(const wxString& path) override {
+    const bool created = cDataFileSystem::CreateExclusive(path);
+    if (created && afterCreate) afterCreate(path);
+    return created;
+  }
 
   eFileWrite replaceResult = fw_Ok;
   bool failAppend = false;
@@ -31,6 +39,8 @@ class FailingFiles : public cDataFileSystem {
   int appends = 0;
   // Runs once the temporary file is complete, before it replaces the old one.
   std::function<void(const wxString&)> beforeReplace;
+  // Runs once a file was created to reserve its name, before anything is written to it.
+  std::function<void(const wxString&)> afterCreate;
 
  protected:
   void OnTemporaryWritten(const wxString& path) override {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/engine/run/enginefixture.h"
+#include "tests/support/nodetargets.h"
 #include "tests/support/testsupport.h"
 
 namespace enginefiles_test {
@@ -177,6 +178,27 @@ TEST_F(BatchFiles, ExportWritesTheSourceThenTheListing) {
   EXPECT_THAT(Split(read.out), ElementsAre("no bom", "crlf", "print 1", "print \"\xC3\xA4\"", ":-----TEXT-----",
                                            "00AA", ":-----DATA-----", "41"));
   EXPECT_TRUE(recorder.Take().empty());
+}
+
+// The batch file's save over a device, a FIFO, a socket or a link to one: written into as it stands or
+// refused, never replaced by a plain file.
+TEST_F(BatchFiles, SavingOverFifosAndDevicesNeverReplacesThem) {
+  Make("warnings", {}, cc_Warning);
+  NewEngine("print 1");
+  qvtest::cNodeSaver saver;
+  saver.save = [&](const std::string& path) {
+    log.clear();
+    if (engine->SaveFile("x.qvb", wxString::FromUTF8(path))) return std::string();
+    for (const std::string& line : log) {
+      const size_t at = line.find("AddError:");
+      if (at != std::string::npos) return line.substr(at + 9);
+    }
+    return std::string("nothing told");
+  };
+  saver.failures = [](const std::string& path) {
+    return std::vector<std::string>{"The batch file " + path + " was not saved: the file could not be written"};
+  };
+  qvtest::SaveOverEveryNodeKind(folder, saver);
 }
 
 }  // namespace enginefiles_test
