@@ -105,6 +105,7 @@ class cBusTov : public cTov {
 
   bool GCapable() const { return gCapable; }
   bool HasFeature(eTovFirmwareFeature feature) const { return FirmwareHas(firmwareVersion, feature); }
+  bool PulseResultOwed() const { return pulseResultOwed; }
   bool StatusItemChart() const { return statusItemChart; }
   void SetStatusItemChart(bool on) { statusItemChart = on; }
   void SetBatchRequestId(int id) { batchRequestIds.assign(1, id); }
@@ -124,6 +125,9 @@ class cBusTov : public cTov {
 
   bool gCapable;
   bool statusItemChart = false;
+  // A pulse of this session whose result has not been decoded: it outlives the loss of the device, so that a
+  // device found again hands over the result of a pulse it took before it fell silent.
+  bool pulseResultOwed = false;
   std::string networkName;
   std::string networkPassword;
   std::string uploadAccount;

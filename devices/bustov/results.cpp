@@ -70,4 +70,5 @@ void cBusTov::ParseSatResult(const wxString& item, int64_t answerTime) {
   lastSat = make();
   if (foFm) referenceFvFm = pendingSat->GetValue(vt_Fv);
   pulseTime = 0;
+  pulseResultOwed = false;
 }

@@ -106,9 +106,13 @@ void cBusTov::DecodeStatusItem(const wxString& item) {
 
   bool pulseRunning = state.Has(kPulseRunning);
   if (!pulseRunning && SettingValue("S") == 1) {
-    if (++watchdogCount > kWatchdogLimit) StoreSwitch("S", 0);
+    if (++watchdogCount > kWatchdogLimit) {
+      StoreSwitch("S", 0);
+      pulseResultOwed = false;
+    }
   } else if (pulseRunning && SettingValue("S") == 0) {
     StoreSwitch("S", 1);
+    pulseResultOwed = true;
     watchdogCount = 0;
     if (pulseTime == 0) pulseTime = NowMs() + 100;
     if (state.Has(kFoFmPulse)) StoreSwitch("FOFM", 1);

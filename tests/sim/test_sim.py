@@ -27,6 +27,8 @@ TABLE = {"instruments": [
                 {"kind": "drop", "match": "DROP"}]},
     {"name": "bus2", "kind": "bus", "address": 0x1a, "answers": {"V": "V9999", "UPADDR": "ok"},
      "faults": [{"kind": "upper_address", "match": "UPADDR"}]},
+    {"name": "bus3", "kind": "bus", "address": 3, "answers": {"ARM": "armed", "SEQ": ["one", "two", "three"]},
+     "faults": [{"kind": "lost", "after": "ARM", "ms": 400}]},
     {"name": "bin", "kind": "binary", "answers": {"M": "0102fe", "XOR": "0102f0", "BADXOR": "0102f0",
                                                   "MEXTRA": "0102"},
      "faults": [{"kind": "xor", "match": "XOR"}, {"kind": "bad_xor", "match": "BADXOR"},
@@ -185,6 +187,18 @@ class TransportTest(unittest.TestCase):
         send(fr.bus_frame(1, b"DROP"))
         self.assertIsNone(read(2.0))   # the peer closed: recv gives nothing
 
+
+    def test_a_lost_line_after_its_command_takes_requests_but_loses_their_answers(self):
+        send, read = self.tcp()
+        send(fr.bus_frame(3, b"SEQ"))
+        self.assertEqual(read_until_cr(read), fr.bus_frame(3, b"one"))
+        send(fr.bus_frame(3, b"ARM"))
+        self.assertEqual(read_until_cr(read), fr.bus_frame(3, b"armed"), "the arming command is answered")
+        send(fr.bus_frame(3, b"SEQ"))
+        self.assertEqual(read_until_cr(read, 0.3), b"", "the answer is lost")
+        time.sleep(0.2)
+        send(fr.bus_frame(3, b"SEQ"))
+        self.assertEqual(read_until_cr(read), fr.bus_frame(3, b"three"), "the lost request was taken")
 
     def test_reshaping_faults(self):
         send, read = self.tcp()

@@ -92,7 +92,7 @@ class LoopWatch : public cGlobalTimer {
 
 std::string Text(const std::string& s, size_t bytes) { return BytesToHexPadded(s, int(bytes)); }
 
-std::string Table(bool silentStatus) {
+std::string Table(bool silentStatus, const std::string& faults = "") {
   std::string passwords = Text("lab", 32) + Text(kWifiPassword, 32) + Text("acct", 16) + Text(kUploadPassword, 16);
   std::string settings = "00" + std::string(2, '0') + "03" + std::string(63, '0');
   return R"({"instruments": [{"name": "tov", "model": "fluorometer", "address": 2, "pulse_after": 2,
@@ -100,13 +100,20 @@ std::string Table(bool silentStatus) {
          settings + R"(", "ks": "80c0)" + passwords + R"(",
     "result": "01f407d0000000780064000020000032", "kr": "04100123", "kp": "0064012c01f4",
     "faults": [)" +
-         (silentStatus ? R"({"kind": "silence", "match": "O"})" : "") + "]}]}";
+         (silentStatus ? R"({"kind": "silence", "match": "O"})" : faults) + "]}]}";
 }
 
 class BusPtyTest : public DeviceFixture {
  protected:
   void SetUp() override { SetModelMakerOverride(3, &MakePtyTov); }
   void TearDown() override { SetSerialDeviceNodes({}); }
+
+  // The instrument's device on the pty's port, its settings list run; null when the collection made none.
+  PtyTov* AddDevice() {
+    auto* tov = static_cast<PtyTov*>(collection->CreateDevice(0, kAddress, 3, 70, false, "", 0));
+    if (tov) tov->BuildSettingsList();
+    return tov;
+  }
 
   // The commands the simulator received, without address and CRC.
   static std::vector<std::string> Received(SimProcess& sim) {
@@ -137,10 +144,9 @@ TEST_F(BusPtyTest, StartupPollCyclePulseAndNoPasswordInAnyTrace) {
   {
     cComProc proc;
     portOpened = proc.Port(0) != nullptr;
-    auto* tov = portOpened ? static_cast<PtyTov*>(collection->CreateDevice(0, kAddress, 3, 70, false, "", 0)) : nullptr;
+    PtyTov* tov = portOpened ? AddDevice() : nullptr;
     deviceMade = tov != nullptr;
     if (tov) {
-      tov->BuildSettingsList();
       LoopWatch watch(
           loop.get(), [&] { return !records.pulses.empty() && tov->SettingValue("S") == 0 && tov->polls.size() >= 6; },
           25);
@@ -209,9 +215,8 @@ TEST_F(BusPtyTest, SilentInstrumentBecomesAVirtualChannel) {
   {
     cComProc proc;
     ASSERT_NE(proc.Port(0), nullptr);
-    auto* tov = static_cast<PtyTov*>(collection->CreateDevice(0, kAddress, 3, 70, false, "", 0));
+    PtyTov* tov = AddDevice();
     ASSERT_NE(tov, nullptr);
-    tov->BuildSettingsList();
     LoopWatch watch(
         loop.get(), [&] { return tov->IsVirtual(); }, 15);
     cGlobalTimerHelper::Instance()->Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
@@ -225,6 +230,58 @@ TEST_F(BusPtyTest, SilentInstrumentBecomesAVirtualChannel) {
   }
   testing::internal::GetCapturedStdout();
   PtyTov::shortTimeouts = false;
+}
+
+// The line goes down just after the instrument took "B01": it measures the pulse and answers every poll, but no
+// answer comes through until the device is lost. Found again on the same port, it still holds the result,
+// which the start-up must fetch, not clear as a stale one.
+TEST_F(BusPtyTest, APulseTakenBeforeTheDeviceWasLostIsFetchedWhenItIsFoundAgain) {
+  constexpr int kLineDownMs = 2500;
+  std::string table = TestHome() + "/lost.json";
+  std::ofstream(table) << Table(false, R"({"kind": "lost", "after": "B01", "ms": )" + std::to_string(kLineDownMs) +
+                                           "}");
+  SimProcess sim({"--pty", "--script", table});
+  ASSERT_TRUE(sim.Ready());
+  SetSerialDeviceNodes({sim.PtyPath()});
+  cGlobalTimerHelper::SetClock(nullptr);
+  std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+  Records records;
+  PtyTov::shortTimeouts = true;
+  bool lost = false, foundAgain = false;
+  testing::internal::CaptureStdout();
+  {
+    cComProc proc;
+    ASSERT_NE(proc.Port(0), nullptr);
+    PtyTov* tov = AddDevice();
+    ASSERT_NE(tov, nullptr);
+    int64_t askedAt = 0;
+    LoopWatch watch(
+        loop.get(),
+        [&] {
+          if (askedAt == 0 && !tov->statusReplies.empty()) {
+            askedAt = NowMs();
+            tov->StartSaturationPulse();
+          }
+          lost = lost || tov->IsVirtual();
+          // What the hot-plug probe does when the address answers again.
+          if (lost && !foundAgain && NowMs() - askedAt > kLineDownMs + 200) {
+            foundAgain = true;
+            collection->CreateDevice(0, kAddress, 3, 70, false, "", 0);
+          }
+          return !records.pulses.empty();
+        },
+        25);
+    cGlobalTimerHelper::Instance()->Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
+    loop->Run();
+    collection.reset();
+  }
+  testing::internal::GetCapturedStdout();
+  PtyTov::shortTimeouts = false;
+  EXPECT_TRUE(lost) << "the device was declared lost";
+  EXPECT_TRUE(foundAgain);
+  ASSERT_EQ(records.pulses.size(), 1u) << "the pulse measured while the line was down";
+  EXPECT_EQ(records.pulses[0]->GetValue(vt_F), 500);
+  EXPECT_EQ(records.pulses[0]->GetValue(vt_FmPrime), 2000);
 }
 
 }  // namespace pty_test

@@ -88,6 +88,9 @@ class LineHandler:
             self.log(note)
         if reply is None:
             return []
+        if fault and fault.kind == "lost":
+            self.log("FAULT lost")
+            return []
         if target.kind == "binary":
             body = out = bytes.fromhex(reply)
         else:
