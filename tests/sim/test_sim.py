@@ -41,6 +41,8 @@ RESHAPED = [  # (command, fault) on bus1: each command answers "ok" with its fau
     ("CRLF", {"kind": "crlf", "match": "CRLF"}),
     ("EXTRA", {"kind": "extra_byte", "match": "EXTRA"}),
     ("IDLE", {"kind": "idle_bytes", "match": "IDLE", "ms": 100}),
+    ("LOSECHAR", {"kind": "dropped_char", "match": "LOSECHAR", "at": 3}),
+    ("TWICECHAR", {"kind": "doubled_char", "match": "TWICECHAR", "at": 3}),
 ]
 for cmd, fault in RESHAPED:
     TABLE["instruments"][0]["answers"][cmd] = "OK"
@@ -209,6 +211,8 @@ class TransportTest(unittest.TestCase):
             (1, "UPCRC", ok[:-3] + ok[-3:-1].upper() + b"\r"),
             (1, "CRLF", ok + b"\n"),
             (1, "EXTRA", ok + b"\x55"),
+            (1, "LOSECHAR", fr.bus_frame(1, b"O")),
+            (1, "TWICECHAR", fr.bus_frame(1, b"OKK")),
             (0x1a, "UPADDR", b"1Aok" + b"%02x" % REFERENCE_CRC(b"1Aok") + b"\r"),
             (None, b"M\r", bytes.fromhex("0102fe")),
             (None, b"XOR\r", bytes.fromhex("0102f0") + bytes([0x01 ^ 0x02 ^ 0xf0])),

@@ -16,7 +16,8 @@ class Fault:
     upper case), crlf (LF after the CR), extra_byte (one byte 0x55 too many), xor and bad_xor (a right or a
     wrong XOR checksum byte appended), short (only the first half of the reply), idle_bytes (data, default "noise" CR LF, sent ms after the reply, while
     the program's port is idle); lost: the instrument takes the request and answers it, as if only the line
-    behind it were down, and the answer never goes out.
+    behind it were down, and the answer never goes out; dropped_char and doubled_char (a bus reply loses, or
+    repeats, its character at "at", counted from the first address digit, and still has a right checksum).
     match: the command text it applies to ("*" for every command, else a prefix); count: how many requests it
     still applies to (-1 for all); ms: the delay, the gap between the two halves of a split reply, the wait
     before idle bytes, or how long a lost line stays down; data: bytes in hex for trailing and idle_bytes;
@@ -29,10 +30,12 @@ class Fault:
     ms: int = 0
     data: str = ""
     after: str = ""
+    at: int = 0
     armed: float = field(default=None, init=False)  # when the command of "after" came
 
     KINDS = ("silence", "delay", "bad_crc", "split", "drop", "trailing", "wrong_address", "upper_crc",
-             "upper_address", "crlf", "extra_byte", "xor", "bad_xor", "short", "idle_bytes", "lost")
+             "upper_address", "crlf", "extra_byte", "xor", "bad_xor", "short", "idle_bytes", "lost",
+             "dropped_char", "doubled_char")
 
     def __post_init__(self):
         if self.kind not in self.KINDS:
