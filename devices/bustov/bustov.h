@@ -121,7 +121,6 @@ class cBusTov : public cTov {
 
   bool GCapable() const { return gCapable; }
   bool HasFeature(eTovFirmwareFeature feature) const { return FirmwareHas(firmwareVersion, feature); }
-  bool PulseResultOwed() const { return pulseResultOwed; }
   bool StatusItemChart() const { return statusItemChart; }
   void SetStatusItemChart(bool on) { statusItemChart = on; }
   void SetBatchRequestId(int id) { batchRequestIds.assign(1, id); }
