@@ -29,7 +29,9 @@ cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, int 
 
 int cBusPollComJob::CheckResponse(const std::string& received, bool) const {
   const int r = CheckBusReply(received, Address());
-  return r == comCheckAccepted && !ReplyBelongsToRequest(received, requestCode) ? comCheckRejected : r;
+  if (r != comCheckAccepted) return r;
+  if (!ReplyBelongsToRequest(received, requestCode)) return comCheckRejected;
+  return answerCheck && !answerCheck(received) ? comCheckRejected : comCheckAccepted;
 }
 
 cBusEchoedComJob::cBusEchoedComJob(int address, const std::string& commandText, const std::string& expectedReplyText)

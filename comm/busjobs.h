@@ -9,14 +9,21 @@ class cBusPollComJob : public cPollComJob {
   // "S" is secret.
   cBusPollComJob(int address, const std::string& commandText, const std::string& tag, int requestId);
   cBusPollComJob(int address, const std::string& commandText, int requestId);
-  // Also rejects a reply whose code is not the request's (ReplyBelongsToRequest).
+  // Also rejects a reply whose code is not the request's (ReplyBelongsToRequest), and one that the answer
+  // check finds damaged.
   int CheckResponse(const std::string& received, bool arrivedThisTick) const override;
+
+  // What the requester knows of its replies beyond the frame: false for a framed reply (address, text, check
+  // digits and CR) that cannot be whole.
+  using cAnswerCheck = bool (*)(const std::string& reply);
+  void SetAnswerCheck(cAnswerCheck check) { answerCheck = check; }
 
  protected:
   cBusPollComJob(int address, const std::string& commandText, const std::string& tag, bool notify, int requestId);
 
  private:
   std::string requestCode;
+  cAnswerCheck answerCheck = nullptr;
 };
 
 // A request whose reply is known in advance; an empty expected text expects the bare acknowledgement frame.

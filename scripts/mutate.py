@@ -109,6 +109,10 @@ SLIPS = [
          ["test_models_classictov"], "models/classictov", "a record's year 80 is 1980, the first year", "ClassicRecord"),
     Slip("models/ringtov/clock.cpp", "if (clockPollCounter > kClockPollTicks) {", "if (clockPollCounter >= kClockPollTicks) {",
          ["test_models_ringtov"], "models/ringtov", "the clock poll goes out 50 slow ticks after the last reply"),
+    Slip("models/ringtov/memory.cpp", "answer.length() - mrData - kRingReplyTail : 0;",
+         "answer.length() - mrData - kRingReplyTail + 2 : 0;",
+         ["test_models_ringtov"], "models/ringtov",
+         "a memory reply's cut last record is asked again, its check digits never read as data", "RingDownload"),
     # sensors
     Slip("sensors/leafclip.cpp", "ReportErrorFlags(flags, \"LCC\", flags & 0x80,",
          "ReportErrorFlags(flags, \"LCC\", flags & 0x40,",

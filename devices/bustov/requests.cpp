@@ -64,6 +64,7 @@ cCommandList cBusTov::GetStateCommands() {
 
 void cBusTov::QueuePoll(const std::string& command, const std::string& tag, int requestId, int timeout) {
   auto job = std::make_unique<cBusPollComJob>(deviceNumber, command, tag, requestId);
+  job->SetAnswerCheck(&BusReplyItemsWhole);
   if (timeout > 0) job->SetTimeout(timeout);
   if (command == "S") job->SetSecret(true);
   SendJob(portIndex, std::move(job));
@@ -93,7 +94,12 @@ void cBusTov::PollStatus() {
 }
 
 void cBusTov::StartupQueries() {
-  QueueEchoed("Fff00fb00", "");
+  // Clearing the result-ready bit keeps a stale result of an earlier session out; the result of a pulse asked
+  // for in this session is not stale, so the status item is asked first and fetches it when it is ready.
+  if (pulseResultOwed)
+    QueuePoll("O", "", busIdDecoded);
+  else
+    QueueEchoed("Fff00fb00", "");
   QueuePoll("T", "T", busIdDecoded);
   if (!SuppressesSettingsPoll()) QueuePoll("S", "S", busIdDecoded);
   if (!HasFeature(fwGainRegister) && gCapable) QueuePoll("G", "", busIdDecoded);
@@ -109,7 +115,10 @@ void cBusTov::StartSaturationPulse() {
     SendSaturationPulse();
 }
 
-void cBusTov::SendSaturationPulse() { QueuePoll("B01", "", busIdPulse); }
+void cBusTov::SendSaturationPulse() {
+  pulseResultOwed = true;
+  QueuePoll("B01", "", busIdPulse);
+}
 
 void cBusTov::SendResetSettings(bool system) {
   std::string command = system ? "B0a" : "B09";

@@ -36,6 +36,23 @@ enum : int {
 };
 constexpr size_t kIntParLength = 64;
 
+// clang-format off
+const cItemField kStatusFields[] = {
+  {siFt,           4},
+  {siPar,          4},
+  {siTemperature,  4},
+  {siStateA,       2},
+  {siStateB,       2},
+  {siBattery,      2},
+  {siStateC,       2},
+  {siProgramMode,  2},
+  {siProgressStep, 2},
+  {siPc,           4},
+  {siClock,        4},
+  {siIntPar,       4},  // the values a model adds before it are read by the model
+};
+// clang-format on
+
 struct CurveRow {
   const char* name;
   int mode;
@@ -94,6 +111,8 @@ struct cStateBytes {
 
 }  // namespace
 
+std::span<const cItemField> StatusItemLayout() { return kStatusFields; }
+
 void cBusTov::DecodeStatusItem(const wxString& item) {
   pollCountdown = kPollTicks;
   const cStateBytes state{{Byte(item, siStateA), Byte(item, siStateB), Byte(item, siStateC)}};
@@ -106,9 +125,13 @@ void cBusTov::DecodeStatusItem(const wxString& item) {
 
   bool pulseRunning = state.Has(kPulseRunning);
   if (!pulseRunning && SettingValue("S") == 1) {
-    if (++watchdogCount > kWatchdogLimit) StoreSwitch("S", 0);
+    if (++watchdogCount > kWatchdogLimit) {
+      StoreSwitch("S", 0);
+      pulseResultOwed = false;
+    }
   } else if (pulseRunning && SettingValue("S") == 0) {
     StoreSwitch("S", 1);
+    pulseResultOwed = true;
     watchdogCount = 0;
     if (pulseTime == 0) pulseTime = NowMs() + 100;
     if (state.Has(kFoFmPulse)) StoreSwitch("FOFM", 1);

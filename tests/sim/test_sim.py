@@ -27,6 +27,8 @@ TABLE = {"instruments": [
                 {"kind": "drop", "match": "DROP"}, {"kind": "outage", "match": "GAP", "ms": 300, "count": 1}]},
     {"name": "bus2", "kind": "bus", "address": 0x1a, "answers": {"V": "V9999", "UPADDR": "ok"},
      "faults": [{"kind": "upper_address", "match": "UPADDR"}]},
+    {"name": "bus3", "kind": "bus", "address": 3, "answers": {"ARM": "armed", "SEQ": ["one", "two", "three"]},
+     "faults": [{"kind": "lost", "after": "ARM", "ms": 400}]},
     {"name": "bin", "kind": "binary", "answers": {"M": "0102fe", "XOR": "0102f0", "BADXOR": "0102f0",
                                                   "MEXTRA": "0102"},
      "faults": [{"kind": "xor", "match": "XOR"}, {"kind": "bad_xor", "match": "BADXOR"},
@@ -39,6 +41,8 @@ RESHAPED = [  # (command, fault) on bus1: each command answers "ok" with its fau
     ("CRLF", {"kind": "crlf", "match": "CRLF"}),
     ("EXTRA", {"kind": "extra_byte", "match": "EXTRA"}),
     ("IDLE", {"kind": "idle_bytes", "match": "IDLE", "ms": 100}),
+    ("LOSECHAR", {"kind": "dropped_char", "match": "LOSECHAR", "at": 3}),
+    ("TWICECHAR", {"kind": "doubled_char", "match": "TWICECHAR", "at": 3}),
 ]
 for cmd, fault in RESHAPED:
     TABLE["instruments"][0]["answers"][cmd] = "OK"
@@ -197,6 +201,18 @@ class TransportTest(unittest.TestCase):
         send(fr.bus_frame(1, b"GAP"))    # the fault was used up: a later request is answered
         self.assertEqual(read_until_cr(read), fr.bus_frame(1, b"ok"))
 
+    def test_a_lost_line_after_its_command_takes_requests_but_loses_their_answers(self):
+        send, read = self.tcp()
+        send(fr.bus_frame(3, b"SEQ"))
+        self.assertEqual(read_until_cr(read), fr.bus_frame(3, b"one"))
+        send(fr.bus_frame(3, b"ARM"))
+        self.assertEqual(read_until_cr(read), fr.bus_frame(3, b"armed"), "the arming command is answered")
+        send(fr.bus_frame(3, b"SEQ"))
+        self.assertEqual(read_until_cr(read, 0.3), b"", "the answer is lost")
+        time.sleep(0.2)
+        send(fr.bus_frame(3, b"SEQ"))
+        self.assertEqual(read_until_cr(read), fr.bus_frame(3, b"three"), "the lost request was taken")
+
     def test_reshaping_faults(self):
         send, read = self.tcp()
         ok = fr.bus_frame(1, b"OK")
@@ -206,6 +222,8 @@ class TransportTest(unittest.TestCase):
             (1, "UPCRC", ok[:-3] + ok[-3:-1].upper() + b"\r"),
             (1, "CRLF", ok + b"\n"),
             (1, "EXTRA", ok + b"\x55"),
+            (1, "LOSECHAR", fr.bus_frame(1, b"O")),
+            (1, "TWICECHAR", fr.bus_frame(1, b"OKK")),
             (0x1a, "UPADDR", b"1Aok" + b"%02x" % REFERENCE_CRC(b"1Aok") + b"\r"),
             (None, b"M\r", bytes.fromhex("0102fe")),
             (None, b"XOR\r", bytes.fromhex("0102f0") + bytes([0x01 ^ 0x02 ^ 0xf0])),

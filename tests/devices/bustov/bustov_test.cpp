@@ -1,5 +1,7 @@
 // The bus fluorometer's own requests: its definitions by class and firmware, the start-up queries, the poll
 // cycle on the slow tick, the comment write and the small commands.
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,46 @@ TEST_F(BusTovTest, StartupQueriesThenThePollCycle) {
   EXPECT_TRUE(Jobs().empty()) << "17 ticks after the status reply";
   tov->OnSlowTick();
   EXPECT_EQ(Jobs(), (std::vector<std::string>{"O id=1", "KC id=1"})) << "the 18th tick polls again";
+}
+
+// The start-up after the device was lost and found again: the result-ready bit is cleared unless a pulse of
+// this session still owes its result, whose status is then asked first.
+TEST_F(BusTovTest, StartupClearsTheResultBitUnlessAPulseOfThisSessionOwesItsResult) {
+  const std::string result = "R" + std::string(32, '0') + "KP0001";
+  struct Row {
+    const char* name;
+    std::function<void(cBusTov&)> before;
+    bool owed;
+  };
+  const Row rows[] = {
+      {"no pulse", [](cBusTov&) {}, false},
+      {"a pulse asked", [](cBusTov& d) { d.SendSaturationPulse(); }, true},
+      {"a pulse started on the instrument", [this](cBusTov&) { Answer(StatusItem({.a = 0x01})); }, true},
+      {"a pulse whose result came",
+       [&](cBusTov& d) {
+         d.SendSaturationPulse();
+         Answer(result);
+       },
+       false},
+      {"a pulse the watchdog gave up",
+       [this](cBusTov& d) {
+         d.SendSaturationPulse();
+         d.SetSwitchValue("S", 1);
+         for (int i = 0; i < 31; ++i) Answer(StatusItem({}));
+       },
+       false},
+  };
+  for (const Row& r : rows) {
+    cBusTov& device = Make();
+    r.before(device);
+    device.Virtualize();
+    port.Clear();
+    device.BuildSettingsList();
+    const std::vector<std::string> jobs = Jobs();
+    ASSERT_FALSE(jobs.empty()) << r.name;
+    EXPECT_EQ(jobs.front(), r.owed ? "O id=1" : "Fff00fb00 id=-1") << r.name;
+    EXPECT_EQ(std::count(jobs.begin(), jobs.end(), "Fff00fb00 id=-1"), r.owed ? 0 : 1) << r.name;
+  }
 }
 
 // A probe that asks to be polled, with the id the instrument gives the pyro-pH module.

@@ -92,7 +92,7 @@ class LoopWatch : public cGlobalTimer {
 
 std::string Text(const std::string& s, size_t bytes) { return BytesToHexPadded(s, int(bytes)); }
 
-std::string Table(bool silentStatus) {
+std::string Table(bool silentStatus, const std::string& faults = "") {
   std::string passwords = Text("lab", 32) + Text(kWifiPassword, 32) + Text("acct", 16) + Text(kUploadPassword, 16);
   std::string settings = "00" + std::string(2, '0') + "03" + std::string(63, '0');
   return R"({"instruments": [{"name": "tov", "model": "fluorometer", "address": 2, "pulse_after": 2,
@@ -100,13 +100,52 @@ std::string Table(bool silentStatus) {
          settings + R"(", "ks": "80c0)" + passwords + R"(",
     "result": "01f407d0000000780064000020000032", "kr": "04100123", "kp": "0064012c01f4",
     "faults": [)" +
-         (silentStatus ? R"({"kind": "silence", "match": "O"})" : "") + "]}]}";
+         (silentStatus ? R"({"kind": "silence", "match": "O"})" : faults) + "]}]}";
 }
 
 class BusPtyTest : public DeviceFixture {
  protected:
   void SetUp() override { SetModelMakerOverride(3, &MakePtyTov); }
   void TearDown() override { SetSerialDeviceNodes({}); }
+
+  // The instrument's device on the pty's port, its settings list run; null when the collection made none.
+  PtyTov* AddDevice() {
+    auto* tov = static_cast<PtyTov*>(collection->CreateDevice(0, kAddress, 3, 70, false, "", 0));
+    if (tov) tov->BuildSettingsList();
+    return tov;
+  }
+
+  // The simulator on a pty with the table, serial port 0 pointed at it and the real clock.
+  std::unique_ptr<SimProcess> StartSim(const std::string& name, const std::string& table) {
+    const std::string path = TestHome() + "/" + name + ".json";
+    std::ofstream(path) << table;
+    auto sim = std::make_unique<SimProcess>(std::vector<std::string>{"--pty", "--script", path});
+    if (sim->Ready()) SetSerialDeviceNodes({sim->PtyPath()});
+    cGlobalTimerHelper::SetClock(nullptr);
+    return sim;
+  }
+
+  // Runs the instrument's device on port 0 under the real timer until done holds or the seconds have passed,
+  // and hands it to look before the collection goes; false when the port or the device could not be made.
+  // Standard output is captured meanwhile, so nothing is asserted inside.
+  bool RunDevice(const std::function<bool(PtyTov&)>& done, int seconds, const std::function<void(PtyTov&)>& look) {
+    std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+    testing::internal::CaptureStdout();
+    PtyTov* tov = nullptr;
+    {
+      cComProc proc;
+      tov = proc.Port(0) ? AddDevice() : nullptr;
+      if (tov) {
+        LoopWatch watch(loop.get(), [&] { return done(*tov); }, seconds);
+        cGlobalTimerHelper::Instance()->Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
+        loop->Run();
+        look(*tov);
+      }
+      collection.reset();
+    }
+    testing::internal::GetCapturedStdout();
+    return tov != nullptr;
+  }
 
   // The commands the simulator received, without address and CRC.
   static std::vector<std::string> Received(SimProcess& sim) {
@@ -137,10 +176,9 @@ TEST_F(BusPtyTest, StartupPollCyclePulseAndNoPasswordInAnyTrace) {
   {
     cComProc proc;
     portOpened = proc.Port(0) != nullptr;
-    auto* tov = portOpened ? static_cast<PtyTov*>(collection->CreateDevice(0, kAddress, 3, 70, false, "", 0)) : nullptr;
+    PtyTov* tov = portOpened ? AddDevice() : nullptr;
     deviceMade = tov != nullptr;
     if (tov) {
-      tov->BuildSettingsList();
       LoopWatch watch(
           loop.get(), [&] { return !records.pulses.empty() && tov->SettingValue("S") == 0 && tov->polls.size() >= 6; },
           25);
@@ -197,34 +235,79 @@ TEST_F(BusPtyTest, StartupPollCyclePulseAndNoPasswordInAnyTrace) {
 }
 
 TEST_F(BusPtyTest, SilentInstrumentBecomesAVirtualChannel) {
-  std::string table = TestHome() + "/silent.json";
-  std::ofstream(table) << Table(true);
-  SimProcess sim({"--pty", "--script", table});
-  ASSERT_TRUE(sim.Ready());
-  SetSerialDeviceNodes({sim.PtyPath()});
-  cGlobalTimerHelper::SetClock(nullptr);
-  std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+  std::unique_ptr<SimProcess> sim = StartSim("silent", Table(true));
+  ASSERT_TRUE(sim->Ready());
   PtyTov::shortTimeouts = true;
-  testing::internal::CaptureStdout();
-  {
-    cComProc proc;
-    ASSERT_NE(proc.Port(0), nullptr);
-    auto* tov = static_cast<PtyTov*>(collection->CreateDevice(0, kAddress, 3, 70, false, "", 0));
-    ASSERT_NE(tov, nullptr);
-    tov->BuildSettingsList();
-    LoopWatch watch(
-        loop.get(), [&] { return tov->IsVirtual(); }, 15);
-    cGlobalTimerHelper::Instance()->Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
-    loop->Run();
-    EXPECT_TRUE(tov->IsVirtual());
-    EXPECT_FALSE(tov->IsEnabled()) << "a virtual channel no longer polls";
-    std::vector<std::string> channels = recorder->Lines({ch_ChannelList});
-    EXPECT_NE(std::find(channels.begin(), channels.end(), "1 VirtualizeChannel #2"), channels.end());
-    EXPECT_NE(std::find(channels.begin(), channels.end(), "1 ChannelVirtualized #2"), channels.end());
-    collection.reset();
-  }
-  testing::internal::GetCapturedStdout();
+  bool isVirtual = false, enabled = true;
+  ASSERT_TRUE(RunDevice([](PtyTov& tov) { return tov.IsVirtual(); }, 15, [&](PtyTov& tov) {
+    isVirtual = tov.IsVirtual();
+    enabled = tov.IsEnabled();
+  }));
   PtyTov::shortTimeouts = false;
+  EXPECT_TRUE(isVirtual);
+  EXPECT_FALSE(enabled) << "a virtual channel no longer polls";
+  std::vector<std::string> channels = recorder->Lines({ch_ChannelList});
+  EXPECT_NE(std::find(channels.begin(), channels.end(), "1 VirtualizeChannel #2"), channels.end());
+  EXPECT_NE(std::find(channels.begin(), channels.end(), "1 ChannelVirtualized #2"), channels.end());
+}
+
+// A status reply that lost a character on the way and still has a right checksum: read shifted, its state
+// byte B would say that a result is ready, and a pulse that was never taken would be fetched and recorded.
+// It is asked again instead, and the poll cycle goes on.
+TEST_F(BusPtyTest, AStatusReplyShiftedByALostCharacterIsAskedAgainNotDecoded) {
+  std::unique_ptr<SimProcess> sim =
+      StartSim("shifted", Table(false, R"({"kind": "dropped_char", "match": "O", "count": 1, "at": 14})"));
+  ASSERT_TRUE(sim->Ready());
+  Records records;
+  size_t statusReplies = 0;
+  bool lost = false;
+  ASSERT_TRUE(RunDevice([](PtyTov& tov) { return tov.statusReplies.size() >= 3; }, 15, [&](PtyTov& tov) {
+    statusReplies = tov.statusReplies.size();
+    lost = tov.IsVirtual();
+  }));
+  EXPECT_GE(statusReplies, 3u);
+  EXPECT_FALSE(lost);
+  EXPECT_TRUE(records.pulses.empty()) << "no pulse recorded";
+  const std::vector<std::string> commands = Received(*sim);
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "R"), 0) << "no result asked";
+  auto first = std::find(commands.begin(), commands.end(), "O");
+  ASSERT_NE(first, commands.end());
+  ASSERT_NE(first + 1, commands.end());
+  EXPECT_EQ(*(first + 1), "O") << "the damaged status reply is asked again";
+}
+
+// The line goes down just after the instrument took "B01": it measures the pulse and answers every poll, but no
+// answer comes through until the device is lost. Found again on the same port, it still holds the result,
+// which the start-up must fetch, not clear as a stale one.
+TEST_F(BusPtyTest, APulseTakenBeforeTheDeviceWasLostIsFetchedWhenItIsFoundAgain) {
+  constexpr int kLineDownMs = 2500;
+  std::unique_ptr<SimProcess> sim = StartSim(
+      "lost", Table(false, R"({"kind": "lost", "after": "B01", "ms": )" + std::to_string(kLineDownMs) + "}"));
+  ASSERT_TRUE(sim->Ready());
+  Records records;
+  PtyTov::shortTimeouts = true;
+  bool lost = false, foundAgain = false;
+  int64_t askedAt = 0;
+  auto run = [&](PtyTov& tov) {
+    if (askedAt == 0 && !tov.statusReplies.empty()) {
+      askedAt = NowMs();
+      tov.StartSaturationPulse();
+    }
+    lost = lost || tov.IsVirtual();
+    // What the hot-plug probe does when the address answers again.
+    if (lost && !foundAgain && NowMs() - askedAt > kLineDownMs + 200) {
+      foundAgain = true;
+      collection->CreateDevice(0, kAddress, 3, 70, false, "", 0);
+    }
+    return !records.pulses.empty();
+  };
+  ASSERT_TRUE(RunDevice(run, 25, [](PtyTov&) {}));
+  PtyTov::shortTimeouts = false;
+  EXPECT_TRUE(lost) << "the device was declared lost";
+  EXPECT_TRUE(foundAgain);
+  ASSERT_EQ(records.pulses.size(), 1u) << "the pulse measured while the line was down";
+  EXPECT_EQ(records.pulses[0]->GetValue(vt_F), 500);
+  EXPECT_EQ(records.pulses[0]->GetValue(vt_FmPrime), 2000);
 }
 
 }  // namespace pty_test

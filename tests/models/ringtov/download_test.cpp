@@ -71,5 +71,20 @@ TEST_F(RingDownloadTest, AReplyAcrossTheRingEndNumbersItsRecordsAroundIt) {
   EXPECT_EQ(got.Count("DownloadFinished=1"), 1);
 }
 
+// A reply whose fourth record lost its last two characters: the three whole ones are taken, the cut one is
+// neither taken nor skipped but asked for again, and the check digits are never read as its temperature.
+TEST_F(RingDownloadTest, AReplyWhoseLastRecordIsCutAsksForThatRecordAgain) {
+  cRingTov* device = Build(kWoldeType);
+  ASSERT_NE(device, nullptr);
+  PostList("MemDownload", {0, 7});
+  port.Clear();
+  const std::string records = Records(0);
+  Reply(*device, "MR0000" + records.substr(0, records.size() - 2));
+  EXPECT_EQ(Delivered(data, true), (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(device->MemoryBlockText(3).empty());
+  ASSERT_EQ(port.Jobs().size(), 1u);
+  EXPECT_EQ(port.Jobs()[0].text, "MR0003");
+}
+
 }  // namespace download_test
 }  // namespace qvtest

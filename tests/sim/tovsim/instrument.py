@@ -3,6 +3,7 @@
 Models of later command sets subclass `Instrument` and override `answer`; a scripted table answers what the
 model does not.
 """
+import time
 from dataclasses import dataclass, field
 
 
@@ -15,25 +16,41 @@ class Fault:
     upper case), crlf (LF after the CR), extra_byte (one byte 0x55 too many), xor and bad_xor (a right or a
     wrong XOR checksum byte appended), short (only the first half of the reply), idle_bytes (data, default "noise" CR LF, sent ms after the reply, while
     the program's port is idle); outage (the whole line hears and says nothing for ms from this request on,
-    this one included, and then works again).
+    this one included, and then works again); lost: the instrument takes the request and answers it, as if
+    only the line behind it were down, and the answer never goes out; dropped_char and doubled_char (a bus
+    reply loses, or repeats, its character at "at", counted from the first address digit, and still has a
+    right checksum).
     match: the command text it applies to ("*" for every command, else a prefix); count: how many requests it
     still applies to (-1 for all); ms: the delay, the gap between the two halves of a split reply, the wait
-    before idle bytes, or the length of an outage; data: bytes in hex for trailing and idle_bytes.
+    before idle bytes, the length of an outage, or how long a lost line stays down; data: bytes in hex for
+    trailing and idle_bytes; after: a command prefix that arms the fault, which then applies from the next
+    request on (for ms, when given).
     """
     kind: str
     match: str = "*"
     count: int = -1
     ms: int = 0
     data: str = ""
+    after: str = ""
+    at: int = 0
+    armed: float = field(default=None, init=False)  # when the command of "after" came
 
     KINDS = ("silence", "delay", "bad_crc", "split", "drop", "trailing", "wrong_address", "upper_crc",
-             "upper_address", "crlf", "extra_byte", "xor", "bad_xor", "short", "idle_bytes", "outage")
+             "upper_address", "crlf", "extra_byte", "xor", "bad_xor", "short", "idle_bytes", "outage", "lost",
+             "dropped_char", "doubled_char")
 
     def __post_init__(self):
         if self.kind not in self.KINDS:
             raise ValueError("unknown fault kind %r" % self.kind)
 
     def applies(self, command: str) -> bool:
+        if self.after:
+            if self.armed is None:
+                if command.startswith(self.after):
+                    self.armed = time.monotonic()
+                return False
+            if self.kind == "lost" and self.ms and time.monotonic() - self.armed > self.ms / 1000:
+                return False
         return self.count != 0 and (self.match == "*" or command.startswith(self.match))
 
     def use(self):

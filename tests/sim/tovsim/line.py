@@ -25,6 +25,9 @@ RESHAPERS = {
     "xor": lambda t, body, out, f: out + bytes([fr.xor_byte(out)]),
     "bad_xor": lambda t, body, out, f: out + bytes([fr.xor_byte(out) ^ 0xFF]),
     "short": lambda t, body, out, f: out[:len(out) // 2],
+    # A character lost or repeated on the way, in a reply whose checksum happens to pass.
+    "dropped_char": _bus_only(lambda t, body, out, f: fr.bus_frame(t.address, body[:f.at - 2] + body[f.at - 1:])),
+    "doubled_char": _bus_only(lambda t, body, out, f: fr.bus_frame(t.address, body[:f.at - 1] + body[f.at - 2:])),
 }
 
 
@@ -97,6 +100,9 @@ class LineHandler:
         for note in target.take_notes() if hasattr(target, "take_notes") else []:
             self.log(note)
         if reply is None:
+            return []
+        if fault and fault.kind == "lost":
+            self.log("FAULT lost")
             return []
         if target.kind == "binary":
             body = out = bytes.fromhex(reply)

@@ -67,6 +67,8 @@ CW_POSITION = 31         # the clock time: its setting writes ten times the seco
 CW_DIVISOR = 100         # and the dump shows tens of seconds, which the program multiplies by 10
 EXTENDED = (0x10, 0x1f, 0x49) + tuple(range(0x30, 0x40))   # the registers the "SE" block shows
 DUMP_LENGTH = 180
+STATUS_LENGTH = 59   # up to the "LP" byte at 57, its last field: whole bytes after the letter
+RESULT_LENGTH = 61   # up to the sensor word at 57
 # Values a fresh instrument holds, so that its first dump is a valid one (an AI outside 1-12 is reset).
 FACTORY_BYTES = {0x55: 5, 0x54: 8, 0x59: 8, 0x1d: 9, 0x1e: 2}
 FACTORY_WORDS = {0x0b: 6000, 0xfe: 100, 0xd0: 600}
@@ -165,7 +167,7 @@ class Vell2(Instrument):
                   51: _word(self.fofs), 55: "%02x" % self.revision, 57: "%02x" % (self.bytes.get(0x46, 0) & 1)}
         for k, value in enumerate(self.sensors):
             fields[35 + 4 * k] = _word(value)
-        return _lay(60, fields) + spectrum_item(self.spectrum, self.bytes)
+        return _lay(STATUS_LENGTH, fields) + spectrum_item(self.spectrum, self.bytes)
 
     def dump(self) -> str:
         fields = {2: "S", CW_POSITION: _word(self.words.get(0x0b, 0) // CW_DIVISOR),
@@ -191,7 +193,7 @@ class Vell2(Instrument):
                   15: _word(par), 19: _word(215), 23: "1", 24: "0", 25: "20", 27: "7fff", 35: "%02x" % self.battery}
         for k, value in enumerate(self.sensors):
             fields[45 + 4 * k] = _word(value)
-        return _lay(64, fields)
+        return _lay(RESULT_LENGTH, fields)
 
     def light_list_reply(self) -> str:
         colours = self.colours if not self.plain_list else 0
