@@ -635,7 +635,7 @@ TEST_F(HttpServerTest, AnotherUserCannotLockTheUsersProgramsOut) {
             "during: GET 200, POST 200\n"
             "others after: answer open x2, silent closed x10\n"
             "own after: answer open x3\n");
-  EXPECT_THAT(provider.log, ::testing::Contains("POST /rest/exec [x]"));
+  EXPECT_THAT(provider.log, ::testing::Contains("POST /rest/exec [$x = 1]"));
 }
 
 // The process's processor time against the wall time of the same stretch.

@@ -9,7 +9,7 @@ SPEC is a comma-separated list of MODE:COUNT connections:
   answer  reads what comes and answers the server's pings, as every client library does;
   flood   sends pings as fast as the socket takes them and never reads.
 --others SPEC opens those first, in a process of uid nobody (setpriv), and holds them as long. --requests sends
-a GET of /values.xml and a POST to /rest/exec (the line "x") now and then during the hold.
+a GET of /values.xml and a POST to /rest/exec (the line "$x = 1") now and then during the hold.
 
 Output, one line each: "others: STATUS xN, ..." (the handshake answers of the other user's connections),
 "own: ...", "during: GET S, POST S" (every status that the requests got), then after the hold
@@ -225,7 +225,7 @@ def main():
 
     def during():
         seen["GET"].add(ask("GET", "/values.xml"))
-        seen["POST"].add(ask("POST", "/rest/exec", b"x"))
+        seen["POST"].add(ask("POST", "/rest/exec", b"$x = 1"))
 
     hold(held, HOLD, during if requests else None)
     if requests:
