@@ -165,6 +165,11 @@ class HttpServerTest : public ::testing::Test {
     if (!body.empty()) answer += "Content-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
     return answer + "\r\n" + body;
   }
+  // The handshake's answer to a key.
+  std::string Switched(const std::string& key) {
+    return Answer("101 Switching Protocols", "Access-Control-Allow-Origin: *\r\nSec-WebSocket-Accept: " +
+                                                 WebSocketAccept(key) + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n");
+  }
   std::string BadHost() {
     return Answer("400 Bad Request", "", "text/plain",
                   "The Host header must name 127.0.0.1:" + port + " or localhost:" + port);
@@ -289,19 +294,24 @@ TEST_F(HttpServerTest, OnlyOwnHostsAndOriginsAreServed) {
                                         "POST /rest/exec [abc]"));
 }
 
+// A client frame, masked with the key 0 (the payload stays as it is); head: its first byte.
+std::string ClientFrame(int head, const std::string& payload) {
+  std::string frame = BuildWebSocketFrame(head & 0x0F, payload);
+  frame[0] = static_cast<char>(head);
+  const std::size_t size = frame.size() - payload.size();
+  frame[1] = static_cast<char>(frame[1] | 0x80);
+  return frame.substr(0, size) + std::string(4, '\0') + payload;
+}
+
+std::string Code(int code) { return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}; }
+
 TEST_F(HttpServerTest, WebSocketHandshakeAndFrames) {
   const std::string upgrade = "GET /chat HTTP/1.1\r\n" + host + "Upgrade: websocket\r\nConnection: Upgrade\r\n";
   const std::string sampleKey = "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
   const std::string switched = Answer("101 Switching Protocols", std::string(anyOrigin) +
                                                                      "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n"
                                                                      "Upgrade: websocket\r\nConnection: Upgrade\r\n");
-  // Client frames are masked; the key 0 leaves the payload as it is.
-  auto masked = [](int opcode, const std::string& payload) {
-    std::string frame = BuildWebSocketFrame(opcode, payload);
-    const std::size_t head = frame.size() - payload.size();
-    frame[1] = static_cast<char>(frame[1] | 0x80);
-    return frame.substr(0, head) + std::string(4, '\0') + payload;
-  };
+  auto masked = [](int opcode, const std::string& payload) { return ClientFrame(0x80 | opcode, payload); };
   std::string manyTexts;
   for (int i = 0; i < 40; ++i) manyTexts += masked(WebSocketOpcode::text, std::string(100, 't'));
   struct Row {
@@ -467,26 +477,12 @@ TEST_F(HttpServerTest, OnlyTheUsersOwnProgramsCommand) {
   EXPECT_THAT(provider.log, ElementsAre("POST /rest/exec [abc]", "POST /rest/exec [abc]"));
 }
 
-// A client frame, masked with the key 0 (the payload stays as it is); head: its first byte.
-std::string ClientFrame(int head, const std::string& payload) {
-  std::string frame = BuildWebSocketFrame(head & 0x0F, payload);
-  frame[0] = static_cast<char>(head);
-  const std::size_t size = frame.size() - payload.size();
-  frame[1] = static_cast<char>(frame[1] | 0x80);
-  return frame.substr(0, size) + std::string(4, '\0') + payload;
-}
-
-std::string Code(int code) { return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}; }
-
 // Every rule of the framing, one row each: what the client sends after the handshake, what comes back, and
 // whether the server then ends the connection. A ping at the end of a row that goes on shows that the
 // server is still reading.
 TEST_F(HttpServerTest, WebSocketFramesFollowTheProtocol) {
   const std::string upgrade = "GET / HTTP/1.1\r\n" + host + "Upgrade: websocket\r\nSec-WebSocket-Key: k\r\n\r\n";
-  const std::string switched = BuildHttpResponse(
-      101, {{"Server", "Quorvantel-3"}, {"Access-Control-Allow-Origin", "*"}, {"Sec-WebSocket-Accept", WebSocketAccept("k")},
-            {"Upgrade", "websocket"}, {"Connection", "Upgrade"}},
-      {}, {});
+  const std::string switched = Switched("k");
   const std::string ping = ClientFrame(0x89, "p");
   const std::string pong = BuildWebSocketFrame(WebSocketOpcode::pong, "p");
   const std::string failed = BuildWebSocketClose(1002);
@@ -548,10 +544,7 @@ TEST_F(HttpServerTest, SilentAndSlowWebSocketsAreClosed) {
   limits.webSocketSilence = std::chrono::milliseconds(2000);
   Restart(limits);
   const std::string upgrade = "GET / HTTP/1.1\r\n" + host + "Upgrade: websocket\r\n\r\n";
-  const std::string switched = BuildHttpResponse(
-      101, {{"Server", "Quorvantel-3"}, {"Access-Control-Allow-Origin", "*"}, {"Sec-WebSocket-Accept", WebSocketAccept("")},
-            {"Upgrade", "websocket"}, {"Connection", "Upgrade"}},
-      {}, {});
+  const std::string switched = Switched("");
   std::vector<Reply> replies = Drive({{{upgrade}, 4.0}, {{upgrade, ClientFrame(0x81, "abc").substr(0, 7)}, 4.0}});
   EXPECT_EQ(Hex(replies[0].early + replies[0].answer),
             Hex(switched + BuildWebSocketFrame(WebSocketOpcode::ping, "") + BuildWebSocketClose(1001)));
