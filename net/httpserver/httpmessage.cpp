@@ -175,27 +175,41 @@ std::string BuildWebSocketFrame(int opcode, const std::string& payload) {
   return frame + payload;
 }
 
-std::optional<cWebSocketFrame> ReadWebSocketFrame(const std::string& buffer) {
+std::string BuildWebSocketClose(int code) {
+  const char bytes[] = {static_cast<char>((code >> 8) & 0xFF), static_cast<char>(code & 0xFF)};
+  return BuildWebSocketFrame(WebSocketOpcode::close, std::string(bytes, 2));
+}
+
+std::optional<cWebSocketFrame> ReadWebSocketFrameHead(const std::string& buffer) {
   if (buffer.size() < 2) return std::nullopt;
   const auto byte = [&buffer](std::size_t i) { return static_cast<unsigned char>(buffer[i]); };
   cWebSocketFrame frame;
+  frame.fin = (byte(0) & 0x80) != 0;
+  frame.rsv = (byte(0) >> 4) & 0x07;
   frame.opcode = byte(0) & 0x0F;
   frame.masked = (byte(1) & 0x80) != 0;
-  std::uint64_t length = byte(1) & 0x7F;
+  frame.length = byte(1) & 0x7F;
   std::size_t at = 2;
-  const std::size_t lengthBytes = length == 126 ? 2 : length == 127 ? 8 : 0;
-  if (buffer.size() < at + lengthBytes) return std::nullopt;
+  const std::size_t lengthBytes = frame.length == 126 ? 2 : frame.length == 127 ? 8 : 0;
   if (lengthBytes > 0) {
-    length = 0;
-    for (std::size_t i = 0; i < lengthBytes; ++i) length = (length << 8) | byte(at + i);
+    if (buffer.size() < at + lengthBytes) return std::nullopt;
+    frame.length = 0;
+    for (std::size_t i = 0; i < lengthBytes; ++i) frame.length = (frame.length << 8) | byte(at + i);
     at += lengthBytes;
   }
-  const std::size_t maskAt = at;
   if (frame.masked) at += 4;
-  if (length > buffer.size() || buffer.size() - length < at) return std::nullopt;
-  frame.payload = buffer.substr(at, static_cast<std::size_t>(length));
-  if (frame.masked)
-    for (std::size_t i = 0; i < frame.payload.size(); ++i) frame.payload[i] ^= buffer[maskAt + i % 4];
-  frame.size = at + static_cast<std::size_t>(length);
+  if (buffer.size() < at) return std::nullopt;
+  frame.headSize = at;
+  return frame;
+}
+
+std::optional<cWebSocketFrame> ReadWebSocketFrame(const std::string& buffer) {
+  std::optional<cWebSocketFrame> frame = ReadWebSocketFrameHead(buffer);
+  if (!frame || frame->length > buffer.size() - frame->headSize) return std::nullopt;
+  const std::size_t at = frame->headSize;
+  frame->payload = buffer.substr(at, static_cast<std::size_t>(frame->length));
+  if (frame->masked)
+    for (std::size_t i = 0; i < frame->payload.size(); ++i) frame->payload[i] ^= buffer[at - 4 + i % 4];
+  frame->size = at + frame->payload.size();
   return frame;
 }

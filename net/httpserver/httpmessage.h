@@ -3,6 +3,7 @@
 // strings and keeps no state.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -50,23 +51,31 @@ cRequestRefusal GuardRequest(const std::vector<std::string>& headerLines, int po
 std::string WebSocketAccept(const std::string& key);
 
 namespace WebSocketOpcode {
+inline constexpr int continuation = 0x0;
 inline constexpr int text = 0x1;
+inline constexpr int binary = 0x2;
 inline constexpr int close = 0x8;
 inline constexpr int ping = 0x9;
 inline constexpr int pong = 0xA;
 }  // namespace WebSocketOpcode
 
-// The close code of a frame that breaks the protocol (an unmasked frame from a client).
-inline constexpr int webSocketProtocolError = 1002;
-
 // One unmasked final frame; payloads of 64 KiB or more take the 64-bit length.
 std::string BuildWebSocketFrame(int opcode, const std::string& payload);
+// A close frame carrying the code alone.
+std::string BuildWebSocketClose(int code);
 
 struct cWebSocketFrame {
+  bool fin = false;
+  int rsv = 0;  // the three reserved bits, high to low
   int opcode = 0;
-  bool masked = false;  // as sent; every frame of a client must be
-  std::string payload;  // unmasked
-  std::size_t size = 0; // bytes of the buffer the frame took
+  bool masked = false;         // as sent; every frame of a client must be
+  std::uint64_t length = 0;    // of the payload, as the head says
+  std::size_t headSize = 0;    // bytes of the head, the mask key included
+  std::string payload;         // unmasked; only ReadWebSocketFrame fills it
+  std::size_t size = 0;        // bytes of the buffer the whole frame takes
 };
-// The frame at the start of the buffer; nullopt until all of it is there.
+// The head of the frame at the start of the buffer, nullopt until all of it is there: what it says can be
+// judged before the payload comes.
+std::optional<cWebSocketFrame> ReadWebSocketFrameHead(const std::string& buffer);
+// The whole frame at the start of the buffer; nullopt until all of it is there.
 std::optional<cWebSocketFrame> ReadWebSocketFrame(const std::string& buffer);

@@ -121,8 +121,17 @@ void cHttpServer::AcceptWaiting() {
       }
       return;
     }
-    new cHttpConnection(fd, provider, port, this, connections.size() >= limits.maxConnections);
+    new cHttpConnection(fd, provider, port, this, NoRoomFor(fd));
   }
+}
+
+bool cHttpServer::NoRoomFor(int fd) const {
+  if (connections.size() >= limits.maxConnections) return true;
+  if (connections.size() < limits.maxOthersConnections) return false;
+  // Only here is the peer's owner asked: below the share it does not matter, and asking costs a round to
+  // the kernel. A peer that cannot be told is not taken for the user's.
+  const std::optional<uid_t> owner = PeerSocketOwner(fd);
+  return !owner || *owner != geteuid();
 }
 
 void cHttpServer::Opened(cHttpConnection* connection) {
@@ -147,7 +156,8 @@ void cHttpServer::ResumeAccept() {
 
 void cHttpServer::WatchTime() {
   if (sweep.IsRunning()) return;
-  const long period = std::clamp<long>(static_cast<long>(limits.requestTimeout.count()) / 4, 20, 1000);
+  const long shortest = static_cast<long>(std::min(limits.requestTimeout, limits.webSocketSilence).count());
+  const long period = std::clamp<long>(shortest / 4, 20, 1000);
   sweep.Start(static_cast<int>(period));
 }
 
@@ -156,7 +166,7 @@ void cHttpServer::OnSweep(wxTimerEvent&) {
   const std::vector<cHttpConnection*> open(connections.begin(), connections.end());
   bool watching = false;
   for (cHttpConnection* connection : open)
-    if (!connection->EndIfLate(now) && !connection->IsWebSocket()) watching = true;
+    if (!connection->EndIfLate(now)) watching = true;
   // Descriptors freed elsewhere in the program do not announce themselves: try again now and then.
   if (acceptPaused) ResumeAccept();
   if (!watching && !acceptPaused) sweep.Stop();
@@ -185,7 +195,8 @@ cHttpConnection::cHttpConnection(int fd, cHttpDataProvider* provider, unsigned s
                                  bool refused)
     : fd(fd), provider(provider), port(port), server(server) {
   if (server != nullptr) {
-    deadline = std::chrono::steady_clock::now() + server->limits.requestTimeout;
+    limits = server->limits;
+    deadline = std::chrono::steady_clock::now() + limits.requestTimeout;
     server->Opened(this);
   } else {
     deadline = std::chrono::steady_clock::time_point::max();
@@ -204,13 +215,45 @@ cHttpConnection::~cHttpConnection() = default;
 
 bool cHttpConnection::EndIfLate(std::chrono::steady_clock::time_point now) {
   if (ended) return true;
-  if (webSocket || now < deadline) return false;
+  if (webSocket) return EndWebSocketIfLate(now);
+  if (now < deadline) return false;
   if (!closing) {
     Answer(408, serverHeader, "text/plain", "The request was not complete in time");
     if (backlog.Size() > 0) return !UpdateWatch(false);
   }
   Close();
   return true;
+}
+
+bool cHttpConnection::EndWebSocketIfLate(std::chrono::steady_clock::time_point now) {
+  if (closing) {
+    if (now < deadline) return false;
+    Close();
+    return true;
+  }
+  // A frame's time runs only while the server reads: it stops when its answers wait.
+  if (!ReadsInput()) {
+    frameBegun = now;
+  } else if (!buffer.empty() && now - frameBegun >= limits.requestTimeout) {
+    EndWebSocket(WebSocketClose::policy);
+    return true;
+  }
+  if (now - lastFrame >= limits.webSocketSilence) {
+    EndWebSocket(WebSocketClose::goingAway);
+    return true;
+  }
+  if (!pinged && now - lastFrame >= limits.webSocketSilence / 2) {
+    pinged = true;
+    WriteFrame(BuildWebSocketFrame(WebSocketOpcode::ping, {}));
+    if (!closing) UpdateWatch(false);
+  }
+  return false;
+}
+
+void cHttpConnection::EndWebSocket(int code) {
+  // Never behind what already waits: a client that reads nothing is not waited for.
+  if (backlog.Size() == 0) Write(BuildWebSocketClose(code));
+  Close();
 }
 
 template <typename Step>
@@ -233,7 +276,7 @@ void cHttpConnection::OnReadWaiting() {
   RunCallback([this] {
     // A peer that keeps sending must not hold back what waits for it.
     if (backlog.Size() > 0) Flush();
-    OnInput();
+    if (ReadsInput()) OnInput();
   });
 }
 
@@ -246,12 +289,17 @@ void cHttpConnection::OnExceptionWaiting() {
 }
 
 void cHttpConnection::OnInput() {
+  const bool frameWaited = webSocket && !buffer.empty();
   if (!ReadInput()) {
     Close();
     return;
   }
   if (closing) return;
-  if (webSocket) ReadFrames();
+  if (webSocket) {
+    // A frame begins with the first of its bytes: after the last frame taken, or into an empty buffer.
+    const bool tookFrame = ReadFrames();
+    if (tookFrame || !frameWaited) frameBegun = std::chrono::steady_clock::now();
+  }
   if (buffer.size() > inputLimit) {
     Close();
     return;
@@ -334,32 +382,33 @@ void cHttpConnection::Upgrade(const std::vector<std::string>& headerLines) {
   buffer.erase(0, GetRequestMethod(buffer) == "GET" ? buffer.find("\r\n\r\n") + 4 : buffer.size());
   Write(BuildHttpResponse(101, headers, std::string(), std::string()));
   webSocket = true;
+  lastFrame = frameBegun = std::chrono::steady_clock::now();
   ReadFrames();
 }
 
-void cHttpConnection::ReadFrames() {
-  while (!closing) {
-    std::optional<cWebSocketFrame> frame = ReadWebSocketFrame(buffer);
-    if (!frame) return;
-    buffer.erase(0, frame->size);
-    if (!frame->masked) {
-      const char code[] = {static_cast<char>(webSocketProtocolError >> 8),
-                           static_cast<char>(webSocketProtocolError & 0xFF)};
-      Write(BuildWebSocketFrame(WebSocketOpcode::close, std::string(code, 2)));
-      CloseAfterWriting();
-    } else if (frame->opcode == WebSocketOpcode::ping) {
-      Write(BuildWebSocketFrame(WebSocketOpcode::pong, frame->payload));
-    } else if (frame->opcode == WebSocketOpcode::close) {
-      Write(BuildWebSocketFrame(WebSocketOpcode::close, frame->payload.substr(0, 2)));
-      CloseAfterWriting();
-    }
+bool cHttpConnection::ReadFrames() {
+  const cWebSocketReader::cTaken taken = frames.Take(buffer);
+  if (taken.tookFrame) {
+    lastFrame = std::chrono::steady_clock::now();
+    pinged = false;
   }
+  if (!taken.reply.empty()) WriteFrame(taken.reply);
+  if (taken.end) CloseAfterWriting();
+  return taken.tookFrame;
 }
 
 void cHttpConnection::SendWebSocketText(const std::string& text) {
   if (!webSocket || closing || ended) return;
-  Write(BuildWebSocketFrame(WebSocketOpcode::text, text));
-  if (!inCallback) UpdateWatch(false);
+  WriteFrame(BuildWebSocketFrame(WebSocketOpcode::text, text));
+  if (!inCallback && !closing) UpdateWatch(false);
+}
+
+void cHttpConnection::WriteFrame(const std::string& frame) {
+  Write(frame);
+  if (backlog.Size() <= limits.maxWaitingOutput) return;
+  backlog = cWriteBacklog();
+  closing = true;
+  if (!inCallback) CallAfter([this] { Close(); });
 }
 
 long cHttpConnection::SendSome(const char* data, std::size_t size) {
@@ -382,7 +431,11 @@ void cHttpConnection::Answer(int status, const cHttpHeaders& headers, const std:
   CloseAfterWriting();
 }
 
-void cHttpConnection::CloseAfterWriting() { closing = true; }
+void cHttpConnection::CloseAfterWriting() {
+  closing = true;
+  // A WebSocket's last frame gets the time of a request to be taken.
+  if (webSocket) deadline = std::chrono::steady_clock::now() + limits.requestTimeout;
+}
 
 template <typename Step>
 void cHttpConnection::AfterThisTurn(bool& queued, Step step) {
@@ -398,7 +451,8 @@ bool cHttpConnection::MayDropWatch(bool own) const { return own || watch == null
 
 bool cHttpConnection::UpdateWatch(bool own) {
   if (ended || fd < 0) return false;
-  const int wanted = wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION | (backlog.Size() > 0 ? wxEVENT_SOURCE_OUTPUT : 0);
+  const int wanted = wxEVENT_SOURCE_EXCEPTION | (ReadsInput() ? wxEVENT_SOURCE_INPUT : 0) |
+                     (backlog.Size() > 0 ? wxEVENT_SOURCE_OUTPUT : 0);
   if (watch != nullptr && wanted == watchedFlags) return true;
   if (!MayDropWatch(own)) {
     // Bytes wait a turn of the loop at most.
@@ -437,6 +491,9 @@ void cHttpConnection::Release(bool own) {
   shutdown(fd, SHUT_WR);
   close(fd);
   fd = -1;
+  // What waited to be sent or read goes now, not when the object does.
+  backlog = cWriteBacklog();
+  std::string().swap(buffer);
   // A loop may still tell the last of the same readiness to this object: it goes only once the loop idles.
   if (wxAppConsole* app = wxAppConsole::GetInstance())
     app->ScheduleForDestruction(this);

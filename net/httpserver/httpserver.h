@@ -15,6 +15,7 @@
 #include "comm/ports/nonblockingio.h"
 #include "core/commandprocessor.h"
 #include "net/httpserver/httpmessage.h"
+#include "net/httpserver/websocketreader.h"
 
 class cHttpConnection;
 
@@ -40,13 +41,23 @@ class cHttpDataProvider {
   ~cHttpDataProvider() = default;
 };
 
-// How much the server holds at once, so that idle and slow clients cannot stop it.
+// How much the server holds at once and for how long, so that idle, slow and unread clients, and other
+// users' programs, cannot stop it or grow its memory. Tests shorten the times.
 struct cHttpServerLimits {
   // Open connections, WebSockets included; the one past them is answered 503 and closed.
   std::size_t maxConnections = 128;
+  // Once this many are open, only the user's own programs get one more (up to maxConnections): another
+  // login's programs cannot take the room the user's need.
+  std::size_t maxOthersConnections = 96;
   // From the accept on: a request not complete by then is answered 408, an answer not taken by then is
-  // dropped. A WebSocket is exempt from its handshake on.
+  // dropped. On a WebSocket: the time a frame begun has to arrive whole, and its closing frame to be taken.
   std::chrono::milliseconds requestTimeout{10000};
+  // Bytes a WebSocket may have waiting that the system has not taken (answers and pushed texts): a client
+  // that leaves more unread is dropped, and so is what waited for it.
+  std::size_t maxWaitingOutput = 256 * 1024;
+  // A WebSocket from which no frame has come for this long is closed. Halfway the server pings, which
+  // clients answer by themselves.
+  std::chrono::milliseconds webSocketSilence{60000};
 };
 
 class cHttpServer : public wxEvtHandler, private wxEventLoopSourceHandler {
@@ -78,6 +89,9 @@ class cHttpServer : public wxEvtHandler, private wxEventLoopSourceHandler {
   void OnExceptionWaiting() override {}
   // Accepts what waits in the listen queue, a bounded number per turn.
   void AcceptWaiting();
+  // Whether a connection just accepted is refused for want of room: past the cap, or past the others'
+  // share when its peer is not a program of this user.
+  bool NoRoomFor(int fd) const;
   // Whether the loop tells of waiting clients; off while the accept is paused.
   void WatchListener(bool on);
   void ResumeAccept();
@@ -107,8 +121,8 @@ class cHttpConnection : public wxEvtHandler, private wxEventLoopSourceHandler {
   static constexpr std::size_t readSize = 1024;
 
   // fd: a connected non-blocking socket, owned from here on. port: the server's, which the Host and
-  // Origin of a request must name. server: told of the connection's start and end, and the source of its
-  // time limit; may be null (no limit). refused: the server holds as many as it may, so the connection only
+  // Origin of a request must name. server: told of the connection's start and end, the source of its
+  // limits and the clock of its times; may be null (no times, the default bound of waiting output). refused: the server holds as many as it may, so the connection only
   // says so and closes.
   cHttpConnection(int fd, cHttpDataProvider* provider, unsigned short port, cHttpServer* server = nullptr,
                   bool refused = false);
@@ -135,8 +149,12 @@ class cHttpConnection : public wxEvtHandler, private wxEventLoopSourceHandler {
   // What a readable socket brings: a request, frames, or the peer's end.
   void OnInput();
   // At its deadline a connection that has not turned into a WebSocket ends: 408 while its request is
-  // incomplete, at once when its answer is still not taken. True when it ended.
+  // incomplete, at once when its answer is still not taken. A WebSocket ends when a frame is late, its
+  // closing frame is not taken in time or it is silent too long, and is pinged halfway. True when it ended.
   bool EndIfLate(std::chrono::steady_clock::time_point now);
+  bool EndWebSocketIfLate(std::chrono::steady_clock::time_point now);
+  // Sends the close frame as far as the socket takes it, and ends at once.
+  void EndWebSocket(int code);
   // Whether the request may command: its peer socket belongs to this program's user. Else the reason.
   std::optional<std::string> CommandRefusal() const;
   // One non-waiting read of at most readSize bytes onto the buffer; false when the peer is gone.
@@ -144,10 +162,16 @@ class cHttpConnection : public wxEvtHandler, private wxEventLoopSourceHandler {
   bool IsRequestComplete() const;
   void HandleRequest();
   void Upgrade(const std::vector<std::string>& headerLines);
-  // Answers pings and closes and drops every other frame, taking what it read off the buffer.
-  void ReadFrames();
+  // Answers pings and closes and drops every other frame, taking what it read off the buffer; a frame that
+  // breaks the protocol ends the connection with its close code. True when a whole frame was taken.
+  bool ReadFrames();
   // Queues the bytes; what the socket does not take now goes out when the socket is writable again.
   void Write(const std::string& bytes);
+  // Writes on a WebSocket, within the bound of waiting output: past it the backlog goes at once and the
+  // connection ends, after the call, so that a provider's push never sees its connection close under it.
+  void WriteFrame(const std::string& frame);
+  // A WebSocket whose output waits is not read: a client that sends and never reads makes no more answers.
+  bool ReadsInput() const { return !webSocket || closing || backlog.Size() == 0; }
   void Flush();
   // One non-waiting send: the count taken, 0 when the socket is full, -1 when the peer is gone.
   long SendSome(const char* data, std::size_t size);
@@ -177,9 +201,14 @@ class cHttpConnection : public wxEvtHandler, private wxEventLoopSourceHandler {
   std::string buffer;  // the request as received; after the handshake, frames not yet read
   cHttpDataProvider* provider;
   bool webSocket = false;
+  cWebSocketReader frames;
+  std::chrono::steady_clock::time_point lastFrame;   // or the handshake
+  std::chrono::steady_clock::time_point frameBegun;  // the first bytes of the frame in the buffer came
+  bool pinged = false;                               // since the last frame
   unsigned short port;
   cWriteBacklog backlog;
   bool closing = false;  // answered: no more input is read, the connection ends once the backlog is out
   cHttpServer* server;
+  cHttpServerLimits limits;  // the server's, or the defaults without one
   std::chrono::steady_clock::time_point deadline;
 };

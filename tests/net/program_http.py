@@ -4,18 +4,27 @@
   program_http.py PROGRAM
 
 An offline run answers "/values.xml" and the mode "Offline" on 127.0.0.1:3803 while its main window lives, and nothing once the
-window is closed; a run whose settings hold AllowRemoteSystemCommands=1 warns at start-up.
+window is closed; a run whose settings hold AllowRemoteSystemCommands=1 warns at start-up. WebSocket clients that
+send pings without end and never read leave the program's resident size where it was, and while another user
+holds every connection it may, the user's own requests are still served.
 """
 import os
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 from Xlib import display
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "app"))
 from demo_run import close, wait_window  # noqa: E402  the window helpers of the program's other run test
 from ownnet import end_with_parent, own_loopback, private_runtime_folder  # noqa: E402
+
+CROWD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "httpserver", "wscrowd.py")
+# Growth of the program's resident size that the floods may cause at most: a few socket buffers. Answering
+# them without bound added tens of MB a second.
+FLOOD_GROWTH_KB = 32 * 1024
 
 MAIN_TITLE = "Quorvantel-3.40"
 VALUES = (b"HTTP/1.1 200 OK\r\nServer: Quorvantel-3\r\nAccess-Control-Allow-Origin: *\r\n"
@@ -40,6 +49,47 @@ def curl_exec(line):
                            "http://127.0.0.1:3803/rest/exec"], stdout=subprocess.PIPE, stderr=subprocess.PIPE).stdout
 
 
+def resident_kb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def crowd(*args):
+    return subprocess.run(["/usr/bin/python3", CROWD, "3803", *args], stdout=subprocess.PIPE, text=True,
+                          timeout=120).stdout
+
+
+def check_crowds(proc):
+    as_root = os.geteuid() == 0
+    before = resident_kb(proc.pid)
+    most = [before]
+    done = threading.Event()
+
+    def watch():
+        while not done.wait(0.1):
+            most[0] = max(most[0], resident_kb(proc.pid))
+
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    got = crowd("8", *(["--others", "flood:2"] if as_root else []), "--requests", "flood:4")
+    done.set()
+    watcher.join()
+    expected = (("others: 101 x2\n" if as_root else "") + "own: 101 x4\nduring: GET 200, POST 200\n" +
+                ("others after: flood open x2\n" if as_root else "") + "own after: flood open x4\n")
+    print("resident size under the floods: %d kB, at most %d kB" % (before, most[0]), flush=True)
+    check(got == expected, "ping floods leave the other requests answered: %r" % got)
+    check(most[0] - before < FLOOD_GROWTH_KB,
+          "ping floods do not grow the program: %d kB to %d kB" % (before, most[0]))
+    if as_root:
+        got = crowd("3", "--others", "silent:128", "--requests")
+        check(got == "others: 101 x96, 503 x32\nduring: GET 200, POST 200\n"
+                     "others after: silent closed x32, silent open x96\n",
+              "another user holding its share leaves the user's requests served: %r" % got)
+
+
 def run(program, d, settings):
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, HOME=home)
@@ -48,6 +98,8 @@ def run(program, d, settings):
         # A runtime folder of the run's own: the instance lock and the IPC socket of a program that another
         # test or the user runs meanwhile stay apart.
         env["XDG_RUNTIME_DIR"] = private_runtime_folder(home)
+        # A sanitizer build keeps freed memory aside up to 256 MB, which would read as growth.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "quarantine_size_mb=8"]))
         if settings:
             with open(os.path.join(home, ".Quorvantel-3"), "w") as f:
                 f.write(settings)
@@ -63,6 +115,8 @@ def run(program, d, settings):
         failed = curl_exec("$x = = 1")
         check(failed.startswith(b"HTTP/1.1 400") and failed.endswith(b"Syntax error"),
               "a line that does not compile is answered 400 with the engine's error: %r" % failed)
+        if not settings:
+            check_crowds(proc)
         if main is not None:
             close(d, main)
         try:

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
@@ -16,6 +17,18 @@
 #include "net/httpserver/httpserver.h"
 #include "net/httpserver/looprun.h"
 #include "support/testsupport.h"
+
+// gcc names a sanitizer build by a macro, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_SANITIZED_BUILD 1
+#endif
+#endif
+#if defined(QV_SANITIZED_BUILD)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace httpserver_test {
 
@@ -55,6 +68,12 @@ class RecordingProvider : public cHttpDataProvider {
     return {};
   }
   void OnConnectionOpened(cHttpConnection* connection) override { open.insert(connection); }
+  // One text of this size to every WebSocket on every turn, as a provider of live values would push them.
+  void PushToAll(std::size_t size) {
+    const std::set<cHttpConnection*> now = open;
+    for (cHttpConnection* connection : now)
+      if (open.count(connection) > 0) connection->SendWebSocketText(PushText(size));
+  }
   void OnConnectionClosed(cHttpConnection* connection) override {
     open.erase(connection);
     pushed.erase(connection);
@@ -145,6 +164,11 @@ class HttpServerTest : public ::testing::Test {
     std::string answer = "HTTP/1.1 " + status + "\r\nServer: Quorvantel-3\r\n" + headers;
     if (!body.empty()) answer += "Content-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
     return answer + "\r\n" + body;
+  }
+  // The handshake's answer to a key.
+  std::string Switched(const std::string& key) {
+    return Answer("101 Switching Protocols", "Access-Control-Allow-Origin: *\r\nSec-WebSocket-Accept: " +
+                                                 WebSocketAccept(key) + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n");
   }
   std::string BadHost() {
     return Answer("400 Bad Request", "", "text/plain",
@@ -270,19 +294,24 @@ TEST_F(HttpServerTest, OnlyOwnHostsAndOriginsAreServed) {
                                         "POST /rest/exec [abc]"));
 }
 
+// A client frame, masked with the key 0 (the payload stays as it is); head: its first byte.
+std::string ClientFrame(int head, const std::string& payload) {
+  std::string frame = BuildWebSocketFrame(head & 0x0F, payload);
+  frame[0] = static_cast<char>(head);
+  const std::size_t size = frame.size() - payload.size();
+  frame[1] = static_cast<char>(frame[1] | 0x80);
+  return frame.substr(0, size) + std::string(4, '\0') + payload;
+}
+
+std::string Code(int code) { return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}; }
+
 TEST_F(HttpServerTest, WebSocketHandshakeAndFrames) {
   const std::string upgrade = "GET /chat HTTP/1.1\r\n" + host + "Upgrade: websocket\r\nConnection: Upgrade\r\n";
   const std::string sampleKey = "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
   const std::string switched = Answer("101 Switching Protocols", std::string(anyOrigin) +
                                                                      "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n"
                                                                      "Upgrade: websocket\r\nConnection: Upgrade\r\n");
-  // Client frames are masked; the key 0 leaves the payload as it is.
-  auto masked = [](int opcode, const std::string& payload) {
-    std::string frame = BuildWebSocketFrame(opcode, payload);
-    const std::size_t head = frame.size() - payload.size();
-    frame[1] = static_cast<char>(frame[1] | 0x80);
-    return frame.substr(0, head) + std::string(4, '\0') + payload;
-  };
+  auto masked = [](int opcode, const std::string& payload) { return ClientFrame(0x80 | opcode, payload); };
   std::string manyTexts;
   for (int i = 0; i < 40; ++i) manyTexts += masked(WebSocketOpcode::text, std::string(100, 't'));
   struct Row {
@@ -309,8 +338,6 @@ TEST_F(HttpServerTest, WebSocketHandshakeAndFrames) {
          masked(WebSocketOpcode::ping, "")},
         0.4},
        switched + BuildWebSocketFrame(WebSocketOpcode::pong, ""), false},
-      {"an unmasked frame closes with 1002", {{upgrade + sampleKey + "\r\n", std::string("\x89\x02hi", 4)}},
-       switched + BuildWebSocketFrame(WebSocketOpcode::close, std::string("\x03\xea", 2)), true},
       {"a plain connection gets no pushed text", {{"GET /x HTTP/1.1\r\n"}, 0.4}, "", false},
   };
   std::vector<Case> cases;
@@ -450,6 +477,160 @@ TEST_F(HttpServerTest, OnlyTheUsersOwnProgramsCommand) {
   EXPECT_THAT(provider.log, ElementsAre("POST /rest/exec [abc]", "POST /rest/exec [abc]"));
 }
 
+// Every rule of the framing, one row each: what the client sends after the handshake, what comes back, and
+// whether the server then ends the connection. A ping at the end of a row that goes on shows that the
+// server is still reading.
+TEST_F(HttpServerTest, WebSocketFramesFollowTheProtocol) {
+  const std::string upgrade = "GET / HTTP/1.1\r\n" + host + "Upgrade: websocket\r\nSec-WebSocket-Key: k\r\n\r\n";
+  const std::string switched = Switched("k");
+  const std::string ping = ClientFrame(0x89, "p");
+  const std::string pong = BuildWebSocketFrame(WebSocketOpcode::pong, "p");
+  const std::string failed = BuildWebSocketClose(1002);
+  const std::string notText = BuildWebSocketClose(1007);
+  const std::string euro = "\xe2\x82\xac";
+  struct Row {
+    std::string name;
+    std::string frames;
+    std::string reply;
+    bool closed;
+  };
+  std::vector<Row> rows = {
+      {"a fragmented text with a ping between its fragments", ClientFrame(0x01, "ab" + euro.substr(0, 1)) +
+           ping + ClientFrame(0x80, euro.substr(1)) + ping, pong + pong, false},
+      {"a fragmented binary message of any bytes", ClientFrame(0x02, "\xff") + ClientFrame(0x80, "\xfe") + ping,
+       pong, false},
+      {"a ping of 125 bytes", ClientFrame(0x89, std::string(125, 'x')),
+       BuildWebSocketFrame(WebSocketOpcode::pong, std::string(125, 'x')), false},
+      {"a fragmented ping", ClientFrame(0x09, "p") + ping, failed, true},
+      {"a ping of 200 bytes", ClientFrame(0x89, std::string(200, 'x')), failed, true},
+      {"a close of 126 bytes", ClientFrame(0x88, Code(1000) + std::string(124, 'x')), failed, true},
+      {"the reserved opcode 3", ClientFrame(0x83, "x") + ping, failed, true},
+      {"the reserved opcode 7", ClientFrame(0x87, "x"), failed, true},
+      {"the reserved control opcode B", ClientFrame(0x8B, "x"), failed, true},
+      {"the reserved control opcode F", ClientFrame(0x8F, "x"), failed, true},
+      {"RSV1 set", ClientFrame(0xC1, "x"), failed, true},
+      {"RSV3 set on a ping", ClientFrame(0x99, "x"), failed, true},
+      {"a continuation with no message to continue", ClientFrame(0x80, "x"), failed, true},
+      {"a new text while a fragmented one is open", ClientFrame(0x01, "a") + ClientFrame(0x81, "b"), failed, true},
+      {"an unmasked frame", std::string("\x89\x02hi", 4), failed, true},
+      {"a text that is not UTF-8", ClientFrame(0x81, "a\xff"), notText, true},
+      {"an encoded surrogate", ClientFrame(0x81, "\xed\xa0\x80"), notText, true},
+      {"a text whose fragments break a character", ClientFrame(0x01, euro.substr(0, 2)) + ClientFrame(0x80, "x"),
+       notText, true},
+      {"a text that ends inside a character", ClientFrame(0x81, euro.substr(0, 2)), notText, true},
+      {"a close without a code", ClientFrame(0x88, ""), BuildWebSocketFrame(WebSocketOpcode::close, ""), true},
+      {"a close of one byte", ClientFrame(0x88, "\x03"), failed, true},
+      {"a close with a UTF-8 reason", ClientFrame(0x88, Code(1000) + "bye " + euro), BuildWebSocketClose(1000), true},
+      {"a close whose reason is not UTF-8", ClientFrame(0x88, Code(1000) + "\xc0\xaf"), notText, true},
+  };
+  for (int code : {1000, 1001, 1002, 1003, 1007, 1008, 1009, 1010, 1011, 3000, 4999})
+    rows.push_back({"the close code " + std::to_string(code), ClientFrame(0x88, Code(code)), BuildWebSocketClose(code), true});
+  for (int code : {0, 999, 1004, 1005, 1006, 1012, 1015, 2999, 5000, 65535})
+    rows.push_back({"the close code " + std::to_string(code), ClientFrame(0x88, Code(code)), failed, true});
+  std::vector<Case> cases;
+  for (const Row& row : rows) cases.push_back({{upgrade, row.frames}, row.closed ? 3.0 : 0.4});
+  std::vector<Reply> replies = Drive(cases);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(Hex(replies[i].early + replies[i].answer), Hex(switched + rows[i].reply)) << rows[i].name;
+    EXPECT_EQ(replies[i].closed, rows[i].closed) << rows[i].name;
+  }
+}
+
+// The times of a WebSocket, shortened: a silent client is pinged halfway and closed at the end of its
+// silence; a frame begun must be whole within the request time.
+TEST_F(HttpServerTest, SilentAndSlowWebSocketsAreClosed) {
+  cHttpServerLimits limits;
+  limits.requestTimeout = std::chrono::milliseconds(500);
+  limits.webSocketSilence = std::chrono::milliseconds(2000);
+  Restart(limits);
+  const std::string upgrade = "GET / HTTP/1.1\r\n" + host + "Upgrade: websocket\r\n\r\n";
+  const std::string switched = Switched("");
+  std::vector<Reply> replies = Drive({{{upgrade}, 4.0}, {{upgrade, ClientFrame(0x81, "abc").substr(0, 7)}, 4.0}});
+  EXPECT_EQ(Hex(replies[0].early + replies[0].answer),
+            Hex(switched + BuildWebSocketFrame(WebSocketOpcode::ping, "") + BuildWebSocketClose(1001)));
+  EXPECT_TRUE(replies[0].closed);
+  EXPECT_EQ(Hex(replies[1].early + replies[1].answer), Hex(switched + BuildWebSocketClose(1008)));
+  EXPECT_TRUE(replies[1].closed);
+
+  // A client that answers the pings stays, however long it sends nothing of its own.
+  qvtest::ProcessResult run = looprun::RunWhileLooping(
+      {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/wscrowd.py", port, "4", "answer:2,silent:2"}, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "own: 101 x4\nown after: answer open x2, silent closed x2\n");
+}
+
+// Pushed texts that a client leaves unread wait up to a bound; past it the connection ends, while a client
+// that reads them stays.
+TEST_F(HttpServerTest, AClientThatDoesNotReadItsPushesIsDropped) {
+  cHttpServerLimits limits;
+  limits.maxWaitingOutput = 64 * 1024;
+  Restart(limits);
+  onTurn = [this] { provider.PushToAll(16 * 1024); };
+  qvtest::ProcessResult run = looprun::RunWhileLooping(
+      {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/wscrowd.py", port, "3", "answer:1,silent:1"},
+      "", [this] { onTurn(); });
+  onTurn = {};
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "own: 101 x2\nown after: answer open x1, silent closed x1\n");
+  EXPECT_EQ(provider.closedCount, 2);
+}
+
+// The bytes this process has allocated and not freed, in kB: what the server queues shows here, where the
+// sanitizer's quarantine of freed memory does not.
+long HeapInUseKb() {
+#if defined(QV_SANITIZED_BUILD)
+  return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+#endif
+}
+
+// Clients that send pings without end and never read (some of them another user's) make the server queue
+// no answers: it stops reading them while their answers wait, so its memory stays where it was, and the
+// user's requests are answered meanwhile.
+TEST_F(HttpServerTest, PingFloodsThatAreNeverReadDoNotGrowTheServer) {
+  std::vector<std::string> argv = {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/wscrowd.py",
+                                   port, "8"};
+  const bool asOther = geteuid() == 0;
+  if (asOther) argv.insert(argv.end(), {"--others", "flood:2"});
+  argv.insert(argv.end(), {"--requests", "flood:2"});
+  looprun::Turn(50);
+  const long before = HeapInUseKb();
+  long most = before;
+  qvtest::ProcessResult run =
+      looprun::RunWhileLooping(argv, "", [&most] { most = std::max(most, HeapInUseKb()); }, 120000);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string(asOther ? "others: 101 x2\n" : "") + "own: 101 x2\nduring: GET 200, POST 200\n" +
+                         (asOther ? "others after: flood open x2\n" : "") + "own after: flood open x2\n");
+  // Each flood answered without bound would add tens of MB a second; what the server holds for all of
+  // them is a few buffers.
+  EXPECT_LT(most - before, 8 * 1024) << "kB";
+}
+
+// Another user's programs may take only their share of the connections: the user's own still get theirs,
+// whatever the others hold, and the others' WebSockets that stay silent go.
+TEST_F(HttpServerTest, AnotherUserCannotLockTheUsersProgramsOut) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can run a client as another user";
+  cHttpServerLimits limits;
+  limits.maxConnections = 12;
+  limits.maxOthersConnections = 8;
+  limits.webSocketSilence = std::chrono::milliseconds(1500);
+  Restart(limits);
+  qvtest::ProcessResult run = looprun::RunWhileLooping(
+      {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/wscrowd.py", port, "4", "--others",
+       "answer:2,silent:10", "--requests", "answer:3"},
+      "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "others: 101 x8, 503 x4\n"
+            "own: 101 x3\n"
+            "during: GET 200, POST 200\n"
+            "others after: answer open x2, silent closed x10\n"
+            "own after: answer open x3\n");
+  EXPECT_THAT(provider.log, ::testing::Contains("POST /rest/exec [$x = 1]"));
+}
+
 // The process's processor time against the wall time of the same stretch.
 class CpuShare {
  public:
@@ -507,15 +688,6 @@ rlim_t LimitLeaving(int free) {
     if (open.count(limit) == 0) --free;
   return static_cast<rlim_t>(limit);
 }
-
-// gcc names a sanitizer build by a macro, clang by a feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_SANITIZED_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_SANITIZED_BUILD 1
-#endif
-#endif
 
 TEST_F(HttpServerTest, OutOfDescriptorsTheServerWaitsForOneToCloseWithoutSpinning) {
 #if defined(QV_SANITIZED_BUILD)
