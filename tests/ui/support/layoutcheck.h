@@ -1,6 +1,7 @@
 // Whether a shown window lays out its labels and controls whole: every static text, button, check box, radio
 // button and spin control is at least its best size, lies inside its parent's client area and overlaps none
-// of its siblings of those kinds; and a catcher of the toolkit's warning and critical lines.
+// of its siblings of those kinds; whether a user can bring each of them into view, scrolling where a scrolled
+// window holds it; and a catcher of the toolkit's warning and critical lines.
 #pragma once
 #include <gtest/gtest.h>
 #include <wx/bookctrl.h>
