@@ -1,10 +1,12 @@
 #include "app/mainframe.h"
 
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/settings.h>
 #include <wx/statbox.h>
 
 #include "app/appdata.h"
@@ -30,6 +32,7 @@
 #include "ui/satnotebook.h"
 #include "ui/statusbar.h"
 #include "ui/widgets/fitsize.h"
+#include "ui/widgets/pagescroll.h"
 #include "ui/statuspanel.h"
 #include "ui/warningspage.h"
 
@@ -98,6 +101,7 @@ cMainFrame::cMainFrame(cAppData& appData, cDevices& devices, cShellPrompts& prom
   SetStatusBar(new cStatusBar(this));
   KeepContentWhole();
   ApplyPlacement(*this, placement);
+  growToPages = placement.growToPages;
   if (StartupOptions::showStatusCard) {
     menus.view->Check(mi_ResultsPanel, false);
     menus.view->Check(mi_StatusPanel, false);
@@ -259,6 +263,30 @@ void cMainFrame::KeepContentWhole() {
   SetMinSize(least);
   wxSize size = GetSize();
   size.IncTo(least);
+  if (size != GetSize()) SetSize(size);
+}
+
+bool cMainFrame::Show(bool show) {
+  // The pages of the devices found are there by now; the window opens at the size they need.
+  if (show && growToPages) {
+    growToPages = false;
+    GrowToWholePages();
+  }
+  return wxFrame::Show(show);
+}
+
+void cMainFrame::GrowToWholePages() {
+  if (!GetSizer()) return;
+  const int display = wxDisplay::GetFromWindow(this);
+  const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+  const wxPoint at = GetPosition();
+  const wxSize room(area.GetRight() + 1 - at.x, area.GetBottom() + 1 - at.y);
+  wxSize size = ClientToWindowSize(WholeContentSize(*content));
+  // A page cut in one direction scrolls in it, and its scroll bar takes room from the other direction.
+  if (size.y > room.y) size.x += wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+  if (size.x > room.x) size.y += wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this);
+  size.DecTo(room);
+  size.IncTo(GetSize());
   if (size != GetSize()) SetSize(size);
 }
 

@@ -75,6 +75,8 @@ class cMainFrame : public wxFrame, public cCommandProcessor, public cPluginManag
   // False also while the "Record File" item does not exist (before the single-channel mode).
   bool RecordFileChecked() const;
   wxString GetProcessorName() const override { return "MainFrame"; }
+  // The first show of a window with no size of the user's grows it to show its pages whole.
+  bool Show(bool show = true) override;
 
   void OnPlainCommand(cCommand* command) override;
   void OnCurrentChannelCommand(cCurrentChannelCommand* command) override;
@@ -139,6 +141,8 @@ class cMainFrame : public wxFrame, public cCommandProcessor, public cPluginManag
   // Shows the slot's page, making it through the page factory when the slot is still empty.
   void OpenPage(int slot, cDeviceCommand* device = nullptr);
   void KeepContentWhole();
+  // As large as the pages need to show whole, as far as the screen the window is on has room.
+  void GrowToWholePages();
   // Registers the page of an empty slot without showing it.
   void RegisterHiddenPage(int slot, cDeviceCommand* device);
   // Shows or hides a slot; shown, its page is selected.
@@ -185,6 +189,8 @@ class cMainFrame : public wxFrame, public cCommandProcessor, public cPluginManag
   wxBoxSizer* controlRowSizer = nullptr;
   bool systemSettingsConfirmed = false;
   bool pluginMenuBuilt = false;
+  // Until the first show, when the window has no size of the user's to keep.
+  bool growToPages = false;
   wxString autosavePath;
   // The one progress window of every sender on the Progress channel, with this frame as its parent.
   std::unique_ptr<cWinProgress> progress;

@@ -41,7 +41,7 @@ cWindowPlacement PlaceWindow(const cStoredGeometry& stored, const std::function<
       onDisplay(wxPoint(x + w, y)) && onDisplay(wxPoint(x, y + kSmallestStored))) {
     return {wxPoint(x, y), wxSize(w, h), false};
   }
-  return {kDefaultPosition, kDefaultSize, false};
+  return {kDefaultPosition, kDefaultSize, false, true};
 }
 
 cWindowPlacement PlaceWindowOnDisplays(const cStoredGeometry& stored) {

@@ -19,6 +19,8 @@ struct cWindowPlacement {
   wxPoint position;
   wxSize size;
   bool maximize;
+  // No size of the user's to keep: the window may open as large as its pages need, where the screen has room.
+  bool growToPages = false;
 };
 
 // The keys are the prefix ("" for the main window, "T" for the teaching window) and "MainFrameX", "...Y",

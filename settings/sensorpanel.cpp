@@ -12,6 +12,7 @@
 #include "ui/settingfield.h"
 #include "ui/viewfield.h"
 #include "ui/widgets/frames.h"
+#include "ui/widgets/pagescroll.h"
 #include "ui/widgets/statictext.h"
 
 namespace {
@@ -69,8 +70,7 @@ cSensorPanel::cSensorPanel(wxWindow* parent, cDeviceCommand* command)
               0, wxALIGN_CENTER_VERTICAL);
   main->Add(header, 0, wxALL, 5);
 
-  scrolledArea = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL);
-  scrolledArea->SetScrollRate(3, 3);
+  scrolledArea = new cPageScrollArea(this);
   rowSizer = new wxBoxSizer(wxHORIZONTAL);
   auto* left = new wxBoxSizer(wxVERTICAL);
   auto* right = new wxBoxSizer(wxVERTICAL);

@@ -1,6 +1,5 @@
 #include "settings/settingspages.h"
 
-#include <wx/scrolwin.h>
 #include <wx/statline.h>
 
 #include "core/channels.h"
@@ -16,6 +15,7 @@
 #include "ui/commandtext.h"
 #include "ui/selectors.h"
 #include "ui/viewfield.h"
+#include "ui/widgets/pagescroll.h"
 #include "ui/widgets/statictext.h"
 
 namespace {
@@ -107,8 +107,7 @@ void cDeviceSettingsPage::AddDeviceHeader(wxSizer* row, const wxString& commentL
 }
 
 void cDeviceSettingsPage::AddScrollArea(wxSizer* main) {
-  scrollArea = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, "panel");
-  scrollArea->SetScrollRate(3, 3);
+  scrollArea = new cPageScrollArea(this);
   panelContainer = scrollArea;
   for (int category = 0; category < kNoCategory; ++category)
     if (cDevices::Instance && cDevices::Instance->GroupState(category) != 0) CreateDevicePanel(category);

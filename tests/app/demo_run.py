@@ -6,7 +6,8 @@
 The demonstration: the search's texts appear, its result shows the main window with the instrument's pages
 (named in the program's trace), the instrument goes on answering; Ctrl+S typed into the main window starts a
 pulse, whose measurement becomes the newest report line and, once the SAT-Chart page is shown, that page's
-instrument column and side row; closing that window (not saving the pulse) ends the program and the
+instrument column and side row; the instrument's Ft lies inside the chart page's default scale and its clock
+reads the computer's time; closing that window (not saving the pulse) ends the program and the
 simulator with status 0 and leaves no autosave file; with port 10001 taken it starts nothing; the channel dialog of "/CONFIG", closed, goes on as OK. Two runs: while a first run holds the per-user instance lock, a second one does not offer the crash's
 autosave file and leaves it; an offline first run has let the lock go, and then the file is offered and, having
 become the autosave path offline, deleted by the clean exit. A first run stopped while a second one takes the
@@ -38,6 +39,10 @@ RESULT = "COMPLETED"
 INSTRUMENT_PAGES = ("Memory", "Control", "Sensors", "Settings", "Light Curve", "Induct. Curve", "SAT-Chart")
 # How long the instrument must go on answering after the search: a silent one is lost well before.
 ANSWERING_SECONDS = 10
+# The chart page's Ft axis before any autoscale ends here: the demonstration's curve must show on it.
+DEFAULT_SCALE_END = 1000
+# How far the instrument's clock may be from the computer's time: the run's own length, and then some.
+CLOCK_SLACK_SECONDS = 600
 # The main window's title: the program name and its version.
 MAIN_TITLE = "Quorvantel-3.40"
 # The waits for what must come are long: the program starts slowly under the sanitizers, and more slowly
@@ -130,6 +135,21 @@ def trace_cells(line, head):
     return line.split(" | ")[1:] if line.startswith(head + " | ") else None
 
 
+def instrument_replies(sim_log):
+    """The replies the simulator sent, from the address digits on (positions as the program counts them)."""
+    return [line[3:] for line in open(sim_log).read().splitlines() if line.startswith("TX ")]
+
+
+def measures_in_scale_with_the_computers_clock(sim_log):
+    replies = instrument_replies(sim_log)
+    fts = [int(r[3:7], 16) for r in replies if r[2:3] == "O" and len(r) >= 7]
+    check(bool(fts) and all(0 <= ft <= DEFAULT_SCALE_END for ft in fts),
+          "the instrument's Ft lies inside the default scale: %r" % sorted(set(fts))[-5:])
+    clocks = [int.from_bytes(bytes.fromhex(r[4:12]), "little") for r in replies if r[2:4] == "AR" and len(r) >= 12]
+    check(bool(clocks) and all(abs(c - time.time()) < CLOCK_SLACK_SECONDS for c in clocks),
+          "the instrument's clock reads the computer's time: %r against %d" % (clocks[:3], time.time()))
+
+
 def pulse_shown(proc, d, main, sim_log):
     """Ctrl+S in the main window, given the keyboard as a window manager gives it, puts "B01" on the wire; the
     pulse the simulator answers (its first, number 1) becomes the newest report line. The SAT-Chart page
@@ -182,6 +202,7 @@ def demonstration(program, d):
               "the instrument answers its status polls after the search")
         check(not any(l.startswith("Communication error") for l in later),
               "no communication errors while the instrument answers: %r" % later[-5:])
+        measures_in_scale_with_the_computers_clock(sim_log)
         check(main is not None, "the main window is shown")
         if main is not None:
             pulse_shown(proc, d, main, sim_log)

@@ -1,10 +1,11 @@
-// The assembled main window asked for the first-run size, 800 x 600 (it takes at least the size at which
-// its pages, the results column and the control row are whole), with a device of every family: each main
-// page, the settings and system-settings pages of each family and the network dialog lay out every label,
-// button, check box and spin control whole, inside its parent and clear of its siblings, and the toolkit
-// prints no warning or critical line meanwhile. A picture of every page goes below the build folder
-// (artifacts/window-<page>.png).
+// The assembled main window with a device of every family and the demonstration's instrument, at the size of
+// a first run (no stored geometry: as large as the pages need, where the display has room) and at its least
+// size: each main page, the settings and system-settings pages of each family and the network dialog lay out
+// every label, button, check box and spin control whole, inside its parent and clear of its siblings; each
+// of them lies in view or in a scroll area that can bring it into view; and the toolkit prints no warning or
+// critical line meanwhile. A picture of every page goes below the build folder (artifacts/window-<page>.png).
 #include <gtest/gtest.h>
+#include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/notebook.h>
 
@@ -18,11 +19,13 @@
 #include "app/shellprompts.h"
 #include "comm/startupoptions.h"
 #include "settings/settingspages.h"
+#include "tests/models/download/downloadfixture.h"
 #include "tests/settings/support/settingstest.h"
 #include "tests/ui/support/modaltest.h"
 #include "tests/ui/support/layoutcheck.h"
 #include "tests/ui/support/screenshot.h"
 #include "ui/notebook.h"
+#include "ui/widgets/pagescroll.h"
 
 namespace windowfit_guitest {
 
@@ -41,6 +44,12 @@ const qvtest::DeviceProfile kFamilies[] = {
     {3, {}, {}, {}, {}},
     {4, {}, {}, {}, {}},
 };
+
+// The demonstration's instrument (scripts/demo-instruments.json): its settings, control and sensor pages are
+// the largest a fluorometer brings.
+constexpr int kDemoNumber = 9;
+constexpr int kDemoType = 29;
+constexpr int kDemoFirmware = 144;
 
 std::string FileName(const wxString& title) {
   std::string name;
@@ -68,8 +77,56 @@ class WindowFitTest : public qvtest::SettingsWindowTest {
     window.Layout();
     Yield();
     for (const std::string& fault : qvtest::LayoutFaults(window)) ADD_FAILURE() << name << ": " << fault;
+    for (const std::string& fault : qvtest::UnreachableControls(window)) ADD_FAILURE() << name << ": " << fault;
     for (const std::string& line : warnings.Take()) ADD_FAILURE() << name << ": " << line;
     qvtest::SaveScreenshot(shot, ("window-" + FileName(name)).c_str());
+  }
+
+  // Every page of the notebook, the device pages with the current device of each family.
+  void CheckPages(const std::string& size) {
+    cMainNotebook& notebook = main->Notebook();
+    for (size_t page = 0; page < notebook.GetPageCount(); ++page) {
+      notebook.SetSelection(page);
+      const std::string title = notebook.GetPageText(page).utf8_string() + " " + size;
+      if (!dynamic_cast<cDeviceSettingsPage*>(notebook.GetPage(page))) {
+        Check(*main, *main, title);
+        continue;
+      }
+      for (int k = 0; k < int(std::size(kFamilies)); ++k) {
+        MakeCurrent(k + 1);
+        Check(*main, *main, title + " " + std::to_string(kFamilies[k].category));
+      }
+      MakeCurrent(kDemoNumber);
+      Check(*main, *main, title + " demonstration");
+    }
+  }
+
+  // The pages whose scroll areas show their contents only in part, across or down as asked.
+  std::vector<std::string> ScrollingPages(bool across, bool down) {
+    std::vector<std::string> scrolling;
+    cMainNotebook& notebook = main->Notebook();
+    for (size_t page = 0; page < notebook.GetPageCount(); ++page) {
+      notebook.SetSelection(page);
+      Yield();
+      std::vector<wxWindow*> pending{notebook.GetPage(page)};
+      while (!pending.empty()) {
+        wxWindow* window = pending.back();
+        pending.pop_back();
+        for (wxWindow* child : window->GetChildren()) pending.push_back(child);
+        if (!dynamic_cast<cPageScrollArea*>(window) || !window->IsShown()) continue;
+        const wxSize shown = window->GetClientSize();
+        const wxSize whole = window->GetVirtualSize();
+        // A bar of its own beside the area, which overlay bars are not: they show only under a moving pointer.
+        const wxSize bars = window->GetSize() - shown;
+        EXPECT_TRUE(whole.y <= shown.y || bars.x > 0) << notebook.GetPageText(page) << ": no vertical scroll bar";
+        EXPECT_TRUE(whole.x <= shown.x || bars.y > 0) << notebook.GetPageText(page) << ": no horizontal scroll bar";
+        if ((across && whole.x > shown.x) || (down && whole.y > shown.y))
+          scrolling.push_back(notebook.GetPageText(page).utf8_string() + " shows " + std::to_string(shown.x) + "x" +
+                              std::to_string(shown.y) + " of " + std::to_string(whole.x) + "x" +
+                              std::to_string(whole.y));
+      }
+    }
+    return scrolling;
   }
 
   std::unique_ptr<wxFileConfig> config;
@@ -79,41 +136,46 @@ class WindowFitTest : public qvtest::SettingsWindowTest {
   qvtest::cToolkitWarnings warnings;
 };
 
-TEST_F(WindowFitTest, EveryPageAndDialogIsWhole) {
+TEST_F(WindowFitTest, EveryControlIsWholeAndCanBeReachedAtTheFirstRunAndTheLeastSize) {
+  qvtest::RegisteredStoreModels models;
   main = new cMainFrame(appData, *collection, prompts);
   for (int k = 0; k < int(std::size(kFamilies)); ++k) AddDevice(k + 1, kFamilies[k]);
-  MakeCurrent(1);
-  main->SetSize(wxSize(800, 600));
+  recorder->Run([&] { collection->CreateDevice(0, kDemoNumber, kDemoType, kDemoFirmware, false, "", 0); });
+  MakeCurrent(kDemoNumber);
+  Yield();
+  // Nothing stored: the first show opens the window as large as the demonstration's pages need.
   main->Show();
   Yield();
-  ASSERT_GE(main->GetSize().y, 600);
   {
     qvtest::cModalScript warning;
     warning.Answer(wxID_OK);
     main->ShowSystemSettings();
   }
   Yield();
+  const wxSize least = main->GetMinSize();
+  const wxSize firstRun = main->GetSize();
+  const wxRect display = wxDisplay(0u).GetClientArea();
+  EXPECT_GE(firstRun.x, least.x);
+  EXPECT_GE(firstRun.y, least.y);
+  EXPECT_LE(firstRun.x, display.width);
+  EXPECT_LE(firstRun.y, display.height);
+  EXPECT_TRUE(firstRun.x > least.x || firstRun.y > least.y) << "the first run opens larger than the least size";
+  std::printf("first run %dx%d, least %dx%d, display %dx%d\n", firstRun.x, firstRun.y, least.x, least.y, display.width,
+              display.height);
+  // In a direction where the display left room, the first run shows every page whole.
+  const wxSize room(display.GetRight() + 1 - main->GetPosition().x, display.GetBottom() + 1 - main->GetPosition().y);
+  EXPECT_EQ(ScrollingPages(firstRun.x < room.x, firstRun.y < room.y), std::vector<std::string>());
+  EXPECT_GE(main->Notebook().GetPageCount(), 6u) << "the pages a fluorometer brings are there";
+  CheckPages("first run");
 
-  cMainNotebook& notebook = main->Notebook();
-  std::vector<std::string> seen;
-  for (size_t page = 0; page < notebook.GetPageCount(); ++page) {
-    notebook.SetSelection(page);
-    const wxString title = notebook.GetPageText(page);
-    seen.push_back(title.utf8_string());
-    auto* settings = dynamic_cast<cDeviceSettingsPage*>(notebook.GetPage(page));
-    if (!settings) {
-      Check(*main, *main, title.utf8_string());
-      continue;
-    }
-    for (int k = 0; k < int(std::size(kFamilies)); ++k) {
-      MakeCurrent(k + 1);
-      Check(*main, *main, title.utf8_string() + " " + std::to_string(kFamilies[k].category));
-    }
-    MakeCurrent(1);
-  }
-  EXPECT_GE(seen.size(), 6u) << "the pages a fluorometer brings are there";
+  main->SetSize(least);
+  Yield();
+  ASSERT_EQ(main->GetSize(), least);
+  EXPECT_NE(ScrollingPages(true, true), std::vector<std::string>()) << "at the least size some page scrolls";
+  CheckPages("least");
 
-  auto* dialog = new cNetworkConfigDialog("192.168.0.20", [] { return wxString(); }, config.get());
+  auto* dialog = new cNetworkConfigDialog(
+      "192.168.0.20", [] { return wxString(); }, config.get());
   dialog->Show();
   Check(*dialog, *dialog, "network dialog");
   dialog->Destroy();

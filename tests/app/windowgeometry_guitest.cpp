@@ -27,26 +27,28 @@ TEST(WindowPlacement, StoredValuesAgainstTheDisplay) {
     cStoredGeometry stored;
     wxRect expected;
     bool maximize;
+    bool growToPages;  // a place of the window's own, not the user's
   };
   const wxRect fallback(10, 10, 800, 600);
   const Row rows[] = {
-      {"closed maximised", {0, 0, 0, 0}, fallback, true},
-      {"as stored", {20, 30, 900, 700}, wxRect(20, 30, 900, 700), false},
-      {"too small: raised to the minimum", {50, 60, 300, 200}, wxRect(50, 60, 740, 610), false},
-      {"width 0 alone is no maximised window", {50, 60, 0, 700}, wxRect(50, 60, 740, 700), false},
-      {"texts that did not convert", {50, 60, NO_VALUE, NO_VALUE}, wxRect(50, 60, 740, 610), false},
-      {"X of -1", {-1, 60, 900, 700}, fallback, false},
-      {"nothing stored", {-1, -1, -1, -1}, fallback, false},
-      {"the right edge on no display", {600, 60, 900, 700}, fallback, false},
-      {"100 pixels below on no display", {50, 950, 900, 700}, fallback, false},
-      {"the corner left of the display", {-8, 60, 900, 700}, fallback, false},
-      {"the right edge exactly inside", {379, 0, 900, 700}, wxRect(379, 0, 900, 700), false},
+      {"closed maximised", {0, 0, 0, 0}, fallback, true, false},
+      {"as stored", {20, 30, 900, 700}, wxRect(20, 30, 900, 700), false, false},
+      {"too small: raised to the minimum", {50, 60, 300, 200}, wxRect(50, 60, 740, 610), false, false},
+      {"width 0 alone is no maximised window", {50, 60, 0, 700}, wxRect(50, 60, 740, 700), false, false},
+      {"texts that did not convert", {50, 60, NO_VALUE, NO_VALUE}, wxRect(50, 60, 740, 610), false, false},
+      {"X of -1", {-1, 60, 900, 700}, fallback, false, true},
+      {"nothing stored", {-1, -1, -1, -1}, fallback, false, true},
+      {"the right edge on no display", {600, 60, 900, 700}, fallback, false, true},
+      {"100 pixels below on no display", {50, 950, 900, 700}, fallback, false, true},
+      {"the corner left of the display", {-8, 60, 900, 700}, fallback, false, true},
+      {"the right edge exactly inside", {379, 0, 900, 700}, wxRect(379, 0, 900, 700), false, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     const cWindowPlacement placed = PlaceWindow(r.stored, [](const wxPoint& p) { return kDisplay.Contains(p); });
     EXPECT_EQ(wxRect(placed.position, placed.size), r.expected);
     EXPECT_EQ(placed.maximize, r.maximize);
+    EXPECT_EQ(placed.growToPages, r.growToPages);
   }
 }
 

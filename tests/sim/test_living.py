@@ -1,11 +1,18 @@
 """A live bus fluorometer, as the demonstration runs it: its online values drift within a small span, its chart
 item carries the samples of the time since the last one at 5 a second, and the curve actions run one pulse per
-step whose results make a curve; without "live" the same row keeps its fixed values and empty chart."""
+step whose results make a curve; without "live" the same row keeps its fixed values and empty chart. The
+demonstration's own script (scripts/demo-instruments.json) measures inside the chart page's default scale and
+its clock reads the computer's time."""
+import json
 import os
 import sys
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+DEMO_SCRIPT = os.path.join(HERE, "..", "..", "scripts", "demo-instruments.json")
+# The chart page's Ft axis before any autoscale: 0 to 1000.
+DEFAULT_SCALE = range(0, 1001)
 sys.path.insert(0, HERE)
 from tovsim.instrument import from_table  # noqa: E402
 from tovsim.living import CURVES, Living  # noqa: E402
@@ -71,6 +78,51 @@ class Live(unittest.TestCase):
         sim.answer("O")
         sim.answer("B00")
         self.assertFalse(int(sim.answer("O")[15:17], 16) & 0x08)
+
+
+def demo_instrument(**changes):
+    with open(DEMO_SCRIPT) as f:
+        rows = json.load(f)["instruments"]
+    return from_table(dict(rows[0], **changes))
+
+
+def clock_reply(sim):
+    return int.from_bytes(bytes.fromhex(sim.answer("AR")[2:]), "little")
+
+
+class Demonstration(unittest.TestCase):
+    def test_what_it_measures_lies_inside_the_default_scale(self):
+        sim = demo_instrument()
+        seen = {"online Ft": [online(sim.answer("O"))[0] for _ in range(200)]}
+        now = [0.0]
+        sim.living.clock = lambda: now[0]
+        sim.living.chart()
+        now[0] += 10
+        chart = sim.answer("KC")[2:]
+        seen["chart"] = [int(chart[i:i + 4], 16) for i in range(0, len(chart), 4)]
+        sim.answer("B01")
+        for _ in range(5):
+            sim.answer("O")
+        result = sim.answer("R")
+        seen["pulse F, Fm"] = [int(result[i:i + 4], 16) for i in (1, 5)]
+        seen["pulse trace"] = [int(sim.answer("KP")[2 + 4 * k:6 + 4 * k], 16) for k in range(8)]
+        for action in ("B03", "B05"):
+            seen[action + " F, Fm"] = [v for _, f, fm, _ in run_curve(sim, action) for v in (f, fm)]
+        for what, values in seen.items():
+            self.assertTrue(values, what)
+            self.assertTrue(all(v in DEFAULT_SCALE for v in values), "%s: %r" % (what, values))
+
+    def test_its_clock_reads_the_computers_time(self):
+        before = int(time.time())
+        reading = clock_reply(demo_instrument())
+        self.assertTrue(before <= reading <= time.time() + 1, "%d against %d" % (reading, before))
+        wall = [1800000000.5]
+        sim = demo_instrument()
+        sim.wall = lambda: wall[0]
+        first = clock_reply(sim)
+        wall[0] += 90
+        self.assertEqual((first, clock_reply(sim)), (1800000000, 1800000090), "it runs with the computer's time")
+        self.assertEqual(clock_reply(demo_instrument(clock=0x12345678)), 0x12345678, "a set clock stands")
 
 
 if __name__ == "__main__":

@@ -29,11 +29,11 @@ class Drift:
 
 
 class Living:
-    def __init__(self, address, clock=time.monotonic):
+    def __init__(self, address, clock=time.monotonic, ft=1234):
         rng = random.Random(address)
         self.rng = rng
         self.clock = clock
-        self.ft = Drift(rng, 1234, 6, 40)
+        self.ft = Drift(rng, ft, 6, 40)
         self.par = Drift(rng, 400, 2, 8)
         self.temperature = Drift(rng, 215, 1, 4)
         self.chart_from = None

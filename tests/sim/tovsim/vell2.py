@@ -20,9 +20,11 @@ Replies (positions count from the first address digit of the reply, as the progr
         flag's high byte cleared) takes it, and the next one, if any, raises the flag again
   "L"   byte 3 bit 7: a plain list, else the colour bits of steps 9-13 at 7 and of steps 1-8 at 9; the 13 steps
         as words from 11. A finished PAR-list calibration ("B40") raises every step by 5.
-  "AR"  the clock, seconds since 1970 little-endian;  "KC" an empty chart;  "T" empty identity texts;  "G" no gain
+  "AR"  the clock, seconds since 1970 little-endian: the row's "clock", or with "now" the computer's time,
+        running with it;  "KC" an empty chart;  "T" empty identity texts;  "G" no gain
   "XS"  the spectrometer record ("spectrum", see spectrometer.py), flagged at the end of "O" while it waits
-A "live" row drifts Ft, PAR and temperature, fills the chart item and runs the curves "B03"-"B06" (living.py).
+The row's "ft" is the Ft of "O" (1234 without it). A "live" row drifts Ft (around "ft"), PAR and temperature,
+fills the chart item and runs the curves "B03"-"B06" (living.py).
 Acknowledged, changing the register model so that the next dump shows it: "C", "I", "H", "F", "KI", "KF", "B"
 and "MD". "B40", "B43" and "B46" run a calibration for "calibration_polls" status replies, "B00" stops it;
 "B86" and "B87" are answered. "B01" starts a pulse: A bit 0 for "pulse_polls" status replies, then B bit 2
@@ -35,6 +37,7 @@ settings reply has them (LG 15 and TG 21 halved, LO 17, TO 23, FZ 31, TRM 53, TR
 at 29). The setting commands of those values ("C5c", "I0e", "C66", "I22", "I1d", "C67", "C68") write into the
 selected head.
 """
+import time
 from dataclasses import dataclass, field
 
 from .instrument import Instrument
@@ -101,7 +104,9 @@ def _lay(length: int, fields: dict) -> str:
 @dataclass
 class Vell2(Instrument):
     firmware: int = 0x90
-    clock: int = 0x12345678
+    clock: object = 0x12345678          # seconds since 1970, or "now" for the computer's time
+    wall: object = field(default=time.time, repr=False)   # the computer's time, for a clock "now"
+    ft: int = 1234
     calibration_polls: int = 4
     messages: list = field(default_factory=list)   # waiting text messages, (kind, text) in cp1252, oldest first
     bytes: dict = field(default_factory=lambda: dict(FACTORY_BYTES))
@@ -135,7 +140,7 @@ class Vell2(Instrument):
         if isinstance(self.spectrum, dict):
             self.bytes[SPECTRUM_REGISTER] = SPECTRUM_READY
         if self.live:
-            self.living = Living(self.address)
+            self.living = Living(self.address, ft=self.ft)
 
     def _start_pulse(self):
         self.pulses += 1
@@ -152,7 +157,7 @@ class Vell2(Instrument):
             self.pulsing -= 1
         elif self.flag & (A_PULSE << 8):
             self.flag = (self.flag & ~(A_PULSE << 8)) | B_RESULT
-        program, count, online = self.program, self.count, (1234, 400, 215)
+        program, count, online = self.program, self.count, (self.ft, 400, 215)
         if self.living:
             if self.living.poll():
                 self._start_pulse()
@@ -195,6 +200,9 @@ class Vell2(Instrument):
             fields[45 + 4 * k] = _word(value)
         return _lay(RESULT_LENGTH, fields)
 
+    def clock_now(self) -> int:
+        return int(self.wall()) if self.clock == "now" else self.clock
+
     def light_list_reply(self) -> str:
         colours = self.colours if not self.plain_list else 0
         head = "L%02x00%02x%02x" % (0x80 if self.plain_list else 0, (colours >> 8) & 0x1f, colours & 0xff)
@@ -211,7 +219,7 @@ class Vell2(Instrument):
                    "KP": lambda: "KP" + "".join(_word(v) for v in self.trace),
                    "L": self.light_list_reply, "KC": self.living.chart if self.living else lambda: "KC",
                    "T": lambda: "T" + "00" * 80,
-                   "G": lambda: "G0000", "AR": lambda: "AR" + self.clock.to_bytes(4, "little").hex(),
+                   "G": lambda: "G0000", "AR": lambda: "AR" + self.clock_now().to_bytes(4, "little").hex(),
                    "XS": lambda: "XS" + spectrum_record(self.spectrum)}
         if command in replies:
             return replies[command]()
@@ -343,7 +351,7 @@ class Multiplexer(Vell2):
 
 
 def from_row(row: dict, base: Instrument) -> Vell2:
-    names = ("firmware", "clock", "calibration_polls", "sensors", "battery", "fofs", "module_errors",
+    names = ("firmware", "clock", "ft", "calibration_polls", "sensors", "battery", "fofs", "module_errors",
              "light_list", "plain_list", "colours", "pulse_polls", "pulse", "trace", "spectrum", "live")
     extra = {k: row[k] for k in names if k in row}
     if "messages" in row:
