@@ -26,15 +26,19 @@ namespace group_sim_test {
 constexpr int kModel = 3;
 constexpr int kFirmware = 0x46;
 
-// Takes the pulse records delivered on channel 2.
+// Takes the pulse records delivered on channel 2: their devices and measure numbers.
 class PulseRecords : public cCommandProcessor {
  public:
   PulseRecords() { Subscribe({ch_DataDelivery}, cc_None, false); }
   void OnDataDeliveryCommand(cDataDeliveryCommand* c) override {
     auto entry = c->TakeEntry();
-    if (auto* sat = dynamic_cast<cSatMeasure*>(entry.get())) devices.push_back(sat->GetDeviceNumber());
+    if (auto* sat = dynamic_cast<cSatMeasure*>(entry.get())) {
+      devices.push_back(sat->GetDeviceNumber());
+      numbers.push_back(sat->GetMeasureNumber());
+    }
   }
   std::vector<int> devices;
+  std::vector<int> numbers;
 };
 
 // A fluorometer row of the simulator; code, when given, makes it answer the probe "V".
@@ -228,15 +232,7 @@ TEST_F(BusGroupSimTest, PassThroughToTheDeviceAndToAnotherAddress) {
 TEST_F(BusGroupSimTest, APulseRunningAcrossALoadTakesANumberBeyondTheLoadedOnes) {
   SimLine line("[" + Fluorometer(1) + "]", "one.json");
   ASSERT_TRUE(line.Open());
-  class Numbers : public cCommandProcessor {
-   public:
-    Numbers() { Subscribe({ch_DataDelivery}, cc_None, false); }
-    void OnDataDeliveryCommand(cDataDeliveryCommand* c) override {
-      auto entry = c->TakeEntry();
-      if (auto* sat = dynamic_cast<cSatMeasure*>(entry.get())) numbers.push_back(sat->GetMeasureNumber());
-    }
-    std::vector<int> numbers;
-  } pulses;
+  PulseRecords pulses;
   cBusTov* tov = Create(1);
   ASSERT_TRUE(tov);
   ASSERT_TRUE(Run(line, [&] { return tov->OnlineValid(); }));
