@@ -37,8 +37,8 @@ enum eAppend {
 // Appends bytes to the file at path, creating it when missing. With ownerOnly a created file is readable and
 // writable by its owner only, whatever the umask; an existing file keeps its mode. A link at path is never
 // followed. When identity is known, only that file is appended to (or a missing one created anew); identity
-// then names the file as the call left it. A write cut short (a full disk) is cut back off the file, so that a later call
-// can send the same bytes again without leaving any of them twice.
+// then names the file as the call left it. A write cut short (a full disk) is cut back off the file, so that a later
+// call can send the same bytes again without leaving any of them twice.
 eAppend AppendToFile(const std::string& path, const std::string& bytes, bool ownerOnly, cFileIdentity& identity);
 
 // Writes every byte to the open descriptor, going on after an interrupted or partial write; false on an error.

@@ -1,5 +1,5 @@
-// Lines from outside clients (HTTP exec, the remote listener, IPC executes) run in a temporary engine that carries their
-// source: it compiles them as one program, steps once per line and is gone again.
+// Lines from outside clients (HTTP exec, the remote listener, IPC executes) run in a temporary engine that carries
+// their source: it compiles them as one program, steps once per line and is gone again.
 #pragma once
 #include "net/linerunner.h"
 

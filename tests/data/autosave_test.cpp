@@ -161,8 +161,13 @@ TEST_F(Autosave, ARecordFileSwappedForAnotherFileStopsTheRecording) {
   };
   const Case cases[] = {
       {"a link to another file",
-       [&](const std::string& path, const std::string&) { std::filesystem::create_symlink(victim, path); }},
-      {"another file of that name", [](const std::string& path, const std::string&) { WriteBytes(path, "foreign"); }},
+       [&](const std::string& path, const std::string&) {
+         std::filesystem::create_symlink(victim, path);
+       }},
+      {"another file of that name",
+       [](const std::string& path, const std::string&) {
+         WriteBytes(path, "foreign");
+       }},
       {"the same bytes, written later",
        [](const std::string& path, const std::string& written) {
          WriteBytes(path, written);

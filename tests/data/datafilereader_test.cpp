@@ -399,11 +399,12 @@ TEST_F(LoadTest, TheNextNumberFollowsTheLargestLoaded) {
     loadDevices = {};
     loadDevices.Connect(1, 3);
     log.clear();
-    LoadFromCsvFile(data, loadDevices,
-                    Table({kHeader, "2021-03-04;12:30:05;F;2;1; ;500;1000;250;0;0;23.5;0.84",
-                           "2021-03-04;12:30:07;F;13;1; ;500;1000;250;0;0;23.5;0.84",
-                           "2021-03-04;12:30:08;O;13;1;100;23.5", "2021-03-04;12:30:09;F;12;1; ;500;1000;250;0;0;23.5;0.84"}),
-                    nullptr);
+    LoadFromCsvFile(
+        data, loadDevices,
+        Table({kHeader, "2021-03-04;12:30:05;F;2;1; ;500;1000;250;0;0;23.5;0.84",
+               "2021-03-04;12:30:07;F;13;1; ;500;1000;250;0;0;23.5;0.84", "2021-03-04;12:30:08;O;13;1;100;23.5",
+               "2021-03-04;12:30:09;F;12;1; ;500;1000;250;0;0;23.5;0.84"}),
+        nullptr);
     EXPECT_EQ(LogWith("Variable 14 MN=").back(), c.announced);
   }
   GetVariableStore()->Update(cVarCommand(ch_Status, "S", 0, -1));

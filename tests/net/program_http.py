@@ -84,7 +84,8 @@ def run(program, d, settings, client=None):
         if client:
             socket_path = os.path.join(env["XDG_RUNTIME_DIR"], "Quorvantel.ipc")
             answers = ipc_execute(client, socket_path, 'Data.SaveTo "%s"' % missing)
-            check(answers[:3] == ["connected", "ok", "5"], "the IPC conversation goes on after the execute: %r" % answers)
+            check(answers[:3] == ["connected", "ok", "5"],
+                  "the IPC conversation goes on after the execute: %r" % answers)
         if main is not None:
             close(d, main)
         try:
