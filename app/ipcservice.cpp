@@ -88,8 +88,10 @@ bool cIpcConnection::OnExec(const wxString&, const wxString& text) {
   wxArrayString lines;
   lines.Add(text);
   batch->SetSourceLines(lines);
-  batch->Step();
-  return true;
+  wxString failure;
+  if (batch->Step(failure)) return true;
+  TraceIpc("execute failed: " + failure);
+  return false;
 }
 
 const void* cIpcConnection::OnRequest(const wxString&, const wxString& item, size_t* size, wxIPCFormat) {

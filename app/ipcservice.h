@@ -19,8 +19,9 @@ class cOneShotBatch {
  public:
   virtual ~cOneShotBatch() = default;
   virtual void SetSourceLines(const wxArrayString& lines) = 0;
-  // Compiles the program and runs it until it ends or reaches the first statement that waits.
-  virtual void Step() = 0;
+  // Compiles the program and runs it until it ends or reaches the first statement that waits. False, with the
+  // error in failure, when it did not compile or run, or a command it ran said that it failed.
+  virtual bool Step(wxString& failure) = 0;
 };
 
 struct cIpcServiceHooks {
@@ -53,6 +54,9 @@ class cIpcConnection : public cIpcConversation, public cCommandProcessor {
   ~cIpcConnection() override;
 
   bool OnExecute(const wxString& topic, const void* data, size_t size, wxIPCFormat format) override;
+  // False when the text failed as far as the step went, and the trace says why. The window library's protocol
+  // carries no answer to an execute (its client's call returns once the bytes are sent), so the client is
+  // not told: a message it did not ask for would be read as the answer to its next request.
   bool OnExec(const wxString& topic, const wxString& text);
   const void* OnRequest(const wxString& topic, const wxString& item, size_t* size, wxIPCFormat format) override;
   bool OnPoke(const wxString& topic, const wxString& item, const void* data, size_t size,

@@ -10,7 +10,7 @@
 #include "comm/startupoptions.h"
 #include "core/tools/ipcsocketpath.h"
 #include "devices/devices.h"
-#include "engine/run/batchengine.h"
+#include "engine/run/outsidelines.h"
 #include "net/remotelistener.h"
 #include "ui/notebook.h"
 
@@ -18,14 +18,19 @@ namespace {
 
 constexpr int kTeachingMode = 2;
 
-// An execute's text runs in a temporary engine whose lines carry the source IPC.
+// An execute's text runs in a temporary engine whose lines carry the source IPC, and says how it went as the
+// outside lines of the servers do.
 class cIpcBatch : public cOneShotBatch {
  public:
-  void SetSourceLines(const wxArrayString& lines) override { engine.SetSourceLines(lines); }
-  void Step() override { engine.Step(); }
+  void SetSourceLines(const wxArrayString& given) override { lines = given; }
+  bool Step(wxString& failure) override {
+    const cLineOutcome outcome = EngineLineRunner().Run(lines, eCommandLineSource::Ipc);
+    failure = outcome.text;
+    return outcome.verdict == cLineOutcome::eVerdict::Ran;
+  }
 
  private:
-  cBatchEngine engine{true, eCommandLineSource::Ipc};
+  wxArrayString lines;
 };
 
 cIpcServiceHooks IpcHooks(cDevices& devices) {

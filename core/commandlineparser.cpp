@@ -56,7 +56,7 @@ void cCommandProcessor::ParseCommandLine(const wxString& line, eCommandLineSourc
 
   wxString refusal;
   if (!CheckCommandLine({source, line, split.name, split.device, channel}, refusal)) {
-    SendWarning(refusal, 0, false);
+    SendRefusal(refusal);
     return;
   }
 

@@ -46,6 +46,12 @@ void cCommandProcessor::SendWarning(const wxString& text, int level, bool record
   PostCommand(std::make_unique<cWarningCommand>("AddWarning", text, level, record));
 }
 
+void cCommandProcessor::SendRefusal(const wxString& text) {
+  auto warning = std::make_unique<cWarningCommand>("AddWarning", text, 0, false);
+  warning->refusal = true;
+  PostCommand(std::move(warning));
+}
+
 void cCommandProcessor::SetCurrentChannel(int device, bool echo) {
   GetCommandRouter()->SetCurrentChannel(device, echo ? nullptr : this);
 }

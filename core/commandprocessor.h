@@ -48,6 +48,8 @@ class cCommandProcessor {
   void PostCommand(std::unique_ptr<cBaseCommand> command, bool deferred = false, bool echo = false);
   void SendError(const wxString& text);
   void SendWarning(const wxString& text, int level = 0, bool record = false);
+  // The warning of a line that its source's check refused.
+  void SendRefusal(const wxString& text);
   // Without echo this processor does not receive the three current-channel commands.
   void SetCurrentChannel(int device, bool echo);
 

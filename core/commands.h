@@ -158,6 +158,8 @@ class cWarningCommand : public cBaseCommand {
   wxString text;
   int level;
   bool record;
+  // A line turned away by its source's check, not a command that failed.
+  bool refusal = false;
 };
 
 enum eSidebarMode : int { sb_Bar = 0, sb_OneType = 1, sb_AllTypes = 2 };

@@ -17,6 +17,7 @@
 #include "core/valuetypes.h"
 #include "core/varcommand.h"
 #include "data/data.h"
+#include "data/measurenumber.h"
 #include "data/satmeasure.h"
 #include "data/sync.h"
 
@@ -301,7 +302,7 @@ void cData::SendMaxMeasNrCommand() {
     value = measure->GetMeasureNumber();
     break;
   }
-  PostCommand(std::make_unique<cVarCommand>(ch_Devices, "MN", value, -1));
+  PostCommand(MeasureNumberAnnouncement(value));
 }
 
 void cData::RenumberMeasures(int distance) {
@@ -331,7 +332,7 @@ void cData::RenumberMeasures(int distance) {
       entries.SetModified();
     }
   }
-  PostCommand(std::make_unique<cVarCommand>(ch_Devices, "MN", counter, -1));
+  PostCommand(MeasureNumberAnnouncement(counter));
 }
 
 void cData::ApplyFoFmReferences(bool keepModified) {

@@ -16,6 +16,7 @@
 #include "data/fieldnumber.h"
 #include "data/loaddevices.h"
 #include "data/loadprogress.h"
+#include "data/measurenumber.h"
 #include "data/recordpool.h"
 #include "data/localtime.h"
 #include "data/spectrum.h"
@@ -401,7 +402,7 @@ void cDataFileReader::ReadSpectrum() {
 void cDataFileReader::Finish() {
   if (recalculateFoFm) data.ApplyFoFmReferences(true);
   devices.AttachSensorsFromMap(deviceValueTypes);
-  data.PostCommand(std::make_unique<cVarCommand>(ch_Devices, "MN", int(highestMeasureNumber), -1));
+  data.PostCommand(MeasureNumberAnnouncement(int(highestMeasureNumber)));
   data.Entries().ClearModified();
   warnings.Post(data);
 }

@@ -9,7 +9,8 @@
 struct cLineOutcome {
   enum class eVerdict { Ran, Failed, Refused };
   eVerdict verdict = eVerdict::Ran;
-  // Failed: the engine's error text; Refused: the warning that the source's check gave.
+  // Failed: the engine's error text or the warning of a command that failed; Refused: the warning that the
+  // source's check gave.
   wxString text;
 };
 

@@ -2,26 +2,30 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 // Which file a path named when this process last wrote it, so that an append can tell that file from another
-// one put in its place (a link, or a file of someone else's, in a folder that others may write to). It keeps a
-// descriptor of the file open: while it is held, no new file can come to carry the same inode number.
+// one put in its place (a link, or a file of someone else's, in a folder that others may write to). The file
+// is told by what it is: its device and inode, and its size and modification time as this process left them,
+// since a file created after ours was removed may be given the same inode number. No descriptor is kept, so
+// a file the user deletes gives its space back and a program that writes many files holds none of them.
 class cFileIdentity {
  public:
   cFileIdentity() = default;
-  // The file open at fd, when it is a plain file; else nothing is known.
+  // The file open at fd as it stands now, when it is a plain file; else nothing is known.
   explicit cFileIdentity(int fd);
-  cFileIdentity(cFileIdentity&& other) noexcept;
-  cFileIdentity& operator=(cFileIdentity&& other) noexcept;
-  ~cFileIdentity();
 
-  bool Known() const { return held >= 0; }
-  bool Is(uint64_t device, uint64_t inode) const { return Known() && device == deviceId && inode == inodeId; }
+  bool Known() const { return known; }
+  // The file described by st is this one, unchanged since this process last wrote it.
+  bool Is(const struct stat& st) const;
 
  private:
-  int held = -1;
+  bool known = false;
   uint64_t deviceId = 0;
   uint64_t inodeId = 0;
+  int64_t size = 0;
+  int64_t modifiedSeconds = 0;
+  int64_t modifiedNanoseconds = 0;
 };
 
 enum eAppend {
@@ -33,8 +37,8 @@ enum eAppend {
 // Appends bytes to the file at path, creating it when missing. With ownerOnly a created file is readable and
 // writable by its owner only, whatever the umask; an existing file keeps its mode. A link at path is never
 // followed. When identity is known, only that file is appended to (or a missing one created anew); identity
-// then names the file written. A write cut short (a full disk) is cut back off the file, so that a later call
-// can send the same bytes again without leaving any of them twice.
+// then names the file as the call left it. A write cut short (a full disk) is cut back off the file, so that a later
+// call can send the same bytes again without leaving any of them twice.
 eAppend AppendToFile(const std::string& path, const std::string& bytes, bool ownerOnly, cFileIdentity& identity);
 
 // Writes every byte to the open descriptor, going on after an interrupted or partial write; false on an error.

@@ -52,29 +52,17 @@ bool WriteWhole(int fd, const std::string& bytes) {
 cFileIdentity::cFileIdentity(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
-  held = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  known = true;
   deviceId = uint64_t(st.st_dev);
   inodeId = uint64_t(st.st_ino);
+  size = int64_t(st.st_size);
+  modifiedSeconds = int64_t(st.st_mtim.tv_sec);
+  modifiedNanoseconds = int64_t(st.st_mtim.tv_nsec);
 }
 
-cFileIdentity::cFileIdentity(cFileIdentity&& other) noexcept
-    : held(other.held), deviceId(other.deviceId), inodeId(other.inodeId) {
-  other.held = -1;
-}
-
-cFileIdentity& cFileIdentity::operator=(cFileIdentity&& other) noexcept {
-  if (this != &other) {
-    if (held >= 0) close(held);
-    held = other.held;
-    deviceId = other.deviceId;
-    inodeId = other.inodeId;
-    other.held = -1;
-  }
-  return *this;
-}
-
-cFileIdentity::~cFileIdentity() {
-  if (held >= 0) close(held);
+bool cFileIdentity::Is(const struct stat& st) const {
+  return known && uint64_t(st.st_dev) == deviceId && uint64_t(st.st_ino) == inodeId && int64_t(st.st_size) == size &&
+         int64_t(st.st_mtim.tv_sec) == modifiedSeconds && int64_t(st.st_mtim.tv_nsec) == modifiedNanoseconds;
 }
 
 eAppend AppendToFile(const std::string& path, const std::string& bytes, bool ownerOnly, cFileIdentity& identity) {
@@ -87,15 +75,15 @@ eAppend AppendToFile(const std::string& path, const std::string& bytes, bool own
     close(fd);
     return ap_Failed;
   }
-  if (!S_ISREG(st.st_mode) || (identity.Known() && !created && !identity.Is(st.st_dev, st.st_ino))) {
+  if (!S_ISREG(st.st_mode) || (identity.Known() && !created && !identity.Is(st))) {
     close(fd);
     return ap_Replaced;
   }
-  if (!identity.Is(st.st_dev, st.st_ino)) identity = cFileIdentity(fd);
   const off_t before = st.st_size;
   bool written = WriteWhole(fd, bytes);
   // A partial line would stand torn before the whole bytes that the next call sends.
   if (!written && ftruncate(fd, before) != 0) written = false;
+  identity = cFileIdentity(fd);
   const bool closed = close(fd) == 0;
   return written && closed ? ap_Ok : ap_Failed;
 }

@@ -77,7 +77,7 @@ int32_t cObjectCommandTable::Check(cBatchEngine& engine, const wxString& nameSpa
                                                  allowOutsideSystemCommands, alias != nullptr);
   if (!refusal.empty()) {
     // A temporary engine has no listener: the refusal reaches the user as a warning.
-    engine.SendWarning(refusal);
+    engine.SendRefusal(refusal);
     return engine.FailCheck(refusal);
   }
   if (row != nullptr) return row->check(cCommandCall{engine, nameSpace, command, node, kinds, {}});

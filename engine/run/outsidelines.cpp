@@ -6,7 +6,8 @@
 
 namespace {
 
-// What one outside run said: the program's first error and the first warning posted meanwhile.
+// What one outside run said: the first refusal, the program's first error, and the first warning or error
+// that the line's commands posted meanwhile (a save into a folder that cannot take the file, say).
 class cOutcomeWatch : public cBatchEventListener, public cCommandProcessor {
  public:
   cOutcomeWatch() { Subscribe({}, cc_Warning, false); }
@@ -17,10 +18,15 @@ class cOutcomeWatch : public cBatchEventListener, public cCommandProcessor {
   }
   void OnBatchInteraction(cBatchInteraction&) override {}
   void OnWarningCommand(cWarningCommand* command) override {
-    if (command->category == "AddWarning" && refusal.empty()) refusal = command->text;
+    if (command->refusal) {
+      if (refusal.empty()) refusal = command->text;
+    } else if ((command->category == "AddWarning" || command->category == "AddError") && failure.empty()) {
+      failure = command->text;
+    }
   }
   wxString error;
   wxString refusal;
+  wxString failure;
 };
 
 }  // namespace
@@ -35,6 +41,7 @@ cLineOutcome cEngineLineRunner::Run(const wxArrayString& lines, eCommandLineSour
   }
   if (!watch.refusal.empty()) return {cLineOutcome::eVerdict::Refused, watch.refusal};
   if (!watch.error.empty()) return {cLineOutcome::eVerdict::Failed, watch.error};
+  if (!watch.failure.empty()) return {cLineOutcome::eVerdict::Failed, watch.failure};
   return {};
 }
 

@@ -33,6 +33,7 @@ struct cBatchLog {
   std::vector<wxArrayString> sources;
   int steps = 0;
   int destroyed = 0;
+  wxString failure;  // what each step says went wrong; empty: the steps run
 };
 
 class cFakeBatch : public cOneShotBatch {
@@ -40,7 +41,11 @@ class cFakeBatch : public cOneShotBatch {
   explicit cFakeBatch(cBatchLog& log) : log(log) {}
   ~cFakeBatch() override { ++log.destroyed; }
   void SetSourceLines(const wxArrayString& lines) override { log.sources.push_back(lines); }
-  void Step() override { ++log.steps; }
+  bool Step(wxString& failure) override {
+    ++log.steps;
+    failure = log.failure;
+    return failure.empty();
+  }
 
  private:
   cBatchLog& log;
@@ -217,6 +222,33 @@ TEST_F(IpcServiceTest, ExecuteRunsOneSourceLineForOneStep) {
   EXPECT_EQ(batches.sources[0][0], "delay 5\nBeep");
   EXPECT_EQ(batches.steps, 1);
   EXPECT_EQ(batches.destroyed, 1);
+}
+
+// A text whose step fails (a save into a folder that cannot take the file, say) is an execute that failed:
+// the conversation answers false and the trace says why. The client hears nothing of it, since the protocol
+// has no answer to an execute, and its conversation goes on.
+TEST_F(IpcServiceTest, AFailedExecuteIsTracedAndTheConversationGoesOn) {
+  ASSERT_TRUE(server);
+  batches.failure = "SaveWithAutoFilename: no writable folder /missing";
+  {
+    cIpcConnection conversation(*server);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(conversation.OnExec("App", "Data.SaveTo \"/missing\""));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("IPC: execute failed: SaveWithAutoFilename: no writable folder /missing"), std::string::npos)
+        << said;
+    batches.failure.clear();
+    EXPECT_TRUE(conversation.OnExec("App", "Beep"));
+  }
+  batches.failure = "Syntax error";
+  StartClient();
+  ASSERT_EQ(Ask("connect App"), "connected");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Ask("exec " + Hex("$x = = 1")), "ok");
+  EXPECT_EQ(Ask("request AppVersion"), "5 " + Hex(std::string("3.40", 5)));
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("IPC: execute failed: Syntax error"), std::string::npos) << said;
+  EXPECT_EQ(batches.steps, 3);
 }
 
 TEST_F(IpcServiceTest, AdviseLoopsFollowGlobalVariables) {

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -152,23 +153,50 @@ TEST_F(Autosave, AFullDiskLosesAndDuplicatesNoLine) {
 }
 
 // Someone else's file (or a link to one) put in the place of the record file takes none of its lines: the
-// recording stops with a warning, and the autosave file goes on.
+// recording stops with a warning, and the autosave file goes on. A file made after ours was removed may get
+// its inode number: its size or its time still tells it from ours.
 TEST_F(Autosave, ARecordFileSwappedForAnotherFileStopsTheRecording) {
-  data->EnableAutosave(autosave);
-  ASSERT_TRUE(data->StartRecordFile(folder));
-  const std::string recordFile(data->RecordPath().utf8_str());
   const std::string victim = folder + "/victim.txt";
   WriteBytes(victim, "ours\n");
-  std::filesystem::remove(recordFile);
-  std::filesystem::create_symlink(victim, recordFile);
-  recorder->Clear();
-  Deliver(Sync(k17May2024 + 1, kSyncComment, "after the swap"));
-  data->AppendToFiles();
-  EXPECT_EQ(ReadBytes(victim), "ours\n");
-  EXPECT_TRUE(data->RecordPath().empty());
-  EXPECT_EQ(Warnings(), std::vector<std::string>{"24 AddWarning Error writing to record file - " + recordFile +
-                                                 " was replaced by another file; writing stopped L0"});
-  EXPECT_NE(ReadBytes(autosave).find("C;\"after the swap\""), std::string::npos);
+  struct Case {
+    const char* name;
+    // Puts something at the path where the record file was; given the bytes the file held.
+    std::function<void(const std::string& path, const std::string& written)> swap;
+  };
+  const Case cases[] = {
+      {"a link to another file",
+       [&](const std::string& path, const std::string&) {
+         std::filesystem::create_symlink(victim, path);
+       }},
+      {"another file of that name",
+       [](const std::string& path, const std::string&) {
+         WriteBytes(path, "foreign");
+       }},
+      {"the same bytes, written later",
+       [](const std::string& path, const std::string& written) {
+         WriteBytes(path, written);
+         std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+       }},
+  };
+  data->EnableAutosave(autosave);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(data->StartRecordFile(folder));
+    const std::string recordFile(data->RecordPath().utf8_str());
+    const std::string written = ReadBytes(recordFile);
+    std::filesystem::remove(recordFile);
+    c.swap(recordFile, written);
+    const std::string standing = ReadBytes(recordFile);
+    recorder->Clear();
+    Deliver(Sync(k17May2024 + 1, kSyncComment, c.name));
+    data->AppendToFiles();
+    EXPECT_EQ(ReadBytes(victim), "ours\n");
+    EXPECT_EQ(ReadBytes(recordFile), standing);
+    EXPECT_TRUE(data->RecordPath().empty());
+    EXPECT_EQ(Warnings(), std::vector<std::string>{"24 AddWarning Error writing to record file - " + recordFile +
+                                                   " was replaced by another file; writing stopped L0"});
+    EXPECT_NE(ReadBytes(autosave).find("C;\"" + std::string(c.name) + "\""), std::string::npos);
+  }
 }
 
 // In a folder that others may write to (mode 0777, no sticky bit), another user swaps the new record file for a

@@ -194,6 +194,35 @@ TEST_F(Commands, SaveWithAutoFilenameWritesOnlyIntoAWritableFolder) {
   EXPECT_TRUE(std::filesystem::exists(latin + "/" + name));
 }
 
+// What the process holds open: the target of each descriptor.
+std::vector<std::string> OpenFiles() {
+  std::vector<std::string> targets;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    targets.push_back(std::filesystem::read_symlink(e.path(), error).string());
+  }
+  return targets;
+}
+
+// A batch program that saves in a loop: every save leaves its file closed, so the descriptors stay as they
+// were and a file the user deletes gives its space back at once.
+TEST_F(Commands, SavesInALoopHoldNoFileOpen) {
+  Deliver(Pulse(kBaseTime, 1, 1));
+  const std::string folder = qvtest::TestHome() + "/loop";
+  std::filesystem::create_directories(folder);
+  const size_t before = OpenFiles().size();
+  for (int i = 0; i < 200; ++i) {
+    now = kBaseTime + i;
+    Plain("SaveWithAutoFilename " + folder);
+  }
+  EXPECT_EQ(FilesIn(folder).size(), 200u);
+  EXPECT_TRUE(Posted({ch_Info}).empty());
+  std::filesystem::remove_all(folder);
+  const std::vector<std::string> open = OpenFiles();
+  EXPECT_EQ(open.size(), before);
+  for (const std::string& target : open) EXPECT_EQ(target.find(folder), std::string::npos) << target;
+}
+
 // The data set is cleared only when a receiver confirms the lines, and only while it holds what was sent:
 // a record that came in the meantime, or no confirmation at all, keeps everything.
 TEST_F(Commands, InternetTransferClearsOnlyWhatAConfirmedTransferCarried) {

@@ -9,9 +9,12 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+#include "core/channels.h"
 #include "core/tools/novalue.h"
 #include "core/valuetypeids.h"
 #include "core/valuetypes.h"
+#include "core/varcommand.h"
+#include "core/variablestore.h"
 #include "data/datafilereader.h"
 #include "data/dynmeasure.h"
 #include "data/onlinemeasure.h"
@@ -374,6 +377,37 @@ TEST_F(LoadTest, PulseFlagsModelAndHighestMeasureNumber) {
   EXPECT_FALSE(star->IsRegular());
   EXPECT_FALSE(star->IsFoFm());
   EXPECT_EQ(LogWith("Variable 14 MN=").back(), "bus Variable 14 MN=90") << "skipped lines count too";
+}
+
+// A recovered autosave whose last records carry numbers beyond the devices' counter: the next pulse counts on
+// from the largest. A pulse that the devices counted before the load and whose record is still to come takes
+// the number after it, not one that a loaded record carries.
+TEST_F(LoadTest, TheNextNumberFollowsTheLargestLoaded) {
+  struct Case {
+    const char* name;
+    int pulseState;  // the group's "S"
+    std::string announced;
+  };
+  const Case cases[] = {
+      {"no pulse running", 0, "bus Variable 14 MN=13"},
+      {"a pulse counted before the load", 1, "bus Variable 14 MN=14"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetVariableStore()->Update(cVarCommand(ch_Devices, "MN", 3, -1));
+    GetVariableStore()->Update(cVarCommand(ch_Status, "S", c.pulseState, -1));
+    loadDevices = {};
+    loadDevices.Connect(1, 3);
+    log.clear();
+    LoadFromCsvFile(
+        data, loadDevices,
+        Table({kHeader, "2021-03-04;12:30:05;F;2;1; ;500;1000;250;0;0;23.5;0.84",
+               "2021-03-04;12:30:07;F;13;1; ;500;1000;250;0;0;23.5;0.84", "2021-03-04;12:30:08;O;13;1;100;23.5",
+               "2021-03-04;12:30:09;F;12;1; ;500;1000;250;0;0;23.5;0.84"}),
+        nullptr);
+    EXPECT_EQ(LogWith("Variable 14 MN=").back(), c.announced);
+  }
+  GetVariableStore()->Update(cVarCommand(ch_Status, "S", 0, -1));
 }
 
 TEST_F(LoadTest, EveryLineReadsItsOwnDate) {

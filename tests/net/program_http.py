@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """The HTTP server in the real program on the display of the test.
 
-  program_http.py PROGRAM
+  program_http.py PROGRAM IPC_CLIENT
 
 An offline run answers "/values.xml" and the mode "Offline" on 127.0.0.1:3803 while its main window lives, and nothing once the
 window is closed; a run whose settings hold AllowRemoteSystemCommands=1 warns at start-up. WebSocket clients that
 send pings without end and never read leave the program's resident size where it was, and while another user
-holds every connection it may, the user's own requests are still served.
+holds every connection it may, the user's own requests are still served. An exec whose command fails (a save
+into a folder that is not there) is answered 400 with the command's warning, or 403 while the setting refuses
+the command; the same execute through the IPC service is traced as failed, and the client's conversation goes on.
 """
 import os
 import subprocess
@@ -90,7 +92,14 @@ def check_crowds(proc):
               "another user holding its share leaves the user's requests served: %r" % got)
 
 
-def run(program, d, settings):
+def ipc_execute(client, socket_path, text):
+    """The client's answers to connecting, executing the text and asking for the version afterwards."""
+    orders = "connect App\nexec %s\nrequest AppVersion\nquit\n" % (text.encode() + b"\0").hex()
+    done = subprocess.run([client, socket_path], input=orders.encode(), stdout=subprocess.PIPE, timeout=60)
+    return done.stdout.decode().split()
+
+
+def run(program, d, settings, client=None):
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, HOME=home)
         for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
@@ -115,6 +124,19 @@ def run(program, d, settings):
         failed = curl_exec("$x = = 1")
         check(failed.startswith(b"HTTP/1.1 400") and failed.endswith(b"Syntax error"),
               "a line that does not compile is answered 400 with the engine's error: %r" % failed)
+        missing = os.path.join(home, "missing")
+        save = curl_exec('Data.SaveTo "%s"' % missing)
+        if settings:
+            check(save.startswith(b"HTTP/1.1 400") and
+                  save.endswith(b"SaveWithAutoFilename: no writable folder " + missing.encode()),
+                  "a save into a folder that is not there is answered 400 with its warning: %r" % save)
+        else:
+            check(save.startswith(b"HTTP/1.1 403"), "a save is refused while the setting is 0: %r" % save)
+        if client:
+            socket_path = os.path.join(env["XDG_RUNTIME_DIR"], "Quorvantel.ipc")
+            answers = ipc_execute(client, socket_path, 'Data.SaveTo "%s"' % missing)
+            check(answers[:3] == ["connected", "ok", "5"],
+                  "the IPC conversation goes on after the execute: %r" % answers)
         if not settings:
             check_crowds(proc)
         if main is not None:
@@ -126,18 +148,21 @@ def run(program, d, settings):
             status = None
         out = proc.stdout.read()
         check(status == 0, "closing the window ends the program with 0, not %r" % status)
+        if client:
+            check(b"IPC: execute failed: SaveWithAutoFilename: no writable folder " + missing.encode() in out,
+                  "the failed IPC execute is traced: %r" % out[-600:])
         check(curl("/values.xml").returncode != 0, "nothing answers once the program has ended")
         return out
 
 
 def main():
-    program = sys.argv[1]
+    program, client = sys.argv[1], sys.argv[2]
     end_with_parent()
     own_loopback()
     d = display.Display()
     out = run(program, d, "")
     check(WARNING not in out, "no start-up warning while the setting is 0")
-    out = run(program, d, "AllowRemoteSystemCommands=1\n")
+    out = run(program, d, "AllowRemoteSystemCommands=1\n", client)
     check(WARNING in out, "with AllowRemoteSystemCommands=1 start-up warns: %r" % out[-400:])
     print("%d failure(s)" % len(failures))
     return 1 if failures else 0

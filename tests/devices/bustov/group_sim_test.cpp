@@ -12,6 +12,7 @@
 
 #include "core/devicetypes.h"
 #include "core/globaltimer.h"
+#include "data/measurenumber.h"
 #include "data/satmeasure.h"
 #include "devices/bustov/bustov.h"
 #include "devices/passthrough.h"
@@ -25,15 +26,19 @@ namespace group_sim_test {
 constexpr int kModel = 3;
 constexpr int kFirmware = 0x46;
 
-// Takes the pulse records delivered on channel 2.
+// Takes the pulse records delivered on channel 2: their devices and measure numbers.
 class PulseRecords : public cCommandProcessor {
  public:
   PulseRecords() { Subscribe({ch_DataDelivery}, cc_None, false); }
   void OnDataDeliveryCommand(cDataDeliveryCommand* c) override {
     auto entry = c->TakeEntry();
-    if (auto* sat = dynamic_cast<cSatMeasure*>(entry.get())) devices.push_back(sat->GetDeviceNumber());
+    if (auto* sat = dynamic_cast<cSatMeasure*>(entry.get())) {
+      devices.push_back(sat->GetDeviceNumber());
+      numbers.push_back(sat->GetMeasureNumber());
+    }
   }
   std::vector<int> devices;
+  std::vector<int> numbers;
 };
 
 // A fluorometer row of the simulator; code, when given, makes it answer the probe "V".
@@ -219,6 +224,26 @@ TEST_F(BusGroupSimTest, PassThroughToTheDeviceAndToAnotherAddress) {
   EXPECT_TRUE(Has(Sent(line, 9), "V"));
   size_t polls = Count(Sent(line, 2), "O");
   ASSERT_TRUE(Run(line, [&] { return Count(Sent(line, 2), "O") > int(polls); })) << "polling goes on";
+}
+
+// A data set loaded while a pulse runs (an autosave recovered during a measurement): the pulse was counted
+// before the load, and its record, which comes after, takes the number after the largest loaded one, as the
+// next pulse takes the one after that.
+TEST_F(BusGroupSimTest, APulseRunningAcrossALoadTakesANumberBeyondTheLoadedOnes) {
+  SimLine line("[" + Fluorometer(1) + "]", "one.json");
+  ASSERT_TRUE(line.Open());
+  PulseRecords pulses;
+  cBusTov* tov = Create(1);
+  ASSERT_TRUE(tov);
+  ASSERT_TRUE(Run(line, [&] { return tov->OnlineValid(); }));
+  recorder->Post(std::make_unique<cVarCommand>(ch_Status, "S", 1, -1));
+  ASSERT_TRUE(Run(line, [&] { return tov->SettingValue("S") == 1; })) << "the pulse runs and is counted";
+  ASSERT_EQ(collection->MeasureCount(), 1);
+  recorder->Post(MeasureNumberAnnouncement(13));
+  ASSERT_TRUE(Run(line, [&] { return pulses.numbers.size() == 1 && tov->SettingValue("S") == 0; }));
+  recorder->Post(std::make_unique<cVarCommand>(ch_Status, "S", 1, -1));
+  ASSERT_TRUE(Run(line, [&] { return pulses.numbers.size() == 2 && tov->SettingValue("S") == 0; }));
+  EXPECT_EQ(pulses.numbers, (std::vector<int>{14, 15}));
 }
 
 }  // namespace group_sim_test

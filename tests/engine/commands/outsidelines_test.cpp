@@ -53,6 +53,47 @@ TEST_F(OutsideLineFamilies, OneLinePerFamilyIsRefusedWithItsWarning) {
       << "a harmless family passes";
 }
 
+// A command that says it failed (its warning, posted while the line ran) makes the line a failure with that
+// warning, whoever sent it; only the source's check makes it a refusal.
+TEST_F(OutsideLineFamilies, ACommandThatFailsMakesTheLineAFailure) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(qvtest::TestHome()) / "saves";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string missing = (folder / "missing").string();
+  cData data;
+  using eVerdict = cLineOutcome::eVerdict;
+  struct Case {
+    const char* name;
+    eCommandLineSource source;
+    bool allowed;
+    std::string line;
+    eVerdict verdict;
+    std::string text;  // what the outcome's text begins with
+  };
+  const Case cases[] = {
+      {"HTTP save into a folder that is not there", eCommandLineSource::Http, true, "Data.SaveTo \"" + missing + "\"",
+       eVerdict::Failed, "SaveWithAutoFilename: no writable folder " + missing},
+      {"IPC save into a folder that is not there", eCommandLineSource::Ipc, false, "Data.SaveTo \"" + missing + "\"",
+       eVerdict::Failed, "SaveWithAutoFilename: no writable folder " + missing},
+      {"HTTP save without the setting", eCommandLineSource::Http, false, "Data.SaveTo \"" + missing + "\"",
+       eVerdict::Refused, "Data.SaveTo is refused from HTTP clients"},
+      {"HTTP save that is written", eCommandLineSource::Http, true, "Data.SaveTo \"" + folder.string() + "\"",
+       eVerdict::Ran, ""},
+      {"IPC line that does not compile", eCommandLineSource::Ipc, false, "$x = = 1", eVerdict::Failed, "Syntax error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ObjectCommands().SetAllowOutsideSystemCommands(c.allowed);
+    const cLineOutcome outcome = RunLine(c.line, c.source);
+    EXPECT_EQ(outcome.verdict, c.verdict);
+    EXPECT_EQ(outcome.text.utf8_string().substr(0, c.text.size()), c.text);
+  }
+  size_t saved = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) saved += entry.is_regular_file();
+  EXPECT_EQ(saved, 1u);
+}
+
 // The setting decides whether an outside line can start a program at all.
 TEST_F(OutsideLineFamilies, ExecFromOutsideRunsOnlyWithTheSetting) {
   std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
