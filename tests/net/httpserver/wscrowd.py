@@ -151,9 +151,9 @@ def counts(words):
     return ", ".join(f"{word} x{n}" for word, n in sorted(told.items()))
 
 
-def open_all(spec):
+def open_all(plan):
     held = []
-    for part in filter(None, spec.split(",")):
+    for part in filter(None, plan.split(",")):
         mode, count = part.split(":")
         held += [Held(mode) for _ in range(int(count))]
     return held
@@ -194,9 +194,9 @@ def after(held):
     return counts(f"{h.mode} {'closed' if h.ended() else 'open'}" for h in held)
 
 
-def run_others(spec):
+def run_others(plan):
     """The other user's part: open, tell the handshakes, hold, tell what the server ended."""
-    held = open_all(spec)
+    held = open_all(plan)
     print(counts(h.status for h in held), flush=True)
     hold(held, HOLD)
     print(after(held), flush=True)
@@ -210,11 +210,11 @@ def main():
     others = None
     if "--others" in args:
         at = args.index("--others")
-        spec = args[at + 1]
+        plan = args[at + 1]
         del args[at:at + 2]
         others = subprocess.Popen(["/usr/bin/setpriv", "--reuid", NOBODY, "--regid", NOBODY, "--clear-groups",
                                    sys.executable, os.path.abspath(__file__), str(PORT), str(HOLD), "--as-other",
-                                   spec], stdout=subprocess.PIPE, text=True)
+                                   plan], stdout=subprocess.PIPE, text=True)
         print("others:", others.stdout.readline().strip(), flush=True)
     requests = "--requests" in args
     args = [a for a in args if a != "--requests"]
