@@ -65,11 +65,28 @@ if [[ $# -eq 0 ]]; then
     -DQV_TEST_UNITY=ON -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld >/dev/null
   plainFolders='core|devices|models|data'
-  mapfile -t plainTargets < <(ninja -C "$plain" -t targets all |
-    sed -nE "s#^tests/($plainFolders)(/[^:]*)?/(test_[a-z0-9_]+):.*#\3#p" | sort -u)
-  if cmake --build "$plain" --target "${plainTargets[@]}"; then
-    ctest --test-dir "$plain" --output-on-failure --no-tests=error -j "$jobs" -L logic \
-      -L "^($plainFolders)(/.*)?\$" || status=$?
+  mapfile -t plainPrograms < <(ninja -C "$plain" -t targets all |
+    sed -nE "s#^(tests/($plainFolders)(/[^:]*)?/test_[a-z0-9_]+):.*#\1#p" | sort -u)
+  if cmake --build "$plain" --target "${plainPrograms[@]##*/}"; then
+    # Here each test program runs whole, all its suites in one process, as a developer runs it by hand: what
+    # one suite leaves behind (a timer still running, a port table entry, a toolkit source) fails the next
+    # one here, where ctest's process per suite would hide it. Its output is shown when it fails.
+    whole() {
+      local log
+      log=$(mktemp)
+      if (cd "$(dirname "$1")" && timeout 1500 "./$(basename "$1")" >"$log" 2>&1); then
+        echo "passed whole: ${1#"$plain"/}"
+      else
+        cat "$log"
+        echo "FAILED whole: ${1#"$plain"/}"
+        rm -f "$log"
+        return 1
+      fi
+      rm -f "$log"
+    }
+    export -f whole
+    export plain
+    printf "$plain/%s\n" "${plainPrograms[@]}" | xargs -P "$jobs" -I{} bash -c 'whole "$1"' _ {} || status=1
   else
     status=1
   fi

@@ -15,6 +15,7 @@
 #include "app/mainpages.h"
 #include "core/macrorecording.h"
 #include "core/tools/decimaltext.h"
+#include "core/tools/texttools.h"
 #include "devices/devices.h"
 #include "engine/interactiondialogs.h"
 #include "ui/notebook.h"
@@ -236,7 +237,7 @@ void cMainFrame::OnWarningCommand(cWarningCommand* command) {
     ShowWarningsPage(true);
   } else if (command->level == kDisplayValueShowsBox) {
     command->handled = true;
-    wxMessageBox(command->text, "Error", wxOK, this);
+    wxMessageBox(BoundOutsideText(command->text, kShownMessageLimit), "Error", wxOK, this);
   }
 }
 

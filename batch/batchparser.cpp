@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "batch/batchtokens.h"
+#include "core/tools/texttools.h"
 
 #define QV_SAME_TOKEN_ID(symbol, id, name)                                                  \
   static_assert(static_cast<int>(yy::BatchParserBase::token::symbol) == batchtoken::symbol, \
@@ -41,11 +42,13 @@ void cBatchParser::Error(const char* message) {
 }
 
 void cBatchParser::ReportError(const wxString& message, int32_t keptLine, int32_t printedLine) {
+  // A message may quote the program's text, which an outside client sent.
+  const wxString shown = BoundOutsideText(message, kShownMessageLimit);
   if (errorLine == -1) {
-    errorText = message;
+    errorText = shown;
     errorLine = keptLine;
   }
-  std::cerr << message.utf8_string() << " in  --- line " << printedLine << std::endl;
+  std::cerr << shown.utf8_string() << " in  --- line " << printedLine << std::endl;
 }
 
 void cBatchParser::Reset() {

@@ -10,7 +10,7 @@
 
 #include "core/commandrouter.h"
 #include "core/guitexts.h"
-#include "spectrum/markers/markersymbol.h"
+#include "ui/widgets/markersymbol.h"
 #include "ui/buttons.h"
 #include "ui/selectors.h"
 #include "ui/warningspage.h"

@@ -8,6 +8,7 @@
 #include "core/sourcedcommand.h"
 #include "core/tools/decimaltext.h"
 #include "core/tools/fixedpoint.h"
+#include "core/tools/texttools.h"
 #include "core/varcommand.h"
 
 namespace {
@@ -43,7 +44,7 @@ cSplitLine SplitCommandLine(const wxString& line) {
 int cCommandProcessor::LookupCommandChannel(const wxString& name) {
   const cCommandNameTable* table = GetCommandNameTable();
   if (!table->IsCommon(name)) {
-    SendWarning(name + " is not a valid command", 0, false);
+    SendWarning(BoundOutsideText(name) + " is not a valid command", 0, false);
     return kNoChannel;
   }
   return table->GetChannel(name);
@@ -73,7 +74,7 @@ void cCommandProcessor::ParseCommandLine(const wxString& line, eCommandLineSourc
       wxString number = split.value.StartsWith("#") ? split.value.substr(1) : split.value;
       int device = ParseFixedPoint(number, 0);
       if (DeviceIndexOf(device) < 0)
-        SendWarning("Device " + split.value + " does not exist", 0, false);
+        SendWarning("Device " + BoundOutsideText(split.value) + " does not exist", 0, false);
       else
         SetCurrentChannel(device, false);
       return;
@@ -84,7 +85,7 @@ void cCommandProcessor::ParseCommandLine(const wxString& line, eCommandLineSourc
   switch (GetCommandRouter()->ChannelKind(channel)) {
     case cc_Plain: PostCommand(std::make_unique<cSourcedCommand>(channel, line, source)); break;
     case cc_Variable: PostCommand(std::make_unique<cVarCommand>(channel, split.name, split.value, split.device)); break;
-    case cc_Warning: PostCommand(std::make_unique<cWarningCommand>(split.name, line, 0, false)); break;
+    case cc_Warning: PostCommand(std::make_unique<cWarningCommand>(split.name, BoundOutsideText(line), 0, false)); break;
     default: break;
   }
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/tools/texttools.h"
+
 namespace {
 
 std::array<cCommandLineCheck, kCommandLineSourceCount>& Checks() {
@@ -19,7 +21,7 @@ bool CheckCommandLine(const cCommandLineRequest& request, wxString& refusal) {
   const cCommandLineCheck& check = Checks()[static_cast<int>(request.source)];
   if (!check) return true;
   if (check(request, refusal)) return true;
-  if (refusal.empty()) refusal = request.name + " is not allowed from " + CommandLineSourceName(request.source);
+  if (refusal.empty()) refusal = BoundOutsideText(request.name) + " is not allowed from " + CommandLineSourceName(request.source);
   return false;
 }
 

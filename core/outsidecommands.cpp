@@ -2,6 +2,8 @@
 
 #include <wx/config.h>
 
+#include "core/tools/texttools.h"
+
 namespace {
 
 // A row ending in "." refuses the whole namespace, any other row the one command.
@@ -30,7 +32,7 @@ wxString OutsideCommandRefusal(eCommandLineSource source, const wxString& name, 
                                bool pluginAlias) {
   if (!IsOutsideSource(source) || allowSystemCommands) return wxString();
   if (!pluginAlias && !IsRefusedName(name)) return wxString();
-  return name + " is refused from " + CommandLineSourceName(source) + " clients (setting " +
+  return BoundOutsideText(name) + " is refused from " + CommandLineSourceName(source) + " clients (setting " +
          kAllowRemoteSystemCommandsKey + " is 0)";
 }
 

@@ -1,5 +1,7 @@
 #include "devices/tov.h"
 
+#include <algorithm>
+
 #include "core/tools/durations.h"
 #include "core/varcommand.h"
 #include "data/satmeasure.h"
@@ -168,9 +170,12 @@ int cTov::SensorValue(int valueType) const {
   return NO_VALUE;
 }
 
+bool cTov::HasSensorValueId(int valueType) const {
+  return std::find(currentValueIds.begin(), currentValueIds.end(), valueType) != currentValueIds.end();
+}
+
 void cTov::AddSensorValueId(int valueType) {
-  for (int id : currentValueIds)
-    if (id == valueType) return;
+  if (HasSensorValueId(valueType)) return;
   currentValueIds.push_back(valueType);
   currentValues.push_back(NO_VALUE);
 }

@@ -126,6 +126,7 @@ class cTov : public cDevice, public cGlobalTimer {
   void SetSensorValue(int valueType, int value);
   int SensorValue(int valueType) const;
   void AddSensorValueId(int valueType);
+  bool HasSensorValueId(int valueType) const;
 
   // --- State read by the decoders and by tests -----------------------------------------------------------
   int PollCountdown() const { return pollCountdown; }

@@ -4,6 +4,7 @@
 
 #include "core/channels.h"
 #include "core/tools/decimaltext.h"
+#include "core/tools/texttools.h"
 
 namespace {
 
@@ -22,10 +23,10 @@ cStatusBar::cStatusBar(wxWindow* parent) : wxStatusBar(parent, wxID_ANY, wxSTB_D
 void cStatusBar::OnWarningCommand(cWarningCommand* command) {
   if (command->category == "AddWarning") {
     command->handled = true;
-    SetStatusText("    " + command->text, 0);
+    SetStatusText("    " + BoundOutsideText(command->text, kShownMessageLimit), 0);
   } else if (command->category == "AddStatusInfo") {
     command->handled = true;
-    SetStatusText(command->text, 1);
+    SetStatusText(BoundOutsideText(command->text, kShownMessageLimit), 1);
   }
 }
 

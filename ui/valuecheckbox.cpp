@@ -9,7 +9,7 @@
 #include <wx/settings.h>
 
 #include "core/valuetypes.h"
-#include "spectrum/markers/markersymbol.h"
+#include "ui/widgets/markersymbol.h"
 #include "ui/updateable.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "ui/warningspage.h"
 
 #include "core/channels.h"
+#include "core/tools/texttools.h"
 #include "core/tools/timestamps.h"
 #include "ui/infoline.h"
 
@@ -27,7 +28,9 @@ cInfoPanel::cInfoPanel(wxWindow* parent)
 }
 
 // Appending scrolls the field to its end, so the newest line stays in view.
-void cInfoPanel::AddLine(const wxString& line, int) { text->AppendText(StampedInfoLine(InfoClock()(), line)); }
+void cInfoPanel::AddLine(const wxString& line, int) {
+  text->AppendText(StampedInfoLine(InfoClock()(), BoundOutsideText(line, kShownMessageLimit)));
+}
 
 cCommandInfoPanel::cCommandInfoPanel(wxWindow* parent, const wxString& commandName)
     : cInfoPanel(parent), commandName(commandName) {

@@ -84,3 +84,9 @@ wxString BoundedQuote(const wxString& text, size_t maxLength) {
   if (text.length() <= maxLength) return EscapeControlCharacters(text);
   return EscapeControlCharacters(text.Left(maxLength)) + wxString::FromUTF8("\xe2\x80\xa6");
 }
+
+wxString BoundOutsideText(const wxString& text, size_t shown) {
+  if (text.length() <= shown) return text;
+  const size_t cut = text.length() - shown;
+  return text.Left(shown) + wxString::Format("... (%zu character%s cut)", cut, cut == 1 ? "" : "s");
+}

@@ -31,3 +31,14 @@ wxString ShowLineBreaks(const wxString& text);
 wxString EscapeControlCharacters(const wxString& text);
 // A field quoted in a message: its first maxLength characters, escaped as above, with "…" when it was longer.
 wxString BoundedQuote(const wxString& text, size_t maxLength = 40);
+
+// How much of a text from outside (an IPC poke, a remote or HTTP line, a batch line) a warning, a refusal or a
+// trace line shows. The toolkit lays out a line of a text field in time that grows faster than its length: one
+// line of 100,000 characters holds the window for many seconds.
+constexpr size_t kOutsideTextShown = 300;
+// The text whole when it has at most shown characters; else its first shown characters and a note of how many
+// were cut ("... (99700 characters cut)").
+wxString BoundOutsideText(const wxString& text, size_t shown = kOutsideTextShown);
+// The most of one message that the warnings page, the status bar or a message box is given, whatever the
+// message's source: the last guard, for a path that quotes an outside text whole.
+constexpr size_t kShownMessageLimit = 1000;

@@ -9,6 +9,7 @@
 #include "core/sourcedcommand.h"
 #include "core/tools/codepage.h"
 #include "core/tools/fixedpoint.h"
+#include "core/tools/texttools.h"
 #include "core/tools/traceline.h"
 #include "core/varcommand.h"
 #include "devices/devices.h"
@@ -58,7 +59,7 @@ int32_t CheckDeviceRule(const cCommandCall& call) {
   const wxString name = call.Name();
   for (const cDeviceParameterRule& rule : deviceParameterRules)
     if (name == rule.name) return DeviceKindsFit(call.kinds, rule.kinds) ? call.Accept() : call.Fail(rule.message);
-  return call.Fail("Unknown command " + name);
+  return call.Fail("Unknown command " + BoundOutsideText(name));
 }
 
 // A wrong count and a wrong kind read alike but for the final point.

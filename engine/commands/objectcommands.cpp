@@ -1,6 +1,7 @@
 #include "engine/commands/objectcommands.h"
 
 #include "core/outsidecommands.h"
+#include "core/tools/texttools.h"
 #include "data/data.h"
 #include "engine/run/globalvalues.h"
 
@@ -81,7 +82,7 @@ int32_t cObjectCommandTable::Check(cBatchEngine& engine, const wxString& nameSpa
     return engine.FailCheck(refusal);
   }
   if (row != nullptr) return row->check(cCommandCall{engine, nameSpace, command, node, kinds, {}});
-  if (!alias) return engine.FailCheck("Unknown command " + nameSpace + "." + command);
+  if (!alias) return engine.FailCheck("Unknown command " + BoundOutsideText(nameSpace + "." + command));
   if (!AliasParametersFit(*alias, kinds)) return engine.FailCheck("Invalid plugin alias parameters");
   return cBatchCommandHandler::accepted;
 }

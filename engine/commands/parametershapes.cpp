@@ -1,5 +1,7 @@
 #include "engine/commands/parametershapes.h"
 
+#include "core/tools/texttools.h"
+
 namespace {
 
 bool KindFitsLetter(int32_t kind, char letter) {
@@ -42,5 +44,5 @@ int32_t CheckShape(const cCommandCall& call, std::span<const cParameterShape> sh
     if (FitsShape(call.kinds, row.shape)) return call.Accept();
     return call.Fail(row.message[0] == ' ' ? call.Name() + row.message : wxString(row.message));
   }
-  return call.Fail("Unknown command " + call.Name());
+  return call.Fail("Unknown command " + BoundOutsideText(call.Name()));
 }

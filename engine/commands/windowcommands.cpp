@@ -5,6 +5,7 @@
 #include <wx/defs.h>
 
 #include "core/tools/decimaltext.h"
+#include "core/tools/texttools.h"
 #include "engine/commands/commandtable.h"
 #include "engine/run/batchengine.h"
 #include "engine/run/valueconversion.h"
@@ -12,7 +13,7 @@
 namespace {
 
 // A command that namespace Window does not have is refused at once, without asking the plug-in aliases.
-int32_t RejectUnknown(const cCommandCall& call) { return call.Fail("Unknown command " + call.Name()); }
+int32_t RejectUnknown(const cCommandCall& call) { return call.Fail("Unknown command " + BoundOutsideText(call.Name())); }
 
 // The check of each command: whether its kinds fit, and the tail of the message when they do not. A tail that
 // starts with the namespace is the whole message.

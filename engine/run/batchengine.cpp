@@ -5,6 +5,7 @@
 
 #include "batch/batchclock.h"
 #include "batch/batchparser.h"
+#include "core/tools/texttools.h"
 #include "core/tools/traceline.h"
 
 namespace {
@@ -322,8 +323,14 @@ void cBatchEngine::StartDelay(int64_t deadlineMs, bool absolute) {
 }
 
 void cBatchEngine::OnBatchEvent(cBatchEvent& event) {
-  if (event.code == cEngineEvent::runError) SendError(event.text);
-  Broadcast(event.code, event.text);
+  if (event.code != cEngineEvent::runError) {
+    Broadcast(event.code, event.text);
+    return;
+  }
+  // A run-time error may quote the program's text, which an outside client sent.
+  const wxString text = BoundOutsideText(event.text, kShownMessageLimit);
+  SendError(text);
+  Broadcast(event.code, text);
 }
 
 void cBatchEngine::OnBatchInteraction(cBatchInteraction& interaction) {
@@ -377,7 +384,7 @@ void cBatchEngine::OnBatchInteraction(cBatchInteraction& interaction) {
 int32_t cBatchEngine::CheckCommand(const wxString& nameSpace, const wxString& command, cCommandNode& node) {
   if (gObjectCommands != nullptr) return gObjectCommands->Check(*this, nameSpace, command, node);
   if (nameSpace == "card") return FailCheck("error evaluating card command");
-  return FailCheck("Unknown command " + nameSpace + "." + command);
+  return FailCheck("Unknown command " + BoundOutsideText(nameSpace + "." + command));
 }
 
 void cBatchEngine::ExecuteCommand(const wxString& nameSpace, const wxString& command, cCommandNode& node) {

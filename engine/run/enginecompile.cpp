@@ -1,5 +1,6 @@
 #include "batch/batchparser.h"
 #include "core/channels.h"
+#include "core/tools/texttools.h"
 #include "core/tools/traceline.h"
 #include "engine/run/batchengine.h"
 
@@ -31,7 +32,8 @@ bool cBatchEngine::Compile() {
 }
 
 int32_t cBatchEngine::FailCheck(const wxString& text) {
-  checkError = text;
+  // A check's message may quote a parameter of the program, which an outside client sent.
+  checkError = BoundOutsideText(text, kShownMessageLimit);
   return cBatchCommandHandler::rejected;
 }
 

@@ -154,6 +154,7 @@ TEST(SchedulerWithSimulator, EveryFaultEndsAsTheChecksSayOnPtyAndTcp) {
   qvtest::SimProcess sim({"--pty", "--tcp", "0", "--script", table});
   ASSERT_TRUE(sim.Ready());
   SetSerialDeviceNodes({sim.PtyPath()});
+  const cNetworkPortScope ports;
   const int netIndex = cComPort::firstNetwork + NetworkPortCount();
   AddNetworkPort("127.0.0.1", sim.TcpPort());
   cGlobalTimerHelper::SetClock(nullptr);
@@ -172,6 +173,8 @@ TEST(SchedulerWithSimulator, EveryFaultEndsAsTheChecksSayOnPtyAndTcp) {
       LaneDriver driver(loop.get(), rows, {0, netIndex});
       cGlobalTimerHelper::Instance()->Start(cGlobalTimerHelper::periodMs, wxTIMER_CONTINUOUS);
       loop->Run();
+      // The timer would go on ticking the next test's clients, which drive their ticks by hand.
+      cGlobalTimerHelper::Instance()->Stop();
       for (auto& lane : driver.lanes) lanes.emplace_back(lane->port, lane->receiver.outcomes);
     }
   }

@@ -405,6 +405,7 @@ class SearchAgainstSimulator : public ::testing::Test {
     cComPort::SetTransportFactory({});
     SetSerialDeviceNodes({});
   }
+  const cNetworkPortScope ports;
 };
 
 TEST_F(SearchAgainstSimulator, EveryScenario) {

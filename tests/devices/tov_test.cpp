@@ -80,6 +80,39 @@ TEST_F(TovTest, AnnouncedOnlineValuesPairEachIdWithItsOwnValue) {
   EXPECT_EQ(state.back().substr(0, 13), "16 LightList=") << "the light list closes the current device's state";
 }
 
+// Only the values that the instrument sends in its sensor items enter the table, not the calculated ones that
+// the same sensor adds to the value list; a kind added again enters nothing twice.
+TEST_F(TovTest, SensorValueTableHoldsTheSensorsMeasuredTypes) {
+  struct Row {
+    const char* name;
+    std::vector<int> kinds;
+    std::vector<int> held;
+    std::vector<int> notHeld;
+  };
+  const Row rows[] = {
+      {"no sensor", {}, {}, {vt_pH, vt_iAxB1}},
+      {"pH probe", {2}, {vt_pH}, {vt_cpH, vt_OD1}},
+      {"light sensor array", {12}, {vt_iAxB1, vt_iAxB12}, {vt_ciAxB1, vt_pH}},
+      {"porometer: value list only", {11}, {}, {vt_PoroGS, vt_cPoroGS}},
+      {"two kinds, one of them twice", {2, 5, 2}, {vt_pH, vt_OD1, vt_OD3}, {vt_cOD1}},
+  };
+  for (const Row& r : rows) {
+    tov.reset();
+    cBusTov& device = Make();
+    for (int kind : r.kinds) device.AddSensor(kind);
+    for (int id : r.held) EXPECT_TRUE(device.HasSensorValueId(id)) << r.name << ", type " << id;
+    for (int id : r.notHeld) EXPECT_FALSE(device.HasSensorValueId(id)) << r.name << ", type " << id;
+  }
+  cBusTov& device = Make();
+  device.AddSensorValueId(vt_pH);
+  device.AddSensorValueId(vt_pH);
+  device.SetSensorValue(vt_pH, 7);
+  Answer(StatusItem({}));
+  recorder->Clear();
+  device.PostOnlineValues();
+  EXPECT_EQ(recorder->Lines({ch_ValueVar}).size(), 4u + 1u) << "an id added twice is one entry";
+}
+
 TEST_F(TovTest, OnlineRecordWithTheModelsValues) {
   tov = std::make_unique<ExtraOnlineTov>();
   tov->BuildSettingsList();

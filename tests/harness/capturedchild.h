@@ -2,8 +2,6 @@
 // disabled so that only a child process of the test program runs them, and the check of what that child
 // printed. Both test mains install the listener, so the window tests and the logic tests each run it.
 #pragma once
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -29,16 +27,10 @@ TEST(DISABLED_CapturedFailureChild, AssertReturnsWhileCaptured) {
 }
 
 inline void ExpectCapturedFailuresReported() {
-  qvtest::ChildProcess child = qvtest::StartProcess(
-      {"/proc/self/exe", "--gtest_also_run_disabled_tests", "--gtest_filter=DISABLED_CapturedFailureChild.*"}, false);
-  ASSERT_GT(child.pid, 0);
-  std::string out;
-  char buffer[4096];
-  for (ssize_t n; (n = read(child.out, buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
-  close(child.out);
-  int status = 0;
-  waitpid(child.pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  const qvtest::ProcessResult child = qvtest::RunProcess(
+      {"/proc/self/exe", "--gtest_also_run_disabled_tests", "--gtest_filter=DISABLED_CapturedFailureChild.*"});
+  const std::string& out = child.out;
+  EXPECT_EQ(child.status, 1);
   EXPECT_NE(out.find("deliberate EXPECT while captured"), std::string::npos) << out;
   EXPECT_NE(out.find("deliberate ASSERT while captured"), std::string::npos) << out;
   EXPECT_NE(out.find("[  FAILED  ] DISABLED_CapturedFailureChild.AssertReturnsWhileCaptured ("), std::string::npos)

@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
   // ctest lists the tests before it runs them, possibly with no display at hand.
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   qvtest::EnterTemporaryHome();
+  // The toolkit keeps its list of recent files there for the whole process and writes it whenever a file
+  // chooser has touched it: into a folder that the test after it would not have.
+  qvtest::KeepFolderAcrossTests(".local/share");
   qvtest::FailTestsOnToolkitCriticals();
   // Fixtures set TZ while the toolkit's worker threads read the environment. Adding a variable can move the
   // environment's array under such a reader; replacing one that exists cannot. An absent TZ and this value

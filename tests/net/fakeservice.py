@@ -5,7 +5,8 @@ service's paths what it stored ("QUEUE <account> <hex>", "UPLOAD <user> <hex>", 
 
 Paths: /answer/<name> sends the canned answer <name> (pieces with pauses, then a close);
 /silent accepts and never answers; /cgi-bin/queue, /cgi-bin/getqueue and /cgi-bin/upload act as the service.
-A queue can be preset with --queue ACCOUNT=HEX.
+A queue can be preset with --queue ACCOUNT=HEX, or with --queue-file ACCOUNT=PATH from the bytes of a file (for
+a queue longer than one argument may be).
 """
 import socketserver
 import sys
@@ -123,6 +124,10 @@ for arg in sys.argv[1:]:
     if arg.startswith("--queue="):
         account, _, lines = arg[len("--queue="):].partition("=")
         queues[account.encode().hex()] = [bytes.fromhex(lines)]
+    elif arg.startswith("--queue-file="):
+        account, _, path = arg[len("--queue-file="):].partition("=")
+        with open(path, "rb") as file:
+            queues[account.encode().hex()] = [file.read()]
 
 socketserver.ThreadingTCPServer.allow_reuse_address = True
 socketserver.ThreadingTCPServer.daemon_threads = True

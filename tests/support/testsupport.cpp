@@ -53,23 +53,28 @@ void MakeRuntimeFolder() {
 
 // The name of the test running now, empty between tests.
 std::string gRunning;
+std::vector<std::string> gKeptFolders;
+// The test program's own process: a fork of it (a death test's child of the "fast" style) is not.
+pid_t gProgramPid = 0;
 
-// The tests of a suite share one process: each still starts in an empty HOME, as if it ran alone. Should one of
-// them end the process (an exit() deep in the code under test), the tests after it would silently not run:
-// that ends the program with a failure naming the test instead.
+// The tests of a program share one process: each still starts in an empty HOME (the kept folders are there,
+// empty), as if it ran alone. Should one of them end the process (an exit() deep in the code under test), the
+// tests after it would silently not run: that ends the program with a failure naming the test instead.
 class cTestLifecycle : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo& info) override {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(gHome, ec)) std::filesystem::remove_all(entry, ec);
     MakeRuntimeFolder();
+    for (const std::string& folder : gKeptFolders) std::filesystem::create_directories(gHome + "/" + folder, ec);
     gRunning = std::string(info.test_suite_name()) + "." + info.name();
   }
   void OnTestEnd(const testing::TestInfo&) override { gRunning.clear(); }
 };
 
 void ExitDuringTest() {
-  // A death test's child is meant to end inside its test.
-  if (gRunning.empty() || !GTEST_FLAG_GET(internal_run_death_test).empty()) return;
+  // A death test's child is meant to end inside its test: a fork of the program ("fast" style), or the program
+  // run again for the one death test ("threadsafe" style).
+  if (gRunning.empty() || getpid() != gProgramPid || !GTEST_FLAG_GET(internal_run_death_test).empty()) return;
   std::fprintf(stderr, "%s ended the test program before it finished\n", gRunning.c_str());
   std::fflush(stderr);
   std::_Exit(1);
@@ -91,8 +96,11 @@ void EnterTemporaryHome() {
   MakeRuntimeFolder();
   setenv("XDG_RUNTIME_DIR", (gHome + "/runtime").c_str(), 1);
   testing::UnitTest::GetInstance()->listeners().Append(new cTestLifecycle);
+  gProgramPid = getpid();
   std::atexit(ExitDuringTest);
 }
+
+void KeepFolderAcrossTests(const std::string& relative) { gKeptFolders.push_back(relative); }
 
 void LeaveTemporaryHome() {
   if (gHome.empty()) return;
@@ -136,14 +144,11 @@ ChildProcess StartProcess(const std::vector<std::string>& argv, bool withInput) 
   return child;
 }
 
-ProcessResult RunPython(const std::string& script, const std::vector<std::string>& args, const std::string& input) {
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input) {
   ProcessResult result;
-  std::string path = script.starts_with("/") ? script : SourceDir() + "/" + script;
-  std::vector<std::string> argv{PythonPath(), path};
-  argv.insert(argv.end(), args.begin(), args.end());
   ChildProcess child = StartProcess(argv, true);
   if (child.pid < 0) return result;
-  // Reference scripts read all of their input before they print, so writing it all first cannot deadlock.
+  // The programs run so read all of their input before they print, so writing it all first cannot deadlock.
   size_t done = 0;
   while (done < input.size()) {
     ssize_t n = write(child.in, input.data() + done, input.size() - done);
@@ -159,6 +164,13 @@ ProcessResult RunPython(const std::string& script, const std::vector<std::string
   waitpid(child.pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+ProcessResult RunPython(const std::string& script, const std::vector<std::string>& args, const std::string& input) {
+  std::string path = script.starts_with("/") ? script : SourceDir() + "/" + script;
+  std::vector<std::string> argv{PythonPath(), path};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProcess(argv, input);
 }
 
 void AsAnotherUser(const std::function<void()>& fn) {

@@ -17,6 +17,9 @@ std::vector<std::string> ReadFuzzCorpus(const std::string& target);
 // Points HOME (and the XDG folders) at a fresh temporary folder; the test mains call it before wx starts.
 void EnterTemporaryHome();
 void LeaveTemporaryHome();
+// A folder below HOME (a relative path) that each test still finds, empty, though the HOME is emptied between
+// tests: for what the toolkit keeps open there for the whole process.
+void KeepFolderAcrossTests(const std::string& relative);
 
 struct ProcessResult {
   int status = -1;  // exit status, or -1 when the program could not run or was killed
@@ -30,6 +33,9 @@ struct ChildProcess {
   int out = -1;
 };
 ChildProcess StartProcess(const std::vector<std::string>& argv, bool withInput);
+
+// Runs a program to its end with the input on its standard input, and gathers its standard output.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = {});
 
 // Runs a python3 script, a path relative to the source tree, with arguments and optional standard input.
 ProcessResult RunPython(const std::string& script, const std::vector<std::string>& args = {},

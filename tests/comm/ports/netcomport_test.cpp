@@ -192,6 +192,7 @@ TEST(NetPort, ClosedPeerLeavesAPortThatReadsNothingAndStaysOpen) {
 }
 
 TEST(NetworkPortTable, KeepsTheLow16BitsOfTheTcpPort) {
+  const cNetworkPortScope ports;
   const int n = NetworkPortCount();
   AddNetworkPort("box.local", 0x12345);
   const std::optional<cNetworkPortEntry> entry = NetworkPortEntry(n);
@@ -199,6 +200,25 @@ TEST(NetworkPortTable, KeepsTheLow16BitsOfTheTcpPort) {
   EXPECT_EQ(entry->host, "box.local");
   EXPECT_EQ(entry->tcpPort, 0x2345);
   EXPECT_FALSE(NetworkPortEntry(n + 1));
+}
+
+// A scope takes back what was added while it lived, and only that: the entries before it keep their indices.
+TEST(NetworkPortTable, AScopeTakesBackItsEntriesOnly) {
+  const cNetworkPortScope outer;
+  const int n = NetworkPortCount();
+  AddNetworkPort("kept", 1);
+  {
+    const cNetworkPortScope inner;
+    AddNetworkPort("a", 2);
+    AddNetworkPort("b", 3);
+    EXPECT_EQ(NetworkPortCount(), n + 3);
+  }
+  ASSERT_EQ(NetworkPortCount(), n + 1);
+  EXPECT_EQ(NetworkPortEntry(n)->host, "kept");
+  AddNetworkPort("next", 4);
+  EXPECT_EQ(NetworkPortEntry(n + 1)->host, "next") << "a new entry takes the freed index";
+  RemoveNetworkPortsFrom(n + 5);
+  EXPECT_EQ(NetworkPortCount(), n + 2) << "nothing beyond the end to drop";
 }
 
 }  // namespace netcomport_test

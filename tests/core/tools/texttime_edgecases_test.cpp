@@ -144,6 +144,26 @@ TEST(TextTimeEdgeCases, EveryRowGivesItsText) {
   tzset();
 }
 
+// Outside texts in messages: whole up to the bound, else the bound's characters and the count of the rest.
+TEST(BoundOutsideText, KeepsTheBoundAndCountsWhatItCut) {
+  const wxString euro = wxString::FromUTF8("\xe2\x82\xac");
+  struct Row {
+    const char* name;
+    wxString text;
+    size_t shown;
+    wxString expected;
+  };
+  const Row rows[] = {
+      {"empty", "", kOutsideTextShown, ""},
+      {"at the bound, whole", wxString('a', 300), kOutsideTextShown, wxString('a', 300)},
+      {"one over", wxString('a', 301), kOutsideTextShown, wxString('a', 300) + "... (1 character cut)"},
+      {"a line of 100,000", wxString('A', 100000), kOutsideTextShown, wxString('A', 300) + "... (99700 characters cut)"},
+      {"characters, not bytes", euro + euro + euro, 2, euro + euro + "... (1 character cut)"},
+      {"line breaks count as characters", "a\nb\nc", 3, "a\nb... (2 characters cut)"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(BoundOutsideText(r.text, r.shown), r.expected) << r.name;
+}
+
 TEST(LineTokens, HandsOutFieldsInOrder) {
   cLineTokens tokens("a;\"b;c\";d");
   EXPECT_EQ(tokens.CountTokens(), 3);

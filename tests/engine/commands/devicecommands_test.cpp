@@ -497,7 +497,7 @@ TEST_F(DeviceCommandsTest, CommReachesATcpListenerThroughANetworkIndex) {
   ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
   ASSERT_EQ(::listen(listener, 1), 0);
   ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-  // The first entry of a fresh process is index 300.
+  const cNetworkPortScope ports;
   const int index = cComPort::firstNetwork + NetworkPortCount();
   AddNetworkPort("127.0.0.1", ntohs(address.sin_port));
   RunOnce(EuroProgram(index));

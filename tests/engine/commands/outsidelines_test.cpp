@@ -3,15 +3,19 @@
 #include "tests/engine/commands/commandsfixture.h"
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
+#include <gmock/gmock.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
 
 #include "core/commands.h"
+#include "core/outsidecommands.h"
+#include "core/tools/texttools.h"
 #include "data/data.h"
 #include "data/sync.h"
 #include "engine/run/outsidelines.h"
@@ -20,6 +24,9 @@
 namespace outsidelines_test {
 
 using commandtest::CommandsTest;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 class OutsideLineFamilies : public CommandsTest {
  protected:
@@ -155,6 +162,85 @@ TEST_F(OutsideLineFamilies, ALineThatDiscardsRecordsFirstWritesThemToAFile) {
     EXPECT_NE(text.find("\"mark\";\"measured\""), std::string::npos) << text;
     EXPECT_FALSE(data.Entries().IsModified()) << "the records are saved in the record file";
   }
+}
+
+// One long text from an outside source shows only a bounded part of itself wherever it is quoted: in the
+// warnings and errors on the bus, in the outcome that an HTTP client is answered with, and in the trace.
+TEST_F(OutsideLineFamilies, ALongOutsideTextIsQuotedBounded) {
+  InstallOutsideCommandChecks(false);
+  const std::string longText(100000, 'A');
+  // The bound's characters of the text and the count of the rest.
+  auto cut = [](const wxString& text, size_t shown = kOutsideTextShown) {
+    return text.Left(shown) + wxString::Format("... (%zu characters cut)", text.length() - shown);
+  };
+  const wxString refused = " is refused from remote clients (setting " + wxString(kAllowRemoteSystemCommandsKey) +
+                           " is 0)";
+  struct Row {
+    const char* name;
+    std::function<cLineOutcome()> send;
+    std::vector<wxString> messages;  // on the bus, each with its category
+    wxString outcome;                // the text the outside client is answered with
+    std::vector<wxString> traced;    // lines of the trace that say what went wrong
+  };
+  const Row rows[] = {
+      {"IPC poke of AddWarning",
+       [&] {
+         Make("poker", {}, cc_None, false).ParseCommandLine("AddWarning=" + longText, eCommandLineSource::Ipc);
+         return cLineOutcome{};
+       },
+       {"AddWarning:" + cut("AddWarning=" + longText)}, "", {}},
+      {"IPC poke of an unknown item",
+       [&] {
+         Make("poker", {}, cc_None, false).ParseCommandLine(longText + "=1", eCommandLineSource::Ipc);
+         return cLineOutcome{};
+       },
+       {"AddWarning:" + cut(longText) + " is not a valid command"}, "", {}},
+      {"IPC execute of an unknown command",
+       [&] {
+         cBatchEngine temporary(true, eCommandLineSource::Ipc);
+         temporary.SetSourceLines(enginetest::Lines("System." + longText));
+         temporary.Step();
+         return cLineOutcome{};
+       },
+       {}, "", {"Batch parse error in line 1: Unknown command " + cut("System." + longText)}},
+      {"remote line of a refused family",
+       [&] { return RunLine("System." + longText, eCommandLineSource::Remote); },
+       {"AddWarning:" + cut("System." + longText) + refused}, cut("System." + longText) + refused, {}},
+      {"HTTP line of an unknown command", [&] { return RunLine("Nowhere." + longText, eCommandLineSource::Http); },
+       {}, "Unknown command " + cut("Nowhere." + longText), {}},
+      {"HTTP line whose run fails with the text",
+       [&] {
+         enginetest::TestEngine temporary(true, eCommandLineSource::Http);
+         temporary.SetSourceLines(enginetest::Lines("Test.Error \"" + longText + "\""));
+         temporary.Step();
+         return cLineOutcome{};
+       },
+       {"AddError:" + cut(longText, kShownMessageLimit)}, "", {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    log.clear();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const cLineOutcome outcome = r.send();
+    const std::string trace = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    std::vector<std::string> messages, expected;
+    for (const std::string& line : log)
+      if (line.starts_with("bus Warning 24 ")) messages.push_back(line.substr(15));
+    for (const wxString& message : r.messages) expected.push_back(message.utf8_string());
+    EXPECT_EQ(messages, expected);
+    EXPECT_EQ(outcome.text.utf8_string(), r.outcome.utf8_string());
+
+    for (const wxString& line : r.traced)
+      EXPECT_THAT(trace, HasSubstr(line.utf8_string() + "\n"));
+    for (size_t start = 0, end; start < trace.size(); start = end + 1) {
+      end = trace.find('\n', start);
+      if (end == std::string::npos) end = trace.size();
+      EXPECT_LT(end - start, kShownMessageLimit + 100) << trace.substr(start, 200);
+    }
+  }
+  SetCommandLineCheck(eCommandLineSource::Remote, {});
+  SetCommandLineCheck(eCommandLineSource::Http, {});
 }
 
 }  // namespace outsidelines_test

@@ -115,6 +115,8 @@ class StationOverTcp : public StationFixture {
   }
   ~StationOverTcp() override { proc.reset(); }
 
+  const cNetworkPortScope ports;
+
   bool Run(cMeteo* station, const std::function<bool()>& done, int maxTicks) {
     for (int tick = 1; tick <= maxTicks; ++tick) {
       if (done()) return true;

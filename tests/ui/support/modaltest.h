@@ -69,10 +69,23 @@ class cModalScript : public wxModalDialogHook {
     }
     cStep step = std::move(steps.front());
     steps.pop_front();
-    return step(*dialog);
+    const int answer = step(*dialog);
+    if (dynamic_cast<wxFileDialogBase*>(dialog)) SettleFileChooser();
+    return answer;
   }
 
  private:
+  // The toolkit's file chooser reads its folder in the background as soon as a path is set, and a reply that
+  // comes after the chooser is gone reaches its destroyed list: in whichever test runs the event loop next.
+  // The replies are served while the chooser still stands, as they would be while it showed.
+  static void SettleFileChooser() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (std::chrono::steady_clock::now() < until) {
+      wxTheApp->Yield(true);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
   std::deque<cStep> steps;
   std::vector<std::string> seen;
 };

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 
-#include "spectrum/markers/markersymbol.h"
+#include "ui/widgets/markersymbol.h"
 
-namespace markers_guitest {
+namespace markersymbol_guitest {
 
 constexpr int kSide = 40;
 constexpr int kX = 20, kY = 20;
@@ -143,4 +143,4 @@ TEST(MarkerSymbols, YStemReachesOneAndAHalfHalfSizesDown) {
   EXPECT_TRUE(picture.InkNear(kX - 4, kY - 4));
 }
 
-}  // namespace markers_guitest
+}  // namespace markersymbol_guitest

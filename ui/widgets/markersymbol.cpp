@@ -1,4 +1,4 @@
-#include "spectrum/markers/markersymbol.h"
+#include "ui/widgets/markersymbol.h"
 
 #include <wx/dc.h>
 
