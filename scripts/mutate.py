@@ -440,8 +440,9 @@ SLIPS = [
     Slip("batch/runcontext.h", "      if (!tables) known.Drop();\n", "",
          ["test_batch"], "batch", "tables switched off let an offered step go", "LineTable",
          equivalent="an offered step does what the walk's would: the same line, last node and step state"),
-    Slip("batch/runcontext.h", "return known.stage == KnownStep::eStage::run && OfferHolds(); }",
-         "return known.stage == KnownStep::eStage::run; }",
+    Slip("batch/runcontext.h",
+         "if (known.stage != KnownStep::eStage::run || known.at != cInnerNode::TreeChanges()) return false;",
+         "if (known.stage != KnownStep::eStage::run) return false;",
          ["test_batch"], "batch", "an offered run is taken only from the node it was offered at, the tree unchanged",
          "LineTable"),
     Slip("batch/linetable.cpp", "  table.FinishLine(table.lines[j]);\n  table.body->stepCursor = j + 1;\n"
