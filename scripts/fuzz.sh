@@ -43,7 +43,7 @@ for target in datafile chartfile busreply busanswer commandline downloads batch 
     done
     failed=1
   else
-    grep -E '^stat::number_of_executed_units|^Done' "$work/$target/log" || true
+    grep -aE '^stat::number_of_executed_units|^Done' "$work/$target/log" || true
   fi
 done
 if [[ $failed -ne 0 ]]; then
