@@ -80,22 +80,10 @@ bool IsValidUtf8(std::string_view bytes) {
       ++i;
       continue;
     }
-    size_t length;
-    uint8_t low = 0x80, high = 0xBF;  // the allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + length > n || p[i + 1] < low || p[i + 1] > high) return false;
+    const cUtf8Lead rule = Utf8LeadOf(lead);
+    if (rule.follow < 0) return false;
+    const size_t length = size_t(rule.follow) + 1;
+    if (i + length > n || p[i + 1] < rule.low || p[i + 1] > rule.high) return false;
     for (size_t k = 2; k < length; ++k)
       if (!IsContinuation(p[i + k])) return false;
     i += length;

@@ -1,5 +1,7 @@
 #include "net/httpserver/utf8check.h"
 
+#include "core/tools/utf8text.h"
+
 bool cUtf8Check::Add(std::string_view bytes) {
   for (const char c : bytes) {
     if (!valid) break;
@@ -12,21 +14,11 @@ bool cUtf8Check::Add(std::string_view bytes) {
       continue;
     }
     if (b < 0x80) continue;
-    // The lead byte tells how many follow, and narrows the first of them where a range of code points is
-    // excluded: overlong forms after E0 and F0, surrogates after ED, past U+10FFFF after F4.
-    if (b >= 0xC2 && b <= 0xDF) {
-      needed = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      needed = 2;
-      if (b == 0xE0) low = 0xA0;
-      if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      needed = 3;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;
-    } else {
-      valid = false;
-    }
+    const cUtf8Lead lead = Utf8LeadOf(b);
+    valid = lead.follow > 0;
+    needed = lead.follow;
+    low = lead.low;
+    high = lead.high;
   }
   return valid;
 }
