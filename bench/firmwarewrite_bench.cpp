@@ -2,10 +2,13 @@
 // serial line that carries each byte in its byte time at 8N1: the write's wall time against the time the line
 // needs for the bytes that went over it, both ways (target at most 1.2 at 19200 and at 230400 baud); the same
 // write and the porometer's blocks over the bare pty, in milliseconds a page or block (the pace of program and
-// simulator alone); and an empty bus-port scan against 2 x 33 x 150 ms.
+// simulator alone); an empty bus-port scan against 2 x 33 x 150 ms; and the whole run for a device found in its
+// bootloader at 255, alone and beside a device of its type, in seconds and with the longest stretch in which the
+// window's events could not run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -146,5 +149,50 @@ void BM_EmptyBusScan(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EmptyBusScan)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Every moment at which the window could handle its events: each yield and each notification.
+struct EventChances : fwtestbed::Recorder {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last = Clock::now();
+  Clock::duration longest{};
+  void Note() {
+    const auto now = Clock::now();
+    longest = std::max(longest, now - last);
+    last = now;
+  }
+  void OnMessage(const wxString& t) override { Note(), Recorder::OnMessage(t); }
+  void OnWarning(const wxString& t) override { Note(), Recorder::OnWarning(t); }
+  void OnError(const wxString& t) override { Note(), Recorder::OnError(t); }
+  void OnStatus(const wxString&) override { Note(); }
+  void OnStart() override { Note(); }
+  void OnRange(int) override { Note(); }
+  void OnProgress(int, const wxString&) override { Note(); }
+  void OnEnd() override { Note(); }
+};
+
+// With the program's own waits (25 ms polls, no early end of a wait): B waits in its bootloader at 255 (own
+// address 2) with a 20-page image; A, where given, runs the image at address 20.
+void BM_RunWithADeviceAt255(benchmark::State& state) {
+  qvtest::EnterTemporaryHome();
+  fwtestbed::InstallImages({{2, "short_1_20"}});
+  for (auto _ : state) {
+    std::vector<std::string> bus{fwtestbed::Device("b", 2, "41", 48, 1, "short_1_20", R"("in_bootloader": true)")};
+    if (state.range(0) != 0) bus.push_back(fwtestbed::Device("a", 20, "41", 70, 1, "short_1_20"));
+    fwtestbed::Bench bench({{"com1", bus}}, "fwlines", true, false);
+    EventChances chances;
+    GetDevices().AddProgressObserver(chances);
+    SetYieldHook([&] { chances.Note(); });
+    const auto start = std::chrono::steady_clock::now();
+    chances.last = start;
+    GetDevices().ScanAndUpdate();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    SetYieldHook({});
+    if (!chances.Has("M SARN-HEAD-II (COM1, Adr: 2): Firmwareupdate succeeded"))
+      state.SkipWithError("B was not updated");
+    state.counters["seconds"] = seconds;
+    state.counters["longest_gap_s"] = std::chrono::duration<double>(chances.longest).count();
+  }
+}
+BENCHMARK(BM_RunWithADeviceAt255)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

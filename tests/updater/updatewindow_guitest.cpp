@@ -1,11 +1,16 @@
 // The update window against the device simulator: status lines and their prefixes, the progress area through
 // a whole image write, the pictures scaled to cover the window, the question after an empty search, and the
-// question when the user closes the window in the middle of a write.
+// question when the user closes the window in the middle of a write, asked at once also while the bus is looked
+// at before a device leaves its bootloader.
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <utility>
 
 #include "tests/ui/support/modaltest.h"
 #include "tests/updater/engine/fwtestbed.h"
@@ -275,6 +280,59 @@ TEST(UpdateWindow, CloseDuringAWriteAsksFirst) {
     EXPECT_EQ(static_cast<bool>(windows.expertGone), !row.ended);
     EXPECT_EQ(windowtestbed::ShownWindows(kWindowTitle), row.ended ? 0 : 1);
   }
+}
+
+// The look at the bus before "E" and the search after it take seconds on a real line: a close that the window
+// system asks for meanwhile is answered within a second, not after them. A's answers to the look are lost, so
+// the whole bus is looked at again (32 probes of 150 ms), and the close comes from outside, 0.5 s into it.
+TEST(UpdateWindow, CloseDuringTheLookIsAnsweredAtOnce) {
+  windowtestbed::cPrivateRuntime runtime;
+  fwtestbed::InstallImages({{2, "short_1_20"}});
+  fwtestbed::Bench bench(
+      {{"com1",
+        {fwtestbed::Device("a", 20, "41", 70, 1, "short_1_20",
+                           R"("faults": [{"kind": "silence", "match": "V", "after": "V", "count": 2}])"),
+         fwtestbed::Device("b", 2, "41", 48, 1, "short_1_20", R"("in_bootloader": true)")}}},
+      "closelook", true, false);
+  ASSERT_TRUE(bench.Ready());
+  using Clock = std::chrono::steady_clock;
+  std::atomic<Clock::rep> askedAt{0};
+  Clock::time_point answeredAt{};
+  qvtest::cModalScript script;
+  script.Then([&](wxDialog&) {
+    answeredAt = Clock::now();
+    return wxID_NO;
+  });
+  RunWindows windows;
+  ProgressWatch watch(*windows.run.updateFrame);
+  GetDevices().AddProgressObserver(watch);
+  std::thread outside;
+  wxWeakRef<cUpdateFrame> frame(windows.run.updateFrame);
+  // The write's last step: the look follows at once.
+  struct LastStep : fwtestbed::Recorder {
+    std::function<void()> then;
+    void OnProgress(int, const wxString& text) override {
+      if (text == "leave firmwareupdate mode" && then) std::exchange(then, {})();
+    }
+  } last;
+  last.then = [&] {
+    outside = std::thread([&, target = frame.get()] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      askedAt = Clock::now().time_since_epoch().count();
+      wxQueueEvent(target, new wxCloseEvent(wxEVT_CLOSE_WINDOW, target->GetId()));
+    });
+  };
+  GetDevices().AddProgressObserver(last);
+  ASSERT_TRUE(windowtestbed::RunUntil([&] { return watch.Has("M Firmware of all devices updated"); }, 60000));
+  if (outside.joinable()) outside.join();
+  ASSERT_TRUE(windows.Finish());
+  GetDevices().RemoveProgressObserver(last);
+  GetDevices().RemoveProgressObserver(watch);
+  ASSERT_NE(askedAt.load(), 0);
+  const Clock::time_point asked{Clock::duration(askedAt.load())};
+  ASSERT_GT(answeredAt.time_since_epoch().count(), 0);
+  EXPECT_LT(answeredAt - asked, std::chrono::seconds(1));
+  EXPECT_TRUE(watch.Has("M SARN-HEAD-II (COM1, Adr: 2): Firmwareupdate succeeded"));
 }
 
 TEST(UpdateWindowDeathTest, StoppedRunEndsWithAFailureCode) {

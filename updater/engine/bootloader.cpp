@@ -15,6 +15,26 @@ constexpr int writeAttempts = 3;
 constexpr int switchTries = 3;
 // Bus fluorometers from this firmware on keep their temperature settings in another form.
 constexpr int settingsVersion = 70;
+// Looks of the whole bus before "E" when the scan's look is not confirmed.
+constexpr int lookTries = 3;
+
+// What a version probe at an address heard: nothing, bytes that are no version answer, or a version answer.
+enum class cHeard { kNothing, kUnreadable, kVersion };
+
+// One probe of 3 polls, with the window's events let through first: a look at the whole bus takes seconds.
+cHeard Probe(int port, int address, int tries, std::string& answer) {
+  PortManager& ports = GetPortManager();
+  GetDevices().YieldStep();
+  answer.clear();
+  const std::size_t mark = ports.BytesHeard();
+  if (ports.QueryVersion(port, address, answer, 3, tries) == kOk) return cHeard::kVersion;
+  return ports.BytesHeard() != mark ? cHeard::kUnreadable : cHeard::kNothing;
+}
+
+bool Heard(int port, int address, int tries) {
+  std::string ignored;
+  return Probe(port, address, tries, ignored) != cHeard::kNothing;
+}
 
 }  // namespace
 
@@ -68,6 +88,10 @@ bool cDevice::UpdateFirmware() {
   if (written) {
     if (!LeaveBootloader()) {
       list.OnError(LeaveFailure());
+      // The device may run the image at an address that could not be told: its settings cannot be sent.
+      const bool unconfirmed = leaveEnd == kNotFound || leaveEnd == kNotToldApart || leaveEnd == kBusNotHeard;
+      const std::vector<std::string> settings = SettingsAfterUpdate(oldVersion, ImageVersion());
+      if (unconfirmed && !settings.empty()) list.NoteSettingsNotRestored(Describe(), settings);
     } else if (version != ImageVersion()) {
       list.OnError(Describe() + ": Firmwareupdate failed, the device runs version " +
                    FormatFixedPoint(version, 0, false) + " instead of " + FormatFixedPoint(ImageVersion(), 0, false));
@@ -140,55 +164,91 @@ bool cDevice::LeaveBootloader() {
   PortManager& ports = GetPortManager();
   list.OnStatus("");
   const bool ownAddressKnown = address >= 0 && address <= 32;
-  // Silence at 255 says only that nothing answers there (a line that is down is silent too), and another device
-  // of the same type may answer with the image's version as well: the device that left is told apart as the
-  // one that answers where nothing answered before "E".
-  const std::set<int> before = ownAddressKnown ? std::set<int>() : AnsweringAddresses();
+  // Silence says only that nothing answers (a line that is down is silent too), and another device of the same
+  // type may answer with the image's version as well: the device that left is told apart as the one that
+  // answers where nothing answered before "E", and only while nothing answers at 255 any more.
+  std::set<int> before;
+  const bool looked = ownAddressKnown || LookBeforeLeaving(before);
   leaveEnd = kStillInBootloader;
   for (int attempt = 0; attempt < switchTries && leaveEnd == kStillInBootloader; ++attempt) {
     std::string ignored;
     ports.SendCommand(port, BootAddress(), "E", ignored, 10);
-    std::string answer;
     if (ownAddressKnown) {
+      std::string answer;
       if (ports.QueryVersion(port, address, answer, false) == kOk && DetectMode(answer) == Normal) {
         version = HexField(answer, 5, 2);
         mode = Normal;
         leaveEnd = kLeft;
       }
-    } else if (ports.QueryVersion(port, 255, answer, false) == kTimeout) {
-      leaveEnd = FindLeftDevice(before);
-      // Nothing new anywhere, but the bootloader answers again: the line was down as "E" went out.
-      if (leaveEnd == kNotFound && ports.QueryVersion(port, 255, answer, true) != kTimeout)
-        leaveEnd = kStillInBootloader;
+    } else {
+      const std::size_t mark = ports.BytesHeard();
+      std::string answer;
+      ports.QueryVersion(port, 255, answer, false);
+      if (ports.BytesHeard() == mark) leaveEnd = FindLeftDevice(before);
     }
+  }
+  if (leaveEnd == kLeft && !looked) leaveEnd = kBusNotHeard;
+  if (leaveEnd == kLeft && !ownAddressKnown) {
+    address = newDevices.front().first;
+    version = newDevices.front().second;
+    mode = Normal;
   }
   if (leaveEnd == kLeft) list.OnProgress(100, "firmwareupdate mode left");
   return leaveEnd == kLeft;
 }
 
-// An answer that did not pass the check still means that an address is taken.
-std::set<int> cDevice::AnsweringAddresses() const {
-  std::set<int> taken;
-  for (int candidate = 0; candidate <= 31; ++candidate) {
-    std::string answer;
-    if (GetPortManager().QueryVersion(port, candidate, answer, true) != kTimeout) taken.insert(candidate);
+bool cDevice::LookBeforeLeaving(std::set<int>& taken) const {
+  cDevices& list = GetDevices();
+  std::set<int> expected = list.HeardInScan(port);
+  std::set<int> listed;
+  for (int candidate = 0; candidate <= 31; ++candidate)
+    if (list.HasDevice(port, candidate)) listed.insert(candidate);
+  expected.insert(listed.begin(), listed.end());
+  taken = expected;
+  // The scan heard the bus a moment ago: its look stands when everything it heard answers again and the
+  // bootloader still does, so the line worked from the scan to "E".
+  const auto answersAgain = [&] {
+    for (const int at : expected)
+      if (!Heard(port, at, 2)) return false;
+    return true;
+  };
+  if (answersAgain() && Heard(port, 255, 2)) return true;
+  // Else the whole bus is looked at again, until every listed device and the bootloader answer in one look.
+  // Whatever answered in any look, or in the scan, stays taken: an answer that fails its check means that an
+  // address is taken as well.
+  for (int look = 0; look < lookTries; ++look) {
+    bool whole = true;
+    for (int candidate = 0; candidate <= 31; ++candidate) {
+      if (Heard(port, candidate, 2))
+        taken.insert(candidate);
+      else if (listed.count(candidate) != 0)
+        whole = false;
+    }
+    if (Heard(port, 255, 2) && whole) return true;
   }
-  return taken;
+  return false;
 }
 
 cDevice::LeaveEnd cDevice::FindLeftDevice(const std::set<int>& before) {
   newDevices.clear();
-  for (int candidate = 0; candidate <= 31; ++candidate) {
-    if (before.count(candidate) != 0 || GetDevices().HasDevice(port, candidate)) continue;
-    std::string answer;
-    if (GetPortManager().QueryVersion(port, candidate, answer, true) != kOk || DetectMode(answer) != Normal) continue;
-    if (DeviceTypeFromId(answer.substr(3, 2)) == type) newDevices.emplace_back(candidate, HexField(answer, 5, 2));
+  // A lost answer costs a second search with two tries a probe; most searches end after the first.
+  for (int tries = 1; tries <= 2 && newDevices.empty(); ++tries) {
+    for (int candidate = 0; candidate <= 31; ++candidate) {
+      if (before.count(candidate) != 0 || GetDevices().HasDevice(port, candidate)) continue;
+      std::string answer;
+      const cHeard heard = Probe(port, candidate, tries, answer);
+      if (heard == cHeard::kUnreadable) newDevices.emplace_back(candidate, -1);
+      if (heard != cHeard::kVersion || DetectMode(answer) != Normal) continue;
+      if (DeviceTypeFromId(answer.substr(3, 2)) == type) newDevices.emplace_back(candidate, HexField(answer, 5, 2));
+    }
   }
-  if (newDevices.empty()) return kNotFound;
+  // Anything that still answers at 255 is a bootloader: whatever the search found, this device has not left.
+  if (Heard(port, 255, 2)) {
+    newDevices.clear();
+    return kStillInBootloader;
+  }
   if (newDevices.size() > 1) return kNotToldApart;
-  address = newDevices.front().first;
-  version = newDevices.front().second;
-  mode = Normal;
+  if (newDevices.empty() || newDevices.front().second < 0) return kNotFound;
   return kLeft;
 }
 
@@ -199,6 +259,10 @@ wxString cDevice::LeaveFailure() {
   const wxString head = Describe() + ": ";
   if (leaveEnd == kNotFound)
     return head + "Firmwareupdate not confirmed, the device was not found again after leaving the bootloader";
+  if (leaveEnd == kBusNotHeard)
+    return head +
+           "Firmwareupdate not confirmed, the devices of the bus did not all answer before the bootloader was left, "
+           "so the device that left it cannot be told from them";
   if (leaveEnd == kNotToldApart) {
     wxString addresses;
     bool allRunTheImage = true;
@@ -223,16 +287,23 @@ wxString cDevice::LeaveFailure() {
 
 bool cDevice::AfterUpdate(int) { return true; }
 
-bool cBusTov::AfterUpdate(int oldVersion) {
-  const int newVersion = Version();
+std::vector<std::string> cDevice::SettingsAfterUpdate(int, int) const { return {}; }
+
+std::vector<std::string> cBusTov::SettingsAfterUpdate(int oldVersion, int newVersion) const {
   const bool crossed = (oldVersion >= 0 && oldVersion < settingsVersion && newVersion >= settingsVersion) ||
                        (oldVersion == -1 && newVersion == settingsVersion);
-  if (!HasImage() || !crossed) return true;
+  if (!HasImage() || !crossed) return {};
+  return {"B0a", "C6b32", "I310000", "TS"};
+}
+
+bool cBusTov::AfterUpdate(int oldVersion) {
+  const std::vector<std::string> settings = SettingsAfterUpdate(oldVersion, Version());
+  if (settings.empty()) return true;
   cDevices& list = GetDevices();
   list.OnMessage(Describe() + ": Adjust settings to updated firmware");
   list.OnStatus("");
   bool sent = true;
-  for (const char* command : {"B0a", "C6b32", "I310000", "TS"}) {
+  for (const std::string& command : settings) {
     if (GetPortManager().SendWithRetriesAndExpect(Port(), Address(), command, "", 10, 3) != kOk) {
       sent = false;
       break;

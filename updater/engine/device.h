@@ -39,6 +39,8 @@ class cDevice {
   virtual bool UpdateFirmware();
   virtual bool CanChangeAddress() const { return false; }
   virtual bool AfterUpdate(int oldVersion);
+  // The commands that the firmware needs after an update from the old to the new version; none for most.
+  virtual std::vector<std::string> SettingsAfterUpdate(int oldVersion, int newVersion) const;
 
   int Type() const { return type; }
   int Address() const { return address; }
@@ -71,8 +73,8 @@ class cDevice {
 
   bool EnterBootloader();
   // Back in the firmware at the own address. A device whose bootloader answered at 255 without its own address
-  // being known is the one device of its type that answers where nothing answered before "E"; it takes that
-  // address.
+  // being known is the one device of its type that answers where nothing answered before "E", while nothing
+  // answers at 255 any more; it takes that address.
   bool LeaveBootloader();
   bool ChangeAddress(int newAddress);
   bool WriteFactorySettings();
@@ -100,16 +102,18 @@ class cDevice {
 
  private:
   // How the last LeaveBootloader ended.
-  enum LeaveEnd { kLeft, kStillInBootloader, kNotFound, kNotToldApart };
-  // The addresses 0-31 of the port at which something answers.
-  std::set<int> AnsweringAddresses() const;
+  enum LeaveEnd { kLeft, kStillInBootloader, kNotFound, kNotToldApart, kBusNotHeard };
+  // The addresses 0-31 of the port that are taken before "E", from the scan's look confirmed by the devices
+  // heard in it answering again, or from a look of its own; false when no look had every device of the scan
+  // and the bootloader answer.
+  bool LookBeforeLeaving(std::set<int>& taken) const;
   // Takes the one device of this type that answers where nothing answered before; the addresses of all such
-  // devices when there are several.
+  // devices when there are several. The object changes only once nothing answers at 255 after the search.
   LeaveEnd FindLeftDevice(const std::set<int>& before);
   // The error line of a LeaveBootloader that failed, with what a last look at the device can still tell.
   wxString LeaveFailure();
   LeaveEnd leaveEnd = kLeft;
-  std::vector<std::pair<int, int>> newDevices;  // address and version of each, after kNotToldApart
+  std::vector<std::pair<int, int>> newDevices;  // address and version (-1: unreadable) of each, after kNotToldApart
   bool detailsRead = false;
   wxString comment, model, modelNumber, serialNumber;
   const std::uint8_t* image;
@@ -129,6 +133,7 @@ class cBusTov : public cTov {
   bool HasDetails() const override { return true; }
   bool CanChangeAddress() const override { return true; }
   bool AfterUpdate(int oldVersion) override;
+  std::vector<std::string> SettingsAfterUpdate(int oldVersion, int newVersion) const override;
 };
 
 // Bus fluorometers whose bootloader is switched on with "PP".

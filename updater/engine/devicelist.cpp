@@ -36,6 +36,8 @@ void cDevices::Reset() {
   updateAllowed = true;
   rescan = true;
   problems = false;
+  heard.clear();
+  unrestored.clear();
 }
 
 void cDevices::AddObserver(cObserver& observer) { observers.push_back(&observer); }
@@ -120,7 +122,10 @@ void cDevices::ScanAndUpdate() {
     ScanPorts();
     if (rescan) GetPortManager().Rescan();
   }
-  if (updateAllowed) UpdateAll();
+  if (updateAllowed)
+    UpdateAll();
+  else if (!unrestored.empty())
+    OnMessage(unrestored);
 }
 
 void cDevices::ScanPorts() {
@@ -174,24 +179,49 @@ bool cDevices::ScanSinglePort(int port) {
 bool cDevices::ScanBusPort(int port) {
   PortManager& ports = GetPortManager();
   bool found = false;
+  // Notes what the probe heard; true for a version answer.
+  const auto probe = [&](int address, std::string& answer) {
+    const std::size_t mark = ports.BytesHeard();
+    const bool answered = ports.QueryVersion(port, address, answer, true) == kOk;
+    if (ports.BytesHeard() != mark && address <= 31) heard[port].insert(address);
+    return answered;
+  };
   for (int pass = 0; pass < 2 && !found; ++pass) {
+    heard[port].clear();
     std::string answer;
-    if (ports.QueryVersion(port, 0, answer, true) == kOk && answer.rfind("00V88", 0) == 0) {
+    if (probe(0, answer) && answer.rfind("00V88", 0) == 0) {
       IdentifyDevice(port, answer);
       OnMessage("Sarn-DA found, retrieving device information");
       found = true;
       continue;
     }
+    // A bootloader at 255 gives no own address: it is written once the pass has heard every other address,
+    // so that the device that leaves it can be told by where it answers afterwards.
+    std::string waiting;
     answer.clear();
-    if (ports.QueryVersion(port, 255, answer, true) == kOk) found = IdentifyDevice(port, answer);
+    if (probe(255, answer)) {
+      if (answer.size() == 7 && DetectMode(answer) == Bootloader)
+        waiting = answer;
+      else
+        found = IdentifyDevice(port, answer);
+    }
     if (found) continue;
     for (int address = 1; address <= 31; ++address) {
       if (address % 6 == 2) YieldStep();
       answer.clear();
-      if (ports.QueryVersion(port, address, answer, true) == kOk && IdentifyDevice(port, answer)) found = true;
+      if (probe(address, answer) && IdentifyDevice(port, answer)) found = true;
     }
+    if (waiting.empty()) continue;
+    const int listed = Count();
+    IdentifyDevice(port, waiting);
+    found = found || Count() > listed;
   }
   return found;
+}
+
+std::set<int> cDevices::HeardInScan(int port) const {
+  const auto it = heard.find(port);
+  return it == heard.end() ? std::set<int>() : it->second;
 }
 
 bool cDevices::IdentifyDevice(int port, const std::string& answer) {
@@ -249,8 +279,21 @@ bool cDevices::UpdateBootloaderDevice(int port, const std::string& answer) {
   device->SetMode(Bootloader);
   device->SetVersion(-1);
   // The update counts only when the device runs the image again at its own address: silence at 255 is not
-  // enough, a cut line is silent too.
-  return device->UpdateFirmware();
+  // enough, a cut line is silent too. Found there, it is listed like any device of the scan.
+  if (!device->UpdateFirmware()) return false;
+  std::string again;
+  if (device->Address() <= 31 && GetPortManager().QueryVersion(port, device->Address(), again, true) == kOk)
+    IdentifyDevice(port, again);
+  return true;
+}
+
+void cDevices::NoteSettingsNotRestored(const wxString& device, const std::vector<std::string>& commands) {
+  wxString list;
+  for (const auto& command : commands) list += (list.empty() ? "" : ", ") + wxString::FromAscii(command.c_str());
+  const wxString line = device + ": the settings after the update were not restored (" + list +
+                        "): send them to the device once it is found running the new version";
+  OnError(line);
+  unrestored += line + "\n";
 }
 
 void cDevices::UpdateAll() {
@@ -282,7 +325,9 @@ void cDevices::UpdateAll() {
       failures += device->Describe() + " was left in its bootloader at address 255\n";
     }
   }
-  if (!devices.empty()) OnMessage(failures.empty() ? wxString("Firmware of all devices updated") : failures);
+  failures += unrestored;
+  if (!devices.empty() || !failures.empty())
+    OnMessage(failures.empty() ? wxString("Firmware of all devices updated") : failures);
 }
 
 const cDevice* cDevices::WaitingAt255(int port, const std::vector<const cDevice*>& leftAt255) const {

@@ -3,7 +3,9 @@
 #pragma once
 #include "updater/engine/device.h"
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,12 +70,19 @@ class cDevices : public cObserver {
   void ScanPorts();
   void UpdateAll();
   bool UpdateBootloaderDevice(int port, const std::string& answer);
+  // The addresses 0-31 of the port at which the last scan pass heard anything, answers that failed their
+  // check included.
+  std::set<int> HeardInScan(int port) const;
+  // Lets pending window events run once, then moves the activity display.
+  void YieldStep();
+  // A device updated without its settings after the update: an error now, and a line of the run's closing
+  // message.
+  void NoteSettingsNotRestored(const wxString& device, const std::vector<std::string>& commands);
 
   // Empties the list and its observers and makes the list new again, for a test's next run.
   void Reset();
 
  private:
-  void YieldStep();
   // The first of the devices left at 255 on the port while something still answers there; none otherwise.
   const cDevice* WaitingAt255(int port, const std::vector<const cDevice*>& leftAt255) const;
 
@@ -84,6 +93,8 @@ class cDevices : public cObserver {
   bool updateAllowed = true;
   bool rescan = true;
   bool problems = false;
+  std::map<int, std::set<int>> heard;  // by port, for the update of a device found in its bootloader
+  wxString unrestored;                 // a line for each device whose settings were not restored
 };
 
 cDevices& GetDevices();

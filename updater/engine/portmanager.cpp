@@ -166,7 +166,9 @@ int PortManager::SendCommand(int port, int address, const std::string& command, 
   std::string received;
   cAnswerWait wait(polls);
   while (wait.Next(*com)) {
-    received += com->Read();
+    const std::string chunk = com->Read();
+    bytesHeard += chunk.size();
+    received += chunk;
     if (received.empty() || received.back() != '\r') continue;
     if (received.size() < 5) return kBadAnswer;
     if (!CheckDigitsMatch(received) || received.compare(0, 2, TwoHex(address)) != 0) return kBadAnswer;
@@ -209,8 +211,11 @@ int PortManager::SendWithRetriesAndExpect(int port, int address, const std::stri
 }
 
 int PortManager::QueryVersion(int port, int address, std::string& answer, bool quick) {
-  int result =
-      quick ? SendWithRetries(port, address, "V", answer, 3, 2) : SendWithRetries(port, address, "V", answer, 5, 3);
+  return quick ? QueryVersion(port, address, answer, 3, 2) : QueryVersion(port, address, answer, 5, 3);
+}
+
+int PortManager::QueryVersion(int port, int address, std::string& answer, int polls, int tries) {
+  int result = SendWithRetries(port, address, "V", answer, polls, tries);
   if (answer.size() <= 6) result = kTimeout;
   return result;
 }

@@ -53,6 +53,10 @@ class PortManager {
                                int polls, int tries);
   // Quick: 3 polls and 2 tries (a bus scan); otherwise 5 polls and 3 tries.
   int QueryVersion(int port, int address, std::string& answer, bool quick);
+  int QueryVersion(int port, int address, std::string& answer, int polls, int tries);
+  // Every byte read from any port so far, frames that failed their check included: an exchange that moved it
+  // heard something at its address.
+  std::size_t BytesHeard() const { return bytesHeard; }
   int ChangeAddress(int port, int oldAddress, int newAddress, int polls);
 
  private:
@@ -62,6 +66,7 @@ class PortManager {
   void DiscardWaiting(cComPort& com);
 
   std::map<int, std::unique_ptr<cComPort>> ports;
+  std::size_t bytesHeard = 0;
 };
 
 PortManager& GetPortManager();

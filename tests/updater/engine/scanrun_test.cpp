@@ -469,50 +469,87 @@ TEST(UpdaterRun, RecoveryEndsAtTheOwnAddress) {
   EXPECT_TRUE(bench.recorder.Only("M").back().find("succeeded") == std::string::npos);
 }
 
-// Two devices of one type on a bus: A already runs the image, B (own address 2) waits in its bootloader at 255.
-// Only B may be taken for the device that left the bootloader, the settings go to B, and a report of success
-// means that the simulator shows B running the image at its own address.
+// Two devices of one type on a bus: A (on the image's version unless a row says otherwise), B (own address 2, on
+// 48) waiting in its bootloader at 255. Only B may be taken for the device that left the bootloader, the settings
+// go to B alone, a report of success means that the simulator shows B running the image at its own address, and
+// the failure lines name B. Faults on A's line hit the look before "E" (A's version probes after the scan's);
+// an outage there makes the whole line deaf for its time.
 TEST(UpdaterRun, TwoDevicesOfOneTypeOneInItsBootloader) {
   fwtestbed::ShortWaits waits;
   fwtestbed::InstallImages({{2, "short_1_20"}});
   const std::vector<std::string> settings{"SETTING b B0a", "SETTING b C6b32", "SETTING b I310000", "SETTING b TS"};
   const std::string b2 = "SARN-HEAD-II (COM1, Adr: 2)", b255 = "SARN-HEAD-II (COM1, Adr: 255)";
+  const std::string success = "M " + b2 + ": Firmwareupdate succeeded";
+  const std::string notRestored = b255 +
+                                  ": the settings after the update were not restored (B0a, C6b32, I310000, TS): send "
+                                  "them to the device once it is found running the new version";
+  const std::string notHeard = "E " + b255 +
+                               ": Firmwareupdate not confirmed, the devices of the bus did not all answer before the "
+                               "bootloader was left, so the device that left it cannot be told from them";
   const std::string oneLost = R"({"kind": "silence", "match": "E", "count": 1})";
   const std::string everyLost = R"({"kind": "silence", "match": "E"})";
   const std::string lineDown = R"({"kind": "outage", "match": "E", "ms": 650, "count": 1})";
+  // A's probes after the scan's first one.
+  const auto inLook = [](const std::string& kind, int count, int ms = 0) {
+    return R"({"kind": ")" + kind + R"(", "match": "V", "after": "V", "count": )" + std::to_string(count) +
+           R"(, "ms": )" + std::to_string(ms) + "}";
+  };
   struct Row {
     const char* name;
     int a;               // A's address
-    std::string bFault;  // on B's line
+    std::string bFault;  // on B
     const char* bImage;  // what B's bootloader checks the flash against
     bool watch;          // the bench ends the waits that no answer will end (off where the line is down a while)
-    std::string bEnd;    // B's version answer at the end, at 2 or at 255
+    std::string bEnd;    // B's version answer at the end, at 2 or at 255; empty where the line's timing decides
     std::vector<std::string> bSettings;
     std::string report;  // the line that tells how B's update ended
+    std::string aFault = {};
+    int aVersion = 70;
     std::string c = {};  // a third device on the bus, or none
   } rows[] = {
       // clang-format off
-      {"no fault", 1, "", "short_1_20", true, "02V4146", settings, "M " + b2 + ": Firmwareupdate succeeded"},
-      {"no fault, A at 9", 9, "", "short_1_20", true, "02V4146", settings, "M " + b2 + ": Firmwareupdate succeeded"},
-      {"one E lost", 1, oneLost, "short_1_20", true, "02V4146", settings, "M " + b2 + ": Firmwareupdate succeeded"},
+      {"no fault", 1, "", "short_1_20", true, "02V4146", settings, success},
+      {"no fault, A at 9", 9, "", "short_1_20", true, "02V4146", settings, success},
+      {"one E lost", 1, oneLost, "short_1_20", true, "02V4146", settings, success},
       {"every E lost", 1, everyLost, "short_1_20", true, "ffV4101", {}, "E " + b255 + ": could not leave bootloader"},
       {"every E lost, A at 9", 9, everyLost, "short_1_20", true, "ffV4101", {},
        "E " + b255 + ": could not leave bootloader"},
-      {"line down at E", 1, lineDown, "short_1_20", false, "02V4146", settings,
-       "M " + b2 + ": Firmwareupdate succeeded"},
-      {"line down at E, A at 9", 9, lineDown, "short_1_20", false, "02V4146", settings,
-       "M " + b2 + ": Firmwareupdate succeeded"},
+      {"line down at E", 1, lineDown, "short_1_20", false, "02V4146", settings, success},
+      {"line down at E, A at 9", 9, lineDown, "short_1_20", false, "02V4146", settings, success},
       {"old firmware kept", 1, "", "short_1_3", true, "02V4130", {},
        "E " + b2 + ": Firmwareupdate failed, the device runs version 48 instead of 70"},
       {"old firmware kept, A at 9", 9, "", "short_1_3", true, "02V4130", {},
        "E " + b2 + ": Firmwareupdate failed, the device runs version 48 instead of 70"},
-      // C at 3 keeps quiet while the bus is looked at before "E", so B and C both seem new afterwards.
+      // C at 3 keeps quiet while the bus is scanned, so B and C both seem new afterwards.
       {"a third one quiet at first", 1, "", "short_1_20", true, "02V4146", {},
        "E " + b255 +
            ": Firmwareupdate not confirmed, the device that left the bootloader cannot be told apart from the other "
            "new devices of its type at the addresses 2, 3, all of which run the new version 70",
+       "", 70,
        fwtestbed::Device("c", 3, "41", 70, 1, "short_1_20",
                          R"("faults": [{"kind": "silence", "match": "V", "count": 2}])")},
+      // The line down from the look before "E": the look is made again once it is back.
+      {"line down from the look, A at 20", 20, "", "short_1_20", false, "02V4146", settings, success,
+       inLook("outage", 1, 1500)},
+      {"line down from the look, A at 1", 1, "", "short_1_20", false, "02V4146", settings, success,
+       inLook("outage", 1, 2500)},
+      {"line down from the look and a lost E, A at 20", 20, oneLost, "short_1_20", false, "02V4146", settings,
+       success, inLook("outage", 1, 1500)},
+      {"A's answers in the look lost, E lost, A at 20", 20, oneLost, "short_1_20", true, "02V4146", settings, success,
+       inLook("silence", 2)},
+      {"A's answers in the look lost, E lost, A at 1", 1, oneLost, "short_1_20", true, "02V4146", settings, success,
+       inLook("silence", 2)},
+      {"A's answers in the look corrupted, E lost", 20, oneLost, "short_1_20", true, "02V4146", settings, success,
+       inLook("bad_crc", 2)},
+      {"A's answers in the look corrupted, every E lost", 20, everyLost, "short_1_20", true, "ffV4101", {},
+       "E " + b255 + ": could not leave bootloader", inLook("bad_crc", 2)},
+      {"busy A on 48, E lost", 20, oneLost, "short_1_20", true, "02V4146", settings, success, inLook("silence", 4), 48},
+      {"busy A on 48, every E lost", 20, everyLost, "short_1_20", true, "ffV4101", {},
+       "E " + b255 + ": could not leave bootloader", inLook("silence", 4), 48},
+      // A never answers again after the scan: no look has the whole bus, so the device that left is not told.
+      {"A silent after the scan", 20, "", "short_1_20", true, "02V4146", {}, notHeard, inLook("silence", -1)},
+      {"A silent after the scan, E lost", 1, oneLost, "short_1_20", true, "02V4146", {}, notHeard,
+       inLook("silence", -1)},
       // clang-format on
   };
   int n = 0;
@@ -520,23 +557,39 @@ TEST(UpdaterRun, TwoDevicesOfOneTypeOneInItsBootloader) {
     SCOPED_TRACE(row.name);
     const std::string b =
         fwtestbed::Device("b", 2, "41", 48, 1, row.bImage, R"("in_bootloader": true, "faults": [)" + row.bFault + "]");
-    std::vector<std::string> bus{fwtestbed::Device("a", row.a, "41", 70, 1, "short_1_20"), b};
+    std::vector<std::string> bus{
+        fwtestbed::Device("a", row.a, "41", row.aVersion, 1, "short_1_20", R"("faults": [)" + row.aFault + "]"), b};
     if (!row.c.empty()) bus.push_back(row.c);
     fwtestbed::Bench bench({{"com1", bus}}, "twoofatype" + std::to_string(n++), true, row.watch);
     ASSERT_TRUE(bench.Ready());
     GetDevices().ScanAndUpdate();
     const bool updated = row.report.rfind("M ", 0) == 0;
     EXPECT_TRUE(bench.recorder.Has(row.report));
-    char a[80];
-    std::snprintf(a, sizeof a, "SARN-HEAD-II (COM1, Adr: %d): Firmwareupdate succeeded", row.a);
-    EXPECT_FALSE(bench.recorder.Has(std::string("M ") + a));
+    // Nothing about B names A: no success and no failure at A's address, unless A was updated itself.
+    const std::string a = "SARN-HEAD-II (COM1, Adr: " + std::to_string(row.a) + ")";
+    for (const auto& line : bench.recorder.Only("ME")) {
+      if (row.aVersion == 70 && line.find(a) != std::string::npos)
+        EXPECT_EQ(line, "M " + a + ": Firmware update not necessary");
+      EXPECT_EQ(line.find(a + ": Firmwareupdate failed"), std::string::npos) << line;
+    }
     EXPECT_EQ(bench.recorder.Has("M Firmware of all devices updated"), updated);
     EXPECT_EQ(bench.recorder.Has("E Firmware update failed"), !updated);
-    EXPECT_EQ(bench.Log("SETTING"), row.bSettings);  // none ever reach A
+    // Where B may run the image unconfirmed, its settings are named in the run's closing message.
+    const bool unconfirmed = row.report.find("not confirmed") != std::string::npos;
+    EXPECT_EQ(bench.recorder.Has("E " + notRestored), unconfirmed);
+    EXPECT_EQ(bench.recorder.Has("M " + notRestored + "\n"), unconfirmed);
+    const std::vector<std::string> aSettings{"SETTING a B0a", "SETTING a C6b32", "SETTING a I310000", "SETTING a TS"};
+    std::vector<std::string> expected = row.bSettings;
+    // A on 48 is updated after B, and takes the settings of its own update.
+    if (row.aVersion < 70 && updated) expected.insert(expected.end(), aSettings.begin(), aSettings.end());
+    EXPECT_EQ(bench.Log("SETTING"), expected);
     std::string answer;
-    std::snprintf(a, sizeof a, "%02xV4146", row.a);
-    EXPECT_EQ(GetPortManager().QueryVersion(0, row.a, answer, false), kOk);
-    EXPECT_EQ(answer, a);
+    char version[8];
+    std::snprintf(version, sizeof version, "%02xV41%02x", row.a, updated ? 70 : row.aVersion);
+    const bool aAnswers = row.aFault.find("-1") == std::string::npos;
+    EXPECT_EQ(GetPortManager().QueryVersion(0, row.a, answer, false), aAnswers ? kOk : kTimeout);
+    if (aAnswers) EXPECT_EQ(answer, version);
+    if (row.bEnd.empty()) continue;
     const bool at255 = row.bEnd.rfind("ff", 0) == 0;
     answer.clear();
     EXPECT_EQ(GetPortManager().QueryVersion(0, at255 ? 255 : 2, answer, false), kOk);
