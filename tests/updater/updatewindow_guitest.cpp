@@ -323,8 +323,12 @@ TEST(UpdateWindow, CloseDuringTheLookIsAnsweredAtOnce) {
     });
   };
   GetDevices().AddProgressObserver(last);
-  ASSERT_TRUE(windowtestbed::RunUntil([&] { return watch.Has("M Firmware of all devices updated"); }, 60000));
+  // Started as the program's own event loop starts it, not from inside a test's yield, where the run's own
+  // yields could not dispatch anything.
+  windows.run.updateFrame->HoldStart();
+  windows.run.updateFrame->StartUpdate();
   if (outside.joinable()) outside.join();
+  ASSERT_TRUE(watch.Has("M Firmware of all devices updated"));
   ASSERT_TRUE(windows.Finish());
   GetDevices().RemoveProgressObserver(last);
   GetDevices().RemoveProgressObserver(watch);

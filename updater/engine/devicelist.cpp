@@ -170,7 +170,10 @@ bool cDevices::ScanSinglePort(int port) {
       if (index % 5 == 2) YieldStep();
       const int address = index == 0 ? 255 : index - 1;
       std::string answer;
-      if (GetPortManager().QueryVersion(port, address, answer, false) == kOk) return IdentifyDevice(port, answer);
+      if (GetPortManager().QueryVersion(port, address, answer, false) != kOk) continue;
+      // A device found in its bootloader is listed after its update, though its answer appended nothing.
+      const int listed = Count();
+      return IdentifyDevice(port, answer) || Count() > listed;
     }
   }
   return false;
@@ -209,7 +212,9 @@ bool cDevices::ScanBusPort(int port) {
     for (int address = 1; address <= 31; ++address) {
       if (address % 6 == 2) YieldStep();
       answer.clear();
-      if (probe(address, answer) && IdentifyDevice(port, answer)) found = true;
+      const int listed = Count();
+      if (probe(address, answer)) IdentifyDevice(port, answer);
+      found = found || Count() > listed;
     }
     if (waiting.empty()) continue;
     const int listed = Count();
