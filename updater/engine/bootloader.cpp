@@ -199,20 +199,22 @@ bool cDevice::LeaveBootloader() {
 
 bool cDevice::LookBeforeLeaving(std::set<int>& taken) const {
   cDevices& list = GetDevices();
-  std::set<int> expected = list.HeardInScan(port);
+  const std::set<int>* scanned = list.HeardInScan(port);
+  std::set<int> expected = scanned ? *scanned : std::set<int>();
   std::set<int> listed;
   for (int candidate = 0; candidate <= 31; ++candidate)
     if (list.HasDevice(port, candidate)) listed.insert(candidate);
   expected.insert(listed.begin(), listed.end());
   taken = expected;
-  // The scan heard the bus a moment ago: its look stands when everything it heard answers again and the
-  // bootloader still does, so the line worked from the scan to "E".
+  // The scan heard the whole bus a moment ago: its look stands when everything it heard answers again and the
+  // bootloader still does, so the line worked from the scan to "E". A port scanned as one device's (which
+  // stops at the first answer) has no such look.
   const auto answersAgain = [&] {
     for (const int at : expected)
       if (!Heard(port, at, 2)) return false;
     return true;
   };
-  if (answersAgain() && Heard(port, 255, 2)) return true;
+  if (scanned && answersAgain() && Heard(port, 255, 2)) return true;
   // Else the whole bus is looked at again, until every listed device and the bootloader answer in one look.
   // Whatever answered in any look, or in the scan, stays taken: an answer that fails its check means that an
   // address is taken as well.

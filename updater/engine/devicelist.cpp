@@ -224,9 +224,9 @@ bool cDevices::ScanBusPort(int port) {
   return found;
 }
 
-std::set<int> cDevices::HeardInScan(int port) const {
+const std::set<int>* cDevices::HeardInScan(int port) const {
   const auto it = heard.find(port);
-  return it == heard.end() ? std::set<int>() : it->second;
+  return it == heard.end() ? nullptr : &it->second;
 }
 
 bool cDevices::IdentifyDevice(int port, const std::string& answer) {

@@ -70,9 +70,9 @@ class cDevices : public cObserver {
   void ScanPorts();
   void UpdateAll();
   bool UpdateBootloaderDevice(int port, const std::string& answer);
-  // The addresses 0-31 of the port at which the last scan pass heard anything, answers that failed their
-  // check included.
-  std::set<int> HeardInScan(int port) const;
+  // The addresses 0-31 of the port at which the last bus scan pass heard anything, answers that failed their
+  // check included; none when no pass looked at the whole bus of the port.
+  const std::set<int>* HeardInScan(int port) const;
   // Lets pending window events run once, then moves the activity display.
   void YieldStep();
   // A device updated without its settings after the update: an error now, and a line of the run's closing

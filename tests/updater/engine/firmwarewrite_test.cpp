@@ -274,24 +274,33 @@ TEST(UpdaterWrite, SettingsStepAfterCrossingSeventy) {
 }
 
 // A bootloader at 255 that went silent is left only when the device answers again at an address where nothing
-// answered before "E"; the version it reports there is its version.
+// answered before "E"; the version it reports there is its version. Without a scan of the bus, the bus is looked
+// at whole before "E". The device d waits in its bootloader with its own address 7 (9 where something else is at
+// 7) and keeps its firmware's version, as no page reaches its flash here.
 TEST(UpdaterWrite, LeavingAt255FindsTheDeviceAtItsOwnAddress) {
   fwtestbed::ShortWaits waits;
   fwtestbed::InstallImages();
-  // Silent to the look at the bus before "E" (two quick tries), there afterwards.
-  const std::string newAfterE = R"({"kind": "silence", "match": "V", "count": 2})";
+  const auto waiting = [](int address, const char* code, int firmware, const std::string& extra = "") {
+    return fwtestbed::Device("d", address, code, firmware, 1, "type02", R"("in_bootloader": true)" + extra);
+  };
   struct Row {
     const char* name;
     std::vector<std::string> instruments;
     bool left;
     int address, version;
   } rows[] = {
-      {"back at 7 with the image's version", {fwtestbed::Scripted(7, R"("V": "V4146")", newAfterE)}, true, 7, 70},
-      {"back at 7 with the old version", {fwtestbed::Scripted(7, R"("V": "V4130")", newAfterE)}, true, 7, 0x30},
-      {"one of its type that was there before is not it", {fwtestbed::Scripted(7, R"("V": "V4146")")}, false, 255, -1},
-      {"another type at 7 is not it", {fwtestbed::Scripted(7, R"("V": "V4046")", newAfterE)}, false, 255, -1},
+      {"back at 7 with the image's version", {waiting(7, "41", 70)}, true, 7, 70},
+      {"back at 7 with the old version", {waiting(7, "41", 48)}, true, 7, 48},
+      {"one of its type that was there before is not it",
+       {fwtestbed::Scripted(7, R"("V": "V4146")"), waiting(9, "41", 70, R"(, "quiet_after_leave": 100)")},
+       false,
+       255,
+       -1},
+      {"another type at 7 is not it", {waiting(7, "40", 70)}, false, 255, -1},
+      // The one at 8 keeps quiet while the bus is looked at.
       {"two new ones cannot be told apart",
-       {fwtestbed::Scripted(7, R"("V": "V4146")", newAfterE), fwtestbed::Scripted(8, R"("V": "V4146")", newAfterE)},
+       {waiting(7, "41", 70),
+        fwtestbed::Scripted(8, R"("V": "V4146")", R"({"kind": "silence", "match": "V", "count": 2})")},
        false,
        255,
        -1},

@@ -528,6 +528,10 @@ TEST(UpdaterRun, TwoDevicesOfOneTypeOneInItsBootloader) {
        "", 70,
        fwtestbed::Device("c", 3, "41", 70, 1, "short_1_20",
                          R"("faults": [{"kind": "silence", "match": "V", "count": 2}])")},
+      // C at 3 answers only with frames that fail their check while the bus is scanned: its address is taken.
+      {"a third one corrupted at first", 1, "", "short_1_20", true, "02V4146", settings, success, "", 70,
+       fwtestbed::Device("c", 3, "41", 70, 1, "short_1_20",
+                         R"("faults": [{"kind": "bad_crc", "match": "V", "count": 2}])")},
       // The line down from the look before "E": the look is made again once it is back.
       {"line down from the look, A at 20", 20, "", "short_1_20", false, "02V4146", settings, success,
        inLook("outage", 1, 1500)},
