@@ -532,6 +532,15 @@ TEST(UpdaterRun, TwoDevicesOfOneTypeOneInItsBootloader) {
       {"a third one corrupted at first", 1, "", "short_1_20", true, "02V4146", settings, success, "", 70,
        fwtestbed::Device("c", 3, "41", 70, 1, "short_1_20",
                          R"("faults": [{"kind": "bad_crc", "match": "V", "count": 2}])")},
+      // C keeps quiet while the bus is scanned, then answers the search with a frame that fails its check.
+      {"a third one quiet at first, then corrupted", 1, "", "short_1_20", true, "02V4146", {},
+       "E " + b255 +
+           ": Firmwareupdate not confirmed, the device that left the bootloader cannot be told apart from the other "
+           "new devices of its type at the addresses 2, 3",
+       "", 70,
+       fwtestbed::Device("c", 3, "41", 70, 1, "short_1_20",
+                         R"("faults": [{"kind": "silence", "match": "V", "count": 2}, )"
+                         R"({"kind": "bad_crc", "match": "V", "count": 2}])")},
       // The line down from the look before "E": the look is made again once it is back.
       {"line down from the look, A at 20", 20, "", "short_1_20", false, "02V4146", settings, success,
        inLook("outage", 1, 1500)},
