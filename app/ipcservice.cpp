@@ -21,7 +21,9 @@ namespace {
 constexpr size_t kRequestBufferSize = 100;
 
 // The texts quote socket paths and what a client sent: bounded as every message is.
-void TraceIpc(const wxString& text) { WriteTraceLine(("IPC: " + BoundOutsideText(text, kShownMessageLimit)).utf8_string()); }
+void TraceIpc(const wxString& text) {
+  WriteTraceLine(("IPC: " + BoundOutsideText(text, kShownMessageLimit)).utf8_string());
+}
 
 // The executed or poked bytes as text: narrow text is Windows-1252, whatever the locale says. A trailing NUL
 // is the sender's terminator, not part of the text.

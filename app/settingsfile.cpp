@@ -50,7 +50,8 @@ bool WriteSettingsFile(const wxString& path, const std::map<wxString, wxString>&
   for (const wxString& name : SortedVariableNames(settings)) {
     wxString line;
     if (!SettingsFileLine(name, settings.at(name), line)) {
-      sender.SendWarning("Save Settings: " + BoundOutsideText(name) + " is left out, its value cannot be read back as batch text", 0);
+      sender.SendWarning(
+          "Save Settings: " + BoundOutsideText(name) + " is left out, its value cannot be read back as batch text", 0);
       continue;
     }
     text += line.utf8_string() + "\n";

@@ -150,7 +150,8 @@ wxString SharedTempLockPath(const wxString& name) {
   struct stat info {};
   if (!NobodyElseCanReplace(std::string(folder.fn_str())) || stat(folder.fn_str(), &info) != 0 ||
       !ClosedToOthers(info)) {
-    WriteTraceLine("Instance lock: other users may change the temporary folder " + BoundOutsideText(folder).utf8_string());
+    WriteTraceLine("Instance lock: other users may change the temporary folder " +
+                   BoundOutsideText(folder).utf8_string());
     return {};
   }
   if (lstat(path.fn_str(), &info) == 0 && info.st_uid != geteuid()) {

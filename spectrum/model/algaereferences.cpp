@@ -117,7 +117,9 @@ cReferenceFileContent ParseReferenceFile(const std::string& bytes) {
   text.Replace("\r", "\n");
   // The file's own way of saying "no value", as a missing value is saved; a text that reads as no number
   // otherwise is a damaged value, not a missing one.
-  const auto missing = [](const wxString& value) { return value == kNoValueText; };
+  const auto missing = [](const wxString& value) {
+    return value == kNoValueText;
+  };
   std::array<bool, 5> readable{};  // the key's last value is a number or "-"
   wxString unreadable;
   bool chlorophyllSeen = false;

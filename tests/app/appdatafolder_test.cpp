@@ -27,9 +27,9 @@ TEST(AppDataFolder, TakenOnlyWhenItIsTheUsersAlone) {
   struct Row {
     const char* name;
     mode_t configMode;
-    mode_t mode;     // of the folder made beforehand; 0 for none
-    bool nobodys;    // the folder made beforehand by the user nobody
-    bool link;       // the folder's name is a link to a private folder of ours
+    mode_t mode;   // of the folder made beforehand; 0 for none
+    bool nobodys;  // the folder made beforehand by the user nobody
+    bool link;     // the folder's name is a link to a private folder of ours
     bool taken;
   };
   const Row rows[] = {

@@ -198,8 +198,8 @@ class UserInstanceLockTest : public testing::Test {
 TEST_F(UserInstanceLockTest, TheLockIsHeldInEveryPlaceThatCanBeHad) {
   struct Row {
     const char* name;
-    bool session;             // XDG_RUNTIME_DIR names a private folder
-    bool tmpFolderNobodys;    // nobody made the runtime folder's name in the temporary folder beforehand
+    bool session;           // XDG_RUNTIME_DIR names a private folder
+    bool tmpFolderNobodys;  // nobody made the runtime folder's name in the temporary folder beforehand
     mode_t homeMode;
     bool sharedLockNobodys;   // nobody put a file at the lock's name in the temporary folder
     std::vector<int> places;  // 0 the session's, 1 the temporary folder's, 2 the home folder's, 3 the shared file
@@ -231,7 +231,8 @@ TEST_F(UserInstanceLockTest, TheLockIsHeldInEveryPlaceThatCanBeHad) {
     }
     if (row.tmpFolderNobodys) PlacedByNobody(TmpFolder(), true);
     if (row.sharedLockNobodys) PlacedByNobody(SharedLock(), false);
-    const std::string candidates[] = {Lock((root / "run").string()), Lock(TmpFolder()), Lock(HomeFolder()), SharedLock()};
+    const std::string candidates[] = {Lock((root / "run").string()), Lock(TmpFolder()), Lock(HomeFolder()),
+                                      SharedLock()};
     std::vector<std::string> expected;
     for (int place : row.places) expected.push_back(candidates[place]);
     testing::internal::CaptureStdout();
@@ -252,7 +253,8 @@ TEST_F(UserInstanceLockTest, TheLockIsHeldInEveryPlaceThatCanBeHad) {
       EXPECT_FALSE(second.Held());
     }
     const std::string said = testing::internal::GetCapturedStdout();
-    if (row.sharedLockNobodys) EXPECT_NE(said.find(SharedLock() + " belongs to another user"), std::string::npos) << said;
+    if (row.sharedLockNobodys)
+      EXPECT_NE(said.find(SharedLock() + " belongs to another user"), std::string::npos) << said;
   }
 }
 
