@@ -1,11 +1,12 @@
-// Where the local IPC service of a name listens: a Unix-domain socket that only the user may reach.
+// Where the local IPC service of a name listens, a Unix-domain socket that only the user may reach, and where
+// the user's instance locks are kept.
 #pragma once
 #include <chrono>
 #include <vector>
 
 #include <wx/string.h>
 
-// The user's runtime folder, where the program's local services and its single-instance lock live:
+// The user's runtime folder, where the program's local services live (its instance lock: InstanceLockPaths):
 // XDG_RUNTIME_DIR when it is a private folder (IsPrivateFolder), else such a folder made under the temporary
 // folder ("quorvantel-runtime-<uid>"), else one made in the home folder (".quorvantel-runtime"), so that no
 // other user can leave the user without one by placing a folder in the temporary folder beforehand. Every
