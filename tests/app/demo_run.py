@@ -380,6 +380,7 @@ def app_data_folder_refused(program, d):
         proc = subprocess.Popen([DEMO, program], stdout=subprocess.PIPE, env=env)
         lines = []
         check(read_until(proc, "TovSearchFrame: " + RESULT, 180, lines), "the search ends")
+        check(wait_window(d, MAIN_TITLE, 90) is not None, "the main window shows")
         box = wait_window(d, "Existing Autosave - File", 5)
         check(box is None, "nothing is offered from a folder that is not the user's alone")
         if box is not None:
