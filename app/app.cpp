@@ -8,6 +8,7 @@
 #include <wx/msgdlg.h>
 
 #include "app/appdata.h"
+#include "app/appdatafolder.h"
 #include "app/commandline.h"
 #include "app/eventfilter.h"
 #include "app/mainframe.h"
@@ -42,8 +43,11 @@
 
 namespace {
 
-// The file of the per-user instance lock in the runtime folder.
+// The file of the per-user instance lock in each of its places.
 constexpr const char* kInstanceLockName = "Quorvantel-3.lock";
+constexpr const char* kNoLockPlace =
+    "Quorvantel cannot start: there is no place for its instance lock that other users cannot take or replace.\n"
+    "Set XDG_RUNTIME_DIR to a folder of your own with mode 0700.";
 
 // The discovery and the network dialog as start-up meets them.
 class cDialogAddressSource : public cNetworkAddressSource {
@@ -69,20 +73,15 @@ class cHttpService : public cMainFrameService {
   cHttpServer server;
 };
 
-// The per-user instance lock lives in the user's runtime folder, beside the IPC socket. Null when this run
-// holds no lock: another run holds it, or there is nowhere to keep it (then this run takes itself for the
-// only one, as there is no way to tell).
-std::unique_ptr<cInstanceLockFile> TakeInstanceLock(bool& anotherRuns) {
-  anotherRuns = false;
-  const wxString runtime = UserRuntimeFolder();
-  if (runtime.empty()) {
-    WriteTraceLine("no private runtime folder: running without the instance lock");
-    return nullptr;
-  }
-  auto lock = std::make_unique<cInstanceLockFile>();
-  // A lock that cannot be opened is taken for one of another run: that run's autosave file is left alone.
-  if (lock->Take(runtime + "/" + kInstanceLockName) == cInstanceLockFile::eTake::taken) return lock;
-  anotherRuns = true;
+// Another run of the user's holds the lock: this one goes on without autosave. A lock that cannot be opened
+// is taken for one of another run too: that run's autosave file is left alone. With nowhere to keep a lock
+// that no other user can take or replace, the run cannot tell whether it is the only one, and does not start.
+std::unique_ptr<cUserInstanceLock> TakeInstanceLock(bool& anotherRuns, bool& nowhere) {
+  auto lock = std::make_unique<cUserInstanceLock>();
+  const cInstanceLockFile::eTake got = lock->Take(kInstanceLockName);
+  anotherRuns = got == cInstanceLockFile::eTake::heldByAnother || got == cInstanceLockFile::eTake::failed;
+  nowhere = got == cInstanceLockFile::eTake::nowhere;
+  if (got == cInstanceLockFile::eTake::taken) return lock;
   return nullptr;
 }
 
@@ -107,11 +106,14 @@ bool cApp::OnInit() {
   SetAppName("Quorvantel-3");
   StartupOptions::defaultBaudRate = 19200;
   wxInitAllImageHandlers();
-  {
-    wxLogNull quiet;
-    wxFileName::Mkdir(AppDataFolder(), 0700, wxPATH_MKDIR_FULL);
+  const wxString appDataRefusal = AppDataFolderRefusal();
+  bool nowhere = false;
+  checker = TakeInstanceLock(StartupOptions::otherInstanceRunning, nowhere);
+  if (nowhere) {
+    WriteTraceLine(kNoLockPlace);
+    wxMessageBox(kNoLockPlace, "Quorvantel-3", wxOK | wxICON_ERROR, nullptr);
+    return false;
   }
-  checker = TakeInstanceLock(StartupOptions::otherInstanceRunning);
   GetCommandRouter();
   GetCommandNameTable();
   RegisterRegressionFactories();
@@ -142,6 +144,11 @@ bool cApp::OnInit() {
   parts.makePlugins = MakePluginManagerHost;
   mainFrame = new cMainFrame(*appData, *devices, prompts, std::move(parts));
   services = std::make_unique<cShellServices>(*mainFrame, *appData, *devices);
+  if (!appDataRefusal.empty()) {
+    WriteTraceLine(appDataRefusal.utf8_string());
+    mainFrame->SendWarning(appDataRefusal, 2);
+    mainFrame->SetAutosavePath(wxString());
+  }
   if (outsideSystemCommands) {
     WriteTraceLine(RemoteSystemCommandsWarning(true).utf8_string());
     mainFrame->SendWarning(RemoteSystemCommandsWarning(true), 2);

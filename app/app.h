@@ -11,7 +11,7 @@ class cDevices;
 class cInternetTransfer;
 class cMainFrame;
 class cShellServices;
-class cInstanceLockFile;
+class cUserInstanceLock;
 
 class cApp : public wxApp {
  public:
@@ -32,7 +32,7 @@ class cApp : public wxApp {
   void StartOffline(const wxString& dataFile);
   void StartSearch(const wxArrayInt& ports, bool configMode);
 
-  std::unique_ptr<cInstanceLockFile> checker;
+  std::unique_ptr<cUserInstanceLock> checker;
   std::unique_ptr<cDevices> devices;
   std::unique_ptr<cAppData> appData;
   cMessageBoxPrompts prompts;

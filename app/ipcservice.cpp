@@ -11,6 +11,7 @@
 #include "core/tools/codepage.h"
 #include "core/tools/fixedpoint.h"
 #include "core/tools/ipcsocketpath.h"
+#include "core/tools/texttools.h"
 #include "core/tools/traceline.h"
 #include "core/variablestore.h"
 #include "core/varcommand.h"
@@ -19,7 +20,10 @@ namespace {
 
 constexpr size_t kRequestBufferSize = 100;
 
-void TraceIpc(const wxString& text) { WriteTraceLine(("IPC: " + text).utf8_string()); }
+// The texts quote socket paths and what a client sent: bounded as every message is.
+void TraceIpc(const wxString& text) {
+  WriteTraceLine(("IPC: " + BoundOutsideText(text, kShownMessageLimit)).utf8_string());
+}
 
 // The executed or poked bytes as text: narrow text is Windows-1252, whatever the locale says. A trailing NUL
 // is the sender's terminator, not part of the text.

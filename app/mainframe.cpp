@@ -10,6 +10,7 @@
 #include <wx/statbox.h>
 
 #include "app/appdata.h"
+#include "app/appdatafolder.h"
 #include "app/mainpages.h"
 #include "app/searchframe.h"
 #include "app/shellprompts.h"
@@ -18,7 +19,6 @@
 #include "core/guitexts.h"
 #include "core/macrorecording.h"
 #include "core/tools/fixedpoint.h"
-#include "core/tools/folders.h"
 #include "core/tools/traceline.h"
 #include "data/winprogress.h"
 #include "devices/devices.h"
@@ -63,8 +63,6 @@ bool DevicesOffline(const cDevices& devices) {
   constexpr int offlineMode = 1;
   return devices.Mode() == offlineMode;
 }
-
-wxString AppDataFolder() { return GetAppDataFolder() + wxFileName::GetPathSeparator() + "Quorvantel-3"; }
 
 wxString MainWindowTitle() { return wxString("Quorvantel-") + kSoftwareVersion; }
 

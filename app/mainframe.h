@@ -200,7 +200,5 @@ class cMainFrame : public wxFrame, public cCommandProcessor, public cPluginManag
 
 // The collection's mode is "offline": no device is searched for or created.
 bool DevicesOffline(const cDevices& devices);
-// The folder of the per-user application data, "Quorvantel-3" included.
-wxString AppDataFolder();
 // "Quorvantel-3.40", the main window's title without a file name.
 wxString MainWindowTitle();

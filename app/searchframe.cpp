@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/appdatafolder.h"
 #include "app/autostartbatch.h"
 #include "app/channeldialog.h"
 #include "app/mainframe.h"

@@ -9,6 +9,7 @@
 
 #include "batch/iso885915.h"
 #include "core/commandprocessor.h"
+#include "core/tools/texttools.h"
 #include "core/tools/varnames.h"
 #include "data/datafilesystem.h"
 
@@ -49,7 +50,8 @@ bool WriteSettingsFile(const wxString& path, const std::map<wxString, wxString>&
   for (const wxString& name : SortedVariableNames(settings)) {
     wxString line;
     if (!SettingsFileLine(name, settings.at(name), line)) {
-      sender.SendWarning("Save Settings: " + name + " is left out, its value cannot be read back as batch text", 0);
+      sender.SendWarning(
+          "Save Settings: " + BoundOutsideText(name) + " is left out, its value cannot be read back as batch text", 0);
       continue;
     }
     text += line.utf8_string() + "\n";
@@ -61,12 +63,12 @@ bool WriteSettingsFile(const wxString& path, const std::map<wxString, wxString>&
     case fw_Ok:
       return true;
     case fw_CannotCreate:
-      sender.SendWarning((existed ? "Could not open file " : "Could not create file ") + path, 0);
+      sender.SendWarning((existed ? "Could not open file " : "Could not create file ") + BoundOutsideText(path), 0);
       return false;
     case fw_CannotWrite:
       break;
   }
-  sender.SendWarning("Could not write file " + path, 0);
+  sender.SendWarning("Could not write file " + BoundOutsideText(path), 0);
   return false;
 }
 

@@ -10,6 +10,7 @@
 #include "batch/expressionnodes.h"
 #include "batch/iso885915.h"
 #include "core/tools/fixedpoint.h"
+#include "core/tools/texttools.h"
 #include "core/tools/traceline.h"
 
 using namespace batchtoken;
@@ -104,7 +105,7 @@ int32_t Scanner::Lex() {
 // Without a report the compile would succeed on the lines before the character and drop all after it.
 void Scanner::ReportRejected(int32_t token) {
   if (token != END_OF_INPUT || !lexer || lexer->YYLeng() <= 0 || !errorSink) return;
-  errorSink("Error: read '" + Lexeme().Left(1) + "'", lineNr);
+  errorSink("Error: read '" + EscapeControlCharacters(Lexeme().Left(1)) + "'", lineNr);
 }
 
 wxString Scanner::Lexeme() const { return DecodeIso885915(lexer->YYText(), static_cast<size_t>(lexer->YYLeng())); }

@@ -12,6 +12,7 @@
 #include "core/devicecollection.h"
 #include "core/tools/decimaltext.h"
 #include "core/tools/folders.h"
+#include "core/tools/texttools.h"
 #include "core/tools/utf8text.h"
 #include "core/valuetypeids.h"
 #include "core/valuetypes.h"
@@ -95,7 +96,7 @@ void cData::OnSaveWithAutoFilename(const wxString& text) {
                                                                              : wxString();
   const wxString folder = CanonicalFolder(given);
   if (folder.empty() || !files->IsWritableDirectory(folder)) {
-    SendWarning("SaveWithAutoFilename: no writable folder " + given, 0);
+    SendWarning("SaveWithAutoFilename: no writable folder " + BoundOutsideText(given), 0);
     return;
   }
   const wxString path =

@@ -16,6 +16,10 @@ namespace {
 
 constexpr const char* kMainProgramRuns = "Please do not start the firmware-update program while Quorvantel is running";
 constexpr const char* kAnotherCopyRuns = "There is already an instance of TOV Firmware-Update running";
+constexpr const char* kNoLockPlace =
+    "TOV Firmware-Update cannot start: there is no place for its lock that other users cannot take or replace, "
+    "and without it a second copy could write to the same devices.\n"
+    "Set XDG_RUNTIME_DIR to a folder of your own with mode 0700.";
 
 void ShowStartUpProblem(const char* message) {
   wxMessageDialog(nullptr, message, kProblemCaption, wxOK | wxICON_ERROR).ShowModal();
@@ -42,8 +46,11 @@ bool AnotherProgramRuns() {
 }
 
 bool TakeInstanceLock(cInstanceLock& lock) {
-  if (lock.Take()) return true;
-  ShowStartUpProblem(kAnotherCopyRuns);
+  const cInstanceLockFile::eTake got = lock.Take();
+  if (got == cInstanceLockFile::eTake::taken) return true;
+  const char* why = got == cInstanceLockFile::eTake::nowhere ? kNoLockPlace : kAnotherCopyRuns;
+  WriteTraceLine(why);
+  ShowStartUpProblem(why);
   return false;
 }
 

@@ -15,7 +15,7 @@ namespace fwupdate {
 bool AnotherProgramRuns();
 constexpr std::chrono::milliseconds kStartUpProbeBound{1500};
 // Takes the program's own lock before any port opens; a lock held by another copy is told in the message box
-// of a second copy, and the program must not go on.
+// of a second copy, no place for the lock in one that says so, and the program must not go on.
 bool TakeInstanceLock(cInstanceLock& lock);
 
 class cApp : public wxApp {

@@ -1,8 +1,9 @@
 // The update program's own lock, taken before any port is opened: two copies started together both pass the
 // probes of each other (neither serves yet), and as root an exclusive open does not keep a second writer off
-// a port. The lock is a file in the user's runtime folder, beside the program's own service socket, held for
-// as long as the object lives.
+// a port. The lock is the user's lock of the program's name (cUserInstanceLock, the main program's rule),
+// held for as long as the object lives.
 #pragma once
+#include <vector>
 #include <wx/string.h>
 
 #include "core/tools/instancelock.h"
@@ -11,14 +12,14 @@ namespace fwupdate {
 
 class cInstanceLock {
  public:
-  // False when another copy holds it. Without a runtime folder there is nowhere to keep it: that goes to the
-  // trace and counts as taken.
-  bool Take();
-  // The lock file, in the folder of the program's own service socket.
-  static wxString Path();
+  // taken, or why not: heldByAnother, failed (a lock file that cannot be opened, taken for one of another
+  // copy), nowhere (no place for a lock that other users cannot take or replace: the program must not run).
+  cInstanceLockFile::eTake Take();
+  // The lock files held.
+  const std::vector<wxString>& Paths() const { return lock.Paths(); }
 
  private:
-  cInstanceLockFile file;
+  cUserInstanceLock lock;
 };
 
 }  // namespace fwupdate

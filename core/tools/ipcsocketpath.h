@@ -1,16 +1,26 @@
-// Where the local IPC service of a name listens: a Unix-domain socket that only the user may reach.
+// Where the local IPC service of a name listens, a Unix-domain socket that only the user may reach, and where
+// the user's instance locks are kept.
 #pragma once
 #include <chrono>
+#include <vector>
 
 #include <wx/string.h>
 
-// The user's runtime folder, where the program's local services and its single-instance lock live:
+// The user's runtime folder, where the program's local services live (its instance lock: InstanceLockPaths):
 // XDG_RUNTIME_DIR when it is a private folder (IsPrivateFolder), else such a folder made under the temporary
 // folder ("quorvantel-runtime-<uid>"), else one made in the home folder (".quorvantel-runtime"), so that no
 // other user can leave the user without one by placing a folder in the temporary folder beforehand. Every
 // program of the user comes to the same folder. Empty when none can be had; the reasons go to the trace. No
 // trailing separator.
 wxString UserRuntimeFolder();
+
+// Where the user's lock of the name ("Quorvantel-3.lock") is kept, every path of which the holder must hold:
+// the one in XDG_RUNTIME_DIR when that is private; else one in each runtime folder that the program makes
+// itself and can have, and a file of the user's own right in the temporary folder when that is sticky or closed
+// to others. Another user may take a folder of the temporary folder's name before a run and give it back
+// before the next; a lock in each place that can be had still makes the two runs meet in one. Empty when no
+// place can be had; the reasons go to the trace.
+std::vector<wxString> InstanceLockPaths(const wxString& name);
 
 // The socket file of the service ("Quorvantel" gives ".../Quorvantel.ipc") in the first of the runtime
 // folders of UserRuntimeFolder where the path fits a socket address. Empty when none can be had; the reasons

@@ -14,6 +14,7 @@
 #include <vector>
 #include <wx/filename.h>
 
+#include "core/tools/texttools.h"
 #include "core/tools/traceline.h"
 
 namespace {
@@ -91,11 +92,11 @@ wxString OwnFolderIn(const wxString& parent, const wxString& name) {
   if (parent.empty()) return {};
   const wxString folder = WithoutTrailingSeparators(parent) + "/" + name;
   if (mkdir(folder.fn_str(), 0700) != 0 && errno != EEXIST) {
-    WriteTraceLine(std::string("Runtime folder: cannot create ") + folder.utf8_string());
+    WriteTraceLine("Runtime folder: cannot create " + BoundOutsideText(folder).utf8_string());
     return {};
   }
   if (!IsPrivateFolder(folder)) {
-    WriteTraceLine(std::string("Runtime folder: ") + folder.utf8_string() + " is not private to this user");
+    WriteTraceLine("Runtime folder: " + BoundOutsideText(folder).utf8_string() + " is not private to this user");
     return {};
   }
   return folder;
@@ -107,30 +108,57 @@ wxString HomeFolder() {
   return {};
 }
 
-// The first runtime folder of the user's that suits: XDG_RUNTIME_DIR when it is private, else a folder of the
-// user's own under the temporary folder, else one under the home folder. The last is the one that no other
-// user can have placed or take away, but unlike the other two it outlives the session. Every program of the
-// user that asks the same question comes to the same folder.
+// XDG_RUNTIME_DIR when it names a private folder; else empty, with the reason in the trace when it is set.
+wxString PrivateSessionFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return {};
+  const wxString folder = WithoutTrailingSeparators(wxString::FromUTF8(runtime));
+  if (IsPrivateFolder(folder)) return folder;
+  WriteTraceLine("Runtime folder: XDG_RUNTIME_DIR " + BoundOutsideText(folder).utf8_string() +
+                 " is not private to this user");
+  return {};
+}
+
+// The runtime folders that the program makes itself when the session has none, in the order they are tried:
+// one under the temporary folder, then one under the home folder. The last is the one that no other user can
+// have placed or take away, but unlike the first it outlives the session.
+wxString TempRuntimeFolder() {
+  return OwnFolderIn(wxFileName::GetTempDir(),
+                     wxString::Format("quorvantel-runtime-%lu", static_cast<unsigned long>(geteuid())));
+}
+wxString HomeRuntimeFolder() { return OwnFolderIn(HomeFolder(), ".quorvantel-runtime"); }
+constexpr wxString (*kMadeRuntimeFolders[])() = {TempRuntimeFolder, HomeRuntimeFolder};
+
+// The first runtime folder of the user's that suits: XDG_RUNTIME_DIR when it is private, else one of
+// kMadeRuntimeFolders. Every program of the user that asks the same question comes to the same folder.
 wxString FirstRuntimeFolder(const std::function<bool(const wxString& folder)>& suits) {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-    const wxString folder = WithoutTrailingSeparators(wxString::FromUTF8(runtime));
-    if (!IsPrivateFolder(folder))
-      WriteTraceLine("Runtime folder: XDG_RUNTIME_DIR " + folder.utf8_string() + " is not private to this user");
-    else if (suits(folder))
-      return folder;
-  }
-  const std::function<wxString()> madeFolders[] = {
-      [] {
-        return OwnFolderIn(wxFileName::GetTempDir(), wxString::Format("quorvantel-runtime-%lu",
-                                                                      static_cast<unsigned long>(geteuid())));
-      },
-      [] { return OwnFolderIn(HomeFolder(), ".quorvantel-runtime"); },
-  };
-  for (const auto& made : madeFolders) {
+  if (const wxString session = PrivateSessionFolder(); !session.empty() && suits(session)) return session;
+  for (const auto made : kMadeRuntimeFolders) {
     const wxString folder = made();
     if (!folder.empty() && suits(folder)) return folder;
   }
   return {};
+}
+
+// The last place of a lock when no runtime folder can be had: a file of the user's own right in the temporary
+// folder, which others may write but, being sticky, not take the file from. Empty, with the reason in the
+// trace, when others may change the temporary folder or a folder above it, or another user has placed
+// something at the name (that can never be a lock of this user's, so passing it over is safe).
+wxString SharedTempLockPath(const wxString& name) {
+  const wxString folder = WithoutTrailingSeparators(wxFileName::GetTempDir());
+  const wxString path = folder + wxString::Format("/quorvantel-%lu-", static_cast<unsigned long>(geteuid())) + name;
+  struct stat info {};
+  if (!NobodyElseCanReplace(std::string(folder.fn_str())) || stat(folder.fn_str(), &info) != 0 ||
+      !ClosedToOthers(info)) {
+    WriteTraceLine("Instance lock: other users may change the temporary folder " +
+                   BoundOutsideText(folder).utf8_string());
+    return {};
+  }
+  if (lstat(path.fn_str(), &info) == 0 && info.st_uid != geteuid()) {
+    WriteTraceLine("Instance lock: " + BoundOutsideText(path).utf8_string() + " belongs to another user");
+    return {};
+  }
+  return path;
 }
 
 }  // namespace
@@ -154,12 +182,22 @@ wxString IpcSocketPath(const wxString& service) {
   const wxString folder = FirstRuntimeFolder([&service](const wxString& candidate) {
     const wxString path = candidate + "/" + service + ".ipc";
     if (FitsSocketAddress(path)) return true;
-    WriteTraceLine("IPC: the socket path " + path.utf8_string() + " is too long for a socket");
+    WriteTraceLine("IPC: the socket path " + BoundOutsideText(path).utf8_string() + " is too long for a socket");
     return false;
   });
   if (folder.empty()) {
-    WriteTraceLine("IPC: no runtime folder fits a socket of " + service.utf8_string() + "; no IPC service");
+    WriteTraceLine("IPC: no runtime folder fits a socket of " + BoundOutsideText(service).utf8_string() +
+                   "; no IPC service");
     return {};
   }
   return folder + "/" + service + ".ipc";
+}
+
+std::vector<wxString> InstanceLockPaths(const wxString& name) {
+  if (const wxString session = PrivateSessionFolder(); !session.empty()) return {session + "/" + name};
+  std::vector<wxString> paths;
+  for (const auto made : kMadeRuntimeFolders)
+    if (const wxString folder = made(); !folder.empty()) paths.push_back(folder + "/" + name);
+  if (const wxString shared = SharedTempLockPath(name); !shared.empty()) paths.push_back(shared);
+  return paths;
 }

@@ -3,6 +3,7 @@
 #include <wx/statbox.h>
 
 #include "core/channels.h"
+#include "core/tools/texttools.h"
 #include "core/tools/traceline.h"
 #include "core/varcommand.h"
 #include "engine/windows/windowelements.h"
@@ -133,7 +134,7 @@ void cBatchWindow::AddVariableInputField(const wxString& variable, cNumber minim
 
 void cBatchWindow::AddCheckbox(const wxString& text, const wxString& variable) {
   if (!HasRoomForElement()) return;
-  WriteTraceLine(("BATCHWINDOW: Create checkbox " + text).utf8_string());
+  WriteTraceLine(("BATCHWINDOW: Create checkbox " + BoundOutsideText(text)).utf8_string());
   AddBound(new cVariableCheckbox(this, text, agent, variable));
 }
 

@@ -20,6 +20,8 @@ namespace {
 constexpr int kMeasuredIds[5] = {vt_F450, vt_F520, vt_F630, vt_F660, vt_PMGain};
 constexpr const char* kNumericKeys[5] = {"f450", "f520", "f630", "f660", "gain"};
 constexpr const char* kFileKeys[5] = {"F450", "F520", "F630", "F660", "Gain"};
+// How a missing value is saved.
+constexpr const char* kNoValueText = "-";
 
 wxString DecodeReferenceText(const std::string& bytes) {
   auto starts = [&](const char* mark, size_t n) { return bytes.size() >= n && bytes.compare(0, n, mark, n) == 0; };
@@ -113,30 +115,36 @@ cReferenceFileContent ParseReferenceFile(const std::string& bytes) {
   wxString text = DecodeReferenceText(bytes);
   text.Replace("\r\n", "\n");
   text.Replace("\r", "\n");
+  // The file's own way of saying "no value", as a missing value is saved; a text that reads as no number
+  // otherwise is a damaged value, not a missing one.
+  const auto missing = [](const wxString& value) {
+    return value == kNoValueText;
+  };
+  std::array<bool, 5> readable{};  // the key's last value is a number or "-"
   wxString unreadable;
-  bool chlorophyllSeen = false, descriptionSeen = false;
+  bool chlorophyllSeen = false;
   for (const wxString& line : wxSplit(text, '\n', '\0')) {
     const int equals = line.Find('=');
     if (equals == wxNOT_FOUND) continue;
     const wxString key = line.Left(size_t(equals)).Lower();
     const wxString value = line.Mid(size_t(equals) + 1);
-    for (int i = 0; i < 5; ++i)
-      if (key == kNumericKeys[i]) content.numbers[size_t(i)] = ParseIntOrNone(value, true);
+    for (int i = 0; i < 5; ++i) {
+      if (key != kNumericKeys[i]) continue;
+      content.numbers[size_t(i)] = ParseIntOrNone(value, true);
+      readable[size_t(i)] = content.numbers[size_t(i)] != NO_VALUE || missing(value);
+    }
     if (key == "chlorophyll") {
       chlorophyllSeen = true;
       content.lines.push_back({cReferenceFileLine::k_Chlorophyll, value});
       // Read as the instrument's setting of two decimals will read it.
-      if (unreadable.empty() && ParseFixedPoint(value, 2) == NO_VALUE) unreadable = "Chlorophyll=" + value;
+      if (unreadable.empty() && !missing(value) && ParseFixedPoint(value, 2) == NO_VALUE)
+        unreadable = "Chlorophyll=" + value;
     }
-    if (key == "description") {
-      descriptionSeen = true;
-      content.lines.push_back({cReferenceFileLine::k_Description, value});
-    }
+    if (key == "description") content.lines.push_back({cReferenceFileLine::k_Description, value});
   }
   for (int i = 0; i < 5 && content.fault.empty(); ++i)
-    if (content.numbers[size_t(i)] == NO_VALUE) content.fault = wxString(kFileKeys[i]) + " is missing or unreadable";
+    if (!readable[size_t(i)]) content.fault = wxString(kFileKeys[i]) + " is missing or unreadable";
   if (content.fault.empty() && !unreadable.empty()) content.fault = "\"" + unreadable + "\" cannot be read";
   if (content.fault.empty() && !chlorophyllSeen) content.fault = "Chlorophyll is missing";
-  if (content.fault.empty() && !descriptionSeen) content.fault = "Description is missing";
   return content;
 }

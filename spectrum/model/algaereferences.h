@@ -51,10 +51,11 @@ struct cReferenceFileLine {
 };
 struct cReferenceFileContent {
   std::vector<cReferenceFileLine> lines;
-  // F450, F520, F630, F660, Gain; NO_VALUE for a key that the file lacks.
+  // F450, F520, F630, F660, Gain; NO_VALUE for a key that the file lacks or gives as "-" (no value, as a
+  // missing value is saved).
   std::array<int32_t, 5> numbers;
-  // Empty for a whole file; else the first key that the file lacks or whose value cannot be read, as a line
-  // of the message: such a file must not reach the instrument, which would take its gaps as zeros.
+  // Empty for a whole file; else the first key that the file lacks (the description may be left out) or whose
+  // value is neither a number nor "-", as a line of the message: a damaged file must not reach the instrument.
   wxString fault;
 };
 // Keys match without regard to case and with nothing trimmed; a byte-order mark is honoured, otherwise the

@@ -12,7 +12,10 @@ simulator with status 0 and leaves no autosave file; with port 10001 taken it st
 autosave file and leaves it; an offline first run has let the lock go, and then the file is offered and, having
 become the autosave path offline, deleted by the clean exit. A first run stopped while a second one takes the
 IPC socket over leaves that socket when it goes on and is closed. Ends from the search, Cancel in the retry question
-and closing the search window: status 0 and the crash's file left as it was.
+and closing the search window: status 0 and the crash's file left as it was. An application-data folder open to
+all (and, as root, another user's): the run says why it does not use it, offers nothing from it and writes
+nothing there. With no place for the instance lock that other users cannot take or replace, the run says why in
+a box and does not start.
 """
 import fcntl
 import os
@@ -362,6 +365,72 @@ def crash_file_kept(program, d, window, silent_box):
         check(kept, "closing %r leaves the crash's file as it was" % window)
 
 
+def app_data_folder_refused(program, d):
+    """The program's configuration folder made beforehand, open to all (by the user nobody when the test runs as
+    root), with a file at the autosave's name: the run warns, offers nothing from there, keeps no autosave there
+    and leaves the file as it was."""
+    with tempfile.TemporaryDirectory() as home:
+        env = environment(home)
+        leave_crash_file(home)
+        folder = os.path.dirname(autosave_file(home))
+        os.chmod(folder, 0o777)
+        if os.geteuid() == 0:
+            os.chown(folder, 65534, 65534)
+            os.chown(autosave_file(home), 65534, 65534)
+        proc = subprocess.Popen([DEMO, program], stdout=subprocess.PIPE, env=env)
+        lines = []
+        check(read_until(proc, "TovSearchFrame: " + RESULT, 180, lines), "the search ends")
+        check(wait_window(d, MAIN_TITLE, 90) is not None, "the main window shows")
+        box = wait_window(d, "Existing Autosave - File", 5)
+        check(box is None, "nothing is offered from a folder that is not the user's alone")
+        if box is not None:
+            close(d, box)
+        for w in windows(d).get(MAIN_TITLE, []):
+            close(d, w)
+        status = status_within(proc)
+        out = "\n".join(lines) + proc.stdout.read().decode("utf-8", "replace")
+        check(status == 0, "the run ends with 0, not %r" % status)
+        check("The application-data folder %s is not a folder of this user's alone" % folder in out,
+              "the run says why it does not use the folder: %r" % out[-2000:])
+        check(open(autosave_file(home)).read() == "crash\n", "the file there is left as it was")
+        check(os.listdir(folder) == ["tovautosave.tov"], "nothing is written there: %r" % os.listdir(folder))
+
+
+def no_lock_place(program, d):
+    """No session runtime folder, the user nobody's folder at the temporary folder's runtime name and nobody's
+    file at the lock's name there, and a home folder its group may write: there is no place for the instance
+    lock that another user cannot take or replace. The run says so and does not start; it never runs as the
+    only one without knowing."""
+    if os.geteuid() != 0:
+        print("SKIPPED no_lock_place: folders of another user need root")
+        return
+    with tempfile.TemporaryDirectory() as home, tempfile.TemporaryDirectory() as tmp:
+        env = environment(home)
+        env.pop("XDG_RUNTIME_DIR")
+        os.chmod(home, 0o770)
+        # A temporary folder as the system's: sticky and open to all, in a folder that others cannot change.
+        os.chmod(tmp, 0o1777)
+        env["TMPDIR"] = tmp
+        taken = os.path.join(tmp, "quorvantel-runtime-%d" % os.geteuid())
+        os.mkdir(taken)
+        os.chown(taken, 65534, 65534)
+        placed = os.path.join(tmp, "quorvantel-%d-Quorvantel-3.lock" % os.geteuid())
+        open(placed, "w").close()
+        os.chown(placed, 65534, 65534)
+        proc = subprocess.Popen([program, "/OFFLINE"], stdout=subprocess.PIPE, env=env)
+        box = wait_window(d, "Quorvantel-3", 90)
+        check(box is not None, "the run shows why it cannot start")
+        check(MAIN_TITLE not in windows(d), "the main window is not shown")
+        if box is not None:
+            close(d, box)
+        status = status_within(proc)
+        out = proc.stdout.read().decode("utf-8", "replace")
+        check(status not in (None, 0), "the run ends with a failure, not %r" % status)
+        check("Quorvantel cannot start: there is no place for its instance lock" in out,
+              "the trace says why: %r" % out[-2000:])
+        check(placed + " belongs to another user" in out, "the other user's file is passed over: %r" % out[-2000:])
+
+
 # Each scenario starts the program afresh; ctest runs them as tests of their own, side by side.
 def answers_on_app(path):
     """Whether a server of the IPC protocol at the socket takes a conversation on the topic "App"."""
@@ -419,6 +488,8 @@ SCENARIOS = {
     "stopped_run": stopped_run,
     "retry_question_cancelled": lambda program, d: crash_file_kept(program, d, "No device found", silent_box=False),
     "search_window_closed": lambda program, d: crash_file_kept(program, d, "Quorvantel 3", silent_box=True),
+    "app_data_folder_refused": app_data_folder_refused,
+    "no_lock_place": no_lock_place,
 }
 
 

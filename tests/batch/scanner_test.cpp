@@ -228,7 +228,11 @@ TEST(Scanner, RejectedCharactersEndTheStreamAndAreReported) {
       {"a | b", "Error: read '|'\n", "1: Error: read '|'\n"},
       {"$Fo(#x)", "Error: read 'x' in channel mode\n", "1: Error: read 'x'\n"},
       {"\"a $ b & c\"", "$&", ""},
-      {"y = é", "Error: read '\xE9'\n", "1: Error: read 'é'\n"},
+      // The trace shows the character in UTF-8, as a whole, never the code page's byte alone.
+      {"y = é", "Error: read 'é'\n", "1: Error: read 'é'\n"},
+      {"y = \xE2\x82\xAC", "Error: read '\xE2\x82\xAC'\n", "1: Error: read '\xE2\x82\xAC'\n"},
+      {"y = \x01", "Error: read '\\x01'\n", "1: Error: read '\\x01'\n"},
+      {"y = \x1B[2J", "Error: read '\\x1b'\n", "1: Error: read '\\x1b'\n"},
   };
   for (const auto& c : cases) {
     testing::internal::CaptureStdout();

@@ -295,14 +295,19 @@ TEST_F(AlgaeSettingsTest, SaveThenLoadAReferenceFile) {
   EXPECT_EQ(check.out, "Description=Lake \xC3\xA9t\xC3\xA9\nF450=100\nF520=-\nF630=300\nF660=400\nGain=- 3\n"
                        "Chlorophyll=0.05\n");
 
-  // The missing F520 would reach the instrument as 0: the file is refused and nothing changes.
+  // The file as saved loads back: "-" is no value for F520, sent as such (the instrument's driver refuses a
+  // spectrum with a missing value rather than take it as 0), and nothing is refused.
   recorder.Take();
+  prompts.asked.clear();
   prompts.paths = {wxString::FromUTF8(path)};
   page->LoadReference(1);
-  EXPECT_TRUE(recorder.Take().empty());
-  EXPECT_EQ(prompts.asked, std::vector<std::string>{"Load Spectrum from Disk: The reference was not loaded from\n" +
-                                                    path + "\nF520 is missing or unreadable"});
-  EXPECT_EQ(page->m_commentCtrl[1]->GetValue(), "");
+  EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"16 ALGAE_REF_COMMENT_GREEN=Lake \xC3\xA9t\xC3\xA9",
+                                                        "16 ALGAE_REF_COMMENT_GREEN=Lake \xC3\xA9t\xC3\xA9",
+                                                        "11 ALGAE_REF_GREEN_CHLOROPHYLL=0.05",
+                                                        "16 ALGAE_REF_SPECTRUM_GREEN=100 " + std::to_string(N) +
+                                                            " 300 400 -3"}));
+  EXPECT_TRUE(prompts.asked.empty());
+  page->m_commentCtrl[1]->ChangeValue("");
 
   bus.Setting("ALGAE_REF_CYANO_F520", 200);
   prompts.paths = {wxString::FromUTF8(path)};

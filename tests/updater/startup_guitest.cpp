@@ -1,6 +1,7 @@
 // The start-up checks of the update program against a stand-in for the other program in a process of its own
 // (a server cannot answer its own process's probe): the two refusals, a socket file left behind, and the
 // program's own presence service, which only the user may reach and which never listens on TCP.
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,6 +16,7 @@
 #include <wx/msgdlg.h>
 
 #include "tests/app/support/childlines.h"
+#include "tests/support/testsupport.h"
 #include "tests/support/listeningsockets.h"
 #include "tests/ui/support/modaltest.h"
 #include "tests/updater/windowtestbed.h"
@@ -157,13 +159,84 @@ TEST(UpdaterStartup, OneLockOfTheProgramsOwn) {
     cInstanceLock second;
     EXPECT_FALSE(TakeInstanceLock(second));
     EXPECT_EQ(shown, std::vector<std::string>{"There is already an instance of TOV Firmware-Update running"});
+    ASSERT_EQ(first.Paths().size(), 1u);
+    EXPECT_EQ(first.Paths()[0].utf8_string(), runtime.Folder() + "/" + kApplicationName + ".lock");
     struct stat info {};
-    ASSERT_EQ(lstat(cInstanceLock::Path().fn_str(), &info), 0);
+    ASSERT_EQ(lstat(first.Paths()[0].fn_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
   }
   cInstanceLock after;
-  EXPECT_TRUE(after.Take());
+  EXPECT_EQ(after.Take(), cInstanceLockFile::eTake::taken);
   EXPECT_EQ(shown.size(), 1u);
+}
+
+// Where no lock can be kept that other users cannot take or replace (no session folder, another user's
+// folder at the temporary folder's name, a home folder its group may write, another user's file at the
+// lock's name in the temporary folder), the update program says so and does not start: it never writes
+// without its exclusion. Give the temporary folder back and it starts, holding the lock where a second copy
+// finds it.
+TEST(UpdaterStartup, NoPlaceForTheLockRefusesTheStart) {
+  if (geteuid() != 0) GTEST_SKIP() << "a folder of another user needs root";
+  namespace fs = std::filesystem;
+  char made[] = "/tmp/qv-nolock-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  const fs::path root = made;
+  chmod(root.c_str(), 0755);
+  const fs::path tmp = root / "t", home = root / "h";
+  fs::create_directories(tmp);
+  chmod(tmp.c_str(), 01777);
+  fs::create_directories(home);
+  chmod(home.c_str(), 0770);
+  const std::string tmpFolder = (tmp / ("quorvantel-runtime-" + std::to_string(geteuid()))).string();
+  const std::string sharedLock =
+      (tmp / ("quorvantel-" + std::to_string(geteuid()) + "-" + kApplicationName + ".lock")).string();
+  qvtest::AsAnotherUser([&] {
+    if (mkdir(tmpFolder.c_str(), 0777) != 0) _exit(4);
+    const int fd = open(sharedLock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) _exit(5);
+    close(fd);
+  });
+  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = oldRuntime ? oldRuntime : "";
+  const std::string savedHome = std::getenv("HOME");
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  ::setenv("HOME", home.c_str(), 1);
+  std::vector<std::string> shown;
+  qvtest::cModalScript script;
+  script.Then([&](wxDialog& dialog) {
+    shown.push_back(dynamic_cast<wxMessageDialogBase&>(dialog).GetMessage().utf8_string());
+    return wxID_OK;
+  });
+  testing::internal::CaptureStdout();
+  {
+    cInstanceLock lock;
+    EXPECT_FALSE(TakeInstanceLock(lock));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("TOV Firmware-Update cannot start: there is no place for its lock"), std::string::npos)
+        << shown[0];
+  }
+  qvtest::AsAnotherUser([&] {
+    if (rmdir(tmpFolder.c_str()) != 0) _exit(4);
+  });
+  {
+    cInstanceLock lock;
+    EXPECT_TRUE(TakeInstanceLock(lock));
+    ASSERT_EQ(lock.Paths().size(), 1u);
+    EXPECT_EQ(lock.Paths()[0].utf8_string(), tmpFolder + "/" + kApplicationName + ".lock");
+    cInstanceLock second;
+    EXPECT_EQ(second.Take(), cInstanceLockFile::eTake::heldByAnother);
+  }
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("TOV Firmware-Update cannot start"), std::string::npos) << said;
+  EXPECT_EQ(shown.size(), 1u);
+  ::unsetenv("TMPDIR");
+  ::setenv("HOME", savedHome.c_str(), 1);
+  if (oldRuntime)
+    ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  else
+    ::unsetenv("XDG_RUNTIME_DIR");
+  fs::remove_all(root);
 }
 
 // Another user cannot switch the start-up checks off by leaving the user without a runtime folder: when the
@@ -223,10 +296,11 @@ TEST(UpdaterStartup, ChecksFollowTheMainProgramWhereOthersTookItsFolder) {
     EXPECT_EQ(shown, std::vector<std::string>{"Please do not start the firmware-update program while Quorvantel is running"});
     standIn.Stop();
     cInstanceLock first;
-    ASSERT_TRUE(first.Take());
-    EXPECT_EQ(cInstanceLock::Path().utf8_string(), (row.used / (std::string(kApplicationName) + ".lock")).string());
+    ASSERT_EQ(first.Take(), cInstanceLockFile::eTake::taken);
+    ASSERT_FALSE(first.Paths().empty());
+    EXPECT_EQ(first.Paths()[0].utf8_string(), (row.used / (std::string(kApplicationName) + ".lock")).string());
     cInstanceLock second;
-    EXPECT_FALSE(second.Take());
+    EXPECT_EQ(second.Take(), cInstanceLockFile::eTake::heldByAnother);
   }
   ::unsetenv("TMPDIR");
   if (oldRuntime)

@@ -1,8 +1,10 @@
 #include "updater/engine/portmanager.h"
 
+#include "core/tools/codepage.h"
 #include "core/tools/crc8.h"
 #include "core/tools/hexformat.h"
 #include "core/tools/hexparse.h"
+#include "core/tools/texttools.h"
 #include "core/tools/traceline.h"
 #include "updater/engine/waits.h"
 
@@ -153,7 +155,9 @@ void PortManager::SetBaudRate(int port, int baud) {
 
 void PortManager::DiscardWaiting(cComPort& com) {
   const std::string stale = com.Read();
-  if (!stale.empty()) WriteTraceLine(com.Name() + ": discarded before sending: " + stale);
+  // Whatever the line brought: as text of the fixed code page and bounded, like every outside text in the trace.
+  if (!stale.empty())
+    WriteTraceLine(com.Name() + ": discarded before sending: " + BoundOutsideText(BytesToText(stale)).utf8_string());
 }
 
 int PortManager::SendCommand(int port, int address, const std::string& command, std::string& answer, int polls) {

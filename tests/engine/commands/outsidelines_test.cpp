@@ -169,6 +169,8 @@ TEST_F(OutsideLineFamilies, ALineThatDiscardsRecordsFirstWritesThemToAFile) {
 TEST_F(OutsideLineFamilies, ALongOutsideTextIsQuotedBounded) {
   InstallOutsideCommandChecks(false);
   const std::string longText(100000, 'A');
+  wxString longTwoByte = "AddWarning=";
+  longTwoByte.Append(wxUniChar(0xE9), 100000);
   // The bound's characters of the text and the count of the rest.
   auto cut = [](const wxString& text, size_t shown = kOutsideTextShown) {
     return text.Left(shown) + wxString::Format("... (%zu characters cut)", text.length() - shown);
@@ -216,6 +218,19 @@ TEST_F(OutsideLineFamilies, ALongOutsideTextIsQuotedBounded) {
          return cLineOutcome{};
        },
        {"AddError:" + cut(longText, kShownMessageLimit)}, "", {}},
+      {"IPC poke of a warning in characters of two bytes",
+       [&] {
+         Make("poker", {}, cc_None, false).ParseCommandLine(longTwoByte, eCommandLineSource::Ipc);
+         return cLineOutcome{};
+       },
+       {"AddWarning:" + cut(longTwoByte)}, "", {}},
+      {"IPC save into a long folder that is not there",
+       [&] {
+         cData data;
+         return RunLine("Data.SaveTo \"/missing/" + longText + "\"", eCommandLineSource::Ipc);
+       },
+       {"AddWarning:SaveWithAutoFilename: no writable folder " + cut("/missing/" + longText)},
+       "SaveWithAutoFilename: no writable folder " + cut("/missing/" + longText), {}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -237,6 +252,8 @@ TEST_F(OutsideLineFamilies, ALongOutsideTextIsQuotedBounded) {
       end = trace.find('\n', start);
       if (end == std::string::npos) end = trace.size();
       EXPECT_LT(end - start, kShownMessageLimit + 100) << trace.substr(start, 200);
+      const std::string line = trace.substr(start, end - start);
+      EXPECT_TRUE(line.empty() || !wxString::FromUTF8(line).empty()) << "not UTF-8: " << line.substr(0, 200);
     }
   }
   SetCommandLineCheck(eCommandLineSource::Remote, {});

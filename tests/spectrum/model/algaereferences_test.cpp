@@ -208,8 +208,15 @@ TEST(AlgaeReferenceFile, LoadedLines) {
       {whole + "Chlorophyll=0.05\r\n", {100, 200, 300, 400, -3}, {{L::k_Description, "a"}, {L::k_Chlorophyll, "0.05"}},
        "", "a saved file"},
       {"Description=a\r\nF450=100\r\nF520=-\r\nF630=300\r\nF660=400\r\nGain=- 3\r\nChlorophyll=0.05\r\n",
-       {100, N, 300, 400, -3}, {{L::k_Description, "a"}, {L::k_Chlorophyll, "0.05"}}, "F520 is missing or unreadable",
-       "a value saved as missing"},
+       {100, N, 300, 400, -3}, {{L::k_Description, "a"}, {L::k_Chlorophyll, "0.05"}}, "", "a value saved as missing"},
+      {"Description=a\r\nF450=-\r\nF520=-\r\nF630=-\r\nF660=-\r\nGain=-\r\nChlorophyll=-\r\n", {N, N, N, N, N},
+       {{L::k_Description, "a"}, {L::k_Chlorophyll, "-"}}, "", "every value saved as missing"},
+      {"F450=1\nF520=- \nF630=3\nF660=4\nGain=5\nChlorophyll=6\n", {1, 0, 3, 4, 5}, {{L::k_Chlorophyll, "6"}}, "",
+       "a minus and a blank read as the number 0"},
+      {"F450=1\nF520=2\nF630=3\nF660=4\nGain=x\nGain=-\nChlorophyll=6\n", {1, 2, 3, 4, N},
+       {{L::k_Chlorophyll, "6"}}, "", "the last value counts, also when it is none"},
+      {"F450=1\nF520=2\nF630=3\nF660=4\nGain=-\nGain=x\nChlorophyll=6\n", {1, 2, 3, 4, N},
+       {{L::k_Chlorophyll, "6"}}, "Gain is missing or unreadable", "an unreadable value after a missing one"},
       {"f450=1\nCHLOROPHYLL=2\rGAIN=4\r\nF660=9", {1, N, N, 9, 4}, {{L::k_Chlorophyll, "2"}},
        "F520 is missing or unreadable", "any case, any line end"},
       {"F450 = 100\nF520=1.5\nF630=abc\nF660=+5\n", {N, 15, N, N, N}, {}, "F450 is missing or unreadable",
@@ -224,7 +231,7 @@ TEST(AlgaeReferenceFile, LoadedLines) {
        "a file cut short"},
       {whole, {100, 200, 300, 400, -3}, {{L::k_Description, "a"}}, "Chlorophyll is missing", "no chlorophyll"},
       {"F450=1\nF520=2\nF630=3\nF660=4\nGain=5\nChlorophyll=6\n", {1, 2, 3, 4, 5}, {{L::k_Chlorophyll, "6"}},
-       "Description is missing", "no description"},
+       "", "no description"},
       {"\xEF\xBB\xBF" "F450=7\r\nDescription=\xC3\xA9\r\n", {7, N, N, N, N}, {{L::k_Description, "\xC3\xA9"}},
        "F520 is missing or unreadable", "a byte-order mark"},
       {"Description=caf\xE9\nF450=8", {8, N, N, N, N}, {{L::k_Description, "caf\xC3\xA9"}},
@@ -243,10 +250,35 @@ TEST(AlgaeReferenceFile, LoadedLines) {
     }
   }
   // A chlorophyll the instrument's setting cannot read, also when a readable one came first.
-  for (const char* value : {"NaN", "=", "-", "", "99999999999", "1e3", "1,2,3"}) {
+  for (const char* value : {"NaN", "=", "--", "- ", "", "99999999999", "1e3", "1,2,3"}) {
     const cReferenceFileContent content =
         ParseReferenceFile(whole + "Chlorophyll=1.00\r\nChlorophyll=" + value + "\r\n");
     EXPECT_EQ(content.fault, wxString("\"Chlorophyll=") + value + "\" cannot be read") << value;
+  }
+}
+
+// What the program saved, missing values and all, loads back as it was: "-" is no value, not a damaged one.
+TEST(AlgaeReferenceFile, ASavedFileLoadsBack) {
+  struct Row {
+    const char* description;
+    int32_t f[4];
+    int32_t gain, chlorophyll;
+  } rows[] = {
+      {"Lake \xC3\xA9t\xC3\xA9", {100, N, 300, 400}, -3, 5},
+      {"", {N, N, N, N}, N, N},
+      {"a=b", {-12, 0, 32000, N}, 30, 1234},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.description);
+    const wxString description = wxString::FromUTF8(r.description);
+    const cReferenceFileContent content = ParseReferenceFile(FormatReferenceFile(description, r.f, r.gain, r.chlorophyll));
+    EXPECT_EQ(content.fault, "");
+    EXPECT_EQ(content.numbers, (std::array<int32_t, 5>{r.f[0], r.f[1], r.f[2], r.f[3], r.gain}));
+    ASSERT_EQ(content.lines.size(), 2u);
+    EXPECT_EQ(content.lines[0].kind, cReferenceFileLine::k_Description);
+    EXPECT_EQ(content.lines[0].value, description);
+    EXPECT_EQ(content.lines[1].kind, cReferenceFileLine::k_Chlorophyll);
+    EXPECT_EQ(ParseFixedPoint(content.lines[1].value, 2), r.chlorophyll);
   }
 }
 
