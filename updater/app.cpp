@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 
 #include "core/tools/ipcsocketpath.h"
+#include "core/tools/traceasserts.h"
 #include "core/tools/traceline.h"
 #include "updater/mainframe.h"
 #include "updater/programtexts.h"
@@ -46,6 +47,8 @@ bool TakeInstanceLock(cInstanceLock& lock) {
   ShowStartUpProblem(kAnotherCopyRuns);
   return false;
 }
+
+cApp::cApp() { TraceLibraryAssertions(); }
 
 bool cApp::OnInit() {
   wxInitAllImageHandlers();

@@ -1,5 +1,6 @@
 #include "updater/engine/portmanager.h"
 
+#include "core/tools/codepage.h"
 #include "core/tools/crc8.h"
 #include "core/tools/hexformat.h"
 #include "core/tools/hexparse.h"
@@ -57,7 +58,7 @@ std::string TwoHex(int value) { return ByteToHexRaw(value); }
 bool CheckDigitsMatch(const std::string& received) {
   const std::string body = received.substr(0, received.size() - 3);
   const std::string check = received.substr(received.size() - 3, 2);
-  return static_cast<int>(Crc8Bytes(body)) == ParseHexUnsigned(wxString::FromAscii(check.c_str()));
+  return static_cast<int>(Crc8Bytes(body)) == ParseHexUnsigned(BytesToText(check));
 }
 
 }  // namespace
