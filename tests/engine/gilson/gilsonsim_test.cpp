@@ -144,4 +144,99 @@ TEST(GilsonOnHandler, AfterAFailureTheHandlerHearsNoMoreMoves) {
   EXPECT_NE(out.errors[1].find("\"Z 5\" refused"), std::string::npos) << out.errors[1];
 }
 
+// The handler's line for runs whose ticks the test plays: after a write, a read waits (to a deadline on the
+// steady clock) until the handler's answer is there, as it is within the 10 ms of a tick on a real line, so
+// that the ticks can follow each other as fast as the handler answers.
+class AnsweredLine : public cPhysicalComPort {
+ public:
+  explicit AnsweredLine(std::unique_ptr<cPhysicalComPort> given) : cPhysicalComPort(0), line(std::move(given)) {
+    open = line->IsOpen();
+  }
+  void SetBaudRate(std::uint32_t baud) override { line->SetBaudRate(baud); }
+  std::string Read() override {
+    std::string got = line->Read();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (got.empty() && awaiting && std::chrono::steady_clock::now() < deadline) {
+      line->WaitReadable(std::chrono::milliseconds(5));
+      got = line->Read();
+    }
+    if (!got.empty()) awaiting = false;
+    return got;
+  }
+  void Write(const std::string& bytes) override {
+    line->Write(bytes);
+    awaiting = true;
+  }
+  void Flush() override { line->Flush(); }
+
+ private:
+  std::unique_ptr<cPhysicalComPort> line;
+  bool awaiting = false;  // written since the last answer
+};
+
+// The time the global timer sees: each tick the test plays is 10 ms of it.
+std::int64_t gSimulatedUs = 0;
+std::int64_t SimulatedClock() { return gSimulatedUs; }
+
+// A move of the handler is waited for however long it takes: it ends with the move, with the handler's
+// silence (its error), or with the user's stop, never at a fixed duration.
+TEST(GilsonOnHandler, AMoveEndsWithTheMoveTheSilenceOrTheStop) {
+  constexpr std::int64_t kTwoMinutesUs = 120'000'000;
+  const struct {
+    const char* name;
+    long busyPolls;            // "R" answers after each move, one per tick of 10 ms
+    std::string faults;
+    std::int64_t stopAfterUs;  // the user's stop, 0 for none
+    std::string error;         // a part of the one error, empty for none
+    std::string lastQuery;
+  } cases[] = {
+      {"a move of over two minutes ends with the move", 12100, "", 0, "", "X 120/45"},
+      {"a silent handler ends the wait with its error", 2, R"({"kind": "silence", "match": "Z"})", 0, "\"Z\"", "Z -"},
+      {"the user's stop ends a move that goes on", 1000000, "", 10'000'000, "", "X R"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<SimProcess> sim = gsiochandler::StartHandler(c.faults, "gsioc-long.json", c.busyPolls);
+    ASSERT_TRUE(sim->Ready());
+    SetSerialDeviceNodes({sim->PtyPath()});
+    auto uart = std::make_unique<cUartComPort>(0);
+    uart->SetEvenParity();
+    SetSerialDeviceNodes({});
+    RecordingSink sink;
+    cGilson gilson(std::make_unique<AnsweredLine>(std::move(uart)), &sink);
+    ASSERT_TRUE(gilson.HasOpenPort());
+    gilson.GoXY(120, 45);
+    gSimulatedUs = 0;
+    cGlobalTimerHelper::SetClock(&SimulatedClock);
+    std::vector<std::string> log;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    testing::internal::CaptureStdout();
+    while (!gilson.IsIdle() && std::chrono::steady_clock::now() < deadline) {
+      gSimulatedUs += cGlobalTimerHelper::periodMs * 1000;
+      cGlobalTimerHelper::Instance()->Notify();
+      if (c.stopAfterUs != 0 && gSimulatedUs >= c.stopAfterUs) gilson.Abandon();
+      // The handler's log is read as it comes, so that its pipe never fills and holds the handler up.
+      for (std::string line; sim->ReadLogLine(line, 0);)
+        if (line.rfind("QUERY ", 0) == 0) log.push_back(line.substr(6));
+    }
+    testing::internal::GetCapturedStdout();
+    cGlobalTimerHelper::SetClock(nullptr);
+    const std::int64_t elapsedUs = gSimulatedUs;
+    EXPECT_TRUE(gilson.IsIdle());
+    for (std::string line; sim->ReadLogLine(line, 300);)
+      if (line.rfind("QUERY ", 0) == 0) log.push_back(line.substr(6));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), c.lastQuery);
+    if (c.stopAfterUs == 0 && c.busyPolls > 12000) EXPECT_GT(elapsedUs, kTwoMinutesUs);
+    if (c.stopAfterUs != 0) EXPECT_LT(elapsedUs, c.stopAfterUs + 20'000);
+    EXPECT_EQ(gilson.HasFailed(), !c.error.empty());
+    if (c.error.empty()) {
+      EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    } else {
+      ASSERT_EQ(sink.errors.size(), 1u);
+      EXPECT_NE(sink.errors[0].find(c.error), std::string::npos) << sink.errors[0];
+    }
+  }
+}
+
 }  // namespace gilsonsim_test

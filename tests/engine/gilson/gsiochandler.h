@@ -13,10 +13,12 @@
 namespace gsiochandler {
 
 // faults: the JSON objects of the handler's faults, comma-separated, none when empty. Each move keeps the
-// handler busy ("R") for two polls. file names the table in the test home.
-inline std::unique_ptr<qvtest::SimProcess> StartHandler(const std::string& faults, const std::string& file) {
+// handler busy ("R") for busyPolls polls. file names the table in the test home.
+inline std::unique_ptr<qvtest::SimProcess> StartHandler(const std::string& faults, const std::string& file,
+                                                        long busyPolls = 2) {
   const std::string table = qvtest::TestHome() + "/" + file;
-  const std::string row = R"({"name": "handler", "model": "gsioc_handler", "busy_polls": 2, "gsioc_faults": [)";
+  const std::string row = R"({"name": "handler", "model": "gsioc_handler", "busy_polls": )" +
+                          std::to_string(busyPolls) + R"(, "gsioc_faults": [)";
   std::ofstream(table) << "{\"instruments\": [" << row << faults << "]}]}";
   return std::make_unique<qvtest::SimProcess>(std::vector<std::string>{"--pty", "--script", table});
 }
