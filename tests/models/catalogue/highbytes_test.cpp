@@ -2,7 +2,6 @@
 // from the port: no assertion of the window library fires (it would put up its modal box in the program), and
 // every text that a decoder makes of them holds the code page's characters.
 #include <gtest/gtest.h>
-#include <wx/debug.h>
 
 #include <memory>
 #include <string>
@@ -21,6 +20,7 @@
 #include "sensors/sensormodels.h"
 #include "tests/devices/support/busrecorder.h"
 #include "tests/models/catalogue/catalogueclasses.h"
+#include "tests/support/failedasserts.h"
 
 namespace qvtest {
 namespace highbytes_test {
@@ -49,12 +49,6 @@ const ClassicReply kClassicReplies[] = {
     {clIdDate,       0, "\r\n"}, {clIdFirstBlock,  33, ""},     {clIdNextBlock,  33, ""},
     {clIdMemorySize, 0, "\r\n"}, {clIdRingCheck,   33, ""},     {clIdPulseWatch, 22, ""},
 };
-
-void FailOnAssert(const wxString& file, int line, const wxString&, const wxString& condition,
-                  const wxString& message) {
-  ADD_FAILURE() << "assertion at " << file.utf8_string() << ":" << line << ": " << condition.utf8_string() << " "
-                << message.utf8_string();
-}
 
 // Every byte of 0x80-0xff once, and the same bytes spread over a reply of digits long enough for every field.
 std::vector<std::string> HighPayloads() {
@@ -86,12 +80,8 @@ class HighBytes : public testing::Test {
     // No port of the machine is opened: what a decoder sends goes to no line.
     SetSerialDeviceNodes({});
     cComPort::SetTransportFactory([](int) { return std::unique_ptr<cPhysicalComPort>(); });
-    previous = wxSetAssertHandler(&FailOnAssert);
   }
-  void TearDown() override {
-    wxSetAssertHandler(previous);
-    cComPort::SetTransportFactory(nullptr);
-  }
+  void TearDown() override { cComPort::SetTransportFactory(nullptr); }
 
   std::unique_ptr<cDevice> Make(const cModelRow& row) {
     cModelMaker maker = ModelMaker(row);
@@ -110,7 +100,7 @@ class HighBytes : public testing::Test {
   }
 
   BusRecorder recorder;
-  wxAssertHandler_t previous = nullptr;
+  AssertsFailTheTest asserts;
 };
 
 TEST_F(HighBytes, EveryDecoderOfEveryFamilyTakesThemWithoutAnAssertion) {
