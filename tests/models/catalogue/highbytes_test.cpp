@@ -50,12 +50,13 @@ const ClassicReply kClassicReplies[] = {
     {clIdMemorySize, 0, "\r\n"}, {clIdRingCheck,   33, ""},     {clIdPulseWatch, 22, ""},
 };
 
-// Every byte of 0x80-0xff once, and the same bytes spread over a reply of digits long enough for every field.
+// Every byte of 0x80-0xff once, the same bytes spread over a reply of digits long enough for every field, and
+// replies cut short to one to three such bytes, where a decoder that indexes past the end would assert.
 std::vector<std::string> HighPayloads() {
   std::string high, spread;
   for (int b = 0x80; b <= 0xff; ++b) high += char(b);
   for (int i = 0; i < 400; ++i) spread += i % 3 == 2 ? char(0x80 + (i / 3) % 0x80) : '0';
-  return {high, spread};
+  return {high, spread, "\x80", "\xe4\xff", "\x9f\x80\xe4"};
 }
 
 // Whether each character of the text is one of the code page's.
