@@ -29,13 +29,16 @@ struct HandlerLog {
   std::vector<std::string> queries;   // "X R", "X 120/45", ...
 };
 
+// Takes one line of the handler's log into the log.
+inline void NoteHandlerLine(const std::string& line, HandlerLog& log) {
+  if (line.rfind("RX ", 0) == 0) log.received += line.substr(3);
+  if (line.rfind("CMD ", 0) == 0) log.commands.push_back(line.substr(4));
+  if (line.rfind("QUERY ", 0) == 0) log.queries.push_back(line.substr(6));
+}
+
 inline HandlerLog ReadHandlerLog(qvtest::SimProcess& sim) {
   HandlerLog log;
-  for (std::string line; sim.ReadLogLine(line, 300);) {
-    if (line.rfind("RX ", 0) == 0) log.received += line.substr(3);
-    if (line.rfind("CMD ", 0) == 0) log.commands.push_back(line.substr(4));
-    if (line.rfind("QUERY ", 0) == 0) log.queries.push_back(line.substr(6));
-  }
+  for (std::string line; sim.ReadLogLine(line, 300);) NoteHandlerLine(line, log);
   return log;
 }
 
