@@ -30,6 +30,7 @@
 #include "core/tools/devicelog.h"
 #include "core/tools/instancelock.h"
 #include "core/tools/ipcsocketpath.h"
+#include "core/tools/traceasserts.h"
 #include "core/tools/traceline.h"
 #include "devices/devices.h"
 #include "engine/commands/objectcommands.h"
@@ -93,7 +94,7 @@ wxArrayString ArgumentsAfterProgram(const wxCmdLineArgsArray& argv, int argc) {
 
 }  // namespace
 
-cApp::cApp() = default;
+cApp::cApp() { TraceLibraryAssertions(); }
 cApp::~cApp() = default;
 
 bool cApp::OnInit() {

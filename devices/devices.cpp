@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "comm/comproc.h"
+#include "core/tools/codepage.h"
 #include "core/tools/timestamps.h"
 #include "core/valuetypes.h"
 #include "core/varcommand.h"
@@ -101,7 +102,7 @@ wxString cDevices::CurrentDevicePortName() const {
   cDevice* device = CurrentDevice();
   cComProc* proc = cComProc::Instance();
   if (!device || !proc) return wxString();
-  return wxString(proc->PortName(device->PortIndex()));
+  return BytesToText(proc->PortName(device->PortIndex()));
 }
 
 void cDevices::AttachSensorsFromMap(const std::map<int, std::vector<int>>& sensorCodes) {

@@ -21,7 +21,7 @@ bool AllDigits(const wxString& text) {
 
 // The value of a digit string; false beyond the 32-bit range.
 bool ReadLabelNumber(const wxString& digits, int32_t& value) {
-  std::string bytes = digits.ToStdString();
+  std::string bytes = TextToBytes(digits);
   auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
   return error == std::errc() && end == bytes.data() + bytes.size();
 }

@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 
 #include "core/tools/ipcsocketpath.h"
+#include "core/tools/traceasserts.h"
 #include "core/tools/traceline.h"
 #include "updater/mainframe.h"
 #include "updater/programtexts.h"
@@ -53,6 +54,8 @@ bool TakeInstanceLock(cInstanceLock& lock) {
   ShowStartUpProblem(why);
   return false;
 }
+
+cApp::cApp() { TraceLibraryAssertions(); }
 
 bool cApp::OnInit() {
   wxInitAllImageHandlers();

@@ -20,6 +20,7 @@ bool TakeInstanceLock(cInstanceLock& lock);
 
 class cApp : public wxApp {
  public:
+  cApp();
   bool OnInit() override;
   int OnExit() override;
 

@@ -3,6 +3,7 @@
 #include <wx/datetime.h>
 #include <wx/sizer.h>
 
+#include "core/tools/codepage.h"
 #include "core/tools/traceline.h"
 #include "ui/widgets/fitsize.h"
 #include "updater/engine/portmanager.h"
@@ -34,7 +35,7 @@ void cInfoPanel::OnNewDevice(int index) {
     WriteTraceLine("Error NotifyNewDevice, devid: " + std::to_string(index));
     return;
   }
-  AddLine("Found device on port " + wxString::FromUTF8(GetPortManager().PortName(device->Port())) + ": #" +
+  AddLine("Found device on port " + BytesToText(GetPortManager().PortName(device->Port())) + ": #" +
           wxString::Format("%d", device->Address()) + " - " + device->TypeName());
 }
 

@@ -1,5 +1,7 @@
 #include "core/tools/hexformat.h"
 
+#include "core/tools/codepage.h"
+
 namespace {
 
 constexpr char kDigits[] = "0123456789abcdef";
@@ -26,7 +28,7 @@ wxString LongToHex(int32_t value) { return Wide(Hex(uint32_t(value), 8)); }
 wxString TextToHex(const wxString& text) {
   std::string out;
   out.reserve(2 * text.length());
-  for (const wchar_t c : text) AppendHex(out, uint32_t(c), 2);
+  for (const char byte : TextToBytes(text)) AppendHex(out, uint8_t(byte), 2);
   return Wide(out);
 }
 

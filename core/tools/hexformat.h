@@ -7,7 +7,7 @@
 wxString ByteToHex(int32_t value);  // 2 digits of the low byte
 wxString WordToHex(int32_t value);  // 4 digits of the low 16 bits
 wxString LongToHex(int32_t value);  // 8 digits, two's complement for negative values
-// ByteToHex of the low byte of each character code.
+// ByteToHex of each character's byte in the code page ("?" for a character that it lacks).
 wxString TextToHex(const wxString& text);
 
 std::string ByteToHexRaw(int32_t value);   // 2 digits of the low byte

@@ -75,7 +75,7 @@ wxString HexToText(const wxString& hex) {
   text.reserve(length / 2 + 1);
   for (size_t at = 0; at < length; at += 2) {
     const int32_t code = ParseHexChars(chars + at, std::min<size_t>(2, length - at), false) & 0xff;
-    if (code != 0) text += wchar_t(code);
+    if (code != 0) text += CodePageChar(uint8_t(code));
   }
   return wxString(text);
 }

@@ -17,7 +17,7 @@ int32_t ParseHexUnsignedOrNone(const wxString& text);
 // Eight digits as the bytes of an IEEE 754 single, most significant first.
 float HexToFloat(const std::string& hex);
 
-// One character (code 0-255) per digit pair, a last single digit being a pair of its own; zero pairs dropped.
+// One character of the code page per digit pair, a last single digit being a pair of its own; zero pairs dropped.
 wxString HexToText(const wxString& hex);
 
 // One byte per digit pair, zero bytes kept.

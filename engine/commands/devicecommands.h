@@ -13,6 +13,7 @@ class cEngineGilson : public cQueuedDriver, public cGilsonErrorSink {
   cEngineGilson(cBatchEngine& engine, int portIndex);
 
   bool IsIdle() const override { return gilson.IsIdle(); }
+  void Abandon() override { gilson.Abandon(); }
   void GilsonError(const wxString& text) override;
   cGilson& Gilson() { return gilson; }
 

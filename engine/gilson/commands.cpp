@@ -12,8 +12,6 @@ constexpr int kTicksBeforeQuery = 20;
 constexpr int kSilentTicksPerAnswer = 4;
 // The handler's answers are a few characters; what goes past this is no answer of a handler.
 constexpr std::size_t kMaxAnswerLength = 256;
-// A move of the arm ends within seconds; "R" for longer than this is a handler that hangs (or no handler).
-constexpr int kMaxTicksPerMove = 12000;
 
 // The command between LF and CR, for messages.
 std::string Inner(const std::string& text) {
@@ -78,10 +76,7 @@ cGilsonCommand::eStatus cGilsonBufferedCommand::Poll() {
 
 wxString cGilsonBufferedCommand::Step() const { return "sending \"" + BytesToText(Inner(text)) + "\""; }
 
-void cGilsonCompletionCommand::Start() {
-  delay = kTicksBeforeQuery;
-  polls = 0;
-}
+void cGilsonCompletionCommand::Start() { delay = kTicksBeforeQuery; }
 
 void cGilsonCompletionCommand::Ask() {
   port->Write(query);
@@ -93,10 +88,6 @@ cGilsonCommand::eStatus cGilsonCompletionCommand::Poll() {
   if (delay > 0) {
     if (--delay == 0) Ask();
     return Busy;
-  }
-  if (++polls > kMaxTicksPerMove) {
-    WriteTraceLine("Gilson: the move has not ended in " + std::to_string(kMaxTicksPerMove / 100) + " s");
-    return Failed;
   }
   const std::string got = port->Read();
   if (got.empty()) {

@@ -66,6 +66,12 @@ void cGilson::Move(const std::string& text, const std::string& query, const char
   Enqueue(std::make_unique<cGilsonCompletionCommand>(port.get(), query));
 }
 
+void cGilson::Abandon() {
+  if (queue.empty()) return;
+  WriteTraceLine("Gilson: stopped; " + std::to_string(queue.size()) + " queued steps dropped");
+  queue.clear();
+}
+
 void cGilson::Enqueue(std::unique_ptr<cGilsonCommand> command) {
   if (!port || !command) return;  // a driver without a port never talks
   queue.push_back(std::move(command));

@@ -75,7 +75,8 @@ class cGilsonBufferedCommand : public cGilsonCommand {
 };
 
 // Waits 20 ticks, then repeats an immediate command until its answer is no longer "R" (the move still runs).
-// An answer longer than any the handler gives, or a move that has not ended after two minutes, fails it.
+// A move takes as long as it takes (a slow dispense of a large volume runs for minutes): the wait ends with
+// the move, with the handler's silence, or with an answer longer than any the handler gives, which fails it.
 class cGilsonCompletionCommand : public cGilsonCommand {
  public:
   cGilsonCompletionCommand(cPhysicalComPort* port, std::string query) : cGilsonCommand(port), query(std::move(query)) {}
@@ -90,7 +91,6 @@ class cGilsonCompletionCommand : public cGilsonCommand {
   std::string reply;
   int emptyPolls = 0;
   int delay = -1;  // ticks before the first query, -1 until started
-  int polls = 0;   // since the first query
 };
 
 class cGilson : public cGlobalTimer {
@@ -110,6 +110,8 @@ class cGilson : public cGlobalTimer {
   void GoXY(int x, int y);
   void GoZ(int z);
   bool IsIdle() const { return queue.empty(); }
+  // The user stopped the program: the queue goes, so a move still running is no longer waited for.
+  void Abandon();
   bool HasFailed() const { return failed; }
 
   // Appends the command and starts it when it is the only one; wakes a resting timer.

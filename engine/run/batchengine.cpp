@@ -195,6 +195,7 @@ void cBatchEngine::Resume(bool afterDelay) {
 
 void cBatchEngine::Stop() {
   SetTimer(false);
+  if (gilson) gilson->Abandon();
   waitFromStep = false;
   state = eEngineState::Idle;
   DeleteProgram();

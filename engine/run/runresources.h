@@ -58,6 +58,8 @@ class cQueuedDriver {
  public:
   virtual ~cQueuedDriver() = default;
   virtual bool IsIdle() const = 0;
+  // The program was stopped: what is queued is no longer carried out or waited for.
+  virtual void Abandon() = 0;
 };
 
 // The save dialog of the export; the window side shows it.

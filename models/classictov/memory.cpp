@@ -7,6 +7,7 @@
 #include "comm/classicjobs.h"
 #include "core/commands.h"
 #include "core/tools/bytecodec.h"
+#include "core/tools/codepage.h"
 #include "core/varcommand.h"
 #include "models/classictov/classictov.h"
 
@@ -153,5 +154,5 @@ std::string cClassicTov::MemoryContentLine(const std::string& record) const {
 
 void cClassicTov::PostMemoryContent(int index, const std::string& record) {
   PostCommand(std::make_unique<cVarCommand>(
-      ch_MemDev, "MemContent", index, wxString::FromAscii(MemoryContentLine(record).c_str()), deviceNumber, false));
+      ch_MemDev, "MemContent", index, BytesToText(MemoryContentLine(record)), deviceNumber, false));
 }

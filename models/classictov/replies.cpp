@@ -2,6 +2,7 @@
 // online curve, the light list, the device clock, and the size and state of the device memory.
 #include "core/commands.h"
 #include "core/tools/bytecodec.h"
+#include "core/tools/codepage.h"
 #include "core/tools/decimaltext.h"
 #include "core/tools/fixedpoint.h"
 #include "core/tools/texttools.h"
@@ -22,7 +23,7 @@ int Signed(const std::string& bytes, size_t at) { return BytesToSigned(bytes.sub
 
 // The text of a reply without its CR LF.
 wxString ReplyText(const std::string& answer) {
-  return wxString::FromAscii(answer.substr(0, answer.size() >= 2 ? answer.size() - 2 : 0).c_str());
+  return BytesToText(answer.substr(0, answer.size() >= 2 ? answer.size() - 2 : 0));
 }
 
 }  // namespace
@@ -141,13 +142,13 @@ void cClassicTov::DecodeLightList(const std::string& answer) {
 void cClassicTov::DecodeDeviceTime(const std::string& answer) {
   if (answer.size() < kClockTextLength) return;
   PostCommand(std::make_unique<cVarCommand>(
-      ch_MemDev, "DeviceTime", wxString::FromAscii(answer.substr(0, kClockTextLength).c_str()), deviceNumber));
+      ch_MemDev, "DeviceTime", BytesToText(answer.substr(0, kClockTextLength)), deviceNumber));
 }
 
 void cClassicTov::DecodeDeviceDate(const std::string& answer) {
   if (answer.size() < kClockTextLength) return;
   const std::string date = "20" + answer.substr(6, 2) + "-" + answer.substr(3, 2) + "-" + answer.substr(0, 2);
-  PostCommand(std::make_unique<cVarCommand>(ch_MemDev, "DeviceDate", wxString::FromAscii(date.c_str()), deviceNumber));
+  PostCommand(std::make_unique<cVarCommand>(ch_MemDev, "DeviceDate", BytesToText(date), deviceNumber));
 }
 
 void cClassicTov::DecodeMemorySize(const std::string& answer) {

@@ -3,6 +3,7 @@
 #include <wx/datetime.h>
 
 #include "comm/classicjobs.h"
+#include "core/tools/codepage.h"
 #include "core/tools/timestamps.h"
 #include "core/tools/traceline.h"
 #include "models/classictov/classictov.h"
@@ -78,6 +79,6 @@ int64_t cClassicTov::PcClockMs() const { return NowMs(); }
 
 void cClassicTov::SendTimeSync() {
   const wxDateTime now{wxLongLong(PcClockMs())};
-  SendTextCommand("tim" + now.Format("%H%M").utf8_string() + "\r");
-  SendTextCommand("dat" + now.Format("%d%m%y").utf8_string() + "\r");
+  SendTextCommand("tim" + TextToBytes(now.Format("%H%M")) + "\r");
+  SendTextCommand("dat" + TextToBytes(now.Format("%d%m%y")) + "\r");
 }

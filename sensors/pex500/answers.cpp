@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/commands.h"
+#include "core/tools/codepage.h"
 #include "core/tools/durations.h"
 #include "core/tools/hexparse.h"
 #include "core/tools/novalue.h"
@@ -42,7 +43,7 @@ wxString Pex500LocalText(int64_t ms, const char* format) {
   std::tm local{};
   if (!localtime_r(&seconds, &local)) return wxString();
   char text[32];
-  return strftime(text, sizeof text, format, &local) ? wxString::FromAscii(text) : wxString();
+  return strftime(text, sizeof text, format, &local) ? BytesToText(text) : wxString();
 }
 
 void cPex500::OnComAnswer(int status, int requestId, const wxString&, const wxString& answer, std::int64_t answerTime,

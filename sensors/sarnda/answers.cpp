@@ -45,7 +45,7 @@ wxString IdentityField(const wxString& body, size_t from) {
 // Digit pairs as text, zero bytes dropped.
 wxString GprsText(const wxString& digits) {
   std::string bytes;
-  for (char byte : HexToBytesRaw(digits.ToStdString()))
+  for (char byte : HexToBytesRaw(TextToBytes(digits)))
     if (byte != 0) bytes += byte;
   return BytesToText(bytes);
 }

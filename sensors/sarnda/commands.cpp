@@ -72,7 +72,7 @@ void cSarnDA::OnPlainCommand(cCommand* command) {
   if (isVirtual) return;
   const wxString& text = command->text;
   if (text == "SyncTime") {
-    QueueWrite("AW" + DeviceTimeHex(*this).ToStdString(), "AW");
+    QueueWrite("AW" + TextToBytes(DeviceTimeHex(*this)), "AW");
     command->handled = true;
     return;
   }

@@ -57,7 +57,7 @@ cImage ImageOf(int type) { return EmbeddedImage(type); }
 }  // namespace
 
 int HexField(const std::string& text, std::size_t at, std::size_t count) {
-  return text.size() >= at + count ? ParseHexUnsigned(wxString::FromAscii(text.substr(at, count).c_str())) : -1;
+  return text.size() >= at + count ? ParseHexUnsigned(BytesToText(text.substr(at, count))) : -1;
 }
 
 const cModelRow* ModelRow(int type) {
@@ -107,7 +107,7 @@ cPlainDevice::cPlainDevice(int type, int version, int port, int address)
   mcuKind = ModelRow(type)->mcuKind;
 }
 
-wxString cDevice::PortName() const { return wxString::FromAscii(GetPortManager().PortName(port).c_str()); }
+wxString cDevice::PortName() const { return BytesToText(GetPortManager().PortName(port)); }
 
 wxString cDevice::Describe() const {
   return TypeName() + " (" + PortName() + ", Adr: " + FormatFixedPoint(address, 0, false) + ")";

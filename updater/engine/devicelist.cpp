@@ -234,8 +234,8 @@ bool cDevices::IdentifyDevice(int port, const std::string& answer) {
     OnError("Could not identify device: VersionString not correct: " + QuoteAnswer(answer));
     return false;
   }
-  const wxString portName = wxString::FromAscii(GetPortManager().PortName(port).c_str());
-  const int address = ParseHexUnsigned(wxString::FromAscii(answer.substr(0, 2).c_str()));
+  const wxString portName = BytesToText(GetPortManager().PortName(port));
+  const int address = ParseHexUnsigned(BytesToText(answer.substr(0, 2)));
   switch (DetectMode(answer)) {
     case UncryptedBootloader:
       OnError("Device on port " + portName + ", address " + FormatFixedPoint(address, 0, false) +
@@ -273,7 +273,7 @@ bool cDevices::IdentifyDevice(int port, const std::string& answer) {
 // A device still in its bootloader, usually after an interrupted update: written at once, never listed.
 bool cDevices::UpdateBootloaderDevice(int port, const std::string& answer) {
   std::unique_ptr<cDevice> device = CreateDevice(port, answer);
-  const int address = ParseHexUnsigned(wxString::FromAscii(answer.substr(0, 2).c_str()));
+  const int address = ParseHexUnsigned(BytesToText(answer.substr(0, 2)));
   if (!device) {
     OnError("Internal Error concerning " + GetTypeName(DeviceTypeFromId(answer.substr(3, 2))) + " with address " +
             FormatFixedPoint(address, 0, false));

@@ -2,6 +2,7 @@
 // firmware or sits in its own bootloader gets the block image, relayed by the device.
 #include "updater/engine/porometer.h"
 
+#include "core/tools/codepage.h"
 #include "core/tools/hexformat.h"
 #include "core/tools/hexparse.h"
 #include "updater/cbifile/cbifile.h"
@@ -34,7 +35,7 @@ std::string Field(const std::string& answer, std::size_t at) {
   return answer.size() >= at + 2 ? answer.substr(at, 2) : "";
 }
 
-int HexValue(const std::string& digits) { return ParseHexUnsigned(wxString::FromAscii(digits.c_str())); }
+int HexValue(const std::string& digits) { return ParseHexUnsigned(BytesToText(digits)); }
 
 }  // namespace
 

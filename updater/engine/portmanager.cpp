@@ -59,7 +59,7 @@ std::string TwoHex(int value) { return ByteToHexRaw(value); }
 bool CheckDigitsMatch(const std::string& received) {
   const std::string body = received.substr(0, received.size() - 3);
   const std::string check = received.substr(received.size() - 3, 2);
-  return static_cast<int>(Crc8Bytes(body)) == ParseHexUnsigned(wxString::FromAscii(check.c_str()));
+  return static_cast<int>(Crc8Bytes(body)) == ParseHexUnsigned(BytesToText(check));
 }
 
 }  // namespace

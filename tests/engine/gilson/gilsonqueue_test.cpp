@@ -189,35 +189,43 @@ TEST_F(GilsonQueue, WithoutAPortNothingIsQueuedOrReported) {
   EXPECT_TRUE(sink.errors.empty());
 }
 
-// A far end that answers without end (characters with bit 7 clear, or "R" for ever) must not hold the queue or
-// fill memory: the wait fails with its error once the answer is longer than any handler's, or once the move
-// has not ended in two minutes of ticks.
+// A far end that answers characters without end must not hold the queue or fill memory: the wait fails with
+// its error once the answer is longer than any handler's.
 TEST_F(GilsonQueue, AnAnswerWithoutEndFailsTheWait) {
-  struct Case {
-    const char* name;
-    std::string answer;  // to every query and every ACK
-    int limit;           // ticks within which the queue must be given up
-  };
-  const Case cases[] = {
-      {"characters that never end", std::string(100, 'a'), 400},
-      {"R for ever", std::string(1, char('R' | 0x80)), 12400},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    sink.errors.clear();
-    auto handler = Handler();
-    const std::string answer = c.answer;
-    Make([handler, answer](const std::string& bytes) {
-      return bytes == "X" || bytes == "Z" || bytes == std::string(1, gsioc::kAck) ? answer : handler(bytes);
-    });
-    testing::internal::CaptureStdout();
-    const int idle = TickUntilIdle(c.limit);
-    testing::internal::GetCapturedStdout();
-    EXPECT_GT(idle, 0);
-    EXPECT_TRUE(gilson->HasFailed());
-    ASSERT_EQ(sink.errors.size(), 1u);
-    EXPECT_NE(sink.errors[0].find("waiting for the answer to \"X\" failed"), std::string::npos) << sink.errors[0];
-  }
+  auto handler = Handler();
+  Make([handler](const std::string& bytes) {
+    return bytes == "X" || bytes == "Z" || bytes == std::string(1, gsioc::kAck) ? std::string(100, 'a') : handler(bytes);
+  });
+  testing::internal::CaptureStdout();
+  const int idle = TickUntilIdle(400);
+  testing::internal::GetCapturedStdout();
+  EXPECT_GT(idle, 0);
+  EXPECT_TRUE(gilson->HasFailed());
+  ASSERT_EQ(sink.errors.size(), 1u);
+  EXPECT_NE(sink.errors[0].find("waiting for the answer to \"X\" failed"), std::string::npos) << sink.errors[0];
+}
+
+// A move lasts as long as the handler says "R": a slow dispense runs for minutes, and no length of it fails the
+// wait. The user's stop ends it, and the handler hears nothing more.
+TEST_F(GilsonQueue, AMoveIsWaitedForUntilItEndsOrTheUserStops) {
+  constexpr int kTenMinutesOfTicks = 60000;
+  auto handler = Handler();
+  const std::string busy(1, char('R' | 0x80));
+  Make([handler, busy](const std::string& bytes) { return bytes == "X" || bytes == "Z" ? busy : handler(bytes); });
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(TickUntilIdle(kTenMinutesOfTicks), -1);
+  EXPECT_FALSE(gilson->HasFailed());
+  EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+  gilson->Abandon();
+  const std::vector<std::string> trace = Lines(testing::internal::GetCapturedStdout());
+  EXPECT_TRUE(gilson->IsIdle());
+  EXPECT_FALSE(gilson->HasFailed());
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back(), "Gilson: stopped; 2 queued steps dropped");
+  const std::size_t written = port->writes.size();
+  for (int i = 0; i < 40; ++i) Tick();
+  EXPECT_EQ(port->writes.size(), written);
+  EXPECT_TRUE(sink.errors.empty());
 }
 
 }  // namespace gilsonqueue_test

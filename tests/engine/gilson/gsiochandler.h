@@ -13,10 +13,12 @@
 namespace gsiochandler {
 
 // faults: the JSON objects of the handler's faults, comma-separated, none when empty. Each move keeps the
-// handler busy ("R") for two polls. file names the table in the test home.
-inline std::unique_ptr<qvtest::SimProcess> StartHandler(const std::string& faults, const std::string& file) {
+// handler busy ("R") for busyPolls polls. file names the table in the test home.
+inline std::unique_ptr<qvtest::SimProcess> StartHandler(const std::string& faults, const std::string& file,
+                                                        long busyPolls = 2) {
   const std::string table = qvtest::TestHome() + "/" + file;
-  const std::string row = R"({"name": "handler", "model": "gsioc_handler", "busy_polls": 2, "gsioc_faults": [)";
+  const std::string row = R"({"name": "handler", "model": "gsioc_handler", "busy_polls": )" +
+                          std::to_string(busyPolls) + R"(, "gsioc_faults": [)";
   std::ofstream(table) << "{\"instruments\": [" << row << faults << "]}]}";
   return std::make_unique<qvtest::SimProcess>(std::vector<std::string>{"--pty", "--script", table});
 }
@@ -27,13 +29,16 @@ struct HandlerLog {
   std::vector<std::string> queries;   // "X R", "X 120/45", ...
 };
 
+// Takes one line of the handler's log into the log.
+inline void NoteHandlerLine(const std::string& line, HandlerLog& log) {
+  if (line.rfind("RX ", 0) == 0) log.received += line.substr(3);
+  if (line.rfind("CMD ", 0) == 0) log.commands.push_back(line.substr(4));
+  if (line.rfind("QUERY ", 0) == 0) log.queries.push_back(line.substr(6));
+}
+
 inline HandlerLog ReadHandlerLog(qvtest::SimProcess& sim) {
   HandlerLog log;
-  for (std::string line; sim.ReadLogLine(line, 300);) {
-    if (line.rfind("RX ", 0) == 0) log.received += line.substr(3);
-    if (line.rfind("CMD ", 0) == 0) log.commands.push_back(line.substr(4));
-    if (line.rfind("QUERY ", 0) == 0) log.queries.push_back(line.substr(6));
-  }
+  for (std::string line; sim.ReadLogLine(line, 300);) NoteHandlerLine(line, log);
   return log;
 }
 

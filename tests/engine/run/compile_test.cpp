@@ -286,6 +286,7 @@ TEST_F(Compile, TheRealLoggerCompilerAtItsLimits) {
 TEST_F(Compile, ACompileDeletesTheDriverAndStartsDelaysAfresh) {
   struct Driver : cQueuedDriver {
     bool IsIdle() const override { return true; }
+    void Abandon() override {}
   };
   NewEngine("contdelay 10\nprint \"b\"\n");
   engine->SetDriver(std::make_unique<Driver>());

@@ -244,20 +244,31 @@ TEST_F(RunStates, ReleasedResourcesTakeDownEveryWindowByItsKind) {
 TEST_F(RunStates, DriverWaitEndsWhenItsQueueIsEmpty) {
   struct Driver : cQueuedDriver {
     bool IsIdle() const override { return *idle; }
+    void Abandon() override { ++*abandoned; }
     bool* idle;
+    int* abandoned;
   };
   bool idle = false;
-  NewEngine("Test.WaitDriver\nprint \"b\"\n");
+  int abandoned = 0;
+  NewEngine("Test.WaitDriver\nprint \"b\"\nTest.WaitDriver\nprint \"c\"\n");
   engine->Run();
   auto driver = std::make_unique<Driver>();
   driver->idle = &idle;
+  driver->abandoned = &abandoned;
   engine->SetDriver(std::move(driver));
   Tick(2);
   EXPECT_EQ(State(), "Waiting");
   idle = true;
   Tick();
   EXPECT_EQ(State(), "Running");
+  EXPECT_EQ(abandoned, 0);
+  // The user's stop ends a wait that the driver would never end by itself.
+  idle = false;
+  Tick(3);
+  EXPECT_EQ(State(), "Waiting");
   engine->Stop();
+  EXPECT_EQ(State(), "Idle");
+  EXPECT_EQ(abandoned, 1);
   EXPECT_NE(engine->Driver(), nullptr);  // the driver stays open after a stop
 }
 

@@ -10,6 +10,7 @@
 #include "tests/devices/support/downloadmodels.h"
 #include "tests/devices/support/simline.h"
 #include "tests/models/classictov/classicfixture.h"
+#include "tests/support/failedasserts.h"
 
 namespace qvtest {
 namespace classic_sim_test {
@@ -111,6 +112,28 @@ TEST_F(ClassicOnTheLine, DownloadsSettingsMeasuresAndALightCurveIntoTheData) {
   EXPECT_EQ(got.Count("ProgressWindowClose"), 1);
   EXPECT_TRUE(got.warnings.empty());
   EXPECT_FALSE(device->DownloadRunning());
+}
+
+// A clock reply with a byte of 0x80 or above (line noise in "12:34:56") is a text of the code page: no assertion,
+// the device stays, and its polls go on.
+TEST_F(ClassicOnTheLine, AClockReplyWithAHighByteKeepsThePollsGoing) {
+  const AssertsFailTheTest asserts;
+  SimLine line(Classic(R"("records": 3, "clock": ["12:3\u00e4:56", "24.1\u0080.25"])"), "classic19clock.json");
+  ASSERT_TRUE(line.Open());
+  cClassicTov* device = Make(line);
+  ASSERT_NE(device, nullptr);
+  auto asked = [&](const char* request) {
+    return size_t(std::count(line.Requests().begin(), line.Requests().end(), request));
+  };
+  ASSERT_TRUE(RunWithTicks(line, *device, [&] { return asked("dat\r") > 0; }, 40000)) << "no clock query";
+  const size_t polls = asked("&");
+  ASSERT_TRUE(RunWithTicks(line, *device, [&] { return asked("&") >= polls + 10; }, 20000)) << "the polls stopped";
+  EXPECT_FALSE(device->IsVirtual());
+  const std::vector<std::string> memory = recorder->Lines({ch_MemDev});
+  EXPECT_NE(std::find(memory.begin(), memory.end(), "17 DeviceTime=12:3\u00e4:56 @3"), memory.end())
+      << testing::PrintToString(memory);
+  EXPECT_NE(std::find(memory.begin(), memory.end(), "17 DeviceDate=2025-1\u20ac-24 @3"), memory.end())
+      << testing::PrintToString(memory);
 }
 
 }  // namespace classic_sim_test

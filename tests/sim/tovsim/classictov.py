@@ -32,7 +32,9 @@ LIGHT_STEPS = 13
 
 
 def le(text: str) -> str:
-    return (text + "\r\n").encode("ascii").hex()
+    """A text reply; each character of the table's text up to U+00FF goes out as the byte of that code, so that a
+    table can give a reply that line noise damaged."""
+    return (text + "\r\n").encode("latin-1").hex()
 
 
 @dataclass

@@ -2,6 +2,7 @@
 // object and its detail texts.
 #include <gtest/gtest.h>
 
+#include "tests/support/failedasserts.h"
 #include "tests/updater/engine/fwtestbed.h"
 #include "updater/engine/device.h"
 
@@ -89,6 +90,22 @@ TEST(UpdaterIdentify, ObjectOfEachAnswer) {
   GetDevices().Reset();
 }
 
+// Bytes of 0x80-0xff in any field of a version answer (line noise) make no object of a known type and raise no
+// assertion of the window library.
+TEST(UpdaterIdentify, VersionAnswersWithHighBytes) {
+  const qvtest::AssertsFailTheTest asserts;
+  fwtestbed::InstallImages();
+  GetDevices().Reset();
+  for (int b = 0x80; b <= 0xff; ++b) {
+    const std::string high(2, char(b));
+    for (const std::string& answer : {high + "V4146", "05V" + high + "46", "05V41" + high, high + "V" + high + high}) {
+      const auto device = CreateDevice(0, answer);
+      if (device) EXPECT_GE(device->Address(), 0) << int(b);
+    }
+  }
+  GetDevices().Reset();
+}
+
 TEST(UpdaterIdentify, ImageFactsOfADevice) {
   fwtestbed::InstallImages({{13, ""}, {14, "short_12_1"}});
   struct Row {
@@ -145,7 +162,7 @@ TEST(UpdaterImages, ShippedProgramWithoutImagesRefusesEveryModel) {
 
 TEST(UpdaterIdentify, DetailTextsOverPty) {
   fwtestbed::ShortWaits waits;
-  const std::vector<std::string> fields{"Nr 12  ", std::string("\xff\x00\xff", 3), "Bus \xe9", "note"};
+  const std::vector<std::string> fields{"Nr 12  ", std::string("\xff\x00\xff", 3), "Bus \xe9\x80", "note"};
   struct Row {
     const char* name;
     std::string instrument;
@@ -156,7 +173,7 @@ TEST(UpdaterIdentify, DetailTextsOverPty) {
       {"T of 163 characters",
        fwtestbed::Scripted(5, "\"T\": \"" + fwtestbed::DetailAnswer("T", fields, 163) + "\""),
        "05V4146",
-       {"Bus \xc3\xa9", "Nr 12", "", "note"},
+       {"Bus \xc3\xa9\xe2\x82\xac", "Nr 12", "", "note"},
        {}},
       {"T of 162 characters",
        fwtestbed::Scripted(5, "\"T\": \"" + fwtestbed::DetailAnswer("T", fields, 162) + "\""),
@@ -166,7 +183,7 @@ TEST(UpdaterIdentify, DetailTextsOverPty) {
       {"TR of 164 characters",
        fwtestbed::Scripted(5, "\"TR\": \"" + fwtestbed::DetailAnswer("TR", fields, 164) + "\""),
        "05V8114",
-       {"Nr 12", "", "Bus \xc3\xa9", "note"},
+       {"Nr 12", "", "Bus \xc3\xa9\xe2\x82\xac", "note"},
        {}},
       {"T unanswered",
        fwtestbed::Scripted(5, ""),
