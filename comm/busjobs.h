@@ -1,6 +1,8 @@
 // The jobs that carry bus requests: a poll whose reply is decoded, an echoed write, the probe for a device at
 // an address, and the change of a device's address.
 #pragma once
+#include <functional>
+
 #include "comm/classicjobs.h"
 
 class cBusPollComJob : public cPollComJob {
@@ -14,16 +16,17 @@ class cBusPollComJob : public cPollComJob {
   int CheckResponse(const std::string& received, bool arrivedThisTick) const override;
 
   // What the requester knows of its replies beyond the frame: false for a framed reply (address, text, check
-  // digits and CR) that cannot be whole.
-  using cAnswerCheck = bool (*)(const std::string& reply);
-  void SetAnswerCheck(cAnswerCheck check) { answerCheck = check; }
+  // digits and CR) that cannot be whole. It is asked once of each reply whose frame is right, and may learn
+  // from it.
+  using cAnswerCheck = std::function<bool(const std::string& reply)>;
+  void SetAnswerCheck(cAnswerCheck check) { answerCheck = std::move(check); }
 
  protected:
   cBusPollComJob(int address, const std::string& commandText, const std::string& tag, bool notify, int requestId);
 
  private:
   std::string requestCode;
-  cAnswerCheck answerCheck = nullptr;
+  cAnswerCheck answerCheck;
 };
 
 // A request whose reply is known in advance; an empty expected text expects the bare acknowledgement frame.

@@ -216,9 +216,10 @@ TEST_F(BusPtyTest, StartupPollCyclePulseAndNoPasswordInAnyTrace) {
   // The clock switch-off may reach the device before its start-up queries: the collection takes the clock
   // from a lone device that cannot drive it. The queries' order is what this run checks.
   while (!commands.empty() && commands.front().starts_with("I0c")) commands.erase(commands.begin());
-  ASSERT_GE(commands.size(), 6u);
-  EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + 6),
-            (std::vector<std::string>{"Fff00fb00", "T", "S", "L", "O", "KC"}));
+  // Each first reply is asked again: its length is this instrument's once it comes twice.
+  const std::vector<std::string> startup = {"Fff00fb00", "T", "T", "S", "S", "L", "L", "O", "O", "KC"};
+  ASSERT_GE(commands.size(), startup.size());
+  EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + startup.size()), startup);
   auto result = std::find(commands.begin(), commands.end(), "R");
   ASSERT_NE(result, commands.end()) << "the result was polled";
   EXPECT_EQ(*(result - 1), "Fff00fb00") << "after clearing the result-ready bit";
