@@ -19,7 +19,14 @@ class cBusPollComJob : public cPollComJob {
   // digits and CR) that cannot be whole. It is asked once of each reply whose frame is right, and may learn
   // from it.
   using cAnswerCheck = std::function<bool(const std::string& reply)>;
-  void SetAnswerCheck(cAnswerCheck check) { answerCheck = std::move(check); }
+  // Whether the reply the check rejected last was asked again only to learn what the requester's replies
+  // look like: that attempt is no outage of the line.
+  using cLearningQuery = std::function<bool()>;
+  void SetAnswerCheck(cAnswerCheck check, cLearningQuery learning = {}) {
+    answerCheck = std::move(check);
+    askedToLearn = std::move(learning);
+  }
+  bool FailureIsOutage() const override { return !(askedToLearn && askedToLearn()); }
 
  protected:
   cBusPollComJob(int address, const std::string& commandText, const std::string& tag, bool notify, int requestId);
@@ -27,6 +34,7 @@ class cBusPollComJob : public cPollComJob {
  private:
   std::string requestCode;
   cAnswerCheck answerCheck;
+  cLearningQuery askedToLearn;
 };
 
 // A request whose reply is known in advance; an empty expected text expects the bare acknowledgement frame.

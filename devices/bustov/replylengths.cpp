@@ -82,14 +82,20 @@ bool cReplyShapes::Take(const std::string& reply) {
   if (reply.size() < kFrameDigits) return true;
   const wxString text = BytesToText(reply);
   bool whole = true;
+  bool firstSight = true;
   // Every item is looked at, so that each learns from this reply whatever the others show.
   for (const wxString& item : SplitReplyItems(text.Mid(2, text.length() - kFrameDigits))) {
     const cItemRule* rule = RuleOf(item);
     if (!rule) continue;
     const wxString letters = rule->letters;
     const cItemShape shape = rule->shape(item.Mid(letters.length()));
-    if (!TakeItem(letters, shape.key, shape.explained)) whole = false;
+    const bool known = items.count(letters) && items[letters].learned;
+    if (!TakeItem(letters, shape.key, shape.explained)) {
+      whole = false;
+      firstSight = firstSight && !known;
+    }
   }
+  askedToLearn = !whole && firstSight;
   return whole;
 }
 

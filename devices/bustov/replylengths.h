@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <wx/string.h>
 
@@ -19,6 +20,10 @@ class cReplyShapes {
   // known to send, or repeats the one it sent last: false asks it again. Items of letters no rule names,
   // an empty reply among them, are taken as they are.
   bool Take(const std::string& reply);
+  // Whether the reply Take refused last was refused only for items of a kind not seen before (the first
+  // reply of its kind, asked again to learn its length, not damaged as far as anything tells); asking
+  // answers it once.
+  bool TakeAskedToLearn() { return std::exchange(askedToLearn, false); }
 
  private:
   struct cSeen {
@@ -32,9 +37,13 @@ class cReplyShapes {
   bool TakeItem(const wxString& letters, long key, bool explained);
 
   std::map<wxString, cSeen> items;
+  bool askedToLearn = false;
 };
 
-// The answer check of a device's poll jobs, bound to the shapes the device has seen.
+// The answer check of a device's poll jobs, and its learning query, bound to the shapes the device has seen.
 inline auto ReplyShapesCheck(const std::shared_ptr<cReplyShapes>& shapes) {
   return [shapes](const std::string& reply) { return shapes->Take(reply); };
+}
+inline auto ReplyShapesLearning(const std::shared_ptr<cReplyShapes>& shapes) {
+  return [shapes] { return shapes->TakeAskedToLearn(); };
 }

@@ -172,6 +172,20 @@ TEST(BusReplyLengths, ContentThatExplainsItsLengthIsTakenAtOnceAndItsSlipsAskedA
   EXPECT_EQ(Check(shapes, "KC", kChart), comCheckRejected);
 }
 
+TEST(BusReplyLengths, AFirstReplyAskedAgainToLearnItsLengthIsNoOutage) {
+  auto shapes = std::make_shared<cReplyShapes>();
+  auto judge = [&](const std::string& body) {
+    cBusPollComJob job(kTovAddress, "O", busIdDecoded);
+    job.SetAnswerCheck(ReplyShapesCheck(shapes), ReplyShapesLearning(shapes));
+    const int r = job.CheckResponse(BusFrame(kTovAddress, body), true);
+    return std::string(r == comCheckAccepted ? "taken" : "asked again") + (job.FailureIsOutage() ? "" : " to learn");
+  };
+  EXPECT_EQ(judge(kStatus), "asked again to learn") << "the first status reply";
+  EXPECT_EQ(judge(kStatus), "taken");
+  EXPECT_EQ(judge(Dropped(kStatus, 5, 2)), "asked again") << "a slip against its length";
+  EXPECT_EQ(judge(kStatus + kSensorData), "taken");
+}
+
 TEST(BusReplyLengths, RepliesWithoutADecodedItemAreTakenAsTheyCome) {
   auto shapes = std::make_shared<cReplyShapes>();
   EXPECT_EQ(Check(shapes, "B01", ""), comCheckAccepted) << "the pulse trigger's acknowledgement, never asked twice";
