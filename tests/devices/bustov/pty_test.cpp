@@ -281,7 +281,9 @@ TEST_F(BusPtyTest, AStatusReplyShiftedByALostCharacterIsAskedAgainNotDecoded) {
 // answer comes through until the device is lost. Found again on the same port, it still holds the result,
 // which the start-up must fetch, not clear as a stale one.
 TEST_F(BusPtyTest, APulseTakenBeforeTheDeviceWasLostIsFetchedWhenItIsFoundAgain) {
-  constexpr int kLineDownMs = 2500;
+  // Well past the 15 short tries of the status poll (1.5 s on an idle machine), so that a slow timer on a
+  // busy one still loses the device before the line is back.
+  constexpr int kLineDownMs = 4000;
   std::unique_ptr<SimProcess> sim = StartSim(
       "lost", Table(false, R"({"kind": "lost", "after": "B01", "ms": )" + std::to_string(kLineDownMs) + "}"));
   ASSERT_TRUE(sim->Ready());
@@ -294,8 +296,12 @@ TEST_F(BusPtyTest, APulseTakenBeforeTheDeviceWasLostIsFetchedWhenItIsFoundAgain)
       askedAt = NowMs();
       tov.StartSaturationPulse();
     }
-    lost = lost || tov.IsVirtual();
-    // What the hot-plug probe does when the address answers again.
+    // The collection's own hot-plug probe may find it again between two looks of the watch, so the loss is
+    // read from the bus as well.
+    const std::vector<std::string> channels = recorder->Lines({ch_ChannelList});
+    lost = lost || tov.IsVirtual() ||
+           std::find(channels.begin(), channels.end(), "1 ChannelVirtualized #2") != channels.end();
+    // What the hot-plug probe does when the address answers again (nothing, where it has done so already).
     if (lost && !foundAgain && NowMs() - askedAt > kLineDownMs + 200) {
       foundAgain = true;
       collection->CreateDevice(0, kAddress, 3, 70, false, "", 0);
