@@ -9,11 +9,6 @@
 
 namespace {
 
-struct cItemShape {
-  long key;
-  bool explained;
-};
-
 constexpr size_t kFrameDigits = 5;      // two address digits, two check digits and the CR
 constexpr long kWordDigits = 4;
 constexpr size_t kBlockHeadDigits = 4;  // the block's two head bytes: its type and its length, in some order
@@ -39,10 +34,6 @@ cItemShape Blocks(const wxString& digits, size_t lengthAt) {
   return {past, past == 0};
 }
 
-struct cItemRule {
-  const char* letters;
-  cItemShape (*shape)(const wxString& digits);
-};
 // Longer letters before the shorter ones they begin with.
 // clang-format off
 const cItemRule kItemRules[] = {
@@ -70,13 +61,14 @@ const cItemRule kItemRules[] = {
 };
 // clang-format on
 
-const cItemRule* RuleOf(const wxString& item) {
-  for (const cItemRule& rule : kItemRules)
-    if (item.StartsWith(rule.letters)) return &rule;
+}  // namespace
+
+const cItemRule* cReplyShapes::RuleOf(const wxString& item) const {
+  for (std::span<const cItemRule> rules : {ownRules, std::span<const cItemRule>(kItemRules)})
+    for (const cItemRule& rule : rules)
+      if (item.StartsWith(rule.letters)) return &rule;
   return nullptr;
 }
-
-}  // namespace
 
 bool cReplyShapes::Take(const std::string& reply) {
   if (reply.size() < kFrameDigits) return true;

@@ -9,13 +9,30 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
 #include <wx/string.h>
 
+// The shape of one item: the length, or what is left past its content, that must repeat; and whether its
+// content alone explains it (nothing left).
+struct cItemShape {
+  long key;
+  bool explained;
+};
+// The shape of the items that begin with the letters, from the text behind them.
+struct cItemRule {
+  const char* letters;
+  cItemShape (*shape)(const wxString& digits);
+};
+
 class cReplyShapes {
  public:
+  // A model whose items of some letters are laid out its own way names them first; every other item goes by
+  // the bus fluorometer's rules.
+  explicit cReplyShapes(std::span<const cItemRule> ownRules = {}) : ownRules(ownRules) {}
+
   // Whether every item of the framed bus reply (address, text, check digits and CR) is one this device is
   // known to send, or repeats the one it sent last: false asks it again. Items of letters no rule names,
   // an empty reply among them, are taken as they are.
@@ -32,10 +49,10 @@ class cReplyShapes {
     bool pending = false;  // a shape that came once and was asked again
     long pendingKey = 0;
   };
-  // An item's letters and its shape: the length, or what is left past its content, that must repeat, and
-  // whether its content alone explains it.
+  const cItemRule* RuleOf(const wxString& item) const;
   bool TakeItem(const wxString& letters, long key, bool explained);
 
+  std::span<const cItemRule> ownRules;
   std::map<wxString, cSeen> items;
   bool askedToLearn = false;
 };
