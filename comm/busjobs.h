@@ -1,6 +1,8 @@
 // The jobs that carry bus requests: a poll whose reply is decoded, an echoed write, the probe for a device at
 // an address, and the change of a device's address.
 #pragma once
+#include <functional>
+
 #include "comm/classicjobs.h"
 
 class cBusPollComJob : public cPollComJob {
@@ -14,16 +16,25 @@ class cBusPollComJob : public cPollComJob {
   int CheckResponse(const std::string& received, bool arrivedThisTick) const override;
 
   // What the requester knows of its replies beyond the frame: false for a framed reply (address, text, check
-  // digits and CR) that cannot be whole.
-  using cAnswerCheck = bool (*)(const std::string& reply);
-  void SetAnswerCheck(cAnswerCheck check) { answerCheck = check; }
+  // digits and CR) that cannot be whole. It is asked once of each reply whose frame is right, and may learn
+  // from it.
+  using cAnswerCheck = std::function<bool(const std::string& reply)>;
+  // Whether the reply the check rejected last was asked again only to learn what the requester's replies
+  // look like: that attempt is no outage of the line.
+  using cLearningQuery = std::function<bool()>;
+  void SetAnswerCheck(cAnswerCheck check, cLearningQuery learning = {}) {
+    answerCheck = std::move(check);
+    askedToLearn = std::move(learning);
+  }
+  bool FailureIsOutage() const override { return !(askedToLearn && askedToLearn()); }
 
  protected:
   cBusPollComJob(int address, const std::string& commandText, const std::string& tag, bool notify, int requestId);
 
  private:
   std::string requestCode;
-  cAnswerCheck answerCheck = nullptr;
+  cAnswerCheck answerCheck;
+  cLearningQuery askedToLearn;
 };
 
 // A request whose reply is known in advance; an empty expected text expects the bare acknowledgement frame.

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kFileEntryLength = 36;
-constexpr int kDatasetHeaderLength = 6;
 constexpr uint32_t kNoDeviceTime = 0xffffffffu;
 constexpr int64_t kLastRecordSecond = 2147483646;
 
@@ -86,13 +84,14 @@ void cFileDownloadHelper::ParseFileList(const wxString& text) {
     headerField1 = Hex(text, 2, 4);
     headerField2 = Hex(text, 6, 4);
   }
-  const int present = text.length() > 10 ? int((text.length() - 10) / kFileEntryLength) : 0;
+  const int present =
+      text.length() > kFileListHeadLength ? int((text.length() - kFileListHeadLength) / kFileEntryLength) : 0;
   if (count > present) {
     WriteTraceLine("ML: " + std::to_string(count) + " files announced, " + std::to_string(present) + " in the reply");
     count = present;
   }
   for (int k = 0; k < count; ++k) {
-    const size_t at = 10 + size_t(k) * kFileEntryLength;
+    const size_t at = kFileListHeadLength + size_t(k) * kFileEntryLength;
     cFileListEntry entry;
     entry.fileNumber = Hex(text, at, 4);
     entry.firstAddress = Hex(text, at + 4, 8);
@@ -204,7 +203,7 @@ void cFileDownloadHelper::ParseFileData(const wxString& text) {
   }
   int address = readAddress;
   readAddress = Advance(readAddress, n);
-  size_t position = 4;
+  size_t position = kFileDataHeadLength;
   int skip = 0;
   int lost = 0;  // datasets of the reply from the broken one on
   for (int i = 0; i < n; ++i) {

@@ -14,6 +14,13 @@
 
 class cSync;
 
+// The file list reply holds a count (2 digits), 8 digits of header and the entries; each dataset of a data
+// reply begins with its length, the header included, and its type.
+inline constexpr int kFileListHeadLength = 10;
+inline constexpr int kFileEntryLength = 36;
+inline constexpr int kDatasetHeaderLength = 6;
+inline constexpr int kFileDataHeadLength = 4;  // two digits, then the number of datasets
+
 struct cFileListEntry {
   int fileNumber = 0;
   int firstAddress = 0;

@@ -44,12 +44,6 @@ wxArrayString SplitReplyItems(const wxString& text) {
   return items;
 }
 
-size_t ItemLetterCount(const wxString& item) {
-  size_t letters = 0;
-  while (letters < item.length() && !IsLowerHex(item[letters])) ++letters;
-  return letters;
-}
-
 // The checksum and CR are no part of the code, also when a short reply puts them among its first letters.
 wxString BusReplyCode(const wxString& answer) {
   return ReplyCommandCode(answer.length() >= 3 ? answer.Left(answer.length() - 3) : answer);

@@ -18,8 +18,6 @@ int SignedWordOrNone(const wxString& text, int at);
 // Each item is a run of characters that are not lower-case hex digits followed by its hex digits; a body
 // that begins with hex digits puts them into the first item. Never empty.
 wxArrayString SplitReplyItems(const wxString& text);
-// The number of letters an item of SplitReplyItems begins with, in front of its hex digits.
-size_t ItemLetterCount(const wxString& item);
 
 // The letters of a framed bus answer ("02O..", "02KC.."), taken before its checksum.
 wxString BusReplyCode(const wxString& answer);

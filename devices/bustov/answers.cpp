@@ -13,18 +13,8 @@
 
 namespace {
 
-constexpr size_t kIdentityTextBytes = 20;
-constexpr size_t kIdentityPositions[] = {3, 43, 83, 123};  // model number, serial number, description, comment
-constexpr size_t kIdentityItemAt = 3;                      // after the address and the letter
-
-// clang-format off
-const cItemField kIdentityFields[] = {
-  {kIdentityPositions[0] - kIdentityItemAt, 2 * kIdentityTextBytes},
-  {kIdentityPositions[1] - kIdentityItemAt, 2 * kIdentityTextBytes},
-  {kIdentityPositions[2] - kIdentityItemAt, 2 * kIdentityTextBytes},
-  {kIdentityPositions[3] - kIdentityItemAt, 2 * kIdentityTextBytes},
-};
-// clang-format on
+constexpr int kIdentityTextBytes = 20;
+const int kIdentityPositions[] = {3, 43, 83, 123};  // model number, serial number, description, comment
 
 // One identity text: bytes up to the first 0 or byte of 128 and more; all 0xff is empty.
 wxString IdentityText(const wxString& answer, int position) {
@@ -42,8 +32,6 @@ wxString IdentityText(const wxString& answer, int position) {
 }
 
 }  // namespace
-
-std::span<const cItemField> IdentityItemLayout() { return kIdentityFields; }
 
 void cBusTov::OnComAnswer(int status, int requestId, const wxString&, const wxString& answer, std::int64_t answerTime,
                           int portIndex) {

@@ -13,9 +13,9 @@
 #pragma once
 #include <deque>
 #include <memory>
-#include <span>
 #include <string>
 
+#include "devices/bustov/replylengths.h"
 #include "devices/tov.h"
 #include "devices/tovfirmware.h"
 
@@ -24,21 +24,6 @@ class cDataEntry;
 // The spectrometer record (from its kind field on) as a spectrum at the time given; it never fails. The live
 // reply "XS" and the stored files' spectrum records both carry it (spectrumrecord.cpp).
 std::unique_ptr<cDataEntry> ParseSpectrometerRecord(int64_t time, const wxString& record);
-
-// A field of an item's fixed layout: its first digit after the item's letters and its number of digits.
-struct cItemField {
-  size_t at;
-  size_t width;
-};
-// The fixed layouts of the status item (status.cpp), the pulse result item (results.cpp) and the identity
-// (answers.cpp), field by field in the order the firmware sends them.
-std::span<const cItemField> StatusItemLayout();
-std::span<const cItemField> ResultItemLayout();
-std::span<const cItemField> IdentityItemLayout();
-// Whether every item of a framed bus reply is as long as its layout lets it be (replylengths.cpp). A reply
-// that lost or doubled a character can still pass its checksum (one in 256 does); decoded, every field
-// behind the slip would be read shifted. The polls' jobs reject such a reply, so that it is asked again.
-bool BusReplyItemsWhole(const std::string& reply);
 
 // Request ids of bus jobs.
 enum : int {
@@ -143,6 +128,9 @@ class cBusTov : public cTov {
   // A pulse of this session whose result has not been decoded: it outlives the loss of the device, so that a
   // device found again hands over the result of a pulse it took before it fell silent.
   bool pulseResultOwed = false;
+  // The lengths of the items this device sends, which its polls' jobs check each reply against
+  // (replylengths.h); the jobs share it, so that a job still queued when the device goes keeps it alive.
+  std::shared_ptr<cReplyShapes> replyShapes = std::make_shared<cReplyShapes>();
   std::string networkName;
   std::string networkPassword;
   std::string uploadAccount;

@@ -64,7 +64,7 @@ cCommandList cBusTov::GetStateCommands() {
 
 void cBusTov::QueuePoll(const std::string& command, const std::string& tag, int requestId, int timeout) {
   auto job = std::make_unique<cBusPollComJob>(deviceNumber, command, tag, requestId);
-  job->SetAnswerCheck(&BusReplyItemsWhole);
+  job->SetAnswerCheck(ReplyShapesCheck(replyShapes), ReplyShapesLearning(replyShapes));
   if (timeout > 0) job->SetTimeout(timeout);
   if (command == "S") job->SetSecret(true);
   SendJob(portIndex, std::move(job));

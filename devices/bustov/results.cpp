@@ -24,24 +24,7 @@ enum : int {
   srAge = 28,
 };
 
-// clang-format off
-const cItemField kResultFields[] = {
-  {srFirst,         4},
-  {srSecond,        4},
-  {srMeasureNumber, 4},
-  {srPar,           4},
-  {srTemperature,   4},
-  {srTimeFlag,      1},
-  {srFlags,         1},
-  {srMark,          2},
-  {srFoPrime,       4},
-  {srAge,           4},  // the values a model adds behind it are read by the model
-};
-// clang-format on
-
 }  // namespace
-
-std::span<const cItemField> ResultItemLayout() { return kResultFields; }
 
 void cBusTov::ParseSatResult(const wxString& item, int64_t answerTime) {
   int flags = ParseHexUnsigned(item.Mid(srFlags, 1));

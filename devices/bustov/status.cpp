@@ -36,23 +36,6 @@ enum : int {
 };
 constexpr size_t kIntParLength = 64;
 
-// clang-format off
-const cItemField kStatusFields[] = {
-  {siFt,           4},
-  {siPar,          4},
-  {siTemperature,  4},
-  {siStateA,       2},
-  {siStateB,       2},
-  {siBattery,      2},
-  {siStateC,       2},
-  {siProgramMode,  2},
-  {siProgressStep, 2},
-  {siPc,           4},
-  {siClock,        4},
-  {siIntPar,       4},  // the values a model adds before it are read by the model
-};
-// clang-format on
-
 struct CurveRow {
   const char* name;
   int mode;
@@ -110,8 +93,6 @@ struct cStateBytes {
 };
 
 }  // namespace
-
-std::span<const cItemField> StatusItemLayout() { return kStatusFields; }
 
 void cBusTov::DecodeStatusItem(const wxString& item) {
   pollCountdown = kPollTicks;

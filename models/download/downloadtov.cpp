@@ -1,6 +1,7 @@
 // The file store of cDownloadVell2Tov: the memory polls "MI", "ML" and "MR", the new file "MN", the memory
 // commands of channel 17 and the abort from the progress window. The download engine walks the datasets;
 // this class sends its requests and posts what it lists.
+#include <algorithm>
 #include <memory>
 
 #include "comm/busjobs.h"
@@ -23,6 +24,26 @@ constexpr size_t kFrameTail = 3;       // the two check digits and CR
 constexpr size_t kFileListChangeByte = 21;
 constexpr int kFileListChanged = 0x80;
 
+// The file list: its entries as many as its count says. The file data: its datasets, as many as its count
+// says, each as long as its head says. What is left past them (below 0: too few) must repeat.
+cItemShape FileListShape(const wxString& digits) {
+  const long past = long(digits.length()) - kFileListHeadLength - long(ParseHexUnsigned(digits.Left(2))) * kFileEntryLength;
+  return {past, past == 0};
+}
+cItemShape FileDataShape(const wxString& digits) {
+  size_t p = kFileDataHeadLength;
+  for (int n = ParseHexUnsigned(digits.Mid(2, 2)); n > 0 && p + kDatasetHeaderLength <= digits.length(); --n)
+    p += std::max<size_t>(ParseHexUnsigned(digits.Mid(p, 4)), kDatasetHeaderLength);
+  const long past = long(digits.length()) - long(p);
+  return {past, past == 0};
+}
+// clang-format off
+const cItemRule kFileStoreRules[] = {
+  {"ML", &FileListShape},
+  {"MR", &FileDataShape},
+};
+// clang-format on
+
 wxString Payload(const wxString& answer) {
   return answer.length() >= kPayloadStart + kFrameTail ? answer.Mid(kPayloadStart, answer.length() - kPayloadStart - kFrameTail)
                                                        : wxString();
@@ -34,6 +55,8 @@ cDownloadVell2Tov::cDownloadVell2Tov(int modelNumber, int firmwareVersion, bool 
                                      int deviceNumber, const wxString& comment, int spare, bool cwOmitted)
     : cBasicVell2Tov(modelNumber, firmwareVersion, isVirtual, portIndex, deviceNumber, comment, spare, cwOmitted,
                      false) {
+  // Its file lists and data vary in length with their content, which explains it.
+  replyShapes = std::make_shared<cReplyShapes>(kFileStoreRules);
   // A virtual device never runs the delayed start-up requests.
   if (isVirtual) pollCountdown = 0;
   Subscribe({ch_OtherVars, ch_DevSetting, ch_Status, ch_Devices, ch_MemDev, ch_SettingsAdmin, ch_CCRequest,

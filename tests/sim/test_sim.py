@@ -43,6 +43,9 @@ RESHAPED = [  # (command, fault) on bus1: each command answers "ok" with its fau
     ("IDLE", {"kind": "idle_bytes", "match": "IDLE", "ms": 100}),
     ("LOSECHAR", {"kind": "dropped_char", "match": "LOSECHAR", "at": 3}),
     ("TWICECHAR", {"kind": "doubled_char", "match": "TWICECHAR", "at": 3}),
+    ("LOSETWO", {"kind": "dropped_char", "match": "LOSETWO", "at": 2, "chars": 2}),
+    ("TWICETWO", {"kind": "doubled_char", "match": "TWICETWO", "at": 2, "chars": 2}),
+    ("LOSELAST", {"kind": "cut_chars", "match": "LOSELAST", "chars": 1}),
 ]
 for cmd, fault in RESHAPED:
     TABLE["instruments"][0]["answers"][cmd] = "OK"
@@ -224,6 +227,9 @@ class TransportTest(unittest.TestCase):
             (1, "EXTRA", ok + b"\x55"),
             (1, "LOSECHAR", fr.bus_frame(1, b"O")),
             (1, "TWICECHAR", fr.bus_frame(1, b"OKK")),
+            (1, "LOSETWO", fr.bus_frame(1, b"")),
+            (1, "TWICETWO", fr.bus_frame(1, b"OKOK")),
+            (1, "LOSELAST", fr.bus_frame(1, b"O")),
             (0x1a, "UPADDR", b"1Aok" + b"%02x" % REFERENCE_CRC(b"1Aok") + b"\r"),
             (None, b"M\r", bytes.fromhex("0102fe")),
             (None, b"XOR\r", bytes.fromhex("0102f0") + bytes([0x01 ^ 0x02 ^ 0xf0])),

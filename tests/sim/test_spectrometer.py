@@ -45,7 +45,7 @@ class Record(unittest.TestCase):
         self.assertTrue(vell2.answer("O").endswith("KO500202"))
         revision = vell2.answer("O")[53:55]
         self.assertEqual(vell2.answer("Ha1fd00"), "")
-        self.assertEqual(vell2.answer("O")[53:], revision + "00KO500200", "a flag: no new settings revision")
+        self.assertEqual(vell2.answer("O")[53:], revision + "000KO500200", "a flag: no new settings revision")
         self.assertEqual(vell2.answer("XS"), "XS" + spectrum_record({}))
         scripted = from_table({"model": "fluorometer", "spectrum": "0102"})
         self.assertEqual(scripted.answer("XS"), "XS0102")

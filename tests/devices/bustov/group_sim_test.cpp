@@ -61,13 +61,7 @@ class BusGroupSimTest : public DeviceFixture {
   }
   // Ticks the scheduler until done() holds; every fifth tick is a slow tick of the devices and the collection.
   bool Run(SimLine& line, const std::function<bool()>& done, int maxTicks = 20000) {
-    int tick = 0;
-    return line.Run(
-        [&] {
-          if (++tick % 5 == 0) recorder->Run([] { cGlobalTimerHelper::Instance()->TickClients(false); });
-          return done();
-        },
-        maxTicks);
+    return line.RunWithSlowTicks(*recorder, done, maxTicks);
   }
   // The commands written to an address, without address and CRC.
   static std::vector<std::string> Sent(const SimLine& line, int address) {
@@ -132,7 +126,8 @@ TEST_F(BusGroupSimTest, SwitchesAndSettingsReachTheInstrumentWhoseReportsThenAgr
   ASSERT_TRUE(line.Open());
   cBusTov* tov = Create(1);
   ASSERT_TRUE(tov);
-  ASSERT_TRUE(Run(line, [&] { return tov->OnlineValid(); }));
+  // Past the start-up, whose settings reply sets AI by itself.
+  ASSERT_TRUE(Run(line, [&] { return tov->OnlineValid() && Count(Sent(line, 1), "O") >= 3; }));
   recorder->Run([&] {
     tov->SetSwitchSetting("M", 1);
     tov->SetSwitchSetting("A", 1);

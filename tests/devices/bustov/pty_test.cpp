@@ -216,9 +216,10 @@ TEST_F(BusPtyTest, StartupPollCyclePulseAndNoPasswordInAnyTrace) {
   // The clock switch-off may reach the device before its start-up queries: the collection takes the clock
   // from a lone device that cannot drive it. The queries' order is what this run checks.
   while (!commands.empty() && commands.front().starts_with("I0c")) commands.erase(commands.begin());
-  ASSERT_GE(commands.size(), 6u);
-  EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + 6),
-            (std::vector<std::string>{"Fff00fb00", "T", "S", "L", "O", "KC"}));
+  // Each first reply is asked again: its length is this instrument's once it comes twice.
+  const std::vector<std::string> startup = {"Fff00fb00", "T", "T", "S", "S", "L", "L", "O", "O", "KC"};
+  ASSERT_GE(commands.size(), startup.size());
+  EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + startup.size()), startup);
   auto result = std::find(commands.begin(), commands.end(), "R");
   ASSERT_NE(result, commands.end()) << "the result was polled";
   EXPECT_EQ(*(result - 1), "Fff00fb00") << "after clearing the result-ready bit";
@@ -280,7 +281,9 @@ TEST_F(BusPtyTest, AStatusReplyShiftedByALostCharacterIsAskedAgainNotDecoded) {
 // answer comes through until the device is lost. Found again on the same port, it still holds the result,
 // which the start-up must fetch, not clear as a stale one.
 TEST_F(BusPtyTest, APulseTakenBeforeTheDeviceWasLostIsFetchedWhenItIsFoundAgain) {
-  constexpr int kLineDownMs = 2500;
+  // Well past the 15 short tries of the status poll (1.5 s on an idle machine), so that a slow timer on a
+  // busy one still loses the device before the line is back.
+  constexpr int kLineDownMs = 4000;
   std::unique_ptr<SimProcess> sim = StartSim(
       "lost", Table(false, R"({"kind": "lost", "after": "B01", "ms": )" + std::to_string(kLineDownMs) + "}"));
   ASSERT_TRUE(sim->Ready());
@@ -293,8 +296,12 @@ TEST_F(BusPtyTest, APulseTakenBeforeTheDeviceWasLostIsFetchedWhenItIsFoundAgain)
       askedAt = NowMs();
       tov.StartSaturationPulse();
     }
-    lost = lost || tov.IsVirtual();
-    // What the hot-plug probe does when the address answers again.
+    // The collection's own hot-plug probe may find it again between two looks of the watch, so the loss is
+    // read from the bus as well.
+    const std::vector<std::string> channels = recorder->Lines({ch_ChannelList});
+    lost = lost || tov.IsVirtual() ||
+           std::find(channels.begin(), channels.end(), "1 ChannelVirtualized #2") != channels.end();
+    // What the hot-plug probe does when the address answers again (nothing, where it has done so already).
     if (lost && !foundAgain && NowMs() - askedAt > kLineDownMs + 200) {
       foundAgain = true;
       collection->CreateDevice(0, kAddress, 3, 70, false, "", 0);

@@ -1,84 +1,195 @@
-// The lengths a bus fluorometer's replies may have, judged by the poll job as the port hands it a framed reply
-// with a right checksum: each reply kind with one character dropped, doubled or cut is rejected and asked
-// again; the whole reply, and one that holds fewer whole fields, is taken.
+// The lengths a bus fluorometer's replies may have, judged by its poll jobs as the port hands them framed
+// replies with a right checksum: a firmware's item length is taken once the device has sent it twice in a
+// row, and from then on a reply that lost, doubled or was cut by one or two characters is asked again while
+// the whole one is taken; another length that the device repeats is taken as its firmware's. Chart samples,
+// traces and block chains are taken at once where their content explains their length.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "comm/busframe.h"
 #include "comm/busjobs.h"
 #include "comm/comjob.h"
-#include "devices/bustov/bustov.h"
+#include "devices/bustov/replylengths.h"
 #include "tests/devices/bustov/bustovfixture.h"
 
 namespace qvtest {
 namespace replylengths_test {
 
-// The body without the character at, or with it twice, or without its last n characters.
-std::string Dropped(const std::string& body, size_t at) { return body.substr(0, at) + body.substr(at + 1); }
-std::string Doubled(const std::string& body, size_t at) { return body.substr(0, at + 1) + body.substr(at); }
+std::string Dropped(const std::string& body, size_t at, size_t n) { return body.substr(0, at) + body.substr(at + n); }
+std::string Doubled(const std::string& body, size_t at, size_t n) {
+  return body.substr(0, at + n) + body.substr(at);
+}
 std::string Cut(const std::string& body, size_t n) { return body.substr(0, body.size() - n); }
 
 const std::string kStatus = StatusItem({});
-// A second-generation status reply as far as its last field, "LP" (online words, value 207, change byte).
-const std::string kVell2Status = "O04f9018d00d900007b0000000000000000d202290007fffd00071100";
+const std::string kVell2Status = "O04f9018d00d900007b0000000000000000d202290007fffd000711000";
 const std::string kChart = "KC0123" "0456";
 const std::string kSensorData = "KO" "1004" "0123" "f010" "0001000200030004";
 const std::string kResult = "R01f407d0000000780064000020000032";
 const std::string kSensorValues = "KR" "04100123";
 const std::string kTrace = "KP0064012c01f4";
 const std::string kIdentity = "T" + std::string(160, '0');
+const std::string kSettings = "S" + std::string(68, '0') + "KS" + "8004" + "0a0b";
+const std::string kExtended = "SE" + std::string(40, '1');
+const std::string kLightList = "L800000" + std::string(52, '2');
+const std::string kMemory = "MR0004" + std::string(4 * 26, '3');
 
-struct LengthCase {
+// A job of a device whose shapes are given, as its polls carry them.
+int Check(const std::shared_ptr<cReplyShapes>& shapes, const std::string& command, const std::string& body) {
+  cBusPollComJob job(kTovAddress, command, busIdDecoded);
+  job.SetAnswerCheck(ReplyShapesCheck(shapes));
+  return job.CheckResponse(BusFrame(kTovAddress, body), true);
+}
+
+struct Reply {
   const char* name;
   const char* command;
   std::string body;
-  bool taken;
+  size_t at;  // where a slip goes: inside a field of the item
 };
 
-TEST(BusReplyLengths, EachReplyKindDroppedDoubledOrCutIsAskedAgain) {
+const Reply kReplies[] = {
+    {"status", "O", kStatus, 5},
+    {"status with chart and sensor blocks", "O", kStatus + kChart + kSensorData, 20},
+    {"status with chart, the chart hit", "O", kStatus + kChart, kStatus.size() + 4},
+    {"status with sensor blocks, a block hit", "O", kStatus + kSensorData, kStatus.size() + 20},
+    {"second-generation status", "O", kVell2Status, 14},
+    {"result with sensor values and trace", "R", kResult + kSensorValues + kTrace, 7},
+    {"result, its trace hit", "R", kResult + kSensorValues + kTrace, kResult.size() + kSensorValues.size() + 5},
+    {"result, its sensor values hit", "R", kResult + kSensorValues + kTrace, kResult.size() + 5},
+    {"identity", "T", kIdentity, 50},
+    {"settings with their blocks", "S", kSettings, 21},
+    {"settings, a block hit", "S", kSettings, kSettings.size() - 3},
+    {"extended settings", "SE", kExtended, 10},
+    {"light list", "L", kLightList, 9},
+    {"memory records", "MR0004", kMemory, 40},
+};
+
+TEST(BusReplyLengths, ADamagedReplyIsAskedAgainAndTheWholeOneTaken) {
+  struct Damage {
+    const char* name;
+    std::string (*make)(const std::string& body, size_t at);
+  };
+  const Damage damages[] = {
+      {"one character lost", [](const std::string& b, size_t at) { return Dropped(b, at, 1); }},
+      {"two characters lost", [](const std::string& b, size_t at) { return Dropped(b, at, 2); }},
+      {"one character doubled", [](const std::string& b, size_t at) { return Doubled(b, at, 1); }},
+      {"two characters doubled", [](const std::string& b, size_t at) { return Doubled(b, at, 2); }},
+      {"cut by one", [](const std::string& b, size_t) { return Cut(b, 1); }},
+      {"cut by two", [](const std::string& b, size_t) { return Cut(b, 2); }},
+  };
+  for (const Reply& reply : kReplies) {
+    for (const Damage& damage : damages) {
+      SCOPED_TRACE(std::string(reply.name) + ", " + damage.name);
+      auto shapes = std::make_shared<cReplyShapes>();
+      // Its first reply teaches nothing yet: asked again, the repeated length is the firmware's.
+      Check(shapes, reply.command, reply.body);
+      ASSERT_EQ(Check(shapes, reply.command, reply.body), comCheckAccepted);
+      EXPECT_EQ(Check(shapes, reply.command, damage.make(reply.body, reply.at)), comCheckRejected);
+      EXPECT_EQ(Check(shapes, reply.command, reply.body), comCheckAccepted) << "the whole reply asked again";
+      EXPECT_EQ(Check(shapes, reply.command, reply.body), comCheckAccepted);
+    }
+  }
+}
+
+TEST(BusReplyLengths, AFirmwaresLengthIsTakenOnceTheDeviceRepeatsIt) {
+  struct LengthCase {
+    const char* name;
+    const char* command;
+    std::string body;
+  };
   const LengthCase cases[] = {
-      {"status", "O", kStatus, true},
-      {"status without the clock countdown of older firmware", "O", Cut(kStatus, 4), true},
-      {"status with SIIntPar", "O", kStatus + std::string(32, '0'), true},
-      {"status, a character dropped in a word", "O", Dropped(kStatus, 12), false},
-      {"status, a character doubled", "O", Doubled(kStatus, 20), false},
-      {"status cut by one character", "O", Cut(kStatus, 1), false},
-      {"status cut inside the clock countdown", "O", Cut(kStatus, 2), false},
-      {"status cut inside SIIntPar", "O", kStatus + std::string(31, '0'), false},
-      {"second-generation status", "O", kVell2Status, true},
-      {"second-generation status, its 15th character dropped", "O", Dropped(kVell2Status, 12), false},
-      {"second-generation status, a character doubled", "O", Doubled(kVell2Status, 40), false},
-      {"status with its chart", "O", kStatus + kChart, true},
-      {"status, its chart a character short", "O", kStatus + Dropped(kChart, 4), false},
-      {"status, the status item short and the chart whole", "O", Dropped(kStatus, 3) + kChart, false},
-      {"status with sensor blocks", "O", kStatus + kSensorData, true},
-      {"status, a sensor block a character short", "O", kStatus + Dropped(kSensorData, 10), false},
-      {"status, a sensor block a character long", "O", kStatus + Doubled(kSensorData, 20), false},
-      {"status, the last sensor block cut", "O", kStatus + Cut(kSensorData, 2), false},
-      {"result", "R", kResult, true},
-      {"result of firmware without Fo' and pulse age", "R", Cut(kResult, 8), true},
-      {"an empty result", "R", "R", true},
-      {"result, a character dropped", "R", Dropped(kResult, 5), false},
-      {"result, a character doubled", "R", Doubled(kResult, 30), false},
-      {"result cut by one character", "R", Cut(kResult, 1), false},
-      {"result with sensor values and trace", "R", kResult + kSensorValues + kTrace, true},
-      {"result, its sensor values a character short", "R", kResult + Dropped(kSensorValues, 7) + kTrace, false},
-      {"result, its trace cut by one character", "R", kResult + kSensorValues + Cut(kTrace, 1), false},
-      {"trace", "KP", kTrace, true},
-      {"trace, a character dropped", "KP", Dropped(kTrace, 4), false},
-      {"chart", "KC", kChart, true},
-      {"chart, a character doubled", "KC", Doubled(kChart, 3), false},
-      {"identity", "T", kIdentity, true},
-      {"identity, a character dropped", "T", Dropped(kIdentity, 50), false},
-      {"identity cut by one character", "T", Cut(kIdentity, 1), false},
+      {"status one digit longer than its fields", "O", kStatus + "0"},
+      {"status ending three digits early", "O", Cut(kStatus, 3)},
+      {"status of 63 characters", "O", kStatus + std::string(31, '0')},
+      {"second-generation status of 58 characters", "O", Cut(kVell2Status, 2)},
+      {"status of 33 characters", "O", kStatus + "0"},
+      {"status of 35 characters", "O", kStatus + "000"},
+      {"an empty result", "R", "R"},
+      {"result cut inside a field", "R", Cut(kResult, 3)},
+      {"identity of a short comment", "T", Cut(kIdentity, 7)},
+      {"chart with two digits past its last word", "KC", kChart + "00"},
+      {"trace with three digits past its last word", "KP", kTrace + "000"},
+      {"sensor blocks, the last one running past the end", "O", kStatus + Cut(kSensorData, 6)},
+      {"sensor values with a digit behind their block", "R", kResult + kSensorValues + "0" + kTrace},
+      {"settings whose block ends early", "S", Cut(kSettings, 2)},
   };
   for (const LengthCase& c : cases) {
-    cBusPollComJob job(kTovAddress, c.command, busIdDecoded);
-    job.SetAnswerCheck(&BusReplyItemsWhole);
-    EXPECT_EQ(job.CheckResponse(BusFrame(kTovAddress, c.body), true), c.taken ? comCheckAccepted : comCheckRejected)
-        << c.name;
+    SCOPED_TRACE(c.name);
+    auto shapes = std::make_shared<cReplyShapes>();
+    EXPECT_EQ(Check(shapes, c.command, c.body), comCheckRejected) << "a length not seen before";
+    EXPECT_EQ(Check(shapes, c.command, c.body), comCheckAccepted) << "the same length again";
+    EXPECT_EQ(Check(shapes, c.command, c.body), comCheckAccepted) << "and from then on";
   }
+  // A device whose replies change length (a firmware update) is taken at its new length after one repeat,
+  // and its old length then counts as damaged.
+  auto shapes = std::make_shared<cReplyShapes>();
+  Check(shapes, "O", kStatus);
+  ASSERT_EQ(Check(shapes, "O", kStatus), comCheckAccepted);
+  EXPECT_EQ(Check(shapes, "O", kVell2Status), comCheckRejected);
+  EXPECT_EQ(Check(shapes, "O", kVell2Status), comCheckAccepted);
+  EXPECT_EQ(Check(shapes, "O", kStatus), comCheckRejected);
+}
+
+TEST(BusReplyLengths, ContentThatExplainsItsLengthIsTakenAtOnceAndItsSlipsAskedAgain) {
+  struct ContentCase {
+    const char* name;
+    const char* command;
+    std::string body;
+    bool taken;
+  };
+  const ContentCase cases[] = {
+      {"chart of whole words", "KC", kChart, true},
+      {"an empty chart", "KC", "KC", true},
+      {"trace of whole words", "KP", kTrace, true},
+      {"chart, a character lost", "KC", Dropped(kChart, 3, 1), false},
+      {"chart, two characters doubled", "KC", Doubled(kChart, 3, 2), false},
+      {"trace cut by one", "KP", Cut(kTrace, 1), false},
+      {"status with sensor blocks filling their item", "O", kStatus + kSensorData, true},
+      {"status, a character lost in the last sensor block", "O", kStatus + Dropped(kSensorData, 14, 1), false},
+      {"status, two characters doubled in a sensor block", "O", kStatus + Doubled(kSensorData, 14, 2), false},
+      {"status with sensor blocks of an unknown type, filling their item", "O", kStatus + "KO" "2002" "00" "1004" "0123",
+       true},
+      {"result with sensor values filling their item", "R", kResult + kSensorValues, true},
+      {"result, its sensor values cut", "R", kResult + Cut(kSensorValues, 2), false},
+  };
+  for (const ContentCase& c : cases) {
+    auto shapes = std::make_shared<cReplyShapes>();
+    // The status and the result item are known from this device already.
+    for (const std::string& known : {kStatus, kResult})
+      for (int k = 0; k < 2; ++k) Check(shapes, known.substr(0, 1), known);
+    EXPECT_EQ(Check(shapes, c.command, c.body), c.taken ? comCheckAccepted : comCheckRejected) << c.name;
+  }
+  // A chart whose firmware sends two digits past its words keeps that rest in every reply, whatever its
+  // number of samples; whole words then tell of a slip.
+  auto shapes = std::make_shared<cReplyShapes>();
+  Check(shapes, "KC", kChart + "00");
+  ASSERT_EQ(Check(shapes, "KC", kChart + "0456" "00"), comCheckAccepted);
+  EXPECT_EQ(Check(shapes, "KC", "KC0123" "00"), comCheckAccepted);
+  EXPECT_EQ(Check(shapes, "KC", kChart), comCheckRejected);
+}
+
+TEST(BusReplyLengths, AFirstReplyAskedAgainToLearnItsLengthIsNoOutage) {
+  auto shapes = std::make_shared<cReplyShapes>();
+  auto judge = [&](const std::string& body) {
+    cBusPollComJob job(kTovAddress, "O", busIdDecoded);
+    job.SetAnswerCheck(ReplyShapesCheck(shapes), ReplyShapesLearning(shapes));
+    const int r = job.CheckResponse(BusFrame(kTovAddress, body), true);
+    return std::string(r == comCheckAccepted ? "taken" : "asked again") + (job.FailureIsOutage() ? "" : " to learn");
+  };
+  EXPECT_EQ(judge(kStatus), "asked again to learn") << "the first status reply";
+  EXPECT_EQ(judge(kStatus), "taken");
+  EXPECT_EQ(judge(Dropped(kStatus, 5, 2)), "asked again") << "a slip against its length";
+  EXPECT_EQ(judge(kStatus + kSensorData), "taken");
+}
+
+TEST(BusReplyLengths, RepliesWithoutADecodedItemAreTakenAsTheyCome) {
+  auto shapes = std::make_shared<cReplyShapes>();
+  EXPECT_EQ(Check(shapes, "B01", ""), comCheckAccepted) << "the pulse trigger's acknowledgement, never asked twice";
+  EXPECT_EQ(Check(shapes, "B86", "B86"), comCheckAccepted) << "an action's reply";
 }
 
 }  // namespace replylengths_test

@@ -14,9 +14,11 @@
 #include "comm/comproc.h"
 #include "comm/ports/serialnodes.h"
 #include "comm/ports/uartcomport.h"
+#include "core/globaltimer.h"
 #include "support/simprocess.h"
 #include "support/testsupport.h"
 #include "tests/comm/searchsimports.h"
+#include "tests/devices/support/busrecorder.h"
 
 namespace qvtest {
 
@@ -52,6 +54,17 @@ class SimLine {
       proc->OnFastTick();
     }
     return done();
+  }
+  // The same, every fifth tick also a slow tick of the timer's clients (the devices and the collection),
+  // inside a dispatch of the recorder.
+  bool RunWithSlowTicks(BusRecorder& recorder, const std::function<bool()>& done, int maxTicks) {
+    int tick = 0;
+    return Run(
+        [&] {
+          if (++tick % 5 == 0) recorder.Run([] { cGlobalTimerHelper::Instance()->TickClients(false); });
+          return done();
+        },
+        maxTicks);
   }
   // What the simulator noted of the writes that reached the instrument at that address, as "key=value", in
   // order; only the requests the scheduler has waited for so far.

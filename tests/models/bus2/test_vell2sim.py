@@ -110,7 +110,7 @@ class StatusAndResults(unittest.TestCase):
     def test_sensor_words_in_status_and_result(self):
         tov = from_table(dict(ROW, sensors=[210, -1, 0x7fff, 3], battery=0x80, fofs=-7))
         status = reply(tov, "O")
-        self.assertEqual(len(status), 59, "whole bytes up to \"LP\" at 57")
+        self.assertEqual(len(status), 60)
         self.assertEqual([field(status, 3 + 32 + 4 * k, 4) for k in range(4)], ["00d2", "ffff", "7fff", "0003"],
                          "online words 32-47 of the item after O")
         self.assertEqual((field(status, 51, 4), field(status, 19, 2)), ("fff9", "80"))

@@ -132,17 +132,21 @@ TEST_F(Vell2SimTest, StartUpFirstStatusAndClock) {
   ASSERT_NE(tov, nullptr);
   ASSERT_TRUE(tov->IsCurrent()) << "the only device";
   int oTick = -1;
+  int replyTick = -1;
   int arTick = -1;
   ASSERT_TRUE(Tick(
       [&] {
         std::vector<std::string> sent = Commands(line, kBramel);
         if (oTick < 0 && Has(sent, "O")) oTick = SlowTicks();
+        if (replyTick < 0 && tov->OnlineValid()) replyTick = SlowTicks();
         if (arTick < 0 && Has(sent, "AR")) arTick = SlowTicks();
-        return arTick >= 0 && tov->HasDeviceClock();
+        return arTick >= 0 && tov->HasDeviceClock() && Has(Commands(line, kBramel), "KC");
       },
-      40));
+      80));
+  // Each first reply of a kind is asked twice: its length is the instrument's once it comes again.
   EXPECT_EQ(Commands(line, kBramel),
-            (std::vector<std::string>{"Fff00fb00", "T", "L", "Fdf00ff00", "SE", "I0c0000", "O", "S", "SE", "KC", "AR"}))
+            (std::vector<std::string>{"Fff00fb00", "T", "T", "L", "L", "Fdf00ff00", "SE", "SE", "I0c0000", "O", "O",
+                                      "AR", "AR", "S", "S", "SE", "KC"}))
       << "the start-up queries, the clock off (the collection runs it), then both blocks on the first O and no "
          "switch from the announced status values";
   EXPECT_EQ(oTick, 1) << "the status poll on the first slow tick";
@@ -156,7 +160,7 @@ TEST_F(Vell2SimTest, StartUpFirstStatusAndClock) {
 
   size_t mark = line.Requests().size();
   ASSERT_TRUE(Tick([&] { return Has(Commands(line, kBramel, mark), "O"); }, 200));
-  EXPECT_EQ(SlowTicks(), oTick + 18) << "the next status poll 18 slow ticks after the reply";
+  EXPECT_EQ(SlowTicks(), replyTick + 18) << "the next status poll 18 slow ticks after the reply";
   Ticks(5);
   EXPECT_EQ(Commands(line, kBramel, mark), (std::vector<std::string>{"O", "KC"}))
       << "no block is read again while the revisions stand";
@@ -172,7 +176,8 @@ TEST_F(Vell2SimTest, CalibrationsFollowedInTheWindow) {
   SimLine line(kBramelLine, "bramel.json");
   cBasicVell2Tov* tov = StartBramel(line);
   ASSERT_NE(tov, nullptr);
-  ASSERT_TRUE(Tick([&] { return tov->HasDeviceClock(); }, 40));
+  ASSERT_TRUE(Tick([&] { return tov->HasDeviceClock() && Has(Commands(line, kBramel), "KC"); }, 80))
+      << "the start-up done";
   const std::vector<int> before = tov->LightList();
 
   size_t mark = line.Requests().size();
@@ -241,6 +246,28 @@ TEST_F(Vell2SimTest, MultiplexerSwitchesHeads) {
     EXPECT_EQ(device->VariableValue("CHANNEL"), head);
   }
   ExpectReferenceCrc(line);
+}
+
+// A firmware whose status reply ends before "LP" leaves it as it was; one that reaches it sets it, and either
+// keeps its device polling.
+TEST_F(Vell2SimTest, StatusRepliesOf58And59Characters) {
+  for (const bool reachesLp : {false, true}) {
+    SCOPED_TRACE(reachesLp ? "59 characters" : "58 characters");
+    // The reply as its firmware lays it: address, "O" and its digits, "LP" at 57 holding bit 0 set.
+    const std::string status = "O" + std::string(54, '0') + (reachesLp ? "01" : "0");
+    SimLine line(R"([{"name": "bramel", "model": "vell2", "address": 5, "firmware": 144, "answers": {"O": ")" +
+                     status + R"("}}])",
+                 "short.json");
+    cBasicVell2Tov* tov = StartBramel(line);
+    ASSERT_NE(tov, nullptr);
+    const int untouched = tov->StatusValue("LP");
+    ASSERT_NE(untouched, 1);
+    ASSERT_TRUE(Tick([&] { return line.Count("O") >= 5; }, 600)) << "the status poll goes on";
+    EXPECT_FALSE(tov->IsVirtual());
+    EXPECT_EQ(tov->StatusValue("LP"), reachesLp ? 1 : untouched);
+    EXPECT_EQ(tov->VariableValue("LCL"), 9) << "the settings read as well";
+    recorder->Run([&] { collection = std::make_unique<TestCollection>(); });
+  }
 }
 
 }  // namespace vell2_sim_test

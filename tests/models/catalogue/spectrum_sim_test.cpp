@@ -74,7 +74,7 @@ TEST_F(LiveSpectrum, EveryModelWithASpectrometerDeliversItToTheSpectrumPage) {
     tov->PollStatus();
     ASSERT_TRUE(line.Run([&] { return !spectra().empty(); }, 500)) << testing::PrintToString(line.Texts());
     EXPECT_EQ(line.Count("Ha1fd00"), 1) << "the flag acknowledged before the spectrum is read";
-    EXPECT_EQ(line.Count("XS"), 1);
+    EXPECT_EQ(line.Count("XS"), 2) << "the first spectrum asked again: its length is the device's once it comes twice";
     const cSpectrum& spectrum = *spectra()[0];
     EXPECT_EQ(spectrum.GetDescription(), "PAR: 120; Depth: 2.5");
     EXPECT_EQ(spectrum.GetSamples(), (std::vector<int32_t>{10, 20, NO_VALUE, 40}));
@@ -88,7 +88,7 @@ TEST_F(LiveSpectrum, EveryModelWithASpectrometerDeliversItToTheSpectrumPage) {
     // Acknowledged: the next status reply asks for no spectrum again.
     tov->PollStatus();
     line.Run([] { return false; }, 100);
-    EXPECT_EQ(line.Count("XS"), 1);
+    EXPECT_EQ(line.Count("XS"), 2);
     EXPECT_EQ(spectra().size(), 1u);
     collection.reset();  // before its port goes
   }

@@ -84,13 +84,18 @@ TEST_F(StoreSimTest, ListDownloadAndTheChangedList) {
         marks.push_back(sync->GetDescription().utf8_string());
   EXPECT_EQ(marks, (std::vector<std::string>{"Chart start", "Chart stop", "Chart start", "Chart stop"}));
 
+  // The status poll known first: the instrument reports the change once, in the next status reply, which
+  // must then be taken at once rather than asked again to learn its length.
+  auto slowTick = [&] {
+    recorder->Run([&] { device->OnSlowTick(); });
+    line.Run([] { return false; }, 5);
+  };
+  for (int k = 0; k < 80 && line.Count("O") < 2; ++k) slowTick();
+  line.Run([] { return false; }, 50);
   size_t mark = line.Requests().size();
   Post(std::make_unique<cVarCommand>(ch_MemDev, "CreateNewFile", 1, kAddress));
   line.Run([] { return false; }, 50);
-  for (int k = 0; k < 40 && device->FileList().size() < 3; ++k) {
-    recorder->Run([&] { device->OnSlowTick(); });
-    line.Run([] { return false; }, 5);
-  }
+  for (int k = 0; k < 40 && device->FileList().size() < 3; ++k) slowTick();
   const std::vector<std::string> later = Commands(line, mark);
   EXPECT_EQ(later.front(), "MN");
   EXPECT_EQ(device->FileList().size(), 3u) << "the status reply's bit reads the page again";

@@ -155,5 +155,25 @@ TEST_F(RingSimTest, AbortClearAndSilenceEndTheDownloadOnce) {
   }
 }
 
+// A status item that ends inside the depth (33 or 35 characters) gives the depth no value and keeps its device
+// polling; one that holds it gives its value.
+TEST_F(RingSimTest, StatusItemsEndingInsideTheDepth) {
+  for (const int digits : {33, 35, 36}) {
+    SCOPED_TRACE(digits);
+    SimLine line(Instrument(3, "nemb", 16384, R"(, "status_digits": )" + std::to_string(digits)), "nemb.json");
+    ASSERT_TRUE(line.Open());
+    cRingTov* tov = Connect(line, 3, kNembType, 70);
+    ASSERT_NE(tov, nullptr);
+    ASSERT_TRUE(line.RunWithSlowTicks(*recorder, [&] { return Count(line, "O") >= 6; }, 20000))
+        << "the status poll goes on";
+    EXPECT_FALSE(tov->IsVirtual());
+    ASSERT_TRUE(tov->OnlineValid());
+    const std::vector<int>& online = tov->ExtraOnlineValues();
+    ASSERT_GE(online.size(), 3u);
+    EXPECT_EQ(online[2], digits < 36 ? NO_VALUE : -500) << "the depth after PAR and temperature";
+    recorder->Run([&] { collection = std::make_unique<TestCollection>(); });
+  }
+}
+
 }  // namespace download_sim_test
 }  // namespace qvtest

@@ -19,7 +19,8 @@ Echoed commands are acknowledged with the bare frame and applied by the register
 "H rr mm vv" on register 5d (state byte C) and any other register, "C", "I", "Z", "AW", "B0x", "B6x", "B88",
 "KF", "KI".
 The result-ready, settings-changed and light-list bits stay set until their acknowledgement clears them.
-Faults of the table (silence, bad_crc, ...) apply as to every instrument; short items, "ff"/"8000"/"7fff",
+"status_digits" gives the item "O" the length of another firmware. Faults of the table (silence, bad_crc,
+...) apply as to every instrument; short items, "ff"/"8000"/"7fff",
 unknown letters and unknown block types are scripted through the hex fields and "extra".
 """
 from dataclasses import dataclass, field
@@ -69,6 +70,9 @@ class Fluorometer(Instrument):
     pulse_after: int = -1                        # status replies before the instrument starts a pulse itself
     pulsing: int = 0                             # status replies still to report a running pulse
     polls: int = 0                               # status replies so far
+    status_digits: int = -1                      # the item "O" cut or laid out with "0" to that many
+                                                 # characters after its letter, as a firmware of other
+                                                 # fields sends it; -1: as the model lays it
 
     def __post_init__(self):
         defaults = dict(ft=0x0123, par=0x0032, temp=0x00fa, a=0, b=0, battery=0x55, c=0x02, mode=0, step=0, pc=0,
@@ -91,14 +95,21 @@ class Fluorometer(Instrument):
             if self.pulsing == 0:
                 s["a"] &= ~A_PULSE
                 s["b"] |= B_RESULT
-        body = "O%04x%04x%04x%02x%02x%02x%02x%02x%02x%04x%04x" % (
-            s["ft"], s["par"], s["temp"], s["a"], s["b"], s["battery"], s["c"], s["mode"], s["step"], s["pc"],
-            s["clock"])
+        body = self.status_item()
+        if self.status_digits >= 0:
+            body = body[:1 + self.status_digits].ljust(1 + self.status_digits, "0")
         if self.status_chart:
             body += "KC" + self.kc
         if self.ko:
             body += "KO" + self.ko
         return body + self.extra + spectrum_item(self.spectrum, self.writes.bytes)
+
+    def status_item(self) -> str:
+        """The item "O" as this model lays it."""
+        s = self.state
+        return "O%04x%04x%04x%02x%02x%02x%02x%02x%02x%04x%04x" % (
+            s["ft"], s["par"], s["temp"], s["a"], s["b"], s["battery"], s["c"], s["mode"], s["step"], s["pc"],
+            s["clock"])
 
     def answer(self, command: str):
         if self.knows(command):
@@ -146,7 +157,7 @@ class Fluorometer(Instrument):
 
 FIELDS = ("pulse_after", "state", "settings", "ks", "identity", "result", "kr", "kp", "kp_in_result", "pulse_items",
           "status_chart", "kc", "ko", "extra", "gain", "lights", "spectrum", "algae", "porometer", "sensors", "code",
-          "firmware", "program_steps")
+          "firmware", "program_steps", "status_digits")
 
 
 def from_row(row: dict, base: Instrument) -> Fluorometer:

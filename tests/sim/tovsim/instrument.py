@@ -18,8 +18,9 @@ class Fault:
     the program's port is idle); outage (the whole line hears and says nothing for ms from this request on,
     this one included, and then works again); lost: the instrument takes the request and answers it, as if
     only the line behind it were down, and the answer never goes out; dropped_char and doubled_char (a bus
-    reply loses, or repeats, its character at "at", counted from the first address digit, and still has a
-    right checksum).
+    reply loses, or repeats, its "chars" characters from "at", counted from the first address digit, and still
+    has a right checksum); cut_chars (a bus reply loses its last "chars" characters before the checksum, and
+    still has a right one).
     match: the command text it applies to ("*" for every command, else a prefix); count: how many requests it
     still applies to (-1 for all); ms: the delay, the gap between the two halves of a split reply, the wait
     before idle bytes, the length of an outage, or how long a lost line stays down; data: bytes in hex for
@@ -33,11 +34,12 @@ class Fault:
     data: str = ""
     after: str = ""
     at: int = 0
+    chars: int = 1
     armed: float = field(default=None, init=False)  # when the command of "after" came
 
     KINDS = ("silence", "delay", "bad_crc", "split", "drop", "trailing", "wrong_address", "upper_crc",
              "upper_address", "crlf", "extra_byte", "xor", "bad_xor", "short", "idle_bytes", "outage", "lost",
-             "dropped_char", "doubled_char")
+             "dropped_char", "doubled_char", "cut_chars")
 
     def __post_init__(self):
         if self.kind not in self.KINDS:

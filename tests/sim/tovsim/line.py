@@ -25,9 +25,12 @@ RESHAPERS = {
     "xor": lambda t, body, out, f: out + bytes([fr.xor_byte(out)]),
     "bad_xor": lambda t, body, out, f: out + bytes([fr.xor_byte(out) ^ 0xFF]),
     "short": lambda t, body, out, f: out[:len(out) // 2],
-    # A character lost or repeated on the way, in a reply whose checksum happens to pass.
-    "dropped_char": _bus_only(lambda t, body, out, f: fr.bus_frame(t.address, body[:f.at - 2] + body[f.at - 1:])),
-    "doubled_char": _bus_only(lambda t, body, out, f: fr.bus_frame(t.address, body[:f.at - 1] + body[f.at - 2:])),
+    # Characters lost, repeated or cut off on the way, in a reply whose checksum happens to pass.
+    "dropped_char": _bus_only(lambda t, body, out, f: fr.bus_frame(
+        t.address, body[:f.at - 2] + body[f.at - 2 + f.chars:])),
+    "doubled_char": _bus_only(lambda t, body, out, f: fr.bus_frame(
+        t.address, body[:f.at - 2 + f.chars] + body[f.at - 2:])),
+    "cut_chars": _bus_only(lambda t, body, out, f: fr.bus_frame(t.address, body[:max(len(body) - f.chars, 0)])),
 }
 
 

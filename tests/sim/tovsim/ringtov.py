@@ -86,12 +86,14 @@ class RingTov(Fluorometer):
     def _note(self, key: str, value: str):
         self.writes.notes.append("STATE %02x %s=%s" % (self.address, key, value))
 
+    def status_item(self) -> str:
+        item = super().status_item()
+        if self.family == "nemb":
+            item += "%04x%02x%02x" % (self.depth, self.pmi, self.writes.bytes.get(0x12, 0))
+        return item
+
     def status(self) -> str:
         body = super().status()
-        if self.family == "nemb":
-            item_end = 33  # "O" and the 32 characters of the bus fluorometer's item
-            body = body[:item_end] + "%04x%02x%02x" % (self.depth, self.pmi, self.writes.bytes.get(0x12, 0)) + \
-                body[item_end:]
         for command in self.late:
             self.writes.apply(command)
         self.late = []

@@ -70,8 +70,8 @@ CW_POSITION = 31         # the clock time: its setting writes ten times the seco
 CW_DIVISOR = 100         # and the dump shows tens of seconds, which the program multiplies by 10
 EXTENDED = (0x10, 0x1f, 0x49) + tuple(range(0x30, 0x40))   # the registers the "SE" block shows
 DUMP_LENGTH = 180
-STATUS_LENGTH = 59   # up to the "LP" byte at 57, its last field: whole bytes after the letter
-RESULT_LENGTH = 61   # up to the sensor word at 57
+STATUS_LENGTH = 60   # the "LP" byte at 57 and one character more
+RESULT_LENGTH = 64   # the sensor word at 57 and three characters more
 # Values a fresh instrument holds, so that its first dump is a valid one (an AI outside 1-12 is reset).
 FACTORY_BYTES = {0x55: 5, 0x54: 8, 0x59: 8, 0x1d: 9, 0x1e: 2}
 FACTORY_WORDS = {0x0b: 6000, 0xfe: 100, 0xd0: 600}
@@ -132,6 +132,8 @@ class Vell2(Instrument):
     spectrum: object = ""               # the "XS" record: hex text, or a dict of fields (spectrometer.py)
     notes: list = field(default_factory=list)
     live: bool = False                  # online values, chart and curves as in living.py
+    status_length: int = STATUS_LENGTH  # the "O" and "R" replies' lengths, address included: an older or a
+    result_length: int = RESULT_LENGTH  # newer firmware lays fewer or more characters
     living: Living = field(default=None, init=False, repr=False)
 
     def __post_init__(self):
@@ -172,7 +174,7 @@ class Vell2(Instrument):
                   51: _word(self.fofs), 55: "%02x" % self.revision, 57: "%02x" % (self.bytes.get(0x46, 0) & 1)}
         for k, value in enumerate(self.sensors):
             fields[35 + 4 * k] = _word(value)
-        return _lay(STATUS_LENGTH, fields) + spectrum_item(self.spectrum, self.bytes)
+        return _lay(self.status_length, fields) + spectrum_item(self.spectrum, self.bytes)
 
     def dump(self) -> str:
         fields = {2: "S", CW_POSITION: _word(self.words.get(0x0b, 0) // CW_DIVISOR),
@@ -198,7 +200,7 @@ class Vell2(Instrument):
                   15: _word(par), 19: _word(215), 23: "1", 24: "0", 25: "20", 27: "7fff", 35: "%02x" % self.battery}
         for k, value in enumerate(self.sensors):
             fields[45 + 4 * k] = _word(value)
-        return _lay(RESULT_LENGTH, fields)
+        return _lay(self.result_length, fields)
 
     def clock_now(self) -> int:
         return int(self.wall()) if self.clock == "now" else self.clock
@@ -352,7 +354,8 @@ class Multiplexer(Vell2):
 
 def from_row(row: dict, base: Instrument) -> Vell2:
     names = ("firmware", "clock", "ft", "calibration_polls", "sensors", "battery", "fofs", "module_errors",
-             "light_list", "plain_list", "colours", "pulse_polls", "pulse", "trace", "spectrum", "live")
+             "light_list", "plain_list", "colours", "pulse_polls", "pulse", "trace", "spectrum", "live", "status_length",
+             "result_length")
     extra = {k: row[k] for k in names if k in row}
     if "messages" in row:
         extra["messages"] = [tuple(m) for m in row["messages"]]

@@ -115,8 +115,9 @@ TEST_F(FileMemorySimTest, PagesDownloadNewFileAndTheShownDevicesErase) {
   Arrow(*panel->PreviousButton());
   ASSERT_TRUE(RunUntil(line, [&] { return line3("Showing page 2 out of 3 pages"); }, 200));
   Arrow(*panel->PreviousButton());
-  ASSERT_TRUE(RunUntil(line, [&] { return line3("Showing page 1 out of 3 pages"); }, 200));
-  ASSERT_EQ(panel->FileList()->GetCount(), 3u);
+  // The list shown may name the new page before the instrument's reply to it has come: wait for that reply.
+  ASSERT_TRUE(RunUntil(
+      line, [&] { return line3("Showing page 1 out of 3 pages") && panel->FileList()->GetCount() == 3u; }, 200));
   EXPECT_TRUE(panel->FileList()->GetString(0).StartsWith("023: ")) << "newest first";
 
   // Rows 0 and 2: files 23 and 21, four pulses and one.
