@@ -19,12 +19,14 @@ class Fault:
     this one included, and then works again); lost: the instrument takes the request and answers it, as if
     only the line behind it were down, and the answer never goes out; dropped_char and doubled_char (a bus
     reply loses, or repeats, its character at "at", counted from the first address digit, and still has a
-    right checksum).
+    right checksum); other_reply (the instrument's reply to the command in "data" goes out instead, framed
+    and checked as its own: a reply whose letters are not the request's).
     match: the command text it applies to ("*" for every command, else a prefix); count: how many requests it
     still applies to (-1 for all); ms: the delay, the gap between the two halves of a split reply, the wait
     before idle bytes, the length of an outage, or how long a lost line stays down; data: bytes in hex for
     trailing and idle_bytes; after: a command prefix that arms the fault, which then applies from the next
-    request on (for ms, when given).
+    request on (for ms, when given); after_nth: the time that command comes which arms it (the first by
+    default), so that a start-up's own copy of it can pass.
     """
     kind: str
     match: str = "*"
@@ -33,11 +35,13 @@ class Fault:
     data: str = ""
     after: str = ""
     at: int = 0
+    after_nth: int = 1
     armed: float = field(default=None, init=False)  # when the command of "after" came
+    seen: int = field(default=0, init=False)        # the times the command of "after" came so far
 
     KINDS = ("silence", "delay", "bad_crc", "split", "drop", "trailing", "wrong_address", "upper_crc",
              "upper_address", "crlf", "extra_byte", "xor", "bad_xor", "short", "idle_bytes", "outage", "lost",
-             "dropped_char", "doubled_char")
+             "dropped_char", "doubled_char", "other_reply")
 
     def __post_init__(self):
         if self.kind not in self.KINDS:
@@ -47,7 +51,9 @@ class Fault:
         if self.after:
             if self.armed is None:
                 if command.startswith(self.after):
-                    self.armed = time.monotonic()
+                    self.seen += 1
+                    if self.seen >= self.after_nth:
+                        self.armed = time.monotonic()
                 return False
             if self.kind == "lost" and self.ms and time.monotonic() - self.armed > self.ms / 1000:
                 return False

@@ -28,6 +28,8 @@ RESHAPERS = {
     # A character lost or repeated on the way, in a reply whose checksum happens to pass.
     "dropped_char": _bus_only(lambda t, body, out, f: fr.bus_frame(t.address, body[:f.at - 2] + body[f.at - 1:])),
     "doubled_char": _bus_only(lambda t, body, out, f: fr.bus_frame(t.address, body[:f.at - 1] + body[f.at - 2:])),
+    # The reply to another request in this one's place, as a late reply to an earlier request comes.
+    "other_reply": _bus_only(lambda t, body, out, f: fr.bus_frame(t.address, (t.answer(f.data) or "").encode(ENCODING))),
 }
 
 
