@@ -75,8 +75,9 @@ void cBusTov::QueuePoll(const std::string& command, const std::string& tag, int 
 }
 
 void cBusTov::AskAgainIfAnsweredOtherwise(int requestId, const wxString& command, const wxString& answer) {
-  // The command is the request's frame: address characters, text, check digits and CR.
-  if (command.length() < 5) return;
+  // A trigger or a write may have been taken before the reply went astray: it is never sent twice. The
+  // command is the request's frame: address characters, text, check digits and CR.
+  if (requestId == busIdPulse || requestId == busIdEchoed || command.length() < 5) return;
   const std::string request = TextToBytes(command.Mid(2, command.length() - 5));
   const std::string asked = BusRequestCode(request);
   const wxString code = BusReplyCode(answer);

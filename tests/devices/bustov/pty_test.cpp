@@ -317,12 +317,11 @@ TEST_F(BusPtyTest, ARequestAnsweredWithOtherLettersIsAskedAgainAndTheDeviceKept)
 }
 
 // The line goes down just after the instrument took "B01": it measures the pulse and answers every poll, but no
-// answer comes through until the device is lost. Found again on the same port, it still holds the result,
-// which the start-up must fetch, not clear as a stale one.
+// answer comes through until the device is lost (the fifteen tries of a poll, however long a busy machine
+// takes for them). Found again on the same port, it still holds the result, which the start-up must fetch,
+// not clear as a stale one.
 TEST_F(BusPtyTest, APulseTakenBeforeTheDeviceWasLostIsFetchedWhenItIsFoundAgain) {
-  constexpr int kLineDownMs = 2500;
-  std::unique_ptr<SimProcess> sim = StartSim(
-      "lost", Table(false, R"({"kind": "lost", "after": "B01", "ms": )" + std::to_string(kLineDownMs) + "}"));
+  std::unique_ptr<SimProcess> sim = StartSim("lost", Table(false, R"({"kind": "lost", "after": "B01", "count": 15})"));
   ASSERT_TRUE(sim->Ready());
   Records records;
   PtyTov::shortTimeouts = true;
@@ -335,7 +334,7 @@ TEST_F(BusPtyTest, APulseTakenBeforeTheDeviceWasLostIsFetchedWhenItIsFoundAgain)
     }
     lost = lost || tov.IsVirtual();
     // What the hot-plug probe does when the address answers again.
-    if (lost && !foundAgain && NowMs() - askedAt > kLineDownMs + 200) {
+    if (lost && !foundAgain) {
       foundAgain = true;
       collection->CreateDevice(0, kAddress, 3, 70, false, "", 0);
     }
