@@ -29,12 +29,3 @@ int CheckBusReply(const std::string& received, int address, std::size_t minLengt
 std::string BusRequestCode(const std::string& commandText) {
   return TextToBytes(ReplyCommandCode(BytesToText("00" + commandText)));
 }
-
-std::string BusFrameCode(const std::string& frame) {
-  return frame.size() < 5 ? std::string() : BusRequestCode(frame.substr(2, frame.size() - 5));
-}
-
-bool ReplyBelongsToRequest(const std::string& frame, const std::string& requestCode) {
-  const std::string code = BusFrameCode(frame);
-  return code.empty() || code.starts_with(requestCode);
-}

@@ -18,10 +18,3 @@ int CheckBusReply(const std::string& received, int address, std::size_t minLengt
 // The letters that name a request ("O", "KC", "AK" of "AK0a"): its characters among the first four that are no
 // lower-case hex digits.
 std::string BusRequestCode(const std::string& commandText);
-
-// The letters of a reply frame, taken as BusRequestCode takes them from the text between address and checksum.
-std::string BusFrameCode(const std::string& frame);
-
-// Whether a reply frame can answer a request with the given code: its own code begins with that code, or it is
-// the bare acknowledgement, which carries none. A late reply to an earlier request ("S" while "O" waits) does not.
-bool ReplyBelongsToRequest(const std::string& frame, const std::string& requestCode);

@@ -15,8 +15,7 @@ constexpr std::size_t kLookForMinLength = 7;
 
 cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, const std::string& tag, bool notify,
                                int requestId)
-    : cPollComJob(address, BusFrame(address, commandText), BusTag(address, tag), notify, requestId),
-      requestCode(BusRequestCode(commandText)) {
+    : cPollComJob(address, BusFrame(address, commandText), BusTag(address, tag), notify, requestId) {
   // The settings reply carries the network and upload passwords, whoever asks for it.
   if (commandText == "S") SetSecret(true);
 }
@@ -28,9 +27,10 @@ cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, int 
     : cBusPollComJob(address, commandText, std::string(), true, requestId) {}
 
 int cBusPollComJob::CheckResponse(const std::string& received, bool) const {
+  // A whole frame from the device answers the poll whatever its letters: the requester decodes a reply by
+  // its letters and ignores one of others, so that a device that answers is never taken for a lost one.
   const int r = CheckBusReply(received, Address());
   if (r != comCheckAccepted) return r;
-  if (!ReplyBelongsToRequest(received, requestCode)) return comCheckRejected;
   return answerCheck && !answerCheck(received) ? comCheckRejected : comCheckAccepted;
 }
 

@@ -11,8 +11,7 @@ class cBusPollComJob : public cPollComJob {
   // "S" is secret.
   cBusPollComJob(int address, const std::string& commandText, const std::string& tag, int requestId);
   cBusPollComJob(int address, const std::string& commandText, int requestId);
-  // Also rejects a reply whose code is not the request's (ReplyBelongsToRequest), and one that the answer
-  // check finds damaged.
+  // The bus reply check, then the requester's answer check, which rejects a reply it finds damaged.
   int CheckResponse(const std::string& received, bool arrivedThisTick) const override;
 
   // What the requester knows of its replies beyond the frame: false for a framed reply (address, text, check
@@ -32,7 +31,6 @@ class cBusPollComJob : public cPollComJob {
   cBusPollComJob(int address, const std::string& commandText, const std::string& tag, bool notify, int requestId);
 
  private:
-  std::string requestCode;
   cAnswerCheck answerCheck;
   cLearningQuery askedToLearn;
 };

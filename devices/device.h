@@ -42,6 +42,9 @@ class cDevice : public cComEventReceiver, public cCommandProcessor, public cDevi
   // What the online values panel shows; the value ids unless a model says otherwise.
   virtual std::vector<int> GetOnlineValueIds() const;
   virtual void SetSwitchSetting(const wxString& name, int value);
+  // True while the device's pulse switch stands for a pulse that already took its measure number before the
+  // device was lost: its coming back gives it no new number.
+  virtual bool ContinuesNumberedPulse() const { return false; }
   virtual bool CanDriveClock() const;
   // A status variable was set from the bus; a model sends the change to its instrument.
   virtual void ApplyStatusValue(const wxString& name, int value);

@@ -73,6 +73,8 @@ class cDevices : public cCommandProcessor, public cGlobalTimer, public cComEvent
   // The group value of every status name from the switches of the real devices, with the curve records,
   // the pulse count and the recovery start that its changes bring.
   void AggregateStatus();
+  // Whether every real device whose pulse switch is on continues a pulse numbered before its loss.
+  bool OnlyContinuedPulses() const;
 
   // --- Channels, groups and virtual channels ---------------------------------------------------------------
   void SelectAdjacentDevice(bool forward) override;

@@ -90,6 +90,13 @@ void cDevices::PostCurveRecord(int kind, const char* description) {
   PostCommand(std::make_unique<cDataDeliveryCommand>(std::make_unique<cSync>(NowMs(), kind, description, "")));
 }
 
+bool cDevices::OnlyContinuedPulses() const {
+  return std::all_of(devices.begin(), devices.end(), [](const cDevice* device) {
+    return device->IsVirtual() || device->IndexOfSetting("S") < 0 || device->SettingValue("S") != 1 ||
+           device->ContinuesNumberedPulse();
+  });
+}
+
 void cDevices::AggregateStatus() {
   bool recoveryOn = false;
   bool mainCurveEnded = false;
@@ -108,7 +115,8 @@ void cDevices::AggregateStatus() {
       if (name == "IC" || name == "ICR")
         group == 1 ? PostCurveRecord(kInductionCurveStart, "Induction Curve start")
                    : PostCurveRecord(kInductionCurveEnd, "Induction Curve end");
-      if (name == "S" && group == 1) PostCommand(std::make_unique<cVarCommand>(ch_Devices, "MN", ++measureCount, -1));
+      if (name == "S" && group == 1 && !OnlyContinuedPulses())
+        PostCommand(std::make_unique<cVarCommand>(ch_Devices, "MN", ++measureCount, -1));
       if (name == "MAINCURVERUNN" && group == 0) mainCurveEnded = true;
     }
     // The posts above may have rebuilt the names; the index still names this one only if it is unchanged.

@@ -6,13 +6,15 @@ namespace {
 
 // Replies in a row without one whole block before the download ends as damaged.
 constexpr int kCutReplyRetries = 3;
+// The times one reply that does not split at the device's width must come before it is read as it splits.
+constexpr int kSameReplyTaken = 3;
 
 }  // namespace
 
-cMemoryDeviceHelper::cMemoryDeviceHelper(int blocksPerReply, int ringSize, int blockWidth)
+cMemoryDeviceHelper::cMemoryDeviceHelper(int blocksPerReply, int ringSize, int leastWidth)
     : blocksPerReply(blocksPerReply > 0 ? blocksPerReply : 1),
       ringSize(ringSize),
-      blockWidth(std::max(0, blockWidth)) {}
+      leastWidth(std::max(0, leastWidth)) {}
 
 int cMemoryDeviceHelper::RangeBlockCount(int first, int last) const {
   if (ringSize <= 0) return 0;
@@ -52,11 +54,38 @@ void cMemoryDeviceHelper::BeginOwnMemoryDownload(int first, int last) {
   currentBlock = -1;
   parsedInDownload.assign(size_t(std::max(0, ringSize)), false);
   cutRetries = 0;
+  cutFirst = -1;
+  sameCutReplies = 0;
 }
 
-int cMemoryDeviceHelper::WholeBlocks(const wxString& text) const {
-  if (blockWidth == 0) return blocksPerReply;
-  return int(std::min(text.length() / size_t(blockWidth), size_t(blocksPerReply)));
+// A device sends its blocks at one width, which its replies tell: a reply whose blocks come out narrower lost
+// characters and one whose blocks come out wider gained some. Such a reply keeps the blocks it holds whole at
+// this device's width, none before the width is known, and counts as what the device sends once it comes the
+// same again and again, which a damage on the line would not.
+cMemoryDeviceHelper::cReplyBlocks cMemoryDeviceHelper::SplitReply(int first, const wxString& text) {
+  const size_t length = text.length();
+  const size_t perReply = size_t(blocksPerReply);
+  if (leastWidth == 0) return {length / perReply, blocksPerReply};
+  const size_t width = (length + perReply - 1) / perReply;
+  const size_t expected = size_t(blockWidth > 0 ? blockWidth : leastWidth);
+  const bool fits = blockWidth > 0 ? width == expected : width >= expected;
+  if (!fits) {
+    if (first == cutFirst && length == cutLength) {
+      ++sameCutReplies;
+    } else {
+      cutFirst = first;
+      cutLength = length;
+      sameCutReplies = 1;
+    }
+  }
+  if (width > 0 && (fits || sameCutReplies >= kSameReplyTaken)) {
+    blockWidth = int(width);
+    cutFirst = -1;
+    sameCutReplies = 0;
+    return {width, int(length / width)};
+  }
+  if (blockWidth == 0 || width > expected) return {expected, 0};
+  return {expected, int(length / expected)};
 }
 
 void cMemoryDeviceHelper::OnMemoryBlocks(int first, const wxString& text) {
@@ -65,8 +94,7 @@ void cMemoryDeviceHelper::OnMemoryBlocks(int first, const wxString& text) {
     CancelMemoryDownload(eDownloadEnd::Damaged);
     return;
   }
-  const size_t width = blockWidth > 0 ? size_t(blockWidth) : text.length() / size_t(blocksPerReply);
-  const int whole = WholeBlocks(text);
+  const auto [width, whole] = SplitReply(first, text);
   if (blockTexts.size() < size_t(ringSize)) blockTexts.resize(size_t(ringSize));
   for (int j = 0; j < whole; ++j) {
     const int number = (first + j) % ringSize;

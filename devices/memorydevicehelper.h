@@ -12,9 +12,9 @@
 
 class cMemoryDeviceHelper {
  public:
-  // blocksPerReply: equal blocks in one reply; ringSize: blocks in the instrument's ring; blockWidth: the
-  // characters of one block, 0 when a reply's text is to be split evenly.
-  cMemoryDeviceHelper(int blocksPerReply, int ringSize, int blockWidth = 0);
+  // blocksPerReply: equal blocks in one reply; ringSize: blocks in the instrument's ring; leastWidth: the
+  // characters of the fields a block is read for, 0 when a reply's text is split evenly without a check.
+  cMemoryDeviceHelper(int blocksPerReply, int ringSize, int leastWidth = 0);
   virtual ~cMemoryDeviceHelper() = default;
 
   // Requests the range block by block (a range with last < first wraps around the ring end); the download
@@ -22,8 +22,11 @@ class cMemoryDeviceHelper {
   virtual void StartMemoryDownload(int first, int last);
   // One reply: its first block number and the texts of its blocks, one after the other; block numbers wrap at
   // the ring end. A first block outside the ring ends a running download as damaged and is otherwise ignored.
-  // With a block width, a reply cut short keeps its whole blocks and the rest is asked for again; a block of
-  // the range is parsed once per download however often it comes.
+  // With a least width, a block is the reply's text divided by the blocks per reply (rounded up, so that a
+  // last block short by a few characters is seen as cut); a reply whose blocks are narrower than this
+  // device's earlier ones (or, before any, than the least width), or wider, is taken as damaged: it keeps
+  // the blocks it holds whole and the rest is asked for again, until the device has sent the same reply three
+  // times. A block of the range is parsed once per download however often it comes.
   virtual void OnMemoryBlocks(int first, const wxString& text);
 
   // Ends a running download at once; the end signal still goes out and the warning says how far it came.
@@ -44,6 +47,7 @@ class cMemoryDeviceHelper {
   wxString MemoryBlockText(int block) const;
   int BlocksPerReply() const { return blocksPerReply; }
   int RingSize() const { return ringSize; }
+  // The block width of this device's last accepted reply, 0 before the first.
   int BlockWidth() const { return blockWidth; }
 
   // The ring layout of the device's memory-layout reply and the complete-download flag, kept for the device
@@ -75,8 +79,12 @@ class cMemoryDeviceHelper {
 
  private:
   void RequestNextQueued();
-  // The blocks of the reply that it holds in full.
-  int WholeBlocks(const wxString& text) const;
+  // The width of one block of the reply, and the blocks it holds in full at that width.
+  struct cReplyBlocks {
+    size_t width;
+    int whole;
+  };
+  cReplyBlocks SplitReply(int first, const wxString& text);
 
   std::vector<wxString> blockTexts;
   std::deque<int> requestQueue;
@@ -86,7 +94,13 @@ class cMemoryDeviceHelper {
   int rangeLast = -1;
   bool running = false;
   int ringSize;
-  int blockWidth;
+  int leastWidth;
+  int blockWidth = 0;
+  // The first block and length of the last reply that did not split at the device's width, and how often
+  // in a row it came.
+  int cutFirst = -1;
+  size_t cutLength = 0;
+  int sameCutReplies = 0;
   int blocksReceived = 0;
   std::vector<bool> parsedInDownload;  // by block number, for the running download
   int cutRetries = 0;                  // replies in a row that held no whole block

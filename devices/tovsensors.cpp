@@ -162,7 +162,7 @@ void cTov::DecodeSensorValuesItem(const wxString& text) {
   size_t p = 0;
   while (p < text.length()) {
     const int32_t length = ParseHexUnsigned(text.Mid(p, 2));
-    if (!BlockFitsItem(text, p, length)) return;
+    if (!BlockLengthReadable(text, p, length)) return;
     int code = ParseHexUnsigned(text.Mid(p + 2, 2));
     size_t at = p + 4;
     switch (code) {

@@ -39,7 +39,6 @@ inline void CheckReply(const std::string& bytes) {
   for (std::size_t minLength : {std::size_t(5), std::size_t(7)}) (void)CheckBusReply(frame, address, minLength);
   for (const char* request : {"O", "S", "AK0a", "D", "V"})
     (void)cBusPollComJob(address, request, "", 1).CheckResponse(frame, true);
-  (void)BusFrameCode(frame);
   const wxString text = BytesToText(frame);
   (void)IsClassicVersionReply(text);
   (void)LoggerListIds(text);

@@ -99,8 +99,8 @@ std::string HexToBytesUntilNul(const std::string& hex) {
 
 std::string HexToBytes(const wxString& hex) { return HexToBytesUntilNul(TextToBytes(hex)); }
 
-bool BlockFitsItem(const wxString& item, size_t p, int32_t length) {
-  if (length >= 0 && p + 4 + size_t(length) <= item.length()) return true;
+bool BlockLengthReadable(const wxString& item, size_t p, int32_t length) {
+  if (length >= 0) return true;
   WriteTraceLine("Reply item ends at a block of length " + std::to_string(length) + " at " + std::to_string(p) +
                  " of " + std::to_string(item.length()));
   return false;

@@ -27,7 +27,8 @@ std::string HexToBytesUntilNul(const std::string& hex);
 // The text through the code page, then HexToBytesUntilNul.
 std::string HexToBytes(const wxString& hex);
 
-// Whether the block of a reply item at p (four digits of length and code, then length digits) lies inside the
-// item. A length below 0 or past the item's end does not, and a trace line says so: a walk over the blocks stops
-// there, so that no malformed length can make it stand still, step back or read beyond the item.
-bool BlockFitsItem(const wxString& item, size_t p, int32_t length);
+// Whether a walk over the blocks of a reply item (four digits of length and code, then length digits) can read
+// the block at p. A block whose length runs past the item's end is read as far as the item goes, its short
+// fields as fewer digits, and the walk ends after it; a length below 0 (a "-" among its digits) is refused with
+// a trace line, so that no malformed length can make the walk stand still or step back.
+bool BlockLengthReadable(const wxString& item, size_t p, int32_t length);

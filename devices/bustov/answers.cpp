@@ -33,10 +33,11 @@ wxString IdentityText(const wxString& answer, int position) {
 
 }  // namespace
 
-void cBusTov::OnComAnswer(int status, int requestId, const wxString&, const wxString& answer, std::int64_t answerTime,
-                          int portIndex) {
+void cBusTov::OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
+                          std::int64_t answerTime, int portIndex) {
   // A pass-through job may fail for an absent address or a command the instrument does not answer.
   if (!TakeAnswerHead(status, requestId, answer, portIndex)) return;
+  AskAgainIfAnsweredOtherwise(requestId, command, answer);
   if (requestId == busIdPulse) {
     if (pulseTime == 0) pulseTime = NowMs() + 500;
     return;

@@ -12,6 +12,7 @@
 // commands and pass-through jobs) and bustov2.cpp (the second generation).
 #pragma once
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,9 @@ enum : int {
 
 class cBusTov : public cTov {
  public:
+  // Slow ticks from a status reply to the next status poll.
+  static constexpr int kStatusPollTicks = 18;
+
   cBusTov(int modelNumber, int firmwareVersion, bool isVirtual, int portIndex, int deviceNumber,
           const wxString& comment, int spare, bool subscribe, bool gCapable, bool cwOmitted, bool farRed);
   ~cBusTov() override;
@@ -48,6 +52,9 @@ class cBusTov : public cTov {
   void SendBusCommand(const wxString& command) override;
   void OnSlowTick() override;
   void StartSaturationPulse() override;
+  // Also notes whether a pulse still owed has its measure number already, which it keeps.
+  void Virtualize() override;
+  bool ContinuesNumberedPulse() const override { return pulseResultOwed && owedPulseNumbered; }
   void SendSaturationPulse() override;
   // "B0a" (system) or "B09", then the settings are read again.
   void SendResetSettings(bool system) override;
@@ -131,6 +138,14 @@ class cBusTov : public cTov {
   // The lengths of the items this device sends, which its polls' jobs check each reply against
   // (replylengths.h); the jobs share it, so that a job still queued when the device goes keeps it alive.
   std::shared_ptr<cReplyShapes> replyShapes = std::make_shared<cReplyShapes>();
+  // The result-ready flag was answered with "Fff00fb00" and "R", whose result has not been decoded yet: a
+  // status reply asked before the flag was cleared does not fetch it again, and a device found again asks
+  // "R" itself, since its flag is cleared.
+  bool resultFetchAsked = false;
+  bool fetchOwedResult = false;  // a device found again fetches that result with its first status reply
+  // The owed pulse had its measure number when the device was lost, and that number.
+  bool owedPulseNumbered = false;
+  int owedMeasureNumber = 0;
   std::string networkName;
   std::string networkPassword;
   std::string uploadAccount;
@@ -138,6 +153,14 @@ class cBusTov : public cTov {
 
  private:
   void DispatchAnswer(const wxString& code, const wxString& answer, int requestId, int64_t answerTime);
+  // A poll answered by a reply of other letters (a late reply to an earlier request, say) is unanswered: it
+  // goes out again, as after an attempt that met silence, and the status poll comes at its usual time. A
+  // device that answers so again and again is not lost over it: after as many tries in a row as a silent one
+  // gets, such replies are only ignored.
+  void AskAgainIfAnsweredOtherwise(int requestId, const wxString& command, const wxString& answer);
+  std::map<std::string, int> otherLettersTries;  // by request letters, the tries in a row
+  // Clears the result-ready flag and asks for the result.
+  void FetchResult();
   // The steps of DecodeStatusItem.
   void FollowStatusClock(const wxString& item);
   void StartReportedCurves(int mode, bool programRunning);

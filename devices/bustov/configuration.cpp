@@ -28,7 +28,7 @@ void cBusTov::ParseSensorConfiguration(const wxString& item) {
   while (p < item.length()) {
     int type = ParseHexUnsigned(item.Mid(p, 2));
     const int32_t length = ParseHexUnsigned(item.Mid(p + 2, 2));
-    if (!BlockFitsItem(item, p, length)) return;
+    if (!BlockLengthReadable(item, p, length)) return;
     wxString data = item.Mid(p + 4, length);
     auto word = [&](int index) {
       return static_cast<int>(ParseHexUnsigned(data.Mid(4 * index, 4)));

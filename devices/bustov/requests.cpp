@@ -2,12 +2,14 @@
 // the small commands it sends by itself, and the jobs that carry them.
 #include "devices/bustov/bustov.h"
 
+#include "comm/busframe.h"
 #include "comm/busjobs.h"
 #include "core/tools/codepage.h"
 #include "core/tools/hexformat.h"
 #include "core/varcommand.h"
 #include "data/measure.h"
 #include "devices/devicetime.h"
+#include "devices/replyfields.h"
 #include "devices/sensor.h"
 #include "devices/tovvariables.h"
 
@@ -15,6 +17,8 @@ namespace {
 
 constexpr size_t kCommentBytes = 20;
 constexpr int kSequentialTicksPerAddress = 30;
+// Polls in a row asked again over a reply of other letters, as many as a silent device's attempts.
+constexpr int kOtherLettersTries = 15;
 
 void Define(cDevice& device, const char* name) { device.AddVariable(MakeDefinition(*FindTovVariableRow(name))); }
 
@@ -70,6 +74,30 @@ void cBusTov::QueuePoll(const std::string& command, const std::string& tag, int 
   SendJob(portIndex, std::move(job));
 }
 
+void cBusTov::AskAgainIfAnsweredOtherwise(int requestId, const wxString& command, const wxString& answer) {
+  // A trigger or a write may have been taken before the reply went astray: it is never sent twice. The
+  // command is the request's frame: address characters, text, check digits and CR.
+  if (requestId == busIdPulse || requestId == busIdEchoed || command.length() < 5) return;
+  const std::string request = TextToBytes(command.Mid(2, command.length() - 5));
+  const std::string asked = BusRequestCode(request);
+  const wxString code = BusReplyCode(answer);
+  // The bare acknowledgement carries no letters: it is the answer of a trigger or a write.
+  if (asked.empty() || code.empty()) return;
+  if (code.StartsWith(BytesToText(asked))) {
+    otherLettersTries.erase(asked);
+    return;
+  }
+  // The status poll keeps its cycle, at its own pace, however often it is answered so.
+  if (asked == "O") {
+    pollCountdown = kStatusPollTicks;
+    return;
+  }
+  int& tries = otherLettersTries[asked];
+  if (tries >= kOtherLettersTries) return;
+  ++tries;
+  QueuePoll(request, "", requestId);
+}
+
 void cBusTov::QueueEchoed(const std::string& command, const std::string& tag) {
   SendJob(portIndex, std::make_unique<cBusEchoedComJob>(deviceNumber, command, tag, std::string(), false, busIdEchoed));
 }
@@ -95,15 +123,27 @@ void cBusTov::PollStatus() {
 
 void cBusTov::StartupQueries() {
   // Clearing the result-ready bit keeps a stale result of an earlier session out; the result of a pulse asked
-  // for in this session is not stale, so the status item is asked first and fetches it when it is ready.
-  if (pulseResultOwed)
+  // for in this session is not stale, so the status item is asked first and fetches it when it is ready. A
+  // result asked before the device was lost (its flag may be cleared) is fetched with the first status reply,
+  // after the settings that give the record its ETR factor, and a record that waited for its trace gets it.
+  fetchOwedResult = pulseResultOwed && resultFetchAsked;
+  if (pulseResultOwed && !fetchOwedResult) {
     QueuePoll("O", "", busIdDecoded);
-  else
+  } else if (!pulseResultOwed) {
+    resultFetchAsked = false;
     QueueEchoed("Fff00fb00", "");
+  }
   QueuePoll("T", "T", busIdDecoded);
   if (!SuppressesSettingsPoll()) QueuePoll("S", "S", busIdDecoded);
   if (!HasFeature(fwGainRegister) && gCapable) QueuePoll("G", "", busIdDecoded);
   RequestLightList();
+  if (pendingSat) QueuePoll("KP", "", busIdDecoded);
+}
+
+void cBusTov::Virtualize() {
+  owedPulseNumbered = pulseResultOwed && SettingValue("S") == 1;
+  owedMeasureNumber = measureNumber;
+  cTov::Virtualize();
 }
 
 void cBusTov::RequestLightList() { QueuePoll("L", "L", busIdDecoded); }
@@ -117,6 +157,7 @@ void cBusTov::StartSaturationPulse() {
 
 void cBusTov::SendSaturationPulse() {
   pulseResultOwed = true;
+  owedPulseNumbered = false;
   QueuePoll("B01", "", busIdPulse);
 }
 

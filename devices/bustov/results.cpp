@@ -58,7 +58,10 @@ void cBusTov::ParseSatResult(const wxString& item, int64_t answerTime) {
   int par = HexWordValue(item.Mid(srPar), hexPlain, 1);
   int temperature = HexWordValue(item.Mid(srTemperature), hexPlain, 1);
   int ef = VariableValue("EF");
-  if (ReportsMeasureNumber()) measureNumber = ParseHexUnsigned(item.Mid(srMeasureNumber, 4));
+  if (ReportsMeasureNumber())
+    measureNumber = ParseHexUnsigned(item.Mid(srMeasureNumber, 4));
+  else if (pulseResultOwed && owedPulseNumbered)
+    measureNumber = owedMeasureNumber;
   auto make = [&] {
     if (referenceValid)
       return std::make_unique<cSatMeasure>(pulseTime, deviceNumber, modelNumber, measureNumber, first, second, par,
@@ -71,4 +74,6 @@ void cBusTov::ParseSatResult(const wxString& item, int64_t answerTime) {
   if (foFm) referenceFvFm = pendingSat->GetValue(vt_Fv);
   pulseTime = 0;
   pulseResultOwed = false;
+  owedPulseNumbered = false;
+  resultFetchAsked = false;
 }

@@ -126,7 +126,7 @@ void cBusTov::DecodeSensorDataItem(const wxString& item) {
   while (p < item.length()) {
     int type = ParseHexUnsigned(item.Mid(p, 2));
     const int32_t length = ParseHexUnsigned(item.Mid(p + 2, 2));
-    if (!BlockFitsItem(item, p, length)) return;
+    if (!BlockLengthReadable(item, p, length)) return;
     wxString data = item.Mid(p + 4, length);
     if (!DecodeValueBlock(type, data)) {
       switch (type) {

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kPollTicks = 18;
 constexpr int kWatchdogLimit = 30;
 constexpr int kChartResultTimeout = 250;
 
@@ -94,8 +93,14 @@ struct cStateBytes {
 
 }  // namespace
 
+void cBusTov::FetchResult() {
+  resultFetchAsked = true;
+  QueueEchoed("Fff00fb00", "");
+  QueuePoll("R", "", busIdDecoded, statusItemChart ? kChartResultTimeout : 0);
+}
+
 void cBusTov::DecodeStatusItem(const wxString& item) {
-  pollCountdown = kPollTicks;
+  pollCountdown = kStatusPollTicks;
   const cStateBytes state{{Byte(item, siStateA), Byte(item, siStateB), Byte(item, siStateC)}};
   auto mirror = [&](const auto& rows) {
     for (const cMirroredSwitch& row : rows)
@@ -109,6 +114,7 @@ void cBusTov::DecodeStatusItem(const wxString& item) {
     if (++watchdogCount > kWatchdogLimit) {
       StoreSwitch("S", 0);
       pulseResultOwed = false;
+      owedPulseNumbered = false;
     }
   } else if (pulseRunning && SettingValue("S") == 0) {
     StoreSwitch("S", 1);
@@ -118,9 +124,16 @@ void cBusTov::DecodeStatusItem(const wxString& item) {
     if (state.Has(kFoFmPulse)) StoreSwitch("FOFM", 1);
   }
 
+  if (fetchOwedResult) {
+    // Its flag may have been cleared before the device was lost.
+    fetchOwedResult = false;
+    FetchResult();
+  } else if (!state.Has(kResultReady)) {
+    resultFetchAsked = false;
+  } else if (!resultFetchAsked) {
+    FetchResult();
+  }
   if (state.Has(kResultReady)) {
-    QueueEchoed("Fff00fb00", "");
-    QueuePoll("R", "", busIdDecoded, statusItemChart ? kChartResultTimeout : 0);
     bool lastLightStep = SettingValue("LCR") == 1 && progressStep == LightCurveStepCount();
     bool lastInductionStep = SettingValue("ICR") == 1 && progressStep == InductionCurveStepCount();
     if ((lastLightStep || lastInductionStep) && SettingValue("MAINCURVERUNN") == 1) StoreSwitch("MAINCURVERUNN", 0);

@@ -120,6 +120,9 @@ cBasicVell2Tov::cBasicVell2Tov(int modelNumber, int firmwareVersion, bool isVirt
 }
 
 void cBasicVell2Tov::BuildSettingsList() {
+  // A device found again reads both blocks as at its first start-up: its settings were forgotten with it.
+  lastSRevision = -1;
+  lastSERevision = -1;
   for (const char* name : kStatusVariables) AddStatusVariable(name, false);
   if (extendedHardware) DefineRow(*this, kEparselRow);
   AddSwitchSetting("LC_FOFM");

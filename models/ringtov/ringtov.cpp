@@ -91,7 +91,11 @@ void cRingTov::OnComAnswer(int status, int requestId, const wxString& command, c
   if (isVirtual) return;
   const wxString code = answer.Mid(2, 2);
   if (requestId == ringIdClock) {
-    if (code == "AR") DecodeClock(answer);
+    // Another reply in its place leaves the clock unanswered: it is asked at its usual time again.
+    if (code == "AR")
+      DecodeClock(answer);
+    else
+      clockPollCounter = 0;
     return;
   }
   if (!DecodeModelReply(code, answer)) {

@@ -31,7 +31,7 @@ inline constexpr size_t kRingReplyTail = 3;
 // What a model of the family differs in besides its own code.
 struct cRingModel {
   const char* name;
-  int recordChars;           // the characters of one memory record
+  int recordChars;           // the characters of a memory record that the model reads
   bool alwaysPostsComplete;  // "CompleteDownload" 0 after every "ML"; else 1 only when the flag is set
   bool gCapable;             // the first-generation "G" setting
   int ringSizeFromFirmware;  // the full ring from this firmware on, a quarter of it below; 0 for always

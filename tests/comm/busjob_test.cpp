@@ -93,8 +93,10 @@ TEST(BusJob, ReplyChecks) {
       {"bytes after the CR", Poll(1), "01cd\rx", comCheckIncomplete},
       {"CR LF ending", Poll(1), "01cd\r\n", comCheckIncomplete},
       {"reply text with its frame", Poll(1), BusFrame(1, "O12ab"), comCheckAccepted},
-      {"a late settings reply does not answer the status poll", Poll(1), BusFrame(1, "S0102KS00"), comCheckRejected},
-      {"a chart reply does not answer the status poll", Poll(1), BusFrame(1, "KC0102"), comCheckRejected},
+      // The check has no letters step: the requester ignores a reply of other letters, the job does not reject it.
+      {"a late settings reply answers the status poll", Poll(1), BusFrame(1, "S0102KS00"), comCheckAccepted},
+      {"a chart reply answers the status poll", Poll(1), BusFrame(1, "KC0102"), comCheckAccepted},
+      {"another letters' reply with a wrong checksum", Poll(1), "01S0102ff\r", comCheckRejected},
       {"a sensor poll takes its letters, not its id", Poll(1, "AK0a"), BusFrame(1, "AK0a1234"), comCheckAccepted},
       {"a logger list whose entries hold letters", Poll(0, "D"), BusFrame(0, "D01G8a"), comCheckAccepted},
       {"the pulse trigger takes the bare acknowledgement", Poll(1, "B01"), BusFrame(1, ""), comCheckAccepted},

@@ -95,31 +95,26 @@ TEST_F(ComTrace, OutageLinesShowTheirBytesAndNameTheirPort) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Communication restored on port 7.\n");
 }
 
-// A settings reply that comes after its poll gave up lands in the next job, a status poll: it is not taken as
-// that poll's answer, and neither its piece nor the rejected reply shows the passwords.
-TEST_F(ComTrace, LateSettingsReplyIsMaskedAndAnswersNoOtherPoll) {
+// A settings reply that comes after its poll gave up lands in the next job, a status poll: the bus check has
+// no letters step, so it is that poll's answer (its requester decodes it by its letters), and its piece in the
+// device log does not show the passwords.
+TEST_F(ComTrace, LateSettingsReplyIsMaskedWhereverItLands) {
   const std::string secret = "77696669";  // the password block's hex digits
   testing::internal::CaptureStdout();
   r.SendJob(3, std::make_unique<cBusPollComJob>(1, "O", "", 5));
   line.incoming = BusFrame(1, "S0102KS80" + secret);
   proc.OnFastTick();
-  line.incoming = BusFrame(1, "O0102");
-  proc.OnFastTick();
   testing::internal::GetCapturedStdout();
   for (const std::string& needle : {secret, BytesToHexRaw(secret)})
     EXPECT_EQ(log.All().find(needle), std::string::npos) << needle;
   const std::vector<std::string> lines = log.Lines();
-  ASSERT_GE(lines.size(), 3u);
+  ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1],
             "CR8"
             "03"
             "*");
-  EXPECT_EQ(lines[2],
-            "CE8"
-            "03"
-            "*");
   ASSERT_EQ(r.outcomes.size(), 1u);
-  EXPECT_EQ(r.outcomes[0].answer, BusFrame(1, "O0102"));
+  EXPECT_EQ(r.outcomes[0].answer, BusFrame(1, "S0102KS80" + secret));
 }
 
 }  // namespace comtrace_test

@@ -16,12 +16,14 @@ def ring(family, **row):
 
 class Memory(unittest.TestCase):
     def test_records_of_each_model_around_the_ring_end(self):
-        rows = [("wolde", 16384, "MR3ffe", 26, [0x3ffe, 0x3fff, 0, 1]),
-                ("nemb", 4096, "MR0ffe", 34, [0xffe, 0xfff, 0, 1]),
-                ("oldtarvik", 16384, "MR0010", 54, [0x10, 0x11, 0x12, 0x13])]
-        for family, size, command, width, indices in rows:
-            with self.subTest(family=family):
-                reply = ring(family, ring_size=size).answer(command)
+        rows = [("wolde", 16384, "MR3ffe", 26, 0, [0x3ffe, 0x3fff, 0, 1]),
+                ("wolde", 16384, "MR0064", 32, 32, [100, 101, 102, 103]),
+                ("nemb", 4096, "MR0ffe", 34, 0, [0xffe, 0xfff, 0, 1]),
+                ("nemb", 16384, "MR0064", 36, 36, [100, 101, 102, 103]),
+                ("oldtarvik", 16384, "MR0010", 54, 0, [0x10, 0x11, 0x12, 0x13])]
+        for family, size, command, width, longer, indices in rows:
+            with self.subTest(family=family, width=width):
+                reply = ring(family, ring_size=size, record_chars=longer).answer(command)
                 self.assertEqual(reply[:6], command)
                 records = [reply[6 + k * width:6 + (k + 1) * width] for k in range(4)]
                 self.assertEqual(len(reply), 6 + 4 * width)
@@ -31,6 +33,7 @@ class Memory(unittest.TestCase):
         self.assertEqual(tarvik[36:38], "83")
         self.assertEqual(tarvik[50:54], "0123")
         self.assertEqual(ring("nemb").record(7)[26:], "fe0cc805")
+        self.assertEqual(ring("wolde", record_chars=32).record(7)[26:], "a5a5a5")
 
     def test_limits_and_the_commands_that_change_them(self):
         sim = ring("wolde", end=0x20, start=0x10, datasets=0x11)

@@ -29,6 +29,8 @@ TABLE = {"instruments": [
      "faults": [{"kind": "upper_address", "match": "UPADDR"}]},
     {"name": "bus3", "kind": "bus", "address": 3, "answers": {"ARM": "armed", "SEQ": ["one", "two", "three"]},
      "faults": [{"kind": "lost", "after": "ARM", "ms": 400}]},
+    {"name": "bus4", "kind": "bus", "address": 4, "answers": {"ARM": "armed", "SEQ": "seq"},
+     "faults": [{"kind": "lost", "after": "ARM", "after_nth": 2, "ms": 400}]},
     {"name": "bin", "kind": "binary", "answers": {"M": "0102fe", "XOR": "0102f0", "BADXOR": "0102f0",
                                                   "MEXTRA": "0102"},
      "faults": [{"kind": "xor", "match": "XOR"}, {"kind": "bad_xor", "match": "BADXOR"},
@@ -46,6 +48,7 @@ RESHAPED = [  # (command, fault) on bus1: each command answers "ok" with its fau
     ("LOSETWO", {"kind": "dropped_char", "match": "LOSETWO", "at": 2, "chars": 2}),
     ("TWICETWO", {"kind": "doubled_char", "match": "TWICETWO", "at": 2, "chars": 2}),
     ("LOSELAST", {"kind": "cut_chars", "match": "LOSELAST", "chars": 1}),
+    ("OTHER", {"kind": "other_reply", "match": "OTHER", "data": "V"}),
 ]
 for cmd, fault in RESHAPED:
     TABLE["instruments"][0]["answers"][cmd] = "OK"
@@ -215,6 +218,11 @@ class TransportTest(unittest.TestCase):
         time.sleep(0.2)
         send(fr.bus_frame(3, b"SEQ"))
         self.assertEqual(read_until_cr(read), fr.bus_frame(3, b"three"), "the lost request was taken")
+        for armed in (False, True):  # the second "ARM" arms the fault, not the first
+            send(fr.bus_frame(4, b"ARM"))
+            self.assertEqual(read_until_cr(read), fr.bus_frame(4, b"armed"))
+            send(fr.bus_frame(4, b"SEQ"))
+            self.assertEqual(read_until_cr(read, 0.3), b"" if armed else fr.bus_frame(4, b"seq"))
 
     def test_reshaping_faults(self):
         send, read = self.tcp()
@@ -230,6 +238,7 @@ class TransportTest(unittest.TestCase):
             (1, "LOSETWO", fr.bus_frame(1, b"")),
             (1, "TWICETWO", fr.bus_frame(1, b"OKOK")),
             (1, "LOSELAST", fr.bus_frame(1, b"O")),
+            (1, "OTHER", fr.bus_frame(1, b"V1234")),
             (0x1a, "UPADDR", b"1Aok" + b"%02x" % REFERENCE_CRC(b"1Aok") + b"\r"),
             (None, b"M\r", bytes.fromhex("0102fe")),
             (None, b"XOR\r", bytes.fromhex("0102f0") + bytes([0x01 ^ 0x02 ^ 0xf0])),

@@ -92,13 +92,15 @@ class LoopWatch : public cGlobalTimer {
 
 std::string Text(const std::string& s, size_t bytes) { return BytesToHexPadded(s, int(bytes)); }
 
-std::string Table(bool silentStatus, const std::string& faults = "") {
+std::string Table(bool silentStatus, const std::string& faults = "", bool traceInResult = true) {
   std::string passwords = Text("lab", 32) + Text(kWifiPassword, 32) + Text("acct", 16) + Text(kUploadPassword, 16);
   std::string settings = "00" + std::string(2, '0') + "03" + std::string(63, '0');
+  settings.replace(24, 2, "0a");  // EF: an ETR factor of 0.10
   return R"({"instruments": [{"name": "tov", "model": "fluorometer", "address": 2, "pulse_after": 2,
     "pulse_items": 2, "settings": ")" +
          settings + R"(", "ks": "80c0)" + passwords + R"(",
-    "result": "01f407d0000000780064000020000032", "kr": "04100123", "kp": "0064012c01f4",
+    "result": "01f407d0000000780064000020000032", "kr": "04100123", "kp": "0064012c01f4", "kp_in_result": )" +
+         (traceInResult ? "true" : "false") + R"(,
     "faults": [)" +
          (silentStatus ? R"({"kind": "silence", "match": "O"})" : faults) + "]}]}";
 }
@@ -277,15 +279,50 @@ TEST_F(BusPtyTest, AStatusReplyShiftedByALostCharacterIsAskedAgainNotDecoded) {
   EXPECT_EQ(*(first + 1), "O") << "the damaged status reply is asked again";
 }
 
+// A reply whose letters are not its request's passes the bus check and is decoded by its own letters; the
+// request stays unanswered and goes out again (the status poll at its usual time), and a device that answers
+// so is never lost over it, even past the tries a silent device gets.
+TEST_F(BusPtyTest, ARequestAnsweredWithOtherLettersIsAskedAgainAndTheDeviceKept) {
+  struct Row {
+    const char* name;
+    const char* request;
+    int count;  // the replies of other letters it gets
+    int asked;  // the times it goes out, at least
+  };
+  const Row rows[] = {
+      {"the status poll", "O", 3, 4},
+      {"the settings poll, more often than a silent device is tried", "S", 20, 16},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    collection = std::make_unique<TestCollection>();  // the last row's went with its run
+    std::unique_ptr<SimProcess> sim =
+        StartSim(std::string("other-") + row.request,
+                 Table(false, std::string(R"({"kind": "other_reply", "data": "L", "match": ")") + row.request +
+                                  R"(", "count": )" + std::to_string(row.count) + "}"));
+    ASSERT_TRUE(sim->Ready());
+    size_t statusReplies = 0;
+    bool lost = false;
+    ASSERT_TRUE(RunDevice([](PtyTov& tov) { return tov.statusReplies.size() >= 3 || tov.IsVirtual(); }, 20,
+                          [&](PtyTov& tov) {
+                            statusReplies = tov.statusReplies.size();
+                            lost = tov.IsVirtual();
+                          }));
+    EXPECT_FALSE(lost);
+    EXPECT_GE(statusReplies, 3u) << "the poll cycle goes on";
+    const std::vector<std::string> commands = Received(*sim);
+    EXPECT_GE(std::count(commands.begin(), commands.end(), row.request), row.asked);
+    std::vector<std::string> channels = recorder->Lines({ch_ChannelList});
+    EXPECT_EQ(std::find(channels.begin(), channels.end(), "1 VirtualizeChannel #2"), channels.end());
+  }
+}
+
 // The line goes down just after the instrument took "B01": it measures the pulse and answers every poll, but no
-// answer comes through until the device is lost. Found again on the same port, it still holds the result,
-// which the start-up must fetch, not clear as a stale one.
+// answer comes through until the device is lost (the fifteen tries of a poll, however long a busy machine
+// takes for them). Found again on the same port, it still holds the result, which the start-up must fetch,
+// not clear as a stale one.
 TEST_F(BusPtyTest, APulseTakenBeforeTheDeviceWasLostIsFetchedWhenItIsFoundAgain) {
-  // Well past the 15 short tries of the status poll (1.5 s on an idle machine), so that a slow timer on a
-  // busy one still loses the device before the line is back.
-  constexpr int kLineDownMs = 4000;
-  std::unique_ptr<SimProcess> sim = StartSim(
-      "lost", Table(false, R"({"kind": "lost", "after": "B01", "ms": )" + std::to_string(kLineDownMs) + "}"));
+  std::unique_ptr<SimProcess> sim = StartSim("lost", Table(false, R"({"kind": "lost", "after": "B01", "count": 15})"));
   ASSERT_TRUE(sim->Ready());
   Records records;
   PtyTov::shortTimeouts = true;
@@ -302,7 +339,7 @@ TEST_F(BusPtyTest, APulseTakenBeforeTheDeviceWasLostIsFetchedWhenItIsFoundAgain)
     lost = lost || tov.IsVirtual() ||
            std::find(channels.begin(), channels.end(), "1 ChannelVirtualized #2") != channels.end();
     // What the hot-plug probe does when the address answers again (nothing, where it has done so already).
-    if (lost && !foundAgain && NowMs() - askedAt > kLineDownMs + 200) {
+    if (lost && !foundAgain) {
       foundAgain = true;
       collection->CreateDevice(0, kAddress, 3, 70, false, "", 0);
     }
@@ -315,6 +352,71 @@ TEST_F(BusPtyTest, APulseTakenBeforeTheDeviceWasLostIsFetchedWhenItIsFoundAgain)
   ASSERT_EQ(records.pulses.size(), 1u) << "the pulse measured while the line was down";
   EXPECT_EQ(records.pulses[0]->GetValue(vt_F), 500);
   EXPECT_EQ(records.pulses[0]->GetValue(vt_FmPrime), 2000);
+}
+
+// The device is lost at each step of its second pulse and found again on the same port: every pulse is
+// fetched once and recorded once under its own number, the owed one included, and the settings read again
+// give every record its ETR factor. Each row loses the device to damaged replies of the request named.
+TEST_F(BusPtyTest, APulseOwedOverALossIsRecordedOnceUnderItsOwnNumber) {
+  struct Row {
+    const char* name;
+    std::string fault;
+    bool traceInResult;
+  };
+  auto damaged = [](const char* request) {
+    return std::string(R"({"kind": "bad_crc", "after": "B01", "after_nth": 2, "count": 15, "match": ")") + request +
+           "\"}";
+  };
+  const Row rows[] = {
+      {"before Fff00fb00", damaged("O"), true},
+      {"after Fff00fb00, before R", damaged("R"), true},
+      {"after R, before KP", damaged("KP"), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    collection = std::make_unique<TestCollection>();  // the last row's went with its run
+    std::unique_ptr<SimProcess> sim = StartSim("owed", Table(false, row.fault, row.traceInResult));
+    ASSERT_TRUE(sim->Ready());
+    Records records;
+    PtyTov::shortTimeouts = true;
+    bool lost = false;
+    int64_t lostAt = 0, lastPulseAt = 0;
+    size_t triggered = 0;
+    auto run = [&](PtyTov& tov) {
+      if (tov.IsVirtual()) {
+        if (!lost) lostAt = NowMs();
+        lost = true;
+        // What the hot-plug probe does once the address answers again.
+        if (NowMs() - lostAt > 300) collection->CreateDevice(0, kAddress, 3, 70, false, "", 0);
+        return false;
+      }
+      // The user's next pulse, once the last one is in and the settings are known.
+      if (triggered < 3 && records.pulses.size() == triggered && tov.SettingValue("S") == 0 &&
+          !tov.statusReplies.empty() && tov.VariableValue("EF") != NO_VALUE) {
+        ++triggered;
+        lastPulseAt = NowMs();
+        tov.SetSwitchSetting("S", 1);
+      }
+      return records.pulses.size() >= 3 && NowMs() - lastPulseAt > 3000;
+    };
+    ASSERT_TRUE(RunDevice(run, 40, [](PtyTov&) {}));
+    PtyTov::shortTimeouts = false;
+    EXPECT_TRUE(lost) << "the device was lost";
+    ASSERT_EQ(records.pulses.size(), 3u) << "three pulses, each once";
+    std::vector<int> numbers;
+    for (const auto& pulse : records.pulses) {
+      numbers.push_back(pulse->GetMeasureNumber());
+      EXPECT_EQ(pulse->GetValue(vt_F), 500);
+      EXPECT_EQ(pulse->GetValue(vt_FmPrime), 2000);
+      EXPECT_EQ(pulse->GetValue(vt_EtrFactor), 10) << "ETR factor of measure " << pulse->GetMeasureNumber();
+      EXPECT_NE(pulse->GetValue(vt_ETR), NO_VALUE) << "ETR of measure " << pulse->GetMeasureNumber();
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{numbers[0], numbers[0] + 1, numbers[0] + 2})) << "no gap, no number twice";
+    const std::vector<std::string> commands = Received(*sim);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "R"),
+              row.fault.find(R"("R")") != std::string::npos ? 3 + 15 : 3)
+        << "each result asked once (the damaged ones again)";
+  }
 }
 
 }  // namespace pty_test

@@ -207,7 +207,10 @@ TEST_F(BusSatResultTest, SensorItemsOfTheResult) {
       {"an unknown first block changes nothing", "0420ffff0410002a", {{78, NO_VALUE}}, 0},
       {"an unknown block ends the item", "0410002a04200001", {{78, 42}}, 1},
       {"a block length below 0 ends the item", "-41058", {{78, NO_VALUE}}, 0},
-      {"a block running past the item ends it", "0410002a0811002a", {{78, 42}, {83, NO_VALUE}}, 1},
+      {"a block running past the item reads what is there",
+       "0410002a0c11002a",
+       {{78, 42}, {83, 42}, {84, 0}, {85, 0}},
+       2},
   };
   for (const Row& r : rows) {
     cBusTov& device = Make();

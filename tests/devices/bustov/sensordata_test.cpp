@@ -66,6 +66,7 @@ TEST_F(BusSensorDataTest, BlocksAsATable) {
        {},
        6},
       {"the 0x80 block is skipped", "8004abcd10040003", {ValueLine(66, 3)}, 0, {}, 6},
+      {"a block declared longer than the item reads what is there", "10080003", {ValueLine(66, 3)}, 0, {}, 6},
       {"porometer without flow in",
        PorometerBlock(0, 10, false),
        {ValueLine(96, 20), ValueLine(98, 1000), ValueLine(100, 0), ValueLine(101, 10), ValueLine(102, NO_VALUE),

@@ -126,6 +126,24 @@ TEST_F(Vell2AnswerTest, Replies) {
   }
 }
 
+// A device found again builds its settings list again and reads both blocks as at its first start-up, though
+// its change byte is the one it showed before the loss: otherwise every setting, the ETR factor among them,
+// would stay without value.
+TEST_F(Vell2AnswerTest, ADeviceFoundAgainReadsBothBlocksAgain) {
+  Make({0x90});
+  Answer(Status({{55, "21"}}));
+  Answer(Dump({}));
+  ASSERT_NE(tov->VariableValue("EF"), NO_VALUE);
+  tov->Virtualize();
+  EXPECT_EQ(tov->VariableValue("EF"), NO_VALUE) << "the settings went with the device";
+  tov->BuildSettingsList();
+  Clear();
+  Answer(Status({{55, "21"}}));
+  EXPECT_EQ(FamilyJobs(Jobs()), (std::vector<std::string>{"S", "SE"}));
+  Answer(Dump({}));
+  EXPECT_NE(tov->VariableValue("EF"), NO_VALUE);
+}
+
 TEST_F(Vell2AnswerTest, StatusReplyPostsTheOffsetValue) {
   Make({99, false, true});
   Answer(Status({{51, "0102"}}));

@@ -1,6 +1,6 @@
 // The instrument clock of the ring-memory models with hand-driven slow ticks: the first poll on the second
-// tick, the next 50 ticks after each reply, none while one is outstanding, and a reply that is not the clock
-// stops the polls; the reply shows the instrument's own reading whatever the PC's zone.
+// tick, the next 50 ticks after each reply, none while one is outstanding, and 50 ticks after a reply of other
+// letters in the clock's place; the reply shows the instrument's own reading whatever the PC's zone.
 #include <string>
 #include <vector>
 
@@ -43,7 +43,7 @@ TEST_F(RingClockTest, PollsOnTheSecondTickThenFiftyAfterEachReply) {
           "AS"
           "78563412",
           ringIdClock);
-    EXPECT_EQ(TicksToPoll(*device, 200), -1) << "a reply that is not the clock stops the polls";
+    EXPECT_EQ(TicksToPoll(*device, 200), 50) << "a reply of other letters leaves the clock to be asked again";
   }
 }
 

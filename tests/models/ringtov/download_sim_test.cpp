@@ -83,6 +83,10 @@ TEST_F(RingSimTest, RangesAroundTheRingEndArriveOnceEach) {
       {"from two before the end", "oldtarvik", kOldTarvikType, 71, 16384, 16382, 9, ""},
       {"a ring of 4096 at firmware 64", "nemb", kNembType, 64, 4096, 4094, 5, ""},
       {"replies cut short", "nemb", kNembType, 70, 16384, 16379, 12, R"(, "cut_chars": 40, "cut_count": 2)"},
+      {"WOLDE-TOV records of 32", "wolde", kWoldeType, 0x46, 16384, 100, 111, R"(, "record_chars": 32)"},
+      {"Fenro-TOV records of 36", "nemb", kNembType, 70, 16384, 100, 111, R"(, "record_chars": 36)"},
+      {"records of 36 cut short", "nemb", kNembType, 70, 16384, 16379, 12,
+       R"(, "record_chars": 36, "cut_chars": 40, "cut_count": 2)"},
   };
   int address = 2;
   for (const Row& row : rows) {
@@ -101,6 +105,11 @@ TEST_F(RingSimTest, RangesAroundTheRingEndArriveOnceEach) {
     const std::vector<int> expected = RingRange(row.first, row.last, row.ring);
     EXPECT_EQ(Delivered(data, false), expected);
     EXPECT_EQ(Delivered(data, true), expected) << "each record unshifted";
+    // The simulator's record times: 0x5f000000 and 60 s per ring index.
+    std::vector<int64_t> times, expectedTimes;
+    for (const auto& entry : data.records) times.push_back(dynamic_cast<const cRecord&>(*entry).GetTime());
+    for (int index : expected) expectedTimes.push_back(RingRecordTime(0x5f000000u + 60u * uint32_t(index)));
+    EXPECT_EQ(times, expectedTimes);
     EXPECT_EQ(got.Count("ProgressWindowProgress=1"), int(expected.size()));
     EXPECT_EQ(got.Count("DownloadFinished=1"), 1);
     EXPECT_EQ(got.events.back(), "ProgressWindowClose");

@@ -86,5 +86,91 @@ TEST_F(RingDownloadTest, AReplyWhoseLastRecordIsCutAsksForThatRecordAgain) {
   EXPECT_EQ(port.Jobs()[0].text, "MR0003");
 }
 
+// Records longer than the fields a model reads: the width comes from the reply, each record is read at its own
+// place and the characters after the fields are not used. The rows then damage the next reply; a reply that
+// does not split at this device's width is asked again, and taken as it splits only when the device repeats it.
+TEST_F(RingDownloadTest, RecordsAreCutAtTheReplysWidth) {
+  constexpr uint32_t kTime = 0x5f000000;
+  struct Row {
+    const char* name;
+    int type;
+    size_t width;            // the characters of each record, padded after the model's fields
+    int next;                // the second reply: 0 whole, -2 two characters cut, +1 one character doubled
+    std::vector<int> taken;  // F of the records taken from the second reply at 104
+    const char* asked;       // what is asked after the second reply
+  };
+  const Row rows[] = {
+      {"WOLDE-TOV at 26", kWoldeType, 26, 0, {104, 105, 106, 107}, "MR006c"},
+      {"WOLDE-TOV at 32", kWoldeType, 32, 0, {104, 105, 106, 107}, "MR006c"},
+      {"Fenro-TOV at 36", kNembType, 36, 0, {104, 105, 106, 107}, "MR006c"},
+      {"TARVIK-TOV at 58", kOldTarvikType, 58, 0, {104, 105, 106, 107}, "MR006c"},
+      {"WOLDE-TOV at 32, cut by two", kWoldeType, 32, -2, {104, 105, 106}, "MR006b"},
+      {"Fenro-TOV at 36, one doubled", kNembType, 36, 1, {}, "MR0068"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    cRingTov* device = Build(row.type);
+    ASSERT_NE(device, nullptr);
+    auto records = [&](int index) {
+      std::string text;
+      for (int j = 0; j < 4; ++j) {
+        RecordFields f;
+        f.f = WordToHexRaw(index + j);
+        f.time = kTime + 60 * uint32_t(index + j);
+        std::string record = row.type == kWoldeType  ? WoldeRecord(f)
+                             : row.type == kNembType ? NembRecord(f)
+                                                     : TarvikRecord(f);
+        record.resize(row.width, 'a');
+        text += record;
+      }
+      return text;
+    };
+    PostList("MemDownload", {100, 111});
+    port.Clear();
+    Reply(*device, "MR0064" + records(100));
+    ASSERT_EQ(Delivered(data, true), (std::vector<int>{100, 101, 102, 103}));
+    for (size_t k = 0; k < data.records.size(); ++k)
+      EXPECT_EQ(dynamic_cast<const cRecord&>(*data.records[k]).GetTime(),
+                RingRecordTime(kTime + 60 * uint32_t(100 + k)))
+          << k;
+    EXPECT_EQ(device->BlockWidth(), int(row.width));
+    data.records.clear();
+    port.Clear();
+    std::string second = records(104);
+    if (row.next < 0) second.resize(second.size() - size_t(-row.next));
+    if (row.next > 0) second.insert(10, std::string(size_t(row.next), second[10]));
+    Reply(*device, "MR0068" + second);
+    EXPECT_EQ(Delivered(data, true), row.taken);
+    ASSERT_EQ(port.Jobs().size(), 1u);
+    EXPECT_EQ(port.Jobs()[0].text, row.asked);
+    data.records.clear();
+  }
+}
+
+// A reply of records shorter than the fields read is asked again; sent so three times, it is read as it
+// splits, the missing characters as empty fields.
+TEST_F(RingDownloadTest, ShortRecordsSentAgainAreReadAsTheySplit) {
+  cRingTov* device = Build(kNembType);
+  ASSERT_NE(device, nullptr);
+  std::string reply;
+  for (int j = 0; j < 4; ++j) {
+    RecordFields f;
+    f.f = WordToHexRaw(j);
+    reply += NembRecord(f).substr(0, 26);
+  }
+  PostList("MemDownload", {0, 3});
+  port.Clear();
+  for (int k = 0; k < 2; ++k) {
+    Reply(*device, "MR0000" + reply);
+    EXPECT_TRUE(Delivered(data, true).empty());
+    ASSERT_EQ(port.Jobs().size(), 1u);
+    EXPECT_EQ(port.Jobs()[0].text, "MR0000");
+    port.Clear();
+  }
+  Reply(*device, "MR0000" + reply);
+  EXPECT_EQ(Delivered(data, true), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_FALSE(device->IsMemoryDownloadRunning());
+}
+
 }  // namespace download_test
 }  // namespace qvtest

@@ -20,12 +20,14 @@ class Fault:
     only the line behind it were down, and the answer never goes out; dropped_char and doubled_char (a bus
     reply loses, or repeats, its "chars" characters from "at", counted from the first address digit, and still
     has a right checksum); cut_chars (a bus reply loses its last "chars" characters before the checksum, and
-    still has a right one).
+    still has a right one); other_reply (the instrument's reply to the command in "data" goes out instead,
+    framed and checked as its own: a reply whose letters are not the request's).
     match: the command text it applies to ("*" for every command, else a prefix); count: how many requests it
     still applies to (-1 for all); ms: the delay, the gap between the two halves of a split reply, the wait
     before idle bytes, the length of an outage, or how long a lost line stays down; data: bytes in hex for
     trailing and idle_bytes; after: a command prefix that arms the fault, which then applies from the next
-    request on (for ms, when given).
+    request on (for ms, when given); after_nth: the time that command comes which arms it (the first by
+    default), so that a start-up's own copy of it can pass.
     """
     kind: str
     match: str = "*"
@@ -35,11 +37,13 @@ class Fault:
     after: str = ""
     at: int = 0
     chars: int = 1
+    after_nth: int = 1
     armed: float = field(default=None, init=False)  # when the command of "after" came
+    seen: int = field(default=0, init=False)        # the times the command of "after" came so far
 
     KINDS = ("silence", "delay", "bad_crc", "split", "drop", "trailing", "wrong_address", "upper_crc",
              "upper_address", "crlf", "extra_byte", "xor", "bad_xor", "short", "idle_bytes", "outage", "lost",
-             "dropped_char", "doubled_char", "cut_chars")
+             "dropped_char", "doubled_char", "cut_chars", "other_reply")
 
     def __post_init__(self):
         if self.kind not in self.KINDS:
@@ -49,7 +53,9 @@ class Fault:
         if self.after:
             if self.armed is None:
                 if command.startswith(self.after):
-                    self.armed = time.monotonic()
+                    self.seen += 1
+                    if self.seen >= self.after_nth:
+                        self.armed = time.monotonic()
                 return False
             if self.kind == "lost" and self.ms and time.monotonic() - self.armed > self.ms / 1000:
                 return False

@@ -31,6 +31,8 @@ RESHAPERS = {
     "doubled_char": _bus_only(lambda t, body, out, f: fr.bus_frame(
         t.address, body[:f.at - 2 + f.chars] + body[f.at - 2:])),
     "cut_chars": _bus_only(lambda t, body, out, f: fr.bus_frame(t.address, body[:max(len(body) - f.chars, 0)])),
+    # The reply to another request in this one's place, as a late reply to an earlier request comes.
+    "other_reply": _bus_only(lambda t, body, out, f: fr.bus_frame(t.address, (t.answer(f.data) or "").encode(ENCODING))),
 }
 
 

@@ -10,7 +10,8 @@ Positions count from the first address digit of the reply, as the program reads 
                  mark "20", time "record_time" + 60 s per index, F = the index, Fm' = index + 400, PAR 100,
                  temperature 22.6; "nemb": depth -50.0, battery 200, gain 5; "oldtarvik": battery 200, ETR
                  factor 0.84, the status byte of "statuses" (index -> byte, else 01), air temperature 22.5, air
-                 humidity 60.0, Fo' of "fo_primes" (else 7fff); "records" (index -> text) replaces a record
+                 humidity 60.0, Fo' of "fo_primes" (else 7fff); "records" (index -> text) replaces a record;
+                 "record_chars" sends longer records, as a firmware with more fields does, padded with "a5"
   "AR"           the clock, seconds since 1970 least significant byte first
   "R"            the pulse result, then "oldtarvik": battery 35, air temperature 45-48, humidity 49-52;
                  "nemb": battery 35, gain 37, depth 39-42
@@ -68,6 +69,7 @@ class RingTov(Fluorometer):
     records: dict = field(default_factory=dict)
     depth: int = 0xfe0c
     pmi: int = 0x2a
+    record_chars: int = 0
     cuts: CutReplies = field(default_factory=CutReplies)
     late: list = field(default_factory=list)
 
@@ -81,7 +83,9 @@ class RingTov(Fluorometer):
         elif self.family == "oldtarvik":
             text += "0000" "c8" "00" "54" + "%02x" % self.statuses.get(index, 1) + "0000" "00e1" "0258" + \
                 "%04x" % self.fo_primes.get(index, 0x7fff)
-        return text[:RECORD_CHARS[self.family]]
+        width = max(self.record_chars, RECORD_CHARS[self.family])
+        text = text[:RECORD_CHARS[self.family]]
+        return text + "a5" * ((width - len(text)) // 2) + "a" * ((width - len(text)) % 2)
 
     def _note(self, key: str, value: str):
         self.writes.notes.append("STATE %02x %s=%s" % (self.address, key, value))
@@ -148,7 +152,7 @@ class RingTov(Fluorometer):
 
 
 FIELDS = ("family", "ring_size", "end", "start", "datasets", "complete", "clock", "record_time", "statuses",
-          "fo_primes", "records", "depth", "pmi")
+          "fo_primes", "records", "depth", "pmi", "record_chars")
 
 
 def from_row(row: dict, base: Instrument) -> RingTov:
