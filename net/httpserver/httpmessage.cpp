@@ -70,8 +70,7 @@ bool HasToken(const std::string& value, const std::string& token) {
 // A key is 16 bytes in Base64: 22 digits and the padding of two.
 bool IsWebSocketKey(const std::string& key) {
   static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  return key.size() == 24 && key.compare(22, 2, "==") == 0 &&
-         key.find_first_not_of(digits) == 22;
+  return key.size() == 24 && key.compare(22, 2, "==") == 0 && key.find_first_not_of(digits) == 22;
 }
 
 }  // namespace
@@ -189,12 +188,14 @@ cRequestRefusal GuardWebSocketHandshake(const std::vector<std::string>& headerLi
     return {400, "A WebSocket handshake needs a Sec-WebSocket-Key of 16 bytes in Base64"};
   const std::optional<std::string> version = FindHeaderValue(headerLines, "Sec-WebSocket-Version");
   if (!version) return {400, "A WebSocket handshake needs a Sec-WebSocket-Version"};
-  if (TrimBlanks(*version) != webSocketVersion) return {426, "This server speaks version 13 of the WebSocket protocol only"};
+  if (TrimBlanks(*version) != webSocketVersion)
+    return {426, "This server speaks version 13 of the WebSocket protocol only"};
   return {};
 }
 
 std::string WebSocketAccept(const std::string& key) {
-  const std::string input = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+  // Blanks around a header's value are no part of it, here as for the check of the key.
+  const std::string input = TrimBlanks(key) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
   unsigned char digest[SHA_DIGEST_LENGTH];
   SHA1(reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest);
   return wxBase64Encode(digest, sizeof digest).ToStdString();

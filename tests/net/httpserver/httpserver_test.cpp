@@ -344,6 +344,8 @@ TEST_F(HttpServerTest, WebSocketHandshakeAndFrames) {
        BadHandshake("A WebSocket handshake needs a Sec-WebSocket-Key of 16 bytes in Base64"), true},
       {"a key that is no Base64", {{upgrade + "Sec-WebSocket-Key: k\r\n\r\n"}},
        BadHandshake("A WebSocket handshake needs a Sec-WebSocket-Key of 16 bytes in Base64"), true},
+      {"blanks around the key are no part of it",
+       {{upgrade + "Sec-WebSocket-Key: \t dGhlIHNhbXBsZSBub25jZQ== \r\n\r\n"}, 0.4}, switched, false},
       {"a key of 15 bytes", {{upgrade + "Sec-WebSocket-Key: AAAAAAAAAAAAAAAAAAAA\r\n\r\n"}},
        BadHandshake("A WebSocket handshake needs a Sec-WebSocket-Key of 16 bytes in Base64"), true},
       {"no version", {{without("Sec-WebSocket-Version")}},
