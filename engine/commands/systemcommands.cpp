@@ -4,14 +4,22 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+#include <wx/cmdline.h>
 #include <wx/config.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
 #include "core/commands.h"
+#include "core/tools/codepage.h"
+#include "core/tools/texttools.h"
+#include "core/tools/traceline.h"
 #include "data/data.h"
 #include "engine/commands/commandtable.h"
+#include "engine/commands/startprogram.h"
 #include "engine/commands/systemipc.h"
 #include "engine/run/batchengine.h"
 
@@ -163,10 +171,17 @@ int32_t CheckQuit(const cCommandCall& call) {
 }
 
 // The command line is split into the program and its arguments and started without a shell, so that no
-// text of the program's is read as shell syntax; the engine does not wait for it.
+// text of the program's is read as shell syntax; the engine does not wait for it. A program that cannot
+// start fails the line with the system's reason, so that a client of /rest/exec is told.
 void Exec(cCommandCall& call) {
-  wxLogNull quiet;
-  wxExecute(ValueToText(call.values[0]), wxEXEC_ASYNC);
+  const wxString command = ValueToText(call.values[0]);
+  std::vector<std::string> argv;
+  for (const wxString& word : wxCmdLineParser::ConvertStringToArgs(command, wxCMD_LINE_SPLIT_UNIX))
+    argv.push_back(TextToBytes(word));
+  const std::optional<std::string> failure = StartProgram(argv);
+  if (!failure) return;
+  WriteTraceLine(TextToBytes("execvp(" + BoundOutsideText(command) + ") failed: ") + *failure);
+  call.engine.SendError("System.Exec cannot start " + BoundOutsideText(command) + ": " + BytesToText(*failure));
 }
 
 void FileExists(cCommandCall& call) {

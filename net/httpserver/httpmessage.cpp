@@ -2,6 +2,7 @@
 
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <wx/base64.h>
 
@@ -49,9 +50,27 @@ const char* StatusLine(int status) {
     case 400: return "HTTP/1.1 400 Bad Request\r\n";
     case 403: return "HTTP/1.1 403 Forbidden\r\n";
     case 408: return "HTTP/1.1 408 Request Timeout\r\n";
+    case 426: return "HTTP/1.1 426 Upgrade Required\r\n";
     case 503: return "HTTP/1.1 503 Service Unavailable\r\n";
     default: return "HTTP/1.1 500 Internal Server Error\r\n";
   }
+}
+
+// Whether a comma-separated header value holds the token, in any letter case.
+bool HasToken(const std::string& value, const std::string& token) {
+  std::size_t at = 0;
+  while (at <= value.size()) {
+    const std::size_t end = std::min(value.find(',', at), value.size());
+    if (UpperAscii(TrimBlanks(value.substr(at, end - at))) == UpperAscii(token)) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// A key is 16 bytes in Base64: 22 digits and the padding of two.
+bool IsWebSocketKey(const std::string& key) {
+  static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  return key.size() == 24 && key.compare(22, 2, "==") == 0 && key.find_first_not_of(digits) == 22;
 }
 
 }  // namespace
@@ -152,8 +171,31 @@ cRequestRefusal GuardRequest(const std::vector<std::string>& headerLines, int po
   return {403, "Requests from pages of other origins are refused"};
 }
 
+bool AsksForWebSocket(const std::vector<std::string>& headerLines) {
+  return UpperAscii(GetHeaderValue(headerLines, "Upgrade")) == "WEBSOCKET" ||
+         FindHeaderValue(headerLines, "Sec-WebSocket-Key") || FindHeaderValue(headerLines, "Sec-WebSocket-Version");
+}
+
+cRequestRefusal GuardWebSocketHandshake(const std::vector<std::string>& headerLines) {
+  const std::vector<std::string> requestLine = SplitHttpLines(headerLines.front(), false);
+  if (requestLine[0] != "GET") return {400, "A WebSocket handshake is a GET"};
+  if (requestLine.size() < 3 || requestLine[2] != "HTTP/1.1") return {400, "A WebSocket handshake needs HTTP/1.1"};
+  if (UpperAscii(GetHeaderValue(headerLines, "Upgrade")) != "WEBSOCKET")
+    return {400, "A WebSocket handshake needs the header Upgrade: websocket"};
+  if (!HasToken(GetHeaderValue(headerLines, "Connection"), "Upgrade"))
+    return {400, "A WebSocket handshake needs Upgrade among the tokens of its Connection header"};
+  if (!IsWebSocketKey(TrimBlanks(GetHeaderValue(headerLines, "Sec-WebSocket-Key"))))
+    return {400, "A WebSocket handshake needs a Sec-WebSocket-Key of 16 bytes in Base64"};
+  const std::optional<std::string> version = FindHeaderValue(headerLines, "Sec-WebSocket-Version");
+  if (!version) return {400, "A WebSocket handshake needs a Sec-WebSocket-Version"};
+  if (TrimBlanks(*version) != webSocketVersion)
+    return {426, "This server speaks version 13 of the WebSocket protocol only"};
+  return {};
+}
+
 std::string WebSocketAccept(const std::string& key) {
-  const std::string input = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+  // Blanks around a header's value are no part of it, here as for the check of the key.
+  const std::string input = TrimBlanks(key) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
   unsigned char digest[SHA_DIGEST_LENGTH];
   SHA1(reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest);
   return wxBase64Encode(digest, sizeof digest).ToStdString();

@@ -34,7 +34,7 @@ enum class eRequestState { Incomplete, Complete, Bad };
 // stays incomplete: only the input limit ends it.
 eRequestState GetRequestState(const std::string& buffer);
 
-// 101, 200, 400, 403, 408 and 503. Content headers only for a body that is not empty.
+// 101, 200, 400, 403, 408, 426 and 503. Content headers only for a body that is not empty.
 std::string BuildHttpResponse(int status, const cHttpHeaders& headers, const std::string& contentType,
                               const std::string& body);
 
@@ -46,6 +46,15 @@ struct cRequestRefusal {
   std::string reason;
 };
 cRequestRefusal GuardRequest(const std::vector<std::string>& headerLines, int port, bool checkOrigin);
+
+// Whether the request asks to become a WebSocket: its Upgrade names the protocol alone, or it carries the
+// protocol's own headers (a handshake that lacks the Upgrade is refused, not served as a plain request).
+bool AsksForWebSocket(const std::vector<std::string>& headerLines);
+// The handshake's own rules, on top of GuardRequest's: a GET of HTTP/1.1 with Upgrade: websocket, Upgrade among
+// the tokens of Connection, a Sec-WebSocket-Key of 16 bytes in Base64 and a Sec-WebSocket-Version, else 400;
+// a version other than 13 gets 426, which the answer names in its Sec-WebSocket-Version header.
+cRequestRefusal GuardWebSocketHandshake(const std::vector<std::string>& headerLines);
+inline constexpr const char* webSocketVersion = "13";
 
 // Sec-WebSocket-Accept of a key: Base64 of the SHA-1 of the key and the protocol's fixed GUID.
 std::string WebSocketAccept(const std::string& key);

@@ -121,17 +121,22 @@ void cHttpServer::AcceptWaiting() {
       }
       return;
     }
-    new cHttpConnection(fd, provider, port, this, NoRoomFor(fd));
+    switch (Admit(fd)) {
+      case eAdmission::Take: new cHttpConnection(fd, provider, port, this); break;
+      case eAdmission::Refuse: new cHttpConnection(fd, provider, port, this, true); break;
+      case eAdmission::Drop: close(fd); break;
+    }
   }
 }
 
-bool cHttpServer::NoRoomFor(int fd) const {
-  if (connections.size() >= limits.maxConnections) return true;
-  if (connections.size() < limits.maxOthersConnections) return false;
+cHttpServer::eAdmission cHttpServer::Admit(int fd) const {
+  if (connections.size() >= limits.maxConnections) return eAdmission::Refuse;
+  if (connections.size() < limits.maxOthersConnections) return eAdmission::Take;
   // Only here is the peer's owner asked: below the share it does not matter, and asking costs a round to
-  // the kernel. A peer that cannot be told is not taken for the user's.
-  const std::optional<uid_t> owner = PeerSocketOwner(fd);
-  return !owner || *owner != geteuid();
+  // the kernel. A peer that cannot be told is not taken for the user's; one that is gone waits for no answer.
+  const cPeerOwner owner = PeerSocketOwner(fd);
+  if (owner.state == ePeerState::Gone) return eAdmission::Drop;
+  return owner.state == ePeerState::Owned && owner.uid == geteuid() ? eAdmission::Take : eAdmission::Refuse;
 }
 
 void cHttpServer::Opened(cHttpConnection* connection) {
@@ -301,7 +306,11 @@ void cHttpConnection::OnInput() {
     if (tookFrame || !frameWaited) frameBegun = std::chrono::steady_clock::now();
   }
   if (buffer.size() > inputLimit) {
-    Close();
+    // A WebSocket client is told why, as the protocol has it for a message too big to take.
+    if (webSocket)
+      EndWebSocket(WebSocketClose::tooBig);
+    else
+      Close();
     return;
   }
   if (webSocket || closing) return;
@@ -329,13 +338,14 @@ void cHttpConnection::HandleRequest() {
   const std::vector<std::string> tokens = SplitHttpLines(lines.front(), false);
   const std::string& method = tokens[0];
   const std::string& path = tokens[1];
-  std::string upgrade = GetHeaderValue(lines, "Upgrade");
-  for (char& c : upgrade) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  const bool isUpgrade = upgrade == "WEBSOCKET";
+  const bool isUpgrade = AsksForWebSocket(lines);
 
-  const cRequestRefusal refusal = GuardRequest(lines, port, isUpgrade || method == "POST");
+  cRequestRefusal refusal = GuardRequest(lines, port, isUpgrade || method == "POST");
+  if (refusal.status == 0 && isUpgrade) refusal = GuardWebSocketHandshake(lines);
   if (refusal.status != 0) {
-    Answer(refusal.status, serverHeader, "text/plain", refusal.reason);
+    cHttpHeaders headers = serverHeader;
+    if (refusal.status == 426) headers.push_back({"Sec-WebSocket-Version", webSocketVersion});
+    Answer(refusal.status, headers, "text/plain", refusal.reason);
     return;
   }
   if (isUpgrade) {
@@ -366,9 +376,10 @@ void cHttpConnection::HandleRequest() {
 
 std::optional<std::string> cHttpConnection::CommandRefusal() const {
   const std::string rule = "Lines run only for programs of the user who runs Quorvantel-3: ";
-  const std::optional<uid_t> owner = PeerSocketOwner(fd);
-  if (!owner) return rule + "the owner of the connecting socket is not known (a client keeps its connection open until it has the answer)";
-  if (*owner != geteuid()) return rule + "the connecting socket belongs to user " + std::to_string(*owner);
+  const cPeerOwner owner = PeerSocketOwner(fd);
+  if (owner.state != ePeerState::Owned)
+    return rule + "the owner of the connecting socket is not known (a client keeps its connection open until it has the answer)";
+  if (owner.uid != geteuid()) return rule + "the connecting socket belongs to user " + std::to_string(owner.uid);
   return std::nullopt;
 }
 
@@ -477,6 +488,33 @@ void cHttpConnection::Close() {
   if (!inCallback) Release(false);
 }
 
+// The connections released since the loop last idled, deleted together when it does. Each on its own would
+// be looked up in the toolkit's whole list of objects waiting for deletion, which a churn of thousands of
+// connections a second, with the loop busy all the while, turns quadratic.
+class cHttpConnection::cIdleDeletions : public wxObject {
+ public:
+  static void Add(cHttpConnection* connection) {
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (app == nullptr) {
+      delete connection;
+      return;
+    }
+    if (waiting == nullptr) {
+      waiting = new cIdleDeletions;
+      app->ScheduleForDestruction(waiting);
+    }
+    waiting->connections.push_back(connection);
+  }
+  ~cIdleDeletions() override {
+    if (waiting == this) waiting = nullptr;
+    for (cHttpConnection* connection : connections) delete connection;
+  }
+
+ private:
+  static inline cIdleDeletions* waiting = nullptr;
+  std::vector<cHttpConnection*> connections;
+};
+
 void cHttpConnection::Release(bool own) {
   if (fd < 0) return;
   if (!MayDropWatch(own)) {
@@ -495,8 +533,5 @@ void cHttpConnection::Release(bool own) {
   backlog = cWriteBacklog();
   std::string().swap(buffer);
   // A loop may still tell the last of the same readiness to this object: it goes only once the loop idles.
-  if (wxAppConsole* app = wxAppConsole::GetInstance())
-    app->ScheduleForDestruction(this);
-  else
-    delete this;
+  cIdleDeletions::Add(this);
 }

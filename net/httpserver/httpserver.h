@@ -89,9 +89,10 @@ class cHttpServer : public wxEvtHandler, private wxEventLoopSourceHandler {
   void OnExceptionWaiting() override {}
   // Accepts what waits in the listen queue, a bounded number per turn.
   void AcceptWaiting();
-  // Whether a connection just accepted is refused for want of room: past the cap, or past the others'
-  // share when its peer is not a program of this user.
-  bool NoRoomFor(int fd) const;
+  // What becomes of a connection just accepted: refused for want of room past the cap, or past the others'
+  // share when its peer is not a program of this user; dropped unanswered there when its peer is gone.
+  enum class eAdmission { Take, Refuse, Drop };
+  eAdmission Admit(int fd) const;
   // Whether the loop tells of waiting clients; off while the accept is paused.
   void WatchListener(bool on);
   void ResumeAccept();
@@ -138,6 +139,7 @@ class cHttpConnection : public wxEvtHandler, private wxEventLoopSourceHandler {
   ~cHttpConnection() override;
 
   class cCallbackScope;
+  class cIdleDeletions;
 
   // Runs a step as this connection's own callback, then ends it if it was answered, else watches it as the
   // step left it.

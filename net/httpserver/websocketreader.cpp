@@ -37,9 +37,10 @@ cWebSocketReader::cTaken cWebSocketReader::Take(std::string& buffer) {
   while (!ended) {
     const std::optional<cWebSocketFrame> head = ReadWebSocketFrameHead(buffer);
     if (!head) break;
-    // No extension is ever agreed, so no reserved bit may be set.
+    // No extension is ever agreed, so no reserved bit may be set. A 64-bit length must leave its top bit
+    // clear: such a frame is failed at once, not waited on while the next frames fill its payload.
     const bool control = IsControl(head->opcode);
-    if (!head->masked || head->rsv != 0 || !IsKnownOpcode(head->opcode) ||
+    if (!head->masked || head->rsv != 0 || !IsKnownOpcode(head->opcode) || (head->length >> 63) != 0 ||
         (control && (!head->fin || head->length > maxControlPayload)) ||
         (head->opcode == WebSocketOpcode::continuation && messageOpcode == WebSocketOpcode::continuation) ||
         (!control && head->opcode != WebSocketOpcode::continuation && messageOpcode != WebSocketOpcode::continuation)) {

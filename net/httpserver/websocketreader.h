@@ -12,6 +12,7 @@ inline constexpr int goingAway = 1001;
 inline constexpr int protocolError = 1002;
 inline constexpr int invalidData = 1007;  // text that is not UTF-8
 inline constexpr int policy = 1008;
+inline constexpr int tooBig = 1009;  // a frame past the input limit
 }  // namespace WebSocketClose
 
 // The codes a close frame may carry: those the protocol defines for use on the wire, and the ranges for

@@ -62,9 +62,9 @@ def check(condition, text):
 def read_until(proc, wanted, seconds, lines):
     """Reads trace lines into lines until one holds wanted (a text, or a test of the line)."""
     found = wanted if callable(wanted) else (lambda text: wanted in text)
-    end = time.time() + seconds
+    end = time.monotonic() + seconds
     buffer = b""
-    while time.time() < end:
+    while time.monotonic() < end:
         ready, _, _ = select.select([proc.stdout], [], [], 0.2)
         if not ready:
             continue
@@ -462,8 +462,8 @@ def stopped_run(program, d):
         lines = []
         check(read_until(second, "IPC: serving at " + path, 90, lines),
               "the second run takes the socket over: %r" % lines[-5:])
-        end = time.time() + 90
-        while time.time() < end and len(windows(d).get(MAIN_TITLE, [])) < 2:
+        end = time.monotonic() + 90
+        while time.monotonic() < end and len(windows(d).get(MAIN_TITLE, [])) < 2:
             time.sleep(0.2)
         first.send_signal(signal.SIGCONT)
         if first_window is not None:

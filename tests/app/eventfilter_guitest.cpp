@@ -13,6 +13,7 @@
 #include "core/wheelreceiver.h"
 #include "tests/devices/support/busrecorder.h"
 #include "tests/devices/support/testdevices.h"
+#include "tests/support/testsupport.h"
 
 namespace eventfilter_guitest {
 
@@ -49,7 +50,7 @@ class EventFilterTest : public qvtest::DeviceFixture {
     Settle();
   }
   static void Settle() {
-    for (int i = 0; i < 20; ++i) {
+    for (const qvtest::Deadline settled(100); !settled.Passed();) {
       wxTheApp->Yield(true);
       wxMilliSleep(5);
     }

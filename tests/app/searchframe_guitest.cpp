@@ -140,7 +140,7 @@ TEST_F(SearchFrameTest, PictureCoversTheWindowByTheLargerRatio) {
   auto paint = [this](wxSize size) {
     frame->SetClientSize(size);
     frame->Refresh();
-    for (int i = 0; i < 40; ++i) {
+    for (const qvtest::Deadline settled(200); !settled.Passed();) {
       wxTheApp->Yield(true);
       wxMilliSleep(5);
     }

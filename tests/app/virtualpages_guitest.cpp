@@ -207,7 +207,7 @@ TEST_F(VirtualPagesTest, PagesAreListedAndMakeTheirBoxesWhenFirstShown) {
   pulses.ShowSideColumn(true);
   pulses.sideBarContainer->Show();
   pulses.Layout();
-  for (int i = 0; i < 200 && !pulses.sideBar->GroupsMade(); ++i) {
+  for (const qvtest::Deadline deadline(2000); !deadline.Passed() && !pulses.sideBar->GroupsMade();) {
     pulses.sideBar->Refresh();
     pulses.sideBar->Update();
     Settle();

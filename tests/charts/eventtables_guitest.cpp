@@ -13,6 +13,7 @@
 #include "core/commandrouter.h"
 #include "core/guitexts.h"
 #include "core/variablestore.h"
+#include "tests/support/testsupport.h"
 #include "tests/ui/support/controltest.h"
 
 namespace eventtables_guitest {
@@ -223,7 +224,7 @@ TEST_F(EventHandlers, AResizeDrawsTheNewBackBufferAtOnceAndErasingPaintsNothing)
   wxWindow* canvas = graph->Canvas();
   const wxSize before = canvas->GetClientSize();
   frame->SetSize(wxSize(1000, 700));
-  for (int i = 0; i < 20 && canvas->GetClientSize() == before; ++i) {
+  for (const qvtest::Deadline deadline(100); !deadline.Passed() && canvas->GetClientSize() == before;) {
     wxYield();
     wxMilliSleep(5);
   }

@@ -73,10 +73,11 @@ class FakeService {
 using looprun::Hex;
 using looprun::Unhex;
 
-// Slow ticks, a few milliseconds apart, until done() holds or max ticks have passed; the count given.
-inline int TickUntil(cGlobalTimer& client, const std::function<bool()>& done, int max) {
+// Slow ticks, a few milliseconds apart, until done() holds or timeoutMs have passed; the count given.
+inline int TickUntil(cGlobalTimer& client, const std::function<bool()>& done, int timeoutMs) {
   int ticks = 0;
-  while (ticks < max && !done()) {
+  const qvtest::Deadline deadline(timeoutMs);
+  while (!deadline.Passed() && !done()) {
     client.OnSlowTick();
     ++ticks;
     if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(3));

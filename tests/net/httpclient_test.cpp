@@ -61,7 +61,7 @@ TEST(HttpClientRequest, BytesOnTheWireOfEachKind) {
   for (const Row& row : rows) {
     Owner owner;
     owner.client = row.make(owner);
-    TickUntil(*owner.client, [&] { return owner.Told(); }, 2000);
+    TickUntil(*owner.client, [&] { return owner.Told(); }, 6000);
     EXPECT_EQ(Unhex(fake.Next("REQUEST")), row.request) << row.name;
     ASSERT_EQ(owner.bodies.size(), 1u) << row.name;
     EXPECT_EQ(owner.bodies[0], "hello") << row.name;
@@ -75,7 +75,7 @@ TEST(HttpClientRequest, TheFormIsOnePartDateiWithFileNameAndContent) {
   Owner owner;
   owner.client = std::make_unique<cHttpClient>("127.0.0.1", fake.port, "/answer/length", "data.csv",
                                                "a;b\r\n1;2\r\n", &owner);
-  TickUntil(*owner.client, [&] { return owner.Told(); }, 2000);
+  TickUntil(*owner.client, [&] { return owner.Told(); }, 6000);
   const std::string request = Unhex(fake.Next("REQUEST"));
   const std::string boundary = "------------------------------abc";
   const std::string part = "--" + boundary +
@@ -123,7 +123,7 @@ TEST(HttpClientAnswer, EachKindOfAnswerCompletesOrFails) {
     owner.client = std::make_unique<cHttpClient>("127.0.0.1", fake.port, std::string("/answer/") + row.answer, &owner);
     if (std::string(row.answer).rfind("no-such", 0) == 0)
       owner.client = std::make_unique<cHttpClient>("127.0.0.1", fake.port, "/nowhere", &owner);
-    TickUntil(*owner.client, [&] { return owner.Told(); }, 3000);
+    TickUntil(*owner.client, [&] { return owner.Told(); }, 9000);
     if (row.body == nullptr) {
       EXPECT_EQ(owner.errors, 1) << row.answer;
       EXPECT_TRUE(owner.bodies.empty()) << row.answer;
@@ -143,7 +143,7 @@ TEST(HttpClientAnswer, TheSixHundredFirstTickTimesOut) {
   FakeService fake;
   Owner owner;
   owner.client = std::make_unique<cHttpClient>("127.0.0.1", fake.port, "/silent", &owner);
-  int ticks = TickUntil(*owner.client, [&] { return owner.client->State() == cHttpClient::Receiving; }, 500);
+  int ticks = TickUntil(*owner.client, [&] { return owner.client->State() == cHttpClient::Receiving; }, 1500);
   ASSERT_LT(ticks, 500);
   fake.Next("REQUEST");
   for (; ticks < cHttpClient::maxTicks; ++ticks) owner.client->OnSlowTick();
@@ -162,7 +162,7 @@ TEST(HttpClientAnswer, OwnersMayDeleteTheClientInsideTheNotification) {
     owner.deleteOnNotify = true;
     owner.client = std::make_unique<cHttpClient>("127.0.0.1", fake.port, path, &owner);
     cHttpClient* raw = owner.client.get();
-    for (int i = 0; i < 3000 && !owner.Told(); ++i) {
+    for (const qvtest::Deadline deadline(9000); !deadline.Passed() && !owner.Told();) {
       raw->OnSlowTick();
       if (!owner.Told()) std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
@@ -184,7 +184,7 @@ TEST(HttpClientAnswer, FailuresBeforeAnyAnswerTellTheOwner) {
   for (const Row& row : rows) {
     Owner owner;
     owner.client = std::make_unique<cHttpClient>(row.host, row.port, "/", &owner);
-    TickUntil(*owner.client, [&] { return owner.Told(); }, 500);
+    TickUntil(*owner.client, [&] { return owner.Told(); }, 1500);
     EXPECT_EQ(owner.errors, 1) << row.name;
     EXPECT_EQ(owner.client->State(), cHttpClient::ErrorClosed) << row.name;
   }

@@ -57,14 +57,14 @@ class Monitoring : public bustest::BusTest {
   std::string TickUntilFake(const std::string& word) {
     std::string line = "(no " + word + ")";
     std::string got;
-    for (int i = 0; i < 2000; ++i) {
+    for (const qvtest::Deadline deadline(4000); !deadline.Passed();) {
       cGlobalTimerHelper::Instance()->TickClients(false);
       if (fake.ReadLine(got, 2) && got.rfind(word + " ", 0) == 0) {
         line = got.substr(word.size() + 1);
         break;
       }
     }
-    for (int i = 0; i < 200; ++i) {
+    for (const qvtest::Deadline settled(400); !settled.Passed();) {
       cGlobalTimerHelper::Instance()->TickClients(false);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -73,7 +73,7 @@ class Monitoring : public bustest::BusTest {
   // The walks it took; each one is a slow tick of the listener too.
   static int WaitForAnswer(cRemoteListener& listener) {
     int walks = 0;
-    for (; walks < 2000 && listener.RequestPending(); ++walks) {
+    for (const qvtest::Deadline deadline(4000); !deadline.Passed() && listener.RequestPending(); ++walks) {
       cGlobalTimerHelper::Instance()->TickClients(false);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -246,7 +246,7 @@ TEST_F(Monitoring, ALineMayDeleteTheListenerThatFetchedIt) {
   cRemoteListener* listener = GetRemoteListener();
   ASSERT_NE(listener, nullptr);
   for (int i = 0; i <= cRemoteListener::pollTicks; ++i) listener->OnSlowTick();
-  for (int i = 0; i < 2000 && GetRemoteListener() != nullptr; ++i) {
+  for (const qvtest::Deadline deadline(4000); !deadline.Passed() && GetRemoteListener() != nullptr;) {
     cGlobalTimerHelper::Instance()->TickClients(false);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

@@ -7,8 +7,8 @@ An offline run answers "/values.xml" and the mode "Offline" on 127.0.0.1:3803 wh
 window is closed; a run whose settings hold AllowRemoteSystemCommands=1 warns at start-up. WebSocket clients that
 send pings without end and never read leave the program's resident size where it was, and while another user
 holds every connection it may, the user's own requests are still served. An exec whose command fails (a save
-into a folder that is not there) is answered 400 with the command's warning, or 403 while the setting refuses
-the command; the same execute through the IPC service is traced as failed, and the client's conversation goes on.
+into a folder that is not there, a program that cannot start) is answered 400 with the command's warning, or 403
+while the setting refuses the command; the same execute through the IPC service is traced as failed, and the client's conversation goes on.
 """
 import os
 import subprocess
@@ -130,6 +130,10 @@ def run(program, d, settings, client=None):
             check(save.startswith(b"HTTP/1.1 400") and
                   save.endswith(b"SaveWithAutoFilename: no writable folder " + missing.encode()),
                   "a save into a folder that is not there is answered 400 with its warning: %r" % save)
+            started = curl_exec('System.Exec "/nonexistent-binary"')
+            check(started.startswith(b"HTTP/1.1 400") and started.endswith(
+                  b"System.Exec cannot start /nonexistent-binary: No such file or directory"),
+                  "an exec of a program that cannot start is answered 400 with the reason: %r" % started)
         else:
             check(save.startswith(b"HTTP/1.1 403"), "a save is refused while the setting is 0: %r" % save)
         if client:

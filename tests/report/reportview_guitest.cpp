@@ -69,7 +69,7 @@ class ReportView : public ::testing::Test {
     frame->Show();
     report->SetUpdateActive(true);
     // A loaded display lays the frame out late: wait until the canvas has its height.
-    for (int i = 0; i < 300 && report->Canvas().GetClientSize().y < 200; ++i) {
+    for (const qvtest::Deadline deadline(3000); !deadline.Passed() && report->Canvas().GetClientSize().y < 200;) {
       wxYield();
       wxMilliSleep(10);
     }

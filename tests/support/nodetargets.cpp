@@ -177,16 +177,24 @@ void SaveOverEveryNodeKind(const std::string& parent, const cNodeSaver& saver) {
   const std::string bytes = ReadAll(plain);
   ASSERT_FALSE(bytes.empty());
   const bool root = geteuid() == 0;
+  // Rows this user cannot set up, with the reason: the test shows as skipped with them, so that a run by hand
+  // says what it did not check (the rows it did check still fail it).
+  std::vector<std::string> unchecked;
   int n = 0;
   for (const cNodeRow& row : kRows) {
     SCOPED_TRACE(row.name);
     const std::string node = (folder / ("n" + std::to_string(++n))).string();
     const std::string path = row.viaLink ? (folder / ("link" + std::to_string(n))).string() : node;
     int socketFd = -1;
-    if (IsDevice(row.node) && !root) continue;
+    if (IsDevice(row.node) && !root) {
+      unchecked.push_back(std::string(row.name) + ": making a device needs root");
+      continue;
+    }
     if (!MakeNode(row.node, node, socketFd)) {
+      const std::string reason = std::strerror(errno);
       if (socketFd >= 0) close(socketFd);
-      EXPECT_TRUE(IsDevice(row.node)) << "could not make the node: " << std::strerror(errno);
+      EXPECT_TRUE(IsDevice(row.node)) << "could not make the node: " << reason;
+      if (IsDevice(row.node)) unchecked.push_back(std::string(row.name) + ": could not make or open it: " + reason);
       continue;
     }
     if (row.viaLink) fs::create_symlink(node, path);
@@ -224,6 +232,11 @@ void SaveOverEveryNodeKind(const std::string& parent, const cNodeSaver& saver) {
   // No hidden copy is left beside the nodes.
   for (const fs::directory_entry& entry : fs::directory_iterator(folder))
     EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  if (!unchecked.empty()) {
+    std::string rows;
+    for (const std::string& line : unchecked) rows += "\n  " + line;
+    GTEST_SKIP() << "rows not checked:" << rows;
+  }
 }
 
 }  // namespace qvtest

@@ -23,7 +23,8 @@ struct cNodeSaver {
 // Runs the save over each kind in a fresh folder of its own below parent: first into a plain file, whose
 // bytes a FIFO's reader must receive, then once per kind. After each it checks that the node is still what
 // it was (a link still the link), the save's outcome and message, the reader's bytes, and that the save
-// returned instead of waiting. The device rows need root (mknod); without it they are skipped.
+// returned instead of waiting. The device rows need root (mknod); without it, or where a container forbids the
+// device, they are left out and the test is marked skipped with the rows it did not check and why.
 void SaveOverEveryNodeKind(const std::string& parent, const cNodeSaver& saver);
 
 }  // namespace qvtest

@@ -1,5 +1,6 @@
 // What every test program shares: where the tree is, a private HOME, and Debian's python3 for reference values.
 #pragma once
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,17 @@ void LeaveTemporaryHome();
 // A folder below HOME (a relative path) that each test still finds, empty, though the HOME is emptied between
 // tests: for what the toolkit keeps open there for the whole process.
 void KeepFolderAcrossTests(const std::string& relative);
+
+// A time-out measured by the steady clock: a wait lasts the time it names however long each turn of its loop takes,
+// on a fast machine and on a slow, busy one alike. Never count turns, polls or sleeps for elapsed time.
+class Deadline {
+ public:
+  explicit Deadline(int ms) : end(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)) {}
+  bool Passed() const { return std::chrono::steady_clock::now() >= end; }
+
+ private:
+  std::chrono::steady_clock::time_point end;
+};
 
 struct ProcessResult {
   int status = -1;  // exit status, or -1 when the program could not run or was killed

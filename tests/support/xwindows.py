@@ -26,8 +26,8 @@ def windows(d):
 
 
 def wait_window(d, name, seconds):
-    end = time.time() + seconds
-    while time.time() < end:
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
         found = windows(d).get(name)
         if found:
             return found[0]

@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include "core/tools/novalue.h"
+#include "tests/support/testsupport.h"
 #include "tests/ui/support/bindingcontract.h"
 #include "tests/ui/support/controltest.h"
 #include "ui/settingfield.h"
@@ -27,7 +28,7 @@ class cStepLog : public cSpinTarget {
 
 // Lets the display's events arrive until the condition holds (or a second has gone).
 bool ProcessUntil(const std::function<bool()>& condition) {
-  for (int i = 0; i < 100 && !condition(); ++i) {
+  for (const qvtest::Deadline deadline(1000); !deadline.Passed() && !condition();) {
     wxMilliSleep(10);
     wxYield();
   }
@@ -35,7 +36,7 @@ bool ProcessUntil(const std::function<bool()>& condition) {
 }
 
 void Settle() {
-  for (int i = 0; i < 10; ++i) {
+  for (const qvtest::Deadline settled(50); !settled.Passed();) {
     wxMilliSleep(5);
     wxYield();
   }

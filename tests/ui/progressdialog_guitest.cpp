@@ -16,12 +16,13 @@
 #include "core/commands.h"
 #include "data/winprogress.h"
 #include "tests/devices/support/busrecorder.h"
+#include "tests/support/testsupport.h"
 #include "ui/progressdialog.h"
 
 namespace progressdialog_guitest {
 
 bool WaitFor(const std::function<bool()>& condition) {
-  for (int i = 0; i < 200 && !condition(); ++i) {
+  for (const qvtest::Deadline deadline(2000); !deadline.Passed() && !condition();) {
     wxMilliSleep(10);
     wxYield();
   }

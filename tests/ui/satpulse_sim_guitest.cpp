@@ -18,6 +18,7 @@
 #include "tests/devices/bustov/simtov.h"
 #include "tests/devices/support/simline.h"
 #include "tests/devices/support/testdevices.h"
+#include "tests/support/testsupport.h"
 #include "tests/ui/support/modaltest.h"
 #include "ui/buttons.h"
 #include "ui/pulsegraph.h"
@@ -105,14 +106,14 @@ TEST_F(SatPulseSimTest, AClickOnThePulseButtonEndsInTheBoxAndTheGraph) {
   ASSERT_EQ(button.GetLabel(), "   &SAT   ");
   ASSERT_TRUE(button.IsEnabled());
   frame->Raise();
-  for (int i = 0; i < 20; ++i) {
+  for (const qvtest::Deadline settled(100); !settled.Passed();) {
     wxMilliSleep(5);
     wxYield();
   }
   wxUIActionSimulator pointer;
   pointer.MouseMove(button.GetScreenRect().GetPosition() + wxPoint(5, 5));
   pointer.MouseClick();
-  for (int i = 0; i < 100 && button.IsEnabled(); ++i) {
+  for (const qvtest::Deadline deadline(1000); !deadline.Passed() && button.IsEnabled();) {
     wxMilliSleep(10);
     wxYield();
   }

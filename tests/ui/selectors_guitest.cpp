@@ -9,6 +9,7 @@
 
 #include "core/valuetypes.h"
 #include "tests/devices/support/testdevices.h"
+#include "tests/support/testsupport.h"
 #include "tests/ui/support/bindingcontract.h"
 #include "tests/ui/support/modaltest.h"
 #include "ui/commandtext.h"
@@ -241,21 +242,21 @@ TEST_F(SelectorsTest, CommandTextFieldPostsEachKeystroke) {
   }
   frame->Raise();
   field->SetFocus();
-  for (int i = 0; i < 20; ++i) {
+  for (const qvtest::Deadline settled(100); !settled.Passed();) {
     wxMilliSleep(5);
     wxYield();
   }
   recorder->Clear();
   wxUIActionSimulator simulator;
   simulator.Text("ab");
-  for (int i = 0; i < 100 && recorder->Lines({ch_OtherVars}).size() < 2; ++i) {
+  for (const qvtest::Deadline deadline(1000); !deadline.Passed() && recorder->Lines({ch_OtherVars}).size() < 2;) {
     wxMilliSleep(10);
     wxYield();
   }
   EXPECT_EQ(recorder->Lines({ch_OtherVars}), (std::vector<std::string>{"16 Remark=a @3", "16 Remark=ab @3"}));
   recorder->Clear();
   simulator.Text("cd");
-  for (int i = 0; i < 30; ++i) {
+  for (const qvtest::Deadline settled(300); !settled.Passed();) {
     wxMilliSleep(10);
     wxYield();
   }

@@ -17,6 +17,7 @@
 #include "core/valuetypeids.h"
 #include "core/valuetypes.h"
 #include "tests/devices/support/testdevices.h"
+#include "tests/support/testsupport.h"
 #include "tests/ui/support/modaltest.h"
 #include "ui/valuecheckbox.h"
 #include "ui/widgets/statictext.h"
@@ -430,7 +431,7 @@ TEST_F(SideBarTest, ABarMadeWhenShownMakesItsBoxesAfterItsFirstPaint) {
   frame->GetSizer()->Add(bar, 1, wxEXPAND);
   frame->Layout();
   EXPECT_FALSE(bar->GroupsMade());
-  for (int i = 0; i < 200 && !bar->GroupsMade(); ++i) {
+  for (const qvtest::Deadline deadline(2000); !deadline.Passed() && !bar->GroupsMade();) {
     bar->Refresh();
     bar->Update();
     wxYield();

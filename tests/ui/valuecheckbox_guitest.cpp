@@ -13,6 +13,7 @@
 #include <wx/utils.h>
 
 #include "core/valuetypes.h"
+#include "tests/support/testsupport.h"
 #include "tests/ui/support/controltest.h"
 #include "ui/updateable.h"
 
@@ -70,7 +71,7 @@ TEST_F(ValueCheckboxTest, ClickRaisesTheCheckboxEventAndAsksForARedraw) {
     lastInt = e.GetInt();
   });
   frame->Raise();
-  for (int i = 0; i < 10; ++i) {
+  for (const qvtest::Deadline settled(50); !settled.Passed();) {
     wxMilliSleep(5);
     wxYield();
   }
@@ -80,7 +81,7 @@ TEST_F(ValueCheckboxTest, ClickRaisesTheCheckboxEventAndAsksForARedraw) {
   simulator.MouseMove(rect.GetLeft() + 4, rect.GetTop() + rect.GetHeight() / 2);
   wxYield();
   simulator.MouseClick();
-  for (int i = 0; i < 100 && events == 0; ++i) {
+  for (const qvtest::Deadline deadline(1000); !deadline.Passed() && events == 0;) {
     wxMilliSleep(10);
     wxYield();
   }

@@ -413,7 +413,7 @@ TEST_F(DeviceEngineTest, AProgramCreatesAndFeedsAUserDevice) {
 // Reads from a non-blocking descriptor until count bytes have come or two seconds have passed.
 std::string ReadHex(int fd, size_t count) {
   std::string got;
-  for (int i = 0; i < 200 && got.size() < count; ++i) {
+  for (const qvtest::Deadline deadline(2000); !deadline.Passed() && got.size() < count;) {
     char buffer[64];
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n > 0)
@@ -442,7 +442,7 @@ class PtyPair {
     char* const argv[] = {const_cast<char*>("socat"), const_cast<char*>(a.c_str()), const_cast<char*>(b.c_str()),
                           nullptr};
     if (posix_spawnp(&pid, "socat", nullptr, nullptr, argv, environ) != 0) pid = -1;
-    for (int i = 0; i < 300 && pid > 0 && farFd < 0; ++i) {
+    for (const qvtest::Deadline deadline(3000); !deadline.Passed() && pid > 0 && farFd < 0;) {
       if (::access(near.c_str(), F_OK) == 0) farFd = ::open(far.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
       if (farFd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

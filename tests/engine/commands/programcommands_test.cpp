@@ -173,7 +173,7 @@ class MonitoringCommands : public programrun::ProgramRunTest {
   // Walks the timer clients until the fake reports the word; what followed it.
   std::string TickUntilFake(const std::string& word) {
     std::string got;
-    for (int i = 0; i < 3000; ++i) {
+    for (const qvtest::Deadline deadline(6000); !deadline.Passed();) {
       cGlobalTimerHelper::Instance()->TickClients(false);
       if (fake.ReadLine(got, 2) && got.rfind(word + " ", 0) == 0) return got.substr(word.size() + 1);
     }
@@ -181,7 +181,7 @@ class MonitoringCommands : public programrun::ProgramRunTest {
   }
   // Lets a sender that is still answered finish, so that it frees itself.
   void TickAWhile() {
-    for (int i = 0; i < 200; ++i) {
+    for (const qvtest::Deadline settled(400); !settled.Passed();) {
       cGlobalTimerHelper::Instance()->TickClients(false);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -367,13 +367,38 @@ TEST_F(SystemCommands, ExecStartsTheProgramWithoutWaitingAndItsEndIsCollected) {
   RunKeeping("System.Exec \"sh -c 'sleep 1; touch " + marker + "'\"\n");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
   EXPECT_FALSE(std::filesystem::exists(marker));
-  // The library collects the child when the loop sees its end.
+  // The program is no child of this process: it is collected without it.
   const auto deadline = start + std::chrono::seconds(20);
   while ((!std::filesystem::exists(marker) || Zombies() > 0) && std::chrono::steady_clock::now() < deadline) {
     loop->DispatchTimeout(20);
     wxAppConsole::GetInstance()->ProcessPendingEvents();
   }
   EXPECT_TRUE(std::filesystem::exists(marker));
+  EXPECT_EQ(Zombies(), 0);
+}
+
+// A program that cannot start fails the line with the system's reason, which a client of /rest/exec gets with
+// its 400; the line does not wait for the program either way.
+TEST_F(SystemCommands, ExecOfAProgramThatCannotStartFailsWithTheReason) {
+  const std::string folder = FreshFolder("cannotstart");
+  WriteFile(folder + "/plain", "no program");
+  const struct {
+    std::string command;
+    std::string reason;
+  } rows[] = {
+      {"/nonexistent-binary", "No such file or directory"},
+      {"no-such-program-on-the-path --flag", "No such file or directory"},
+      {folder + "/plain", "Permission denied"},
+      {folder, "Permission denied"},
+  };
+  for (const auto& row : rows) {
+    RunKeeping("System.Exec \"" + row.command + "\"\n");
+    EXPECT_EQ(log, std::vector<std::string>{"bus Warning 24 AddError:System.Exec cannot start " + row.command + ": " +
+                                            row.reason})
+        << row.command;
+  }
+  RunKeeping("System.Exec \"true\"\n");
+  EXPECT_TRUE(log.empty()) << log.front();
   EXPECT_EQ(Zombies(), 0);
 }
 

@@ -54,7 +54,7 @@ class HtmlBatchWindowTest : public windowstest::WindowsTest {
   }
   // Ticks until the window has no request left.
   void Settle(cHtmlBatchWindow& window) {
-    for (int i = 0; i < 2000 && window.IsRequestInFlight(); ++i) {
+    for (const qvtest::Deadline deadline(4000); !deadline.Passed() && window.IsRequestInFlight();) {
       cGlobalTimerHelper::Instance()->TickClients(false);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -26,7 +26,7 @@ class WindowLevelsTest : public windowstest::WindowsTest {
                                 "/tests/settings/support/wm_close.py 'Batch Window to close'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const size_t levels = engine->WindowCount();
-    for (int i = 0; i < 100 && engine->WindowCount() == levels; ++i) {
+    for (const qvtest::Deadline deadline(1000); !deadline.Passed() && engine->WindowCount() == levels;) {
       wxMilliSleep(10);
       wxTheApp->Yield(true);
     }

@@ -170,6 +170,13 @@ class HttpServerTest : public ::testing::Test {
     return Answer("101 Switching Protocols", "Access-Control-Allow-Origin: *\r\nSec-WebSocket-Accept: " +
                                                  WebSocketAccept(key) + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n");
   }
+  // A whole handshake as a client library sends it, with the key of the protocol's sample.
+  std::string Handshake(const std::string& path = "/") {
+    return "GET " + path + " HTTP/1.1\r\n" + host + "Upgrade: websocket\r\nConnection: Upgrade\r\n" + sampleKey +
+           "Sec-WebSocket-Version: 13\r\n\r\n";
+  }
+  static constexpr const char* sampleKey = "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+  std::string BadHandshake(const std::string& reason) { return Answer("400 Bad Request", "", "text/plain", reason); }
   std::string BadHost() {
     return Answer("400 Bad Request", "", "text/plain",
                   "The Host header must name 127.0.0.1:" + port + " or localhost:" + port);
@@ -306,8 +313,16 @@ std::string ClientFrame(int head, const std::string& payload) {
 std::string Code(int code) { return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}; }
 
 TEST_F(HttpServerTest, WebSocketHandshakeAndFrames) {
-  const std::string upgrade = "GET /chat HTTP/1.1\r\n" + host + "Upgrade: websocket\r\nConnection: Upgrade\r\n";
-  const std::string sampleKey = "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+  const std::string upgrade = "GET /chat HTTP/1.1\r\n" + host + "Upgrade: websocket\r\nConnection: Upgrade\r\n" +
+                              "Sec-WebSocket-Version: 13\r\n";
+  // Everything a handshake needs but the header named.
+  const auto without = [this](const std::string& name) {
+    std::string request = Handshake("/x");
+    const std::size_t at = request.find(name + ": ");
+    return request.erase(at, request.find("\r\n", at) + 2 - at);
+  };
+  const std::string withVersion8 = "GET /x HTTP/1.1\r\n" + host + "Upgrade: websocket\r\nConnection: Upgrade\r\n" +
+                                   sampleKey + "Sec-WebSocket-Version: 8\r\n\r\n";
   const std::string switched = Answer("101 Switching Protocols", std::string(anyOrigin) +
                                                                      "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n"
                                                                      "Upgrade: websocket\r\nConnection: Upgrade\r\n");
@@ -321,8 +336,35 @@ TEST_F(HttpServerTest, WebSocketHandshakeAndFrames) {
     bool closed;
   } rows[] = {
       {"the key of the protocol's sample", {{upgrade + sampleKey + "\r\n"}, 0.4}, switched, false},
-      {"Upgrade in other letter case", {{"GET /x HTTP/1.1\r\n" + host + "UPGRADE: WebSocket\r\n" + sampleKey + "\r\n"}, 0.4},
+      {"Upgrade in other letter case, Connection a list of tokens",
+       {{"GET /x HTTP/1.1\r\n" + host + "UPGRADE: WebSocket\r\nconnection: keep-alive, UPGRADE\r\n" + sampleKey +
+         "sec-websocket-version: 13\r\n\r\n"}, 0.4},
        switched, false},
+      {"no key", {{without("Sec-WebSocket-Key")}},
+       BadHandshake("A WebSocket handshake needs a Sec-WebSocket-Key of 16 bytes in Base64"), true},
+      {"a key that is no Base64", {{upgrade + "Sec-WebSocket-Key: k\r\n\r\n"}},
+       BadHandshake("A WebSocket handshake needs a Sec-WebSocket-Key of 16 bytes in Base64"), true},
+      {"blanks around the key are no part of it",
+       {{upgrade + "Sec-WebSocket-Key: \t dGhlIHNhbXBsZSBub25jZQ== \r\n\r\n"}, 0.4}, switched, false},
+      {"a key of 15 bytes", {{upgrade + "Sec-WebSocket-Key: AAAAAAAAAAAAAAAAAAAA\r\n\r\n"}},
+       BadHandshake("A WebSocket handshake needs a Sec-WebSocket-Key of 16 bytes in Base64"), true},
+      {"no version", {{without("Sec-WebSocket-Version")}},
+       BadHandshake("A WebSocket handshake needs a Sec-WebSocket-Version"), true},
+      {"version 8 is told the one spoken", {{withVersion8}},
+       Answer("426 Upgrade Required", "Sec-WebSocket-Version: 13\r\n", "text/plain",
+              "This server speaks version 13 of the WebSocket protocol only"),
+       true},
+      {"no Connection: Upgrade", {{without("Connection")}},
+       BadHandshake("A WebSocket handshake needs Upgrade among the tokens of its Connection header"), true},
+      {"Connection without the token", {{upgrade.substr(0, upgrade.find("Connection")) + "Connection: keep-alive\r\n" +
+                                         sampleKey + "Sec-WebSocket-Version: 13\r\n\r\n"}},
+       BadHandshake("A WebSocket handshake needs Upgrade among the tokens of its Connection header"), true},
+      {"the protocol's headers without Upgrade: websocket", {{without("Upgrade")}},
+       BadHandshake("A WebSocket handshake needs the header Upgrade: websocket"), true},
+      {"HTTP/1.0", {{"GET /x HTTP/1.0" + Handshake().substr(Handshake().find("\r\n"))}},
+       BadHandshake("A WebSocket handshake needs HTTP/1.1"), true},
+      {"POST", {{"POST /x HTTP/1.1\r\nContent-Length: 0" + Handshake().substr(Handshake().find("\r\n"))}},
+       BadHandshake("A WebSocket handshake is a GET"), true},
       {"a second protocol after websocket is an ordinary GET",
        {{"GET /x HTTP/1.1\r\n" + host + "Upgrade: websocket, h2c\r\n\r\n"}},
        Answer("200 OK", std::string(anyOrigin) + "X-Extra: 2\r\n", "text/plain", "got /x"), true},
@@ -360,7 +402,7 @@ TEST_F(HttpServerTest, TheServersEndClosesTheConnectionsStillOpen) {
       }
   };
   const Reply reply = DriveOne(
-      {{"GET / HTTP/1.1\r\n" + host + "Upgrade: websocket\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n"}});
+      {{Handshake()}});
   EXPECT_EQ(server, nullptr);
   EXPECT_TRUE(reply.closed);
   EXPECT_THAT(reply.answer, ::testing::StartsWith("HTTP/1.1 101 Switching Protocols\r\n"));
@@ -481,8 +523,8 @@ TEST_F(HttpServerTest, OnlyTheUsersOwnProgramsCommand) {
 // whether the server then ends the connection. A ping at the end of a row that goes on shows that the
 // server is still reading.
 TEST_F(HttpServerTest, WebSocketFramesFollowTheProtocol) {
-  const std::string upgrade = "GET / HTTP/1.1\r\n" + host + "Upgrade: websocket\r\nSec-WebSocket-Key: k\r\n\r\n";
-  const std::string switched = Switched("k");
+  const std::string upgrade = Handshake();
+  const std::string switched = Switched("dGhlIHNhbXBsZSBub25jZQ==");
   const std::string ping = ClientFrame(0x89, "p");
   const std::string pong = BuildWebSocketFrame(WebSocketOpcode::pong, "p");
   const std::string failed = BuildWebSocketClose(1002);
@@ -513,6 +555,10 @@ TEST_F(HttpServerTest, WebSocketFramesFollowTheProtocol) {
       {"a continuation with no message to continue", ClientFrame(0x80, "x"), failed, true},
       {"a new text while a fragmented one is open", ClientFrame(0x01, "a") + ClientFrame(0x81, "b"), failed, true},
       {"an unmasked frame", std::string("\x89\x02hi", 4), failed, true},
+      {"a 64-bit length with its top bit set fails at once, not taking the next frames for its payload",
+       std::string("\x82\xff\x80\0\0\0\0\0\0\x01\0\0\0\0", 14) + ping, failed, true},
+      {"a frame larger than the input limit is told so before the close", ClientFrame(0x82, std::string(3000, 'b')),
+       BuildWebSocketClose(1009), true},
       {"a text that is not UTF-8", ClientFrame(0x81, "a\xff"), notText, true},
       {"an encoded surrogate", ClientFrame(0x81, "\xed\xa0\x80"), notText, true},
       {"a text whose fragments break a character", ClientFrame(0x01, euro.substr(0, 2)) + ClientFrame(0x80, "x"),
@@ -543,8 +589,8 @@ TEST_F(HttpServerTest, SilentAndSlowWebSocketsAreClosed) {
   limits.requestTimeout = std::chrono::milliseconds(500);
   limits.webSocketSilence = std::chrono::milliseconds(2000);
   Restart(limits);
-  const std::string upgrade = "GET / HTTP/1.1\r\n" + host + "Upgrade: websocket\r\n\r\n";
-  const std::string switched = Switched("");
+  const std::string upgrade = Handshake();
+  const std::string switched = Switched("dGhlIHNhbXBsZSBub25jZQ==");
   std::vector<Reply> replies = Drive({{{upgrade}, 4.0}, {{upgrade, ClientFrame(0x81, "abc").substr(0, 7)}, 4.0}});
   EXPECT_EQ(Hex(replies[0].early + replies[0].answer),
             Hex(switched + BuildWebSocketFrame(WebSocketOpcode::ping, "") + BuildWebSocketClose(1001)));
@@ -654,6 +700,36 @@ class CpuShare {
 // A share of one processor that a server spinning on its idle clients passes many times over, while the
 // loop of the test (a turn every 5 ms) stays far below it.
 constexpr double boundedCpuShare = 0.5;
+
+// Another user that churns connections (connect, send a GET, close at once) while it holds its share, or with
+// nothing held, leaves the user's requests answered and its own held connections as they were: past the share
+// a peer already gone is closed unanswered, at the cost of one question to the kernel. How fast they are
+// answered, and the processor time it takes, is measured against the program's optimised build with the same
+// script (its --within): a timed check would fail on a busy machine, so the figures here only go to the output.
+TEST_F(HttpServerTest, AnotherUsersChurnLeavesTheUsersRequestsAnswered) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can run a client as another user";
+  struct Row {
+    const char* name;
+    const char* held;
+    const char* loops;
+    std::string out;
+  } rows[] = {
+      {"its share held, 8 loops", "silent:96", "8",
+       "others: 101 x96\nduring: GET 200, POST 200\nothers after: silent open x96\n"},
+      {"nothing held, 16 loops", "", "16", "others: none\nduring: GET 200, POST 200\nothers after: none\n"},
+  };
+  for (const Row& row : rows) {
+    const CpuShare cpu;
+    qvtest::ProcessResult run = looprun::RunWhileLooping(
+        {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/wscrowd.py", port, "6", "--others",
+         row.held, "--churn", row.loops, "--requests"},
+        "");
+    std::printf("%s: %.0f %% of a processor\n", row.name, cpu.Share() * 100);
+    EXPECT_EQ(run.status, 0) << row.name;
+    EXPECT_EQ(run.out, row.out) << row.name;
+  }
+}
+
 
 TEST_F(HttpServerTest, IdleClientsHeldToTheCapDoNotStopTheServer) {
   cHttpServerLimits limits;

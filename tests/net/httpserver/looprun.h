@@ -1,5 +1,6 @@
-// Hex texts of bytes, as the python3 clients print them, and a client program run as a child while this process turns its event loop, so that a server of this process
-// answers it: the child's standard input is written first, its output collected until it ends.
+// Hex texts of bytes, as the python3 clients print them, and a client program run as a child while this process turns
+// its event loop, so that a server of this process answers it: the child's standard input is written first, its output
+// collected until it ends.
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
@@ -33,14 +34,19 @@ inline std::string Unhex(const std::string& hex) {
   return bytes;
 }
 
-// Turns the loop for about ms milliseconds, then calls onTurn once per turn.
+// One turn of the loop: waits at most 5 ms for an event, which returns at once when one is waiting, so that
+// a turn says nothing about the time passed.
+inline void TurnOnce(const std::function<void()>& onTurn) {
+  if (wxEventLoopBase* active = wxEventLoopBase::GetActive()) active->DispatchTimeout(5);
+  if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
+  if (onTurn) onTurn();
+}
+
+// Turns the loop until ms milliseconds have passed by the clock (at least once), calling onTurn once per turn.
 inline void Turn(int ms, const std::function<void()>& onTurn = {}) {
-  wxEventLoopBase* active = wxEventLoopBase::GetActive();
-  for (int i = 0; i < ms / 5 + 1; ++i) {
-    if (active != nullptr) active->DispatchTimeout(5);
-    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
-    if (onTurn) onTurn();
-  }
+  const qvtest::Deadline end(ms);
+  do TurnOnce(onTurn);
+  while (!end.Passed());
 }
 
 // Status -1 when the child could not run, did not end within timeoutMs or was killed.
@@ -60,8 +66,9 @@ inline qvtest::ProcessResult RunWhileLooping(const std::vector<std::string>& arg
   close(child.in);
   fcntl(child.out, F_SETFL, O_NONBLOCK);
   bool ended = false;
-  for (int waited = 0; waited < timeoutMs && !ended; waited += 5) {
-    Turn(0, onTurn);
+  const qvtest::Deadline deadline(timeoutMs);
+  while (!ended && !deadline.Passed()) {
+    TurnOnce(onTurn);
     char buffer[65536];
     for (;;) {
       ssize_t n = read(child.out, buffer, sizeof buffer);

@@ -2,7 +2,9 @@
 """Raw-socket client of the local HTTP server. Reads cases as JSON lines on stdin and writes one JSON line per
 case: the answer's bytes (hex), whether the server closed, and whether anything came before the last piece.
 
-A case: {"port": n, "pieces": [hex, ...], "wait": seconds to wait for more after the last piece,
+A case: {"port": n, "pieces": [hex, ...], "wait": seconds to wait for more after the last piece, and after each
+         answer byte that came since (the first bytes of an answer are waited for at least FIRST_WAIT seconds, so
+         that a busy machine's slow answer is not taken for none),
          "slow": true to let the answer pile up before reading, "mapped": true to connect from an IPv6 socket
          to ::ffff:127.0.0.1}.
 With the argument --uid N the client first drops to that user (and its group), as another login would be.
@@ -12,6 +14,8 @@ import os
 import socket
 import sys
 import time
+
+FIRST_WAIT = 5.0
 
 
 def connect(case):
@@ -39,7 +43,8 @@ def run(case):
         time.sleep(0.5)
     got = b""
     closed = False
-    deadline = time.monotonic() + case.get("wait", 3.0)
+    wait = case.get("wait", 3.0)
+    deadline = time.monotonic() + max(wait, FIRST_WAIT)
     while time.monotonic() < deadline:
         sock.settimeout(max(0.01, deadline - time.monotonic()))
         try:
@@ -53,6 +58,7 @@ def run(case):
             closed = True
             break
         got += chunk
+        deadline = time.monotonic() + wait
     sock.close()
     return {"answer": got.hex(), "closed": closed, "early": early.hex()}
 

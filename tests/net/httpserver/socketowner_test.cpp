@@ -1,5 +1,5 @@
-// The owner of a loopback connection's other end: lines of the kernel's socket tables, and live connections
-// of this process, of a child dropped to "nobody" and of a client that already closed.
+// The owner of a loopback connection's other end, as the kernel's socket diagnostics tell it: live
+// connections of this process, of a child dropped to "nobody", and the ends of clients that are gone.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -18,39 +18,6 @@ namespace socketowner_test {
 constexpr uid_t nobody = 65534;
 
 cTcpEndpoint Loopback(std::uint16_t port) { return {htonl(INADDR_LOOPBACK), port}; }
-
-TEST(SocketOwner, TableLinesOfTheVeryConnection) {
-  // 3803 is 0EDB, 40000 9C40; the second table holds IPv4 ends of IPv6 sockets.
-  const std::string table =
-      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-      "   0: 0100007F:0EDB 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 1001 1 0 100 0 0 10 0\n"
-      "   1: 0100007F:9C40 0100007F:0EDB 01 00000000:00000000 00:00000000 00000000 65534        0 1002 1 0 20 4 30 10 -1\n"
-      "   2: 0100007F:9C41 0100007F:0EDB 06 00000000:00000000 03:00000F9D 00000000     0        0 0 3 0\n"
-      "   3: 0100007F:0EDB 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1000        0 1003 1 0 20 4 30 10 -1\n";
-  const std::string table6 =
-      "  sl  local_address                         remote_address                        st tx_queue rx_queue tr "
-      "tm->when retrnsmt   uid  timeout inode\n"
-      "   0: 0000000000000000FFFF00000100007F:9C42 0000000000000000FFFF00000100007F:0EDB 01 00000000:00000000 "
-      "00:00000000 00000000   500        0 1004 1 0 20 4 30 10 -1\n";
-  struct Row {
-    const char* name;
-    const std::string& table;
-    std::uint16_t local, remote;
-    std::optional<uid_t> owner;
-  } rows[] = {
-      {"a client's end", table, 40000, 3803, nobody},
-      {"the server's end of the same connection", table, 3803, 40000, 1000},
-      {"an end that waits out its close has no owner", table, 40001, 3803, std::nullopt},
-      {"the listener is no connection", table, 3803, 0, std::nullopt},
-      {"no such connection", table, 40005, 3803, std::nullopt},
-      {"an IPv6 socket on mapped addresses", table6, 40002, 3803, 500},
-      {"a mapped end is not looked for in the IPv4 lines", table, 40002, 3803, std::nullopt},
-  };
-  for (const Row& row : rows) {
-    const cTcpEndpoint remote = row.remote == 0 ? cTcpEndpoint{} : Loopback(row.remote);
-    EXPECT_EQ(FindSocketOwnerInTable(row.table, Loopback(row.local), remote), row.owner) << row.name;
-  }
-}
 
 // A listener on 127.0.0.1 and the ends of the connections made to it.
 class LoopbackConnection : public ::testing::Test {
@@ -87,11 +54,8 @@ class LoopbackConnection : public ::testing::Test {
   }
   int Accept() const { return accept4(listener, nullptr, nullptr, SOCK_CLOEXEC); }
 
-  // The owner of the accepted end's peer by each way of asking, which must agree.
-  struct Owners {
-    std::optional<uid_t> peer, diagnostics, tables;
-  };
-  static Owners Ask(int accepted) {
+  // The owner of the accepted end's peer, asked through the accepted socket and by the ends, which must agree.
+  static void ExpectOwner(int accepted, const cPeerOwner& expected, const std::string& name) {
     sockaddr_in own{};
     sockaddr_in peer{};
     socklen_t size = sizeof own;
@@ -100,13 +64,10 @@ class LoopbackConnection : public ::testing::Test {
     getpeername(accepted, reinterpret_cast<sockaddr*>(&peer), &size);
     const cTcpEndpoint peerEnd{peer.sin_addr.s_addr, ntohs(peer.sin_port)};
     const cTcpEndpoint ownEnd{own.sin_addr.s_addr, ntohs(own.sin_port)};
-    return {PeerSocketOwner(accepted), SocketOwnerByDiagnostics(peerEnd, ownEnd), SocketOwnerInTables(peerEnd, ownEnd)};
-  }
-  static void ExpectOwner(int accepted, std::optional<uid_t> owner, const std::string& name) {
-    const Owners owners = Ask(accepted);
-    EXPECT_EQ(owners.peer, owner) << name;
-    EXPECT_EQ(owners.diagnostics, owner) << name;
-    EXPECT_EQ(owners.tables, owner) << name;
+    for (const cPeerOwner& owner : {PeerSocketOwner(accepted), SocketOwnerByDiagnostics(peerEnd, ownEnd)}) {
+      EXPECT_EQ(owner.state, expected.state) << name;
+      if (expected.state == ePeerState::Owned) EXPECT_EQ(owner.uid, expected.uid) << name;
+    }
   }
 
   int listener = -1;
@@ -118,14 +79,15 @@ TEST_F(LoopbackConnection, OwnClientsAreThisUsersWhicheverFamilyTheyUse) {
     const int client = Connect(mapped);
     ASSERT_GE(client, 0) << mapped;
     const int accepted = Accept();
-    ExpectOwner(accepted, geteuid(), mapped ? "mapped" : "IPv4");
+    ExpectOwner(accepted, {ePeerState::Owned, geteuid()}, mapped ? "mapped" : "IPv4");
     close(client);
     close(accepted);
   }
 }
 
-// A client that sent and closed leaves an end that no process holds: whoever it was, it can no longer be told.
-TEST_F(LoopbackConnection, AClosedClientHasNoOwner) {
+// A client that sent and closed leaves an end that no process holds: whoever it was, it is gone and needs no
+// answer.
+TEST_F(LoopbackConnection, AClosedClientIsGone) {
   const int client = Connect();
   ASSERT_GE(client, 0);
   const int accepted = Accept();
@@ -133,8 +95,15 @@ TEST_F(LoopbackConnection, AClosedClientHasNoOwner) {
   close(client);
   char byte = 0;
   ASSERT_EQ(read(accepted, &byte, 1), 1);
-  ExpectOwner(accepted, std::nullopt, "closed");
+  ExpectOwner(accepted, {ePeerState::Gone}, "closed");
   close(accepted);
+}
+
+// The ends of no connection at all: nothing is found, and the kernel's "no such socket" reads as gone.
+TEST(SocketOwner, EndsOfNoConnectionAreGone) {
+  const cTcpEndpoint nowhere{htonl(INADDR_LOOPBACK), 1};
+  const cTcpEndpoint other{htonl(INADDR_LOOPBACK), 2};
+  EXPECT_EQ(SocketOwnerByDiagnostics(nowhere, other).state, ePeerState::Gone);
 }
 
 TEST_F(LoopbackConnection, AClientOfAnotherUserIsThatUsers) {
@@ -154,7 +123,7 @@ TEST_F(LoopbackConnection, AClientOfAnotherUserIsThatUsers) {
   char byte = 0;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
   const int accepted = Accept();
-  ExpectOwner(accepted, nobody, "nobody");
+  ExpectOwner(accepted, {ePeerState::Owned, nobody}, "nobody");
   EXPECT_EQ(write(done[1], &byte, 1), 1);
   int status = -1;
   waitpid(child, &status, 0);

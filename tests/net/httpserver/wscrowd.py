@@ -2,18 +2,21 @@
 """Many WebSockets held against the local HTTP server at once, some of them as another user, while this user's
 program asks for the fixed document and runs a line.
 
-  wscrowd.py PORT HOLD [--others SPEC] [--requests] [SPEC]
+  wscrowd.py PORT HOLD [--others SPEC] [--churn N] [--requests] [--within SECONDS] [SPEC]
 
 SPEC is a comma-separated list of MODE:COUNT connections:
   silent  shakes hands, then neither reads nor sends;
   answer  reads what comes and answers the server's pings, as every client library does;
   flood   sends pings as fast as the socket takes them and never reads.
---others SPEC opens those first, in a process of uid nobody (setpriv), and holds them as long. --requests sends
-a GET of /values.xml and a POST to /rest/exec (the line "$x = 1") now and then during the hold.
+--others SPEC opens those first, in a process of uid nobody (setpriv), and holds them as long. --churn N has
+that user run N loops meanwhile (each a process of its own) that connect, send a GET and close at once, without
+waiting for the answer, as fast as they can. --requests sends a GET of /values.xml and a POST to /rest/exec (the
+line "$x = 1") now and then during the hold; --within SECONDS tells whether 99 of 100 of them were answered
+within that time (the figures go to standard error).
 
 Output, one line each: "others: STATUS xN, ..." (the handshake answers of the other user's connections),
-"own: ...", "during: GET S, POST S" (every status that the requests got), then after the hold
-"others after: MODE open|closed xN, ..." and "own after: ...".
+"own: ...", "during: GET S, POST S" (every status that the requests got), "p99 within S s: yes|no", then
+after the hold "others after: MODE open|closed xN, ..." and "own after: ...".
 """
 import os
 import select
@@ -49,7 +52,7 @@ def handshake(mode):
     sock.settimeout(10)
     sock.connect(("127.0.0.1", PORT))
     sock.sendall((f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{PORT}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                  f"Sec-WebSocket-Key: {KEY}\r\n\r\n").encode())
+                  f"Sec-WebSocket-Key: {KEY}\r\nSec-WebSocket-Version: 13\r\n\r\n").encode())
     answer = b""
     while b"\r\n\r\n" not in answer:
         try:
@@ -194,44 +197,91 @@ def after(held):
     return counts(f"{h.mode} {'closed' if h.ended() else 'open'}" for h in held)
 
 
-def run_others(plan):
-    """The other user's part: open, tell the handshakes, hold, tell what the server ended."""
+def churn(end):
+    """Connects, asks and closes at once, over and over until the end; the count of connections made."""
+    request = f"GET /values.xml HTTP/1.1\r\nHost: 127.0.0.1:{PORT}\r\n\r\n".encode()
+    made = 0
+    while time.monotonic() < end:
+        try:
+            with socket.create_connection(("127.0.0.1", PORT), timeout=1) as sock:
+                sock.sendall(request)
+            made += 1
+        except OSError:
+            time.sleep(0.001)
+    return made
+
+
+def run_others(plan, loops):
+    """The other user's part: open, tell the handshakes, hold while the loops churn, tell what the server
+    ended."""
     held = open_all(plan)
     print(counts(h.status for h in held), flush=True)
+    end = time.monotonic() + HOLD
+    pids = []
+    for _ in range(loops):
+        pid = os.fork()
+        if pid == 0:
+            made = churn(end)
+            print(f"churn: {made} connections in {HOLD:g} s", file=sys.stderr, flush=True)
+            os._exit(0)
+        pids.append(pid)
     hold(held, HOLD)
+    for pid in pids:
+        os.waitpid(pid, 0)
     print(after(held), flush=True)
 
 
 def main():
     args = sys.argv[3:]
     if args and args[0] == "--as-other":
-        run_others(args[1])
+        run_others(args[1], int(args[2]))
         return
-    others = None
-    if "--others" in args:
-        at = args.index("--others")
-        plan = args[at + 1]
+
+    def option(name):
+        if name not in args:
+            return None
+        at = args.index(name)
+        value = args[at + 1]
         del args[at:at + 2]
+        return value
+
+    plan = option("--others")
+    loops = int(option("--churn") or 0)
+    within = option("--within")
+    others = None
+    if plan is not None:
         others = subprocess.Popen(["/usr/bin/setpriv", "--reuid", NOBODY, "--regid", NOBODY, "--clear-groups",
                                    sys.executable, os.path.abspath(__file__), str(PORT), str(HOLD), "--as-other",
-                                   plan], stdout=subprocess.PIPE, text=True)
-        print("others:", others.stdout.readline().strip(), flush=True)
+                                   plan, str(loops)], stdout=subprocess.PIPE, text=True)
+        print("others:", others.stdout.readline().strip() or "none", flush=True)
     requests = "--requests" in args
     args = [a for a in args if a != "--requests"]
     held = open_all(args[0] if args else "")
     if held:
         print("own:", counts(h.status for h in held), flush=True)
     seen = {"GET": set(), "POST": set()}
+    times = []
+
+    def timed(method, path, body=b""):
+        start = time.monotonic()
+        seen[method].add(ask(method, path, body))
+        times.append(time.monotonic() - start)
 
     def during():
-        seen["GET"].add(ask("GET", "/values.xml"))
-        seen["POST"].add(ask("POST", "/rest/exec", b"$x = 1"))
+        timed("GET", "/values.xml")
+        timed("POST", "/rest/exec", b"$x = 1")
 
     hold(held, HOLD, during if requests else None)
     if requests:
         print("during: GET " + "/".join(sorted(seen["GET"])) + ", POST " + "/".join(sorted(seen["POST"])), flush=True)
+    if within is not None:
+        ordered = sorted(times)
+        p99 = ordered[max(0, -(-len(ordered) * 99 // 100) - 1)] if ordered else float("inf")
+        print(f"requests: {len(ordered)}, median {ordered[len(ordered) // 2] * 1000:.1f} ms, "
+              f"p99 {p99 * 1000:.1f} ms, slowest {ordered[-1] * 1000:.1f} ms", file=sys.stderr, flush=True)
+        print(f"p99 within {within} s: " + ("yes" if p99 <= float(within) else "no"), flush=True)
     if others is not None:
-        print("others after:", others.stdout.readline().strip(), flush=True)
+        print("others after:", others.stdout.readline().strip() or "none", flush=True)
         others.wait()
     if held:
         print("own after:", after(held), flush=True)

@@ -117,8 +117,9 @@ class StationOverTcp : public StationFixture {
 
   const cNetworkPortScope ports;
 
-  bool Run(cMeteo* station, const std::function<bool()>& done, int maxTicks) {
-    for (int tick = 1; tick <= maxTicks; ++tick) {
+  bool Run(cMeteo* station, const std::function<bool()>& done, int timeoutMs) {
+    const qvtest::Deadline deadline(timeoutMs);
+    for (int tick = 1; !deadline.Passed(); ++tick) {
       if (done()) return true;
       proc->OnFastTick();
       if (tick % 5 == 0 && station->IsEnabled()) recorder->Run([&] { station->OnSlowTick(); });

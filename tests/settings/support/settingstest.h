@@ -16,6 +16,7 @@
 #include "core/varcommand.h"
 #include "devices/sensor.h"
 #include "tests/devices/support/testdevices.h"
+#include "tests/support/testsupport.h"
 #include "tests/ui/support/controltest.h"
 
 namespace qvtest {
@@ -147,7 +148,7 @@ class SettingsWindowTest : public DeviceFixture {
     const std::string command = std::string("/usr/bin/python3 ") + QV_TEST_SOURCE_DIR + "/support/wm_close.py '" +
                                 title.utf8_string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    for (int i = 0; i < 50; ++i) {
+    for (const qvtest::Deadline settled(500); !settled.Passed();) {
       wxMilliSleep(10);
       wxTheApp->Yield(true);
     }
