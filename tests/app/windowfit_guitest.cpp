@@ -194,7 +194,6 @@ TEST_F(WindowFitTest, EveryControlIsWholeAndCanBeReachedAtTheFirstRunAndTheLeast
   dialog->Destroy();
 }
 
-
 // Where no window manager holds the main window to its least size, another client can resize it on the X
 // server: at its least size and below it, on every page, the toolkit prints no warning, and the window keeps
 // its least size for its layout (the server's smaller window cuts it).

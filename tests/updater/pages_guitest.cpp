@@ -285,7 +285,6 @@ TEST(UpdaterPages, FirmwareVersionsAndQuit) {
   EXPECT_FALSE(expert.frame);
 }
 
-
 // A window manager's close request through the X server: while the update runs the expert window is hidden
 // and the update window's, which shows or destroys it, so it stays; shown with the results, it closes.
 TEST(UpdaterPages, ExpertWindowRefusesACloseRequestWhileHidden) {
