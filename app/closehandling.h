@@ -38,8 +38,9 @@ class cMainCloseHandling {
   // Neither is owned. teachingMode: the teaching window is the one the user closes; this one only hides.
   cMainCloseHandling(wxTopLevelWindow& frame, cAppData& appData, bool teachingMode, cCloseHooks hooks);
 
-  // The main window's close handler: the batch pages and the unsaved-data question may stop it; otherwise
-  // the record-file folder and the geometry are stored, the owned parts torn down and the window destroyed.
+  // The main window's close handler: a hidden window refuses, the batch pages and the unsaved-data question
+  // may stop it; otherwise the record-file folder and the geometry are stored, the owned parts torn down and
+  // the window destroyed.
   void OnClose(wxCloseEvent& event);
   cCloseHooks& Hooks() { return hooks; }
 

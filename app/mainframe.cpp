@@ -87,6 +87,7 @@ cMainFrame::cMainFrame(cAppData& appData, cDevices& devices, cShellPrompts& prom
   BindMenus();
   BuildWindows();
   SetMinSize(kMinFrameSize);
+  HoldLeastSize(*this);
   const cWindowPlacement placement = PlaceWindowOnDisplays(ReadStoredGeometry(appData.Config(), wxString()));
   Freeze();
   Subscribe({ch_DevGroup, ch_ChannelList, ch_Internet, ch_SettingsAdmin, ch_CCProcess, ch_Status, ch_Info}, cc_None,

@@ -27,6 +27,7 @@
 #include "ui/valuestatictext.h"
 #include "ui/viewfield.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/fitsize.h"
 #include "ui/widgets/frames.h"
 #include "ui/widgets/statictext.h"
 
@@ -112,6 +113,7 @@ cTeachingMainFrame::cTeachingMainFrame(wxFrame& mainWindow, cAppData& appData, c
   frameSizer->Add(content, 1, wxEXPAND);
   SetSizerAndFit(frameSizer);
   SetMinSize(wxSize(kMinFrameWidth, kMinFrameHeight));
+  HoldLeastSize(*this);
   const std::optional<cWindowPlacement> placement = PlaceTeachingWindow(
       ReadStoredGeometry(appData.Config(), "T"),
       [](const wxPoint& point) { return wxDisplay::GetFromPoint(point) != wxNOT_FOUND; });

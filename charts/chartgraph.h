@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 #include <wx/string.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 #include "charts/chartexport.h"
 #include "charts/chartseries.h"
@@ -123,8 +125,8 @@ class cChartGraph : public cGraphPanel, public cCommandProcessor {
   wxButton* StartStopButton() const { return startStopButton; }
   wxButton* FloatButton() const { return floatButton; }
   wxWindow* ResolutionSelector() const { return resolutionSelector; }
-  // The page that the last "Float" made, in its frame.
-  cChartGraph* LastCopy() const { return lastCopy; }
+  // The page that the last "Float" made, in its frame; null once the user closed that frame.
+  cChartGraph* LastCopy() const { return static_cast<cChartGraph*>(lastCopy.get()); }
 
   // The last seen state of "FOFM", shared by every chart page; tests start from "not running".
   static void ResetFoFmState();
@@ -176,7 +178,8 @@ class cChartGraph : public cGraphPanel, public cCommandProcessor {
   wxButton* startStopButton = nullptr;
   wxButton* floatButton = nullptr;
   wxWindow* resolutionSelector = nullptr;
-  cChartGraph* lastCopy = nullptr;
+  // The copy's frame is the user's to close: it goes without telling this page.
+  wxWeakRef<wxWindow> lastCopy;
 
   cWinData& data;
   cDataPrompts* prompts;

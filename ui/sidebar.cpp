@@ -147,9 +147,12 @@ void cSideBarPanel::MakeGroups() {
 }
 
 void cSideBarPanel::BuildGroups(const std::vector<cValueTypeGroupState>& states) {
+  // GTK moves every window straight in a scrolled window at each scroll step, hidden ones too, and prints a
+  // critical line for each hidden one: the groups, shown or not, sit on one panel that scrolls as a whole.
+  groupColumn = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL);
   auto* column = new wxBoxSizer(wxVERTICAL);
   for (size_t g = 0; g < headings.size(); ++g) {
-    auto* group = new cValueTypePanel(this, headings[g], members[g], this);
+    auto* group = new cValueTypePanel(groupColumn, headings[g], members[g], this);
     groups.push_back(group);
     column->Add(group, 0, wxEXPAND | wxALL, 2);
     const cValueTypeGroupState& state = states[g];
@@ -158,7 +161,10 @@ void cSideBarPanel::BuildGroups(const std::vector<cValueTypeGroupState>& states)
       if (!state.enabled[i]) group->SetTypeEnabled(i, false);
     }
   }
-  SetSizer(column);
+  groupColumn->SetSizer(column);
+  auto* whole = new wxBoxSizer(wxVERTICAL);
+  whole->Add(groupColumn, 0, wxEXPAND);
+  SetSizer(whole);
   FitInside();
   // As wide as its groups; its height is its notebook's, and the groups scroll. GTK's notebook asks for the
   // height of its tallest page, also while it shows another, which keeps the size it was made with: a bar
@@ -170,6 +176,7 @@ void cSideBarPanel::BuildGroups(const std::vector<cValueTypeGroupState>& states)
     groups[g]->ShowOffered(states[g].available);
     groups[g]->Show(groups[g]->AnyAvailable());
   }
+  groupColumn->Layout();
   AdjustScrollbars();
   SetMinSize(BarBestSize());
 }
@@ -268,6 +275,7 @@ void cSideBarPanel::Update() {
 }
 
 void cSideBarPanel::Relayout() {
+  if (groupColumn) groupColumn->Layout();
   FitInside();
   Layout();
   Refresh();

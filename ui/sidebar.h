@@ -102,7 +102,8 @@ class cSideBarPanel : public wxScrolledWindow, public cSideBarInterface, public 
 
   std::vector<int> headings;
   std::vector<std::vector<int>> members;  // one list per heading
-  std::vector<cValueTypePanel*> groups;   // children, one per heading
+  std::vector<cValueTypePanel*> groups;   // children of groupColumn, one per heading
+  wxPanel* groupColumn = nullptr;         // the bar's one child, once the groups are made
   std::vector<int> shown;                 // as of the last Update
   cUpdateable* owner;                     // not owned
   // Until the groups are made: one state per heading (none once made), and whether a value-list change

@@ -63,6 +63,12 @@ void cCustomTooltipWindow::ShowText(const wxString& text) {
   FollowMouse();
 }
 
+// A window manager, a task switcher or another client may ask any top-level window to close; the tip stays
+// for as long as its owner lives (even a close that cannot be refused leaves it standing).
+void cCustomTooltipWindow::OnCloseRequest(wxCloseEvent& event) {
+  if (event.CanVeto()) event.Veto();
+}
+
 void cCustomTooltipWindow::FollowMouse() {
   const wxPoint pointer = wxGetMousePosition();
   Move(pointer.x + pointerOffset, pointer.y + pointerOffset);
@@ -71,4 +77,5 @@ void cCustomTooltipWindow::FollowMouse() {
 // clang-format off
 wxBEGIN_EVENT_TABLE(cCustomTooltipWindow, wxFrame)
   EVT_MOUSE_EVENTS(cCustomTooltipWindow::OnMouse)
+  EVT_CLOSE(cCustomTooltipWindow::OnCloseRequest)
 wxEND_EVENT_TABLE()

@@ -36,7 +36,8 @@ class cCommandInfoPanel : public cInfoPanel, public cCommandProcessor {
   wxString commandName;
 };
 
-// A borderless one-line frame that passes every mouse event on.
+// A borderless one-line frame that passes every mouse event on. It refuses a close request of the window
+// system: the window that made it holds it and destroys it.
 class cCustomTooltipWindow : public wxFrame {
  public:
   static constexpr int pointerOffset = 20;
@@ -51,6 +52,7 @@ class cCustomTooltipWindow : public wxFrame {
 
  private:
   void OnMouse(wxMouseEvent& event) { event.Skip(); }
+  void OnCloseRequest(wxCloseEvent& event);
 
   wxStaticText* label;
   wxBoxSizer* sizer;

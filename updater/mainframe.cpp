@@ -34,6 +34,7 @@ cMainFrame::cMainFrame()
   bar->Append(menu, "File");
   SetMenuBar(bar);
   Bind(wxEVT_MENU, &cMainFrame::OnQuit, this, kQuitId);
+  Bind(wxEVT_CLOSE_WINDOW, &cMainFrame::OnCloseRequest, this);
 
   auto sizer = new wxBoxSizer(wxVERTICAL);
   auto panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
@@ -80,5 +81,15 @@ void cMainFrame::ShowResults() {
 }
 
 void cMainFrame::OnQuit(wxCommandEvent&) { Close(false); }
+
+// Hidden, the window is the update window's, which shows it with the results or destroys it: a close request
+// that reaches it then (no window manager sends one to a window it does not show) must not take it away.
+void cMainFrame::OnCloseRequest(wxCloseEvent& event) {
+  if (!IsShown() && event.CanVeto()) {
+    event.Veto();
+    return;
+  }
+  event.Skip();
+}
 
 }  // namespace fwupdate

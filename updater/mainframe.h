@@ -1,6 +1,6 @@
 // The expert window of the update program: the devices found with their details, the time-stamped message
-// log and the firmware versions that the program carries. Hidden while the update runs; it also serves the
-// program's own IPC service, through which a second copy sees the first.
+// log and the firmware versions that the program carries. Hidden while the update runs, when it refuses a
+// close request; it also serves the program's own IPC service, through which a second copy sees the first.
 #pragma once
 #include <wx/frame.h>
 #include <wx/notebook.h>
@@ -40,6 +40,7 @@ class cMainFrame : public wxFrame {
  private:
   wxWindow* MakeVersionsPage(wxWindow* parent);
   void OnQuit(wxCommandEvent&);
+  void OnCloseRequest(wxCloseEvent& event);
 
   std::unique_ptr<cPresenceServer> server;
   wxString servicePath;

@@ -102,6 +102,7 @@ TEST_F(CloseHandlingTest, MainWindowCloseCases) {
     bool destroyed;
     std::vector<std::string> calls;
     bool recordKeyIsFolder;  // else deleted ("(none)"), or untouched ("kept") when not destroyed
+    bool hidden = false;     // during the device search, or in the tray
   };
   const wxString saved = wxString((folder / "saved.tov").string());
   std::vector<std::string> full = {"batch pages", "geometry"};
@@ -116,6 +117,7 @@ TEST_F(CloseHandlingTest, MainWindowCloseCases) {
       {"a batch page refuses", false, false, true, false, true, {}, {}, true, false, {"batch pages"}, false},
       {"a refusal that cannot veto", false, false, true, false, false, {}, {}, false, false, {"batch pages"}, false},
       {"teaching mode only hides", true, true, true, true, true, {}, {}, false, false, {}, false},
+      {"a hidden window refuses unasked", false, true, true, false, true, {}, {}, true, false, {}, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,13 +132,14 @@ TEST_F(CloseHandlingTest, MainWindowCloseCases) {
       cModalScript script;
       for (int answer : c.exitAnswers) script.Then(Box("Exit", answer));
       cMainCloseHandling closing(*frame, app, c.teaching, RecordingHooks(c.batchAgrees));
+      if (c.hidden) frame->Hide();
       wxCloseEvent event(wxEVT_CLOSE_WINDOW, frame->GetId());
       event.SetCanVeto(c.canVeto);
       closing.OnClose(event);
       EXPECT_EQ(event.GetVeto(), c.vetoed);
     }
     EXPECT_EQ(Destroyed(frame), c.destroyed);
-    EXPECT_EQ(frame->IsShown(), !c.destroyed && !c.teaching);
+    EXPECT_EQ(frame->IsShown(), !c.destroyed && !c.teaching && !c.hidden);
     EXPECT_EQ(calls, c.calls);
     if (c.recordKeyIsFolder)
       EXPECT_EQ(RecordKey(), wxString((folder / "records").string()));

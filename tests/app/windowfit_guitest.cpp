@@ -9,6 +9,8 @@
 #include <wx/fileconf.h>
 #include <wx/notebook.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "settings/settingspages.h"
 #include "tests/models/download/downloadfixture.h"
 #include "tests/settings/support/settingstest.h"
+#include "tests/support/xrequests.h"
 #include "tests/ui/support/modaltest.h"
 #include "tests/ui/support/layoutcheck.h"
 #include "tests/ui/support/screenshot.h"
@@ -69,6 +72,16 @@ class WindowFitTest : public qvtest::SettingsWindowTest {
   ~WindowFitTest() override {
     if (main) main->Destroy();
     Yield();
+  }
+
+  // Turns the event loop until the condition holds or five seconds have passed; whether it held.
+  static bool Until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      wxTheApp->Yield(true);
+      wxMilliSleep(2);
+    }
+    return done();
   }
 
   // The faults of the window as it is shown now, and the toolkit's lines since the last check.
@@ -179,6 +192,32 @@ TEST_F(WindowFitTest, EveryControlIsWholeAndCanBeReachedAtTheFirstRunAndTheLeast
   dialog->Show();
   Check(*dialog, *dialog, "network dialog");
   dialog->Destroy();
+}
+
+// Where no window manager holds the main window to its least size, another client can resize it on the X
+// server: at its least size and below it, on every page, the toolkit prints no warning, and the window keeps
+// its least size for its layout (the server's smaller window cuts it).
+TEST_F(WindowFitTest, AtAndBelowTheLeastSizeTheToolkitPrintsNothing) {
+  qvtest::RegisteredStoreModels models;
+  main = new cMainFrame(appData, *collection, prompts);
+  recorder->Run([&] { collection->CreateDevice(0, kDemoNumber, kDemoType, kDemoFirmware, false, "", 0); });
+  MakeCurrent(kDemoNumber);
+  main->Show();
+  Yield();
+  const wxSize least = main->GetMinSize();
+  main->SetSize(least);
+  ASSERT_TRUE(Until([&] { return main->GetSize() == least; }));
+  cMainNotebook& notebook = main->Notebook();
+  for (size_t page = 0; page < notebook.GetPageCount(); ++page) {
+    notebook.SetSelection(page);
+    const std::string title = notebook.GetPageText(page).utf8_string();
+    Yield();
+    for (const std::string& line : warnings.Take()) ADD_FAILURE() << title << " at the least size: " << line;
+    ASSERT_TRUE(qvtest::ResizeOnServer(main->GetHandle(), least.x - 300, least.y - 200));
+    EXPECT_TRUE(Until([&] { return main->GetSize() == least; })) << title << ": laid out at the least size";
+    Yield();
+    for (const std::string& line : warnings.Take()) ADD_FAILURE() << title << " below the least size: " << line;
+  }
 }
 
 }  // namespace windowfit_guitest

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,8 @@
 #include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include "charts/chartscales.h"
 #include "core/commandnametable.h"
@@ -31,9 +34,11 @@
 #include "tests/data/loadfakes.h"
 #include "tests/data/support/datafixture.h"
 #include "tests/devices/support/busrecorder.h"
+#include "tests/ui/support/closerequest.h"
 #include "tests/ui/support/controltest.h"
 #include "ui/selectors.h"
 #include "ui/sidebar.h"
+#include "ui/warningspage.h"
 
 namespace chartgraph_guitest {
 
@@ -563,6 +568,67 @@ TEST_F(ChartGraphTest, TeachingButtonAndTheFoFmRise) {
   teaching.RequestYAutoscale();
   teaching.Update();
   EXPECT_FALSE(teaching.YAutoscalePending());
+}
+
+// The pointer through the middle of a page's plot from outside every window: the tip shows with the
+// pointer's values; false when it does not within five seconds.
+bool PointerThroughPlot(cGraphPanel& page) {
+  wxWindow* canvas = page.Canvas();
+  wxUIActionSimulator pointer;
+  pointer.MouseMove(wxGetDisplaySize().x - 2, wxGetDisplaySize().y - 2);
+  const auto away = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (page.MouseInsidePlot() && std::chrono::steady_clock::now() < away) {
+    wxYield();
+    wxMilliSleep(2);
+  }
+  pointer.MouseMove(canvas->ClientToScreen(wxPoint(canvas->GetClientSize().x / 2, canvas->GetClientSize().y / 2)));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!(page.MouseInsidePlot() && page.Tip()->IsShown()) && std::chrono::steady_clock::now() < deadline) {
+    wxYield();
+    wxMilliSleep(2);
+  }
+  return page.MouseInsidePlot() && page.Tip()->IsShown() && !page.Tip()->Text().empty();
+}
+
+// A window manager's close request to each top-level window that a chart page makes, then the pointer over
+// the charts: a tip belongs to its page and refuses, the copy's frame is the user's and goes, and the page
+// that made it forgets it.
+TEST_F(ChartGraphTest, CloseRequestsFromOutsideLeaveNoWindowBehindItsOwnersBack) {
+  frame->SetSize(wxRect(0, 0, 1000, 600));
+  cChartGraph& chart = Make(ck_Chart);
+  wxCommandEvent click(wxEVT_BUTTON, cChartGraph::idFloat);
+  chart.GetEventHandler()->ProcessEvent(click);
+  ASSERT_NE(chart.LastCopy(), nullptr);
+  cChartGraph& copy = *chart.LastCopy();
+  auto* copyFrame = dynamic_cast<wxTopLevelWindow*>(copy.GetParent());
+  ASSERT_NE(copyFrame, nullptr);
+  // Beside the page's frame, so that the pointer reaches either plot.
+  copyFrame->SetSize(wxRect(0, 610, 1000, 400));
+  frame->Layout();
+  for (int i = 0; i < 5; ++i) wxYield();
+  SlowTicks(kRedrawTicks);
+  struct Row {
+    const char* name;
+    wxTopLevelWindow* window;
+    bool stays;
+  };
+  const Row rows[] = {
+      {"the page's pointer tip", chart.Tip(), true},
+      {"the copy's pointer tip", copy.Tip(), true},
+      {"the copy's frame", copyFrame, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Shown once, the window has its window on the X server.
+    ASSERT_TRUE(PointerThroughPlot(chart));
+    if (chart.LastCopy()) ASSERT_TRUE(PointerThroughPlot(copy));
+    wxWeakRef<wxTopLevelWindow> window(row.window);
+    EXPECT_TRUE(qvtest::CloseFromOutside(*row.window)) << "the window heard the request";
+    EXPECT_EQ(window.get() != nullptr, row.stays);
+    EXPECT_TRUE(PointerThroughPlot(chart)) << "the page's tip works on";
+    if (chart.LastCopy()) EXPECT_TRUE(PointerThroughPlot(copy)) << "the copy's tip works on";
+  }
+  EXPECT_EQ(chart.LastCopy(), nullptr) << "the page forgot its closed copy";
 }
 
 TEST_F(ChartGraphTest, SidebarCommandsReachTheirPage) {

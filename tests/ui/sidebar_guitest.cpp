@@ -5,6 +5,8 @@
 // ten boxes.
 #include "ui/sidebar.h"
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,11 +15,13 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 #include "core/valuetypeids.h"
 #include "core/valuetypes.h"
 #include "tests/devices/support/testdevices.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/xrequests.h"
 #include "tests/ui/support/modaltest.h"
 #include "ui/valuecheckbox.h"
 #include "ui/widgets/statictext.h"
@@ -89,6 +93,23 @@ class SideBarTest : public qvtest::DeviceFixture {
       event.SetPosition(wxPoint(1, 1));
       event.SetEventObject(&box);
       box.ProcessWindowEvent(event);
+    }
+  }
+  // Turns the event loop until the condition holds or two seconds have passed; whether it held.
+  static bool Until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      wxYield();
+      wxMilliSleep(2);
+    }
+    return done();
+  }
+  // What the display and the toolkit still had to deliver: a tenth of a second of the event loop.
+  static void Settle() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (std::chrono::steady_clock::now() < end) {
+      wxYield();
+      wxMilliSleep(2);
     }
   }
   static void DoubleClickTitle(cValueTypePanel& group) {
@@ -294,6 +315,49 @@ TEST_F(SideBarTest, ForcedRebuildLaysOutTheWindowsAroundTheBar) {
   recorder->WatchHandled();
   EXPECT_TRUE(recorder->Post(std::make_unique<cCommand>(ch_ValList, "ValueListRebuiltForce")));
   top->Destroy();
+}
+
+// The keys that page a scrolled list, typed as a user types them while a box of the bar has the focus: the
+// bar scrolls, and its hidden groups and boxes get no room from the toolkit (which prints a critical line
+// for each that does).
+TEST_F(SideBarTest, NavigationKeysScrollTheBarAndLeaveHiddenBoxesAlone) {
+  Deliver(3, {vt_F, vt_FmPrime, vt_PAR, vt_YII, vt_Temp, vt_Fo, vt_Fm, vt_qP, vt_qN, vt_NPQ});
+  // Every group of the catalogue, as a chart page has them: most stay hidden.
+  const std::vector<int> headings = GetValueTypes().ListGroups({});
+  const size_t sat = size_t(std::find(headings.begin(), headings.end(), kSat) - headings.begin());
+  ASSERT_LT(sat, headings.size());
+  cSideBarPanel* bar = MakeBar(headings, {vt_F});
+  // Shorter than its groups: the bar scrolls.
+  middle->SetSize(wxSize(240, 160));
+  bar->SetSize(wxSize(220, 150));
+  frame->Raise();
+  Settle();
+  EXPECT_FALSE(Box(*bar, sat, vt_ETR)->IsShown()) << "a hidden box among the shown";
+  ASSERT_GT(bar->GetVirtualSize().y, bar->GetClientSize().y) << "the bar has something to scroll";
+  cValueCheckbox* first = Box(*bar, sat, vt_F);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(qvtest::FocusOnServer(frame->GetHandle()));
+  first->SetFocus();
+  Settle();
+  ASSERT_EQ(wxWindow::FindFocus(), first);
+  struct cKey {
+    int code;
+    const char* name;
+    bool atTop;
+  };
+  const cKey keys[] = {
+      {WXK_PAGEDOWN, "Page_Down", false},
+      {WXK_PAGEUP, "Page_Up", true},
+      {WXK_END, "End", false},
+      {WXK_HOME, "Home", true},
+  };
+  for (const cKey& key : keys) {
+    SCOPED_TRACE(key.name);
+    wxUIActionSimulator typing;
+    typing.Char(key.code);
+    EXPECT_TRUE(Until([&] { return (bar->GetViewStart().y == 0) == key.atTop; }));
+    Settle();
+  }
 }
 
 TEST_F(SideBarTest, TitleDoubleClickTicksAllUsableBoxesOrUnticksThemWhenAllAre) {

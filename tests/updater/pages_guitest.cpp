@@ -7,6 +7,7 @@
 
 #include <regex>
 
+#include "tests/ui/support/closerequest.h"
 #include "tests/ui/support/modaltest.h"
 #include "tests/updater/engine/fwtestbed.h"
 #include "tests/updater/windowtestbed.h"
@@ -282,6 +283,25 @@ TEST(UpdaterPages, FirmwareVersionsAndQuit) {
   expert.frame->GetEventHandler()->ProcessEvent(quit);
   windowtestbed::Settle();
   EXPECT_FALSE(expert.frame);
+}
+
+// A window manager's close request through the X server: while the update runs the expert window is hidden
+// and the update window's, which shows or destroys it, so it stays; shown with the results, it closes.
+TEST(UpdaterPages, ExpertWindowRefusesACloseRequestWhileHidden) {
+  windowtestbed::cPrivateRuntime runtime;
+  GetDevices().Reset();
+  Expert expert;
+  // Once shown, it has its window on the X server.
+  expert.frame->Show();
+  windowtestbed::Settle();
+  expert.frame->Hide();
+  windowtestbed::Settle();
+  EXPECT_TRUE(qvtest::CloseFromOutside(*expert.frame));
+  ASSERT_TRUE(expert.frame) << "hidden, it stays";
+  expert.frame->Show();
+  windowtestbed::Settle();
+  EXPECT_TRUE(qvtest::CloseFromOutside(*expert.frame));
+  EXPECT_FALSE(expert.frame) << "shown, it closes";
 }
 
 }  // namespace pages_guitest

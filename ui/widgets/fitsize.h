@@ -16,6 +16,12 @@ void KeepAtLeastBestSize(wxWindow& window, const wxSize& asked);
 // them out and complains on every allocation.
 void KeepTabsWhole(wxNotebook& book);
 
+// Where no window manager holds a top-level window to its least size (a bare X server, another client that
+// resizes it), it can be made smaller: its contents then keep their least size, cut at the window's edge, and
+// the window takes its least size again for every later layout. Controls laid out smaller than GTK's own
+// least make it complain.
+void HoldLeastSize(wxWindow& window);
+
 // Goes up the window tree from a panel whose least size grew after its window was laid out (values that
 // came later), so that the top-level window can grow to hold it.
 wxDECLARE_EVENT(EVT_LEAST_SIZE_GREW, wxCommandEvent);
