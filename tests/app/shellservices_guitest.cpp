@@ -121,8 +121,13 @@ TEST_F(ShellServicesTest, HideGoesToTheTrayAndAClickBringsItBack) {
   EXPECT_EQ(host.NextLine(), "icons 0");
   Post("MainWin.Hide");
   EXPECT_EQ(host.NextLine(), "icons 1");
-  // The close takes the icon down with the window.
+  // Hidden, the window refuses a close that may be refused: nobody at the window asked for it, and the icon
+  // stays to bring the window back.
   main->Close();
+  EXPECT_EQ(host.NextLine(500), "");
+  ASSERT_TRUE(main);
+  // A close that cannot be refused takes the icon down with the window.
+  main->Close(true);
   EXPECT_EQ(host.NextLine(), "icons 0");
   EXPECT_EQ(host.NextLine(500), "");
 }

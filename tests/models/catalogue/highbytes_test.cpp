@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "comm/busframe.h"
+#include "comm/comproc.h"
 #include "comm/comeventreceiver.h"
 #include "comm/ports/comport.h"
 #include "comm/ports/serialnodes.h"
@@ -82,7 +83,12 @@ class HighBytes : public testing::Test {
     SetSerialDeviceNodes({});
     cComPort::SetTransportFactory([](int) { return std::unique_ptr<cPhysicalComPort>(); });
   }
-  void TearDown() override { cComPort::SetTransportFactory(nullptr); }
+  // The devices' requests made a scheduler of their own; it goes with the test, or the next suite's fake port
+  // would find it in its place.
+  void TearDown() override {
+    DestroyComProc();
+    cComPort::SetTransportFactory(nullptr);
+  }
 
   std::unique_ptr<cDevice> Make(const cModelRow& row) {
     cModelMaker maker = ModelMaker(row);

@@ -611,7 +611,17 @@ TEST_F(HttpServerTest, AClientThatDoesNotReadItsPushesIsDropped) {
   cHttpServerLimits limits;
   limits.maxWaitingOutput = 64 * 1024;
   Restart(limits);
-  onTurn = [this] { provider.PushToAll(16 * 1024); };
+  // The pushes follow the clock, not the loop's turns: a test process that a busy machine gives few turns still
+  // sends the silent client far more than its socket buffers and the bound can hold within the client's hold.
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t pushed = 0;
+  onTurn = [&] {
+    constexpr std::size_t kPush = 16 * 1024, kPerMs = 8 * 1024, kMostPerTurn = 32 * kPush;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const std::size_t due = static_cast<std::size_t>(ms.count()) * kPerMs;
+    for (std::size_t now = 0; pushed < due && now < kMostPerTurn; now += kPush, pushed += kPush)
+      provider.PushToAll(kPush);
+  };
   qvtest::ProcessResult run = looprun::RunWhileLooping(
       {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/wscrowd.py", port, "3", "answer:1,silent:1"},
       "", [this] { onTurn(); });
