@@ -33,10 +33,14 @@ class cDataFileSystem {
   virtual eAppend Append(const wxString& path, const std::string& bytes);
   // Replaces to with from.
   virtual bool Rename(const wxString& from, const wxString& to);
+  // Once this object has written or created the path, only that file is removed, never another one or a link
+  // that stands there since.
   virtual bool Remove(const wxString& path);
   virtual bool Exists(const wxString& path);
-  // Creates an empty file at path, failing when anything is there already (the name is then taken).
-  virtual bool CreateExclusive(const wxString& path);
+  // Creates an empty file at the first free name for wished (NumberedName), never taking over anything that
+  // stands at a name, a link or a FIFO included; the name it got, or empty when none was free or the folder
+  // takes no file.
+  virtual wxString CreateNew(const wxString& wished);
   // The file exists and can be opened for reading, without waiting for a FIFO's writer.
   virtual bool CanRead(const wxString& path);
   // An existing directory that this process may create files in.

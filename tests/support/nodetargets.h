@@ -23,7 +23,9 @@ struct cNodeSaver {
 // Runs the save over each kind in a fresh folder of its own below parent: first into a plain file, whose
 // bytes a FIFO's reader must receive, then once per kind. After each it checks that the node is still what
 // it was (a link still the link), the save's outcome and message, the reader's bytes, and that the save
-// returned instead of waiting. The device rows need root (mknod); without it they are skipped.
+// returned within a few seconds instead of waiting: a FIFO read slowly fails a save too large to get through
+// in that time. Another user's node takes nothing. The device rows and those of another user's nodes need
+// root (mknod, chown); without it they are skipped.
 void SaveOverEveryNodeKind(const std::string& parent, const cNodeSaver& saver);
 
 }  // namespace qvtest
