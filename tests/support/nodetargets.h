@@ -16,7 +16,7 @@ struct cNodeSaver {
   // included. Else the user's file: a FIFO with a reader and a device that takes the bytes get them.
   bool ownFile = false;
   // The saved bytes differ from one save to the next (a workbook's time stamps): a FIFO's reader is checked
-  // for as many bytes as a plain file took.
+  // for about as many bytes as a plain file took.
   bool bytesVary = false;
 };
 
