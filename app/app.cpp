@@ -32,6 +32,7 @@
 #include "core/tools/ipcsocketpath.h"
 #include "core/tools/traceasserts.h"
 #include "core/tools/traceline.h"
+#include "data/unfinishedsaves.h"
 #include "devices/devices.h"
 #include "engine/commands/objectcommands.h"
 #include "engine/run/outsidelines.h"
@@ -123,6 +124,8 @@ bool cApp::OnInit() {
       [](const wxString& caption, const wxString& text) { wxMessageBox(text, caption, wxOK, nullptr); });
   appData = std::make_unique<cAppData>(*devices);
   transfer = std::make_unique<cInternetTransfer>();
+  // Only the run that holds the lock may take a hidden copy for one that a killed run left.
+  if (checker) KeepUnfinishedSaveNotes(std::string((AppDataFolder() + "/unfinished-saves").fn_str()));
 
   cStartupActions actions;
   actions.startDeviceLog = [] {

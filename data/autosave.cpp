@@ -81,16 +81,11 @@ void cData::RewriteRecordFile() {
 }
 
 // Two starts within one second would get one name: the later one takes the first free "-2", "-3" ... name,
-// reserved by creating it, so that no earlier record file is ever overwritten.
+// reserved by creating it, so that no earlier record file, nor anything another user put at a coming name, is
+// ever written over.
 wxString cData::ReserveRecordFileName(const wxString& folder) {
-  const wxString stem = "Quorvantel-Record-" + FormatTimestampForFileName(clock());
-  for (int counter = 1; counter <= kRecordNameAttempts; ++counter) {
-    const wxString name = counter == 1 ? stem : stem + wxString::Format("-%d", counter);
-    const wxString path = wxFileName(folder, name + ".tov").GetFullPath();
-    if (files->CreateExclusive(path)) return path;
-    if (!files->Exists(path)) break;
-  }
-  return wxString();
+  return files->CreateNew(
+      wxFileName(folder, "Quorvantel-Record-" + FormatTimestampForFileName(clock()) + ".tov").GetFullPath());
 }
 
 bool cData::StartRecordFile(const wxString& folder) {
@@ -146,12 +141,15 @@ void cData::DeleteAutosaveFile() {
   autosaveBacklog.clear();
 }
 
+// Two unread files kept within one second must not share a name: the later one takes the next free one.
 wxString cData::KeepUnreadAutosaveFile(const wxString& path) {
   const wxFileName name(path);
-  const wxString kept = wxFileName(name.GetPath(), name.GetName() + "-unread-" + FormatTimestampForFileName(clock()) +
-                                                       "." + name.GetExt())
-                            .GetFullPath();
-  if (!files->Rename(path, kept)) {
+  const wxString kept =
+      files->CreateNew(wxFileName(name.GetPath(), name.GetName() + "-unread-" + FormatTimestampForFileName(clock()) +
+                                                      "." + name.GetExt())
+                           .GetFullPath());
+  if (kept.empty() || !files->Rename(path, kept)) {
+    if (!kept.empty()) files->Remove(kept);
     SendError("MainFrame: Fehler beim Laden von Autosave");
     return wxString();
   }

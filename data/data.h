@@ -250,7 +250,6 @@ class cData : public cCommandProcessor, public cGlobalTimer {
   bool WriteAutosaveFromScratch(const cByteSource& source);
   void AppendBacklog(wxString& path, std::string& backlog, bool& warned, const wxString& warning);
   void RewriteRecordFile();
-  static constexpr int kRecordNameAttempts = 1000;
   // A free record-file name in folder, created empty to hold it; empty when none could be made.
   wxString ReserveRecordFileName(const wxString& folder);
   enum eWriteResult { wr_Ok, wr_CannotOpen, wr_CannotCreate, wr_CannotWrite };

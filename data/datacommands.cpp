@@ -99,12 +99,17 @@ void cData::OnSaveWithAutoFilename(const wxString& text) {
     SendWarning("SaveWithAutoFilename: no writable folder " + BoundOutsideText(given), 0);
     return;
   }
-  const wxString path =
+  // The name is the program's: in a folder that others may write to, a link, FIFO or file put at it is
+  // another user's, never written through or over; the next free name takes the data.
+  const wxString wished =
       wxFileName(folder, "QuorvantelDataFile-" + UInt64ToText(uint64_t(clock())) + ".tov").GetFullPath();
-  if (WriteDataFile(path, rt_UsersFile) != wr_Ok) {
-    std::printf("Unable to open file%s\n", static_cast<const char*>(path.utf8_str()));
+  const wxString path = files->CreateNew(wished);
+  if (path.empty() || WriteDataFile(path, rt_OwnFile) != wr_Ok) {
+    if (!path.empty()) files->Remove(path);
+    const wxString shown = path.empty() ? wished : path;
+    std::printf("Unable to open file%s\n", static_cast<const char*>(shown.utf8_str()));
     std::fflush(stdout);
-    SendWarning("Could not save the data to " + path, 0);
+    SendWarning("Could not save the data to " + shown, 0);
     return;
   }
   index.Records().ClearModified();

@@ -21,9 +21,10 @@ class cDataFileSystem {
 
   // Replaces (or creates) the file with bytes through a temporary file in the same folder: a failure leaves
   // an existing file as it was. fw_CannotCreate when the temporary file could not be made. For the user's file
-  // a link at path is written through to its target, and a file with other hard links, a FIFO or a character
-  // device is written in place once the temporary copy is whole; a file without write permission, a block
-  // device or a socket is refused (fw_CannotWrite). The program's own file is never followed through a link
+  // a link at path is written through to its target, and a file with other hard links (once the room for the
+  // new bytes is taken), a FIFO or a character device of the user or of root (within a few seconds in all) is
+  // written in place once the temporary copy is whole; a file without write permission, a block device, a
+  // socket or another user's node is refused (fw_CannotWrite). The program's own file is never followed through a link
   // and replaced only where a plain file or nothing stands at path. The mode of an existing file is kept
   // without its set-id and sticky bits (for the program's own file only when it is the user's).
   virtual eFileWrite WriteReplacing(const wxString& path, const cByteSource& source, eReplaceTarget whose);
@@ -33,10 +34,14 @@ class cDataFileSystem {
   virtual eAppend Append(const wxString& path, const std::string& bytes);
   // Replaces to with from.
   virtual bool Rename(const wxString& from, const wxString& to);
+  // Once this object has written or created the path, only that file is removed, never another one or a link
+  // that stands there since.
   virtual bool Remove(const wxString& path);
   virtual bool Exists(const wxString& path);
-  // Creates an empty file at path, failing when anything is there already (the name is then taken).
-  virtual bool CreateExclusive(const wxString& path);
+  // Creates an empty file at the first free name for wished (NumberedName), never taking over anything that
+  // stands at a name, a link or a FIFO included; the name it got, or empty when none was free or the folder
+  // takes no file.
+  virtual wxString CreateNew(const wxString& wished);
   // The file exists and can be opened for reading, without waiting for a FIFO's writer.
   virtual bool CanRead(const wxString& path);
   // An existing directory that this process may create files in.

@@ -8,6 +8,7 @@
 #include <wx/filename.h>
 
 #include "core/tools/appendfile.h"
+#include "core/tools/newfile.h"
 
 namespace {
 
@@ -37,7 +38,12 @@ bool cDataFileSystem::Rename(const wxString& from, const wxString& to) {
 }
 
 bool cDataFileSystem::Remove(const wxString& path) {
-  writtenFiles.erase(Native(path));
+  const auto written = writtenFiles.find(Native(path));
+  if (written != writtenFiles.end()) {
+    const cFileIdentity identity = written->second;
+    writtenFiles.erase(written);
+    if (identity.Known()) return RemoveIfSameFile(Native(path), identity);
+  }
   return unlink(Native(path).c_str()) == 0;
 }
 
@@ -46,12 +52,13 @@ bool cDataFileSystem::Exists(const wxString& path) {
   return stat(Native(path).c_str(), &st) == 0;
 }
 
-bool cDataFileSystem::CreateExclusive(const wxString& path) {
-  const int fd = open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  writtenFiles[Native(path)] = cFileIdentity(fd);
+wxString cDataFileSystem::CreateNew(const wxString& wished) {
+  std::string chosen;
+  const int fd = CreateNewFile(Native(wished), 0666, chosen);
+  if (fd < 0) return wxString();
+  writtenFiles[chosen] = cFileIdentity(fd);
   close(fd);
-  return true;
+  return wxString(chosen.c_str(), *wxConvFileName);
 }
 
 bool cDataFileSystem::CanRead(const wxString& path) {

@@ -5,21 +5,23 @@
 #include <string>
 
 #include "core/tools/appendfile.h"
+#include "data/unfinishedsaves.h"
 
 enum eFileWrite { fw_Ok, fw_CannotCreate, fw_CannotWrite };
 
 // Whose file the path names. The user's: a link is saved through to its target, a file with other hard links
-// is written in place, a FIFO or character device takes the bytes as it stands. The program's own (the
-// autosave and record files, which may lie in a folder that others can write to): only a plain file at the
-// path itself, or none, is replaced, always by a rename, so that no link or second name that another user
-// put there leads the bytes into someone's file.
+// is written in place, a FIFO or character device of the user's own or the system's takes the bytes as it
+// stands (within a few seconds in all). The program's own (the autosave file, and the files whose names it
+// makes up and reserves by creating them, which may lie in a folder that others can write to): only a plain
+// file at the path itself, or none, is replaced, always by a rename, so that no link or second name that
+// another user put there leads the bytes into someone's file.
 enum eReplaceTarget { rt_UsersFile, rt_OwnFile };
 
 class cReplacingFile {
  public:
-  // A file without write permission is refused (fw_CannotWrite), and so are a block device, a socket and,
-  // for the program's own file, anything but a plain file at the path; one that could not be made gives
-  // fw_CannotCreate.
+  // A file without write permission is refused (fw_CannotWrite), and so are a block device, a socket, a FIFO
+  // or device of another user and, for the program's own file, anything but a plain file at the path; one
+  // that could not be made gives fw_CannotCreate.
   explicit cReplacingFile(const std::string& path, eReplaceTarget whose = rt_UsersFile);
   cReplacingFile(const cReplacingFile&) = delete;
   cReplacingFile& operator=(const cReplacingFile&) = delete;
@@ -35,8 +37,9 @@ class cReplacingFile {
   bool Write(const std::string& bytes);
   // Makes the temporary file the file at the path: the mode of an existing file without its set-id and sticky
   // bits, its bytes on the disk. A file with other hard links is written in place once the temporary copy is
-  // whole, and so are a FIFO and a device, without waiting on a FIFO nobody reads or a device that stops
-  // taking bytes. identity then names the file written; false leaves the file at the path as it was.
+  // whole and the room for it is taken, and so are a FIFO and a device, without waiting on a FIFO nobody reads
+  // or a device that stops taking bytes, and for a few seconds at most in all. identity then names the file
+  // written; false leaves the file at the path as it was (a FIFO or device keeps what it already took).
   bool Commit(cFileIdentity& identity);
 
  private:
@@ -51,4 +54,5 @@ class cReplacingFile {
   unsigned long links = 0;
   unsigned long long device = 0;  // of the existing node, which must still be the one written into
   unsigned long long inode = 0;
+  cUnfinishedSaveNote note;  // while the temporary file lives
 };

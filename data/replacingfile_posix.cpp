@@ -1,6 +1,8 @@
 #include "data/replacingfile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -53,10 +55,15 @@ void RemoveLeftoverCopies(const std::string& folder, const std::string& name) {
   closedir(dir);
 }
 
+// A FIFO or device that another user owns may be read by that user: only the user's own nodes and the
+// system's take a save's bytes.
+bool NodeOwnerMayTake(const struct stat& st) { return st.st_uid == geteuid() || st.st_uid == 0; }
+
 // The node open at fd is still the one that stood at the path when the save began, not a file put there since.
 bool IsSameFile(int fd, unsigned long long device, unsigned long long inode) {
   struct stat st {};
-  return fstat(fd, &st) == 0 && (unsigned long long)st.st_dev == device && (unsigned long long)st.st_ino == inode;
+  return fstat(fd, &st) == 0 && (unsigned long long)st.st_dev == device && (unsigned long long)st.st_ino == inode &&
+         NodeOwnerMayTake(st);
 }
 
 // The finished copy's bytes from its start, piece by piece, into write; false when a read or write failed.
@@ -72,20 +79,55 @@ bool CopyFrom(int from, Write write) {
   }
 }
 
+// The finished copy's bytes from offset to end at the same places in to; false when a read or write failed.
+bool CopyRange(int from, int to, off_t offset, off_t end) {
+  char buffer[65536];
+  while (offset < end) {
+    const ssize_t n = pread(from, buffer, size_t(std::min<off_t>(end - offset, off_t(sizeof buffer))), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t put = pwrite(to, buffer + done, size_t(n - done), offset + done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      done += put;
+    }
+    offset += n;
+  }
+  return true;
+}
+
+// The old bytes are given up only once the new ones are sure to fit: the blocks for the new size are taken
+// first where the file system can (without changing the size), and the part past the old end is written
+// there and flushed, which also takes the room where it cannot. A refusal (a full disk, a quota, a size
+// limit) cuts the file back to its old length with its old bytes.
+bool MakeRoom(int from, int to, off_t oldSize, off_t newSize) {
+  const bool taken = newSize == 0 || fallocate(to, FALLOC_FL_KEEP_SIZE, 0, newSize) == 0 || errno == EOPNOTSUPP ||
+                     errno == ENOSYS || errno == EINVAL;
+  const bool grown = taken && (newSize <= oldSize || (CopyRange(from, to, oldSize, newSize) && fsync(to) == 0));
+  if (!grown) (void)ftruncate(to, oldSize);
+  return grown;
+}
+
 // Writes the finished copy into a file that has other names too, which a rename would part from the new bytes;
 // identity then names that file. A FIFO put in its place meanwhile does not hold the save.
 bool CopyInPlace(int from, const std::string& path, cFileIdentity& identity) {
-  const int to = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const int to = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (to < 0) return false;
-  bool ok = CopyFrom(from, [to](const char* bytes, size_t size) { return WriteWhole(to, std::string(bytes, size)); });
-  ok = ok && fsync(to) == 0;
+  struct stat old {};
+  struct stat copy {};
+  bool ok = fstat(to, &old) == 0 && S_ISREG(old.st_mode) && fstat(from, &copy) == 0 &&
+            MakeRoom(from, to, old.st_size, copy.st_size);
+  ok = ok && CopyRange(from, to, 0, std::min(old.st_size, copy.st_size)) && ftruncate(to, copy.st_size) == 0 &&
+       fsync(to) == 0;
   identity = cFileIdentity(to);
   return close(to) == 0 && ok;
 }
 
-// A FIFO or device that takes no byte for this long is not going to: the save gives up rather than hold the
-// window.
-constexpr int kStallMs = 2000;
+// All the time a FIFO or device gets to take the whole save, a slow reader's pauses together: the window and
+// the IPC service stand still meanwhile (serving them from inside a save would run other commands in the
+// middle of it), so the bound is kept short and the save fails rather than hold them.
+constexpr auto kNodeWriteTime = std::chrono::seconds(3);
 
 // A FIFO whose reader goes away raises SIGPIPE, which would end the program: held back while the bytes go
 // out, and one that came meanwhile is taken away unseen.
@@ -114,9 +156,8 @@ class cPipeSignalHeld {
   bool pendingBefore = false;
 };
 
-// Writes every byte to a descriptor opened without blocking, waiting for room only while the other end takes
-// bytes now and then.
-bool WriteWithoutHanging(int to, const char* bytes, size_t size) {
+// Writes every byte to a descriptor opened without blocking, waiting for room until the deadline.
+bool WriteWithoutHanging(int to, const char* bytes, size_t size, std::chrono::steady_clock::time_point deadline) {
   size_t done = 0;
   while (done < size) {
     const ssize_t n = write(to, bytes + done, size - done);
@@ -128,8 +169,10 @@ bool WriteWithoutHanging(int to, const char* bytes, size_t size) {
     if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
     pollfd room{to, POLLOUT, 0};
     int ready;
-    while ((ready = poll(&room, 1, kStallMs)) < 0 && errno == EINTR) {
-    }
+    do {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      ready = left.count() > 0 ? poll(&room, 1, int(left.count())) : 0;
+    } while (ready < 0 && errno == EINTR);
     if (ready <= 0 || (room.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
   }
   return true;
@@ -143,7 +186,10 @@ bool WriteIntoNode(int from, const std::string& path, unsigned long long device,
   bool ok = IsSameFile(to, device, inode);
   if (ok) {
     const cPipeSignalHeld quiet;
-    ok = CopyFrom(from, [to](const char* bytes, size_t size) { return WriteWithoutHanging(to, bytes, size); });
+    const auto deadline = std::chrono::steady_clock::now() + kNodeWriteTime;
+    ok = CopyFrom(from, [to, deadline](const char* bytes, size_t size) {
+      return WriteWithoutHanging(to, bytes, size, deadline);
+    });
   }
   return close(to) == 0 && ok;
 }
@@ -169,6 +215,10 @@ cReplacingFile::cReplacingFile(const std::string& path, eReplaceTarget whose)
     return;
   }
   node = exists && (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode));
+  if (node && !NodeOwnerMayTake(old)) {
+    status = fw_CannotWrite;
+    return;
+  }
   if (node) {
     folder = std::string(wxFileName::GetTempDir().fn_str());
   } else {
@@ -178,6 +228,7 @@ cReplacingFile::cReplacingFile(const std::string& path, eReplaceTarget whose)
   fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return;
   temporary = name;
+  note.Open(fd, temporary);
   // Set-id bits are not carried over to a file that this program wrote, nor the mode of another user's file
   // in the place of the program's own.
   const bool keepMode = exists && (whose == rt_UsersFile || old.st_uid == geteuid());
@@ -193,6 +244,7 @@ cReplacingFile::cReplacingFile(const std::string& path, eReplaceTarget whose)
 cReplacingFile::~cReplacingFile() {
   if (fd >= 0) close(fd);
   if (!temporary.empty()) unlink(temporary.c_str());
+  note.Close();
 }
 
 bool cReplacingFile::Write(const std::string& bytes) { return fd >= 0 && WriteWhole(fd, bytes); }
@@ -215,5 +267,6 @@ bool cReplacingFile::Commit(cFileIdentity& identity) {
   if (!written || inPlace) return written;
   if (std::rename(temporary.c_str(), target.c_str()) != 0) return false;
   temporary.clear();
+  note.Close();
   return true;
 }

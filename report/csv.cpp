@@ -103,8 +103,8 @@ std::string FixedPointText(int32_t value, uint32_t decimals) {
   return std::string(text, PutFixedPointChars(text, value, decimals));
 }
 
-cCsv::cCsv(std::string fileName, std::string separator, eRowOrder order)
-    : fileName(std::move(fileName)), separator(std::move(separator)), order(order) {
+cCsv::cCsv(std::string fileName, std::string separator, eRowOrder order, eReplaceTarget whose)
+    : fileName(std::move(fileName)), separator(std::move(separator)), order(order), whose(whose) {
   for (const char c : {'"', '\r', '\n'}) quoteFor[uint8_t(c)] = true;
   if (this->separator.size() == 1) quoteFor[uint8_t(this->separator[0])] = true;
   // A number's text is made of these; unless the separator is too, it never needs quotes.
@@ -112,7 +112,7 @@ cCsv::cCsv(std::string fileName, std::string separator, eRowOrder order)
   numbersPlain = this->separator.find_first_not_of(numberChars) != std::string::npos &&
                  std::none_of(numberChars.begin(), numberChars.end(), [&](char c) { return quoteFor[uint8_t(c)]; });
   if (order == ro_RowsInOrder) {
-    stream = std::make_unique<cReplacingFile>(this->fileName);
+    stream = std::make_unique<cReplacingFile>(this->fileName, whose);
     streamFailed = stream->Status() != fw_Ok;
   }
 }
@@ -267,7 +267,7 @@ bool cCsv::Save() {
     cFileIdentity identity;
     return file->Write(streamed) && file->Commit(identity);
   }
-  cReplacingFile file(fileName);
+  cReplacingFile file(fileName, whose);
   if (file.Status() != fw_Ok) return false;
   std::string text;
   for (const std::vector<std::string>& line : cells) {
@@ -281,8 +281,9 @@ bool cCsv::Save() {
   return file.Write(text) && file.Commit(identity);
 }
 
-std::unique_ptr<cExport> CreateCsv(const std::string& fileName, const std::string& separator, eRowOrder order) {
-  return std::make_unique<cCsv>(fileName, separator, order);
+std::unique_ptr<cExport> CreateCsv(const std::string& fileName, const std::string& separator, eRowOrder order,
+                                   eReplaceTarget whose) {
+  return std::make_unique<cCsv>(fileName, separator, order, whose);
 }
 
 }  // namespace Export

@@ -18,7 +18,7 @@ class cCsv : public cExport {
  public:
   // With ro_RowsInOrder the file is opened here and written as the rows pass; it still replaces the file of
   // its name only at a Save that finds it whole.
-  cCsv(std::string fileName, std::string separator, eRowOrder order = ro_AnyOrder);
+  cCsv(std::string fileName, std::string separator, eRowOrder order = ro_AnyOrder, eReplaceTarget whose = rt_UsersFile);
   cCsv(cCsv&&) noexcept;
   cCsv& operator=(cCsv&&) noexcept;
   ~cCsv() override;
@@ -61,6 +61,7 @@ class cCsv : public cExport {
   std::string fileName;
   std::string separator;
   eRowOrder order;
+  eReplaceTarget whose;
   std::array<bool, 256> quoteFor{};             // the bytes that make a cell quoted
   bool numbersPlain = false;                    // whether no number's text needs quotes
   std::vector<std::vector<std::string>> cells;  // not streaming

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <ctime>
+#include <unistd.h>
 #include <wx/filename.h>
 
 #include "core/tools/decimaltext.h"
+#include "core/tools/appendfile.h"
 #include "core/tools/folders.h"
+#include "core/tools/newfile.h"
 #include "core/tools/timestamps.h"
 #include "core/tools/utf8text.h"
 #include "data/data.h"
@@ -322,9 +325,9 @@ class cQuietRows : public cForwardedRows {
 
 std::unique_ptr<Export::cExport> CreateWriter(const cExportOptions& options, Export::eRowOrder order) {
   const std::string fileName = ToStrictUtf8(options.fileName);
-  if (options.toSemicolonFile) return Export::CreateCsv(fileName, ";", order);
+  if (options.toSemicolonFile) return Export::CreateCsv(fileName, ";", order, options.whose);
   if (options.toClipboard) return Export::CreateCsv(fileName, "\t", Export::ro_AnyOrder);
-  return Export::CreateXlsx(fileName, order);
+  return Export::CreateXlsx(fileName, order, options.whose);
 }
 
 }  // namespace
@@ -401,9 +404,20 @@ wxString ExportToDocuments(cExportRows& rows, eExportCommand command, cDataPromp
                            int64_t nowMs) {
   wxString stamp = FormatTimestamp(nowMs, false);
   stamp.Replace(":", "_");
-  const wxString path =
+  const wxString wished =
       wxFileName(GetDocumentsFolder(), "QuorvantelExportFile " + stamp, command == ec_Excel ? "xlsx" : "csv")
           .GetFullPath();
-  ExportLinesAt(rows, CommandExportOptions(command, rows.GetRowCount(), path), prompts, parent, nowMs);
+  std::string reserved;
+  const int fd = CreateNewFile(ToStrictUtf8(wished), 0666, reserved);
+  if (fd < 0) {
+    prompts.ShowMessage(parent, "Error", "Error writing to file.");
+    return wished;
+  }
+  const cFileIdentity empty(fd);
+  close(fd);
+  const wxString path = wxString::FromUTF8(reserved);
+  cExportOptions options = CommandExportOptions(command, rows.GetRowCount(), path);
+  options.whose = rt_OwnFile;
+  if (!ExportLinesAt(rows, options, prompts, parent, nowMs)) RemoveIfSameFile(reserved, empty);
   return path;
 }

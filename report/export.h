@@ -24,6 +24,8 @@ struct cExportOptions {
   bool toExcelFile = false;
   bool toClipboard = false;
   wxString fileName;
+  // The program chose the name (rt_OwnFile, the name reserved by creating it) or the user did.
+  eReplaceTarget whose = rt_UsersFile;
   bool withHeaders = true;
   bool withMeasureRows = true;
   bool withComments = true;  // comments, device notes and lines, the report-file line
@@ -46,6 +48,8 @@ void FillExport(Export::cExport& writer, cExportRows& rows, const cExportOptions
 bool ExportLines(cExportRows& rows, const cExportOptions& options, cDataPrompts& prompts, wxWindow* parent);
 
 // "ExportExcel" and "ExportCsv": the documents folder's "QuorvantelExportFile " plus the local time of nowMs
-// ("%Y-%m-%d %H_%M_%S"), replaced when it exists. Gives the path written.
+// ("%Y-%m-%d %H_%M_%S"). The name is made new: when it is taken (by an earlier export, or by anything another
+// user put there), the first free "-2", "-3" ... name is used. Gives the path written, or the wished one when
+// no file could be made.
 wxString ExportToDocuments(cExportRows& rows, eExportCommand command, cDataPrompts& prompts, wxWindow* parent,
                            int64_t nowMs);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "data/replacingfile.h"
+
 namespace Export {
 
 // Whether the cells may come in any order, or row by row: a file writer then streams each row out once a later
@@ -43,10 +45,12 @@ class cExport {
   virtual bool MissedCells() const { return false; }
 };
 
-// A ';' (or any separator) file, or TAB-separated text for the clipboard with an empty file name.
+// A ';' (or any separator) file, or TAB-separated text for the clipboard with an empty file name. whose tells
+// whether the user named the file or the program did (cReplacingFile).
 std::unique_ptr<cExport> CreateCsv(const std::string& fileName, const std::string& separator,
-                                   eRowOrder order = ro_AnyOrder);
+                                   eRowOrder order = ro_AnyOrder, eReplaceTarget whose = rt_UsersFile);
 // A workbook of one sheet, written to fileName by Save.
-std::unique_ptr<cExport> CreateXlsx(const std::string& fileName, eRowOrder order = ro_AnyOrder);
+std::unique_ptr<cExport> CreateXlsx(const std::string& fileName, eRowOrder order = ro_AnyOrder,
+                                    eReplaceTarget whose = rt_UsersFile);
 
 }  // namespace Export

@@ -55,8 +55,8 @@ std::string DateTimeFormat(uint32_t format) {
   }
 }
 
-cXlsx::cXlsx(const std::string& fileName, eRowOrder order)
-    : file(std::make_unique<cReplacingFile>(fileName)), inOrder(order == ro_RowsInOrder) {
+cXlsx::cXlsx(const std::string& fileName, eRowOrder order, eReplaceTarget whose)
+    : file(std::make_unique<cReplacingFile>(fileName, whose)), inOrder(order == ro_RowsInOrder) {
   if (file->Status() == fw_Ok) {
     lxw_workbook_options options{};
     options.tmpdir = const_cast<char*>(file->Folder().c_str());
@@ -159,8 +159,8 @@ bool cXlsx::Save() {
 
 bool cXlsx::CopyToClipboard() { return false; }
 
-std::unique_ptr<cExport> CreateXlsx(const std::string& fileName, eRowOrder order) {
-  return std::make_unique<cXlsx>(fileName, order);
+std::unique_ptr<cExport> CreateXlsx(const std::string& fileName, eRowOrder order, eReplaceTarget whose) {
+  return std::make_unique<cXlsx>(fileName, order, whose);
 }
 
 }  // namespace Export

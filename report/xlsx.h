@@ -36,7 +36,7 @@ class cXlsx : public cExport {
  public:
   // The workbook goes into a temporary file beside fileName, and the library's own temporary files into the
   // same folder. A workbook the library cannot create leaves a writer that takes no cells and fails to save.
-  explicit cXlsx(const std::string& fileName, eRowOrder order = ro_AnyOrder);
+  explicit cXlsx(const std::string& fileName, eRowOrder order = ro_AnyOrder, eReplaceTarget whose = rt_UsersFile);
   // The workbook is the library's once Save has closed it; one never saved is freed here, unwritten.
   ~cXlsx() override;
 

@@ -154,6 +154,13 @@ SLIPS = [
          ["test_data"], "data", "the autosave file is never looked for behind another user's link", "Autosave"),
     Slip("data/replacingfile_posix.cpp", "(whose == rt_UsersFile || old.st_uid == geteuid())", "true",
          ["test_data"], "data", "the autosave file does not take the mode of another user's file", "Autosave"),
+    Slip("data/replacingfile_posix.cpp", "MakeRoom(from, to, old.st_size, copy.st_size);", "true;",
+         ["test_data"], "data", "a file with several names keeps its old bytes when the new ones do not fit",
+         "DataFile"),
+    Slip("data/replacingfile_posix.cpp", "return st.st_uid == geteuid() || st.st_uid == 0;", "return true;",
+         ["test_data"], "data", "another user's FIFO or device takes none of a save", "DataFile"),
+    Slip("core/tools/newfile_posix.cpp", "O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW", "O_WRONLY | O_CREAT",
+         ["test_data"], "data", "a name the program makes up is made new, never written through a link", "Commands"),
     # data: a named load queues the file's line when it is the one the record writes
     Slip("data/fieldnumber.h", "(whole > 1 && bytes[0] == '0')", "(whole > 2 && bytes[0] == '0')",
          ["test_data"], "data", "a number with a leading zero is not the writer's", "FieldNumber|LoadTest"),

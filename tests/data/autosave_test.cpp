@@ -236,7 +236,9 @@ TEST_F(Autosave, ARecordFileInASharedFolderNeverWritesThroughAnotherUsersLink) {
       for (const auto& e : std::filesystem::directory_iterator(shared)) found.push_back(e.path().string());
       return found;
     }();
-    ASSERT_EQ(names.size(), row.hook == &files.afterCreate ? 0u : 1u);
+    // Swapped once the name is reserved, the other user's link stays: only a file of our own is given back.
+    ASSERT_EQ(names.size(), 1u);
+    if (row.hook == &files.afterCreate) EXPECT_TRUE(std::filesystem::is_symlink(names[0]));
     if (!row.hook) {
       ASSERT_TRUE(started);
       swapForLink(data->RecordPath());

@@ -1,5 +1,8 @@
 #include <clocale>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/tools/folders.h"
 #include "core/valuetypeids.h"
@@ -192,6 +195,50 @@ TEST_F(Commands, SaveWithAutoFilenameWritesOnlyIntoAWritableFolder) {
   std::setlocale(LC_ALL, "C");
   EXPECT_TRUE(Posted({ch_Info}).empty());
   EXPECT_TRUE(std::filesystem::exists(latin + "/" + name));
+}
+
+// In a folder that others may write to (mode 0777, or 1777 as the temporary folder), another user plants links
+// to the user's own file, a FIFO with a reader and a dangling link at the coming names: the data goes to the
+// first free name, nothing is written through a link or into the FIFO, and all that was planted stays.
+TEST_F(Commands, SaveWithAutoFilenameMakesANewFileWhateverStandsAtItsName) {
+  Deliver(Pulse(kBaseTime, 1, 1));
+  const std::string victim = qvtest::TestHome() + "/thesis.txt";
+  for (const mode_t mode : {mode_t(0777), mode_t(01777)}) {
+    SCOPED_TRACE(mode == 0777 ? "a shared folder" : "a shared folder with the sticky bit");
+    char made[] = "/tmp/qv-shared-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    ASSERT_EQ(chmod(made, mode), 0);
+    const std::string shared = made;
+    WriteBytes(victim, "ours\n");
+    ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+    const std::string stem = shared + "/QuorvantelDataFile-" + std::to_string(kBaseTime);
+    const std::vector<std::string> planted = {stem + ".tov", stem + "-2.tov", stem + "-3.tov", stem + "-4.tov"};
+    qvtest::AsAnotherUser([&] {
+      if (symlink(victim.c_str(), planted[0].c_str()) != 0 || symlink(victim.c_str(), planted[1].c_str()) != 0 ||
+          mkfifo(planted[2].c_str(), 0666) != 0 || symlink("/nowhere/at/all", planted[3].c_str()) != 0)
+        _exit(4);
+    });
+    const int reader = open(planted[2].c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    recorder->Clear();
+    Plain("SaveWithAutoFilename " + wxString::FromUTF8(shared));
+    char byte = 0;
+    EXPECT_LE(read(reader, &byte, 1), 0) << "the FIFO got bytes";
+    close(reader);
+    EXPECT_TRUE(Posted({ch_Info}).empty());
+    EXPECT_FALSE(data->Entries().IsModified());
+    EXPECT_EQ(ReadBytes(victim), "ours\n");
+    for (const std::string& name : {planted[0], planted[1], planted[3]}) EXPECT_TRUE(std::filesystem::is_symlink(name));
+    EXPECT_TRUE(std::filesystem::is_fifo(planted[2]));
+    struct stat st {};
+    ASSERT_EQ(lstat((stem + "-5.tov").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_NE(ReadBytes(stem + "-5.tov").find("Quorvantel (rev 1255) data file"), std::string::npos);
+    EXPECT_EQ(FilesIn(shared).size(), 5u) << "a hidden copy or a second file is left";
+    std::filesystem::remove_all(shared);
+    Deliver(Pulse(kBaseTime + 1, 1, 2));
+  }
 }
 
 // What the process holds open: the target of each descriptor.

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <clocale>
 #include <fcntl.h>
+#include <cstdio>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include "support/datafixture.h"
 #include "support/failingfiles.h"
 #include "support/filecheck.h"
+#include "support/filesizelimit.h"
 #include "support/nodetargets.h"
 
 using namespace datatest;
@@ -263,6 +266,99 @@ TEST_F(DataFile, AFifoThatStopsTakingBytesFailsTheSave) {
     struct stat st {};
     ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  }
+}
+
+// A save too large for a slow reader to take within the few seconds a FIFO gets fails in time; the other kinds
+// are as for any save.
+TEST_F(DataFile, ALargeSaveOverNodesEndsWithinItsBound) {
+  const std::string bytes(256 * 1024, 'q');
+  qvtest::cNodeSaver saver;
+  saver.save = [&bytes](const std::string& path) {
+    cDataFileSystem fileSystem;
+    const eFileWrite result = fileSystem.WriteReplacing(
+        wxString::FromUTF8(path), [&](const cByteSink& write) { return write(bytes); }, rt_UsersFile);
+    return result == fw_Ok ? std::string() : std::string("refused");
+  };
+  saver.failures = [](const std::string&) {
+    return std::vector<std::string>{"refused"};
+  };
+  qvtest::SaveOverEveryNodeKind(folder, saver);
+}
+
+// Mounts a file system of its own of the given size at folder, for a test that fills it; false when this user
+// may not (only root may, and not in every container).
+bool MountSmallFileSystem(const std::string& folder, const char* size) {
+  return geteuid() == 0 && mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                                 (std::string("mode=0700,size=") + size).c_str()) == 0;
+}
+
+// Fills the file system of folder until a write fails, then gives back free bytes: less than a save needs.
+void FillUpLeaving(const std::string& folder, off_t free) {
+  const std::string filler = folder + "/filler";
+  const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string block(65536, 'f');
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  const off_t size = lseek(fd, 0, SEEK_END);
+  ASSERT_EQ(ftruncate(fd, size > free ? size - free : 0), 0);
+  close(fd);
+}
+
+// A file with a second name is written in place: when the new bytes do not fit (a disk that fills up after
+// the temporary copy is whole, a size limit), both names keep the old bytes whole and the save fails; a
+// shorter new file leaves nothing of the old one behind.
+TEST_F(DataFile, AFileWithSeveralNamesKeepsItsOldBytesWhenTheNewOnesDoNotFit) {
+  const std::string oldBytes(10'000, 'o');
+  const std::string larger(446'464, 'n');
+  struct Row {
+    const char* name;
+    std::string newBytes;
+    bool fits;
+    bool fullDisk;  // else a file size limit
+  };
+  const Row rows[] = {
+      {"a disk that fills up", larger, false, true},
+      {"a file size limit", larger, false, false},
+      {"a shorter file", std::string(3'000, 's'), true, false},
+      {"a longer file", larger, true, false},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string place = Path(("room" + std::to_string(++n)).c_str());
+    std::filesystem::create_directories(place);
+    if (row.fullDisk && !MountSmallFileSystem(place, "1m")) {
+      std::printf("skipped \"%s\": a small file system of its own needs root and leave to mount\n", row.name);
+      continue;
+    }
+    const std::unique_ptr<const char, void (*)(const char*)> unmount(
+        row.fullDisk ? place.c_str() : nullptr, [](const char* mounted) { umount2(mounted, MNT_DETACH); });
+    const std::string file = place + "/shared.tov", second = place + "/second-name.tov";
+    WriteBytes(file, oldBytes);
+    std::filesystem::create_hard_link(file, second);
+    std::unique_ptr<qvtest::cFileSizeLimit> limit;
+    files.beforeReplace = [&](const wxString&) {
+      if (row.fullDisk) {
+        FillUpLeaving(place, 200'000);
+      } else if (!row.fits) {
+        limit = std::make_unique<qvtest::cFileSizeLimit>(20'000);
+      }
+    };
+    const eFileWrite result = files.WriteReplacing(
+        wxString::FromUTF8(file), [&](const cByteSink& write) { return write(row.newBytes); }, rt_UsersFile);
+    limit.reset();
+    files.beforeReplace = nullptr;
+    EXPECT_EQ(result, row.fits ? fw_Ok : fw_CannotWrite);
+    const std::string expected = row.fits ? row.newBytes : oldBytes;
+    EXPECT_EQ(ReadBytes(file).size(), expected.size());
+    EXPECT_TRUE(ReadBytes(file) == expected);
+    EXPECT_TRUE(ReadBytes(second) == expected);
+    EXPECT_EQ(std::filesystem::hard_link_count(file), 2u);
+    std::filesystem::remove(place + "/filler");
+    for (const auto& entry : std::filesystem::directory_iterator(place))
+      EXPECT_NE(entry.path().filename().string()[0], '.') << "a hidden copy is left: " << entry.path();
   }
 }
 

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -23,7 +27,7 @@
 #include "support/testsupport.h"
 #include "tests/report/fakereport.h"
 #include "tests/report/support/recordingwriter.h"
-#include "tests/report/support/filesizelimit.h"
+#include "support/filesizelimit.h"
 #include "tests/report/support/noprompts.h"
 #include "tests/data/testzone.h"
 
@@ -373,9 +377,35 @@ TEST(ExportLines, CommandsWriteATimeStampedFileIntoTheDocumentsFolder) {
     EXPECT_TRUE(path.StartsWith(wxString::FromUTF8(qvtest::TestHome()))) << path;
     EXPECT_TRUE(wxFileName::FileExists(path)) << path;
     EXPECT_TRUE(prompts.messages.empty());
-    // Written again in the same second: replaced.
-    ExportToDocuments(report, c.command, prompts, nullptr, now);
+    // Written again in the same second: a file of its own, the first one kept. Whatever stands at a coming
+    // name (a link to the user's file, a FIFO with a reader) is passed over and left as it is.
+    const std::string first = export_test::FileBytes(path);
+    const wxString stem = path.BeforeLast('.');
+    const std::string victim = qvtest::TestHome() + "/victim.txt";
+    std::ofstream(victim) << "ours";
+    std::filesystem::create_symlink(victim, (stem + "-3" + c.extension).utf8_string());
+    const std::string fifo = (stem + "-4" + c.extension).utf8_string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_EQ(ExportToDocuments(report, c.command, prompts, nullptr, now), stem + "-2" + c.extension);
+    EXPECT_EQ(ExportToDocuments(report, c.command, prompts, nullptr, now), stem + "-5" + c.extension);
+    char byte = 0;
+    EXPECT_LE(read(reader, &byte, 1), 0) << "the FIFO got bytes";
+    close(reader);
     EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(export_test::FileBytes(path).size(), first.size());
+    EXPECT_EQ(export_test::FileBytes(wxString::FromUTF8(victim)), "ours");
+    EXPECT_TRUE(wxFileName::FileExists(stem + "-5" + c.extension));
+    // An export that fails gives back the name it had made.
+    {
+      const qvtest::cFileSizeLimit limit(100);
+      EXPECT_EQ(ExportToDocuments(report, c.command, prompts, nullptr, now), stem + "-6" + c.extension);
+    }
+    EXPECT_EQ(prompts.messages.size(), 1u);
+    EXPECT_FALSE(wxFileName::Exists(stem + "-6" + c.extension));
+    prompts.messages.clear();
+    for (const char* n : {"-2", "-3", "-4", "-5"}) std::filesystem::remove((stem + n + c.extension).utf8_string());
+    std::filesystem::remove(victim);
   }
 }
 
@@ -462,15 +492,15 @@ TEST(ExportLines, AnExportCutByTheFileSizeLimitSaysSoAndKeepsTheEarlierFile) {
     const cExportOptions options = CommandExportOptions(c.command, report.GetRowCount(), wxString::FromUTF8(path));
     cNoPrompts prompts;
     {
-      const reporttest::cFileSizeLimit limit(c.limit);
+      const qvtest::cFileSizeLimit limit(c.limit);
       EXPECT_FALSE(ExportLines(report, options, prompts, nullptr));
     }
     EXPECT_EQ(prompts.messages, std::vector<std::string>{"Error: Error writing to file."});
     if (c.earlier) {
       EXPECT_EQ(FileBytes(wxString::FromUTF8(path)), "earlier");
-      EXPECT_EQ(reporttest::FolderEntries(folder), std::vector<std::string>{name}) << "no copy beside it";
+      EXPECT_EQ(qvtest::FolderEntries(folder), std::vector<std::string>{name}) << "no copy beside it";
     } else {
-      EXPECT_TRUE(reporttest::FolderEntries(folder).empty()) << "nothing left at the target";
+      EXPECT_TRUE(qvtest::FolderEntries(folder).empty()) << "nothing left at the target";
     }
     prompts.messages.clear();
     EXPECT_TRUE(ExportLines(report, options, prompts, nullptr)) << "without the limit";

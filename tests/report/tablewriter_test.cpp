@@ -19,13 +19,13 @@
 #include "support/referencerows.h"
 #include "support/testsupport.h"
 #include "tests/report/support/csvreading.h"
-#include "tests/report/support/filesizelimit.h"
+#include "support/filesizelimit.h"
 
 namespace tablewriter_test {
 
+using qvtest::cFileSizeLimit;
+using qvtest::FolderEntries;
 using reporttest::cCsvReading;
-using reporttest::cFileSizeLimit;
-using reporttest::FolderEntries;
 using reporttest::ReadCsv;
 
 using Rows = std::vector<std::vector<std::string>>;

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace qvtest {
@@ -25,13 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum eNode { nd_TakesAll, nd_DiskFull, nd_Block, nd_FifoRead, nd_FifoUnread, nd_Socket };
+enum eNode { nd_TakesAll, nd_DiskFull, nd_Block, nd_FifoRead, nd_FifoSlow, nd_FifoUnread, nd_Socket };
 
 struct cNodeRow {
   const char* name;
   eNode node;
   bool viaLink;
-  bool takesBytes;  // the user's file: the save succeeds, the node took its bytes
+  bool takesBytes;          // the user's file: the save succeeds, the node took its bytes
+  bool othersNode = false;  // the node belongs to another user (nobody), who may read what it takes
 };
 
 const cNodeRow kRows[] = {
@@ -47,10 +49,23 @@ const cNodeRow kRows[] = {
     {"a link to a FIFO with a reader", nd_FifoRead, true, true},
     {"a link to a FIFO nobody reads", nd_FifoUnread, true, false},
     {"a link to a socket", nd_Socket, true, false},
+    // Each pause of the reader is short, the whole save is not: it gets a few seconds in all.
+    {"a FIFO read slowly", nd_FifoSlow, false, true},
+    {"another user's FIFO with a reader", nd_FifoRead, false, false, true},
+    {"a link to another user's FIFO with a reader", nd_FifoRead, true, false, true},
+    {"another user's device that takes every byte", nd_TakesAll, false, false, true},
 };
 
 // A save that has not returned by then waits on something: a hang, not a slow machine.
 constexpr auto kHang = std::chrono::seconds(60);
+// The save gives a FIFO or device 3 s in all; the rest is room for a slow, busy machine.
+constexpr auto kNodeBound = std::chrono::seconds(6);
+// The slow reader: a pipe of one page, read a page at a time with pauses under 2 s. Within the save's bound
+// it takes a few pages; a save of this size cannot get through.
+constexpr int kSlowPipe = 4096;
+constexpr auto kSlowPause = std::chrono::milliseconds(1500);
+constexpr size_t kSlowCannotTake = 64 * 1024;
+constexpr uid_t kNobody = 65534;
 
 mode_t KindOf(eNode node) {
   switch (node) {
@@ -58,6 +73,7 @@ mode_t KindOf(eNode node) {
     case nd_DiskFull: return S_IFCHR;
     case nd_Block: return S_IFBLK;
     case nd_FifoRead:
+    case nd_FifoSlow:
     case nd_FifoUnread: return S_IFIFO;
     case nd_Socket: return S_IFSOCK;
   }
@@ -89,6 +105,7 @@ bool MakeNode(eNode node, const std::string& path, int& socketFd) {
     }
     case nd_Block: return mknod(path.c_str(), S_IFBLK | 0666, makedev(0, 0)) == 0;
     case nd_FifoRead:
+    case nd_FifoSlow:
     case nd_FifoUnread: return mkfifo(path.c_str(), 0666) == 0;
     case nd_Socket: {
       sockaddr_un address{};
@@ -107,7 +124,12 @@ bool MakeNode(eNode node, const std::string& path, int& socketFd) {
 // comes until the writer hangs up, or until Stop when no writer came.
 class cFifoReader {
  public:
-  explicit cFifoReader(const std::string& path) : fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+  cFifoReader(const std::string& path, bool slow)
+      : fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)), slow(slow) {
+    if (fd >= 0 && slow && fcntl(fd, F_SETPIPE_SZ, kSlowPipe) < 0) {
+      close(fd);
+      fd = -1;
+    }
     if (fd >= 0) thread = std::thread([this] { Run(); });
   }
   ~cFifoReader() { Stop(); }
@@ -125,18 +147,25 @@ class cFifoReader {
  private:
   void Run() {
     for (;;) {
+      // Read before the wait: once the save has returned, its bytes are all in the pipe before this wait
+      // begins, so a wait that finds none after the stop means there are none.
+      const bool stopping = stop;
       pollfd wait{fd, POLLIN, 0};
       const int ready = poll(&wait, 1, 50);
       if (ready < 0 && errno == EINTR) continue;
       if (ready <= 0) {
-        if (stop || ready < 0) return;
+        if (stopping || ready < 0) return;
         continue;
       }
       if ((wait.revents & POLLIN) == 0) return;  // the writer hung up with nothing left
       char buffer[65536];
-      const ssize_t n = read(fd, buffer, sizeof buffer);
+      const ssize_t n = read(fd, buffer, slow ? size_t(kSlowPipe) : sizeof buffer);
       if (n > 0) {
         bytes.append(buffer, size_t(n));
+        // Once the save has returned, the rest is taken at once.
+        const auto resume = std::chrono::steady_clock::now() + kSlowPause;
+        while (slow && !stop && std::chrono::steady_clock::now() < resume)
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
       } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
         return;
       }
@@ -144,6 +173,7 @@ class cFifoReader {
   }
 
   int fd;
+  bool slow;
   std::atomic<bool> stop{false};
   std::string bytes;
   std::thread thread;
@@ -186,8 +216,9 @@ void SaveOverEveryNodeKind(const std::string& parent, const cNodeSaver& saver) {
     const std::string node = (folder / ("n" + std::to_string(++n))).string();
     const std::string path = row.viaLink ? (folder / ("link" + std::to_string(n))).string() : node;
     int socketFd = -1;
-    if (IsDevice(row.node) && !root) {
-      unchecked.push_back(std::string(row.name) + ": making a device needs root");
+    if ((IsDevice(row.node) || row.othersNode) && !root) {
+      unchecked.push_back(std::string(row.name) + (IsDevice(row.node) ? ": making a device needs root"
+                                                                      : ": giving a node to another user needs root"));
       continue;
     }
     if (!MakeNode(row.node, node, socketFd)) {
@@ -197,16 +228,23 @@ void SaveOverEveryNodeKind(const std::string& parent, const cNodeSaver& saver) {
       if (IsDevice(row.node)) unchecked.push_back(std::string(row.name) + ": could not make or open it: " + reason);
       continue;
     }
+    if (row.othersNode) ASSERT_EQ(chown(node.c_str(), kNobody, kNobody), 0);
     if (row.viaLink) fs::create_symlink(node, path);
     std::unique_ptr<cFifoReader> reader;
-    if (row.node == nd_FifoRead) {
-      reader = std::make_unique<cFifoReader>(node);
+    if (row.node == nd_FifoRead || row.node == nd_FifoSlow) {
+      reader = std::make_unique<cFifoReader>(node, row.node == nd_FifoSlow);
       ASSERT_TRUE(reader->Opened());
     }
     std::string told;
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(SaveReturns(saver, path, node, told)) << "the save waited";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kNodeBound) << "the save held the program too long";
     const std::string received = reader ? reader->Stop() : std::string();
-    const bool written = row.takesBytes && !saver.ownFile;
+    // A slow reader of a save that fits its pipe and a few pauses takes it; of a larger one, a part at most.
+    const bool slowAndLarge = row.node == nd_FifoSlow && bytes.size() > kSlowCannotTake;
+    const bool written = row.node == nd_FifoSlow && !saver.ownFile && bytes.size() > kSlowPipe
+                             ? !slowAndLarge && told.empty()
+                             : row.takesBytes && !saver.ownFile && !slowAndLarge;
     if (written) {
       EXPECT_EQ(told, "");
     } else {
@@ -214,9 +252,12 @@ void SaveOverEveryNodeKind(const std::string& parent, const cNodeSaver& saver) {
       EXPECT_TRUE(std::find(failures.begin(), failures.end(), told) != failures.end()) << "told: " << told;
     }
     if (reader && written && saver.bytesVary) {
-      EXPECT_EQ(received.size(), bytes.size());
+      // A time stamp of another second compresses to a byte more or less.
+      EXPECT_NEAR(double(received.size()), double(bytes.size()), 64.0);
     } else if (reader && written) {
       EXPECT_EQ(received, bytes);
+    } else if (row.node == nd_FifoSlow && !saver.ownFile) {
+      EXPECT_LT(received.size(), bytes.size()) << "a part at most";
     } else if (reader) {
       EXPECT_EQ(received, "");
     }

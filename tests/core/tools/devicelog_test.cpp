@@ -104,4 +104,33 @@ TEST(DeviceLog, AFileSwappedForALinkStopsTheLog) {
   fs::remove(victim);
 }
 
+// Another user who can write to the documents folder plants links to the user's file and a FIFO at the names
+// of the coming milliseconds: the log is made at a free name, and the traffic goes into nothing planted.
+TEST(DeviceLog, ALogIsMadeNewWhateverStandsAtItsName) {
+  const fs::path documents(GetDocumentsFolder().ToStdString());
+  const fs::path victim = documents / "victim.txt";
+  { std::ofstream(victim) << "ours\n"; }
+  const std::vector<fs::path> earlier = LogFiles();
+  std::vector<fs::path> planted;
+  const int64_t from = NowMs();
+  for (int64_t ms = from; ms < from + 3000; ++ms) {
+    planted.push_back(documents / ("QuorvantelDeviceLog-" + std::to_string(ms) + ".txt"));
+    fs::create_symlink(victim, planted.back());
+  }
+  StartDeviceLog();
+  const int64_t started = NowMs();
+  ASSERT_LT(started, from + 3000) << "the planted names were made too slowly to cover the start";
+  WriteDeviceLog("CR8 02 s3cr3t");
+  EXPECT_EQ(fs::file_size(victim), 5u);
+  std::vector<fs::path> made;
+  for (const fs::path& file : LogFiles())
+    if (!fs::is_symlink(file) && std::find(earlier.begin(), earlier.end(), file) == earlier.end()) made.push_back(file);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_NE(made[0].filename().string().find("-2.txt"), std::string::npos) << made[0];
+  for (const fs::path& link : planted) EXPECT_TRUE(fs::is_symlink(link));
+  for (const fs::path& file : planted) fs::remove(file);
+  fs::remove(made[0]);
+  fs::remove(victim);
+}
+
 }  // namespace devicelog_test

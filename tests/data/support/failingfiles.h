@@ -25,9 +25,9 @@ class FailingFiles : public cDataFileSystem {
     return failAppend ? ap_Failed : cDataFileSystem::Append(path, bytes);
   }
   bool CanRead(const wxString& path) override { return !failRead && cDataFileSystem::CanRead(path); }
-  bool CreateExclusive(const wxString& path) override {
-    const bool created = cDataFileSystem::CreateExclusive(path);
-    if (created && afterCreate) afterCreate(path);
+  wxString CreateNew(const wxString& wished) override {
+    const wxString created = cDataFileSystem::CreateNew(wished);
+    if (!created.empty() && afterCreate) afterCreate(created);
     return created;
   }
 

@@ -9,7 +9,7 @@
 #include <sys/resource.h>
 #include <wx/dir.h>
 
-namespace reporttest {
+namespace qvtest {
 
 // The process may write files up to bytes only, as under "ulimit -f", with the signal of the limit ignored so
 // that a write past it fails instead of ending the process.
@@ -46,4 +46,4 @@ inline std::vector<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
-}  // namespace reporttest
+}  // namespace qvtest

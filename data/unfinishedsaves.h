@@ -1,0 +1,28 @@
+// Saves cut short by a kill leave their hidden copy behind: beside the file they were to replace, or in the
+// temporary folder for a FIFO or device. Each copy has a note in a folder of the user's own while it lives, so
+// that the next start can remove what a killed save left, wherever it lies.
+#pragma once
+#include <string>
+
+// Keeps the notes in folder from now on (made with mode 0700 when missing) and removes the copies whose
+// notes a killed run of this host left there, with their notes. Only a copy that is still what its note
+// says is removed: a plain file of this user with one name, hidden, the same device and inode. A folder that
+// is not this user's alone keeps no notes (false). Called once the run holds its instance lock, so that no
+// live run's copy is taken for a dead one's.
+bool KeepUnfinishedSaveNotes(const std::string& folder);
+
+// The note of one hidden copy, from Open until Close or the end of the object.
+class cUnfinishedSaveNote {
+ public:
+  cUnfinishedSaveNote() = default;
+  cUnfinishedSaveNote(const cUnfinishedSaveNote&) = delete;
+  cUnfinishedSaveNote& operator=(const cUnfinishedSaveNote&) = delete;
+  ~cUnfinishedSaveNote() { Close(); }
+
+  // The copy open at fd, named path; no note when notes are not kept.
+  void Open(int fd, const std::string& path);
+  void Close();
+
+ private:
+  std::string notePath;
+};
