@@ -33,8 +33,9 @@ void cMainCloseHandling::OnClose(wxCloseEvent& event) {
     return;
   }
   // Hidden, the window waits for the device search (which holds it and shows it at its end) or for the tray
-  // icon: no user asked for that close, which would take the window from under them.
-  if (!frame.IsShown()) return Refuse(event);
+  // icon: no user asked for that close, which would take the window from under them. A close that cannot be
+  // refused still ends it.
+  if (!frame.IsShown() && event.CanVeto()) return Refuse(event);
   if (hooks.batchPagesAgree && !hooks.batchPagesAgree()) return Refuse(event);
   if (!appData.Data().AskSaveBeforeExit(&frame)) return Refuse(event);
   DismissUnsavedData();

@@ -611,16 +611,21 @@ TEST_F(HttpServerTest, AClientThatDoesNotReadItsPushesIsDropped) {
   cHttpServerLimits limits;
   limits.maxWaitingOutput = 64 * 1024;
   Restart(limits);
-  // The pushes follow the clock, not the loop's turns: a test process that a busy machine gives few turns still
-  // sends the silent client far more than its socket buffers and the bound can hold within the client's hold.
+  // A push on every turn of the loop, as a provider of live values pushes, and more where the turns fall behind
+  // a floor rate by the clock: a test process that a busy machine gives few turns still sends the silent client
+  // more than its socket buffers and the bound can hold within the client's hold, and the answering client,
+  // which a busy machine also slows, is never sent more than a few pushes at once.
   const auto start = std::chrono::steady_clock::now();
   std::size_t pushed = 0;
   onTurn = [&] {
-    constexpr std::size_t kPush = 16 * 1024, kPerMs = 8 * 1024, kMostPerTurn = 32 * kPush;
+    constexpr std::size_t kPush = 16 * 1024, kFloorPerMs = 4 * 1024, kMostPerTurn = 4;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    const std::size_t due = static_cast<std::size_t>(ms.count()) * kPerMs;
-    for (std::size_t now = 0; pushed < due && now < kMostPerTurn; now += kPush, pushed += kPush)
+    const std::size_t due = static_cast<std::size_t>(ms.count()) * kFloorPerMs;
+    std::size_t now = 0;
+    do {
       provider.PushToAll(kPush);
+      pushed += kPush;
+    } while (pushed < due && ++now < kMostPerTurn);
   };
   qvtest::ProcessResult run = looprun::RunWhileLooping(
       {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/wscrowd.py", port, "3", "answer:1,silent:1"},
