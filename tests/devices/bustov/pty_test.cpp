@@ -413,8 +413,9 @@ TEST_F(BusPtyTest, APulseOwedOverALossIsRecordedOnceUnderItsOwnNumber) {
     }
     EXPECT_EQ(numbers, (std::vector<int>{numbers[0], numbers[0] + 1, numbers[0] + 2})) << "no gap, no number twice";
     const std::vector<std::string> commands = Received(*sim);
+    // The first result is asked twice, to learn the length of its reply.
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "R"),
-              row.fault.find(R"("R")") != std::string::npos ? 3 + 15 : 3)
+              1 + (row.fault.find(R"("R")") != std::string::npos ? 3 + 15 : 3))
         << "each result asked once (the damaged ones again)";
   }
 }
