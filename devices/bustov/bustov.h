@@ -12,11 +12,11 @@
 // commands and pass-through jobs) and bustov2.cpp (the second generation).
 #pragma once
 #include <deque>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "devices/bustov/replylengths.h"
+#include "devices/otherletters.h"
 #include "devices/tov.h"
 #include "devices/tovfirmware.h"
 
@@ -158,7 +158,7 @@ class cBusTov : public cTov {
   // device that answers so again and again is not lost over it: after as many tries in a row as a silent one
   // gets, such replies are only ignored.
   void AskAgainIfAnsweredOtherwise(int requestId, const wxString& command, const wxString& answer);
-  std::map<std::string, int> otherLettersTries;  // by request letters, the tries in a row
+  cOtherLettersRetry otherLetters;
   // Clears the result-ready flag and asks for the result.
   void FetchResult();
   // The steps of DecodeStatusItem.

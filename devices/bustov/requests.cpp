@@ -2,7 +2,6 @@
 // the small commands it sends by itself, and the jobs that carry them.
 #include "devices/bustov/bustov.h"
 
-#include "comm/busframe.h"
 #include "comm/busjobs.h"
 #include "core/tools/codepage.h"
 #include "core/tools/hexformat.h"
@@ -17,8 +16,6 @@ namespace {
 
 constexpr size_t kCommentBytes = 20;
 constexpr int kSequentialTicksPerAddress = 30;
-// Polls in a row asked again over a reply of other letters, as many as a silent device's attempts.
-constexpr int kOtherLettersTries = 15;
 
 void Define(cDevice& device, const char* name) { device.AddVariable(MakeDefinition(*FindTovVariableRow(name))); }
 
@@ -75,27 +72,10 @@ void cBusTov::QueuePoll(const std::string& command, const std::string& tag, int 
 }
 
 void cBusTov::AskAgainIfAnsweredOtherwise(int requestId, const wxString& command, const wxString& answer) {
-  // A trigger or a write may have been taken before the reply went astray: it is never sent twice. The
-  // command is the request's frame: address characters, text, check digits and CR.
-  if (requestId == busIdPulse || requestId == busIdEchoed || command.length() < 5) return;
-  const std::string request = TextToBytes(command.Mid(2, command.length() - 5));
-  const std::string asked = BusRequestCode(request);
-  const wxString code = BusReplyCode(answer);
-  // The bare acknowledgement carries no letters: it is the answer of a trigger or a write.
-  if (asked.empty() || code.empty()) return;
-  if (code.StartsWith(BytesToText(asked))) {
-    otherLettersTries.erase(asked);
-    return;
-  }
-  // The status poll keeps its cycle, at its own pace, however often it is answered so.
-  if (asked == "O") {
-    pollCountdown = kStatusPollTicks;
-    return;
-  }
-  int& tries = otherLettersTries[asked];
-  if (tries >= kOtherLettersTries) return;
-  ++tries;
-  QueuePoll(request, "", requestId);
+  // A trigger or a write may have been taken before the reply went astray: it is never sent twice.
+  if (requestId == busIdPulse || requestId == busIdEchoed) return;
+  otherLetters.Follow(command, answer, pollCountdown, kStatusPollTicks,
+                      [&](const std::string& request) { QueuePoll(request, "", requestId); });
 }
 
 void cBusTov::QueueEchoed(const std::string& command, const std::string& tag) {

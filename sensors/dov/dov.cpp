@@ -51,18 +51,21 @@ void cDov::BuildSettingsList() {
     for (int n = 1; n <= kDovChannels; ++n) AddStatusVariable(wxString::Format("%s%d", kind, n), false);
   for (int n = 1; n <= kDovChannels; ++n) {
     AddSensorSettings(*this, &kDovBrightnessRows[n - 1], 1);
-    for (int channel : {n - 1, n - 1 + kDovDigitalFirst})
-      SendJob(portIndex, std::make_unique<cBusPollComJob>(deviceNumber, "LR" + ByteToHexRaw(channel), "", kDovNoReply));
+    for (int channel : {n - 1, n - 1 + kDovDigitalFirst}) QueueRead("LR" + ByteToHexRaw(channel));
   }
 }
 
-void cDov::OnComAnswer(int status, int, const wxString&, const wxString& answer, std::int64_t, int portIndex) {
+void cDov::OnComAnswer(int status, int, const wxString& command, const wxString& answer, std::int64_t, int portIndex) {
   if (status != comStatusAccepted) {
     CancelJobs(portIndex);
     PostCommand(std::make_unique<cDeviceCommand>("VirtualizeChannel", this));
     return;
   }
-  if (isVirtual || answer.Mid(2, 2) != "LR") return;
+  if (isVirtual) return;
+  // Only the reads go out again: a switch or a dimming may have been taken.
+  const std::string request = otherLetters.Unanswered(command, answer);
+  if (request.rfind("LR", 0) == 0 && otherLetters.TakeTry(request)) QueueRead(request);
+  if (answer.Mid(2, 2) != "LR") return;
   const int channel = ParseHexUnsigned(answer.Mid(4, 2));
   const int on = ParseHexUnsigned(answer.Mid(6, 2));
   if (channel >= 0 && channel < kDovDigitalFirst) {
@@ -72,6 +75,10 @@ void cDov::OnComAnswer(int status, int, const wxString&, const wxString& answer,
   } else if (channel >= kDovDigitalFirst && channel < kDovDigitalFirst + kDovChannels) {
     SetStatusValue(wxString::Format("DIGION%d", channel - kDovDigitalFirst + 1), on, true, false, deviceNumber);
   }
+}
+
+void cDov::QueueRead(const std::string& command) {
+  SendJob(portIndex, std::make_unique<cBusPollComJob>(deviceNumber, command, "", kDovNoReply));
 }
 
 void cDov::SetNumericSetting(const wxString& name, int value) {

@@ -3,10 +3,12 @@
 // the settings switches ("LS") or dims ("LV") its channel and is not read back. No timer, no poll.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <wx/string.h>
 
 #include "devices/device.h"
 #include "devices/devicemodels.h"
+#include "devices/otherletters.h"
 
 inline constexpr int kDovModel = 16;
 
@@ -14,7 +16,8 @@ class cDov : public cDevice {
  public:
   cDov(int portIndex, bool isVirtual, int deviceNumber, const wxString& comment, bool cwOmitted);
 
-  // A failed read loses the module; an "LR" answer sets its channel's settings.
+  // A failed read loses the module; an "LR" answer sets its channel's settings; a read answered with other
+  // letters goes out again.
   void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer, std::int64_t answerTime,
                    int portIndex) override;
   int DeviceCategory() const override { return 4; }
@@ -25,6 +28,11 @@ class cDov : public cDevice {
   // DALIVALn as "LV".
   void SetNumericSetting(const wxString& name, int value) override;
   wxString ModelName() const override { return "DOV"; }
+
+ private:
+  void QueueRead(const std::string& command);
+
+  cOtherLettersRetry otherLetters;
 };
 
 // The module's level (55-255) of a brightness in tenths of a percent (200-1000), and back.

@@ -35,7 +35,12 @@ wxString PexAnswerBody(const wxString& answer) {
   return answer.length() >= 5 && answer.EndsWith("\r") ? answer.Left(answer.length() - 3) : answer;
 }
 
-void cPex::OnComAnswer(int, int, const wxString&, const wxString& answer, std::int64_t answerTime, int) {
+void cPex::OnComAnswer(int, int requestId, const wxString& command, const wxString& answer, std::int64_t answerTime,
+                       int) {
+  // "B01" and the writes are never sent twice: the module may have taken them.
+  if (requestId == pexModuleIdDecoded)
+    otherLetters.Follow(command, answer, pollCountdown, kStatusPollTicks,
+                        [&](const std::string& request) { QueuePoll(request); });
   if (answer.Mid(2, 1) == "R") DecodeMeasurement(answer, answerTime);
   else if (answer.Mid(2, 2) == "TR") DecodeIdentity(answer);
   else if (answer.Mid(2, 2) == "KX") DecodeChartSamples(answer, answerTime);

@@ -19,6 +19,7 @@
 #include "data/dynmeasure.h"
 #include "devices/device.h"
 #include "devices/devicemodels.h"
+#include "devices/otherletters.h"
 
 // Request ids of the modules' bus jobs.
 enum : int {
@@ -34,10 +35,13 @@ wxString PexAnswerBody(const wxString& answer);
 
 class cPex : public cDevice, public cGlobalTimer {
  public:
+  static constexpr int kStatusPollTicks = 18;  // slow ticks from one status answer to the next poll
+
   ~cPex() override;
 
   // --- Device operations ----------------------------------------------------------------------------------
-  // "R", "TR" and "KX"; the module classes test the job's status before they call it.
+  // "R", "TR" and "KX"; a poll answered with other letters goes out again (the status poll at its usual
+  // time). The module classes test the job's status before they call it.
   void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer, std::int64_t answerTime,
                    int portIndex) override;
   int DeviceCategory() const override { return 1; }
@@ -91,6 +95,7 @@ class cPex : public cDevice, public cGlobalTimer {
   void NotifyNewValueTypes();
 
   int pollCountdown = 1;
+  cOtherLettersRetry otherLetters;
   std::unique_ptr<cMeasure> lastMeasure;
   std::unique_ptr<cMeasure> lastOnlineMeasure;
   int par1Sensor = 0;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kPhStatusPollTicks = 18;  // slow ticks from one status answer to the next poll
 constexpr int kPhAuxSensor = 5;
 
 // In definition order; each electrode's gain and offset, then its temperature's.
@@ -117,7 +116,7 @@ void cPex485pH::DecodeStatus(const wxString& body, int64_t answerTime) {
   if (rop && chartResolutionKnown) PostCommand(std::make_unique<cDataDeliveryCommand>(record(chartResolution != 500)));
   lastOnlineMeasure = record(true);
   SendMeasureCommands(*lastOnlineMeasure, false);
-  pollCountdown = kPhStatusPollTicks;
+  pollCountdown = kStatusPollTicks;
 }
 
 void cPex485pH::PollFlaggedData(int flags) {

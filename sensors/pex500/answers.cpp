@@ -46,9 +46,14 @@ wxString Pex500LocalText(int64_t ms, const char* format) {
   return strftime(text, sizeof text, format, &local) ? BytesToText(text) : wxString();
 }
 
-void cPex500::OnComAnswer(int status, int requestId, const wxString&, const wxString& answer, std::int64_t answerTime,
-                          int portIndex) {
+void cPex500::OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
+                          std::int64_t answerTime, int portIndex) {
   if (!TakeAnswerHead(status, requestId, answer, portIndex)) return;
+  // A poll answered with other letters goes out again, the status poll at its usual time; "B01" and the
+  // writes are never sent twice: the meter may have taken them.
+  if (requestId == pexIdDecoded || requestId == pexIdDownload)
+    otherLetters.Follow(command, answer, pollCountdown, kStatusPollTicks,
+                        [&](const std::string& request) { QueuePoll(request, requestId); });
   DispatchAnswer(answer, answerTime);
 }
 

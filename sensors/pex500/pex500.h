@@ -22,6 +22,7 @@
 #include "devices/device.h"
 #include "devices/devicemodels.h"
 #include "devices/memorydevicehelper.h"
+#include "devices/otherletters.h"
 
 // Request ids of the light meter's bus jobs.
 enum : int {
@@ -140,6 +141,7 @@ class cPex500 : public cDevice, public cMemoryDeviceHelper, public cGlobalTimer 
   int par2Sensor = 0;
   int leafclipType = -1;
   int pollCountdown = 1;
+  cOtherLettersRetry otherLetters;
   std::unique_ptr<cPex500Measure> lastMeasure;
   std::unique_ptr<cUniversalOnlineMeasure> lastOnlineMeasure;
   int64_t lastMeasureTime = 0;

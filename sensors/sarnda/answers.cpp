@@ -52,7 +52,7 @@ wxString GprsText(const wxString& digits) {
 
 }  // namespace
 
-void cSarnDA::OnComAnswer(int status, int requestId, const wxString&, const wxString& answer, std::int64_t,
+void cSarnDA::OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer, std::int64_t,
                           int portIndex) {
   if (status != comStatusAccepted) {
     AbandonUpload();
@@ -65,6 +65,10 @@ void cSarnDA::OnComAnswer(int status, int requestId, const wxString&, const wxSt
     TakeUploadAcknowledgement();
     return;
   }
+  // The writes and "X00" are never sent twice.
+  if (requestId == sarnIdDecoded)
+    otherLetters.Follow(command, answer, pollCountdown, kSarnStatusPollTicks,
+                        [&](const std::string& request) { AskAgain(request); });
   const wxString body = SarnReplyBody(answer);
   const wxString code = body.Mid(2, 4);
   if (code == "SY00" || code == "SY01" || code == "SY02")

@@ -85,6 +85,12 @@ void cSarnDA::QueuePoll(const std::string& command, const std::string& tag, int 
   SendJob(portIndex, std::move(job));
 }
 
+void cSarnDA::AskAgain(const std::string& command) {
+  bool secret = false;
+  for (const cSarnStartupRead& read : kSarnStartupReads) secret = secret || (command == read.command && read.secret);
+  QueuePoll(command, "", sarnIdDecoded, secret);
+}
+
 void cSarnDA::QueueWrite(const std::string& command, const std::string& tag, bool secret) {
   auto job = std::make_unique<cBusEchoedComJob>(deviceNumber, command, tag, "", false, sarnIdPlain);
   job->SetSecret(secret);

@@ -13,6 +13,7 @@
 #include "core/globaltimer.h"
 #include "devices/device.h"
 #include "devices/devicemodels.h"
+#include "devices/otherletters.h"
 
 inline constexpr int kSarnDAModel = 9;
 
@@ -53,7 +54,8 @@ class cSarnDA : public cDevice, public cGlobalTimer {
 
   // --- Replies and what they publish (answers.cpp) --------------------------------------------------------
   // A failed job loses the logger; an upload acknowledgement sends the next command; otherwise the reply's
-  // kind: "SY00"-"SY02", "SR", "O", "AR", "T". Others ("X00", "SY03", acknowledgements) are not read.
+  // kind: "SY00"-"SY02", "SR", "O", "AR", "T". Others ("X00", "SY03", acknowledgements) are not read. A poll
+  // answered with other letters goes out again (AskAgain), the status poll at its usual time.
   void OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer, std::int64_t answerTime,
                    int portIndex) override;
   // The clock reading, date and the six internal values, for the device and, while current, globally.
@@ -90,6 +92,8 @@ class cSarnDA : public cDevice, public cGlobalTimer {
   // requests.cpp
   void DefineVariables();
   void QueuePoll(const std::string& command, const std::string& tag, int requestId, bool secret = false);
+  // A poll of the decoded kind once more, secret as at the start-up.
+  void AskAgain(const std::string& command);
   void QueueWrite(const std::string& command, const std::string& tag = "", bool secret = false);
   void WriteComment();
   // answers.cpp
@@ -107,6 +111,7 @@ class cSarnDA : public cDevice, public cGlobalTimer {
 
   int commentWriteCountdown = 0;
   int pollCountdown = 1;      // slow ticks to the next "O"; 0 while none is due
+  cOtherLettersRetry otherLetters;
   int filePollCountdown = 1;  // status polls to the next "AR"; stays at 0 or below until a file reply
   bool clockOn = false;       // the logger clock as last reported or switched
   bool deviceTimeValid = false;

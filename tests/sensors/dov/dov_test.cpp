@@ -1,6 +1,6 @@
 // The Dov output module: its settings and writes as tables on a fake port, its "LR" answers, a virtual
 // module staying silent; on the simulator's pty the eight reads in order, a level and a switch that the next
-// read shows, and a failed read losing the module.
+// read shows, a failed read losing the module, and a read answered with other letters asked again.
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "tests/devices/support/simline.h"
 #include "tests/devices/support/testdevices.h"
 #include "tests/sensors/support/crcframes.h"
+#include "tests/sensors/support/otherreply.h"
 
 namespace qvtest {
 namespace dov_test {
@@ -34,6 +35,12 @@ std::vector<std::string> Texts(const FakePort& port) {
 class DovFixture : public DeviceFixture {
  protected:
   DovFixture() { SetModelMakerOverride(kDovModel, &MakeDov); }
+  // The module on the simulator's line, created by the collection.
+  cDov* Make() {
+    cDevice* device = nullptr;
+    recorder->Run([&] { device = collection->CreateDevice(0, kDovAddress, kDovModel, 0, false, "", 0); });
+    return dynamic_cast<cDov*>(device);
+  }
   void Answer(cDov& dov, const std::string& body, int status = comStatusAccepted) {
     const wxString frame = BytesToText(BusFrame(kDovAddress, body));
     recorder->Run([&] { dov.OnComAnswer(status, -1, wxString(), frame, 0, kDovPort); });
@@ -127,9 +134,7 @@ TEST_F(DovFixture, OnTheSimulatorsPty) {
     "faults": [{"kind": "silence", "match": "LR03", "count": 15}]}])",
                "dov.json");
   ASSERT_TRUE(line.Open());
-  cDevice* device = nullptr;
-  recorder->Run([&] { device = collection->CreateDevice(0, kDovAddress, kDovModel, 0, false, "", 0); });
-  auto* dov = dynamic_cast<cDov*>(device);
+  cDov* dov = Make();
   ASSERT_NE(dov, nullptr);
   ASSERT_TRUE(line.Run([&] { return dov->IsVirtual(); }, 40000)) << "LR03 is not answered";
   auto texts = [&] {
@@ -165,6 +170,37 @@ TEST_F(DovFixture, OnTheSimulatorsPty) {
   for (const char* sent : {"LV000082", "LS0501"})
     EXPECT_NE(std::find(all.begin(), all.end(), sent), all.end()) << sent;
   ExpectCrcmodFrames(line.Requests());
+}
+
+// A reply of other letters (a late reply to an earlier request) leaves its read unanswered: it goes out again,
+// and a module that answers so is never lost over it, even past the tries a silent one gets.
+TEST_F(DovFixture, AReadAnsweredWithOtherLettersIsAskedAgain) {
+  struct Row {
+    int count;  // the replies of other letters to "LR01"
+    int asked;  // the times it goes out, at least
+    bool read;  // whether DALIVAL2 is read in the end: not once the tries are spent
+  };
+  const Row rows[] = {{3, 4, true}, {20, 16, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.count);
+    SimLine line(R"([{"name": "dov", "model": "dov_module", "address": 6, "answers": {"T": "T01"},
+      "channels": [[1, 100], [0, 80], [1, 200], [0, 255], [1, 0], [0, 0], [1, 0], [0, 0]],
+      "faults": [)" + OtherReplyFault("LR01", "T", row.count) + "]}]",
+                 "dov.json");
+    ASSERT_TRUE(line.Open());
+    cDov* dov = Make();
+    ASSERT_NE(dov, nullptr);
+    EXPECT_TRUE(line.Run([&] { return dov->IsVirtual() || line.Count("LR01") >= row.asked; }, 20000));
+    // The reads behind it and any further copy of it have had their time.
+    line.Run([] { return false; }, 300);
+    EXPECT_FALSE(dov->IsVirtual());
+    EXPECT_GE(line.Count("LR01"), row.asked);
+    EXPECT_EQ(dov->StatusValue("DIGION4"), 0) << "the reads go on";
+    EXPECT_EQ(dov->VariableValue("DALIVAL2") == 300, row.read);
+    const auto lost = recorder->Lines({ch_ChannelList});
+    EXPECT_EQ(std::count(lost.begin(), lost.end(), "1 VirtualizeChannel #6"), 0);
+    collection = std::make_unique<TestCollection>();  // the next row's module is a new one
+  }
 }
 
 }  // namespace dov_test

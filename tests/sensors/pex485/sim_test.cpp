@@ -1,6 +1,7 @@
 // The pH module against the simulator's pty over the real scheduler: its start-up reads in order and the
 // first status poll, the registers, texts and calibrations it reads, a write the next read shows, a
-// measurement it starts, and a module that falls silent, is lost once and is found again.
+// measurement it starts, a module that falls silent, is lost once and is found again, and polls answered with
+// other letters, asked again with the module kept.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "tests/devices/support/simline.h"
 #include "tests/sensors/pex485/phfixture.h"
 #include "tests/sensors/support/crcframes.h"
+#include "tests/sensors/support/otherreply.h"
 
 namespace qvtest {
 namespace sim_test {
@@ -108,6 +110,30 @@ TEST_F(PhSim, SilentModuleIsLostOnceAndFoundAgain) {
   std::vector<std::string> again(all.begin() + long(sent), all.end());
   again.resize(std::min<size_t>(again.size(), 6));
   EXPECT_EQ(again, (std::vector<std::string>{"Ffd00", "SR", "TR", "XR00", "XR01", "O"}));
+}
+
+// A reply of other letters (a late reply to an earlier request) leaves its poll unanswered: the status poll
+// comes at its usual time, another poll goes out again, and a module that answers so is never lost over it.
+TEST_F(PhSim, PollsAnsweredWithOtherLettersGoOnAndTheModuleIsKept) {
+  const OtherLettersRow<cPex485pH> rows[] = {
+      {"O", 3, 5, [](cPex485pH& ph) { return ph.LastOnlineMeasure() != nullptr; }},
+      {"XR00", 3, 4, [](cPex485pH& ph) { return ph.VariableValue("PAR1CAL") == 12345; }},
+      {"SR", 20, 16, [](cPex485pH&) { return true; }},
+  };
+  for (const OtherLettersRow<cPex485pH>& row : rows) {
+    SCOPED_TRACE(row.request);
+    SimLine line(Module(OtherReplyFault(row.request, "TR", row.count)), "ph.json");
+    ASSERT_TRUE(line.Open());
+    cPex485pH* ph = Make();
+    ASSERT_NE(ph, nullptr);
+    EXPECT_TRUE(Run(line, ph, [&] {
+      return ph->IsVirtual() || (line.Count(row.request) >= row.asked && line.Count("O") >= 5 && row.answered(*ph));
+    }, 40000)) << "the poll cycle goes on";
+    EXPECT_FALSE(ph->IsVirtual());
+    const auto lost = recorder->Lines({ch_ChannelList});
+    EXPECT_EQ(std::count(lost.begin(), lost.end(), "1 VirtualizeChannel #3"), 0);
+    collection = std::make_unique<TestCollection>();  // the next row's module is a new one
+  }
 }
 
 }  // namespace sim_test

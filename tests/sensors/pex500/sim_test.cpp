@@ -1,6 +1,7 @@
 // The light meter against the simulator's pty over the real scheduler: its start-up reads in order and the
 // first status poll, the answers filling identity, settings and profiles, and the memory download around the
-// ring end, with a silent meter ending it as lost.
+// ring end, with a silent meter ending it as lost, and polls answered with other letters, asked again with the
+// meter kept.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "tests/devices/support/simline.h"
 #include "tests/devices/support/testdevices.h"
 #include "tests/sensors/pex500/pex500fixture.h"
+#include "tests/sensors/support/otherreply.h"
 
 namespace qvtest {
 namespace sim_test {
@@ -133,6 +135,29 @@ TEST_F(PexSim, MemoryPageCommandsReachTheMeter) {
   EXPECT_EQ(lines[3], "17 MemStart=0 @5");
   EXPECT_EQ(lines[4], "17 MemEnd=- 1 @5");
   EXPECT_EQ(lines[5], "17 MemDatasets=0 @5");
+}
+
+// A reply of other letters (a late reply to an earlier request) leaves its poll unanswered: the status poll
+// comes at its usual time, another poll goes out again, and a meter that answers so is never lost over it.
+TEST_F(PexSim, PollsAnsweredWithOtherLettersGoOnAndTheMeterIsKept) {
+  const OtherLettersRow<cPex500> rows[] = {
+      {"O", 3, 5, [](cPex500& pex) { return pex.LastOnlineMeasure() != nullptr; }},
+      {"XR02", 3, 4, [](cPex500& pex) { return pex.ParProfileDescr(2) == "Quantum"; }},
+      {"SR", 20, 16, [](cPex500&) { return true; }},
+  };
+  for (const OtherLettersRow<cPex500>& row : rows) {
+    SCOPED_TRACE(row.request);
+    SimLine line(Meter(OtherReplyFault(row.request, "TR", row.count)), "pex.json");
+    ASSERT_TRUE(line.Open());
+    cPex500* pex = Make();
+    ASSERT_NE(pex, nullptr);
+    EXPECT_TRUE(Run(line, pex, [&] {
+      return pex->IsVirtual() || (line.Count(row.request) >= row.asked && line.Count("O") >= 5 && row.answered(*pex));
+    }, 40000)) << "the poll cycle goes on";
+    EXPECT_FALSE(pex->IsVirtual());
+    EXPECT_EQ(Count("1 VirtualizeChannel #5"), 0);
+    collection = std::make_unique<TestCollection>();  // the next row's meter is a new one
+  }
 }
 
 }  // namespace sim_test

@@ -1,6 +1,7 @@
 // The logger against the simulator's pty over the real scheduler: its start-up and poll rhythm, writes the
 // simulated logger keeps, its clock set to UTC, a long upload beside the polls, and the GPRS password in no
-// trace. Every frame the program wrote is checked against python3-crcmod.
+// trace, and polls answered with other letters, asked again with the logger kept. Every frame the program wrote
+// is checked against python3-crcmod.
 #include <algorithm>
 #include <iostream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "tests/devices/support/simline.h"
 #include "tests/sensors/sarnda/sarndafixture.h"
 #include "tests/sensors/support/crcframes.h"
+#include "tests/sensors/support/otherreply.h"
 
 namespace qvtest {
 namespace sim_test {
@@ -157,6 +159,38 @@ TEST_F(SarnSim, ThePasswordIsInNoTrace) {
   for (const RecordedCommand& c : recorder->log) {
     EXPECT_EQ(c.name.utf8_string().find(hex), std::string::npos);
     EXPECT_EQ(c.text.utf8_string().find(hex), std::string::npos);
+  }
+}
+
+// A reply of other letters (a late reply to an earlier request) leaves its poll unanswered: the status poll
+// comes at its usual time, another poll goes out again (the password's secret as before), and a logger that
+// answers so is never lost over it.
+TEST_F(SarnSim, PollsAnsweredWithOtherLettersGoOnAndTheLoggerIsKept) {
+  const OtherLettersRow<cSarnDA> rows[] = {
+      {"O", 3, 5, [](cSarnDA&) { return true; }},
+      {"SY01", 3, 4, [](cSarnDA&) { return true; }},
+      {"SY02", 3, 4, [](cSarnDA& logger) { return logger.GprsAccessPoint() == "apn.example"; }},
+      {"AR", 3, 4, [](cSarnDA& logger) { return logger.FileName() == "LOG00001.CSV"; }},
+      {"SR", 20, 16, [](cSarnDA&) { return true; }},
+  };
+  for (const OtherLettersRow<cSarnDA>& row : rows) {
+    SCOPED_TRACE(row.request);
+    SimLine line(Logger(R"(, "faults": [)" + OtherReplyFault(row.request, "T", row.count) + "]"), "sarnda.json");
+    ASSERT_TRUE(line.Open());
+    testing::internal::CaptureStdout();
+    cSarnDA* logger = Make();
+    pollGaps.clear();
+    EXPECT_TRUE(Run(line, logger, [&] {
+      return logger->IsVirtual() ||
+             (line.Count(row.request) >= row.asked && line.Count("O") >= 5 && row.answered(*logger));
+    }, 60000)) << "the poll cycle goes on";
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find(BytesToHexRaw("s3cr3t-Pw")), std::string::npos) << "the password asked again is secret too";
+    EXPECT_FALSE(logger->IsVirtual());
+    const auto lost = recorder->Lines({ch_ChannelList});
+    EXPECT_EQ(std::count(lost.begin(), lost.end(), "1 VirtualizeChannel #0"), 0);
+    for (size_t k = 1; k < pollGaps.size(); ++k) EXPECT_EQ(pollGaps[k], kSarnStatusPollTicks) << k;
+    collection = std::make_unique<TestCollection>();  // the next row's logger is a new one
   }
 }
 
