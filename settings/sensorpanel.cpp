@@ -78,8 +78,7 @@ cSensorPanel::cSensorPanel(wxWindow* parent, cDeviceCommand* command)
   BuildRightColumn(right);
   rowSizer->Add(left);
   rowSizer->Add(right);
-  scrolledArea->SetSizer(rowSizer);
-  scrolledArea->FitInside();
+  scrolledArea->SetContentSizer(rowSizer);
   ShowSensorRows(command ? command->GetDeviceAddress() : -1);
   main->Add(scrolledArea, 1, wxEXPAND);
   Subscribe({ch_CCProcess, ch_OtherVars}, cc_None, true);
@@ -87,7 +86,7 @@ cSensorPanel::cSensorPanel(wxWindow* parent, cDeviceCommand* command)
 }
 
 wxSizer* cSensorPanel::AddRow(wxSizer* column, int kind, const wxString& title, wxWindow*& panel) {
-  panel = new wxPanel(scrolledArea, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+  panel = new wxPanel(scrolledArea->Content(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
   auto* box = new wxStaticBoxSizer(new cStaticBox(panel, wxID_ANY, title), wxVERTICAL);
   panel->SetSizer(box);
   column->Add(panel, 0, wxEXPAND | wxALL, 10);
@@ -96,7 +95,7 @@ wxSizer* cSensorPanel::AddRow(wxSizer* column, int kind, const wxString& title, 
 }
 
 void cSensorPanel::BuildLeftColumn(wxSizer* column) {
-  wxWindow* area = scrolledArea;
+  wxWindow* area = scrolledArea->Content();
   auto* epar = new wxStaticBoxSizer(new cStaticBox(area, wxID_ANY, "Ext. PAR Sensor"), wxVERTICAL);
   epar->Add(new cStatusCheckbox("EPAR", area, "Active"), 0, wxALL, 5);
   epar->Add(new cStatusCheckbox("EPARONLY", area, "Without int. PAR", wxDefaultPosition, wxDefaultSize, false, 1,

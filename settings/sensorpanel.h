@@ -4,11 +4,11 @@
 #pragma once
 #include <array>
 #include <wx/panel.h>
-#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
 #include "core/commandprocessor.h"
 
+class cPageScrollArea;
 class cStaticText;
 
 class cSensorPanel : public wxPanel, public cCommandProcessor {
@@ -27,6 +27,7 @@ class cSensorPanel : public wxPanel, public cCommandProcessor {
   // The row panel of a sensor kind, null for kinds without a group.
   wxWindow* Row(int kind) const { return kind >= 0 && kind < kSensorKinds ? rows[size_t(kind)] : nullptr; }
   int ShownDevice() const { return shownDevice; }
+  cPageScrollArea* ScrollArea() const { return scrolledArea; }
   cStaticText& PortLabel() const { return *portLabel; }
   cStaticText& SerialLabel() const { return *serialLabel; }
 
@@ -36,7 +37,7 @@ class cSensorPanel : public wxPanel, public cCommandProcessor {
   // A row panel with its group box, entered under the kind and added to the column.
   wxSizer* AddRow(wxSizer* column, int kind, const wxString& title, wxWindow*& panel);
 
-  wxScrolledWindow* scrolledArea = nullptr;
+  cPageScrollArea* scrolledArea = nullptr;
   wxBoxSizer* rowSizer = nullptr;
   std::array<wxWindow*, kSensorKinds> rows{};
   cStaticText* portLabel = nullptr;

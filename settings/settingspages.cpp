@@ -108,10 +108,10 @@ void cDeviceSettingsPage::AddDeviceHeader(wxSizer* row, const wxString& commentL
 
 void cDeviceSettingsPage::AddScrollArea(wxSizer* main) {
   scrollArea = new cPageScrollArea(this);
-  panelContainer = scrollArea;
+  panelContainer = scrollArea->Content();
   for (int category = 0; category < kNoCategory; ++category)
     if (cDevices::Instance && cDevices::Instance->GroupState(category) != 0) CreateDevicePanel(category);
-  scrollArea->SetSizer(panelSizer);
+  scrollArea->SetContentSizer(panelSizer);
   main->Add(scrollArea, 1, wxEXPAND);
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 #include "settings/settingsadmin.h"
 
-class wxScrolledWindow;
+class cPageScrollArea;
 class cStaticText;
 
 // What a page makes for each category 0 to 6; every panel gets the scroll area as its parent.
@@ -15,7 +15,7 @@ using cDevicePanelTable = std::array<cDevicePanelMaker, cSettingPanelAdmin::kNoC
 // device panels, and the panel table.
 class cDeviceSettingsPage : public cSettingPanelAdmin {
  public:
-  wxScrolledWindow* ScrollArea() const { return scrollArea; }
+  cPageScrollArea* ScrollArea() const { return scrollArea; }
   cStaticText* SerialLabel() const { return serialLabel; }
 
  protected:
@@ -34,7 +34,7 @@ class cDeviceSettingsPage : public cSettingPanelAdmin {
 
  private:
   const cDevicePanelTable& table;
-  wxScrolledWindow* scrollArea = nullptr;
+  cPageScrollArea* scrollArea = nullptr;
   cStaticText* serialLabel = nullptr;
 };
 

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/notebook.h>
-#include <wx/scrolwin.h>
 
 #include "core/commands.h"
 #include "core/varcommand.h"
@@ -21,6 +20,7 @@
 #include "tests/settings/support/paneltargets.h"
 #include "tests/settings/support/settingstest.h"
 #include "ui/buttons.h"
+#include "ui/widgets/pagescroll.h"
 #include "ui/widgets/statictext.h"
 
 namespace pages_guitest {
@@ -240,7 +240,7 @@ TEST_P(PanelTableTest, ThePageMakesThePanelOfItsTableForEveryCategory) {
       EXPECT_TRUE(recorder->Post(std::make_unique<cCommand>(ch_DevGroup, wxString::Format("NewGroup %d 9", category))));
     EXPECT_EQ(Panels(*page), table.panels);
     for (int category = 0; category < 7; ++category) {
-      EXPECT_EQ(page->Panel(category)->GetParent(), page->ScrollArea()) << category;
+      EXPECT_EQ(page->Panel(category)->GetParent(), page->ScrollArea()->Content()) << category;
       EXPECT_FALSE(page->Panel(category)->IsShown()) << category;
     }
   }

@@ -6,7 +6,6 @@
 #include "ui/sidebar.h"
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,14 +14,13 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
-#include <wx/uiaction.h>
 
 #include "core/valuetypeids.h"
 #include "core/valuetypes.h"
 #include "tests/devices/support/testdevices.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/xrequests.h"
 #include "tests/ui/support/modaltest.h"
+#include "tests/ui/support/navigationkeys.h"
 #include "ui/valuecheckbox.h"
 #include "ui/widgets/statictext.h"
 
@@ -93,23 +91,6 @@ class SideBarTest : public qvtest::DeviceFixture {
       event.SetPosition(wxPoint(1, 1));
       event.SetEventObject(&box);
       box.ProcessWindowEvent(event);
-    }
-  }
-  // Turns the event loop until the condition holds or two seconds have passed; whether it held.
-  static bool Until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      wxYield();
-      wxMilliSleep(2);
-    }
-    return done();
-  }
-  // What the display and the toolkit still had to deliver: a tenth of a second of the event loop.
-  static void Settle() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-    while (std::chrono::steady_clock::now() < end) {
-      wxYield();
-      wxMilliSleep(2);
     }
   }
   static void DoubleClickTitle(cValueTypePanel& group) {
@@ -331,33 +312,11 @@ TEST_F(SideBarTest, NavigationKeysScrollTheBarAndLeaveHiddenBoxesAlone) {
   middle->SetSize(wxSize(240, 160));
   bar->SetSize(wxSize(220, 150));
   frame->Raise();
-  Settle();
+  qvtest::SettleDisplay();
   EXPECT_FALSE(Box(*bar, sat, vt_ETR)->IsShown()) << "a hidden box among the shown";
-  ASSERT_GT(bar->GetVirtualSize().y, bar->GetClientSize().y) << "the bar has something to scroll";
   cValueCheckbox* first = Box(*bar, sat, vt_F);
   ASSERT_NE(first, nullptr);
-  ASSERT_TRUE(qvtest::FocusOnServer(frame->GetHandle()));
-  first->SetFocus();
-  Settle();
-  ASSERT_EQ(wxWindow::FindFocus(), first);
-  struct cKey {
-    int code;
-    const char* name;
-    bool atTop;
-  };
-  const cKey keys[] = {
-      {WXK_PAGEDOWN, "Page_Down", false},
-      {WXK_PAGEUP, "Page_Up", true},
-      {WXK_END, "End", false},
-      {WXK_HOME, "Home", true},
-  };
-  for (const cKey& key : keys) {
-    SCOPED_TRACE(key.name);
-    wxUIActionSimulator typing;
-    typing.Char(key.code);
-    EXPECT_TRUE(Until([&] { return (bar->GetViewStart().y == 0) == key.atTop; }));
-    Settle();
-  }
+  qvtest::TypeNavigationKeys(*bar, *first);
 }
 
 TEST_F(SideBarTest, TitleDoubleClickTicksAllUsableBoxesOrUnticksThemWhenAllAre) {

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
 #include "ui/widgets/fitsize.h"
 
 namespace {
@@ -30,10 +33,25 @@ void CollectAreas(wxWindow& window, std::vector<cPageScrollArea*>& areas) {
 }  // namespace
 
 cPageScrollArea::cPageScrollArea(wxWindow* parent, const wxString& name)
-    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, name) {
+    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, name),
+      content(new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL, "panel")) {
   SetScrollRate(kScrollStep, kScrollStep);
   SetMinSize(wxSize(kScrollBarRoom, kScrollBarRoom));
   UseClassicScrollBars(*this);
+  auto* whole = new wxBoxSizer(wxVERTICAL);
+  whole->Add(content, 1, wxEXPAND);
+  SetSizer(whole);
+}
+
+void cPageScrollArea::SetContentSizer(wxSizer* sizer) {
+  content->SetSizer(sizer);
+  FitInside();
+}
+
+void cPageScrollArea::FitInside() {
+  wxScrolledWindow::FitInside();
+  Layout();
+  content->Layout();
 }
 
 wxSize WholeContentSize(wxWindow& window) {
