@@ -124,8 +124,9 @@ bool cApp::OnInit() {
       [](const wxString& caption, const wxString& text) { wxMessageBox(text, caption, wxOK, nullptr); });
   appData = std::make_unique<cAppData>(*devices);
   transfer = std::make_unique<cInternetTransfer>();
-  // Only the run that holds the lock may take a hidden copy for one that a killed run left.
-  if (checker) KeepUnfinishedSaveNotes(std::string((AppDataFolder() + "/unfinished-saves").fn_str()));
+  // Only the run that holds the lock may take a hidden copy for one that a killed run left; a refused
+  // application-data folder keeps no notes either.
+  if (checker && appDataRefusal.empty()) KeepUnfinishedSaveNotes(std::string((AppDataFolder() + "/unfinished-saves").fn_str()));
 
   cStartupActions actions;
   actions.startDeviceLog = [] {
