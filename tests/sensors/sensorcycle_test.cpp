@@ -148,8 +148,10 @@ TEST_F(SensorCycleTest, CalibrationReadBackOnTheWire) {
     tov->BuildSettingsList();
     int mark = 0;
     auto& a = tov->sensorAnswers;
+    // The calibration starts once a status reply is decoded: the first one is asked twice, to learn its length,
+    // and a request sent with the first would go out with no status poll of its own.
     Script script(loop.get(),
-                  {{[] { return true; },
+                  {{[&] { return tov->statusReplies >= 1; },
                     [&] {
                       buttons.Press("OXYSCALIB", 1);
                     }},
