@@ -25,6 +25,7 @@
 #include "ui/basicpanel.h"
 #include "ui/notebook.h"
 #include "ui/onlinepanels.h"
+#include "ui/widgets/shownstate.h"
 #include "ui/porometerpanel.h"
 #include "ui/programnotebook.h"
 #include "ui/progressdialog.h"
@@ -111,6 +112,7 @@ cMainFrame::cMainFrame(cAppData& appData, cDevices& devices, cShellPrompts& prom
   Thaw();
   if (makePlugins) plugins = makePlugins(*this);
   Bind(wxEVT_CLOSE_WINDOW, &cMainFrame::OnClose, this);
+  KeepShownStateAsAsked(*this);
   Bind(EVT_LEAST_SIZE_GREW, [this](wxCommandEvent&) { KeepContentWhole(); });
   Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &cMainFrame::OnNotebookPageChanged, this, idMainNotebook);
 }

@@ -4,6 +4,7 @@
 #include "core/tools/texttools.h"
 #include "core/tools/timestamps.h"
 #include "ui/infoline.h"
+#include "ui/widgets/shownstate.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ cCustomTooltipWindow::cCustomTooltipWindow(wxWindow* parent, const wxString& tex
   sizer->Add(label);
   SetSizer(sizer);
   sizer->Fit(this);
+  // Its owner hides it at once and shows it whenever the pointer enters a chart.
+  KeepShownStateAsAsked(*this);
   Show();
 }
 

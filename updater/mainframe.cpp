@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "core/tools/ipcsocketpath.h"
+#include "ui/widgets/shownstate.h"
 #include "updater/devicespanel.h"
 #include "updater/engine/devicelist.h"
 #include "updater/infopanel.h"
@@ -35,6 +36,7 @@ cMainFrame::cMainFrame()
   SetMenuBar(bar);
   Bind(wxEVT_MENU, &cMainFrame::OnQuit, this, kQuitId);
   Bind(wxEVT_CLOSE_WINDOW, &cMainFrame::OnCloseRequest, this);
+  KeepShownStateAsAsked(*this);
 
   auto sizer = new wxBoxSizer(wxVERTICAL);
   auto panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");

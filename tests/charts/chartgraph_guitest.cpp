@@ -34,6 +34,7 @@
 #include "tests/data/loadfakes.h"
 #include "tests/data/support/datafixture.h"
 #include "tests/devices/support/busrecorder.h"
+#include "tests/support/xrequests.h"
 #include "tests/ui/support/closerequest.h"
 #include "tests/ui/support/controltest.h"
 #include "ui/selectors.h"
@@ -583,11 +584,13 @@ bool PointerThroughPlot(cGraphPanel& page) {
   }
   pointer.MouseMove(canvas->ClientToScreen(wxPoint(canvas->GetClientSize().x / 2, canvas->GetClientSize().y / 2)));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!(page.MouseInsidePlot() && page.Tip()->IsShown()) && std::chrono::steady_clock::now() < deadline) {
+  // The display's own view: the toolkit may call a tip shown that is not on the screen.
+  const auto tipShown = [&page] { return page.Tip()->IsShown() && qvtest::MappedOnServer(page.Tip()->GetHandle()); };
+  while (!(page.MouseInsidePlot() && tipShown()) && std::chrono::steady_clock::now() < deadline) {
     wxYield();
     wxMilliSleep(2);
   }
-  return page.MouseInsidePlot() && page.Tip()->IsShown() && !page.Tip()->Text().empty();
+  return page.MouseInsidePlot() && tipShown() && !page.Tip()->Text().empty();
 }
 
 // A window manager's close request to each top-level window that a chart page makes, then the pointer over

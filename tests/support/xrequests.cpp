@@ -63,4 +63,13 @@ bool FocusOnServer(void* widget) {
       widget, [](Display* display, Window window) { XSetInputFocus(display, window, RevertToParent, CurrentTime); });
 }
 
+bool MappedOnServer(void* widget) {
+  bool mapped = false;
+  OnServer(widget, [&mapped](Display* display, Window window) {
+    XWindowAttributes attributes{};
+    mapped = XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state != IsUnmapped;
+  });
+  return mapped;
+}
+
 }  // namespace qvtest

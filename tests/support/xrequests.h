@@ -20,4 +20,7 @@ bool ResizeOnServer(void* widget, int width, int height);
 // has none, and its keys go wherever the pointer stands. False when the window has no X window.
 bool FocusOnServer(void* widget);
 
+// Whether the X server holds the window mapped: what the display shows, whatever the toolkit says of it.
+bool MappedOnServer(void* widget);
+
 }  // namespace qvtest
