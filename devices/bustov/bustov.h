@@ -136,8 +136,8 @@ class cBusTov : public cTov {
   // device found again hands over the result of a pulse it took before it fell silent.
   bool pulseResultOwed = false;
   // The lengths of the items this device sends, which its polls' jobs check each reply against
-  // (replylengths.h); the jobs share it, so that a job still queued when the device goes keeps it alive.
-  std::shared_ptr<cReplyShapes> replyShapes = std::make_shared<cReplyShapes>();
+  // (replyshapes.h); the jobs share it, so that a job still queued when the device goes keeps it alive.
+  std::shared_ptr<cReplyShapes> replyShapes = std::make_shared<cReplyShapes>(std::vector{BusTovItemRules()});
   // The result-ready flag was answered with "Fff00fb00" and "R", whose result has not been decoded yet: a
   // status reply asked before the flag was cleared does not fetch it again, and a device found again asks
   // "R" itself, since its flag is cleared.

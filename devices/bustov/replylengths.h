@@ -1,66 +1,8 @@
-// What a device has shown of the lengths of its reply items. A reply that lost or gained characters on the
-// line can still pass its CRC-8 (one in 256 does), and no length of its own tells it from the reply of an
-// older firmware, which decodes shorter or longer items as they come. But a firmware sends one item at one
-// length: a status, result, identity, settings, light-list or memory item of another length than this
-// device sent before is asked again, and taken once the device repeats that length. The chart samples, the
-// pulse trace and the typed block chains vary with their content: they are taken where their content
-// explains their length (whole words, blocks that end with the item), and otherwise the same way, by what the
-// device sent before or repeats.
+// The items a bus fluorometer's replies carry, by their letters, with the shape each must keep from reply to
+// reply: the rules every model of the family judges its replies by, after any table of its own.
 #pragma once
-#include <map>
-#include <memory>
 #include <span>
-#include <string>
-#include <utility>
 
-#include <wx/string.h>
+#include "devices/replyshapes.h"
 
-// The shape of one item: the length, or what is left past its content, that must repeat; and whether its
-// content alone explains it (nothing left).
-struct cItemShape {
-  long key;
-  bool explained;
-};
-// The shape of the items that begin with the letters, from the text behind them.
-struct cItemRule {
-  const char* letters;
-  cItemShape (*shape)(const wxString& digits);
-};
-
-class cReplyShapes {
- public:
-  // A model whose items of some letters are laid out its own way names them first; every other item goes by
-  // the bus fluorometer's rules.
-  explicit cReplyShapes(std::span<const cItemRule> ownRules = {}) : ownRules(ownRules) {}
-
-  // Whether every item of the framed bus reply (address, text, check digits and CR) is one this device is
-  // known to send, or repeats the one it sent last: false asks it again. Items of letters no rule names,
-  // an empty reply among them, are taken as they are.
-  bool Take(const std::string& reply);
-  // Whether the reply Take refused last was refused only for items of a kind not seen before (the first
-  // reply of its kind, asked again to learn its length, not damaged as far as anything tells); asking
-  // answers it once.
-  bool TakeAskedToLearn() { return std::exchange(askedToLearn, false); }
-
- private:
-  struct cSeen {
-    bool learned = false;
-    long key = 0;
-    bool pending = false;  // a shape that came once and was asked again
-    long pendingKey = 0;
-  };
-  const cItemRule* RuleOf(const wxString& item) const;
-  bool TakeItem(const wxString& letters, long key, bool explained);
-
-  std::span<const cItemRule> ownRules;
-  std::map<wxString, cSeen> items;
-  bool askedToLearn = false;
-};
-
-// The answer check of a device's poll jobs, and its learning query, bound to the shapes the device has seen.
-inline auto ReplyShapesCheck(const std::shared_ptr<cReplyShapes>& shapes) {
-  return [shapes](const std::string& reply) { return shapes->Take(reply); };
-}
-inline auto ReplyShapesLearning(const std::shared_ptr<cReplyShapes>& shapes) {
-  return [shapes] { return shapes->TakeAskedToLearn(); };
-}
+std::span<const cItemRule> BusTovItemRules();

@@ -56,7 +56,8 @@ cDownloadVell2Tov::cDownloadVell2Tov(int modelNumber, int firmwareVersion, bool 
     : cBasicVell2Tov(modelNumber, firmwareVersion, isVirtual, portIndex, deviceNumber, comment, spare, cwOmitted,
                      false) {
   // Its file lists and data vary in length with their content, which explains it.
-  replyShapes = std::make_shared<cReplyShapes>(kFileStoreRules);
+  replyShapes = std::make_shared<cReplyShapes>(
+      std::vector<std::span<const cItemRule>>{kFileStoreRules, BusTovItemRules()});
   // A virtual device never runs the delayed start-up requests.
   if (isVirtual) pollCountdown = 0;
   Subscribe({ch_OtherVars, ch_DevSetting, ch_Status, ch_Devices, ch_MemDev, ch_SettingsAdmin, ch_CCRequest,

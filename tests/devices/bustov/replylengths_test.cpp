@@ -84,7 +84,7 @@ TEST(BusReplyLengths, ADamagedReplyIsAskedAgainAndTheWholeOneTaken) {
   for (const Reply& reply : kReplies) {
     for (const Damage& damage : damages) {
       SCOPED_TRACE(std::string(reply.name) + ", " + damage.name);
-      auto shapes = std::make_shared<cReplyShapes>();
+      auto shapes = std::make_shared<cReplyShapes>(std::vector{BusTovItemRules()});
       // Its first reply teaches nothing yet: asked again, the repeated length is the firmware's.
       Check(shapes, reply.command, reply.body);
       ASSERT_EQ(Check(shapes, reply.command, reply.body), comCheckAccepted);
@@ -119,14 +119,14 @@ TEST(BusReplyLengths, AFirmwaresLengthIsTakenOnceTheDeviceRepeatsIt) {
   };
   for (const LengthCase& c : cases) {
     SCOPED_TRACE(c.name);
-    auto shapes = std::make_shared<cReplyShapes>();
+    auto shapes = std::make_shared<cReplyShapes>(std::vector{BusTovItemRules()});
     EXPECT_EQ(Check(shapes, c.command, c.body), comCheckRejected) << "a length not seen before";
     EXPECT_EQ(Check(shapes, c.command, c.body), comCheckAccepted) << "the same length again";
     EXPECT_EQ(Check(shapes, c.command, c.body), comCheckAccepted) << "and from then on";
   }
   // A device whose replies change length (a firmware update) is taken at its new length after one repeat,
   // and its old length then counts as damaged.
-  auto shapes = std::make_shared<cReplyShapes>();
+  auto shapes = std::make_shared<cReplyShapes>(std::vector{BusTovItemRules()});
   Check(shapes, "O", kStatus);
   ASSERT_EQ(Check(shapes, "O", kStatus), comCheckAccepted);
   EXPECT_EQ(Check(shapes, "O", kVell2Status), comCheckRejected);
@@ -157,7 +157,7 @@ TEST(BusReplyLengths, ContentThatExplainsItsLengthIsTakenAtOnceAndItsSlipsAskedA
       {"result, its sensor values cut", "R", kResult + Cut(kSensorValues, 2), false},
   };
   for (const ContentCase& c : cases) {
-    auto shapes = std::make_shared<cReplyShapes>();
+    auto shapes = std::make_shared<cReplyShapes>(std::vector{BusTovItemRules()});
     // The status and the result item are known from this device already.
     for (const std::string& known : {kStatus, kResult})
       for (int k = 0; k < 2; ++k) Check(shapes, known.substr(0, 1), known);
@@ -165,7 +165,7 @@ TEST(BusReplyLengths, ContentThatExplainsItsLengthIsTakenAtOnceAndItsSlipsAskedA
   }
   // A chart whose firmware sends two digits past its words keeps that rest in every reply, whatever its
   // number of samples; whole words then tell of a slip.
-  auto shapes = std::make_shared<cReplyShapes>();
+  auto shapes = std::make_shared<cReplyShapes>(std::vector{BusTovItemRules()});
   Check(shapes, "KC", kChart + "00");
   ASSERT_EQ(Check(shapes, "KC", kChart + "0456" "00"), comCheckAccepted);
   EXPECT_EQ(Check(shapes, "KC", "KC0123" "00"), comCheckAccepted);
@@ -173,7 +173,7 @@ TEST(BusReplyLengths, ContentThatExplainsItsLengthIsTakenAtOnceAndItsSlipsAskedA
 }
 
 TEST(BusReplyLengths, AFirstReplyAskedAgainToLearnItsLengthIsNoOutage) {
-  auto shapes = std::make_shared<cReplyShapes>();
+  auto shapes = std::make_shared<cReplyShapes>(std::vector{BusTovItemRules()});
   auto judge = [&](const std::string& body) {
     cBusPollComJob job(kTovAddress, "O", busIdDecoded);
     job.SetAnswerCheck(ReplyShapesCheck(shapes), ReplyShapesLearning(shapes));
@@ -187,7 +187,7 @@ TEST(BusReplyLengths, AFirstReplyAskedAgainToLearnItsLengthIsNoOutage) {
 }
 
 TEST(BusReplyLengths, RepliesWithoutADecodedItemAreTakenAsTheyCome) {
-  auto shapes = std::make_shared<cReplyShapes>();
+  auto shapes = std::make_shared<cReplyShapes>(std::vector{BusTovItemRules()});
   EXPECT_EQ(Check(shapes, "B01", ""), comCheckAccepted) << "the pulse trigger's acknowledgement, never asked twice";
   EXPECT_EQ(Check(shapes, "B86", "B86"), comCheckAccepted) << "an action's reply";
 }

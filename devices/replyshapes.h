@@ -1,0 +1,78 @@
+// What a device has shown of the lengths of its reply items. A reply that lost or gained characters on the
+// line can still pass its CRC-8 (one in 256 does), and no length of its own tells it from the reply of an
+// older firmware, which decodes shorter or longer items as they come. But a firmware sends one item at one
+// length: an item of fixed layout of another length than this device sent before is asked again, and taken
+// once the device repeats that length. Items that vary with their content (chart samples, traces, typed block
+// chains, file data) are taken where their content explains their length, and otherwise the same way, by
+// what the device sent before or repeats. Each device family names the items it judges, by their letters.
+#pragma once
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/string.h>
+
+// The shape of one item: the length, or what is left past its content, that must repeat; and whether its
+// content alone explains it (nothing left).
+struct cItemShape {
+  long key;
+  bool explained;
+};
+// The shape of the items that begin with the letters, from the text behind them.
+struct cItemRule {
+  const char* letters;
+  cItemShape (*shape)(const wxString& digits);
+};
+
+// The shapes that the families' rules share.
+namespace itemshapes {
+// A firmware's fixed layout: its length is what must repeat.
+cItemShape Fixed(const wxString& digits);
+// Four-digit words, the 1-3 digits a firmware may send past its last word being the same in every reply.
+cItemShape Words(const wxString& digits);
+// A chain of typed blocks of two head bytes, the data length at lengthAt of the head, walked by its heads as
+// far as the item goes, unknown types included: how far the last block ends past the item's end.
+cItemShape Blocks(const wxString& digits, size_t lengthAt);
+}  // namespace itemshapes
+
+class cReplyShapes {
+ public:
+  // The tables in turn: the first rule whose letters begin an item judges it, so a model whose items of some
+  // letters are laid out its own way puts its table before its family's. Longer letters come before the
+  // shorter ones they begin with.
+  explicit cReplyShapes(std::vector<std::span<const cItemRule>> tables) : tables(std::move(tables)) {}
+
+  // Whether every item of the framed bus reply (address, text, check digits and CR) is one this device is
+  // known to send, or repeats the one it sent last: false asks it again. Items of letters no rule names,
+  // an empty reply among them, are taken as they are.
+  bool Take(const std::string& reply);
+  // Whether the reply Take refused last was refused only for items of a kind not seen before (the first
+  // reply of its kind, asked again to learn its length, not damaged as far as anything tells); asking
+  // answers it once.
+  bool TakeAskedToLearn() { return std::exchange(askedToLearn, false); }
+
+ private:
+  struct cSeen {
+    bool learned = false;
+    long key = 0;
+    bool pending = false;  // a shape that came once and was asked again
+    long pendingKey = 0;
+  };
+  const cItemRule* RuleOf(const wxString& item) const;
+  bool TakeItem(const wxString& letters, long key, bool explained);
+
+  std::vector<std::span<const cItemRule>> tables;
+  std::map<wxString, cSeen> items;
+  bool askedToLearn = false;
+};
+
+// The answer check of a device's poll jobs, and its learning query, bound to the shapes the device has seen.
+inline auto ReplyShapesCheck(const std::shared_ptr<cReplyShapes>& shapes) {
+  return [shapes](const std::string& reply) { return shapes->Take(reply); };
+}
+inline auto ReplyShapesLearning(const std::shared_ptr<cReplyShapes>& shapes) {
+  return [shapes] { return shapes->TakeAskedToLearn(); };
+}
