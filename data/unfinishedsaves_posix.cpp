@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/tools/appendfile.h"
+#include "core/tools/ipcsocketpath.h"
 #include "core/tools/regularfile.h"
 
 namespace {
@@ -55,19 +56,14 @@ void RemoveCopyOfNote(const std::string& note) {
   unlink(path.c_str());
 }
 
-// The folder is this user's alone: no one else can put notes there.
-bool IsPrivateFolder(const std::string& folder) {
-  struct stat st {};
-  return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-}
-
 }  // namespace
 
 bool KeepUnfinishedSaveNotes(const std::string& folder) {
   const std::lock_guard<std::mutex> hold(gNotesLock);
   gNotesFolder.clear();
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  if (!IsPrivateFolder(folder)) return false;
+  // This user's alone, as the application-data folder around it: no one else can put notes there.
+  if (!IsPrivateFolder(wxString(folder.c_str(), *wxConvFileName))) return false;
   DIR* dir = opendir(folder.c_str());
   if (!dir) return false;
   const std::string host = HostName();

@@ -143,6 +143,14 @@ TEST(UnfinishedSaves, TheNextStartRemovesOnlyTheCopiesOfKilledSaves) {
   // A notes folder that others may write to holds no notes: another user could name any file in one.
   ASSERT_EQ(chmod(notes.c_str(), 0777), 0);
   EXPECT_FALSE(KeepUnfinishedSaveNotes(notes));
+  // Nor does a private one in a folder that others may write to: another user could move it away and put a
+  // folder of theirs in its place.
+  ASSERT_EQ(chmod(notes.c_str(), 0700), 0);
+  const fs::perms folderMode = fs::status(folder).permissions();
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  EXPECT_FALSE(KeepUnfinishedSaveNotes(notes));
+  fs::permissions(folder, folderMode);
+  EXPECT_TRUE(KeepUnfinishedSaveNotes(notes));
   if (root) EXPECT_TRUE(fs::exists(fs::symlink_status(copies[5])));
   for (const std::string& copy : copies)
     if (!copy.empty()) fs::remove(copy);
