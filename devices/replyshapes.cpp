@@ -44,6 +44,7 @@ const cItemRule* cReplyShapes::RuleOf(const wxString& item) const {
 bool cReplyShapes::Take(const std::string& reply) {
   if (reply.size() < kFrameDigits) return true;
   const wxString text = BytesToText(reply);
+  cShapes shapes;
   bool whole = true;
   bool firstSight = true;
   // Every item is looked at, so that each learns from this reply whatever the others show.
@@ -53,13 +54,28 @@ bool cReplyShapes::Take(const std::string& reply) {
     const wxString letters = rule->letters;
     const cItemShape shape = rule->shape(item.Mid(letters.length()));
     const bool known = items.count(letters) && items[letters].learned;
+    shapes.emplace_back(letters, shape.key);
     if (!TakeItem(letters, shape.key, shape.explained)) {
       whole = false;
       firstSight = firstSight && !known;
     }
   }
   askedToLearn = !whole && firstSight;
-  return whole;
+  if (!whole) {
+    if (refused.size() == kRefusalsKept) refused.erase(refused.begin());
+    refused.push_back({text, std::move(shapes)});
+    return false;
+  }
+  confirmed.clear();
+  for (const cRefused& r : refused)
+    if (r.shapes == shapes) confirmed.push_back(r.reply);
+  refused.clear();
+  taken = text;
+  return true;
+}
+
+std::vector<wxString> cReplyShapes::ConfirmedBefore(const wxString& reply) const {
+  return reply == taken ? confirmed : std::vector<wxString>{};
 }
 
 bool cReplyShapes::TakeItem(const wxString& letters, long key, bool explained) {

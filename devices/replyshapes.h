@@ -53,6 +53,11 @@ class cReplyShapes {
   // reply of its kind, asked again to learn its length, not damaged as far as anything tells); asking
   // answers it once.
   bool TakeAskedToLearn() { return std::exchange(askedToLearn, false); }
+  // The replies refused before the reply taken last (given as the device is handed it), oldest first, whose
+  // items have its shapes: the device repeated them, so they are as whole as it. An instrument that reports
+  // something in one reply alone no longer has it in the repeat: the device reads that from these as well,
+  // and nothing else, since the repeat carries the rest again.
+  std::vector<wxString> ConfirmedBefore(const wxString& reply) const;
 
  private:
   struct cSeen {
@@ -61,12 +66,23 @@ class cReplyShapes {
     bool pending = false;  // a shape that came once and was asked again
     long pendingKey = 0;
   };
+  using cShapes = std::vector<std::pair<wxString, long>>;  // the letters and the key of each judged item
+  struct cRefused {
+    wxString reply;
+    cShapes shapes;
+  };
+  // A poll's tries: refusals beyond them belong to a poll that failed.
+  static constexpr size_t kRefusalsKept = 15;
+
   const cItemRule* RuleOf(const wxString& item) const;
   bool TakeItem(const wxString& letters, long key, bool explained);
 
   std::vector<std::span<const cItemRule>> tables;
   std::map<wxString, cSeen> items;
   bool askedToLearn = false;
+  std::vector<cRefused> refused;  // since the reply taken last
+  wxString taken;                 // the reply taken last
+  std::vector<wxString> confirmed;
 };
 
 // The answer check of a device's poll jobs, and its learning query, bound to the shapes the device has seen.

@@ -3,6 +3,7 @@
 // this class sends its requests and posts what it lists.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "comm/busjobs.h"
 #include "core/commands.h"
@@ -44,6 +45,11 @@ const cItemRule kFileStoreRules[] = {
 };
 // clang-format on
 
+bool ReportsFileListChanged(const wxString& answer) {
+  const wxString byte = answer.Mid(kFileListChangeByte, 2);
+  return byte.length() == 2 && (ParseHexUnsigned(byte) & kFileListChanged);
+}
+
 wxString Payload(const wxString& answer) {
   return answer.length() >= kPayloadStart + kFrameTail ? answer.Mid(kPayloadStart, answer.length() - kPayloadStart - kFrameTail)
                                                        : wxString();
@@ -81,8 +87,11 @@ void cDownloadVell2Tov::OnComAnswer(int status, int requestId, const wxString& c
   if (requestId != busIdBatch && !isVirtual && status == comStatusAccepted) {
     const wxString code = BusReplyCode(answer);
     if (code == "O") {
-      const wxString byte = answer.Mid(kFileListChangeByte, 2);
-      if (byte.length() == 2 && (ParseHexUnsigned(byte) & kFileListChanged) && IsMemoryInfoValid())
+      // The instrument reports a change in one status reply only, which may be one asked again to learn its
+      // length: the repeat that confirmed it no longer has the bit.
+      const std::vector<wxString> before = replyShapes->ConfirmedBefore(answer);
+      if ((ReportsFileListChanged(answer) || std::any_of(before.begin(), before.end(), ReportsFileListChanged)) &&
+          IsMemoryInfoValid())
         RequestFileList(FileListPage());
     } else if (code == "MI") {
       if (ParseMemoryInfo(Payload(answer))) RequestFileList(0);

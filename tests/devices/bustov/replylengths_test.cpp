@@ -12,6 +12,7 @@
 #include "comm/busframe.h"
 #include "comm/busjobs.h"
 #include "comm/comjob.h"
+#include "core/tools/codepage.h"
 #include "devices/bustov/replylengths.h"
 #include "tests/devices/bustov/bustovfixture.h"
 
@@ -184,6 +185,47 @@ TEST(BusReplyLengths, AFirstReplyAskedAgainToLearnItsLengthIsNoOutage) {
   EXPECT_EQ(judge(kStatus), "taken");
   EXPECT_EQ(judge(Dropped(kStatus, 5, 2)), "asked again") << "a slip against its length";
   EXPECT_EQ(judge(kStatus + kSensorData), "taken");
+}
+
+// What an instrument reports in one reply alone is read from a refused reply once the device has repeated
+// its shapes: that reply was as whole as the repeat. A reply refused for a shape that the repeat does not
+// have stays unread.
+TEST(BusReplyLengths, RefusedRepliesThatTheRepeatConfirmsAreKnownWhole) {
+  // The same lengths with other values, as the next reply of the device has them.
+  auto next = [](std::string body, char digit) {
+    body[1] = digit;
+    return body;
+  };
+  const std::string longer = kStatus + "0";
+  struct ConfirmCase {
+    const char* name;
+    bool statusKnown;
+    std::vector<std::string> bodies;  // the last one is taken, the others refused
+    std::vector<size_t> confirmed;    // the refused ones it confirms
+  };
+  const ConfirmCase cases[] = {
+      {"the first reply, asked again to learn its length", false, {kStatus, next(kStatus, '7')}, {0}},
+      {"a firmware's new length, repeated", true, {kVell2Status, next(kVell2Status, '7')}, {0}},
+      {"the first reply with a new item", true, {kStatus + kChart + "00", next(kStatus, '7') + kChart + "00"}, {0}},
+      {"two lengths before one repeats", false, {kStatus, longer, next(kStatus, '7'), next(kStatus, '8')}, {0, 2}},
+      {"a damaged reply, then the whole one", true, {Dropped(kStatus, 5, 1), kStatus}, {}},
+      {"a reply taken at once", true, {next(kStatus, '7')}, {}},
+  };
+  auto text = [](const std::string& body) { return BytesToText(BusFrame(kTovAddress, body)); };
+  for (const ConfirmCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto shapes = std::make_shared<cReplyShapes>(std::vector{BusTovItemRules()});
+    if (c.statusKnown)
+      for (int k = 0; k < 2; ++k) Check(shapes, "O", kStatus);
+    for (size_t k = 0; k < c.bodies.size(); ++k)
+      ASSERT_EQ(Check(shapes, "O", c.bodies[k]), k + 1 < c.bodies.size() ? comCheckRejected : comCheckAccepted) << k;
+    std::vector<wxString> expected;
+    for (size_t k : c.confirmed) expected.push_back(text(c.bodies[k]));
+    EXPECT_EQ(shapes->ConfirmedBefore(text(c.bodies.back())), expected);
+    EXPECT_TRUE(shapes->ConfirmedBefore(text(c.bodies.front() + "0")).empty()) << "asked with a reply not taken";
+    Check(shapes, "O", c.bodies.back());
+    EXPECT_TRUE(shapes->ConfirmedBefore(text(c.bodies.back())).empty()) << "read with the next reply taken";
+  }
 }
 
 TEST(BusReplyLengths, RepliesWithoutADecodedItemAreTakenAsTheyCome) {

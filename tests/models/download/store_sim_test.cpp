@@ -1,9 +1,10 @@
 // End to end on the simulator's pty with the real scheduler: a LUN-TOV reads the memory and the file list at
 // start-up, downloads two files (the second across the memory end) into records with the progress window's
-// steps, reads the list again after "MN" when the status reply says so, sends the network settings of a
-// WOLDE-TOV (only the current one of two, with no password on the standard output or in the device log, also
-// when the first try goes unanswered), ends a download at once when the instrument falls silent with an "MR" pending, and zeroes the
-// depth of a KARSEL-TOV-II.
+// steps, reads the list again after "MN" when the status reply says so (also when that reply is the first, asked
+// again to learn its length), sends the network settings of a WOLDE-TOV (only the current one of two, with no
+// password on the standard output or in the device log, also when the first try goes unanswered), ends a
+// download at once when the instrument falls silent with an "MR" pending, and zeroes the depth of a
+// KARSEL-TOV-II.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -59,7 +60,7 @@ class StoreSimTest : public DeviceFixture {
   DataCatcher data;
 };
 
-TEST_F(StoreSimTest, ListDownloadAndTheChangedList) {
+TEST_F(StoreSimTest, ListAndDownload) {
   SimLine line(Instrument(""), "store.json");
   ASSERT_TRUE(line.Open());
   cDownloadVell2Tov* device = Start(line, 29);
@@ -83,23 +84,46 @@ TEST_F(StoreSimTest, ListDownloadAndTheChangedList) {
       if (sync->GetTypeCode() == kSyncChartStart || sync->GetTypeCode() == kSyncChartEnd)
         marks.push_back(sync->GetDescription().utf8_string());
   EXPECT_EQ(marks, (std::vector<std::string>{"Chart start", "Chart stop", "Chart start", "Chart stop"}));
+}
 
-  // The status poll known first: the instrument reports the change once, in the next status reply, which
-  // must then be taken at once rather than asked again to learn its length.
+// The instrument reports a new file once, in its next status reply, and clears the report with it: the page
+// is read again also when that reply is the device's first, which is asked again to learn its length.
+struct ChangedListCase {
+  const char* name;
+  int statusRepliesBefore;  // taken before the new file is made
+};
+void PrintTo(const ChangedListCase& c, std::ostream* os) { *os << c.name; }
+class StoreChangedListTest : public StoreSimTest, public testing::WithParamInterface<ChangedListCase> {};
+
+TEST_P(StoreChangedListTest, ANewFileIsListed) {
+  SimLine line(Instrument(""), "changed.json");
+  ASSERT_TRUE(line.Open());
+  cDownloadVell2Tov* device = Start(line, 29);
+  ASSERT_NE(device, nullptr);
+  ASSERT_EQ(device->FileList().size(), 2u);
   auto slowTick = [&] {
     recorder->Run([&] { device->OnSlowTick(); });
     line.Run([] { return false; }, 5);
   };
-  for (int k = 0; k < 80 && line.Count("O") < 2; ++k) slowTick();
+  // Each status poll is answered twice while its length is learned.
+  for (int k = 0; k < 80 && line.Count("O") < 2 * GetParam().statusRepliesBefore; ++k) slowTick();
   line.Run([] { return false; }, 50);
-  size_t mark = line.Requests().size();
+  ASSERT_EQ(line.Count("O"), 2 * GetParam().statusRepliesBefore);
+  const size_t mark = line.Requests().size();
   Post(std::make_unique<cVarCommand>(ch_MemDev, "CreateNewFile", 1, kAddress));
   line.Run([] { return false; }, 50);
   for (int k = 0; k < 40 && device->FileList().size() < 3; ++k) slowTick();
   const std::vector<std::string> later = Commands(line, mark);
+  ASSERT_FALSE(later.empty());
   EXPECT_EQ(later.front(), "MN");
   EXPECT_EQ(device->FileList().size(), 3u) << "the status reply's bit reads the page again";
+  EXPECT_EQ(std::count(later.begin(), later.end(), "ML00"), 1) << "once";
 }
+
+INSTANTIATE_TEST_SUITE_P(Reports, StoreChangedListTest,
+                         testing::Values(ChangedListCase{"InTheFirstStatusReply", 0},
+                                         ChangedListCase{"InAStatusReplyOfKnownLength", 1}),
+                         [](const testing::TestParamInfo<ChangedListCase>& info) { return info.param.name; });
 
 TEST_F(StoreSimTest, SilenceWithReadPendingEndsTheDownload) {
   SimLine line(Instrument(R"({"kind": "silence", "match": "MR"})"), "silent.json");
