@@ -47,7 +47,8 @@ bool cReplyShapes::Take(const std::string& reply) {
   bool whole = true;
   bool firstSight = true;
   // Every item is looked at, so that each learns from this reply whatever the others show.
-  for (const wxString& item : SplitReplyItems(text.Mid(2, text.length() - kFrameDigits))) {
+  const wxString body = text.Mid(2, text.length() - kFrameDigits);
+  for (const wxString& item : split == eSplit::OneItem ? wxArrayString(1, &body) : SplitReplyItems(body)) {
     const cItemRule* rule = RuleOf(item);
     if (!rule) continue;
     const wxString letters = rule->letters;

@@ -40,10 +40,15 @@ cItemShape Blocks(const wxString& digits, size_t lengthAt);
 
 class cReplyShapes {
  public:
+  // How a reply is cut into items: at each run of letters before its lower-case digits, as the fluorometer
+  // chains them; or as one item, its letters and then digits of either case, for a device whose every reply
+  // is one item (so an upper-case digit is no item's letter).
+  enum class eSplit { ByLetters, OneItem };
   // The tables in turn: the first rule whose letters begin an item judges it, so a model whose items of some
   // letters are laid out its own way puts its table before its family's. Longer letters come before the
   // shorter ones they begin with.
-  explicit cReplyShapes(std::vector<std::span<const cItemRule>> tables) : tables(std::move(tables)) {}
+  explicit cReplyShapes(std::vector<std::span<const cItemRule>> tables, eSplit split = eSplit::ByLetters)
+      : tables(std::move(tables)), split(split) {}
 
   // Whether every item of the framed bus reply (address, text, check digits and CR) is one this device is
   // known to send, or repeats the one it sent last: false asks it again. Items of letters no rule names,
@@ -65,6 +70,7 @@ class cReplyShapes {
   bool TakeItem(const wxString& letters, long key, bool explained);
 
   std::vector<std::span<const cItemRule>> tables;
+  eSplit split;
   std::map<wxString, cSeen> items;
   bool askedToLearn = false;
 };

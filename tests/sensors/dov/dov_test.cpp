@@ -143,9 +143,11 @@ TEST_F(DovFixture, OnTheSimulatorsPty) {
     return t;
   };
   const std::vector<std::string> first = texts();
-  ASSERT_GE(first.size(), 7u);
-  EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 7),
-            std::vector<std::string>(kDovReads.begin(), kDovReads.begin() + 7));
+  // The first channel reply is asked once more, to learn its length; the others are of that length.
+  std::vector<std::string> reads(kDovReads.begin(), kDovReads.begin() + 7);
+  reads.insert(reads.begin(), "LR00");
+  ASSERT_GE(first.size(), reads.size());
+  EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + long(reads.size())), reads);
   EXPECT_EQ(std::find(first.begin(), first.end(), "LR07"), first.end()) << "the read behind the failed one is dropped";
   const auto lost = recorder->Lines({ch_ChannelList});
   EXPECT_EQ(std::count(lost.begin(), lost.end(), "1 VirtualizeChannel #6"), 1);
