@@ -1,7 +1,10 @@
 // The Dov output module: its settings and writes as tables on a fake port, its "LR" answers, a virtual
 // module staying silent; on the simulator's pty the eight reads in order, a level and a switch that the next
-// read shows, a failed read losing the module, and a read answered with other letters asked again.
+// read shows, a failed read losing the module, a read answered with other letters asked again, and damaged
+// replies asked again, never decoded.
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include "tests/devices/support/testdevices.h"
 #include "tests/sensors/support/crcframes.h"
 #include "tests/sensors/support/otherreply.h"
+#include "tests/sensors/support/replydamage.h"
 
 namespace qvtest {
 namespace dov_test {
@@ -203,6 +207,49 @@ TEST_F(DovFixture, AReadAnsweredWithOtherLettersIsAskedAgain) {
     EXPECT_EQ(std::count(lost.begin(), lost.end(), "1 VirtualizeChannel #6"), 0);
     collection = std::make_unique<TestCollection>();  // the next row's module is a new one
   }
+}
+
+// A channel reply that lost, doubled or was cut by one or two characters with a right checksum is asked again
+// and never decoded: a lighting channel and a digital output, each meeting every damage on its one read, read
+// as an undamaged run reads them; no switch or dimming goes out, and the module stays.
+TEST_F(DovFixture, DamagedRepliesAreAskedAgainAndNeverDecoded) {
+  const char* const damagedReads[] = {"LR01", "LR05"};
+  auto run = [&](const std::string& faults, const char* file) {
+    std::set<std::string> posted;
+    collection = std::make_unique<TestCollection>();  // no module of an earlier run talks to the new line
+    recorder->Clear();
+    SimLine line(R"([{"name": "dov", "model": "dov_module", "address": 6,
+      "channels": [[1, 100], [1, 80], [1, 200], [0, 255], [1, 0], [1, 0], [1, 0], [0, 0]], "faults": [)" +
+                     faults + "]}]",
+                 file);
+    EXPECT_TRUE(line.Open());
+    if (!line.Open()) return posted;
+    testing::internal::CaptureStdout();
+    cDov* dov = Make();
+    EXPECT_NE(dov, nullptr);
+    if (!dov) return posted;
+    EXPECT_TRUE(line.Run([&] { return dov->IsVirtual() || dov->StatusValue("DIGION4") == 0; }, 40000));
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(dov->IsVirtual());
+    EXPECT_EQ(dov->VariableValue("DALIVAL2"), 300);
+    EXPECT_EQ(dov->StatusValue("DALION2"), 1);
+    EXPECT_EQ(dov->StatusValue("DIGION2"), 1);
+    for (const char* read : damagedReads)
+      EXPECT_GE(line.Count(read), faults.empty() ? 1 : 7) << read << ": asked again after each damage";
+    for (const std::string& text : line.Texts())
+      EXPECT_TRUE(text.rfind("LR", 0) == 0) << text << ": only reads go out";
+    const auto lost = recorder->Lines({ch_ChannelList});
+    EXPECT_EQ(std::count(lost.begin(), lost.end(), "1 VirtualizeChannel #6"), 0);
+    for (const std::string& entry : recorder->Lines()) posted.insert(entry);
+    return posted;
+  };
+  const std::set<std::string> whole = run("", "whole.json");
+  std::string faults;
+  for (const char* read : damagedReads) faults += (faults.empty() ? "" : ", ") + ReplyDamageFaults(read, 6, false);
+  const std::set<std::string> damaged = run(faults, "damaged.json");
+  std::vector<std::string> extra;
+  std::set_difference(damaged.begin(), damaged.end(), whole.begin(), whole.end(), std::back_inserter(extra));
+  EXPECT_TRUE(extra.empty()) << "decoded from a damaged reply: " << testing::PrintToString(extra);
 }
 
 }  // namespace dov_test
