@@ -213,7 +213,11 @@ TEST_F(DovFixture, AReadAnsweredWithOtherLettersIsAskedAgain) {
 // and never decoded: a lighting channel and a digital output, each meeting every damage on its one read, read
 // as an undamaged run reads them; no switch or dimming goes out, and the module stays.
 TEST_F(DovFixture, DamagedRepliesAreAskedAgainAndNeverDecoded) {
-  const char* const damagedReads[] = {"LR01", "LR05"};
+  struct Damaged {
+    const char* read;
+    int at;  // the on/off digits, or the letters
+  };
+  const Damaged damagedReads[] = {{"LR01", 6}, {"LR05", 6}, {"LR02", 2}};
   auto run = [&](const std::string& faults, const char* file) {
     std::set<std::string> posted;
     collection = std::make_unique<TestCollection>();  // no module of an earlier run talks to the new line
@@ -228,14 +232,19 @@ TEST_F(DovFixture, DamagedRepliesAreAskedAgainAndNeverDecoded) {
     cDov* dov = Make();
     EXPECT_NE(dov, nullptr);
     if (!dov) return posted;
-    EXPECT_TRUE(line.Run([&] { return dov->IsVirtual() || dov->StatusValue("DIGION4") == 0; }, 40000));
+    // A reply whose letters are lost to others sends its read behind the last.
+    EXPECT_TRUE(line.Run(
+        [&] { return dov->IsVirtual() || (dov->StatusValue("DIGION4") == 0 && dov->StatusValue("DALION3") == 1); },
+        40000));
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(dov->IsVirtual());
     EXPECT_EQ(dov->VariableValue("DALIVAL2"), 300);
     EXPECT_EQ(dov->StatusValue("DALION2"), 1);
     EXPECT_EQ(dov->StatusValue("DIGION2"), 1);
-    for (const char* read : damagedReads)
-      EXPECT_GE(line.Count(read), faults.empty() ? 1 : 7) << read << ": asked again after each damage";
+    EXPECT_EQ(dov->VariableValue("DALIVAL3"), 780);
+    EXPECT_EQ(dov->StatusValue("DALION3"), 1);
+    for (const Damaged& d : damagedReads)
+      EXPECT_GE(line.Count(d.read), faults.empty() ? 1 : 7) << d.read << ": asked again after each damage";
     for (const std::string& text : line.Texts())
       EXPECT_TRUE(text.rfind("LR", 0) == 0) << text << ": only reads go out";
     const auto lost = recorder->Lines({ch_ChannelList});
@@ -245,7 +254,7 @@ TEST_F(DovFixture, DamagedRepliesAreAskedAgainAndNeverDecoded) {
   };
   const std::set<std::string> whole = run("", "whole.json");
   std::string faults;
-  for (const char* read : damagedReads) faults += (faults.empty() ? "" : ", ") + ReplyDamageFaults(read, 6, false);
+  for (const Damaged& d : damagedReads) faults += (faults.empty() ? "" : ", ") + ReplyDamageFaults(d.read, d.at, false);
   const std::set<std::string> damaged = run(faults, "damaged.json");
   std::vector<std::string> extra;
   std::set_difference(damaged.begin(), damaged.end(), whole.begin(), whole.end(), std::back_inserter(extra));

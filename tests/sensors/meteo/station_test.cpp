@@ -175,7 +175,9 @@ TEST_F(StationFixture, DamagedAnswersOnThePtyAreAskedAgainAndNeverFiled) {
     std::vector<int32_t> temperatures;  // of the first records filed; the rest as the last
     int asked;            // the polls sent, at least
   } rows[] = {
-      {"each damage once", R"(, "faults": [)" + ReplyDamageFaults("O", 5, true) + "]", 7, {250}, 14},
+      {"each damage once, in a field and to the letter",
+       R"(, "faults": [)" + ReplyDamageFaults("O", 5, true) + ", " + ReplyDamageFaults("O", 2, true) + "]", 15, {250},
+       28},
       // The first answer is asked again to learn its length, and so the second is the first filed.
       {"upper-case digits",
        R"(, "answers": {"O": ["O00FA01F4005A", "O00FB01F4005A", "O0100012C00B4", "O0FA0000A0168", "OFF38ABCD0DEF"]})",

@@ -204,15 +204,16 @@ TEST_F(SarnSim, PollsAnsweredWithOtherLettersGoOnAndTheLoggerIsKept) {
 
 // Each read reply, one, two characters lost, doubled or cut off with a right checksum: every one is asked again
 // and none is decoded, so the run posts nothing an undamaged run does not, the logger stays and polls on. The
-// status poll meets its damages once its length is known, the start-up reads and the file poll at once.
+// status poll meets its damages once its length is known (also to its letter: a reply of digits alone comes
+// asked again, and the status poll goes on), the start-up reads and the file poll at once.
 TEST_F(SarnSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
   struct Letter {
     const char* command;
-    int at;  // inside a field the logger decodes
+    int at;  // inside a field the logger decodes, or its letters
     bool between;
   };
   const Letter letters[] = {{"T", 30, false},    {"SR", 10, false}, {"SY00", 8, false}, {"SY01", 8, false},
-                            {"SY02", 10, false}, {"O", 9, true},    {"AR", 14, false}};
+                            {"SY02", 10, false}, {"O", 9, true},    {"AR", 14, false}, {"O", 2, true}};
   struct Outcome {
     std::set<std::string> posted;
     bool kept = false;
@@ -249,7 +250,7 @@ TEST_F(SarnSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
   std::string faults;
   for (const Letter& letter : letters)
     faults += (faults.empty() ? "" : ", ") + ReplyDamageFaults(letter.command, letter.at, letter.between);
-  const Outcome damaged = run(faults, "damaged.json", 16);
+  const Outcome damaged = run(faults, "damaged.json", 28);
   EXPECT_TRUE(damaged.kept) << "the logger stays";
   std::vector<std::string> extra;
   std::set_difference(damaged.posted.begin(), damaged.posted.end(), whole.posted.begin(), whole.posted.end(),
