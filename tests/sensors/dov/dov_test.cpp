@@ -261,5 +261,26 @@ TEST_F(DovFixture, DamagedRepliesAreAskedAgainAndNeverDecoded) {
   EXPECT_TRUE(extra.empty()) << "decoded from a damaged reply: " << testing::PrintToString(extra);
 }
 
+// A module whose channel replies carry two digits more than the fields read: the first is asked once more to
+// learn the length, then every channel is read as it comes.
+TEST_F(DovFixture, RepliesOfAnotherLengthAreRead) {
+  std::string answers;
+  for (int c = 0; c < 8; ++c)
+    answers += (c ? ", " : "") + std::string(R"(")") + "LR0" + std::to_string(c) + R"(": "LR0)" +
+               std::to_string(c) + (c == 2 ? "0100c8" : "000037") + R"(ff")";
+  SimLine line(R"([{"name": "dov", "model": "dov_module", "address": 6, "answers": {)" + answers + "}}]", "dov.json");
+  ASSERT_TRUE(line.Open());
+  cDov* dov = Make();
+  ASSERT_NE(dov, nullptr);
+  ASSERT_TRUE(line.Run([&] { return dov->IsVirtual() || dov->StatusValue("DIGION4") == 0; }, 20000));
+  EXPECT_FALSE(dov->IsVirtual());
+  EXPECT_EQ(line.Count("LR00"), 2) << "the first reply asked once more";
+  EXPECT_EQ(line.Count("LR03"), 1);
+  EXPECT_EQ(dov->VariableValue("DALIVAL3"), 780);
+  EXPECT_EQ(dov->StatusValue("DALION3"), 1);
+  EXPECT_EQ(dov->VariableValue("DALIVAL1"), 200);
+  EXPECT_EQ(dov->StatusValue("DIGION1"), 0);
+}
+
 }  // namespace dov_test
 }  // namespace qvtest

@@ -165,8 +165,8 @@ TEST_F(StationOverTcp, PolledOnceASecondLostAndFoundAgain) {
 }
 
 // Answers that lost, doubled or were cut by one or two characters with a right checksum are asked again and
-// never filed, the station kept; and answers in upper-case hex, whose digits of letters would cut a reply of
-// many items apart, are each filed as they come.
+// never filed, the station kept; answers in upper-case hex, whose digits of letters would cut a reply of many
+// items apart, and answers of other firmwares' lengths are each filed as they come.
 TEST_F(StationFixture, DamagedAnswersOnThePtyAreAskedAgainAndNeverFiled) {
   struct Row {
     const char* name;
@@ -182,6 +182,8 @@ TEST_F(StationFixture, DamagedAnswersOnThePtyAreAskedAgainAndNeverFiled) {
       {"upper-case digits",
        R"(, "answers": {"O": ["O00FA01F4005A", "O00FB01F4005A", "O0100012C00B4", "O0FA0000A0168", "OFF38ABCD0DEF"]})",
        4, {251, 256, 4000, -200}, 5},
+      // Other firmwares' lengths: asked once more to learn them, then filed as they come.
+      {"digits past the fields", R"(, "answers": {"O": "O00fa01f4005a0123"})", 4, {250}, 5},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -264,5 +264,33 @@ TEST_F(SarnSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
   EXPECT_EQ(std::count(lost.begin(), lost.end(), "1 VirtualizeChannel #0"), 0);
 }
 
+// Replies of other firmwares' lengths, each the same every time: a status without the humidity, an identity
+// without the comment, settings and a file reply with digits past their fields. Each is asked once more to
+// learn its length, then decoded as it comes, and the logger polls on.
+TEST_F(SarnSim, RepliesOfOtherLengthsAreDecoded) {
+  const std::string identity = "T" + SarnTextField("SARN-DA") + SarnTextField("SN 4712") + SarnTextField("Old logger");
+  const std::string status = SarnStatusBody({});
+  const std::string answers = R"(, "answers": {"O": ")" + status.substr(0, status.size() - 2) + R"(", "T": ")" + identity +
+                              R"(", "SR": "SR000001000000000258040000", "AR": "AR00001000)" +
+                              BytesToHexRaw("LOG00002.CSV") + R"(ff"})";
+  SimLine line(Logger(answers), "lengths.json");
+  ASSERT_TRUE(line.Open());
+  cSarnDA* logger = Make();
+  ASSERT_NE(logger, nullptr);
+  ASSERT_TRUE(Run(line, logger, [&] { return logger->IsVirtual() || line.Count("O") >= 6; }, 60000));
+  EXPECT_FALSE(logger->IsVirtual());
+  for (const char* read : {"T", "SR"}) EXPECT_EQ(line.Count(read), 2) << read << ": asked once more, then taken";
+  EXPECT_EQ(logger->SerialNumber(), "SN 4712");
+  EXPECT_EQ(logger->ModelDescription(), "Old logger");
+  EXPECT_EQ(logger->VariableValue("CW"), 600);
+  EXPECT_EQ(logger->VariableValue("TIMEOFF"), 60);
+  EXPECT_EQ(logger->FileName(), "LOG00002.CSV");
+  EXPECT_EQ(logger->FileSize(), 4096);
+  const auto values = recorder->Lines({ch_ValueVar});
+  for (const char* value : {"12 cUbat=12.3 @0", "12 intT=21.5 @0", "12 intRelHum=0 @0"})
+    EXPECT_NE(std::find(values.begin(), values.end(), value), values.end()) << value;
+  for (size_t k = 1; k < pollGaps.size(); ++k) EXPECT_EQ(pollGaps[k], kSarnStatusPollTicks) << k;
+}
+
 }  // namespace sim_test
 }  // namespace qvtest
