@@ -32,6 +32,12 @@ cItemShape Blocks(const wxString& digits, size_t lengthAt) {
   return {past, past == 0};
 }
 
+cItemShape LettersLost(const wxString& item) {
+  // A lower-case hex digit first, as a reply whose letters the other-letters retry cannot read.
+  const bool digitFirst = !item.empty() && wxString("0123456789abcdef").Find(item[0]) != wxNOT_FOUND;
+  return digitFirst ? Fixed(item) : cItemShape{0, true};
+}
+
 }  // namespace itemshapes
 
 const cItemRule* cReplyShapes::RuleOf(const wxString& item) const {
@@ -48,7 +54,8 @@ bool cReplyShapes::Take(const std::string& reply) {
   bool whole = true;
   bool firstSight = true;
   // Every item is looked at, so that each learns from this reply whatever the others show.
-  for (const wxString& item : SplitReplyItems(text.Mid(2, text.length() - kFrameDigits))) {
+  const wxString body = text.Mid(2, text.length() - kFrameDigits);
+  for (const wxString& item : split == eSplit::OneItem ? wxArrayString(1, &body) : SplitReplyItems(body)) {
     const cItemRule* rule = RuleOf(item);
     if (!rule) continue;
     const wxString letters = rule->letters;

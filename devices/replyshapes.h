@@ -36,14 +36,22 @@ cItemShape Words(const wxString& digits);
 // A chain of typed blocks of two head bytes, the data length at lengthAt of the head, walked by its heads as
 // far as the item goes, unknown types included: how far the last block ends past the item's end.
 cItemShape Blocks(const wxString& digits, size_t lengthAt);
+// The last rule of a table of one-item replies, of no letters: a reply of digits alone lost its letters on the
+// line, and must repeat; one of letters the table does not name is taken as it is.
+cItemShape LettersLost(const wxString& item);
 }  // namespace itemshapes
 
 class cReplyShapes {
  public:
+  // How a reply is cut into items: at each run of letters before its lower-case digits, as the fluorometer
+  // chains them; or as one item, its letters and then digits of either case, for a device whose every reply
+  // is one item (so an upper-case digit is no item's letter).
+  enum class eSplit { ByLetters, OneItem };
   // The tables in turn: the first rule whose letters begin an item judges it, so a model whose items of some
   // letters are laid out its own way puts its table before its family's. Longer letters come before the
   // shorter ones they begin with.
-  explicit cReplyShapes(std::vector<std::span<const cItemRule>> tables) : tables(std::move(tables)) {}
+  explicit cReplyShapes(std::vector<std::span<const cItemRule>> tables, eSplit split = eSplit::ByLetters)
+      : tables(std::move(tables)), split(split) {}
 
   // Whether every item of the framed bus reply (address, text, check digits and CR) is one this device is
   // known to send, or repeats the one it sent last: false asks it again. Items of letters no rule names,
@@ -78,6 +86,7 @@ class cReplyShapes {
   bool TakeItem(const wxString& letters, long key, bool explained);
 
   std::vector<std::span<const cItemRule>> tables;
+  eSplit split;
   std::map<wxString, cSeen> items;
   bool askedToLearn = false;
   std::vector<cRefused> refused;  // since the reply taken last

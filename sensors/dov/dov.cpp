@@ -33,13 +33,18 @@ const cSensorSettingRow kDovBrightnessRows[kDovChannels] = {
 };
 // clang-format on
 
+// Its one reply, a channel read of one layout for every channel.
+const cItemRule kDovReplyRules[] = {{"LR", &itemshapes::Fixed}, {"", &itemshapes::LettersLost}};
+
 }  // namespace
 
 int DovLevel(int tenths) { return tenths / 4 + 5; }
 int DovTenths(int level) { return 4 * level - 20; }
 
 cDov::cDov(int portIndex, bool isVirtual, int deviceNumber, const wxString& comment, bool cwOmitted)
-    : cDevice(kDovModel, 0, isVirtual, portIndex, deviceNumber, comment, 0, cwOmitted) {
+    : cDevice(kDovModel, 0, isVirtual, portIndex, deviceNumber, comment, 0, cwOmitted),
+      replyShapes(std::make_shared<cReplyShapes>(std::vector{std::span<const cItemRule>(kDovReplyRules)},
+                                                 cReplyShapes::eSplit::OneItem)) {
   Subscribe({ch_DevSetting, ch_Status, ch_Devices, ch_SettingsAdmin, ch_CCRequest, ch_CCFinish, ch_OtherVars, ch_Setting},
             cc_None, true);
   if (!isVirtual) BuildSettingsList();
@@ -78,7 +83,10 @@ void cDov::OnComAnswer(int status, int, const wxString& command, const wxString&
 }
 
 void cDov::QueueRead(const std::string& command) {
-  SendJob(portIndex, std::make_unique<cBusPollComJob>(deviceNumber, command, "", kDovNoReply));
+  // Only reads: a switch or a dimming is never sent twice.
+  auto job = std::make_unique<cBusPollComJob>(deviceNumber, command, "", kDovNoReply);
+  job->SetAnswerCheck(ReplyShapesCheck(replyShapes), ReplyShapesLearning(replyShapes));
+  SendJob(portIndex, std::move(job));
 }
 
 void cDov::SetNumericSetting(const wxString& name, int value) {

@@ -3,12 +3,14 @@
 // the settings switches ("LS") or dims ("LV") its channel and is not read back. No timer, no poll.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <wx/string.h>
 
 #include "devices/device.h"
 #include "devices/devicemodels.h"
 #include "devices/otherletters.h"
+#include "devices/replyshapes.h"
 
 inline constexpr int kDovModel = 16;
 
@@ -33,6 +35,9 @@ class cDov : public cDevice {
   void QueueRead(const std::string& command);
 
   cOtherLettersRetry otherLetters;
+  // The length of the channel replies this module sends, which its reads' jobs check each reply against; the
+  // jobs share it, so that a job still queued when the module goes keeps it alive.
+  std::shared_ptr<cReplyShapes> replyShapes;
 };
 
 // The module's level (55-255) of a brightness in tenths of a percent (200-1000), and back.

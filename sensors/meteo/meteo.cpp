@@ -13,10 +13,15 @@ namespace {
 constexpr int kMeteoPollTicks = 20;  // one second of slow ticks between an answer and the next poll
 constexpr int kMeteoPollId = 1;
 
+// Its one answer, of a fixed layout: a firmware may send digits past the three fields.
+const cItemRule kMeteoReplyRules[] = {{"O", &itemshapes::Fixed}, {"", &itemshapes::LettersLost}};
+
 }  // namespace
 
 cMeteo::cMeteo(int portIndex, int deviceNumber, const wxString& comment, bool cwOmitted)
-    : cDevice(kMeteoModel, 0, false, portIndex, deviceNumber, comment, 0, cwOmitted) {
+    : cDevice(kMeteoModel, 0, false, portIndex, deviceNumber, comment, 0, cwOmitted),
+      replyShapes(std::make_shared<cReplyShapes>(std::vector{std::span<const cItemRule>(kMeteoReplyRules)},
+                                                 cReplyShapes::eSplit::OneItem)) {
   Start(50);
   Subscribe({ch_DevSetting, ch_Status, ch_Devices, ch_CCRequest, ch_CCFinish, ch_Setting, ch_OtherVars}, cc_None, true);
 }
@@ -36,7 +41,9 @@ void cMeteo::BuildSettingsList() {
 
 void cMeteo::OnSlowTick() {
   if (pollCountdown == 0 || --pollCountdown > 0) return;
-  SendJob(portIndex, std::make_unique<cBusPollComJob>(deviceNumber, "O", "", kMeteoPollId));
+  auto job = std::make_unique<cBusPollComJob>(deviceNumber, "O", "", kMeteoPollId);
+  job->SetAnswerCheck(ReplyShapesCheck(replyShapes), ReplyShapesLearning(replyShapes));
+  SendJob(portIndex, std::move(job));
 }
 
 void cMeteo::OnComAnswer(int status, int, const wxString&, const wxString& answer, std::int64_t answerTime,

@@ -3,11 +3,13 @@
 // settings, switches or memory, and never writes to the instrument.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <wx/string.h>
 
 #include "core/globaltimer.h"
 #include "devices/device.h"
 #include "devices/devicemodels.h"
+#include "devices/replyshapes.h"
 
 inline constexpr int kMeteoModel = 14;
 
@@ -31,6 +33,9 @@ class cMeteo : public cDevice, public cGlobalTimer {
 
  private:
   int pollCountdown = 1;  // 0: no poll pending
+  // The length of the answers this station sends, which its polls' jobs check each answer against; the jobs
+  // share it, so that a job still queued when the station goes keeps it alive.
+  std::shared_ptr<cReplyShapes> replyShapes;
 };
 
 cDevice* MakeMeteo(const cModelArguments& arguments);

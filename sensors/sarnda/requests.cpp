@@ -41,10 +41,27 @@ const cSarnStartupRead kSarnStartupReads[] = {
 };
 // clang-format on
 
+// The replies the logger's reads decode, each one item of a fixed layout. The GPRS texts are as long as they
+// were written, so the length a logger repeats is kept for each; the replies of "X00" and "SY03" are not read.
+// clang-format off
+const cItemRule kSarnReplyRules[] = {
+  {"SY00", &itemshapes::Fixed},  // GPRS login
+  {"SY01", &itemshapes::Fixed},  // GPRS password
+  {"SY02", &itemshapes::Fixed},  // GPRS access point
+  {"SR",   &itemshapes::Fixed},  // settings
+  {"AR",   &itemshapes::Fixed},  // the memory-card file
+  {"O",    &itemshapes::Fixed},  // status
+  {"T",    &itemshapes::Fixed},  // identity
+  {"",     &itemshapes::LettersLost},
+};
+// clang-format on
+
 }  // namespace
 
 cSarnDA::cSarnDA(int firmwareVersion, bool isVirtual, int portIndex, const wxString& comment, bool cwOmitted)
-    : cDevice(kSarnDAModel, firmwareVersion, isVirtual, portIndex, kSarnAddress, comment, 0, cwOmitted) {
+    : cDevice(kSarnDAModel, firmwareVersion, isVirtual, portIndex, kSarnAddress, comment, 0, cwOmitted),
+      replyShapes(std::make_shared<cReplyShapes>(std::vector{std::span<const cItemRule>(kSarnReplyRules)},
+                                                 cReplyShapes::eSplit::OneItem)) {
   // A logger read from a data file keeps its settings but never reaches the bus.
   if (isVirtual)
     DefineVariables();
@@ -82,6 +99,8 @@ std::vector<int> cSarnDA::GetValueIds() const { return {vt_intT, vt_cUbat}; }
 void cSarnDA::QueuePoll(const std::string& command, const std::string& tag, int requestId, bool secret) {
   auto job = std::make_unique<cBusPollComJob>(deviceNumber, command, tag, requestId);
   job->SetSecret(secret);
+  // A damaged reply is asked again by the job; "X00", which the logger may act on, never is.
+  if (requestId == sarnIdDecoded) job->SetAnswerCheck(ReplyShapesCheck(replyShapes), ReplyShapesLearning(replyShapes));
   SendJob(portIndex, std::move(job));
 }
 

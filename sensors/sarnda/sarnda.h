@@ -7,6 +7,7 @@
 // writes: CW, TIMEOFF, SCOS, C, the GPRS access, "SyncTime" and the program upload).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 #include <wx/string.h>
 
@@ -14,6 +15,7 @@
 #include "devices/device.h"
 #include "devices/devicemodels.h"
 #include "devices/otherletters.h"
+#include "devices/replyshapes.h"
 
 inline constexpr int kSarnDAModel = 9;
 
@@ -112,6 +114,9 @@ class cSarnDA : public cDevice, public cGlobalTimer {
   int commentWriteCountdown = 0;
   int pollCountdown = 1;      // slow ticks to the next "O"; 0 while none is due
   cOtherLettersRetry otherLetters;
+  // The lengths of the replies this logger sends, which its decoded polls' jobs check each reply against
+  // (requests.cpp); the jobs share it, so that a job still queued when the logger goes keeps it alive.
+  std::shared_ptr<cReplyShapes> replyShapes;
   int filePollCountdown = 1;  // status polls to the next "AR"; stays at 0 or below until a file reply
   bool clockOn = false;       // the logger clock as last reported or switched
   bool deviceTimeValid = false;

@@ -1,7 +1,10 @@
 // The Dov output module: its settings and writes as tables on a fake port, its "LR" answers, a virtual
 // module staying silent; on the simulator's pty the eight reads in order, a level and a switch that the next
-// read shows, a failed read losing the module, and a read answered with other letters asked again.
+// read shows, a failed read losing the module, a read answered with other letters asked again, and damaged
+// replies asked again, never decoded.
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include "tests/devices/support/testdevices.h"
 #include "tests/sensors/support/crcframes.h"
 #include "tests/sensors/support/otherreply.h"
+#include "tests/sensors/support/replydamage.h"
 
 namespace qvtest {
 namespace dov_test {
@@ -143,9 +147,11 @@ TEST_F(DovFixture, OnTheSimulatorsPty) {
     return t;
   };
   const std::vector<std::string> first = texts();
-  ASSERT_GE(first.size(), 7u);
-  EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 7),
-            std::vector<std::string>(kDovReads.begin(), kDovReads.begin() + 7));
+  // The first channel reply is asked once more, to learn its length; the others are of that length.
+  std::vector<std::string> reads(kDovReads.begin(), kDovReads.begin() + 7);
+  reads.insert(reads.begin(), "LR00");
+  ASSERT_GE(first.size(), reads.size());
+  EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + long(reads.size())), reads);
   EXPECT_EQ(std::find(first.begin(), first.end(), "LR07"), first.end()) << "the read behind the failed one is dropped";
   const auto lost = recorder->Lines({ch_ChannelList});
   EXPECT_EQ(std::count(lost.begin(), lost.end(), "1 VirtualizeChannel #6"), 1);
@@ -201,6 +207,79 @@ TEST_F(DovFixture, AReadAnsweredWithOtherLettersIsAskedAgain) {
     EXPECT_EQ(std::count(lost.begin(), lost.end(), "1 VirtualizeChannel #6"), 0);
     collection = std::make_unique<TestCollection>();  // the next row's module is a new one
   }
+}
+
+// A channel reply that lost, doubled or was cut by one or two characters with a right checksum is asked again
+// and never decoded: a lighting channel and a digital output, each meeting every damage on its one read, read
+// as an undamaged run reads them; no switch or dimming goes out, and the module stays.
+TEST_F(DovFixture, DamagedRepliesAreAskedAgainAndNeverDecoded) {
+  struct Damaged {
+    const char* read;
+    int at;  // the on/off digits, or the letters
+  };
+  const Damaged damagedReads[] = {{"LR01", 6}, {"LR05", 6}, {"LR02", 2}};
+  auto run = [&](const std::string& faults, const char* file) {
+    std::set<std::string> posted;
+    collection = std::make_unique<TestCollection>();  // no module of an earlier run talks to the new line
+    recorder->Clear();
+    SimLine line(R"([{"name": "dov", "model": "dov_module", "address": 6,
+      "channels": [[1, 100], [1, 80], [1, 200], [0, 255], [1, 0], [1, 0], [1, 0], [0, 0]], "faults": [)" +
+                     faults + "]}]",
+                 file);
+    EXPECT_TRUE(line.Open());
+    if (!line.Open()) return posted;
+    testing::internal::CaptureStdout();
+    cDov* dov = Make();
+    EXPECT_NE(dov, nullptr);
+    if (!dov) return posted;
+    // A reply whose letters are lost to others sends its read behind the last.
+    EXPECT_TRUE(line.Run(
+        [&] { return dov->IsVirtual() || (dov->StatusValue("DIGION4") == 0 && dov->StatusValue("DALION3") == 1); },
+        40000));
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(dov->IsVirtual());
+    EXPECT_EQ(dov->VariableValue("DALIVAL2"), 300);
+    EXPECT_EQ(dov->StatusValue("DALION2"), 1);
+    EXPECT_EQ(dov->StatusValue("DIGION2"), 1);
+    EXPECT_EQ(dov->VariableValue("DALIVAL3"), 780);
+    EXPECT_EQ(dov->StatusValue("DALION3"), 1);
+    for (const Damaged& d : damagedReads)
+      EXPECT_GE(line.Count(d.read), faults.empty() ? 1 : 7) << d.read << ": asked again after each damage";
+    for (const std::string& text : line.Texts())
+      EXPECT_TRUE(text.rfind("LR", 0) == 0) << text << ": only reads go out";
+    const auto lost = recorder->Lines({ch_ChannelList});
+    EXPECT_EQ(std::count(lost.begin(), lost.end(), "1 VirtualizeChannel #6"), 0);
+    for (const std::string& entry : recorder->Lines()) posted.insert(entry);
+    return posted;
+  };
+  const std::set<std::string> whole = run("", "whole.json");
+  std::string faults;
+  for (const Damaged& d : damagedReads) faults += (faults.empty() ? "" : ", ") + ReplyDamageFaults(d.read, d.at, false);
+  const std::set<std::string> damaged = run(faults, "damaged.json");
+  std::vector<std::string> extra;
+  std::set_difference(damaged.begin(), damaged.end(), whole.begin(), whole.end(), std::back_inserter(extra));
+  EXPECT_TRUE(extra.empty()) << "decoded from a damaged reply: " << testing::PrintToString(extra);
+}
+
+// A module whose channel replies carry two digits more than the fields read: the first is asked once more to
+// learn the length, then every channel is read as it comes.
+TEST_F(DovFixture, RepliesOfAnotherLengthAreRead) {
+  std::string answers;
+  for (int c = 0; c < 8; ++c)
+    answers += (c ? ", " : "") + std::string(R"(")") + "LR0" + std::to_string(c) + R"(": "LR0)" +
+               std::to_string(c) + (c == 2 ? "0100c8" : "000037") + R"(ff")";
+  SimLine line(R"([{"name": "dov", "model": "dov_module", "address": 6, "answers": {)" + answers + "}}]", "dov.json");
+  ASSERT_TRUE(line.Open());
+  cDov* dov = Make();
+  ASSERT_NE(dov, nullptr);
+  ASSERT_TRUE(line.Run([&] { return dov->IsVirtual() || dov->StatusValue("DIGION4") == 0; }, 20000));
+  EXPECT_FALSE(dov->IsVirtual());
+  EXPECT_EQ(line.Count("LR00"), 2) << "the first reply asked once more";
+  EXPECT_EQ(line.Count("LR03"), 1);
+  EXPECT_EQ(dov->VariableValue("DALIVAL3"), 780);
+  EXPECT_EQ(dov->StatusValue("DALION3"), 1);
+  EXPECT_EQ(dov->VariableValue("DALIVAL1"), 200);
+  EXPECT_EQ(dov->StatusValue("DIGION1"), 0);
 }
 
 }  // namespace dov_test

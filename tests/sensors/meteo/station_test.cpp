@@ -1,6 +1,7 @@
 // The weather station: its answers on a fake port as one table (records, posted values, the next poll), its
-// loss; and end to end over loopback TCP against the simulator, polled once a second, lost and found again,
-// and built virtual by the factory.
+// loss; end to end over loopback TCP against the simulator, polled once a second, lost and found again, and
+// built virtual by the factory; and on the simulator's pty, damaged answers asked again and never filed.
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -16,8 +17,10 @@
 #include "support/simprocess.h"
 #include "support/testsupport.h"
 #include "tests/devices/support/fakeport.h"
+#include "tests/devices/support/simline.h"
 #include "tests/devices/support/testdevices.h"
 #include "tests/sensors/support/modulefixture.h"
+#include "tests/sensors/support/replydamage.h"
 
 namespace qvtest {
 namespace station_test {
@@ -159,6 +162,61 @@ TEST_F(StationOverTcp, PolledOnceASecondLostAndFoundAgain) {
   EXPECT_EQ(data.Measure(1)->GetValue(vt_cWindSpeed), 500);
   const int64_t apart = data.Measure(1)->GetTime() - data.Measure(0)->GetTime();
   EXPECT_GE(apart, 100) << "the next poll waits 20 slow ticks after the answer";
+}
+
+// Answers that lost, doubled or were cut by one or two characters with a right checksum are asked again and
+// never filed, the station kept; answers in upper-case hex, whose digits of letters would cut a reply of many
+// items apart, and answers of other firmwares' lengths are each filed as they come.
+TEST_F(StationFixture, DamagedAnswersOnThePtyAreAskedAgainAndNeverFiled) {
+  struct Row {
+    const char* name;
+    std::string station;  // further fields of the simulator's row
+    int polls;            // the answers filed, at least
+    std::vector<int32_t> temperatures;  // of the first records filed; the rest as the last
+    int asked;            // the polls sent, at least
+  } rows[] = {
+      {"each damage once, in a field and to the letter",
+       R"(, "faults": [)" + ReplyDamageFaults("O", 5, true) + ", " + ReplyDamageFaults("O", 2, true) + "]", 15, {250},
+       28},
+      // The first answer is asked again to learn its length, and so the second is the first filed.
+      {"upper-case digits",
+       R"(, "answers": {"O": ["O00FA01F4005A", "O00FB01F4005A", "O0100012C00B4", "O0FA0000A0168", "OFF38ABCD0DEF"]})",
+       4, {251, 256, 4000, -200}, 5},
+      // Other firmwares' lengths: asked once more to learn them, then filed as they come.
+      {"digits past the fields", R"(, "answers": {"O": "O00fa01f4005a0123"})", 4, {250}, 5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    collection = std::make_unique<TestCollection>();  // no station of an earlier row talks to the new line
+    data.records.clear();
+    recorder->Clear();
+    SimLine line(R"([{"name": "meteo", "model": "weather_station", "address": 4)" + row.station + "}]",
+                 "station.json");
+    ASSERT_TRUE(line.Open());
+    testing::internal::CaptureStdout();
+    cDevice* device = nullptr;
+    recorder->Run([&] { device = collection->CreateDevice(0, kStationAddress, kMeteoModel, 0, false, "", 0); });
+    auto* station = dynamic_cast<cMeteo*>(device);
+    ASSERT_NE(station, nullptr);
+    EXPECT_TRUE(line.RunWithSlowTicks(
+        *recorder, [&] { return station->IsVirtual() || int(data.records.size()) >= row.polls; }, 200000));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(station->IsVirtual());
+    EXPECT_GE(line.Count("O"), row.asked);
+    for (size_t i = 0; i < data.records.size(); ++i) {
+      const cMeasure* m = data.Measure(i);
+      ASSERT_NE(m, nullptr);
+      EXPECT_EQ(m->GetValue(vt_cTemp), row.temperatures[std::min(i, row.temperatures.size() - 1)]) << i;
+      if (row.temperatures.size() == 1) {
+        EXPECT_EQ(m->GetValue(vt_cWindSpeed), 500) << i;
+        EXPECT_EQ(m->GetValue(vt_cWindDir), 90) << i;
+      }
+    }
+    if (row.temperatures.size() > 1)
+      EXPECT_EQ(out.find("Communication error"), std::string::npos) << "no answer of the station is refused";
+    const auto lost = recorder->Lines({ch_ChannelList});
+    EXPECT_EQ(std::count(lost.begin(), lost.end(), "1 VirtualizeChannel #4"), 0);
+  }
 }
 
 }  // namespace station_test

@@ -1,9 +1,12 @@
 // The logger against the simulator's pty over the real scheduler: its start-up and poll rhythm, writes the
 // simulated logger keeps, its clock set to UTC, a long upload beside the polls, and the GPRS password in no
-// trace, and polls answered with other letters, asked again with the logger kept. Every frame the program wrote
+// trace, polls answered with other letters, asked again with the logger kept, and damaged replies asked again,
+// never decoded. Every frame the program wrote
 // is checked against python3-crcmod.
 #include <algorithm>
 #include <iostream>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "tests/sensors/sarnda/sarndafixture.h"
 #include "tests/sensors/support/crcframes.h"
 #include "tests/sensors/support/otherreply.h"
+#include "tests/sensors/support/replydamage.h"
 
 namespace qvtest {
 namespace sim_test {
@@ -64,13 +68,17 @@ TEST_F(SarnSim, StartUpThenStatusEverySecondAndFileEveryTenth) {
   ASSERT_TRUE(line.Open());
   cSarnDA* logger = Make();
   ASSERT_NE(logger, nullptr);
-  ASSERT_TRUE(Run(line, logger, [&] { return line.Count("AR") >= 3; }, 30000));
+  ASSERT_TRUE(Run(line, logger, [&] { return line.Count("AR") >= 4; }, 30000));
   std::vector<std::string> texts = line.Texts();
-  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 9),
-            (std::vector<std::string>{"X00", "T", "SR", "SY00", "SY01", "SY02", "SY03", "O", "AR"}));
-  // Between two file polls, ten status polls.
+  // The first reply of each kind that is read is asked once more, to learn its length; "X00" and "SY03" are
+  // not read.
+  const std::vector<std::string> startup = {"X00",  "T",    "T",    "SR",   "SR", "SY00", "SY00", "SY01",
+                                            "SY01", "SY02", "SY02", "SY03", "O",  "O",    "AR",   "AR"};
+  ASSERT_GE(texts.size(), startup.size());
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + long(startup.size())), startup);
+  // Between two file polls, ten status polls; the first file poll is the second of its two copies.
   std::vector<size_t> files;
-  for (size_t i = 0; i < texts.size(); ++i)
+  for (size_t i = startup.size() - 1; i < texts.size(); ++i)
     if (texts[i] == "AR") files.push_back(i);
   ASSERT_EQ(files.size(), 3u);
   for (size_t k = 1; k < files.size(); ++k)
@@ -192,6 +200,96 @@ TEST_F(SarnSim, PollsAnsweredWithOtherLettersGoOnAndTheLoggerIsKept) {
     for (size_t k = 1; k < pollGaps.size(); ++k) EXPECT_EQ(pollGaps[k], kSarnStatusPollTicks) << k;
     collection = std::make_unique<TestCollection>();  // the next row's logger is a new one
   }
+}
+
+// Each read reply, one, two characters lost, doubled or cut off with a right checksum: every one is asked again
+// and none is decoded, so the run posts nothing an undamaged run does not, the logger stays and polls on. The
+// status poll meets its damages once its length is known (also to its letter: a reply of digits alone comes
+// asked again, and the status poll goes on), the start-up reads and the file poll at once.
+TEST_F(SarnSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
+  struct Letter {
+    const char* command;
+    int at;  // inside a field the logger decodes, or its letters
+    bool between;
+  };
+  const Letter letters[] = {{"T", 30, false},    {"SR", 10, false}, {"SY00", 8, false}, {"SY01", 8, false},
+                            {"SY02", 10, false}, {"O", 9, true},    {"AR", 14, false}, {"O", 2, true}};
+  struct Outcome {
+    std::set<std::string> posted;
+    bool kept = false;
+    std::vector<std::string> sent;
+    std::string out;
+  };
+  auto run = [&](const std::string& faults, const char* file, int statusPolls) {
+    Outcome outcome;
+    collection = std::make_unique<TestCollection>();  // no logger of an earlier run talks to the new line
+    recorder->Clear();
+    SimLine line(Logger(R"(, "faults": [)" + faults + "]"), file);
+    EXPECT_TRUE(line.Open());
+    if (!line.Open()) return outcome;
+    testing::internal::CaptureStdout();
+    cSarnDA* logger = Make();
+    EXPECT_TRUE(Run(line, logger, [&] {
+      return logger->IsVirtual() || (line.Count("O") >= statusPolls && logger->FileName() == "LOG00001.CSV");
+    }, 200000));
+    outcome.out = testing::internal::GetCapturedStdout();
+    // The clock reading moves on from run to run.
+    for (const std::string& posted : recorder->Lines())
+      if (posted.find("DeviceTime=") == std::string::npos) outcome.posted.insert(posted);
+    outcome.kept = !logger->IsVirtual() && collection->FindDevice(0) == logger;
+    outcome.sent = line.Texts();
+    EXPECT_EQ(logger->GprsAccessPoint(), "apn.example");
+    EXPECT_EQ(logger->GprsLogin(), "user");
+    EXPECT_EQ(logger->SerialNumber(), "SN 4711");
+    EXPECT_EQ(logger->VariableValue("CW"), 600);
+    EXPECT_EQ(logger->VariableValue("TIMEOFF"), 60);
+    return outcome;
+  };
+  const Outcome whole = run("", "whole.json", 4);
+  ASSERT_TRUE(whole.kept);
+  std::string faults;
+  for (const Letter& letter : letters)
+    faults += (faults.empty() ? "" : ", ") + ReplyDamageFaults(letter.command, letter.at, letter.between);
+  const Outcome damaged = run(faults, "damaged.json", 28);
+  EXPECT_TRUE(damaged.kept) << "the logger stays";
+  std::vector<std::string> extra;
+  std::set_difference(damaged.posted.begin(), damaged.posted.end(), whole.posted.begin(), whole.posted.end(),
+                      std::back_inserter(extra));
+  EXPECT_TRUE(extra.empty()) << "decoded from a damaged reply: " << testing::PrintToString(extra);
+  for (const Letter& letter : letters)
+    EXPECT_GE(std::count(damaged.sent.begin(), damaged.sent.end(), letter.command), 7)
+        << letter.command << ": asked again after each damage";
+  EXPECT_EQ(damaged.out.find(BytesToHexRaw("s3cr3t-Pw")), std::string::npos) << "the password asked again is secret";
+  const auto lost = recorder->Lines({ch_ChannelList});
+  EXPECT_EQ(std::count(lost.begin(), lost.end(), "1 VirtualizeChannel #0"), 0);
+}
+
+// Replies of other firmwares' lengths, each the same every time: a status without the humidity, an identity
+// without the comment, settings and a file reply with digits past their fields. Each is asked once more to
+// learn its length, then decoded as it comes, and the logger polls on.
+TEST_F(SarnSim, RepliesOfOtherLengthsAreDecoded) {
+  const std::string identity = "T" + SarnTextField("SARN-DA") + SarnTextField("SN 4712") + SarnTextField("Old logger");
+  const std::string status = SarnStatusBody({});
+  const std::string answers = R"(, "answers": {"O": ")" + status.substr(0, status.size() - 2) + R"(", "T": ")" + identity +
+                              R"(", "SR": "SR000001000000000258040000", "AR": "AR00001000)" +
+                              BytesToHexRaw("LOG00002.CSV") + R"(ff"})";
+  SimLine line(Logger(answers), "lengths.json");
+  ASSERT_TRUE(line.Open());
+  cSarnDA* logger = Make();
+  ASSERT_NE(logger, nullptr);
+  ASSERT_TRUE(Run(line, logger, [&] { return logger->IsVirtual() || line.Count("O") >= 6; }, 60000));
+  EXPECT_FALSE(logger->IsVirtual());
+  for (const char* read : {"T", "SR"}) EXPECT_EQ(line.Count(read), 2) << read << ": asked once more, then taken";
+  EXPECT_EQ(logger->SerialNumber(), "SN 4712");
+  EXPECT_EQ(logger->ModelDescription(), "Old logger");
+  EXPECT_EQ(logger->VariableValue("CW"), 600);
+  EXPECT_EQ(logger->VariableValue("TIMEOFF"), 60);
+  EXPECT_EQ(logger->FileName(), "LOG00002.CSV");
+  EXPECT_EQ(logger->FileSize(), 4096);
+  const auto values = recorder->Lines({ch_ValueVar});
+  for (const char* value : {"12 cUbat=12.3 @0", "12 intT=21.5 @0", "12 intRelHum=0 @0"})
+    EXPECT_NE(std::find(values.begin(), values.end(), value), values.end()) << value;
+  for (size_t k = 1; k < pollGaps.size(); ++k) EXPECT_EQ(pollGaps[k], kSarnStatusPollTicks) << k;
 }
 
 }  // namespace sim_test
