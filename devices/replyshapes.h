@@ -31,19 +31,28 @@ struct cItemRule {
 namespace itemshapes {
 // A firmware's fixed layout: its length is what must repeat.
 cItemShape Fixed(const wxString& digits);
-// Four-digit words, the 1-3 digits a firmware may send past its last word being the same in every reply.
+// Samples of width digits each, the digits a firmware may send past its last sample being the same in every
+// reply.
+cItemShape Samples(const wxString& digits, long width);
+// Four-digit words, so.
 cItemShape Words(const wxString& digits);
 // A chain of typed blocks of two head bytes, the data length at lengthAt of the head, walked by its heads as
 // far as the item goes, unknown types included: how far the last block ends past the item's end.
 cItemShape Blocks(const wxString& digits, size_t lengthAt);
 }  // namespace itemshapes
 
+// How a reply's text is taken apart: into items, each a run of characters that are not lower-case hex digits
+// with the hex digits behind it; or as one item, for devices that send one item a reply and may write its hex
+// digits in upper case (which would split it).
+enum class eReplyItems { byLetters, whole };
+
 class cReplyShapes {
  public:
   // The tables in turn: the first rule whose letters begin an item judges it, so a model whose items of some
   // letters are laid out its own way puts its table before its family's. Longer letters come before the
   // shorter ones they begin with.
-  explicit cReplyShapes(std::vector<std::span<const cItemRule>> tables) : tables(std::move(tables)) {}
+  explicit cReplyShapes(std::vector<std::span<const cItemRule>> tables, eReplyItems split = eReplyItems::byLetters)
+      : tables(std::move(tables)), split(split) {}
 
   // Whether every item of the framed bus reply (address, text, check digits and CR) is one this device is
   // known to send, or repeats the one it sent last: false asks it again. Items of letters no rule names,
@@ -65,6 +74,7 @@ class cReplyShapes {
   bool TakeItem(const wxString& letters, long key, bool explained);
 
   std::vector<std::span<const cItemRule>> tables;
+  eReplyItems split;
   std::map<wxString, cSeen> items;
   bool askedToLearn = false;
 };
