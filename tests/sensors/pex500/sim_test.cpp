@@ -164,8 +164,8 @@ TEST_F(PexSim, PollsAnsweredWithOtherLettersGoOnAndTheMeterIsKept) {
   }
 }
 
-// Every decoded reply of the meter (status, chart samples, settings, texts, memory limits, a profile, the
-// measurement, a memory block) once with each damage, its checksum right: each is asked again and none
+// Every decoded reply of the meter (status, chart and fast samples, settings, texts, memory limits, a profile,
+// the measurement, a memory block) once with each damage, its checksum right: each is asked again and none
 // decoded, so the run posts and records nothing the undamaged run does not, the meter stays and its values
 // are right.
 TEST_F(PexSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
@@ -174,8 +174,9 @@ TEST_F(PexSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
     int at;
     bool between;
   };
-  const Letter letters[] = {{"O", 23, true},  {"KX", 8, true},    {"SR", 10, false}, {"TR", 30, false},
-                            {"ML", 8, false}, {"XR01", 8, false}, {"R", 20, false},  {"MR0001", 12, false}};
+  const Letter letters[] = {{"O", 23, true},   {"KX", 8, true},       {"SR", 10, false},
+                            {"TR", 30, false}, {"ML", 8, false},      {"XR01", 8, false},
+                            {"R", 20, false},  {"MR0001", 12, false}, {"KC", 6, true}};
   struct Outcome {
     std::set<std::string> posted;
     std::set<std::string> records;
@@ -186,7 +187,7 @@ TEST_F(PexSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
     Outcome outcome;
     collection = std::make_unique<TestCollection>();
     recorder->Clear();
-    SimLine line(Meter(faults, R"(, "kx": "0003e80003200003e9000321")"), file);
+    SimLine line(Meter(faults, R"(, "kx": "0003e80003200003e9000321", "kc": "212321247123")"), file);
     EXPECT_TRUE(line.Open());
     if (!line.Open()) return outcome;
     PexRecords records;
@@ -205,6 +206,10 @@ TEST_F(PexSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
     recorder->Post(std::make_unique<cVarListCommand>(ch_MemDev, "MemDownload", std::vector<int>{0, 9}, 5));
     EXPECT_TRUE(Run(
         line, pex, [&] { return pex->IsVirtual() || Count("16 DownloadFinished=1 @5") > 0; }, 40000));
+    // The fast samples of input 1, in place of the chart samples.
+    recorder->Post(std::make_unique<cVarCommand>(ch_OtherVars, "ChartResolution", 10000, -1));
+    EXPECT_TRUE(Run(
+        line, pex, [&] { return pex->IsVirtual() || line.Count("KC") >= 16; }, 40000));
     // The meter's clock runs on between the runs.
     for (const std::string& l : recorder->Lines())
       if (l.find("DeviceTime=") == std::string::npos && l.find("DeviceDate=") == std::string::npos &&
