@@ -10,7 +10,9 @@ std::string cOtherLettersRetry::Unanswered(const wxString& command, const wxStri
   const std::string request = TextToBytes(command.Mid(2, command.length() - 5));
   const std::string asked = BusRequestCode(request);
   const wxString code = BusReplyCode(answer);
-  if (asked.empty() || code.empty()) return std::string();
+  if (asked.empty()) return std::string();
+  // Digits without letters are no acknowledgement (that is empty) but a reply that lost its letters.
+  if (code.empty()) return answer.length() > 5 ? request : std::string();
   if (code.StartsWith(BytesToText(asked))) {
     tries.erase(asked);
     return std::string();

@@ -13,9 +13,10 @@ class cOtherLettersRetry {
   // Polls in a row asked again over a reply of other letters, as many as a silent device's attempts.
   static constexpr int kTries = 15;
 
-  // The text of the poll (the request frame's text) that this reply left unanswered; empty when the reply
-  // carries the poll's own letters, none at all (the bare acknowledgement of a trigger or a write), or the
-  // command is no frame. A reply of the poll's own letters starts the poll's count of tries anew.
+  // The text of the poll (the request frame's text) that this reply left unanswered, also by digits without
+  // letters; empty when the reply carries the poll's own letters, nothing (the bare acknowledgement of a
+  // trigger or a write), or the command is no frame. A reply of the poll's own letters starts the poll's
+  // count of tries anew.
   std::string Unanswered(const wxString& command, const wxString& answer);
   // Whether the unanswered poll goes out again; counts the try.
   bool TakeTry(const std::string& request);

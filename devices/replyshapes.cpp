@@ -18,10 +18,12 @@ namespace itemshapes {
 
 cItemShape Fixed(const wxString& digits) { return {long(digits.length()), false}; }
 
-cItemShape Words(const wxString& digits) {
-  const long rest = long(digits.length()) % kWordDigits;
+cItemShape Samples(const wxString& digits, long width) {
+  const long rest = long(digits.length()) % width;
   return {rest, rest == 0};
 }
+
+cItemShape Words(const wxString& digits) { return Samples(digits, kWordDigits); }
 
 // Below 0: digits too few for another head.
 cItemShape Blocks(const wxString& digits, size_t lengthAt) {
@@ -53,9 +55,10 @@ bool cReplyShapes::Take(const std::string& reply) {
   cShapes shapes;
   bool whole = true;
   bool firstSight = true;
-  // Every item is looked at, so that each learns from this reply whatever the others show.
   const wxString body = text.Mid(2, text.length() - kFrameDigits);
-  for (const wxString& item : split == eSplit::OneItem ? wxArrayString(1, &body) : SplitReplyItems(body)) {
+  const wxArrayString parts = split == eReplyItems::whole ? wxArrayString(1, &body) : SplitReplyItems(body);
+  // Every item is looked at, so that each learns from this reply whatever the others show.
+  for (const wxString& item : parts) {
     const cItemRule* rule = RuleOf(item);
     if (!rule) continue;
     const wxString letters = rule->letters;

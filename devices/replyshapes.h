@@ -31,7 +31,10 @@ struct cItemRule {
 namespace itemshapes {
 // A firmware's fixed layout: its length is what must repeat.
 cItemShape Fixed(const wxString& digits);
-// Four-digit words, the 1-3 digits a firmware may send past its last word being the same in every reply.
+// Samples of width digits each, the digits a firmware may send past its last sample being the same in every
+// reply.
+cItemShape Samples(const wxString& digits, long width);
+// Four-digit words, so.
 cItemShape Words(const wxString& digits);
 // A chain of typed blocks of two head bytes, the data length at lengthAt of the head, walked by its heads as
 // far as the item goes, unknown types included: how far the last block ends past the item's end.
@@ -41,16 +44,17 @@ cItemShape Blocks(const wxString& digits, size_t lengthAt);
 cItemShape LettersLost(const wxString& item);
 }  // namespace itemshapes
 
+// How a reply's text is taken apart: into items, each a run of characters that are not lower-case hex digits
+// with the hex digits behind it; or as one item, for devices that send one item a reply and may write its hex
+// digits in upper case (which would split it).
+enum class eReplyItems { byLetters, whole };
+
 class cReplyShapes {
  public:
-  // How a reply is cut into items: at each run of letters before its lower-case digits, as the fluorometer
-  // chains them; or as one item, its letters and then digits of either case, for a device whose every reply
-  // is one item (so an upper-case digit is no item's letter).
-  enum class eSplit { ByLetters, OneItem };
   // The tables in turn: the first rule whose letters begin an item judges it, so a model whose items of some
   // letters are laid out its own way puts its table before its family's. Longer letters come before the
   // shorter ones they begin with.
-  explicit cReplyShapes(std::vector<std::span<const cItemRule>> tables, eSplit split = eSplit::ByLetters)
+  explicit cReplyShapes(std::vector<std::span<const cItemRule>> tables, eReplyItems split = eReplyItems::byLetters)
       : tables(std::move(tables)), split(split) {}
 
   // Whether every item of the framed bus reply (address, text, check digits and CR) is one this device is
@@ -86,7 +90,7 @@ class cReplyShapes {
   bool TakeItem(const wxString& letters, long key, bool explained);
 
   std::vector<std::span<const cItemRule>> tables;
-  eSplit split;
+  eReplyItems split;
   std::map<wxString, cSeen> items;
   bool askedToLearn = false;
   std::vector<cRefused> refused;  // since the reply taken last

@@ -44,7 +44,7 @@ int DovTenths(int level) { return 4 * level - 20; }
 cDov::cDov(int portIndex, bool isVirtual, int deviceNumber, const wxString& comment, bool cwOmitted)
     : cDevice(kDovModel, 0, isVirtual, portIndex, deviceNumber, comment, 0, cwOmitted),
       replyShapes(std::make_shared<cReplyShapes>(std::vector{std::span<const cItemRule>(kDovReplyRules)},
-                                                 cReplyShapes::eSplit::OneItem)) {
+                                                 eReplyItems::whole)) {
   Subscribe({ch_DevSetting, ch_Status, ch_Devices, ch_SettingsAdmin, ch_CCRequest, ch_CCFinish, ch_OtherVars, ch_Setting},
             cc_None, true);
   if (!isVirtual) BuildSettingsList();

@@ -21,7 +21,7 @@ const cItemRule kMeteoReplyRules[] = {{"O", &itemshapes::Fixed}, {"", &itemshape
 cMeteo::cMeteo(int portIndex, int deviceNumber, const wxString& comment, bool cwOmitted)
     : cDevice(kMeteoModel, 0, false, portIndex, deviceNumber, comment, 0, cwOmitted),
       replyShapes(std::make_shared<cReplyShapes>(std::vector{std::span<const cItemRule>(kMeteoReplyRules)},
-                                                 cReplyShapes::eSplit::OneItem)) {
+                                                 eReplyItems::whole)) {
   Start(50);
   Subscribe({ch_DevSetting, ch_Status, ch_Devices, ch_CCRequest, ch_CCFinish, ch_Setting, ch_OtherVars}, cc_None, true);
 }

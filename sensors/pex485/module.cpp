@@ -38,7 +38,11 @@ cPex::cPex(int modelNumber, int portIndex, bool isVirtual, const wxString& comme
 cPex::~cPex() { Stop(); }
 
 void cPex::QueuePoll(const std::string& command, int requestId) {
-  SendJob(portIndex, std::make_unique<cBusPollComJob>(deviceNumber, command, "", requestId));
+  auto job = std::make_unique<cBusPollComJob>(deviceNumber, command, "", requestId);
+  // "B01" starts a measurement: its acknowledgement is never a reason to send it again.
+  if (requestId == pexModuleIdDecoded)
+    job->SetAnswerCheck(ReplyShapesCheck(replyShapes), ReplyShapesLearning(replyShapes));
+  SendJob(portIndex, std::move(job));
 }
 
 void cPex::QueueEchoed(const std::string& command, const std::string& expected, const std::string& tag, bool notify) {

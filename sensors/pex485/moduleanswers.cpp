@@ -71,12 +71,12 @@ void cPex::DecodeIdentity(const wxString& answer) {
 }
 
 void cPex::DecodeChartSamples(const wxString& answer, int64_t answerTime) {
-  const int n = (int(answer.length()) - 7) / 12;
+  const int n = (int(answer.length()) - 7) / int(kPexChartSampleDigits);
   if (n <= 0) return;
   std::vector<int32_t> series[3];
   for (int i = 0; i < n; ++i) {
-    const int32_t par1 = ParseHexUnsigned(answer.Mid(size_t(4 + 12 * i), 6));
-    const int32_t par2 = ParseHexUnsigned(answer.Mid(size_t(10 + 12 * i), 6));
+    const int32_t par1 = ParseHexUnsigned(answer.Mid(size_t(4 + kPexChartSampleDigits * i), 6));
+    const int32_t par2 = ParseHexUnsigned(answer.Mid(size_t(10 + kPexChartSampleDigits * i), 6));
     series[0].push_back(par1);
     series[1].push_back(par2);
     series[2].push_back(AttenuationPerMille(par1, par2));

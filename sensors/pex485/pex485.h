@@ -8,10 +8,12 @@
 //              registers ("SW", read back by "SR"), the status answer "O" and its stored measurement "R"
 // Every request is a com job on the device's port, framed with the device number as address.
 // Its files: module.cpp (cPex: construction, settings list, switch, resets, value types, slow tick),
-// moduleanswers.cpp (cPex: "R", "TR", "KX"), rs485.cpp (cPex485) and phmodule.cpp (cPex485pH).
+// moduleanswers.cpp (cPex: "R", "TR", "KX"), rs485.cpp (cPex485), phmodule.cpp (cPex485pH) and
+// replylengths.cpp (the shapes of the modules' reply items).
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 #include <wx/string.h>
 
@@ -20,6 +22,7 @@
 #include "devices/device.h"
 #include "devices/devicemodels.h"
 #include "devices/otherletters.h"
+#include "devices/replyshapes.h"
 
 // Request ids of the modules' bus jobs.
 enum : int {
@@ -28,6 +31,10 @@ enum : int {
 };
 
 inline constexpr int kPex485pHModel = 12;
+inline constexpr long kPexChartSampleDigits = 12;  // a "KX" sample: the two PAR inputs, six digits each
+
+// The items of the modules' replies: a reply that lost or gained characters on the line is asked again.
+std::span<const cItemRule> PexModuleItemRules();
 
 // An answer without its checksum and CR, so that a field cut short by the end reads as nothing (0) instead
 // of the checksum digits.
@@ -86,6 +93,7 @@ class cPex : public cDevice, public cGlobalTimer {
  protected:
   cPex(int modelNumber, int portIndex, bool isVirtual, const wxString& comment, int deviceNumber, bool cwOmitted);
 
+  // A decoded poll's reply is judged by its shape and asked again when damaged; "B01" is not.
   void QueuePoll(const std::string& command, int requestId = pexModuleIdDecoded);
   // An echoed write that expects the reply letters (empty: the bare acknowledgement).
   void QueueEchoed(const std::string& command, const std::string& expected, const std::string& tag = "",
@@ -96,6 +104,9 @@ class cPex : public cDevice, public cGlobalTimer {
 
   int pollCountdown = 1;
   cOtherLettersRetry otherLetters;
+  // What the module has shown of its replies' lengths, shared with its polls' jobs.
+  std::shared_ptr<cReplyShapes> replyShapes =
+      std::make_shared<cReplyShapes>(std::vector{PexModuleItemRules()}, eReplyItems::whole);
   std::unique_ptr<cMeasure> lastMeasure;
   std::unique_ptr<cMeasure> lastOnlineMeasure;
   int par1Sensor = 0;

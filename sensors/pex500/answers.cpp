@@ -171,14 +171,14 @@ void cPex500::FollowClockSwitch(int flags) {
 }
 
 void cPex500::DecodeChartSamples(const wxString& answer, int64_t answerTime) {
-  const int n = (int(answer.length()) - 7) / 12;
+  const int n = (int(answer.length()) - 7) / int(kPex500ChartSampleDigits);
   if (n <= 0) return;
   std::vector<int32_t> par1;
   std::vector<int32_t> par2;
   std::vector<int32_t> attenuation;
   for (int i = 0; i < n; ++i) {
-    par1.push_back(Unsigned(answer, size_t(4 + 12 * i), 6));
-    par2.push_back(Unsigned(answer, size_t(10 + 12 * i), 6));
+    par1.push_back(Unsigned(answer, size_t(4 + kPex500ChartSampleDigits * i), 6));
+    par2.push_back(Unsigned(answer, size_t(10 + kPex500ChartSampleDigits * i), 6));
     attenuation.push_back(AttenuationPerMille(par1.back(), par2.back()));
   }
   const int64_t first = answerTime - int64_t(n - 1) * kChartIntervalMs;

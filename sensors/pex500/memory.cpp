@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kRecordChars = 64;
 constexpr int kEmptyBlockRetries = 2;  // asks again for a block without records, then gives up
 
 // The place after p, 40000 followed by 1.
@@ -107,7 +106,7 @@ void cPex500::DecodeMemoryBlock(const wxString& answer) {
   const int length = answer.length() >= 11 ? int(answer.length()) - 11 : 0;
   const wxString data = answer.Mid(8, size_t(length));
   WriteTraceLine("Memory location of block: " + std::to_string(address) + "Length of block: " + std::to_string(length));
-  const int n = length / kRecordChars;
+  const int n = length / int(kPex500RecordChars);
   if (n == 0) {
     if (emptyBlockRetries++ < kEmptyBlockRetries) {
       QueuePoll("MR" + WordToHexRaw(downloadPosition));
@@ -124,7 +123,7 @@ void cPex500::DecodeMemoryBlock(const wxString& answer) {
       continue;
     }
     WriteTraceLine("Process block for address " + std::to_string(place));
-    ParseMemoryBlock(place, data.Mid(size_t(kRecordChars * i), kRecordChars));
+    ParseMemoryBlock(place, data.Mid(size_t(kPex500RecordChars * i), size_t(kPex500RecordChars)));
     downloadPosition = NextPlace(place);
   }
   if (downloadStored >= downloadCount) {

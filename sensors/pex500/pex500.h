@@ -6,12 +6,14 @@
 // Its files: requests.cpp (construction, settings list, polls, identity and state, the slow tick),
 // answers.cpp (failed and batch answers, the dispatch, "R", "O", "KX", "KC" and the records), identity.cpp
 // ("TR", "SR", "XR"), settings.cpp (the setting senders and their command table), commands.cpp (plain and
-// variable commands, clock control) and memory.cpp (memory limits, commands and the block download).
+// variable commands, clock control), memory.cpp (memory limits, commands and the block download) and
+// replylengths.cpp (the shapes of the meter's reply items).
 #pragma once
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <wx/string.h>
 
@@ -23,6 +25,7 @@
 #include "devices/devicemodels.h"
 #include "devices/memorydevicehelper.h"
 #include "devices/otherletters.h"
+#include "devices/replyshapes.h"
 
 // Request ids of the light meter's bus jobs.
 enum : int {
@@ -35,6 +38,11 @@ enum : int {
 inline constexpr int kPex500Model = 13;
 inline constexpr int kPex500RingSize = 40000;
 inline constexpr int kPex500Profiles = 10;
+inline constexpr long kPex500RecordChars = 64;        // a record of the memory and of "R"
+inline constexpr long kPex500ChartSampleDigits = 12;  // a "KX" sample: the two PAR inputs, six digits each
+
+// The items of the meter's replies: a reply that lost or gained characters on the line is asked again.
+std::span<const cItemRule> Pex500ItemRules();
 
 // The local wall-clock reading of the instant ms as the meter's clock takes it: seconds since 1970 as 8 hex
 // digits, most significant first; "ffffffff" when they do not fit.
@@ -106,6 +114,8 @@ class cPex500 : public cDevice, public cMemoryDeviceHelper, public cGlobalTimer 
   void WarnIncompleteDownload(const wxString& text) override;
 
  private:
+  // A read's reply (a decoded poll or a download block) is judged by its shape and asked again when damaged;
+  // "B01" and a batch program's jobs are not.
   void QueuePoll(const std::string& command, int requestId = pexIdDecoded);
   void QueueEchoed(const std::string& command, const std::string& expected, const std::string& tag = "",
                    bool notify = true);
@@ -142,6 +152,9 @@ class cPex500 : public cDevice, public cMemoryDeviceHelper, public cGlobalTimer 
   int leafclipType = -1;
   int pollCountdown = 1;
   cOtherLettersRetry otherLetters;
+  // What the meter has shown of its replies' lengths, shared with its polls' jobs.
+  std::shared_ptr<cReplyShapes> replyShapes =
+      std::make_shared<cReplyShapes>(std::vector{Pex500ItemRules()}, eReplyItems::whole);
   std::unique_ptr<cPex500Measure> lastMeasure;
   std::unique_ptr<cUniversalOnlineMeasure> lastOnlineMeasure;
   int64_t lastMeasureTime = 0;

@@ -115,7 +115,11 @@ void cPex500::RequestParProfiles() {
 }
 
 void cPex500::QueuePoll(const std::string& command, int requestId) {
-  SendJob(portIndex, std::make_unique<cBusPollComJob>(deviceNumber, command, "", requestId));
+  auto job = std::make_unique<cBusPollComJob>(deviceNumber, command, "", requestId);
+  // "B01" starts a measurement and a batch program's command may write: neither is sent twice over its reply.
+  if (requestId == pexIdDecoded || requestId == pexIdDownload)
+    job->SetAnswerCheck(ReplyShapesCheck(replyShapes), ReplyShapesLearning(replyShapes));
+  SendJob(portIndex, std::move(job));
 }
 
 void cPex500::QueueEchoed(const std::string& command, const std::string& expected, const std::string& tag,

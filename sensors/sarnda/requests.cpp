@@ -61,7 +61,7 @@ const cItemRule kSarnReplyRules[] = {
 cSarnDA::cSarnDA(int firmwareVersion, bool isVirtual, int portIndex, const wxString& comment, bool cwOmitted)
     : cDevice(kSarnDAModel, firmwareVersion, isVirtual, portIndex, kSarnAddress, comment, 0, cwOmitted),
       replyShapes(std::make_shared<cReplyShapes>(std::vector{std::span<const cItemRule>(kSarnReplyRules)},
-                                                 cReplyShapes::eSplit::OneItem)) {
+                                                 eReplyItems::whole)) {
   // A logger read from a data file keeps its settings but never reaches the bus.
   if (isVirtual)
     DefineVariables();

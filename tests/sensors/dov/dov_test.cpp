@@ -17,7 +17,7 @@
 #include "tests/devices/support/testdevices.h"
 #include "tests/sensors/support/crcframes.h"
 #include "tests/sensors/support/otherreply.h"
-#include "tests/sensors/support/replydamage.h"
+#include "tests/sensors/support/damagedreplies.h"
 
 namespace qvtest {
 namespace dov_test {
@@ -254,7 +254,7 @@ TEST_F(DovFixture, DamagedRepliesAreAskedAgainAndNeverDecoded) {
   };
   const std::set<std::string> whole = run("", "whole.json");
   std::string faults;
-  for (const Damaged& d : damagedReads) faults += (faults.empty() ? "" : ", ") + ReplyDamageFaults(d.read, d.at, false);
+  for (const Damaged& d : damagedReads) faults += (faults.empty() ? "" : ", ") + DamagedReplyFaults(d.read, d.at, false);
   const std::set<std::string> damaged = run(faults, "damaged.json");
   std::vector<std::string> extra;
   std::set_difference(damaged.begin(), damaged.end(), whole.begin(), whole.end(), std::back_inserter(extra));

@@ -20,7 +20,7 @@
 #include "tests/devices/support/simline.h"
 #include "tests/devices/support/testdevices.h"
 #include "tests/sensors/support/modulefixture.h"
-#include "tests/sensors/support/replydamage.h"
+#include "tests/sensors/support/damagedreplies.h"
 
 namespace qvtest {
 namespace station_test {
@@ -176,7 +176,7 @@ TEST_F(StationFixture, DamagedAnswersOnThePtyAreAskedAgainAndNeverFiled) {
     int asked;            // the polls sent, at least
   } rows[] = {
       {"each damage once, in a field and to the letter",
-       R"(, "faults": [)" + ReplyDamageFaults("O", 5, true) + ", " + ReplyDamageFaults("O", 2, true) + "]", 15, {250},
+       R"(, "faults": [)" + DamagedReplyFaults("O", 5, true) + ", " + DamagedReplyFaults("O", 2, true) + "]", 15, {250},
        28},
       // The first answer is asked again to learn its length, and so the second is the first filed.
       {"upper-case digits",

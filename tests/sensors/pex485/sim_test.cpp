@@ -1,8 +1,10 @@
 // The pH module against the simulator's pty over the real scheduler: its start-up reads in order and the
-// first status poll, the registers, texts and calibrations it reads, a write the next read shows, a
-// measurement it starts, a module that falls silent, is lost once and is found again, and polls answered with
-// other letters, asked again with the module kept.
+// first status poll (each first reply of a kind asked twice, to learn its length), the registers, texts and
+// calibrations it reads, a write the next read shows, a measurement it starts, a module that falls silent, is
+// lost once and is found again, polls answered with other letters, asked again with the module kept, and
+// replies damaged on the line, asked again and never decoded.
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,16 +13,17 @@
 #include "tests/devices/support/simline.h"
 #include "tests/sensors/pex485/phfixture.h"
 #include "tests/sensors/support/crcframes.h"
+#include "tests/sensors/support/damagedreplies.h"
 #include "tests/sensors/support/otherreply.h"
 
 namespace qvtest {
 namespace sim_test {
 
-std::string Module(const std::string& faults = "") {
+std::string Module(const std::string& faults = "", const std::string& more = "") {
   return R"([{"name": "ph", "model": "ph_module", "address": 3, "flags": 0,
     "registers": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 85, 14, 15, 16, 17, 18, 19, 20, 246],
-    "calibrations": [12345, 500], "faults": [)" +
-         faults + "]}]";
+    "calibrations": [12345, 500])" +
+         more + R"(, "faults": [)" + faults + "]}]";
 }
 
 class PhSim : public DeviceFixture {
@@ -48,10 +51,12 @@ TEST_F(PhSim, StartUpReadsTheModuleThenPolls) {
   ASSERT_TRUE(line.Open());
   cPex485pH* ph = Make();
   ASSERT_NE(ph, nullptr);
-  ASSERT_TRUE(Run(line, ph, [&] { return line.Count("O") >= 2; }, 6000));
+  ASSERT_TRUE(Run(line, ph, [&] { return line.Count("O") >= 2 && ph->LastOnlineMeasure(); }, 6000));
+  // The calibrations share their letters: the second is known by the first.
+  const std::vector<std::string> startUp = {"Ffd00", "SR", "SR", "TR", "TR", "XR00", "XR00", "XR01", "O", "O"};
   std::vector<std::string> texts = line.Texts();
-  texts.resize(6);
-  EXPECT_EQ(texts, (std::vector<std::string>{"Ffd00", "SR", "TR", "XR00", "XR01", "O"}));
+  texts.resize(startUp.size());
+  EXPECT_EQ(texts, startUp);
   ExpectCrcmodFrames(line.Requests());
   EXPECT_EQ(ph->ModelDescription(), "PEX-485pH");
   EXPECT_EQ(ph->SerialNumber(), "SN 0815");
@@ -76,7 +81,9 @@ TEST_F(PhSim, WritesAndMeasurementsReachTheModule) {
   PexRecords records;
   recorder->Post(std::make_unique<cVarCommand>(ch_Setting, "PH2G", wxString("-2.5"), 3));
   recorder->Run([&] { ph->RequestSettingsAgain(); });
-  ASSERT_TRUE(Run(line, ph, [&] { return line.Count("SR") >= 2; }, 6000));
+  ASSERT_TRUE(Run(
+      line, ph, [&] { return line.Count("SR") >= 3; }, 6000))
+      << "after the start-up's two";
   ASSERT_TRUE(Run(line, ph, [&] { return ph->Definitions()[ph->Definitions().IndexOf("PH2G")].hasValue; }, 2000));
   EXPECT_EQ(ph->VariableValue("PH2G"), -25) << "read back from the module's register";
   recorder->Run([&] { ph->SetSwitchSetting("S", 1); });
@@ -109,7 +116,8 @@ TEST_F(PhSim, SilentModuleIsLostOnceAndFoundAgain) {
   const std::vector<std::string> all = line.Texts();
   std::vector<std::string> again(all.begin() + long(sent), all.end());
   again.resize(std::min<size_t>(again.size(), 6));
-  EXPECT_EQ(again, (std::vector<std::string>{"Ffd00", "SR", "TR", "XR00", "XR01", "O"}));
+  EXPECT_EQ(again, (std::vector<std::string>{"Ffd00", "SR", "TR", "XR00", "XR01", "O"}))
+      << "the lengths it learned before";
 }
 
 // A reply of other letters (a late reply to an earlier request) leaves its poll unanswered: the status poll
@@ -134,6 +142,88 @@ TEST_F(PhSim, PollsAnsweredWithOtherLettersGoOnAndTheModuleIsKept) {
     EXPECT_EQ(std::count(lost.begin(), lost.end(), "1 VirtualizeChannel #3"), 0);
     collection = std::make_unique<TestCollection>();  // the next row's module is a new one
   }
+}
+
+// A status reply that lost its letter on the line is digits alone: no acknowledgement, but no status either,
+// so the status poll comes again at its usual time.
+TEST_F(PhSim, AStatusReplyThatLostItsLetterIsPolledOn) {
+  SimLine line(Module(R"({"kind": "dropped_char", "match": "O", "at": 2, "count": 3})"), "ph.json");
+  ASSERT_TRUE(line.Open());
+  cPex485pH* ph = Make();
+  ASSERT_NE(ph, nullptr);
+  EXPECT_TRUE(Run(
+      line, ph, [&] { return ph->IsVirtual() || (line.Count("O") >= 6 && ph->LastOnlineMeasure()); }, 40000))
+      << "the status cycle goes on";
+  EXPECT_FALSE(ph->IsVirtual());
+  ASSERT_NE(ph->LastOnlineMeasure(), nullptr);
+  EXPECT_EQ(ph->LastOnlineMeasure()->GetValue(vt_cph1), 700);
+}
+
+// Every decoded reply of the module (status, chart samples, registers, texts, calibration, measurement) once
+// with each damage, its checksum right: each is asked again and none decoded, so the run posts and records
+// nothing the undamaged run does not, the module stays and its values are right.
+TEST_F(PhSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
+  struct Letter {
+    const char* command;
+    int at;
+    bool between;
+  };
+  const Letter letters[] = {{"O", 9, true},    {"KX", 8, true},    {"SR", 10, false},
+                            {"TR", 30, false}, {"XR00", 8, false}, {"R", 12, false}};
+  struct Outcome {
+    std::set<std::string> posted;
+    std::set<std::string> records;
+    bool kept = false;
+    std::vector<std::string> sent;
+    int par1Cal = 0;
+    int ph4tg = 0;
+  };
+  auto run = [&](const std::string& faults, const char* file) {
+    Outcome outcome;
+    collection = std::make_unique<TestCollection>();
+    recorder->Clear();
+    SimLine line(Module(faults, R"(, "kx": "0003e80003200003e9000321")"), file);
+    EXPECT_TRUE(line.Open());
+    if (!line.Open()) return outcome;
+    PexRecords records;
+    cPex485pH* ph = Make();
+    EXPECT_NE(ph, nullptr);
+    if (!ph) return outcome;
+    recorder->Post(std::make_unique<cVarCommand>(ch_OtherVars, "ChartResolution", 500, -1));
+    recorder->Post(std::make_unique<cVarCommand>(ch_Status, "ROP", 1, -1));
+    EXPECT_TRUE(Run(
+        line, ph, [&] { return ph->IsVirtual() || line.Count("O") >= 16; }, 40000))
+        << "past the status damages: the flag of a new measurement comes in one status reply only";
+    recorder->Run([&] { ph->SetSwitchSetting("S", 1); });
+    EXPECT_TRUE(Run(
+        line, ph, [&] { return ph->IsVirtual() || (ph->LastMeasure() != nullptr && line.Count("O") >= 24); }, 60000))
+        << "the measurement comes and the module is polled on";
+    for (const std::string& l : recorder->Lines())
+      if (l.find("ChartResolution=") == std::string::npos && l.find("ROP=") == std::string::npos)
+        outcome.posted.insert(l);
+    for (const auto& r : records.records) outcome.records.insert(WithoutTime(RecordLine(*r)));
+    outcome.kept = !ph->IsVirtual() && collection->FindDevice(3) == ph;
+    outcome.sent = line.Texts();
+    outcome.par1Cal = ph->VariableValue("PAR1CAL");
+    outcome.ph4tg = ph->VariableValue("PH4TG");
+    return outcome;
+  };
+  const Outcome whole = run("", "whole.json");
+  ASSERT_TRUE(whole.kept);
+  std::string faults;
+  for (const Letter& letter : letters)
+    faults += (faults.empty() ? "" : ", ") + DamagedReplyFaults(letter.command, letter.at, letter.between);
+  const Outcome damaged = run(faults, "damaged.json");
+  EXPECT_TRUE(damaged.kept) << "the module stays";
+  EXPECT_EQ(Beyond(damaged.posted, whole.posted), std::set<std::string>()) << "posted from a damaged reply";
+  EXPECT_EQ(Beyond(damaged.records, whole.records), std::set<std::string>()) << "recorded from a damaged reply";
+  EXPECT_EQ(damaged.par1Cal, 12345);
+  EXPECT_EQ(damaged.ph4tg, -10);
+  for (const Letter& letter : letters) {
+    const auto asked = std::count(damaged.sent.begin(), damaged.sent.end(), letter.command);
+    EXPECT_GE(asked, 7) << letter.command << ": asked again after each damage";
+  }
+  EXPECT_EQ(std::count(damaged.sent.begin(), damaged.sent.end(), "B01"), 1) << "the trigger is never sent twice";
 }
 
 }  // namespace sim_test

@@ -1,8 +1,10 @@
 // The light meter against the simulator's pty over the real scheduler: its start-up reads in order and the
-// first status poll, the answers filling identity, settings and profiles, and the memory download around the
-// ring end, with a silent meter ending it as lost, and polls answered with other letters, asked again with the
-// meter kept.
+// first status poll (each first reply of a kind asked twice, to learn its length), the answers filling
+// identity, settings and profiles, the memory download around the ring end, with a silent meter ending it as
+// lost, polls answered with other letters, asked again with the meter kept, and replies damaged on the line,
+// asked again and never decoded.
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,15 +14,16 @@
 #include "tests/devices/support/simline.h"
 #include "tests/devices/support/testdevices.h"
 #include "tests/sensors/pex500/pex500fixture.h"
+#include "tests/sensors/support/damagedreplies.h"
 #include "tests/sensors/support/otherreply.h"
 
 namespace qvtest {
 namespace sim_test {
 
-std::string Meter(const std::string& faults = "") {
+std::string Meter(const std::string& faults = "", const std::string& more = "") {
   return R"([{"name": "pex", "model": "light_meter", "address": 5, "settings": {"4": 2, "6": 3, "8": 1, "12": 241,
-    "38": 18, "54": 5}, "profiles": {"2": [12345, "Quantum", 1]}, "newest": 300, "start": 12, "stored": 289,
-    "faults": [)" + faults + "]}]";
+    "38": 18, "54": 5}, "profiles": {"2": [12345, "Quantum", 1]}, "newest": 300, "start": 12, "stored": 289)" +
+         more + R"(, "faults": [)" + faults + "]}]";
 }
 
 class PexSim : public DeviceFixture {
@@ -52,11 +55,12 @@ TEST_F(PexSim, StartUpReadsTheMeterThenPolls) {
   ASSERT_TRUE(line.Open());
   cPex500* pex = Make();
   ASSERT_NE(pex, nullptr);
-  ASSERT_TRUE(Run(line, pex, [&] {
-    return line.Count("O") >= 2;
-  }, 6000));
-  std::vector<std::string> expected = {"Ffd00", "SR", "TR", "ML"};
+  ASSERT_TRUE(Run(
+      line, pex, [&] { return line.Count("O") >= 2 && pex->LastOnlineMeasure(); }, 6000));
+  // The profiles share their letters: the later ones are known by the first.
+  std::vector<std::string> expected = {"Ffd00", "SR", "SR", "TR", "TR", "ML", "ML", "XR01"};
   for (const char* n : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "0a", "0b"}) expected.push_back(std::string("XR") + n);
+  expected.push_back("O");
   expected.push_back("O");
   std::vector<std::string> texts = line.Texts();
   texts.resize(std::min(texts.size(), expected.size()));
@@ -158,6 +162,89 @@ TEST_F(PexSim, PollsAnsweredWithOtherLettersGoOnAndTheMeterIsKept) {
     EXPECT_EQ(Count("1 VirtualizeChannel #5"), 0);
     collection = std::make_unique<TestCollection>();  // the next row's meter is a new one
   }
+}
+
+// Every decoded reply of the meter (status, chart and fast samples, settings, texts, memory limits, a profile,
+// the measurement, a memory block) once with each damage, its checksum right: each is asked again and none
+// decoded, so the run posts and records nothing the undamaged run does not, the meter stays and its values
+// are right.
+TEST_F(PexSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
+  struct Letter {
+    const char* command;
+    int at;
+    bool between;
+  };
+  const Letter letters[] = {{"O", 23, true},   {"KX", 8, true},       {"SR", 10, false},
+                            {"TR", 30, false}, {"ML", 8, false},      {"XR01", 8, false},
+                            {"R", 20, false},  {"MR0001", 12, false}, {"KC", 6, true}};
+  struct Outcome {
+    std::set<std::string> posted;
+    std::set<std::string> records;
+    bool kept = false;
+    std::vector<std::string> sent;
+  };
+  auto run = [&](const std::string& faults, const char* file) {
+    Outcome outcome;
+    collection = std::make_unique<TestCollection>();
+    recorder->Clear();
+    SimLine line(Meter(faults, R"(, "kx": "0003e80003200003e9000321", "kc": "212321247123")"), file);
+    EXPECT_TRUE(line.Open());
+    if (!line.Open()) return outcome;
+    PexRecords records;
+    cPex500* pex = Make();
+    EXPECT_NE(pex, nullptr);
+    if (!pex) return outcome;
+    recorder->Post(std::make_unique<cVarCommand>(ch_OtherVars, "ChartResolution", 500, -1));
+    recorder->Post(std::make_unique<cVarCommand>(ch_Status, "ROP", 1, -1));
+    EXPECT_TRUE(Run(
+        line, pex, [&] { return pex->IsVirtual() || line.Count("O") >= 16; }, 40000))
+        << "past the status damages: the flag of a new measurement comes in one status reply only";
+    recorder->Run([&] { pex->SetSwitchSetting("S", 1); });
+    EXPECT_TRUE(Run(
+        line, pex, [&] { return pex->IsVirtual() || (pex->LastMeasure() != nullptr && line.Count("O") >= 24); }, 60000))
+        << "the measurement comes and the meter is polled on";
+    recorder->Post(std::make_unique<cVarListCommand>(ch_MemDev, "MemDownload", std::vector<int>{0, 9}, 5));
+    EXPECT_TRUE(Run(
+        line, pex, [&] { return pex->IsVirtual() || Count("16 DownloadFinished=1 @5") > 0; }, 40000));
+    // The fast samples of input 1, in place of the chart samples.
+    recorder->Post(std::make_unique<cVarCommand>(ch_OtherVars, "ChartResolution", 10000, -1));
+    EXPECT_TRUE(Run(
+        line, pex, [&] { return pex->IsVirtual() || line.Count("KC") >= 16; }, 40000));
+    // The meter's clock runs on between the runs.
+    for (const std::string& l : recorder->Lines())
+      if (l.find("DeviceTime=") == std::string::npos && l.find("DeviceDate=") == std::string::npos &&
+          l.find("ChartResolution=") == std::string::npos && l.find("ROP=") == std::string::npos)
+        outcome.posted.insert(l);
+    for (const auto& r : records.records) outcome.records.insert(WithoutTime(RecordLine(*r)));
+    outcome.kept = !pex->IsVirtual() && collection->FindDevice(5) == pex;
+    outcome.sent = line.Texts();
+    EXPECT_EQ(pex->Par1Sensor(), 2);
+    EXPECT_EQ(pex->VariableValue("TO"), -15);
+    EXPECT_EQ(pex->VariableValue("CW"), 180);
+    EXPECT_EQ(pex->ParProfileDescr(1), "P1");
+    EXPECT_EQ(pex->VariableValue("PARPROFILE1_CAL"), 10000);
+    EXPECT_EQ(pex->Comment(), "field");
+    return outcome;
+  };
+  const Outcome whole = run("", "whole.json");
+  ASSERT_TRUE(whole.kept);
+  ASSERT_EQ(std::count_if(whole.records.begin(), whole.records.end(),
+                          [](const std::string& r) { return r.rfind("PEX", 0) == 0; }),
+            11)
+      << "the measurement and the ten places of the download";
+  std::string faults;
+  for (const Letter& letter : letters)
+    faults += (faults.empty() ? "" : ", ") + DamagedReplyFaults(letter.command, letter.at, letter.between);
+  const Outcome damaged = run(faults, "damaged.json");
+  EXPECT_TRUE(damaged.kept) << "the meter stays";
+  EXPECT_EQ(Beyond(damaged.posted, whole.posted), std::set<std::string>()) << "posted from a damaged reply";
+  EXPECT_EQ(Beyond(damaged.records, whole.records), std::set<std::string>()) << "recorded from a damaged reply";
+  EXPECT_EQ(damaged.records, whole.records);
+  for (const Letter& letter : letters) {
+    const auto asked = std::count(damaged.sent.begin(), damaged.sent.end(), letter.command);
+    EXPECT_GE(asked, 7) << letter.command << ": asked again after each damage";
+  }
+  EXPECT_EQ(std::count(damaged.sent.begin(), damaged.sent.end(), "B01"), 1) << "the trigger is never sent twice";
 }
 
 }  // namespace sim_test

@@ -19,7 +19,7 @@
 #include "tests/sensors/sarnda/sarndafixture.h"
 #include "tests/sensors/support/crcframes.h"
 #include "tests/sensors/support/otherreply.h"
-#include "tests/sensors/support/replydamage.h"
+#include "tests/sensors/support/damagedreplies.h"
 
 namespace qvtest {
 namespace sim_test {
@@ -249,7 +249,7 @@ TEST_F(SarnSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
   ASSERT_TRUE(whole.kept);
   std::string faults;
   for (const Letter& letter : letters)
-    faults += (faults.empty() ? "" : ", ") + ReplyDamageFaults(letter.command, letter.at, letter.between);
+    faults += (faults.empty() ? "" : ", ") + DamagedReplyFaults(letter.command, letter.at, letter.between);
   const Outcome damaged = run(faults, "damaged.json", 28);
   EXPECT_TRUE(damaged.kept) << "the logger stays";
   std::vector<std::string> extra;
