@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int kPhAuxSensor = 5;
+// The status flags that ask for the settings, a new measurement and the calibrations: each comes in one
+// status reply only.
+constexpr int kPhReportedFlags = 0x07;
 
 // In definition order; each electrode's gain and offset, then its temperature's.
 // clang-format off
@@ -42,6 +45,8 @@ const int kPhValueTypes[] = {vt_ph1,     vt_ph2,     vt_ph3,     vt_ph4,     vt_
                              vt_cph1temp, vt_cph2temp, vt_cph3temp, vt_cph4temp};
 
 int32_t PhUnsigned(const wxString& body, size_t at, size_t digits) { return ParseHexUnsigned(body.Mid(at, digits)); }
+
+int PhStatusFlags(const wxString& answer) { return PhUnsigned(PexAnswerBody(answer), 3, 2); }
 
 // A 4-digit field as two's complement: "8000" is -32768 here, not the no-value marker.
 int32_t PhWord(const wxString& body, size_t at) { return ParseHexSigned(body.Mid(at, 4)); }
@@ -95,12 +100,13 @@ void cPex485pH::OnComAnswer(int status, int requestId, const wxString& command, 
   }
   cPex485::OnComAnswer(status, requestId, command, answer, answerTime, portIndex);
   const wxString body = PexAnswerBody(answer);
-  if (body.Mid(2, 1) == "O") DecodeStatus(body, answerTime);
+  if (body.Mid(2, 1) == "O") DecodeStatus(answer, answerTime);
   else if (body.Mid(2, 2) == "SR") DecodeRegisters(body);
 }
 
-void cPex485pH::DecodeStatus(const wxString& body, int64_t answerTime) {
-  PollFlaggedData(PhUnsigned(body, 3, 2));
+void cPex485pH::DecodeStatus(const wxString& answer, int64_t answerTime) {
+  const wxString body = PexAnswerBody(answer);
+  PollFlaggedData(StatusFlagsWithConfirmed(*replyShapes, answer, kPhReportedFlags, &PhStatusFlags));
   const int32_t par1 = PhUnsigned(body, 5, 6);
   const int32_t par2 = PhUnsigned(body, 11, 6);
   const std::vector<int32_t> fixed = PhReadings(body, 17);

@@ -23,10 +23,15 @@ constexpr int kStatusPollTicks = 18;  // slow ticks from one status answer to th
 constexpr int kChartIntervalMs = 200;
 constexpr int kFastIntervalMs = 10;
 constexpr int kClockRunsFlag = 0x80;
+// The status flags that ask for the settings, a new measurement and the profiles, each reported in one
+// status reply; the clock's flag is its state.
+constexpr int kReportedFlags = 0x07;
 
 int32_t Unsigned(const wxString& answer, size_t at, size_t digits) {
   return ParseHexUnsigned(answer.Mid(at, digits));
 }
+
+int StatusFlags(const wxString& answer) { return Unsigned(answer, 11, 2); }
 
 // "8000" and a field cut short are no value.
 int32_t Word(const wxString& answer, size_t at) { return HexWordValue(answer.Mid(at, 4), hexPlain, 1); }
@@ -98,7 +103,7 @@ void cPex500::DecodeMeasurement(const wxString& answer, int64_t answerTime) {
 }
 
 void cPex500::DecodeStatus(const wxString& answer, int64_t answerTime) {
-  const int flags = Unsigned(answer, 11, 2);
+  const int flags = StatusFlags(answer);
   const int countdown = Unsigned(answer, 13, 4);
   const int32_t par1 = Unsigned(answer, 21, 6);
   const int32_t par2 = Unsigned(answer, 27, 6);
@@ -106,7 +111,7 @@ void cPex500::DecodeStatus(const wxString& answer, int64_t answerTime) {
                                     vt_cLeafTemp, vt_cLeafPar, vt_cAirHum, vt_cAirTemp};
   const std::vector<int32_t> values = {Word(answer, 33), par1, par2, AttenuationPerMille(par1, par2),
                                        Word(answer, 41), Word(answer, 37), Word(answer, 45), Word(answer, 49)};
-  HandleStatusFlags(flags);
+  HandleStatusFlags(StatusFlagsWithConfirmed(*replyShapes, answer, kReportedFlags, &StatusFlags));
   FollowClockSwitch(flags);
 
   deviceClock = DeviceClockToRecordTime(uint32_t(Unsigned(answer, 3, 8)));

@@ -1,8 +1,9 @@
 // The pH module against the simulator's pty over the real scheduler: its start-up reads in order and the
 // first status poll (each first reply of a kind asked twice, to learn its length), the registers, texts and
 // calibrations it reads, a write the next read shows, a measurement it starts, a module that falls silent, is
-// lost once and is found again, polls answered with other letters, asked again with the module kept, and
-// replies damaged on the line, asked again and never decoded.
+// lost once and is found again, polls answered with other letters, asked again with the module kept, the
+// flags of the first status reply acted on once, and replies damaged on the line, asked again and never
+// decoded.
 #include <algorithm>
 #include <set>
 #include <string>
@@ -157,6 +158,56 @@ TEST_F(PhSim, AStatusReplyThatLostItsLetterIsPolledOn) {
   EXPECT_FALSE(ph->IsVirtual());
   ASSERT_NE(ph->LastOnlineMeasure(), nullptr);
   EXPECT_EQ(ph->LastOnlineMeasure()->GetValue(vt_cph1), 700);
+}
+
+// The module reports its flags in one status reply only, and the first is asked again to learn its length:
+// what that one asks for is read once all the same, a measurement fetched and recorded once.
+TEST_F(PhSim, FlagsOfTheFirstStatusReplyAreActedOnOnce) {
+  struct Row {
+    const char* name;
+    int flags;
+    bool started;  // by the program, with "B01"
+    int measurements;
+    int settingsReads;
+    int calibrationReads;
+  };
+  const Row rows[] = {
+      {"a measurement of the module's own", 0x02, false, 1, 2, 2},
+      {"a measurement the program started", 0x00, true, 1, 2, 2},
+      {"settings and calibrations", 0x05, false, 0, 3, 3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    collection = std::make_unique<TestCollection>();
+    recorder->Clear();
+    std::string module = Module();
+    module.replace(module.find(R"("flags": 0)"), 10, R"("flags": )" + std::to_string(row.flags));
+    SimLine line(module, "ph.json");
+    ASSERT_TRUE(line.Open());
+    PexRecords records;
+    cPex485pH* ph = Make();
+    ASSERT_NE(ph, nullptr);
+    // Before the first status poll, so that its reply reports the measurement; the data set numbers it here.
+    if (row.started) recorder->Run([&] { ph->SetSwitchSetting("S", 1); });
+    const int number = ph->MeasureNumber();
+    recorder->Clear();
+    ASSERT_TRUE(Run(
+        line, ph, [&] { return ph->IsVirtual() || line.Count("O") >= 8; }, 40000));
+    EXPECT_FALSE(ph->IsVirtual());
+    const auto measured = std::count_if(records.records.begin(), records.records.end(),
+                                        [](const auto& r) { return RecordLine(*r).rfind("PH ", 0) == 0; });
+    EXPECT_EQ(measured, row.measurements) << "recorded";
+    EXPECT_EQ(ph->SettingValue("S"), 0);
+    const bool announced = row.measurements > 0 && !row.started;
+    EXPECT_EQ(ph->MeasureNumber(), number + (announced ? 1 : 0));
+    const auto devices = recorder->Lines({ch_Devices});
+    EXPECT_EQ(
+        std::count_if(devices.begin(), devices.end(), [](const std::string& l) { return l.rfind("14 MN=", 0) == 0; }),
+        announced ? 1 : 0);
+    EXPECT_EQ(line.Count("R"), row.measurements ? 2 : 0) << "its first reply asked again to learn its length";
+    EXPECT_EQ(line.Count("SR"), row.settingsReads);
+    EXPECT_EQ(line.Count("XR00"), row.calibrationReads);
+  }
 }
 
 // Every decoded reply of the module (status, chart samples, registers, texts, calibration, measurement) once

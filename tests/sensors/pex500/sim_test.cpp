@@ -1,8 +1,8 @@
 // The light meter against the simulator's pty over the real scheduler: its start-up reads in order and the
 // first status poll (each first reply of a kind asked twice, to learn its length), the answers filling
 // identity, settings and profiles, the memory download around the ring end, with a silent meter ending it as
-// lost, polls answered with other letters, asked again with the meter kept, and replies damaged on the line,
-// asked again and never decoded.
+// lost, polls answered with other letters, asked again with the meter kept, a measurement reported in the
+// first status reply fetched once, and replies damaged on the line, asked again and never decoded.
 #include <algorithm>
 #include <set>
 #include <string>
@@ -162,6 +162,31 @@ TEST_F(PexSim, PollsAnsweredWithOtherLettersGoOnAndTheMeterIsKept) {
     EXPECT_EQ(Count("1 VirtualizeChannel #5"), 0);
     collection = std::make_unique<TestCollection>();  // the next row's meter is a new one
   }
+}
+
+// The meter reports a new measurement in one status reply only, and the first is asked again to learn its
+// length: a measurement started before it is fetched and recorded once all the same, and ends the switch.
+TEST_F(PexSim, AMeasurementInTheFirstStatusReplyIsFetchedOnce) {
+  SimLine line(Meter(), "pex.json");
+  ASSERT_TRUE(line.Open());
+  PexRecords records;
+  cPex500* pex = Make();
+  ASSERT_NE(pex, nullptr);
+  // The data set numbers it here.
+  recorder->Run([&] { pex->SetSwitchSetting("S", 1); });
+  const int number = pex->MeasureNumber();
+  recorder->Clear();
+  ASSERT_TRUE(Run(
+      line, pex, [&] { return pex->IsVirtual() || line.Count("O") >= 8; }, 40000));
+  EXPECT_FALSE(pex->IsVirtual());
+  EXPECT_EQ(std::count_if(records.records.begin(), records.records.end(),
+                          [](const auto& r) { return RecordLine(*r).rfind("PEX", 0) == 0; }),
+            1);
+  EXPECT_EQ(pex->SettingValue("S"), 0);
+  EXPECT_EQ(pex->MeasureNumber(), number) << "the program started it";
+  EXPECT_TRUE(recorder->Lines({ch_Devices}).empty());
+  EXPECT_EQ(line.Count("B01"), 1);
+  EXPECT_EQ(line.Count("R"), 2) << "its first reply asked again to learn its length";
 }
 
 // Every decoded reply of the meter (status, chart and fast samples, settings, texts, memory limits, a profile,
