@@ -88,6 +88,13 @@ std::vector<wxString> cReplyShapes::ConfirmedBefore(const wxString& reply) const
   return reply == taken ? confirmed : std::vector<wxString>{};
 }
 
+int cReplyShapes::FlagsWithConfirmed(const wxString& reply, int reportedOnce,
+                                     const std::function<int(const wxString&)>& flagsOf) const {
+  int flags = flagsOf(reply);
+  for (const wxString& before : ConfirmedBefore(reply)) flags |= flagsOf(before) & reportedOnce;
+  return flags;
+}
+
 bool cReplyShapes::TakeItem(const wxString& letters, long key, bool explained) {
   cSeen& seen = items[letters];
   const bool known = seen.learned ? key == seen.key : explained;

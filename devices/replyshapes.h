@@ -6,6 +6,7 @@
 // chains, file data) are taken where their content explains their length, and otherwise the same way, by
 // what the device sent before or repeats. Each device family names the items it judges, by their letters.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -70,6 +71,10 @@ class cReplyShapes {
   // something in one reply alone no longer has it in the repeat: the device reads that from these as well,
   // and nothing else, since the repeat carries the rest again.
   std::vector<wxString> ConfirmedBefore(const wxString& reply) const;
+  // The flags flagsOf reads from the reply taken, and of the bits in reportedOnce those of the replies its
+  // repeat confirmed (ConfirmedBefore): a flag in both is one report, acted on once.
+  int FlagsWithConfirmed(const wxString& reply, int reportedOnce,
+                         const std::function<int(const wxString&)>& flagsOf) const;
 
  private:
   struct cSeen {

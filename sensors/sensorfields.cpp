@@ -8,7 +8,6 @@
 #include "core/variabledefinition.h"
 #include "devices/device.h"
 #include "devices/replyfields.h"
-#include "devices/replyshapes.h"
 #include "devices/tovvariables.h"
 
 cVariableDefinition SensorSettingDefinition(const cSensorSettingRow& r) {
@@ -54,13 +53,6 @@ bool CountAnnouncedMeasurement(bool& programStarted, int& measureNumber) {
   }
   ++measureNumber;
   return true;
-}
-
-int StatusFlagsWithConfirmed(const cReplyShapes& shapes, const wxString& answer, int reportedOnce,
-                             const std::function<int(const wxString&)>& flagsOf) {
-  int flags = flagsOf(answer);
-  for (const wxString& before : shapes.ConfirmedBefore(answer)) flags |= flagsOf(before) & reportedOnce;
-  return flags;
 }
 
 int32_t AttenuationPerMille(int64_t a, int64_t b) {

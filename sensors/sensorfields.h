@@ -4,12 +4,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <wx/string.h>
 
 class cDevice;
-class cReplyShapes;
 class cVariableDefinition;
 class cVariableDefinitionArray;
 
@@ -49,12 +47,6 @@ void ApplyCalibrationFields(cDevice& device, const std::string& data, const cCal
 // The measurement that a status answer announces: one the program started only clears its mark; one the
 // instrument started itself is a new measurement and raises the number. True when it did.
 bool CountAnnouncedMeasurement(bool& programStarted, int& measureNumber);
-
-// The status flags of an answer that the shapes took, and of the bits in reportedOnce those of the replies
-// that its repeat confirmed: the instrument reports them in one status reply alone, which may be one asked
-// again to learn its length. A flag in both is one report, acted on once. Nothing else of those is read.
-int StatusFlagsWithConfirmed(const cReplyShapes& shapes, const wxString& answer, int reportedOnce,
-                             const std::function<int(const wxString&)>& flagsOf);
 
 // The smaller of two light readings in thousandths of the larger: 1000 for equal readings, less the larger
 // the gap; NO_VALUE when either has none, the larger is 0 or the result does not fit 32 bits.

@@ -45,9 +45,9 @@ const cItemRule kFileStoreRules[] = {
 };
 // clang-format on
 
-bool ReportsFileListChanged(const wxString& answer) {
+int FileListFlags(const wxString& answer) {
   const wxString byte = answer.Mid(kFileListChangeByte, 2);
-  return byte.length() == 2 && (ParseHexUnsigned(byte) & kFileListChanged);
+  return byte.length() == 2 ? ParseHexUnsigned(byte) : 0;
 }
 
 wxString Payload(const wxString& answer) {
@@ -89,8 +89,7 @@ void cDownloadVell2Tov::OnComAnswer(int status, int requestId, const wxString& c
     if (code == "O") {
       // The instrument reports a change in one status reply only, which may be one asked again to learn its
       // length: the repeat that confirmed it no longer has the bit.
-      const std::vector<wxString> before = replyShapes->ConfirmedBefore(answer);
-      if ((ReportsFileListChanged(answer) || std::any_of(before.begin(), before.end(), ReportsFileListChanged)) &&
+      if ((replyShapes->FlagsWithConfirmed(answer, kFileListChanged, &FileListFlags) & kFileListChanged) &&
           IsMemoryInfoValid())
         RequestFileList(FileListPage());
     } else if (code == "MI") {

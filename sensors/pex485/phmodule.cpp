@@ -106,7 +106,8 @@ void cPex485pH::OnComAnswer(int status, int requestId, const wxString& command, 
 
 void cPex485pH::DecodeStatus(const wxString& answer, int64_t answerTime) {
   const wxString body = PexAnswerBody(answer);
-  PollFlaggedData(StatusFlagsWithConfirmed(*replyShapes, answer, kPhReportedFlags, &PhStatusFlags));
+  // The module reports these flags in one status reply alone, which may be one asked again to learn its length.
+  PollFlaggedData(replyShapes->FlagsWithConfirmed(answer, kPhReportedFlags, &PhStatusFlags));
   const int32_t par1 = PhUnsigned(body, 5, 6);
   const int32_t par2 = PhUnsigned(body, 11, 6);
   const std::vector<int32_t> fixed = PhReadings(body, 17);

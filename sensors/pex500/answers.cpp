@@ -111,7 +111,8 @@ void cPex500::DecodeStatus(const wxString& answer, int64_t answerTime) {
                                     vt_cLeafTemp, vt_cLeafPar, vt_cAirHum, vt_cAirTemp};
   const std::vector<int32_t> values = {Word(answer, 33), par1, par2, AttenuationPerMille(par1, par2),
                                        Word(answer, 41), Word(answer, 37), Word(answer, 45), Word(answer, 49)};
-  HandleStatusFlags(StatusFlagsWithConfirmed(*replyShapes, answer, kReportedFlags, &StatusFlags));
+  // The meter reports these flags in one status reply alone, which may be one asked again to learn its length.
+  HandleStatusFlags(replyShapes->FlagsWithConfirmed(answer, kReportedFlags, &StatusFlags));
   FollowClockSwitch(flags);
 
   deviceClock = DeviceClockToRecordTime(uint32_t(Unsigned(answer, 3, 8)));
