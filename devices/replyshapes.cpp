@@ -34,12 +34,6 @@ cItemShape Blocks(const wxString& digits, size_t lengthAt) {
   return {past, past == 0};
 }
 
-cItemShape LettersLost(const wxString& item) {
-  // A lower-case hex digit first, as a reply whose letters the other-letters retry cannot read.
-  const bool digitFirst = !item.empty() && wxString("0123456789abcdef").Find(item[0]) != wxNOT_FOUND;
-  return digitFirst ? Fixed(item) : cItemShape{0, true};
-}
-
 }  // namespace itemshapes
 
 const cItemRule* cReplyShapes::RuleOf(const wxString& item) const {

@@ -40,9 +40,6 @@ cItemShape Words(const wxString& digits);
 // A chain of typed blocks of two head bytes, the data length at lengthAt of the head, walked by its heads as
 // far as the item goes, unknown types included: how far the last block ends past the item's end.
 cItemShape Blocks(const wxString& digits, size_t lengthAt);
-// The last rule of a table of one-item replies, of no letters: a reply of digits alone lost its letters on the
-// line, and must repeat; one of letters the table does not name is taken as it is.
-cItemShape LettersLost(const wxString& item);
 }  // namespace itemshapes
 
 // How a reply's text is taken apart: into items, each a run of characters that are not lower-case hex digits

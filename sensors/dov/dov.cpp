@@ -34,7 +34,7 @@ const cSensorSettingRow kDovBrightnessRows[kDovChannels] = {
 // clang-format on
 
 // Its one reply, a channel read of one layout for every channel.
-const cItemRule kDovReplyRules[] = {{"LR", &itemshapes::Fixed}, {"", &itemshapes::LettersLost}};
+const cItemRule kDovReplyRules[] = {{"LR", &itemshapes::Fixed}};
 
 }  // namespace
 

@@ -14,7 +14,7 @@ constexpr int kMeteoPollTicks = 20;  // one second of slow ticks between an answ
 constexpr int kMeteoPollId = 1;
 
 // Its one answer, of a fixed layout: a firmware may send digits past the three fields.
-const cItemRule kMeteoReplyRules[] = {{"O", &itemshapes::Fixed}, {"", &itemshapes::LettersLost}};
+const cItemRule kMeteoReplyRules[] = {{"O", &itemshapes::Fixed}};
 
 }  // namespace
 

@@ -52,7 +52,6 @@ const cItemRule kSarnReplyRules[] = {
   {"AR",   &itemshapes::Fixed},  // the memory-card file
   {"O",    &itemshapes::Fixed},  // status
   {"T",    &itemshapes::Fixed},  // identity
-  {"",     &itemshapes::LettersLost},
 };
 // clang-format on
 
