@@ -172,8 +172,7 @@ cRequestRefusal GuardRequest(const std::vector<std::string>& headerLines, int po
 }
 
 bool AsksForWebSocket(const std::vector<std::string>& headerLines) {
-  return UpperAscii(GetHeaderValue(headerLines, "Upgrade")) == "WEBSOCKET" ||
-         FindHeaderValue(headerLines, "Sec-WebSocket-Key") || FindHeaderValue(headerLines, "Sec-WebSocket-Version");
+  return UpperAscii(GetHeaderValue(headerLines, "Upgrade")) == "WEBSOCKET";
 }
 
 cRequestRefusal GuardWebSocketHandshake(const std::vector<std::string>& headerLines) {

@@ -47,8 +47,9 @@ struct cRequestRefusal {
 };
 cRequestRefusal GuardRequest(const std::vector<std::string>& headerLines, int port, bool checkOrigin);
 
-// Whether the request asks to become a WebSocket: its Upgrade names the protocol alone, or it carries the
-// protocol's own headers (a handshake that lacks the Upgrade is refused, not served as a plain request).
+// Whether the request asks to become a WebSocket: its Upgrade names the protocol alone, in any letter case.
+// Any other request is an ordinary one, whatever else of the protocol's headers it carries: an Upgrade that
+// names a second protocol too, or a Sec-WebSocket-Key or -Version without the Upgrade.
 bool AsksForWebSocket(const std::vector<std::string>& headerLines);
 // The handshake's own rules, on top of GuardRequest's: a GET of HTTP/1.1 with Upgrade: websocket, Upgrade among
 // the tokens of Connection, a Sec-WebSocket-Key of 16 bytes in Base64 and a Sec-WebSocket-Version, else 400;

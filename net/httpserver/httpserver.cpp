@@ -12,15 +12,19 @@
 #include <vector>
 #include <wx/app.h>
 
-#include "net/httpserver/socketowner.h"
+#include "core/tools/traceline.h"
 
 namespace {
 
 // Accepts per turn of the loop: a burst is taken in a few turns without starving the rest of the loop.
 constexpr int acceptsPerTurn = 32;
 
+// The time a connection on trial has for its request to come whole: clients send right after connecting.
+constexpr std::chrono::milliseconds trialTime{1000};
+
 const cHttpHeaders serverHeader = {{"Server", "Quorvantel-3"}};
 const std::pair<std::string, std::string> anyOrigin = {"Access-Control-Allow-Origin", "*"};
+const std::string noRoom = "The server holds as many connections as it may";
 
 // Whether a request can change what the program does: every POST but the one of the fixed document.
 bool Commands(const std::string& method, const std::string& path) {
@@ -76,6 +80,8 @@ cHttpServer::cHttpServer(cHttpDataProvider* provider, unsigned short wantedPort,
   sockaddr_in local{};
   socklen_t size = sizeof local;
   port = getsockname(listener, reinterpret_cast<sockaddr*>(&local), &size) == 0 ? ntohs(local.sin_port) : wantedPort;
+  owners = cSocketOwners(port);
+  WriteTraceLine("HTTP server on 127.0.0.1:" + std::to_string(port) + ": " + owners.Way());
   Bind(wxEVT_TIMER, &cHttpServer::OnSweep, this);
 }
 
@@ -125,18 +131,21 @@ void cHttpServer::AcceptWaiting() {
       case eAdmission::Take: new cHttpConnection(fd, provider, port, this); break;
       case eAdmission::Refuse: new cHttpConnection(fd, provider, port, this, true); break;
       case eAdmission::Drop: close(fd); break;
+      case eAdmission::OnTrial: new cHttpConnection(fd, provider, port, this, false, true); break;
     }
   }
 }
 
-cHttpServer::eAdmission cHttpServer::Admit(int fd) const {
+cHttpServer::eAdmission cHttpServer::Admit(int fd) {
   if (connections.size() >= limits.maxConnections) return eAdmission::Refuse;
   if (connections.size() < limits.maxOthersConnections) return eAdmission::Take;
   // Only here is the peer's owner asked: below the share it does not matter, and asking costs a round to
-  // the kernel. A peer that cannot be told is not taken for the user's; one that is gone waits for no answer.
-  const cPeerOwner owner = PeerSocketOwner(fd);
+  // the kernel. One that is gone waits for no answer. One that cannot be told at this cost is not taken for
+  // the user's, nor refused: a request answered at once holds no room that the user's programs need.
+  const cPeerOwner owner = owners.PeerOwner(fd, true);
   if (owner.state == ePeerState::Gone) return eAdmission::Drop;
-  return owner.state == ePeerState::Owned && owner.uid == geteuid() ? eAdmission::Take : eAdmission::Refuse;
+  if (owner.state == ePeerState::Unknown) return eAdmission::OnTrial;
+  return owner.uid == geteuid() ? eAdmission::Take : eAdmission::Refuse;
 }
 
 void cHttpServer::Opened(cHttpConnection* connection) {
@@ -197,8 +206,8 @@ class cHttpConnection::cCallbackScope {
 };
 
 cHttpConnection::cHttpConnection(int fd, cHttpDataProvider* provider, unsigned short port, cHttpServer* server,
-                                 bool refused)
-    : fd(fd), provider(provider), port(port), server(server) {
+                                 bool refused, bool trial)
+    : fd(fd), provider(provider), port(port), onTrial(trial && server != nullptr), server(server) {
   if (server != nullptr) {
     limits = server->limits;
     deadline = std::chrono::steady_clock::now() + limits.requestTimeout;
@@ -208,11 +217,11 @@ cHttpConnection::cHttpConnection(int fd, cHttpDataProvider* provider, unsigned s
   }
   RunCallback([this, refused] {
     this->provider->OnConnectionOpened(this);
-    if (refused)
-      Answer(503, serverHeader, "text/plain", "The server holds as many connections as it may; try again later");
+    if (refused) Answer(503, serverHeader, "text/plain", noRoom + "; try again later");
     // A client sends its request right after connecting: mostly it is here already. A refused one's is read
     // too, so that the close does not reset the connection.
     if (!ended) OnInput();
+    if (onTrial && !ended) KeepTrial();
   });
 }
 
@@ -222,6 +231,17 @@ bool cHttpConnection::EndIfLate(std::chrono::steady_clock::time_point now) {
   if (ended) return true;
   if (webSocket) return EndWebSocketIfLate(now);
   if (now < deadline) return false;
+  if (onTrial && !closing) {
+    // Its time on trial is over: it stays for the rest of a request's time only as the user's.
+    if (MayStay()) {
+      deadline += limits.requestTimeout - trialTime;
+      return false;
+    }
+    if (ended) return true;
+    if (backlog.Size() > 0) return !UpdateWatch(false);
+    Close();
+    return true;
+  }
   if (!closing) {
     Answer(408, serverHeader, "text/plain", "The request was not complete in time");
     if (backlog.Size() > 0) return !UpdateWatch(false);
@@ -282,6 +302,7 @@ void cHttpConnection::OnReadWaiting() {
     // A peer that keeps sending must not hold back what waits for it.
     if (backlog.Size() > 0) Flush();
     if (ReadsInput()) OnInput();
+    if (onTrial && !ended) KeepTrial();
   });
 }
 
@@ -349,7 +370,7 @@ void cHttpConnection::HandleRequest() {
     return;
   }
   if (isUpgrade) {
-    Upgrade(lines);
+    if (MayStay()) Upgrade(lines);
     return;
   }
   if (Commands(method, path))
@@ -374,13 +395,60 @@ void cHttpConnection::HandleRequest() {
   Answer(response.status, headers, response.contentType, response.body);
 }
 
-std::optional<std::string> cHttpConnection::CommandRefusal() const {
+cSocketOwners& cHttpConnection::Owners() {
+  static cSocketOwners diagnostics;
+  return server != nullptr ? server->owners : diagnostics;
+}
+
+std::optional<std::string> cHttpConnection::CommandRefusal() {
   const std::string rule = "Lines run only for programs of the user who runs Quorvantel-3: ";
-  const cPeerOwner owner = PeerSocketOwner(fd);
-  if (owner.state != ePeerState::Owned)
-    return rule + "the owner of the connecting socket is not known (a client keeps its connection open until it has the answer)";
+  const cPeerOwner owner = Owners().PeerOwner(fd, false);
+  switch (owner.state) {
+    case ePeerState::Gone:
+      return rule + "the connecting socket was closed before the answer (a client keeps its connection open "
+                    "until it has the answer)";
+    case ePeerState::Unknown: return rule + "the owner of the connecting socket is not known: " + owner.why;
+    case ePeerState::Owned: break;
+  }
   if (owner.uid != geteuid()) return rule + "the connecting socket belongs to user " + std::to_string(owner.uid);
   return std::nullopt;
+}
+
+void cHttpConnection::KeepTrial() {
+  // Answered whole, it ends now.
+  if (closing && backlog.Size() == 0) return;
+  if (!closing && !trialWaits && server->waitingOnTrial < server->TrialRoom()) {
+    trialWaits = true;
+    ++server->waitingOnTrial;
+    deadline = std::min(deadline, std::chrono::steady_clock::now() + trialTime);
+    return;
+  }
+  // Its request still on its way within its time.
+  if (!closing && trialWaits) return;
+  MayStay();
+}
+
+void cHttpConnection::EndTrial() {
+  onTrial = false;
+  if (trialWaits) --server->waitingOnTrial;
+  trialWaits = false;
+}
+
+bool cHttpConnection::MayStay() {
+  if (!onTrial) return true;
+  const cPeerOwner owner = Owners().PeerOwner(fd, false);
+  if (owner.state == ePeerState::Owned && owner.uid == geteuid()) {
+    EndTrial();
+    return true;
+  }
+  if (owner.state == ePeerState::Gone || closing) {
+    Close();
+  } else {
+    std::string reason = noRoom + " for other users' programs";
+    if (owner.state == ePeerState::Unknown) reason += ", and the owner of this one is not known: " + owner.why;
+    Answer(503, serverHeader, "text/plain", reason + "; try again later");
+  }
+  return false;
 }
 
 void cHttpConnection::Upgrade(const std::vector<std::string>& headerLines) {
@@ -483,6 +551,7 @@ bool cHttpConnection::UpdateWatch(bool own) {
 void cHttpConnection::Close() {
   if (ended) return;
   ended = true;
+  if (onTrial) EndTrial();
   provider->OnConnectionClosed(this);
   if (server != nullptr) server->Closed(this);
   if (!inCallback) Release(false);

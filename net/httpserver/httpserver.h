@@ -15,6 +15,7 @@
 #include "comm/ports/nonblockingio.h"
 #include "core/commandprocessor.h"
 #include "net/httpserver/httpmessage.h"
+#include "net/httpserver/socketowner.h"
 #include "net/httpserver/websocketreader.h"
 
 class cHttpConnection;
@@ -90,9 +91,11 @@ class cHttpServer : public wxEvtHandler, private wxEventLoopSourceHandler {
   // Accepts what waits in the listen queue, a bounded number per turn.
   void AcceptWaiting();
   // What becomes of a connection just accepted: refused for want of room past the cap, or past the others'
-  // share when its peer is not a program of this user; dropped unanswered there when its peer is gone.
-  enum class eAdmission { Take, Refuse, Drop };
-  eAdmission Admit(int fd) const;
+  // share when its peer is not a program of this user; dropped unanswered there when its peer is gone. Past
+  // the share, one whose owner is not told at once is on trial: it is served while it is answered at once,
+  // and keeps its place only once its peer is known to be the user's.
+  enum class eAdmission { Take, Refuse, Drop, OnTrial };
+  eAdmission Admit(int fd);
   // Whether the loop tells of waiting clients; off while the accept is paused.
   void WatchListener(bool on);
   void ResumeAccept();
@@ -101,12 +104,18 @@ class cHttpServer : public wxEvtHandler, private wxEventLoopSourceHandler {
   void WatchTime();
   void Opened(cHttpConnection* connection);
   void Closed(cHttpConnection* connection);
+  // Connections on trial whose request has not come whole may wait for it in a quarter of the room between
+  // the others' share and the cap: the rest stays for the user's programs and for requests answered at once,
+  // however many silent ones another user opens.
+  std::size_t TrialRoom() const { return (limits.maxConnections - limits.maxOthersConnections) / 4; }
 
   int listener = -1;
   wxEventLoopSource* listenerWatch = nullptr;
   cHttpDataProvider* provider;
   unsigned short port = 0;
   cHttpServerLimits limits;
+  cSocketOwners owners;  // chosen when listening starts
+  std::size_t waitingOnTrial = 0;
   std::set<cHttpConnection*> connections;  // each takes itself off when it ends
   wxTimer sweep;
   bool acceptPaused = false;
@@ -123,10 +132,11 @@ class cHttpConnection : public wxEvtHandler, private wxEventLoopSourceHandler {
 
   // fd: a connected non-blocking socket, owned from here on. port: the server's, which the Host and
   // Origin of a request must name. server: told of the connection's start and end, the source of its
-  // limits and the clock of its times; may be null (no times, the default bound of waiting output). refused: the server holds as many as it may, so the connection only
-  // says so and closes.
+  // limits and the clock of its times; may be null (no times, the default bound of waiting output). refused:
+  // the server holds as many as it may, so the connection only says so and closes. onTrial: past the others'
+  // share with its owner not yet told (the server's eAdmission).
   cHttpConnection(int fd, cHttpDataProvider* provider, unsigned short port, cHttpServer* server = nullptr,
-                  bool refused = false);
+                  bool refused = false, bool onTrial = false);
   // Ends the connection at once, without an answer.
   void Close();
 
@@ -158,7 +168,16 @@ class cHttpConnection : public wxEvtHandler, private wxEventLoopSourceHandler {
   // Sends the close frame as far as the socket takes it, and ends at once.
   void EndWebSocket(int code);
   // Whether the request may command: its peer socket belongs to this program's user. Else the reason.
-  std::optional<std::string> CommandRefusal() const;
+  std::optional<std::string> CommandRefusal();
+  // The server's way to the owners of peers, or the diagnostics alone without a server.
+  cSocketOwners& Owners();
+  // Whether a connection on trial may stay open: once its peer is known to be the user's. Else it ends, with
+  // a 503 that says why while it is not answered yet, unanswered when its client is gone.
+  bool MayStay();
+  // On trial after a step: one whose request has not come whole waits for it a short time while there is room
+  // for that; one whose answer did not go out whole, or that has no such room, may stay only as the user's.
+  void KeepTrial();
+  void EndTrial();
   // One non-waiting read of at most readSize bytes onto the buffer; false when the peer is gone.
   bool ReadInput();
   bool IsRequestComplete() const;
@@ -203,13 +222,15 @@ class cHttpConnection : public wxEvtHandler, private wxEventLoopSourceHandler {
   std::string buffer;  // the request as received; after the handshake, frames not yet read
   cHttpDataProvider* provider;
   bool webSocket = false;
-  cWebSocketReader frames;
+  cWebSocketReader frames{inputLimit};
   std::chrono::steady_clock::time_point lastFrame;   // or the handshake
   std::chrono::steady_clock::time_point frameBegun;  // the first bytes of the frame in the buffer came
   bool pinged = false;                               // since the last frame
   unsigned short port;
   cWriteBacklog backlog;
   bool closing = false;  // answered: no more input is read, the connection ends once the backlog is out
+  bool onTrial = false;
+  bool trialWaits = false;  // counted in the server's connections on trial that wait for their request
   cHttpServer* server;
   cHttpServerLimits limits;  // the server's, or the defaults without one
   std::chrono::steady_clock::time_point deadline;

@@ -1,5 +1,7 @@
 #include "net/httpserver/websocketreader.h"
 
+#include <algorithm>
+
 #include "net/httpserver/httpmessage.h"
 
 namespace {
@@ -45,6 +47,10 @@ cWebSocketReader::cTaken cWebSocketReader::Take(std::string& buffer) {
         (head->opcode == WebSocketOpcode::continuation && messageOpcode == WebSocketOpcode::continuation) ||
         (!control && head->opcode != WebSocketOpcode::continuation && messageOpcode != WebSocketOpcode::continuation)) {
       fail(WebSocketClose::protocolError);
+      break;
+    }
+    if (head->length > largestFrame - std::min(head->headSize, largestFrame)) {
+      fail(WebSocketClose::tooBig);
       break;
     }
     std::optional<cWebSocketFrame> frame = ReadWebSocketFrame(buffer);

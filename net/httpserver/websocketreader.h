@@ -2,6 +2,7 @@
 // the close, drops data, and fails the connection with the close code the protocol gives for a frame that
 // breaks its rules. It keeps the state that spans frames (the fragmented message open and its text so far).
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "net/httpserver/utf8check.h"
@@ -21,6 +22,10 @@ bool IsValidWebSocketCloseCode(int code);
 
 class cWebSocketReader {
  public:
+  // largestFrame: the bytes a whole frame, its head included, may take; a head that declares more fails the
+  // connection at once with tooBig, without waiting for a payload that could never be taken.
+  explicit cWebSocketReader(std::size_t largestFrame) : largestFrame(largestFrame) {}
+
   struct cTaken {
     std::string reply;       // frames to send back, in order
     bool end = false;        // the connection ends once the reply is out
@@ -31,6 +36,7 @@ class cWebSocketReader {
   cTaken Take(std::string& buffer);
 
  private:
+  std::size_t largestFrame;
   // The opcode of the fragmented message open, or continuation while none is.
   int messageOpcode = 0;
   cUtf8Check text;

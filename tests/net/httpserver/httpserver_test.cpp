@@ -108,8 +108,11 @@ class HttpServerTest : public ::testing::Test {
     server.reset();
     looprun::Turn(50);
   }
-  void Restart(const cHttpServerLimits& limits) {
+  // diagnosticsRefusal: the error that opening a socket of the kernel's socket diagnostics fails with while the
+  // server starts, as in a container whose rules refuse netlink sockets; 0: they are asked.
+  void Restart(const cHttpServerLimits& limits, int diagnosticsRefusal = 0) {
     server.reset();
+    const cSocketDiagnosticsRefusal refusal(diagnosticsRefusal);
     server = std::make_unique<cHttpServer>(&provider, 0, limits);
     ASSERT_TRUE(server->IsListening());
     port = std::to_string(server->Port());
@@ -359,8 +362,14 @@ TEST_F(HttpServerTest, WebSocketHandshakeAndFrames) {
       {"Connection without the token", {{upgrade.substr(0, upgrade.find("Connection")) + "Connection: keep-alive\r\n" +
                                          sampleKey + "Sec-WebSocket-Version: 13\r\n\r\n"}},
        BadHandshake("A WebSocket handshake needs Upgrade among the tokens of its Connection header"), true},
-      {"the protocol's headers without Upgrade: websocket", {{without("Upgrade")}},
-       BadHandshake("A WebSocket handshake needs the header Upgrade: websocket"), true},
+      {"the protocol's headers without Upgrade: websocket are an ordinary GET", {{without("Upgrade")}},
+       Answer("200 OK", std::string(anyOrigin) + "X-Extra: 2\r\n", "text/plain", "got /x"), true},
+      {"a stray Sec-WebSocket-Version on the fixed document",
+       {{"GET /values.xml HTTP/1.1\r\n" + host + "Sec-WebSocket-Version: 13\r\n\r\n"}},
+       Answer("200 OK", std::string(anyOrigin) + "X-Extra: 2\r\n", "application/xml", "<values>100</values>"), true},
+      {"a stray Sec-WebSocket-Key on a POST", {{"POST /values.xml HTTP/1.1\r\n" + host + sampleKey +
+                                                "Content-Length: 0\r\n\r\n"}},
+       Answer("200 OK", "X-Extra: 2\r\n", "application/xml", "<values>100</values>"), true},
       {"HTTP/1.0", {{"GET /x HTTP/1.0" + Handshake().substr(Handshake().find("\r\n"))}},
        BadHandshake("A WebSocket handshake needs HTTP/1.1"), true},
       {"POST", {{"POST /x HTTP/1.1\r\nContent-Length: 0" + Handshake().substr(Handshake().find("\r\n"))}},
@@ -368,6 +377,14 @@ TEST_F(HttpServerTest, WebSocketHandshakeAndFrames) {
       {"a second protocol after websocket is an ordinary GET",
        {{"GET /x HTTP/1.1\r\n" + host + "Upgrade: websocket, h2c\r\n\r\n"}},
        Answer("200 OK", std::string(anyOrigin) + "X-Extra: 2\r\n", "text/plain", "got /x"), true},
+      {"a second protocol after websocket, with every header of a handshake, is an ordinary GET",
+       {{"GET /x HTTP/1.1\r\n" + host + "Upgrade: websocket, h2c\r\nConnection: Upgrade\r\n" + sampleKey +
+         "Sec-WebSocket-Version: 13\r\n\r\n"}},
+       Answer("200 OK", std::string(anyOrigin) + "X-Extra: 2\r\n", "text/plain", "got /x"), true},
+      {"a second protocol after websocket by POST, with a version of another protocol, is an ordinary POST",
+       {{"POST /values.xml HTTP/1.1\r\n" + host + "Upgrade: WebSocket, h2c\r\nSec-WebSocket-Version: 8\r\n"
+         "Content-Length: 0\r\n\r\n"}},
+       Answer("200 OK", "X-Extra: 2\r\n", "application/xml", "<values>100</values>"), true},
       {"an upgrade from a foreign origin", {{upgrade + sampleKey + "Origin: http://127.0.0.2:8000\r\n\r\n"}},
        Forbidden(), true},
       {"ping is answered with pong", {{upgrade + sampleKey + "\r\n", masked(WebSocketOpcode::ping, "hi")}, 0.4},
@@ -480,10 +497,22 @@ TEST_F(HttpServerTest, ListensWithTheSystemsLongestQueue) {
   EXPECT_EQ(queue, std::to_string(std::min(cap, SOMAXCONN))) << ss.out;
 }
 
+// The ways a server finds the owners of its connections: the kernel's socket diagnostics, and the socket table
+// where netlink sockets are refused.
+struct OwnerWay {
+  const char* name;
+  int refusal;
+} const ownerWays[] = {{"socket diagnostics", 0}, {"socket table, netlink refused", EPERM}};
+
 // Another login's program may read, but runs no line and commands nothing: the kernel's owner of its socket
-// tells it apart, whatever the request says. Root's own clients, of either family, still command.
+// tells it apart, whatever the request says. Root's own clients, of either family, still command. The same
+// where the diagnostics cannot be asked.
 TEST_F(HttpServerTest, OnlyTheUsersOwnProgramsCommand) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can run a client as another user";
+  for (const OwnerWay& way : ownerWays) {
+  SCOPED_TRACE(way.name);
+  Restart({}, way.refusal);
+  provider.log.clear();
   const std::string exec = "POST /rest/exec HTTP/1.1\r\n" + host + "Content-Length: 3\r\n\r\nabc";
   const std::string refused =
       Answer("403 Forbidden", "", "text/plain",
@@ -517,6 +546,32 @@ TEST_F(HttpServerTest, OnlyTheUsersOwnProgramsCommand) {
   replies = Drive({{{exec}}, mapped});
   for (const Reply& reply : replies) EXPECT_EQ(reply.answer, Answer("200 OK", ""));
   EXPECT_THAT(provider.log, ElementsAre("POST /rest/exec [abc]", "POST /rest/exec [abc]"));
+  }
+}
+
+// The trace says once, as the server starts, how it finds the owners of its connections.
+TEST_F(HttpServerTest, TheTraceTellsOnceHowOwnersAreFound) {
+  const struct {
+    const char* name;
+    int refusal;
+    std::string way;
+  } rows[] = {
+      {"diagnostics", 0, "the owners of connections are asked of the kernel's socket diagnostics"},
+      {"netlink refused", EPERM,
+       "the kernel's socket diagnostics cannot be asked here (Operation not permitted); the owner of a connection "
+       "is read from its line of the socket table (/proc/net/tcp), for commands and for connections past other "
+       "users' share that would stay open"},
+      {"no diagnostics in the kernel", EPROTONOSUPPORT,
+       "the kernel's socket diagnostics cannot be asked here (Protocol not supported); the owner of a connection "
+       "is read from its line of the socket table (/proc/net/tcp), for commands and for connections past other "
+       "users' share that would stay open"},
+  };
+  for (const auto& row : rows) {
+    testing::internal::CaptureStdout();
+    Restart({}, row.refusal);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "HTTP server on 127.0.0.1:" + port + ": " + row.way + "\n") << row.name;
+  }
 }
 
 // Every rule of the framing, one row each: what the client sends after the handshake, what comes back, and
@@ -559,6 +614,11 @@ TEST_F(HttpServerTest, WebSocketFramesFollowTheProtocol) {
        std::string("\x82\xff\x80\0\0\0\0\0\0\x01\0\0\0\0", 14) + ping, failed, true},
       {"a frame larger than the input limit is told so before the close", ClientFrame(0x82, std::string(3000, 'b')),
        BuildWebSocketClose(1009), true},
+      {"a head that declares 2^40 bytes is told 1009 at once, without waiting for its payload",
+       std::string("\x82\xff\0\0\x01\0\0\0\0\0\0\0\0\0", 14), BuildWebSocketClose(1009), true},
+      {"a head that declares one byte more than the input limit takes is told 1009 at once",
+       ClientFrame(0x82, std::string(1993, 'b')).substr(0, 8), BuildWebSocketClose(1009), true},
+      {"a frame of exactly the input limit is taken", ClientFrame(0x82, std::string(1992, 'b')) + ping, pong, false},
       {"a text that is not UTF-8", ClientFrame(0x81, "a\xff"), notText, true},
       {"an encoded surrogate", ClientFrame(0x81, "\xed\xa0\x80"), notText, true},
       {"a text whose fragments break a character", ClientFrame(0x01, euro.substr(0, 2)) + ClientFrame(0x80, "x"),
@@ -670,14 +730,18 @@ TEST_F(HttpServerTest, PingFloodsThatAreNeverReadDoNotGrowTheServer) {
 }
 
 // Another user's programs may take only their share of the connections: the user's own still get theirs,
-// whatever the others hold, and the others' WebSockets that stay silent go.
+// whatever the others hold, and the others' WebSockets that stay silent go. The same where the diagnostics
+// cannot be asked.
 TEST_F(HttpServerTest, AnotherUserCannotLockTheUsersProgramsOut) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can run a client as another user";
   cHttpServerLimits limits;
   limits.maxConnections = 12;
   limits.maxOthersConnections = 8;
   limits.webSocketSilence = std::chrono::milliseconds(1500);
-  Restart(limits);
+  for (const OwnerWay& way : ownerWays) {
+  SCOPED_TRACE(way.name);
+  Restart(limits, way.refusal);
+  provider.log.clear();
   qvtest::ProcessResult run = looprun::RunWhileLooping(
       {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/wscrowd.py", port, "4", "--others",
        "answer:2,silent:10", "--requests", "answer:3"},
@@ -690,6 +754,7 @@ TEST_F(HttpServerTest, AnotherUserCannotLockTheUsersProgramsOut) {
             "others after: answer open x2, silent closed x10\n"
             "own after: answer open x3\n");
   EXPECT_THAT(provider.log, ::testing::Contains("POST /rest/exec [$x = 1]"));
+  }
 }
 
 // The process's processor time against the wall time of the same stretch.
@@ -727,21 +792,27 @@ TEST_F(HttpServerTest, AnotherUsersChurnLeavesTheUsersRequestsAnswered) {
     const char* name;
     const char* held;
     const char* loops;
-    std::string out;
+    std::string out;  // a regular expression
+    int refusal = 0;
   } rows[] = {
       {"its share held, 8 loops", "silent:96", "8",
        "others: 101 x96\nduring: GET 200, POST 200\nothers after: silent open x96\n"},
       {"nothing held, 16 loops", "", "16", "others: none\nduring: GET 200, POST 200\nothers after: none\n"},
+      // Without the diagnostics the churn's connections past the share are answered, and the user's reads
+      // with them; a line runs only while the table, which the churn grows, is short enough to be read.
+      {"its share held, 8 loops, netlink refused", "silent:96", "8",
+       "others: 101 x96\nduring: GET 200, POST (200|403|200/403)\nothers after: silent open x96\n", EPERM},
   };
   for (const Row& row : rows) {
+    Restart({}, row.refusal);
     const CpuShare cpu;
     qvtest::ProcessResult run = looprun::RunWhileLooping(
         {qvtest::PythonPath(), qvtest::SourceDir() + "/tests/net/httpserver/wscrowd.py", port, "6", "--others",
          row.held, "--churn", row.loops, "--requests"},
         "");
-    std::printf("%s: %.0f %% of a processor\n", row.name, cpu.Share() * 100);
+    std::printf("%s: %.0f %% of a processor\n%s", row.name, cpu.Share() * 100, run.out.c_str());
     EXPECT_EQ(run.status, 0) << row.name;
-    EXPECT_EQ(run.out, row.out) << row.name;
+    EXPECT_THAT(run.out, ::testing::MatchesRegex(row.out)) << row.name;
   }
 }
 

@@ -1,5 +1,7 @@
-// The owner of a loopback connection's other end, as the kernel's socket diagnostics tell it: live
-// connections of this process, of a child dropped to "nobody", and the ends of clients that are gone.
+// The owner of a loopback connection's other end, as the kernel's socket diagnostics tell it and, where they
+// cannot be asked, as the socket table tells it: live connections of this process, of a child dropped to
+// "nobody", and the ends of clients that are gone, each the same either way.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -9,15 +11,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "net/httpserver/socketowner.h"
+#include "support/testsupport.h"
 
 namespace socketowner_test {
 
 constexpr uid_t nobody = 65534;
 
 cTcpEndpoint Loopback(std::uint16_t port) { return {htonl(INADDR_LOOPBACK), port}; }
+
+// The ways to the owner: the diagnostics, and the table where opening a netlink socket is refused as a
+// container's rules refuse it, or fails as on a kernel without the diagnostics.
+struct Way {
+  const char* name;
+  int refusal;  // 0: the diagnostics are asked
+} const ways[] = {{"diagnostics", 0}, {"table, netlink refused", EPERM},
+                  {"table, no diagnostics in the kernel", EPROTONOSUPPORT}};
 
 // A listener on 127.0.0.1 and the ends of the connections made to it.
 class LoopbackConnection : public ::testing::Test {
@@ -54,17 +70,37 @@ class LoopbackConnection : public ::testing::Test {
   }
   int Accept() const { return accept4(listener, nullptr, nullptr, SOCK_CLOEXEC); }
 
-  // The owner of the accepted end's peer, asked through the accepted socket and by the ends, which must agree.
-  static void ExpectOwner(int accepted, const cPeerOwner& expected, const std::string& name) {
+  // The peer's end of an accepted connection, then its own.
+  static std::pair<cTcpEndpoint, cTcpEndpoint> Ends(int accepted) {
     sockaddr_in own{};
     sockaddr_in peer{};
     socklen_t size = sizeof own;
     getsockname(accepted, reinterpret_cast<sockaddr*>(&own), &size);
     size = sizeof peer;
     getpeername(accepted, reinterpret_cast<sockaddr*>(&peer), &size);
-    const cTcpEndpoint peerEnd{peer.sin_addr.s_addr, ntohs(peer.sin_port)};
-    const cTcpEndpoint ownEnd{own.sin_addr.s_addr, ntohs(own.sin_port)};
-    for (const cPeerOwner& owner : {PeerSocketOwner(accepted), SocketOwnerByDiagnostics(peerEnd, ownEnd)}) {
+    return {{peer.sin_addr.s_addr, ntohs(peer.sin_port)}, {own.sin_addr.s_addr, ntohs(own.sin_port)}};
+  }
+
+  // The way to the owners as a server on this listener would choose it.
+  std::unique_ptr<cSocketOwners> Owners(const Way& way) const {
+    const cSocketDiagnosticsRefusal refusal(way.refusal);
+    auto owners = std::make_unique<cSocketOwners>(port);
+    EXPECT_EQ(owners->AsksDiagnostics(), way.refusal == 0) << way.name << ": " << owners->Way();
+    return owners;
+  }
+
+  // The owner of the accepted end's peer, asked through the accepted socket and by the ends in each way,
+  // which must all agree.
+  void ExpectOwner(int accepted, const cPeerOwner& expected, const std::string& name) const {
+    for (const Way& way : ways) {
+      const std::unique_ptr<cSocketOwners> owners = Owners(way);
+      const cPeerOwner owner = owners->PeerOwner(accepted, false);
+      EXPECT_EQ(owner.state, expected.state) << name << ", " << way.name << ": " << owner.why;
+      if (expected.state == ePeerState::Owned) EXPECT_EQ(owner.uid, expected.uid) << name << ", " << way.name;
+    }
+    const auto [peerEnd, ownEnd] = Ends(accepted);
+    for (const cPeerOwner& owner : {SocketOwnerByDiagnostics(peerEnd, ownEnd),
+                                    SocketOwnerInTable(peerEnd, ownEnd, cSocketOwners::tableLines)}) {
       EXPECT_EQ(owner.state, expected.state) << name;
       if (expected.state == ePeerState::Owned) EXPECT_EQ(owner.uid, expected.uid) << name;
     }
@@ -79,7 +115,7 @@ TEST_F(LoopbackConnection, OwnClientsAreThisUsersWhicheverFamilyTheyUse) {
     const int client = Connect(mapped);
     ASSERT_GE(client, 0) << mapped;
     const int accepted = Accept();
-    ExpectOwner(accepted, {ePeerState::Owned, geteuid()}, mapped ? "mapped" : "IPv4");
+    ExpectOwner(accepted, {ePeerState::Owned, geteuid(), {}}, mapped ? "mapped" : "IPv4");
     close(client);
     close(accepted);
   }
@@ -95,7 +131,7 @@ TEST_F(LoopbackConnection, AClosedClientIsGone) {
   close(client);
   char byte = 0;
   ASSERT_EQ(read(accepted, &byte, 1), 1);
-  ExpectOwner(accepted, {ePeerState::Gone}, "closed");
+  ExpectOwner(accepted, {ePeerState::Gone, 0, {}}, "closed");
   close(accepted);
 }
 
@@ -104,6 +140,45 @@ TEST(SocketOwner, EndsOfNoConnectionAreGone) {
   const cTcpEndpoint nowhere{htonl(INADDR_LOOPBACK), 1};
   const cTcpEndpoint other{htonl(INADDR_LOOPBACK), 2};
   EXPECT_EQ(SocketOwnerByDiagnostics(nowhere, other).state, ePeerState::Gone);
+  EXPECT_EQ(SocketOwnerInTable(nowhere, other, cSocketOwners::tableLines).state, ePeerState::Gone);
+}
+
+// Without the diagnostics the owner costs a read of the table, which is made only where asked for, stops
+// after its bound of lines, and is not made past the share of the time the reads may take: each says what was
+// not known, and the time comes back.
+TEST_F(LoopbackConnection, WithoutTheDiagnosticsWhatIsNotReadSaysWhy) {
+  const int client = Connect();
+  ASSERT_GE(client, 0);
+  const int accepted = Accept();
+  const std::unique_ptr<cSocketOwners> owners = Owners(ways[1]);
+  EXPECT_THAT(owners->Way(), ::testing::HasSubstr("socket diagnostics cannot be asked here (Operation not permitted)"));
+  EXPECT_THAT(owners->Way(), ::testing::HasSubstr("read from its line of the socket table"));
+
+  const cPeerOwner quick = owners->PeerOwner(accepted, true);
+  EXPECT_EQ(quick.state, ePeerState::Unknown);
+  EXPECT_EQ(quick.why, "the kernel's socket diagnostics cannot be asked here (Operation not permitted)");
+
+  // The table's first line is its head: one line read finds nothing.
+  const auto [peerEnd, ownEnd] = Ends(accepted);
+  const cPeerOwner cut = SocketOwnerInTable(peerEnd, ownEnd, 1);
+  EXPECT_EQ(cut.state, ePeerState::Unknown);
+  EXPECT_EQ(cut.why, "the socket table holds more than 1 sockets, more than are read for one connection");
+
+  // Asked without pause, the reads reach their share of the time within a few seconds at most.
+  const qvtest::Deadline spent(20000);
+  cPeerOwner owner = owners->PeerOwner(accepted, false);
+  while (owner.state == ePeerState::Owned && !spent.Passed()) owner = owners->PeerOwner(accepted, false);
+  EXPECT_EQ(owner.state, ePeerState::Unknown);
+  EXPECT_EQ(owner.why, "the kernel's socket diagnostics cannot be asked here (Operation not permitted), and the "
+                       "socket table was read as often as it may be just now");
+  const qvtest::Deadline back(5000);
+  while (owner.state != ePeerState::Owned && !back.Passed()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    owner = owners->PeerOwner(accepted, false);
+  }
+  EXPECT_EQ(owner.state, ePeerState::Owned);
+  close(client);
+  close(accepted);
 }
 
 TEST_F(LoopbackConnection, AClientOfAnotherUserIsThatUsers) {
@@ -123,7 +198,7 @@ TEST_F(LoopbackConnection, AClientOfAnotherUserIsThatUsers) {
   char byte = 0;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
   const int accepted = Accept();
-  ExpectOwner(accepted, {ePeerState::Owned, nobody}, "nobody");
+  ExpectOwner(accepted, {ePeerState::Owned, nobody, {}}, "nobody");
   EXPECT_EQ(write(done[1], &byte, 1), 1);
   int status = -1;
   waitpid(child, &status, 0);
