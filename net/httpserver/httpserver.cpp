@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -53,6 +54,13 @@ int Listen(unsigned short port) {
     return -1;
   }
   return fd;
+}
+
+// Whether the client has ended its side of the connection (its FIN has come).
+bool PeerEnded(int fd) {
+  tcp_info info{};
+  socklen_t size = sizeof info;
+  return getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state == TCP_CLOSE_WAIT;
 }
 
 }  // namespace
@@ -144,7 +152,9 @@ cHttpServer::eAdmission cHttpServer::Admit(int fd) {
   // the user's, nor refused: a request answered at once holds no room that the user's programs need.
   const cPeerOwner owner = owners.PeerOwner(fd, true);
   if (owner.state == ePeerState::Gone) return eAdmission::Drop;
-  if (owner.state == ePeerState::Unknown) return eAdmission::OnTrial;
+  // A client that has ended its side already would cost a whole answer that most likely nobody reads (a
+  // churn sends and closes at once); reading its owner would spend the reads that the user's commands need.
+  if (owner.state == ePeerState::Unknown) return PeerEnded(fd) ? eAdmission::Drop : eAdmission::OnTrial;
   return owner.uid == geteuid() ? eAdmission::Take : eAdmission::Refuse;
 }
 

@@ -93,7 +93,8 @@ class cHttpServer : public wxEvtHandler, private wxEventLoopSourceHandler {
   // What becomes of a connection just accepted: refused for want of room past the cap, or past the others'
   // share when its peer is not a program of this user; dropped unanswered there when its peer is gone. Past
   // the share, one whose owner is not told at once is on trial: it is served while it is answered at once,
-  // and keeps its place only once its peer is known to be the user's.
+  // and keeps its place only once its peer is known to be the user's; dropped when its client has already
+  // ended its side.
   enum class eAdmission { Take, Refuse, Drop, OnTrial };
   eAdmission Admit(int fd);
   // Whether the loop tells of waiting clients; off while the accept is paused.
