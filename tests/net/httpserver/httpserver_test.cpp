@@ -197,7 +197,16 @@ class HttpServerTest : public ::testing::Test {
 
 constexpr const char* anyOrigin = "Access-Control-Allow-Origin: *\r\n";
 
+// The same with every connection past the others' share and no socket diagnostics: each is on trial, so its
+// owner is read whenever the request has not come whole at once or the answer does not go out whole.
 TEST_F(HttpServerTest, RequestsGetTheirExactAnswerOrNone) {
+  cHttpServerLimits allOnTrial;
+  allOnTrial.maxOthersConnections = 0;
+  for (const bool onTrial : {false, true}) {
+  SCOPED_TRACE(onTrial ? "on trial, without the diagnostics" : "as the server starts");
+  if (onTrial) Restart(allOnTrial, EPERM);
+  provider.log.clear();
+  provider.closedCount = 0;
   // A complete GET of /a that is exactly this long.
   const auto paddedGet = [this](std::size_t size) {
     const std::string head = "GET /a HTTP/1.1\r\n" + host + "X-Pad: ", tail = "\r\n\r\n";
@@ -259,6 +268,7 @@ TEST_F(HttpServerTest, RequestsGetTheirExactAnswerOrNone) {
                                         "GET /empty", "POST /run [12345]", "GET /a", "GET /big"));
   EXPECT_THAT(provider.open, IsEmpty());
   EXPECT_EQ(provider.closedCount, static_cast<int>(std::size(rows)));
+  }
 }
 
 TEST_F(HttpServerTest, OnlyOwnHostsAndOriginsAreServed) {
