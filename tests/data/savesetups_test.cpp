@@ -332,6 +332,12 @@ class SaveSetups : public testing::Test {
     } else {
       expect(!after.exists, "a refused new file stands");
     }
+    // The file's owner opens it as before: the new bytes, or the old ones of a refused save.
+    if (before.exists && before.uid == kOther && Root()) {
+      qvtest::AsAnotherUser([&file, &bytes] {
+        if (ReadBytes(file) != bytes) _exit(1);
+      });
+    }
     if (s.secondName) {
       expect(ReadBytes(second) == bytes && after.links == 2, "the second name parted from the file");
     }
