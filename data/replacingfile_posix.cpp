@@ -281,7 +281,7 @@ cReplacingFile::cReplacingFile(const std::string& path, eReplaceTarget whose) {
   // group's project file), is written in place, where a rename would part it from its other names or make it
   // the user's, with the user's group and mode. The program's own file is only ever renamed into place: a
   // second name that someone gave it keeps the old bytes.
-  const bool usersPlainFile = exists && !node && whose == rt_UsersFile;
+  const bool usersPlainFile = exists && S_ISREG(old.st_mode) && whose == rt_UsersFile;
   inPlace = usersPlainFile && (old.st_nlink > 1 || old.st_uid != geteuid());
   if (node) folder = std::string(wxFileName::GetTempDir().fn_str());
   fd = MakeCopy(folder, fullName, temporary);
