@@ -1,6 +1,7 @@
 // Entry of the main program. The model classes outside the device core make themselves known to its factory
 // before the application starts.
 #include "app/app.h"
+#include "core/tools/filesizesignal.h"
 #include "devices/devicemodels.h"
 #include "models/algae/algaetov.h"
 #include "models/bus2/busmodels.h"
@@ -17,6 +18,7 @@
 wxIMPLEMENT_APP_NO_MAIN(cApp);
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   RegisterSensorModels();
   RegisterBusModels();
   RegisterClassicModels();

@@ -21,8 +21,8 @@ class cDataFileSystem {
 
   // Replaces (or creates) the file with bytes through a temporary file in the same folder: a failure leaves
   // an existing file as it was. fw_CannotCreate when the temporary file could not be made. For the user's file
-  // a link at path is written through to its target, and a file with other hard links (once the room for the
-  // new bytes is taken), a FIFO or a character device of the user or of root (within a few seconds in all) is
+  // a link at path is written through to its target (not another user's link in a sticky folder that all may
+  // write to), and a file with other hard links or of another owner (once the room for the new bytes is taken), a FIFO or a character device of the user or of root (within a few seconds in all) is
   // written in place once the temporary copy is whole; a file without write permission, a block device, a
   // socket or another user's node is refused (fw_CannotWrite). The program's own file is never followed through a link
   // and replaced only where a plain file or nothing stands at path. The mode of an existing file is kept

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -15,6 +14,8 @@
 #include <unistd.h>
 
 #include <wx/filename.h>
+
+#include "core/tools/filesizesignal.h"
 
 namespace {
 
@@ -26,33 +27,49 @@ const mode_t gUmask = [] {
   return mask;
 }();
 
+// A link in a folder that others may write to (sticky and writable by all) may be another user's, put at the
+// name the user chose: as the system's own rule has it, it is followed only when it is the user's or the
+// folder owner's. Checked here because the link is looked up before the file is opened, and whether the
+// system's check is on or not.
+bool MayFollowLink(const std::string& link, const struct stat& st) {
+  if (st.st_uid == geteuid()) return true;
+  const std::string::size_type slash = link.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : link.substr(0, slash + (slash == 0));
+  struct stat in {};
+  if (stat(folder.c_str(), &in) != 0) return false;
+  return (in.st_mode & S_ISVTX) == 0 || (in.st_mode & S_IWOTH) == 0 || in.st_uid == st.st_uid;
+}
+
+// Links between a name and the file are followed a few at most, as the system does.
+constexpr int kLinkHops = 40;
+
 // A link is saved through: its target is the file that the user sees under the name, so it takes the bytes and
-// the link stays. A dangling link gives the empty path.
-std::string FileBehind(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char* real = realpath(path.c_str(), nullptr);
+// the link stays. A dangling link gives the empty path, and so does a link that may not be followed (refused).
+std::string FileBehind(const std::string& path, bool& refused) {
+  std::string at = path;
+  for (int hop = 0;; ++hop) {
+    struct stat st {};
+    if (lstat(at.c_str(), &st) != 0) return hop == 0 ? path : std::string();
+    if (!S_ISLNK(st.st_mode)) break;
+    if (hop == kLinkHops) return std::string();
+    if (!MayFollowLink(at, st)) {
+      refused = true;
+      return std::string();
+    }
+    std::string next(size_t(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
+    const ssize_t n = readlink(at.c_str(), next.data(), next.size());
+    if (n <= 0 || size_t(n) >= next.size()) return std::string();
+    next.resize(size_t(n));
+    const std::string::size_type slash = at.rfind('/');
+    if (next[0] != '/' && slash != std::string::npos) next = at.substr(0, slash + 1) + next;
+    at = next;
+  }
+  if (at == path) return path;
+  char* real = realpath(at.c_str(), nullptr);
   if (!real) return std::string();
   std::string target(real);
   free(real);
   return target;
-}
-
-// A save killed between writing and renaming leaves the hidden copy ".name.XXXXXX" of mkstemp; the next save
-// of the same name removes those that are this user's plain files.
-void RemoveLeftoverCopies(const std::string& folder, const std::string& name) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
-  const std::string prefix = "." + name + ".";
-  while (const dirent* entry = readdir(dir)) {
-    const std::string found = entry->d_name;
-    if (found.size() != prefix.size() + 6 || found.compare(0, prefix.size(), prefix) != 0) continue;
-    struct stat st {};
-    if (fstatat(dirfd(dir), found.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        st.st_uid == geteuid())
-      unlinkat(dirfd(dir), found.c_str(), 0);
-  }
-  closedir(dir);
 }
 
 // A FIFO or device that another user owns may be read by that user: only the user's own nodes and the
@@ -97,26 +114,55 @@ bool CopyRange(int from, int to, off_t offset, off_t end) {
   return true;
 }
 
+// Where the file system cannot take blocks ahead (no fallocate), the holes of a sparse file would get theirs
+// only as the copy overwrites them, too late to refuse with the old bytes whole: they are filled first with the
+// zeros they read as, which changes no byte of the file whether it succeeds or not.
+bool FillHoles(int to, off_t end) {
+  static const std::string zeros(65536, '\0');
+  off_t at = 0;
+  while (at < end) {
+    off_t hole = lseek(to, at, SEEK_HOLE);
+    // A file system that cannot tell holes reports none.
+    if (hole < 0) return errno == EINVAL || errno == ENXIO;
+    if (hole >= end) return true;
+    off_t data = lseek(to, hole, SEEK_DATA);
+    if (data < 0 || data > end) data = end;
+    while (hole < data) {
+      const ssize_t put = pwrite(to, zeros.data(), size_t(std::min<off_t>(data - hole, off_t(zeros.size()))), hole);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      hole += put;
+    }
+    at = data;
+  }
+  return true;
+}
+
 // The old bytes are given up only once the new ones are sure to fit: the blocks for the new size are taken
-// first where the file system can (without changing the size), and the part past the old end is written
-// there and flushed, which also takes the room where it cannot. A refusal (a full disk, a quota, a size
-// limit) cuts the file back to its old length with its old bytes.
+// first where the file system can (without changing the size); where it cannot, the holes are filled and the
+// part past the old end is written there, both flushed. A refusal (a full disk, a quota, a size limit) cuts
+// the file back to its old length with its old bytes.
 bool MakeRoom(int from, int to, off_t oldSize, off_t newSize) {
-  const bool taken = newSize == 0 || fallocate(to, FALLOC_FL_KEEP_SIZE, 0, newSize) == 0 || errno == EOPNOTSUPP ||
-                     errno == ENOSYS || errno == EINVAL;
+  bool taken = newSize == 0 || fallocate(to, FALLOC_FL_KEEP_SIZE, 0, newSize) == 0;
+  if (!taken && (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL))
+    taken = FillHoles(to, std::min(oldSize, newSize)) && fsync(to) == 0;
   const bool grown = taken && (newSize <= oldSize || (CopyRange(from, to, oldSize, newSize) && fsync(to) == 0));
   if (!grown) (void)ftruncate(to, oldSize);
   return grown;
 }
 
-// Writes the finished copy into a file that has other names too, which a rename would part from the new bytes;
-// identity then names that file. A FIFO put in its place meanwhile does not hold the save.
-bool CopyInPlace(int from, const std::string& path, cFileIdentity& identity) {
+// Writes the finished copy into the file at path, when that is still the file the save began with (device and
+// inode): one that has other names too, which a rename would part from the new bytes, or another user's, which
+// a rename would make the user's. identity then names that file. A FIFO put in its place meanwhile does not
+// hold the save.
+bool CopyInPlace(int from, const std::string& path, unsigned long long device, unsigned long long inode,
+                 cFileIdentity& identity) {
   const int to = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (to < 0) return false;
   struct stat old {};
   struct stat copy {};
-  bool ok = fstat(to, &old) == 0 && S_ISREG(old.st_mode) && fstat(from, &copy) == 0 &&
+  bool ok = fstat(to, &old) == 0 && S_ISREG(old.st_mode) && (unsigned long long)old.st_dev == device &&
+            (unsigned long long)old.st_ino == inode && fstat(from, &copy) == 0 &&
             MakeRoom(from, to, old.st_size, copy.st_size);
   ok = ok && CopyRange(from, to, 0, std::min(old.st_size, copy.st_size)) && ftruncate(to, copy.st_size) == 0 &&
        fsync(to) == 0;
@@ -194,10 +240,22 @@ bool WriteIntoNode(int from, const std::string& path, unsigned long long device,
   return close(to) == 0 && ok;
 }
 
+// A hidden copy ".<name>.XXXXXX" in folder, readable by the user alone until it is whole; -1 when the folder
+// takes no new file.
+int MakeCopy(const std::string& folder, const std::string& name, std::string& copy) {
+  std::string made = folder + "/." + name + ".XXXXXX";
+  const int fd = mkostemp(made.data(), O_CLOEXEC);
+  if (fd >= 0) copy = made;
+  return fd;
+}
+
 }  // namespace
 
-cReplacingFile::cReplacingFile(const std::string& path, eReplaceTarget whose)
-    : target(whose == rt_OwnFile ? path : FileBehind(path)) {
+cReplacingFile::cReplacingFile(const std::string& path, eReplaceTarget whose) {
+  IgnoreFileSizeSignal();
+  bool refused = false;
+  target = whose == rt_OwnFile ? path : FileBehind(path, refused);
+  if (refused) status = fw_CannotWrite;
   if (target.empty()) return;
   const std::string::size_type slash = target.rfind('/');
   folder = slash == std::string::npos ? "." : target.substr(0, slash + (slash == 0));
@@ -219,23 +277,33 @@ cReplacingFile::cReplacingFile(const std::string& path, eReplaceTarget whose)
     status = fw_CannotWrite;
     return;
   }
-  if (node) {
+  // The user's file stays the file it is: one with other names, or another user's that the user may write (a
+  // group's project file), is written in place, where a rename would part it from its other names or make it
+  // the user's, with the user's group and mode. The program's own file is only ever renamed into place: a
+  // second name that someone gave it keeps the old bytes.
+  const bool usersPlainFile = exists && S_ISREG(old.st_mode) && whose == rt_UsersFile;
+  inPlace = usersPlainFile && (old.st_nlink > 1 || old.st_uid != geteuid());
+  if (node) folder = std::string(wxFileName::GetTempDir().fn_str());
+  fd = MakeCopy(folder, fullName, temporary);
+  // A file written in place needs no new file in its own folder (another user's, or one that the user may
+  // not write).
+  if (fd < 0 && usersPlainFile) {
     folder = std::string(wxFileName::GetTempDir().fn_str());
-  } else {
-    RemoveLeftoverCopies(folder, fullName);
+    inPlace = true;
+    fd = MakeCopy(folder, fullName, temporary);
   }
-  std::string name = folder + "/." + fullName + ".XXXXXX";
-  fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return;
-  temporary = name;
   note.Open(fd, temporary);
   // Set-id bits are not carried over to a file that this program wrote, nor the mode of another user's file
   // in the place of the program's own.
   const bool keepMode = exists && (whose == rt_UsersFile || old.st_uid == geteuid());
   mode = keepMode ? (old.st_mode & 0777) : (0666 & ~gUmask);
-  // The program's own file is only ever renamed into place: a second name that someone gave it keeps the old
-  // bytes.
-  links = exists && whose == rt_UsersFile ? old.st_nlink : 0;
+  // The user's own file keeps its group as well (a project's, not the user's own), where the user may give
+  // that group to the copy; else it is written in place.
+  struct stat copy {};
+  if (usersPlainFile && !inPlace &&
+      (fstat(fd, &copy) != 0 || (copy.st_gid != old.st_gid && fchown(fd, uid_t(-1), old.st_gid) != 0)))
+    inPlace = true;
   device = (unsigned long long)old.st_dev;
   inode = (unsigned long long)old.st_ino;
   status = fw_Ok;
@@ -257,10 +325,9 @@ bool cReplacingFile::Commit(cFileIdentity& identity) {
     fd = -1;
     return sent;
   }
-  bool written = fchmod(fd, mode_t(mode)) == 0 && fsync(fd) == 0;
-  const bool inPlace = exists && links > 1;
+  bool written = (inPlace || fchmod(fd, mode_t(mode)) == 0) && fsync(fd) == 0;
   identity = cFileIdentity(fd);
-  if (written && inPlace) written = CopyInPlace(fd, target, identity);
+  if (written && inPlace) written = CopyInPlace(fd, target, device, inode, identity);
   written = close(fd) == 0 && written;
   fd = -1;
   // Written in place, the copy has done its work and goes with the destructor.

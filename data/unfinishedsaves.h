@@ -5,13 +5,14 @@
 #include <string>
 
 // Keeps the notes in folder from now on (made with mode 0700 when missing) and removes the copies whose
-// notes a killed run of this host left there, with their notes. Only a copy that is still what its note
-// says is removed: a plain file of this user with one name, hidden, the same device and inode. A folder that
-// is not this user's alone keeps no notes (false). Called once the run holds its instance lock, so that no
-// live run's copy is taken for a dead one's.
+// notes a killed run of this host left there, with their notes: each note is held (locked) by its run while
+// its copy lives, so a live run's copy is never taken for a dead one's, whatever runs hold which locks. Only a
+// copy that is still what its note says is removed: a plain file of this user with one name, hidden, the same
+// device and inode; nothing is ever looked for by its name alone. A folder that is not this user's alone
+// keeps no notes (false).
 bool KeepUnfinishedSaveNotes(const std::string& folder);
 
-// The note of one hidden copy, from Open until Close or the end of the object.
+// The note of one hidden copy, from Open until Close or the end of the object, held by this run all along.
 class cUnfinishedSaveNote {
  public:
   cUnfinishedSaveNote() = default;
@@ -25,4 +26,5 @@ class cUnfinishedSaveNote {
 
  private:
   std::string notePath;
+  int noteFd = -1;  // holds the note's lock
 };

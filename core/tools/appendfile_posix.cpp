@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/tools/filesizesignal.h"
+
 namespace {
 
 // O_NONBLOCK keeps a FIFO put at the path from holding the writer; plain files ignore it.
@@ -66,6 +68,7 @@ bool cFileIdentity::Is(const struct stat& st) const {
 }
 
 eAppend AppendToFile(const std::string& path, const std::string& bytes, bool ownerOnly, cFileIdentity& identity) {
+  IgnoreFileSizeSignal();
   bool created = false;
   const int fd = OpenForAppending(path, ownerOnly, created);
   if (fd == -2) return ap_Replaced;

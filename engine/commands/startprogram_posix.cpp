@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/tools/filesizesignal.h"
+
 // The program is started by a grandchild: the child between them ends at once and is collected here, so
 // that the program, adopted by the system, never stays a zombie of this process. The grandchild reports a
 // failed exec through a pipe that a successful exec closes, so the parent learns either way at once.
@@ -29,6 +31,7 @@ std::optional<std::string> StartProgram(const std::vector<std::string>& argv) {
     close(report[0]);
     const pid_t program = fork();
     if (program == 0) {
+      RestoreFileSizeSignal();
       execvp(words[0], words.data());
       const int error = errno;
       (void)!write(report[1], &error, sizeof error);

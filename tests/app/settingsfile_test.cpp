@@ -2,10 +2,8 @@
 // and the remembered folder and file.
 #include "app/settingsfile.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <iterator>
 
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include "core/commandrouter.h"
 #include "core/commands.h"
 #include "support/nodetargets.h"
+#include "support/filesizelimit.h"
 #include "support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -195,15 +194,11 @@ TEST_F(SettingsFileTest, AFailedWriteLeavesTheOldFileWhole) {
   std::ofstream(path) << old;
   std::map<wxString, wxString> settings;
   for (int i = 0; i < 400; ++i) settings[wxString::Format("Setting%04d", i)] = "1";
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = WriteSettingsFile(wxString::FromUTF8(path.string()), settings, sender);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  bool written = true;
+  {
+    const qvtest::cFileSizeLimit small(4096);
+    written = WriteSettingsFile(wxString::FromUTF8(path.string()), settings, sender);
+  }
   EXPECT_FALSE(written);
   ASSERT_EQ(probe->warnings.size(), 1u);
   EXPECT_EQ(probe->warnings[0], "Could not write file " + wxString::FromUTF8(path.string()));

@@ -1,9 +1,7 @@
 #include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include "support/datafixture.h"
 #include "support/failingfiles.h"
 #include "support/filecheck.h"
+#include "support/filesizelimit.h"
 #include "support/nodetargets.h"
 
 using namespace datatest;
@@ -128,15 +127,10 @@ TEST_F(Autosave, AFullDiskLosesAndDuplicatesNoLine) {
   const std::string recordFile(data->RecordPath().utf8_str());
   const size_t limit = std::max(ReadBytes(autosave).size(), ReadBytes(recordFile).size()) + 100;
   for (int i = 0; i < 20; ++i) Deliver(Sync(k17May2024 + 1 + i, kSyncComment, wxString::Format("line %02d", i)));
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = limit;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  data->AppendToFiles();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  {
+    const qvtest::cFileSizeLimit small(limit);
+    data->AppendToFiles();
+  }
   EXPECT_EQ(Warnings().size(), 2u);
   data->AppendToFiles();
   for (const std::string& path : {autosave, recordFile}) {

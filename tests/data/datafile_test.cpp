@@ -15,6 +15,7 @@
 #include "support/datafixture.h"
 #include "support/failingfiles.h"
 #include "support/filecheck.h"
+#include "support/smallfilesystem.h"
 #include "support/filesizelimit.h"
 #include "support/nodetargets.h"
 
@@ -138,8 +139,8 @@ unsigned ModeOf(const std::string& path) {
 }
 
 // A save replaces the file under the name the user chose and nothing else: the target of a link, a file with
-// other hard links, the mode without its set-id bits; a file without write permission stays as it is, and the
-// hidden copy of an earlier save that was killed before its rename goes.
+// other hard links, the mode without its set-id bits; a file without write permission stays as it is, and no
+// file of the user's is taken for a leftover copy by its name.
 TEST_F(DataFile, SavingReplacesOnlyWhatItShould) {
   Deliver(Pulse(kBaseTime, 1, 1));
   struct Row {
@@ -192,18 +193,16 @@ TEST_F(DataFile, SavingReplacesOnlyWhatItShould) {
        [](const std::string& file) {
          EXPECT_EQ(ModeOf(file), 0750u);
        }},
-      {"a killed save's hidden copy is removed",
+      {"the user's hidden files beside it stay, whatever their names",
        [&](const std::string& file) {
          WriteBytes(file, "old\r\n");
-         WriteBytes(Path(".leftover.tov.a1B2c3"), "copy\r\n");
-         WriteBytes(Path(".leftover.tov.keep"), "not ours\r\n");
-         WriteBytes(Path(".other.tov.a1B2c3"), "another name's\r\n");
+         WriteBytes(Path(".leftover.tov.backup"), "the user's\r\n");
+         WriteBytes(Path(".leftover.tov.a1B2c3"), "no save noted it\r\n");
        },
        true,
        [&](const std::string&) {
-         EXPECT_FALSE(std::filesystem::exists(Path(".leftover.tov.a1B2c3")));
-         EXPECT_TRUE(std::filesystem::exists(Path(".leftover.tov.keep")));
-         EXPECT_TRUE(std::filesystem::exists(Path(".other.tov.a1B2c3")));
+         EXPECT_EQ(ReadBytes(Path(".leftover.tov.backup")), "the user's\r\n");
+         EXPECT_EQ(ReadBytes(Path(".leftover.tov.a1B2c3")), "no save noted it\r\n");
        }},
   };
   const char* const names[] = {"link.tov", "linked.tov", "readonly.tov", "setid.tov", "leftover.tov"};
@@ -284,26 +283,6 @@ TEST_F(DataFile, ALargeSaveOverNodesEndsWithinItsBound) {
     return std::vector<std::string>{"refused"};
   };
   qvtest::SaveOverEveryNodeKind(folder, saver);
-}
-
-// Mounts a file system of its own of the given size at folder, for a test that fills it; false when this user
-// may not (only root may, and not in every container).
-bool MountSmallFileSystem(const std::string& folder, const char* size) {
-  return geteuid() == 0 && mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
-                                 (std::string("mode=0700,size=") + size).c_str()) == 0;
-}
-
-// Fills the file system of folder until a write fails, then gives back free bytes: less than a save needs.
-void FillUpLeaving(const std::string& folder, off_t free) {
-  const std::string filler = folder + "/filler";
-  const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  ASSERT_GE(fd, 0);
-  const std::string block(65536, 'f');
-  while (write(fd, block.data(), block.size()) > 0) {
-  }
-  const off_t size = lseek(fd, 0, SEEK_END);
-  ASSERT_EQ(ftruncate(fd, size > free ? size - free : 0), 0);
-  close(fd);
 }
 
 // A file with a second name is written in place: when the new bytes do not fit (a disk that fills up after

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -154,6 +156,56 @@ TEST(UnfinishedSaves, TheNextStartRemovesOnlyTheCopiesOfKilledSaves) {
   if (root) EXPECT_TRUE(fs::exists(fs::symlink_status(copies[5])));
   for (const std::string& copy : copies)
     if (!copy.empty()) fs::remove(copy);
+}
+
+// A second run (an offline run holds no instance lock, so any start may clean) leaves alone the copy of a
+// save that a live run is still making; once that run is killed, the next start removes the copy.
+TEST(UnfinishedSaves, ALiveRunsCopyIsLeftToIt) {
+  const std::string folder = qvtest::TestHome() + "/live";
+  const std::string notes = folder + "/notes";
+  fs::create_directories(folder);
+  WriteBytes(folder + "/held.tov", "old");
+  int ready[2];
+  ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!KeepUnfinishedSaveNotes(notes)) _exit(3);
+    cDataFileSystem files;
+    files.WriteReplacing(
+        wxString::FromUTF8(folder + "/held.tov"),
+        [&ready](const cByteSink& write) {
+          write("new bytes");
+          (void)!::write(ready[1], "x", 1);
+          for (;;) pause();
+          return true;
+        },
+        rt_UsersFile);
+    _exit(4);
+  }
+  close(ready[1]);
+  const qvtest::Deadline giveUp(30'000);
+  pollfd wait{ready[0], POLLIN, 0};
+  while (poll(&wait, 1, 100) == 0 && !giveUp.Passed()) {
+  }
+  char byte = 0;
+  const bool holding = read(ready[0], &byte, 1) == 1;
+  close(ready[0]);
+  std::vector<std::string> copies = CopiesOf(folder, "held.tov");
+  if (holding) {
+    EXPECT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(KeepUnfinishedSaveNotes(notes));
+    EXPECT_EQ(CopiesOf(folder, "held.tov"), copies);
+    EXPECT_EQ(Notes(notes).size(), 1u);
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(holding) << "the save did not get to its copy";
+  EXPECT_TRUE(KeepUnfinishedSaveNotes(notes));
+  EXPECT_TRUE(CopiesOf(folder, "held.tov").empty());
+  EXPECT_TRUE(Notes(notes).empty());
+  EXPECT_EQ(ReadBytes(folder + "/held.tov"), "old");
 }
 
 }  // namespace unfinishedsaves_test

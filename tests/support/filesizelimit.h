@@ -2,7 +2,6 @@
 // afterwards.
 #pragma once
 #include <algorithm>
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -11,8 +10,9 @@
 
 namespace qvtest {
 
-// The process may write files up to bytes only, as under "ulimit -f", with the signal of the limit ignored so
-// that a write past it fails instead of ending the process.
+// The process may write files up to bytes only, as under "ulimit -f". The signal of the limit is left as the
+// process has it: the test programs start with its default, which ends the process, and the program's own
+// writers set it aside, so a writer that lets it through ends the test program and fails the run.
 class cFileSizeLimit {
  public:
   explicit cFileSizeLimit(rlim_t bytes) {
@@ -20,18 +20,15 @@ class cFileSizeLimit {
     rlimit limited = before;
     limited.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &limited);
-    signalBefore = std::signal(SIGXFSZ, SIG_IGN);
   }
   ~cFileSizeLimit() {
     setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, signalBefore);
   }
   cFileSizeLimit(const cFileSizeLimit&) = delete;
   cFileSizeLimit& operator=(const cFileSizeLimit&) = delete;
 
  private:
   rlimit before{};
-  void (*signalBefore)(int) = SIG_DFL;
 };
 
 // The names in a folder, sorted, without "." and "..".

@@ -4,13 +4,14 @@
 #include <fstream>
 #include <sstream>
 #include <csignal>
-#include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include "core/tools/appendfile.h"
 #include "core/tools/debuglog.h"
+#include "support/filesizelimit.h"
 #include "support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -146,23 +147,30 @@ TEST_F(AppendFileTest, AFileRemovedIsCreatedAgain) {
 }
 
 // A disk that fills in the middle of an append (here the file-size limit, which cuts a write short the same
-// way): the file keeps none of the bytes, so that sending them all again leaves each line once and whole.
+// way, its signal at the default that would end the program): the file keeps none of the bytes, so that
+// sending them all again leaves each line once and whole.
 TEST_F(AppendFileTest, AWriteCutShortIsCutOffTheFile) {
   const fs::path file = folder_ / "full.txt";
   cFileIdentity identity;
   ASSERT_EQ(AppendToFile(file.string(), "old line\r\n", false, identity), ap_Ok);
   const std::string lines = "line one\r\nline two\r\nline three\r\n";
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 25;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const eAppend full = AppendToFile(file.string(), lines, false, identity);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(full, ap_Failed);
+  // In a child with the signal at its default, as a user's shell leaves it: the append itself keeps it from
+  // ending the program.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    const qvtest::cFileSizeLimit small(25);
+    _exit(AppendToFile(file.string(), lines, false, identity) == ap_Failed ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the append ended with " << status;
   EXPECT_EQ(Contents(file), "old line\r\n");
+  // The child's cut changed the file's time: the file as it stands is the one appended to.
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  identity = cFileIdentity(fd);
+  close(fd);
   EXPECT_EQ(AppendToFile(file.string(), lines, false, identity), ap_Ok);
   EXPECT_EQ(Contents(file), "old line\r\n" + lines);
 }
