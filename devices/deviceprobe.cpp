@@ -8,6 +8,7 @@
 #include "core/tools/hexparse.h"
 #include "devices/device.h"
 #include "devices/devices.h"
+#include "devices/replyfields.h"
 
 namespace {
 
@@ -28,9 +29,11 @@ void cDevices::OnComAnswer(int status, int, const wxString& command, const wxStr
                            int portIndex) {
   if (command.length() < 3 || command[2] != 'V') return;
   if (status == comStatusAccepted && answer.length() >= 7) {
-    int address = ParseHexUnsigned(answer.Mid(0, 2));
-    int type = DeviceTypeFromCode(answer.Mid(3, 2));
-    int firmware = ParseHexUnsigned(answer.Mid(5, 2));
+    // A shorter reply's check digits are no model code or firmware.
+    const wxString data = BusReplyData(answer);
+    int address = ParseHexUnsigned(data.Mid(0, 2));
+    int type = DeviceTypeFromCode(data.Mid(3, 2));
+    int firmware = ParseHexUnsigned(data.Mid(5, 2));
     probeFinding = true;
     CreateDevice(portIndex, address, type, firmware, false, "", 0);
     probeFinding = false;

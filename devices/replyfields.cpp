@@ -45,6 +45,6 @@ wxArrayString SplitReplyItems(const wxString& text) {
 }
 
 // The checksum and CR are no part of the code, also when a short reply puts them among its first letters.
-wxString BusReplyCode(const wxString& answer) {
-  return ReplyCommandCode(answer.length() >= 3 ? answer.Left(answer.length() - 3) : answer);
-}
+wxString BusReplyCode(const wxString& answer) { return ReplyCommandCode(BusReplyData(answer)); }
+
+wxString BusReplyData(const wxString& answer) { return answer.length() >= 3 ? answer.Left(answer.length() - 3) : answer; }

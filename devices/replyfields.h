@@ -21,3 +21,8 @@ wxArrayString SplitReplyItems(const wxString& text);
 
 // The letters of a framed bus answer ("02O..", "02KC.."), taken before its checksum.
 wxString BusReplyCode(const wxString& answer);
+
+// A framed bus answer without its two check digits and CR: the address, the letters and the data, the only
+// characters a field may be read from. A field past them reads as missing (no value, or 0 for raw bits),
+// never from the check digits of a firmware's shorter reply.
+wxString BusReplyData(const wxString& answer);

@@ -47,8 +47,10 @@ void cBusTov::OnComAnswer(int status, int requestId, const wxString& command, co
 }
 
 void cBusTov::DispatchAnswer(const wxString& code, const wxString& answer, int requestId, int64_t answerTime) {
-  wxString body = answer.length() >= 5 ? answer.Mid(2, answer.length() - 5) : wxString();
-  wxString inner = answer.length() >= 7 ? answer.Mid(4, answer.length() - 7) : wxString();
+  // Fields are read from the data alone: a shorter reply's check digits are no field.
+  const wxString data = BusReplyData(answer);
+  wxString body = data.Mid(2);
+  wxString inner = data.Mid(4);
   if (code == "O") {
     bool chartCame = false;
     for (const wxString& item : SplitReplyItems(body)) {
@@ -83,7 +85,7 @@ void cBusTov::DispatchAnswer(const wxString& code, const wxString& answer, int r
       PostCommand(std::make_unique<cDataDeliveryCommand>(std::move(spectrum)));
   } else if (code == "G") {
     if (!HasFeature(fwGainRegister) && gCapable)
-      SetVariable("G", (ParseHexUnsigned(answer.Mid(5, 2)) & 0x40) ? 2 : 1, true, false);
+      SetVariable("G", (ParseHexUnsigned(data.Mid(5, 2)) & 0x40) ? 2 : 1, true, false);
   } else if (code == "S") {
     for (const wxString& item : SplitReplyItems(body)) {
       if (item.StartsWith("KS"))
@@ -103,7 +105,7 @@ void cBusTov::DispatchAnswer(const wxString& code, const wxString& answer, int r
       PostCommand(std::make_unique<cDataDeliveryCommand>(std::move(record)));
     }
   } else if (code == "XP") {
-    auto record = ParsePorometerMeasure(answer.Mid(4), NowMs());
+    auto record = ParsePorometerMeasure(inner, NowMs());
     SendMeasureCommands(*record, false);
     PostCommand(std::make_unique<cDataDeliveryCommand>(std::move(record)));
   } else if (code == "KP") {
@@ -111,10 +113,10 @@ void cBusTov::DispatchAnswer(const wxString& code, const wxString& answer, int r
   } else if (code == "KC") {
     DecodeChartItem(inner, answerTime);
   } else if (code == "L") {
-    ParseLightList(answer.Left(2) + body);
+    ParseLightList(data);
   } else if (code == "T") {
-    DecodeIdentity(answer);
-  } else if (answer.Mid(2, 2) == "AK") {
+    DecodeIdentity(data);
+  } else if (data.Mid(2, 2) == "AK") {
     DispatchSensorAnswer(inner);
   }
 }

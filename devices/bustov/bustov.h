@@ -146,6 +146,7 @@ class cBusTov : public cTov {
   // The owed pulse had its measure number when the device was lost, and that number.
   bool owedPulseNumbered = false;
   int owedMeasureNumber = 0;
+  bool owedOverLoss = false;  // the owed result outlived a loss of the device
   std::string networkName;
   std::string networkPassword;
   std::string uploadAccount;

@@ -17,7 +17,8 @@ cBusTov2::cBusTov2(int modelNumber, int firmwareVersion, bool isVirtual, int por
 
 void cBusTov2::OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
                            std::int64_t answerTime, int portIndex) {
-  if (BusReplyCode(answer) == "S") SetVariable("GA", HexByteValue(answer.Mid(kGaPosition), hexPlain, 1), true, false);
+  if (BusReplyCode(answer) == "S")
+    SetVariable("GA", HexByteValue(BusReplyData(answer).Mid(kGaPosition), hexPlain, 1), true, false);
   cBusTov::OnComAnswer(status, requestId, command, answer, answerTime, portIndex);
 }
 

@@ -121,8 +121,12 @@ void cBusTov::StartupQueries() {
 }
 
 void cBusTov::Virtualize() {
-  owedPulseNumbered = pulseResultOwed && SettingValue("S") == 1;
-  owedMeasureNumber = measureNumber;
+  // Lost again before it handed the owed result over, it keeps the number that pulse had at the first loss.
+  if (!(pulseResultOwed && owedPulseNumbered)) {
+    owedPulseNumbered = pulseResultOwed && SettingValue("S") == 1;
+    owedMeasureNumber = measureNumber;
+  }
+  owedOverLoss = pulseResultOwed;
   cTov::Virtualize();
 }
 
@@ -138,6 +142,7 @@ void cBusTov::StartSaturationPulse() {
 void cBusTov::SendSaturationPulse() {
   pulseResultOwed = true;
   owedPulseNumbered = false;
+  owedOverLoss = false;
   QueuePoll("B01", "", busIdPulse);
 }
 

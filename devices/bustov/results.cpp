@@ -49,10 +49,11 @@ void cBusTov::ParseSatResult(const wxString& item, int64_t answerTime) {
   int foPrime = ParseHexUnsigned(item.Mid(srFoPrime, 4));
   if (foPrime == 0x7fff || foFm || !HasFeature(fwFoPrime)) foPrime = NO_VALUE;
   lastSat.reset();
-  if (timedNow)
-    pulseTime = NowMs();
-  else if (HasFeature(fwPulseAge))
+  if (!timedNow && HasFeature(fwPulseAge))
     pulseTime = answerTime - 10 * static_cast<int64_t>(ParseHexUnsigned(item.Mid(srAge, 4))) + 400;
+  else if (timedNow && !(owedOverLoss && pulseTime != 0))
+    // "Now" is the fetch: the result of a pulse taken before the device was lost keeps the time it had.
+    pulseTime = NowMs();
   // A pulse shorter than the poll cycle was never seen by a status poll: it is timed by its answer.
   if (pulseTime == 0) pulseTime = answerTime;
   int par = HexWordValue(item.Mid(srPar), hexPlain, 1);
@@ -75,5 +76,6 @@ void cBusTov::ParseSatResult(const wxString& item, int64_t answerTime) {
   pulseTime = 0;
   pulseResultOwed = false;
   owedPulseNumbered = false;
+  owedOverLoss = false;
   resultFetchAsked = false;
 }

@@ -11,7 +11,9 @@ enum eCondition { cdNone, cdFarRed, cdFzRegister, cdFarRedWidth };
 // The byte (2 digits) or word (4 digits) form of the register command.
 enum eForm { fmByte, fmWord };
 
-// Register settings: name, form, register, factor, divisor, condition.
+// Register settings: name, form, register, factor, divisor, condition. The widths and the delay of the
+// curves are written in the units of 5 s that the settings reply reports them in, so that a value written
+// back reads back the same.
 struct cRegisterRow {
   const char* name;
   eForm form;
@@ -42,10 +44,10 @@ const cRegisterRow kRegisterRows[] = {
   {"TRM",              fmByte, "67", 1, 1, cdNone},
   {"TRA",              fmByte, "68", 1, 1, cdNone},
   {"MLC",              fmWord, "21", 1, 1, cdNone},
-  {"LCW",              fmWord, "1f", 1, 1, cdNone},
+  {"LCW",              fmWord, "1f", 1, 5, cdNone},
   {"LCI",              fmByte, "61", 1, 1, cdNone},
-  {"ICW",              fmWord, "0d", 1, 1, cdNone},
-  {"ICD",              fmWord, "0a", 1, 1, cdNone},
+  {"ICW",              fmWord, "0d", 1, 5, cdNone},
+  {"ICD",              fmWord, "0a", 1, 5, cdNone},
   {"ICL",              fmWord, "2a", 1, 1, cdNone},
   {"CTPUINT",          fmByte, "1f", 1, 1, cdNone},
   {"SPEC_INTTIME",     fmWord, "a1", 1, 1, cdNone},

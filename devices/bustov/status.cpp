@@ -115,6 +115,7 @@ void cBusTov::DecodeStatusItem(const wxString& item) {
       StoreSwitch("S", 0);
       pulseResultOwed = false;
       owedPulseNumbered = false;
+      owedOverLoss = false;
     }
   } else if (pulseRunning && SettingValue("S") == 0) {
     StoreSwitch("S", 1);

@@ -5,6 +5,7 @@
 
 #include "core/commands.h"
 #include "core/tools/hexparse.h"
+#include "core/tools/texttools.h"
 #include "core/tools/timestamps.h"
 #include "core/varcommand.h"
 #include "devices/replyfields.h"
@@ -60,11 +61,13 @@ bool cSorvTov::LoseOnFailure(int status) {
 void cSorvTov::OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
                            std::int64_t answerTime, int port) {
   if (isVirtual || LoseOnFailure(status)) return;
-  const wxString code = BusReplyCode(answer);
+  // Fields are read from the reply's data alone, never from the check digits of a shorter reply.
+  const wxString data = BusReplyData(answer);
+  const wxString code = ReplyCommandCode(data);
   if (code == "R")
-    DecodeResult(answer);
+    DecodeResult(data);
   else if (code == "S")
-    DecodeState(answer);
+    DecodeState(data);
   cBusTov2::OnComAnswer(status, requestId, command, answer, answerTime, port);
 }
 
@@ -108,9 +111,10 @@ void cOmbrelTov::AddModelOnlineValues(const wxString& statusItem) {
 void cOmbrelTov::OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
                              std::int64_t answerTime, int port) {
   if (isVirtual || LoseOnFailure(status)) return;
-  if (answer.size() > 2 && answer[2] == 'R' && extraSatValues.size() > 3)
-    extraSatValues[3] = HexWordValue(answer.Mid(kAuxResultAt), hexPlain, 1);
-  if (requestId == algaeIdClock && answer.Mid(2, 2) == "AR") DecodeClock(answer);
+  const wxString data = BusReplyData(answer);
+  if (data.size() > 2 && data[2] == 'R' && extraSatValues.size() > 3)
+    extraSatValues[3] = HexWordValue(data.Mid(kAuxResultAt), hexPlain, 1);
+  if (requestId == algaeIdClock && data.Mid(2, 2) == "AR") DecodeClock(data);
   cSorvTov::OnComAnswer(status, requestId, command, answer, answerTime, port);
 }
 

@@ -29,7 +29,6 @@ const cHeadField kHeadFields[] = {
 // clang-format on
 
 constexpr size_t kSelectedHead = 73;
-constexpr size_t kReplyTail = 3;  // the check digits and CR
 
 }  // namespace
 
@@ -60,10 +59,10 @@ void cMultiplexTov::OnComAnswer(int status, int requestId, const wxString& comma
   if (status == comStatusAccepted && !isVirtual && requestId == busIdDecoded) {
     wxString code = BusReplyCode(answer);
     if (code == "YS") {
-      DecodeHeadSettings(answer);
+      DecodeHeadSettings(BusReplyData(answer));
       return;
     }
-    if (code == "S") DecodeSelectedHead(answer);
+    if (code == "S") DecodeSelectedHead(BusReplyData(answer));
   }
   cBusTov::OnComAnswer(status, requestId, command, answer, answerTime, portIndex);
 }
@@ -78,7 +77,7 @@ void cMultiplexTov::DecodeHeadSettings(const wxString& answer) {
 
 // A reply cut short leaves the head as it was: reading the digits that came would move it to head 0.
 void cMultiplexTov::DecodeSelectedHead(const wxString& answer) {
-  if (answer.length() < kSelectedHead + 2 + kReplyTail) {
+  if (answer.length() < kSelectedHead + 2) {
     WriteTraceLine("Multiplexer settings reply too short for the selected head");
     return;
   }

@@ -1,7 +1,8 @@
 // The replies of the second generation: the clock "AR", the extended switches "SE", the status reply "O"
 // (revision nibbles, "LP", value 207, the message flag and the calibrations), the sensor values of "R", the
 // settings dump "S" and text messages "KT". Every answer then goes on to the bus fluorometer's decoding.
-// Positions count from the first address digit of the reply.
+// Positions count from the first address digit of the reply; every decoder here gets the reply without its
+// check digits and CR, so that a firmware's shorter reply never lends a field its check value.
 #include <iterator>
 
 #include "core/commands.h"
@@ -17,8 +18,6 @@
 #include "models/bus2/vell2tov.h"
 
 namespace {
-
-constexpr size_t kFrameTail = 3;  // the two check digits and CR after the data
 
 // Status reply.
 constexpr size_t kRevisionByte = 55;
@@ -112,20 +111,16 @@ constexpr size_t kFlagByte = 73;
 constexpr size_t kOxygenErrors = 75;
 constexpr size_t kOutputBits = 111;
 
-// The characters of data in a framed reply.
-size_t DataLength(const wxString& answer) {
-  return answer.length() > kFrameTail ? answer.length() - kFrameTail : 0;
-}
-
-// Whether the reply holds the field in full; a dump cut short must not turn settings off.
-bool Holds(const wxString& answer, size_t position, size_t width) {
-  if (position + width <= DataLength(answer)) return true;
-  WriteTraceLine("Vell2Tov reply " + BusReplyCode(answer).utf8_string() + " too short for position " +
+// Whether the reply's data hold the field in full; a dump cut short must not turn settings off.
+bool Holds(const wxString& data, size_t position, size_t width) {
+  if (position + width <= data.length()) return true;
+  WriteTraceLine("Vell2Tov reply " + ReplyCommandCode(data).utf8_string() + " too short for position " +
                  std::to_string(position));
   return false;
 }
 
-int RawByte(const wxString& answer, size_t position) { return ParseHexUnsigned(answer.Mid(position, 2)); }
+// Bits as they stand; a field past the data reads as 0.
+int RawByte(const wxString& data, size_t position) { return ParseHexUnsigned(data.Mid(position, 2)); }
 
 // A character of a text message: the code page's, "?" for the bytes it leaves unassigned.
 wxString MessageCharacter(int byte) {
@@ -146,18 +141,19 @@ void cBasicVell2Tov::OnComAnswer(int status, int requestId, const wxString& comm
   // A virtual device ignores even failures; a pass-through job's answer still goes back to its program.
   if (isVirtual && requestId != busIdBatch) return;
   if (!TakeAnswerHead(status, requestId, answer, portIndex)) return;
-  wxString code = BusReplyCode(answer);
-  if (requestId == vell2IdClock && code == "AR") DecodeClock(answer);
+  const wxString data = BusReplyData(answer);
+  wxString code = ReplyCommandCode(data);
+  if (requestId == vell2IdClock && code == "AR") DecodeClock(data);
   if (code == "SE")
-    DecodeExtendedSwitches(answer);
+    DecodeExtendedSwitches(data);
   else if (code == "O")
-    DecodeStatusReply(answer);
+    DecodeStatusReply(data);
   else if (code == "R")
-    TakeResultValues(answer);
+    TakeResultValues(data);
   else if (code == "S")
-    DecodeSettingsDump(answer);
+    DecodeSettingsDump(data);
   else if (code == "KT")
-    DecodeTextMessage(answer);
+    DecodeTextMessage(data);
   cBusTov2::OnComAnswer(comStatusAccepted, requestId, command, answer, answerTime, portIndex);
 }
 
@@ -193,7 +189,9 @@ void cBasicVell2Tov::DecodeExtendedSwitches(const wxString& answer) {
 }
 
 void cBasicVell2Tov::DecodeStatusReply(const wxString& answer) {
-  if (firmwareAbove99 && Holds(answer, kRevisionByte, 2)) {
+  // A firmware whose reply ends before the change byte reads it as 0, as any raw byte past the data, and so
+  // still reads both blocks once.
+  if (firmwareAbove99) {
     int change = RawByte(answer, kRevisionByte);
     if ((change & 0x0f) != lastSRevision) {
       lastSRevision = change & 0x0f;
@@ -204,19 +202,22 @@ void cBasicVell2Tov::DecodeStatusReply(const wxString& answer) {
       QueuePoll("SE", "", busIdDecoded);
     }
   }
-  if (DataLength(answer) > kLpByte + 1) {
+  if (answer.length() > kLpByte + 1) {
     int lp = RawByte(answer, kLpByte) & 1;
     if (lpReportPending)
       lpReportPending = false;
     else
       SetStatusValue("LP", lp, true, false, -1);
   }
-  if (DataLength(answer) >= kFofsWord + 4) {
+  if (answer.length() >= kFofsWord + 4) {
     fofsValue = HexWordValue(answer.Mid(kFofsWord, 4), hexPlain, 1);
     PostValue(vt_cFOFS, fofsValue, true);
   }
-  if (Holds(answer, kMessageFlagByte, 2) && (RawByte(answer, kMessageFlagByte) & kMessageWaiting))
+  if (RawByte(answer, kMessageFlagByte) & kMessageWaiting)
     QueuePoll("KT", "", busIdEchoed);
+  else if (startupMessageClearOwed)
+    QueueEchoed("Fdf00ff00", "");
+  startupMessageClearOwed = false;
   if (HasStatusVariable("LLCALIB")) FollowCalibrations(answer);
 }
 
@@ -289,7 +290,7 @@ void cBasicVell2Tov::DecodeSettingsDump(const wxString& answer) {
 void cBasicVell2Tov::DecodeTextMessage(const wxString& answer) {
   int kind = RawByte(answer, kMessageKind);
   wxString text = wxString::Format("#%d: ", deviceNumber) + ModelName() + " | " + MessageKindPrefix(kind);
-  for (size_t i = kMessageText; i + kFrameTail < answer.length(); i += 2) {
+  for (size_t i = kMessageText; i < answer.length(); i += 2) {
     int byte = RawByte(answer, i);
     if (byte >= 1 && byte <= 254) text += MessageCharacter(byte);
   }

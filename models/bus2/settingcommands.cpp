@@ -194,6 +194,6 @@ void cBasicVell2Tov::SendSpecAutoRange(bool on) { QueueEchoed(on ? "Ha0ff04" : "
 
 void cBasicVell2Tov::StartupQueries() {
   cBusTov2::StartupQueries();
-  QueueEchoed("Fdf00ff00", "");
+  startupMessageClearOwed = true;
   QueuePoll("SE", "", busIdDecoded);
 }

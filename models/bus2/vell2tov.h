@@ -116,6 +116,9 @@ class cBasicVell2Tov : public cBusTov2 {
   unsigned calibrationProgress = 0;   // the last count passed to the calibration window
   int fofsValue = 0;                  // value type 207 from "O"
   bool lpReportPending = false;       // the next "LP" of "O" may still show the state before "LP" was sent
+  // The start-up clear of the message flag waits for the first status reply: sent before it, it would take
+  // a message that waits already, unread; a waiting one is read first and its own clear does the rest.
+  bool startupMessageClearOwed = false;
   bool firmwareAbove99;
 };
 

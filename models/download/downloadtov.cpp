@@ -46,7 +46,7 @@ const cItemRule kFileStoreRules[] = {
 // clang-format on
 
 int FileListFlags(const wxString& answer) {
-  const wxString byte = answer.Mid(kFileListChangeByte, 2);
+  const wxString byte = BusReplyData(answer).Mid(kFileListChangeByte, 2);
   return byte.length() == 2 ? ParseHexUnsigned(byte) : 0;
 }
 

@@ -90,16 +90,18 @@ void cKarsel2Tov::ZeroDepth() {
 void cKarsel2Tov::OnComAnswer(int status, int requestId, const wxString& command, const wxString& answer,
                               std::int64_t answerTime, int portIndex) {
   if (requestId != busIdBatch && !isVirtual && status == comStatusAccepted) {
-    const wxString code = answer.Mid(2, 1);
+    // The depth fields are read from the data alone, never from a shorter reply's check digits.
+    const wxString data = BusReplyData(answer);
+    const wxString code = data.Mid(2, 1);
     if (code == "O") {
-      depthReading = DepthField(answer, kStatusDepth);
+      depthReading = DepthField(data, kStatusDepth);
       PostValue(vt_cDepth, depthReading);
     } else if (code == "R") {
-      const int depth = DepthField(answer, kResultDepth);
+      const int depth = DepthField(data, kResultDepth);
       for (size_t i = 0; i < extraSatIds.size() && i < extraSatValues.size(); ++i)
         if (extraSatIds[i] == vt_Depth) extraSatValues[i] = depth;
-    } else if (code == "S" && answer.Mid(3, 1) != "E") {
-      SetVariable(kDepthOffset, HexWordValue(answer.Mid(kSettingsDepthOffset, 4), hexPlain, 1), true, false);
+    } else if (code == "S" && data.Mid(3, 1) != "E") {
+      SetVariable(kDepthOffset, HexWordValue(data.Mid(kSettingsDepthOffset, 4), hexPlain, 1), true, false);
     }
   }
   cDownloadVell2Tov::OnComAnswer(status, requestId, command, answer, answerTime, portIndex);

@@ -105,8 +105,7 @@ void cRingTov::DecodeMemoryLimits(const wxString& answer) {
 }
 
 void cRingTov::DecodeMemoryData(const wxString& answer) {
-  const size_t data = answer.length() > mrData + kRingReplyTail ? answer.length() - mrData - kRingReplyTail : 0;
-  OnMemoryBlocks(ParseHexUnsigned(answer.Mid(mrIndex, 4)), answer.Mid(mrData, data));
+  OnMemoryBlocks(ParseHexUnsigned(answer.Mid(mrIndex, 4)), answer.Mid(mrData));
 }
 
 void cRingTov::RequestMemoryBlock(int index) {

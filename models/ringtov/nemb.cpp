@@ -59,10 +59,8 @@ const cNembSetting* FindSetting(const wxString& name) {
   return nullptr;
 }
 
-// The field is in the reply in full, before its checksum.
-bool HoldsField(const wxString& answer, size_t at, size_t digits) {
-  return answer.length() >= at + digits + kRingReplyTail;
-}
+// The field is in the reply's data in full.
+bool HoldsField(const wxString& data, size_t at, size_t digits) { return data.length() >= at + digits; }
 
 }  // namespace
 

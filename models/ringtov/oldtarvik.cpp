@@ -95,8 +95,7 @@ bool cOldTarvikTov::DecodeModelReply(const wxString& code, const wxString& answe
 void cOldTarvikTov::DecodeCalibrations(const wxString& answer) {
   for (const cAirCalibration& calibration : kAirCalibrations) {
     const size_t digits = calibration.word ? 4 : 2;
-    // The checksum and CR follow the data: a field that runs into them is not there.
-    if (answer.length() < calibration.at + digits + kRingReplyTail) {
+    if (answer.length() < calibration.at + digits) {
       WriteTraceLine(std::string("Settings reply too short for ") + calibration.row.name);
       continue;
     }

@@ -4,6 +4,7 @@
 #include "core/commands.h"
 #include "core/varcommand.h"
 #include "devices/devicemodels.h"
+#include "devices/replyfields.h"
 
 namespace {
 
@@ -89,23 +90,25 @@ void cRingTov::OnComAnswer(int status, int requestId, const wxString& command, c
     return;
   }
   if (isVirtual) return;
-  const wxString code = answer.Mid(2, 2);
+  // Every field is read from the reply's data, never from the check digits of a shorter reply.
+  const wxString data = BusReplyData(answer);
+  const wxString code = data.Mid(2, 2);
   if (requestId == ringIdClock) {
     // Another reply in its place leaves the clock unanswered: it is asked at its usual time again.
     if (code == "AR")
-      DecodeClock(answer);
+      DecodeClock(data);
     else
       clockPollCounter = 0;
     return;
   }
-  if (!DecodeModelReply(code, answer)) {
+  if (!DecodeModelReply(code, data)) {
     if (code.StartsWith("R")) {
       QueuePoll("ML", "", ringIdMemory);
-      TakeResultFields(answer);
+      TakeResultFields(data);
     } else if (code == "ML") {
-      DecodeMemoryLimits(answer);
+      DecodeMemoryLimits(data);
     } else if (code == "MR") {
-      DecodeMemoryData(answer);
+      DecodeMemoryData(data);
     }
   }
   cBusTov::OnComAnswer(comStatusAccepted, requestId, command, answer, answerTime, portIndex);

@@ -25,9 +25,6 @@ enum : int {
   ringIdClock = 5,   // "AR"
 };
 
-// The two checksum digits and the CR after a reply's data, as the com layer delivers it.
-inline constexpr size_t kRingReplyTail = 3;
-
 // What a model of the family differs in besides its own code.
 struct cRingModel {
   const char* name;

@@ -7,6 +7,7 @@
 #include "core/tools/hexformat.h"
 #include "core/tools/hexparse.h"
 #include "core/tools/novalue.h"
+#include "devices/replyfields.h"
 #include "sensors/sensorfields.h"
 
 namespace {
@@ -70,11 +71,13 @@ void cDov::OnComAnswer(int status, int, const wxString& command, const wxString&
   // Only the reads go out again: a switch or a dimming may have been taken.
   const std::string request = otherLetters.Unanswered(command, answer);
   if (request.rfind("LR", 0) == 0 && otherLetters.TakeTry(request)) QueueRead(request);
-  if (answer.Mid(2, 2) != "LR") return;
-  const int channel = ParseHexUnsigned(answer.Mid(4, 2));
-  const int on = ParseHexUnsigned(answer.Mid(6, 2));
+  // The fields are read from the data alone, never from a shorter reply's check digits.
+  const wxString data = BusReplyData(answer);
+  if (data.Mid(2, 2) != "LR") return;
+  const int channel = ParseHexUnsigned(data.Mid(4, 2));
+  const int on = ParseHexUnsigned(data.Mid(6, 2));
   if (channel >= 0 && channel < kDovDigitalFirst) {
-    SetVariable(wxString::Format("DALIVAL%d", channel + 1), DovTenths(ParseHexUnsigned(answer.Mid(8, 4))), true,
+    SetVariable(wxString::Format("DALIVAL%d", channel + 1), DovTenths(ParseHexUnsigned(data.Mid(8, 4))), true,
                 false);
     SetStatusValue(wxString::Format("DALION%d", channel + 1), on, true, false, deviceNumber);
   } else if (channel >= kDovDigitalFirst && channel < kDovDigitalFirst + kDovChannels) {

@@ -7,6 +7,7 @@
 #include "core/valuetypeids.h"
 #include "core/varcommand.h"
 #include "data/onlinemeasure.h"
+#include "devices/replyfields.h"
 
 namespace {
 
@@ -55,10 +56,12 @@ void cMeteo::OnComAnswer(int status, int, const wxString&, const wxString& answe
   }
   // Another answer says nothing of the weather, but the station still answers: poll again.
   pollCountdown = kMeteoPollTicks;
-  if (answer.Mid(2, 1) != "O") return;
-  const int32_t temperature = ParseHexSigned(answer.Mid(3, 4));
-  const int32_t windSpeed = ParseHexUnsigned(answer.Mid(7, 4));
-  const int32_t windDirection = ParseHexUnsigned(answer.Mid(11, 4));
+  // The values are read from the data alone, never from a shorter reply's check digits.
+  const wxString data = BusReplyData(answer);
+  if (data.Mid(2, 1) != "O") return;
+  const int32_t temperature = ParseHexSigned(data.Mid(3, 4));
+  const int32_t windSpeed = ParseHexUnsigned(data.Mid(7, 4));
+  const int32_t windDirection = ParseHexUnsigned(data.Mid(11, 4));
   PostCommand(std::make_unique<cDataDeliveryCommand>(
       std::make_unique<cUniversalOnlineMeasure>(answerTime, deviceNumber, kMeteoModel, 0,
                                                 std::vector<int32_t>{vt_cTemp, vt_cWindSpeed, vt_cWindDir},

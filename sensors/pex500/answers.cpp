@@ -31,7 +31,8 @@ int32_t Unsigned(const wxString& answer, size_t at, size_t digits) {
   return ParseHexUnsigned(answer.Mid(at, digits));
 }
 
-int StatusFlags(const wxString& answer) { return Unsigned(answer, 11, 2); }
+// Of a framed status reply, as the reply check keeps the ones it confirmed.
+int StatusFlags(const wxString& framed) { return Unsigned(BusReplyData(framed), 11, 2); }
 
 // "8000" and a field cut short are no value.
 int32_t Word(const wxString& answer, size_t at) { return HexWordValue(answer.Mid(at, 4), hexPlain, 1); }
@@ -62,7 +63,9 @@ void cPex500::OnComAnswer(int status, int requestId, const wxString& command, co
   DispatchAnswer(answer, answerTime);
 }
 
-void cPex500::DispatchAnswer(const wxString& answer, int64_t answerTime) {
+void cPex500::DispatchAnswer(const wxString& framed, int64_t answerTime) {
+  // Every decoder reads the data alone: a field past them is missing, never the check digits.
+  const wxString answer = BusReplyData(framed);
   const wxString two = answer.Mid(2, 2);
   const wxString one = answer.Mid(2, 1);
   if (one == "R") DecodeMeasurement(answer, answerTime);
@@ -70,7 +73,7 @@ void cPex500::DispatchAnswer(const wxString& answer, int64_t answerTime) {
   else if (two == "KX") DecodeChartSamples(answer, answerTime);
   else if (two == "XR") DecodeProfile(answer);
   else if (two == "KC") DecodeFastSamples(answer, answerTime);
-  else if (one == "O") DecodeStatus(answer, answerTime);
+  else if (one == "O") DecodeStatus(framed, answerTime);
   else if (two == "ML") DecodeMemoryLimits(answer);
   else if (two == "MR") DecodeMemoryBlock(answer);
   else if (two == "SR") DecodeSettings(answer, answerTime);
@@ -102,8 +105,9 @@ void cPex500::DecodeMeasurement(const wxString& answer, int64_t answerTime) {
   QueuePoll("ML");
 }
 
-void cPex500::DecodeStatus(const wxString& answer, int64_t answerTime) {
-  const int flags = StatusFlags(answer);
+void cPex500::DecodeStatus(const wxString& framed, int64_t answerTime) {
+  const wxString answer = BusReplyData(framed);
+  const int flags = StatusFlags(framed);
   const int countdown = Unsigned(answer, 13, 4);
   const int32_t par1 = Unsigned(answer, 21, 6);
   const int32_t par2 = Unsigned(answer, 27, 6);
@@ -112,7 +116,7 @@ void cPex500::DecodeStatus(const wxString& answer, int64_t answerTime) {
   const std::vector<int32_t> values = {Word(answer, 33), par1, par2, AttenuationPerMille(par1, par2),
                                        Word(answer, 41), Word(answer, 37), Word(answer, 45), Word(answer, 49)};
   // The meter reports these flags in one status reply alone, which may be one asked again to learn its length.
-  HandleStatusFlags(replyShapes->FlagsWithConfirmed(answer, kReportedFlags, &StatusFlags));
+  HandleStatusFlags(replyShapes->FlagsWithConfirmed(framed, kReportedFlags, &StatusFlags));
   FollowClockSwitch(flags);
 
   deviceClock = DeviceClockToRecordTime(uint32_t(Unsigned(answer, 3, 8)));
@@ -177,7 +181,7 @@ void cPex500::FollowClockSwitch(int flags) {
 }
 
 void cPex500::DecodeChartSamples(const wxString& answer, int64_t answerTime) {
-  const int n = (int(answer.length()) - 7) / int(kPex500ChartSampleDigits);
+  const int n = (int(answer.length()) - 4) / int(kPex500ChartSampleDigits);
   if (n <= 0) return;
   std::vector<int32_t> par1;
   std::vector<int32_t> par2;
@@ -195,7 +199,7 @@ void cPex500::DecodeChartSamples(const wxString& answer, int64_t answerTime) {
 
 void cPex500::DecodeFastSamples(const wxString& answer, int64_t answerTime) {
   if (par1Sensor <= 0) return;
-  const int n = (int(answer.length()) - 7) / 4;
+  const int n = (int(answer.length()) - 4) / 4;
   if (n <= 0) return;
   const int32_t k = VariableValue(wxString::Format("PARPROFILE%d_CAL", par1Sensor));
   static const int64_t kPowers[] = {10000, 1000, 100, 10, 1};

@@ -103,8 +103,8 @@ void cPex500::DecodeMemoryBlock(const wxString& answer) {
   // An answer after an abort or a clear belongs to no download.
   if (!downloadActive || !IsMemoryDownloadRunning()) return;
   const int address = ParseHexUnsigned(answer.Mid(4, 4));
-  const int length = answer.length() >= 11 ? int(answer.length()) - 11 : 0;
-  const wxString data = answer.Mid(8, size_t(length));
+  const wxString data = answer.Mid(8);
+  const int length = int(data.length());
   WriteTraceLine("Memory location of block: " + std::to_string(address) + "Length of block: " + std::to_string(length));
   const int n = length / int(kPex500RecordChars);
   if (n == 0) {

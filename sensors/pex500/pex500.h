@@ -123,10 +123,11 @@ class cPex500 : public cDevice, public cMemoryDeviceHelper, public cGlobalTimer 
   // The three published selections and the ten descriptions, for no particular device.
   void AppendProfileCommands(cCommandList& list) const;
 
-  // answers.cpp
-  void DispatchAnswer(const wxString& answer, int64_t answerTime);
+  // answers.cpp: the framed answer in, each decoder gets its data without the check digits and CR (the
+  // status decoder the framed one, which the reply check knows it by)
+  void DispatchAnswer(const wxString& framed, int64_t answerTime);
   void DecodeMeasurement(const wxString& answer, int64_t answerTime);
-  void DecodeStatus(const wxString& answer, int64_t answerTime);
+  void DecodeStatus(const wxString& framed, int64_t answerTime);
   void HandleStatusFlags(int flags);
   void FollowClockSwitch(int flags);
   void DecodeChartSamples(const wxString& answer, int64_t answerTime);

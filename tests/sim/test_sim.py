@@ -31,6 +31,10 @@ TABLE = {"instruments": [
      "faults": [{"kind": "lost", "after": "ARM", "ms": 400}]},
     {"name": "bus4", "kind": "bus", "address": 4, "answers": {"ARM": "armed", "SEQ": "seq"},
      "faults": [{"kind": "lost", "after": "ARM", "after_nth": 2, "ms": 400}]},
+    {"name": "bus5", "kind": "bus", "address": 5, "answers": {"ARM": "armed", "SEQ": "seq", "OTHER": "other"},
+     "faults": [{"kind": "lost", "after": "ARM", "match": "SEQ", "skip": 1, "count": 1}]},
+    {"name": "bus6", "kind": "bus", "address": 6, "answers": {"NOISY": "n" * 40, "CLEAN": "c" * 40},
+     "faults": [{"kind": "noise", "match": "NOISY", "rate": 0.05, "at": 7}, {"kind": "noise", "match": "CLEAN"}]},
     {"name": "bin", "kind": "binary", "answers": {"M": "0102fe", "XOR": "0102f0", "BADXOR": "0102f0",
                                                   "MEXTRA": "0102"},
      "faults": [{"kind": "xor", "match": "XOR"}, {"kind": "bad_xor", "match": "BADXOR"},
@@ -223,6 +227,27 @@ class TransportTest(unittest.TestCase):
             self.assertEqual(read_until_cr(read), fr.bus_frame(4, b"armed"))
             send(fr.bus_frame(4, b"SEQ"))
             self.assertEqual(read_until_cr(read, 0.3), b"" if armed else fr.bus_frame(4, b"seq"))
+        send(fr.bus_frame(5, b"ARM"))
+        self.assertEqual(read_until_cr(read), fr.bus_frame(5, b"armed"))
+        for command, reply in ((b"SEQ", b"seq"), (b"OTHER", b"other"), (b"SEQ", None), (b"SEQ", b"seq")):
+            with self.subTest(skipped_then_lost=command):  # one match skipped, one lost, then the count is used
+                send(fr.bus_frame(5, command))
+                self.assertEqual(read_until_cr(read, 0.3), fr.bus_frame(5, reply) if reply else b"")
+
+    def test_noise_replaces_bytes_of_requests_and_replies(self):
+        send, read = self.tcp()
+        outcomes = {"lost": 0, "damaged": 0, "whole": 0}
+        for _ in range(200):
+            send(fr.bus_frame(6, b"NOISY"))
+            reply = read_until_cr(read, 0.3)
+            if not reply:
+                outcomes["lost"] += 1
+                read_until_cr(read, 0.05)  # a damaged reply whose CR was replaced ends at the next one
+            else:
+                outcomes["whole" if reply == fr.bus_frame(6, b"n" * 40) else "damaged"] += 1
+        self.assertTrue(all(outcomes.values()), outcomes)  # at 5 % some requests, some replies, not all
+        send(fr.bus_frame(6, b"CLEAN"))                   # no rate: the line is clean
+        self.assertEqual(read_until_cr(read), fr.bus_frame(6, b"c" * 40))
 
     def test_reshaping_faults(self):
         send, read = self.tcp()

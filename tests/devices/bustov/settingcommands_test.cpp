@@ -53,10 +53,10 @@ const NumericCase kNumericCases[] = {
   {"TRM",            254,  Plain,  "C67fe",    "C67"},
   {"TRA",            1,    Plain,  "C6801",    "C68"},
   {"MLC",            50,   Plain,  "I210032",  "I21"},
-  {"LCW",            600,  Plain,  "I1f0258",  "I1f"},
+  {"LCW",            600,  Plain,  "I1f0078",  "I1f"},  // in units of 5 s, as the settings reply reads it
   {"LCI",            2,    Plain,  "C6102",    "C61"},
-  {"ICW",            5,    Plain,  "I0d0005",  "I0d"},
-  {"ICD",            10,   Plain,  "I0a000a",  "I0a"},
+  {"ICW",            5,    Plain,  "I0d0001",  "I0d"},
+  {"ICD",            10,   Plain,  "I0a0002",  "I0a"},
   {"ICL",            13,   Plain,  "I2a000d",  "I2a"},
   {"CI",             9,    Plain,  "C5b01",    "C5b"},
   {"CI",             8,    Plain,  "C5b01",    "C5b"},

@@ -55,18 +55,25 @@ std::string Dump(const Fields& fields, size_t length = 180) { return Body("S", l
 
 // clang-format off
 const ReplyCase kReplies[] = {
-  {"first O of new firmware reads both blocks", 0x90, {}, Status({{55, "21"}}), {"S", "SE"}, {}, {}, {}, {}},
+  {"first O of new firmware reads both blocks", 0x90, {}, Status({{55, "21"}}), {"S", "SE", "Fdf00ff00"}, {}, {}, {}, {}},
   {"same change byte again reads neither",     0x90, {Status({{55, "21"}})}, Status({{55, "21"}}), {}, {}, {}, {}, {}},
   {"a new low nibble reads S only",            0x90, {Status({{55, "21"}})}, Status({{55, "22"}}), {"S"}, {}, {}, {}, {}},
   {"a new high nibble reads SE only",          0x90, {Status({{55, "21"}})}, Status({{55, "31"}}), {"SE"}, {}, {}, {}, {}},
-  {"firmware 99 ignores the change byte",      99,   {}, Status({{55, "21"}}), {}, {}, {}, {}, {}},
-  {"O of 58 characters leaves LP",             0x90, {}, Status({{55, "00"}, {57, "1"}}, 58), {"S", "SE"}, {}, {{"LP", -1}}, {}, {}},
-  {"O of 59 characters stores LP",             0x90, {}, Status({{55, "00"}, {57, "01"}}, 59), {"S", "SE"}, {}, {{"LP", 1}}, {}, {}},
-  {"LP bit 0 only",                            99,   {}, Status({{57, "fe"}}), {}, {}, {{"LP", 0}}, {}, {}},
+  {"firmware 99 ignores the change byte",      99,   {}, Status({{55, "21"}}), {"Fdf00ff00"}, {}, {}, {}, {}},
+  {"O of 56 characters reads both blocks",     0x90, {}, Status({{55, "2"}}, 56), {"S", "SE", "Fdf00ff00"}, {}, {{"LP", -1}}, {}, {}},
+  {"O of 55 characters reads both blocks",     0x90, {}, Status({}, 55), {"S", "SE", "Fdf00ff00"}, {}, {{"LP", -1}}, {}, {}},
+  {"O of 58 characters leaves LP",             0x90, {}, Status({{55, "00"}, {57, "1"}}, 58), {"S", "SE", "Fdf00ff00"}, {}, {{"LP", -1}}, {}, {}},
+  {"O of 59 characters stores LP",             0x90, {}, Status({{55, "00"}, {57, "01"}}, 59), {"S", "SE", "Fdf00ff00"}, {}, {{"LP", 1}}, {}, {}},
+  {"LP bit 0 only",                            99,   {}, Status({{57, "fe"}}), {"Fdf00ff00"}, {}, {{"LP", 0}}, {}, {}},
+  // The start-up's clear of the message flag waits for the first status reply, so that a message that waits
+  // already is read first (its own clear follows it); a later reply clears nothing.
   {"KT flag polls the message",                99,   {}, Status({{15, "20"}}), {"KT"}, {}, {}, {}, {}},
-  {"other bits of byte 15 poll nothing",       99,   {}, Status({{15, "df"}}), {}, {}, {}, {}, {}},
+  {"a later O without a message clears nothing", 99, {Status({})}, Status({}), {}, {}, {}, {}, {}},
+  {"a message after the first O is read",      99,   {Status({})}, Status({{15, "20"}}), {"KT"}, {}, {}, {}, {}},
+  {"an O cut before byte 15 reads no message", 99,   {}, Status({}, 16), {"Fdf00ff00"}, {}, {}, {}, {}},
+  {"other bits of byte 15 poll no message",    99,   {}, Status({{15, "df"}}), {"Fdf00ff00"}, {}, {}, {}, {}},
   // Calibrations: running is bit 3 of byte 17, the program at 23, the count at 25.
-  {"PAR-list calibration reported opens",      99,   {}, Status({{17, "08"}, {23, "40"}, {25, "02"}}), {}, {}, {{"LLCALIB", 1}}, {},
+  {"PAR-list calibration reported opens",      99,   {}, Status({{17, "08"}, {23, "40"}, {25, "02"}}), {"Fdf00ff00"}, {}, {{"LLCALIB", 1}}, {},
    {"ProgressWindowOpen=12;Abort;Calibrate PAR list"}},
   {"running calibration advances by the step", 99,   {Status({{17, "08"}, {23, "40"}, {25, "02"}})},
    Status({{17, "08"}, {23, "40"}, {25, "05"}}), {}, {}, {{"LLCALIB", 1}}, {}, {"ProgressWindowProgress=5"}},
@@ -77,7 +84,7 @@ const ReplyCase kReplies[] = {
   {"another program closes despite bit 3",     99,   {Status({{17, "08"}, {23, "43"}})},
    Status({{17, "08"}, {23, "46"}}), {}, {}, {{"FOCALIB", 0}, {"IPARCALIB", 1}}, {},
    {"ProgressWindowClose", "ProgressWindowOpen=3;Abort;Calibrate Internal PAR"}},
-  {"F-offset window",                          99,   {}, Status({{17, "08"}, {23, "43"}}), {}, {}, {{"FOCALIB", 1}}, {},
+  {"F-offset window",                          99,   {}, Status({{17, "08"}, {23, "43"}}), {"Fdf00ff00"}, {}, {{"FOCALIB", 1}}, {},
    {"ProgressWindowOpen=8;Abort;Calibrate F-Offset"}},
   // The settings dump.
   {"dump: flag bytes as masked values",        99,   {}, Dump({{63, "c8"}, {73, "3e"}, {111, "81"}}), {}, {},
@@ -139,7 +146,7 @@ TEST_F(Vell2AnswerTest, ADeviceFoundAgainReadsBothBlocksAgain) {
   tov->BuildSettingsList();
   Clear();
   Answer(Status({{55, "21"}}));
-  EXPECT_EQ(FamilyJobs(Jobs()), (std::vector<std::string>{"S", "SE"}));
+  EXPECT_EQ(FamilyJobs(Jobs()), (std::vector<std::string>{"S", "SE", "Fdf00ff00"}));
   Answer(Dump({}));
   EXPECT_NE(tov->VariableValue("EF"), NO_VALUE);
 }
@@ -161,6 +168,39 @@ TEST_F(Vell2AnswerTest, ResultSetsTheExtraValues) {
   Make();
   Answer(Body("R", 64, {{45, "00d2"}, {49, "ffff"}, {53, "8000"}, {57, "0007"}, {35, "7b"}}));
   EXPECT_EQ(tov->ExtraSatValues(), (std::vector<int>{210, -1, NO_VALUE, 7, 123}));
+}
+
+// A firmware's shorter result reply, or one cut anywhere: a field its data do not hold in full is no value
+// (the battery's raw bits read what digits there are), never read from the check digits or the CR.
+TEST_F(Vell2AnswerTest, ResultOfEveryLengthReadsItsDataOnly) {
+  const Fields fields = {{45, "00d2"}, {49, "0010"}, {53, "0020"}, {57, "0007"}, {35, "7b"}};
+  const std::vector<std::pair<size_t, int>> words = {{45, 210}, {49, 16}, {53, 32}, {57, 7}};
+  for (size_t length = 3; length <= 64; ++length) {
+    SCOPED_TRACE(std::to_string(length) + " characters");
+    Make();
+    Answer(Body("R", length, fields).substr(0, length - 2));
+    std::vector<int> expected;
+    for (auto [at, value] : words) expected.push_back(at + 4 <= length ? value : NO_VALUE);
+    expected.push_back(length >= 37 ? 123 : length == 36 ? 7 : 0);
+    EXPECT_EQ(tov->ExtraSatValues(), expected);
+    tov.reset();
+  }
+}
+
+// A status reply of every length up to the full one: the change byte as far as it goes (0 past the data)
+// still reads both blocks, the message flag, "LP" and value 207 only from the data.
+TEST_F(Vell2AnswerTest, StatusOfEveryLengthReadsItsDataOnly) {
+  const Fields fields = {{15, "20"}, {51, "0102"}, {55, "21"}, {57, "01"}};
+  for (size_t length = 3; length <= 60; ++length) {
+    SCOPED_TRACE(std::to_string(length) + " characters");
+    Make();
+    Answer(Status(fields, length).substr(0, length - 2));
+    std::vector<std::string> polls = {"S", "SE", length >= 17 ? "KT" : "Fdf00ff00"};
+    EXPECT_EQ(FamilyJobs(Jobs()), polls);
+    EXPECT_EQ(tov->StatusValue("LP"), length >= 59 ? 1 : -1);
+    EXPECT_EQ(tov->FofsValue(), length >= 55 ? 258 : 0);
+    tov.reset();
+  }
 }
 
 // Python's code page for the bytes 1 to 254, "?" for what it leaves undefined.

@@ -135,10 +135,11 @@ const CommandCase kCases[] = {
   {"auto range off",           cAutoRange, "",           0,   {"Ha0fb00" + kEchoed}},
   {"reset",                    cReset,   "",             0,   {Tagged("B41"), "S notify=1 id=1"}},
   {"reset with the system",    cReset,   "",             1,   {Tagged("B42"), "S notify=1 id=1"}},
+  // The message flag is cleared after the first status reply (answers_test.cpp).
   {"start-up, new firmware",   cStartup, "",             0,   {"Fff00fb00" + kEchoed, "T tag=T notify=1 id=1", "L tag=L notify=1 id=1",
-                                                               "Fdf00ff00" + kEchoed, "SE notify=1 id=1"}},
+                                                               "SE notify=1 id=1"}},
   {"start-up, firmware 99",    cStartup, "",             0,   {"Fff00fb00" + kEchoed, "T tag=T notify=1 id=1", "S tag=S notify=1 id=1",
-                                                               "L tag=L notify=1 id=1", "Fdf00ff00" + kEchoed, "SE notify=1 id=1"}, {}, 99},
+                                                               "L tag=L notify=1 id=1", "SE notify=1 id=1"}, {}, 99},
   // Plain commands.
   {"Calibrate Oxy 2",          cPlain,   "CalibrateOxy2",      ch_SettingsAdmin, {Tagged("B81")}, {}, 0x90, true},
   {"Calibrate Oxy 1.9 is 1",   cPlain,   "CalibrateOxy1.9",    ch_SettingsAdmin, {Tagged("B80")}, {}, 0x90, true},

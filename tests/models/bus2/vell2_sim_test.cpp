@@ -15,11 +15,14 @@
 
 #include "core/commands.h"
 #include "core/globaltimer.h"
+#include "core/valuetypeids.h"
 #include "core/varcommand.h"
+#include "data/satmeasure.h"
 #include "data/winprogress.h"
 #include "models/bus2/busmodels.h"
 #include "models/bus2/vell2tov.h"
 #include "support/testsupport.h"
+#include "tests/devices/bustov/bustovfixture.h"
 #include "tests/devices/support/simline.h"
 #include "tests/devices/support/testdevices.h"
 
@@ -145,10 +148,10 @@ TEST_F(Vell2SimTest, StartUpFirstStatusAndClock) {
       80));
   // Each first reply of a kind is asked twice: its length is the instrument's once it comes again.
   EXPECT_EQ(Commands(line, kBramel),
-            (std::vector<std::string>{"Fff00fb00", "T", "T", "L", "L", "Fdf00ff00", "SE", "SE", "I0c0000", "O", "O",
-                                      "AR", "AR", "S", "S", "SE", "KC"}))
-      << "the start-up queries, the clock off (the collection runs it), then both blocks on the first O and no "
-         "switch from the announced status values";
+            (std::vector<std::string>{"Fff00fb00", "T", "T", "L", "L", "SE", "SE", "I0c0000", "O", "O", "AR", "AR",
+                                      "S", "S", "SE", "Fdf00ff00", "KC"}))
+      << "the start-up queries, the clock off (the collection runs it), then both blocks and the message flag's "
+         "clear on the first O, and no switch from the announced status values";
   EXPECT_EQ(oTick, 1) << "the status poll on the first slow tick";
   EXPECT_EQ(arTick, 2) << "the clock on the second";
   EXPECT_EQ(tov->DeviceClockMs(), 0x12345678LL * 1000);
@@ -266,6 +269,172 @@ TEST_F(Vell2SimTest, StatusRepliesOf58And59Characters) {
     EXPECT_FALSE(tov->IsVirtual());
     EXPECT_EQ(tov->StatusValue("LP"), reachesLp ? 1 : untouched);
     EXPECT_EQ(tov->VariableValue("LCL"), 9) << "the settings read as well";
+    recorder->Run([&] { collection = std::make_unique<TestCollection>(); });
+  }
+}
+
+// Firmwares whose status and result replies end before this model's last fields: the first status reply still
+// reads the settings (every pulse then has its ETR), and a sensor word past the result's data is no value,
+// never the reply's check value.
+TEST_F(Vell2SimTest, ShorterStatusAndResultReplies) {
+  struct Row {
+    const char* name;
+    int statusLength;
+    int resultLength;
+    int x1;
+    int x2;
+  };
+  // clang-format off
+  const Row rows[] = {
+    {"as this model lays them", 60, 64, 7,        -3},
+    {"58 characters each",      58, 58, 7,        NO_VALUE},
+    {"56 characters each",      56, 56, NO_VALUE, NO_VALUE},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SimLine line(R"([{"name": "bramel", "model": "vell2", "address": 5, "firmware": 144, "status_length": )" +
+                     std::to_string(row.statusLength) + R"(, "result_length": )" + std::to_string(row.resultLength) +
+                     "}]",
+                 "short-firmware.json");
+    DataCatcher data;
+    cBasicVell2Tov* tov = StartBramel(line);
+    ASSERT_NE(tov, nullptr);
+    bool triggered = false;
+    const cSatMeasure* pulse = nullptr;
+    ASSERT_TRUE(Tick(
+        [&] {
+          if (!triggered && tov->OnlineValid() && tov->VariableValue("EF") != NO_VALUE) {
+            triggered = true;
+            recorder->Run([&] { tov->SetSwitchSetting("S", 1); });
+          }
+          for (const auto& record : data.records)
+            if (auto* sat = dynamic_cast<const cSatMeasure*>(record.get())) pulse = sat;
+          return pulse != nullptr;
+        },
+        3000))
+        << "the settings are read and a pulse recorded";
+    EXPECT_FALSE(tov->IsVirtual());
+    for (const char* name : {"EF", "MI", "SI", "CW"}) EXPECT_NE(tov->VariableValue(name), NO_VALUE) << name;
+    EXPECT_NE(pulse->GetValue(vt_ETR), NO_VALUE);
+    EXPECT_EQ(pulse->GetValue(vt_Oxyg), 210);
+    EXPECT_EQ(pulse->GetValue(vt_X1), row.x1);
+    EXPECT_EQ(pulse->GetValue(vt_X2), row.x2);
+    recorder->Run([&] { collection = std::make_unique<TestCollection>(); });
+  }
+}
+
+// A setting written to the instrument reads back the same from its next settings reply: the curve widths and
+// delay go out in the units of 5 s that the reply reports them in (they read 0:25 for 0:05 when written in
+// seconds).
+TEST_F(Vell2SimTest, SettingsWrittenReadBackTheSame) {
+  struct Row {
+    const char* name;
+    int value;
+  };
+  // clang-format off
+  const Row rows[] = {
+    {"LCW", 5},   {"LCW", 600},
+    {"ICW", 5},   {"ICW", 125},
+    {"ICD", 5},   {"ICD", 300},
+    {"AW",  20},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + " = " + std::to_string(row.value));
+    SimLine line(kBramelLine, "write-back.json");
+    cBasicVell2Tov* tov = StartBramel(line);
+    ASSERT_NE(tov, nullptr);
+    ASSERT_TRUE(Tick([&] { return tov->VariableValue(row.name) != NO_VALUE && line.Count("S") >= 2; }, 600));
+    const int dumps = line.Count("S");
+    // "AI" changes the settings revision (the widths' register counts as an extended one), so that the
+    // settings are read again.
+    recorder->Run([&] {
+      tov->SetVariable(row.name, row.value, true, true);
+      tov->SetVariable("AI", 7, true, true);
+    });
+    ASSERT_TRUE(Tick([&] { return line.Count("S") > dumps; }, 2000)) << "the settings are read again";
+    Ticks(200);
+    EXPECT_EQ(tov->VariableValue(row.name), row.value);
+    recorder->Run([&] { collection = std::make_unique<TestCollection>(); });
+  }
+}
+
+// The line goes down at each step of the second pulse, from "B01" to its trace, long enough for the device to
+// be lost (once, or again while it is found), and comes back: the owed pulse keeps its own number and the time
+// it was taken, and each pulse is recorded once. The instrument times its results "now", which for the owed one
+// is the fetch, long after it.
+TEST_F(Vell2SimTest, APulseOwedOverALossKeepsItsNumberAndItsTime) {
+  struct Row {
+    const char* name;
+    const char* fault;
+  };
+  // clang-format off
+  // "lost": the instrument hears and measures on, its answers do not come back; "silence": it hears nothing.
+  const Row rows[] = {
+    {"right after B01, before a status shows the pulse",  R"({"kind": "lost", "after": "B01", "after_nth": 2, "count": 15})"},
+    {"right after B01, the instrument deaf",              R"({"kind": "silence", "after": "B01", "after_nth": 2, "count": 15})"},
+    {"right after B01, down still when found again",      R"({"kind": "silence", "after": "B01", "after_nth": 2, "count": 40})"},
+    {"while the pulse runs",                              R"({"kind": "lost", "after": "B01", "after_nth": 2, "match": "O", "skip": 1, "count": 15})"},
+    {"while the pulse runs, the instrument deaf",         R"({"kind": "silence", "after": "B01", "after_nth": 2, "match": "O", "skip": 1, "count": 15})"},
+    {"after the result flag, before R",                   R"({"kind": "lost", "after": "Fff00fb00", "after_nth": 3, "match": "R", "count": 15})"},
+    {"after R, before KP",                                R"({"kind": "lost", "after": "R", "after_nth": 3, "match": "KP", "count": 15})"},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SimLine line(std::string(R"([{"name": "bramel", "model": "vell2", "address": 5, "firmware": 144, "faults": [)") +
+                     row.fault + "]}]",
+                 "owed.json");
+    DataCatcher data;
+    cBasicVell2Tov* tov = StartBramel(line);
+    ASSERT_NE(tov, nullptr);
+    bool lost = false;
+    int lostAt = 0;
+    size_t triggered = 0;
+    int64_t owedPulseAt = 0;
+    auto pulses = [&] {
+      std::vector<const cSatMeasure*> found;
+      for (const auto& record : data.records)
+        if (auto* sat = dynamic_cast<const cSatMeasure*>(record.get())) found.push_back(sat);
+      return found;
+    };
+    ASSERT_TRUE(Tick(
+        [&] {
+          if (tov->IsVirtual()) {
+            if (!lost) lostAt = SlowTicks();
+            lost = true;
+            // What the hot-plug probe does once the address answers again.
+            if (SlowTicks() > lostAt + 6)
+              recorder->Run([&] { collection->CreateDevice(0, kBramel, 28, 0x90, false, "", 0); });
+            return false;
+          }
+          // The second pulse's time as the device holds it before the loss: from the answer to "B01", or the
+          // record that waits for its trace.
+          if (triggered == 2 && !lost) {
+            if (const cSatMeasure* pending = tov->PendingSatMeasure())
+              owedPulseAt = pending->GetTime();
+            else if (tov->PulseTime() != 0)
+              owedPulseAt = tov->PulseTime();
+          }
+          // The user's next pulse, once the last one is in and the settings are known.
+          if (triggered < 3 && pulses().size() == triggered && tov->SettingValue("S") == 0 && tov->OnlineValid() &&
+              tov->VariableValue("AI") != NO_VALUE) {
+            ++triggered;
+            recorder->Run([&] { tov->SetSwitchSetting("S", 1); });
+          }
+          return pulses().size() >= 3 && tov->SettingValue("S") == 0;
+        },
+        40000))
+        << pulses().size() << " pulses";
+    EXPECT_TRUE(lost) << "the device was lost";
+    const std::vector<const cSatMeasure*> found = pulses();
+    ASSERT_EQ(found.size(), 3u);
+    const int n = found[0]->GetMeasureNumber();
+    EXPECT_EQ(found[1]->GetMeasureNumber(), n + 1) << "the owed pulse under its own number";
+    EXPECT_EQ(found[2]->GetMeasureNumber(), n + 2);
+    EXPECT_NE(owedPulseAt, 0);
+    EXPECT_EQ(found[1]->GetTime(), owedPulseAt) << "the owed pulse at the time it was taken, not at its fetch";
     recorder->Run([&] { collection = std::make_unique<TestCollection>(); });
   }
 }

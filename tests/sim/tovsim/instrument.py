@@ -3,6 +3,7 @@
 Models of later command sets subclass `Instrument` and override `answer`; a scripted table answers what the
 model does not.
 """
+import random
 import time
 from dataclasses import dataclass, field
 
@@ -21,13 +22,16 @@ class Fault:
     reply loses, or repeats, its "chars" characters from "at", counted from the first address digit, and still
     has a right checksum); cut_chars (a bus reply loses its last "chars" characters before the checksum, and
     still has a right one); other_reply (the instrument's reply to the command in "data" goes out instead,
-    framed and checked as its own: a reply whose letters are not the request's).
+    framed and checked as its own: a reply whose letters are not the request's); noise (a noisy line: each
+    byte of the request and of the reply is replaced by another with the probability "rate", seeded by "at";
+    a request so damaged does not reach the instrument).
     match: the command text it applies to ("*" for every command, else a prefix); count: how many requests it
     still applies to (-1 for all); ms: the delay, the gap between the two halves of a split reply, the wait
     before idle bytes, the length of an outage, or how long a lost line stays down; data: bytes in hex for
     trailing and idle_bytes; after: a command prefix that arms the fault, which then applies from the next
     request on (for ms, when given); after_nth: the time that command comes which arms it (the first by
-    default), so that a start-up's own copy of it can pass.
+    default), so that a start-up's own copy of it can pass; skip: how many of the requests it would apply to
+    once armed still pass untouched (so that a line can fail after the poll that showed a pulse).
     """
     kind: str
     match: str = "*"
@@ -38,16 +42,24 @@ class Fault:
     at: int = 0
     chars: int = 1
     after_nth: int = 1
+    skip: int = 0
+    rate: float = 0.0
     armed: float = field(default=None, init=False)  # when the command of "after" came
+    rng: object = field(default=None, init=False, repr=False)  # the noise's own random numbers
     seen: int = field(default=0, init=False)        # the times the command of "after" came so far
 
     KINDS = ("silence", "delay", "bad_crc", "split", "drop", "trailing", "wrong_address", "upper_crc",
              "upper_address", "crlf", "extra_byte", "xor", "bad_xor", "short", "idle_bytes", "outage", "lost",
-             "dropped_char", "doubled_char", "cut_chars", "other_reply")
+             "dropped_char", "doubled_char", "cut_chars", "other_reply", "noise")
 
     def __post_init__(self):
         if self.kind not in self.KINDS:
             raise ValueError("unknown fault kind %r" % self.kind)
+        self.rng = random.Random(self.at)
+
+    def damage(self, data: bytes) -> bytes:
+        """The bytes as a noisy line delivers them: each replaced by another with the probability rate."""
+        return bytes((b + self.rng.randrange(1, 256)) % 256 if self.rng.random() < self.rate else b for b in data)
 
     def applies(self, command: str) -> bool:
         if self.after:
@@ -59,7 +71,12 @@ class Fault:
                 return False
             if self.kind == "lost" and self.ms and time.monotonic() - self.armed > self.ms / 1000:
                 return False
-        return self.count != 0 and (self.match == "*" or command.startswith(self.match))
+        if self.count == 0 or not (self.match == "*" or command.startswith(self.match)):
+            return False
+        if self.skip > 0:
+            self.skip -= 1
+            return False
+        return True
 
     def use(self):
         if self.count > 0:

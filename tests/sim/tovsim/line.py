@@ -91,6 +91,10 @@ class LineHandler:
         if hasattr(target, "line_rate"):
             target.line_rate = self.line_rate() if self.line_rate else 0
         fault = target.fault_for(command)
+        if fault and fault.kind == "noise" and fault.damage(raw) != raw:
+            target.received.pop()
+            self.log("FAULT noise request")
+            return []
         if fault and fault.kind == "silence":
             self.log("FAULT silence")
             return []
@@ -119,6 +123,11 @@ class LineHandler:
         if fault and fault.kind == "bad_crc" and target.kind == "bus":
             self.log("FAULT bad_crc")
             out = fr.corrupt_checksum(out)
+        if fault and fault.kind == "noise":
+            damaged = fault.damage(out)
+            if damaged != out:
+                self.log("FAULT noise reply")
+            out = damaged
         if fault and fault.kind in RESHAPERS:
             self.log("FAULT " + fault.kind)
             out = RESHAPERS[fault.kind](target, body, out, fault)
