@@ -158,7 +158,10 @@ bool cApp::OnInit() {
   if (!appDataRefusal.empty()) {
     WriteTraceLine(appDataRefusal.utf8_string());
     // The whole text in a box: the status bar would cut it, and the user must learn what to mend.
-    mainFrame->SendWarning(appDataRefusal, cMainFrame::kWarningShowsBox);
+    // The window's own warning comes back to it (echo), which shows the box and lists the warning.
+    mainFrame->PostCommand(
+        std::make_unique<cWarningCommand>("AddWarning", appDataRefusal, cMainFrame::kWarningShowsBox, false), false,
+        true);
     mainFrame->SetAutosavePath(wxString());
   }
   if (outsideSystemCommands) {

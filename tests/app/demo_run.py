@@ -392,8 +392,6 @@ def app_data_folder_refused(program, d):
         proc = subprocess.Popen([DEMO, program], stdout=subprocess.PIPE, env=env)
         warning = wait_window(d, "Error", 90)
         check(warning is not None, "the warning shows in a box")
-        if os.environ.get("QV_SCREENSHOT"):
-            subprocess.run(["import", "-window", "root", os.environ["QV_SCREENSHOT"]], check=False)
         if warning is not None:
             close(d, warning)
         lines = []

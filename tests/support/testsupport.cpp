@@ -43,15 +43,15 @@ std::vector<std::string> ReadFuzzCorpus(const std::string& target) {
 
 namespace {
 
-// The runtime folder and the temporary folder of the test program's own: the instance locks live in the
-// temporary folder's runtime folder and in the home folder, the IPC sockets in the runtime folder.
-void MakeRuntimeFolders() {
-  for (const char* name : {"/runtime", "/tmp"}) {
-    const std::string folder = gHome + name;
-    if (mkdir(folder.c_str(), 0700) != 0) {
-      perror("mkdir");
-      std::exit(2);
-    }
+// The temporary folder of the test program's own, which outlives each test's HOME: what a test program keeps
+// there for all its tests (images made once) stays.
+std::string gTmp;
+
+void MakeRuntimeFolder() {
+  const std::string runtime = gHome + "/runtime";
+  if (mkdir(runtime.c_str(), 0700) != 0) {
+    perror("mkdir");
+    std::exit(2);
   }
 }
 
@@ -68,7 +68,7 @@ class cTestLifecycle : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo& info) override {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(gHome, ec)) std::filesystem::remove_all(entry, ec);
-    MakeRuntimeFolders();
+    MakeRuntimeFolder();
     for (const std::string& folder : gKeptFolders) std::filesystem::create_directories(gHome + "/" + folder, ec);
     gRunning = std::string(info.test_suite_name()) + "." + info.name();
   }
@@ -95,11 +95,17 @@ void EnterTemporaryHome() {
   gHome = tmpl;
   setenv("HOME", tmpl, 1);
   for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) unsetenv(var);
-  // The instance locks and the IPC sockets: in folders of the test program's own, so that test runs side by
-  // side never meet there.
-  MakeRuntimeFolders();
+  // The instance locks (in the temporary folder and the home folder) and the IPC sockets (in the runtime
+  // folder): in folders of the test program's own, so that test programs side by side never meet there.
+  MakeRuntimeFolder();
   setenv("XDG_RUNTIME_DIR", (gHome + "/runtime").c_str(), 1);
-  setenv("TMPDIR", (gHome + "/tmp").c_str(), 1);
+  char tmp[] = "/tmp/qvtest-tmp-XXXXXX";
+  if (!mkdtemp(tmp)) {
+    perror("mkdtemp");
+    std::exit(2);
+  }
+  gTmp = tmp;
+  setenv("TMPDIR", tmp, 1);
   testing::UnitTest::GetInstance()->listeners().Append(new cTestLifecycle);
   gProgramPid = getpid();
   std::atexit(ExitDuringTest);
@@ -170,6 +176,8 @@ void LeaveTemporaryHome() {
   std::error_code ec;
   std::filesystem::remove_all(gHome, ec);
   gHome.clear();
+  if (!gTmp.empty()) std::filesystem::remove_all(gTmp, ec);
+  gTmp.clear();
 }
 
 ChildProcess StartProcess(const std::vector<std::string>& argv, bool withInput) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -165,7 +166,7 @@ TEST(UpdaterStartup, OneLockOfTheProgramsOwn) {
     EXPECT_FALSE(TakeInstanceLock(second));
     EXPECT_EQ(shown, std::vector<std::string>{"There is already an instance of TOV Firmware-Update running"});
     const std::string lock = std::string(kApplicationName) + ".lock";
-    const std::string tmp = qvtest::TestHome() + "/tmp";
+    const std::string tmp = std::getenv("TMPDIR");
     const std::vector<std::string> expected{tmp + "/quorvantel-runtime-" + std::to_string(geteuid()) + "/" + lock,
                                             qvtest::TestHome() + "/.quorvantel-runtime/" + lock,
                                             tmp + "/quorvantel-" + std::to_string(geteuid()) + "-" + lock};

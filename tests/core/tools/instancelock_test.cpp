@@ -522,7 +522,7 @@ TEST_F(LockMeetingTest, AFileSystemWithoutLocksIsNoOtherRun) {
         _exit(3);
       cInstanceLockFile file;
       const bool fileSaysNoLocks =
-          file.Take(wxString(qvtest::TestHome() + "/tmp/plain.lock")) == eTake::noLocks;
+          file.Take(wxString(qvtest::TestHome() + "/plain.lock")) == eTake::noLocks;
       cUserInstanceLock lock;
       const eTake got = lock.Take("Quorvantel-3.lock");
       const char answer = !fileSaysNoLocks ? 'f' : got == eTake::nowhere ? 'n' : got == eTake::heldByAnother ? 'h' : 't';
