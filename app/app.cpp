@@ -45,11 +45,15 @@
 
 namespace {
 
-// The file of the per-user instance lock in each of its places.
+// The file of the per-user instance lock in each of its places, and the one of the run's presence, which the
+// update program asks for.
 constexpr const char* kInstanceLockName = "Quorvantel-3.lock";
+constexpr const char* kPresenceLockName = "Quorvantel-3.runs";
 constexpr const char* kNoLockPlace =
-    "Quorvantel cannot start: there is no place for its instance lock that other users cannot take or replace.\n"
-    "Set XDG_RUNTIME_DIR to a folder of your own with mode 0700.";
+    "Quorvantel cannot start: there is no place for its instance lock that other users cannot take or replace "
+    "and whose file system keeps locks; the trace names each place and why it was passed over.\n"
+    "Make your home folder writable by no one but you (and your own group), or set TMPDIR to a folder of your "
+    "own with mode 0700.";
 
 // The discovery and the network dialog as start-up meets them.
 class cDialogAddressSource : public cNetworkAddressSource {
@@ -75,13 +79,13 @@ class cHttpService : public cMainFrameService {
   cHttpServer server;
 };
 
-// Another run of the user's holds the lock: this one goes on without autosave. A lock that cannot be opened
-// is taken for one of another run too: that run's autosave file is left alone. With nowhere to keep a lock
-// that no other user can take or replace, the run cannot tell whether it is the only one, and does not start.
+// Another run of the user's holds the lock: this one goes on without autosave. A place whose lock cannot be
+// had is passed over, never taken for another run. With nowhere to keep a lock that no other user can take or
+// replace, the run cannot tell whether it is the only one, and does not start.
 std::unique_ptr<cUserInstanceLock> TakeInstanceLock(bool& anotherRuns, bool& nowhere) {
   auto lock = std::make_unique<cUserInstanceLock>();
   const cInstanceLockFile::eTake got = lock->Take(kInstanceLockName);
-  anotherRuns = got == cInstanceLockFile::eTake::heldByAnother || got == cInstanceLockFile::eTake::failed;
+  anotherRuns = got == cInstanceLockFile::eTake::heldByAnother;
   nowhere = got == cInstanceLockFile::eTake::nowhere;
   if (got == cInstanceLockFile::eTake::taken) return lock;
   return nullptr;
@@ -109,6 +113,8 @@ bool cApp::OnInit() {
   StartupOptions::defaultBaudRate = 19200;
   wxInitAllImageHandlers();
   const wxString appDataRefusal = AppDataFolderRefusal();
+  presence = std::make_unique<cUserInstanceLock>();
+  presence->Take(kPresenceLockName, cInstanceLockFile::eKind::shared);
   bool nowhere = false;
   checker = TakeInstanceLock(StartupOptions::otherInstanceRunning, nowhere);
   if (nowhere) {
@@ -151,7 +157,11 @@ bool cApp::OnInit() {
   services = std::make_unique<cShellServices>(*mainFrame, *appData, *devices);
   if (!appDataRefusal.empty()) {
     WriteTraceLine(appDataRefusal.utf8_string());
-    mainFrame->SendWarning(appDataRefusal, 2);
+    // The whole text in a box: the status bar would cut it, and the user must learn what to mend.
+    // The window's own warning comes back to it (echo), which shows the box and lists the warning.
+    mainFrame->PostCommand(
+        std::make_unique<cWarningCommand>("AddWarning", appDataRefusal, cMainFrame::kWarningShowsBox, false), false,
+        true);
     mainFrame->SetAutosavePath(wxString());
   }
   if (outsideSystemCommands) {

@@ -33,6 +33,9 @@ class cApp : public wxApp {
   void StartSearch(const wxArrayInt& ports, bool configMode);
 
   std::unique_ptr<cUserInstanceLock> checker;
+  // Held for the whole run, offline too, beside any other run's: the update program asks for it, so that it
+  // sees this run whatever runtime folder each of them has.
+  std::unique_ptr<cUserInstanceLock> presence;
   std::unique_ptr<cDevices> devices;
   std::unique_ptr<cAppData> appData;
   cMessageBoxPrompts prompts;

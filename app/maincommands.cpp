@@ -48,8 +48,6 @@ constexpr int kAlgaeAnalysisType = 37;
 constexpr int kReportMarkType = 26;
 const int kControlPageTypes[] = {3, 4, 26, 27, 28, 29, 31, 36, 37, 39};
 constexpr int kSarnBusBorder = 5;
-constexpr int kDisplayValueRaisesPage = 2;
-constexpr int kDisplayValueShowsBox = 3;
 
 bool IsOneOf(int value, std::span<const int> values) {
   return std::find(values.begin(), values.end(), value) != values.end();
@@ -233,9 +231,9 @@ void cMainFrame::EndForOutdatedFirmware() {
 
 void cMainFrame::OnWarningCommand(cWarningCommand* command) {
   if (command->category != "AddWarning") return;
-  if (command->level == kDisplayValueRaisesPage) {
+  if (command->level == kWarningRaisesPage) {
     ShowWarningsPage(true);
-  } else if (command->level == kDisplayValueShowsBox) {
+  } else if (command->level == kWarningShowsBox) {
     command->handled = true;
     wxMessageBox(BoundOutsideText(command->text, kShownMessageLimit), "Error", wxOK, this);
   }

@@ -55,6 +55,10 @@ class cMainFrame : public wxFrame, public cCommandProcessor, public cPluginManag
   static constexpr int idMainNotebook = 1005;
   // Device group 0: the fluorometers, whose group brings the chart pages.
   static constexpr int kFluorometerGroup = 0;
+  // Levels of a warning ("AddWarning") that the window does more with than list it: raise the warnings page,
+  // or show the whole text in a box.
+  static constexpr int kWarningRaisesPage = 2;
+  static constexpr int kWarningShowsBox = 3;
 
   // None of the three is owned.
   cMainFrame(cAppData& appData, cDevices& devices, cShellPrompts& prompts, cMainFrameParts parts = {});

@@ -4,6 +4,7 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
+#include "core/tools/instancelock.h"
 #include "core/tools/ipcsocketpath.h"
 #include "core/tools/traceasserts.h"
 #include "core/tools/traceline.h"
@@ -18,9 +19,11 @@ namespace {
 constexpr const char* kMainProgramRuns = "Please do not start the firmware-update program while Quorvantel is running";
 constexpr const char* kAnotherCopyRuns = "There is already an instance of TOV Firmware-Update running";
 constexpr const char* kNoLockPlace =
-    "TOV Firmware-Update cannot start: there is no place for its lock that other users cannot take or replace, "
-    "and without it a second copy could write to the same devices.\n"
-    "Set XDG_RUNTIME_DIR to a folder of your own with mode 0700.";
+    "TOV Firmware-Update cannot start: there is no place for its lock that other users cannot take or replace "
+    "and whose file system keeps locks, and without it a second copy could write to the same devices; the trace "
+    "names each place and why it was passed over.\n"
+    "Make your home folder writable by no one but you (and your own group), or set TMPDIR to a folder of your "
+    "own with mode 0700.";
 
 void ShowStartUpProblem(const char* message) {
   wxMessageDialog(nullptr, message, kProblemCaption, wxOK | wxICON_ERROR).ShowModal();
@@ -39,11 +42,22 @@ bool ServiceRuns(const char* service, const char* message) {
   return true;
 }
 
+// The main program's presence lock is in the same places whatever runtime folder each program has (one
+// started from the desktop, the other from a terminal without XDG_RUNTIME_DIR): its service may listen where
+// this program does not look.
+bool MainProgramHoldsItsLock() {
+  if (!cUserInstanceLock::HeldByARun(kMainProgramPresenceLock)) return false;
+  WriteTraceLine(std::string("the main program holds its lock ") + kMainProgramPresenceLock);
+  ShowStartUpProblem(kMainProgramRuns);
+  return true;
+}
+
 }  // namespace
 
 bool AnotherProgramRuns() {
   wxLogNull quiet;
-  return ServiceRuns(kMainProgramService, kMainProgramRuns) || ServiceRuns(kOwnService, kAnotherCopyRuns);
+  return ServiceRuns(kMainProgramService, kMainProgramRuns) || MainProgramHoldsItsLock() ||
+         ServiceRuns(kOwnService, kAnotherCopyRuns);
 }
 
 bool TakeInstanceLock(cInstanceLock& lock) {

@@ -9,8 +9,8 @@
 
 namespace fwupdate {
 
-// Whether the main program or another copy of this one runs; the one found is told in a message box, and the
-// program must not go on. Log output stays off while the probes fail, as they do when nothing runs.
+// Whether the main program (its service answers, or it holds its presence lock) or another copy of this one
+// runs; the one found is told in a message box, and the program must not go on. Log output stays off while the probes fail, as they do when nothing runs.
 // Each probe waits at most kStartUpProbeBound for its answer.
 bool AnotherProgramRuns();
 constexpr std::chrono::milliseconds kStartUpProbeBound{1500};

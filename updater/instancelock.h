@@ -12,8 +12,8 @@ namespace fwupdate {
 
 class cInstanceLock {
  public:
-  // taken, or why not: heldByAnother, failed (a lock file that cannot be opened, taken for one of another
-  // copy), nowhere (no place for a lock that other users cannot take or replace: the program must not run).
+  // taken, or why not: heldByAnother, nowhere (no place for a lock that other users cannot take or replace
+  // and whose file system keeps locks: the program must not run).
   cInstanceLockFile::eTake Take();
   // The lock files held.
   const std::vector<wxString>& Paths() const { return lock.Paths(); }

@@ -15,11 +15,12 @@
 wxString UserRuntimeFolder();
 
 // Where the user's lock of the name ("Quorvantel-3.lock") is kept, every path of which the holder must hold:
-// the one in XDG_RUNTIME_DIR when that is private; else one in each runtime folder that the program makes
-// itself and can have, and a file of the user's own right in the temporary folder when that is sticky or closed
-// to others. Another user may take a folder of the temporary folder's name before a run and give it back
-// before the next; a lock in each place that can be had still makes the two runs meet in one. Empty when no
-// place can be had; the reasons go to the trace.
+// one in each runtime folder that the program makes itself and can have, and a file of the user's own right in
+// the temporary folder when that is sticky or closed to others. Never XDG_RUNTIME_DIR, which one login of the
+// user has and another (a terminal outside the desktop, a remote login) has not: the runs of both must meet.
+// Another user may take a folder of the temporary folder's name before a run and give it back before the next;
+// a lock in each place that can be had still makes the two runs meet in one. Empty when no place can be had;
+// the reasons go to the trace.
 std::vector<wxString> InstanceLockPaths(const wxString& name);
 
 // The socket file of the service ("Quorvantel" gives ".../Quorvantel.ipc") in the first of the runtime
@@ -33,9 +34,14 @@ wxString IpcSocketPath(const wxString& service);
 bool FitsSocketAddress(const wxString& path);
 
 // True when path is an absolute path of a folder (not a link to one) owned by this user with no access for
-// group or others, which no other user can rename or replace: every folder above it (and on the way of the
-// links its path passes) is the user's or root's and writable by nobody else, or sticky.
+// group or others, which no other user can rename or replace (NoOtherUserCanReplace).
 bool IsPrivateFolder(const wxString& path);
+
+// True when no other user can rename, remove or replace what the absolute path names, nor any folder or link on
+// the way of its lookup: every folder a name of it is looked up in (links followed) is the user's or root's
+// and writable by nobody else (the user's private group is nobody else), or sticky, and every link on the way
+// is the user's or root's. What the path names itself is not looked into.
+bool NoOtherUserCanReplace(const wxString& path);
 
 // True when a server of the window library's IPC protocol accepts a conversation on the topic "App" at the
 // socket: the probe by which a program sees that another one runs. Sends no transaction; a socket file that

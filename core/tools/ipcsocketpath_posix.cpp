@@ -14,6 +14,7 @@
 #include <vector>
 #include <wx/filename.h>
 
+#include "core/tools/privategroup.h"
 #include "core/tools/texttools.h"
 #include "core/tools/traceline.h"
 
@@ -25,9 +26,13 @@ constexpr int kMaxLinks = 40;
 bool OursOrRoots(const struct stat& info) { return info.st_uid == geteuid() || info.st_uid == 0; }
 
 // A folder in which nobody but its owner may add, rename or remove entries (a sticky one only lets them go
-// at entries of their own).
+// at entries of their own). A group that is the user's alone (umask 002 with a group per user) is no other
+// user.
 bool ClosedToOthers(const struct stat& info) {
-  return S_ISDIR(info.st_mode) && OursOrRoots(info) && ((info.st_mode & 022) == 0 || (info.st_mode & S_ISVTX));
+  if (!S_ISDIR(info.st_mode) || !OursOrRoots(info)) return false;
+  if (info.st_mode & S_ISVTX) return true;
+  if (info.st_mode & S_IWOTH) return false;
+  return (info.st_mode & S_IWGRP) == 0 || IsPrivateGroupOfUser(info.st_gid);
 }
 
 std::vector<std::string> NamesOf(const std::string& path) {
@@ -140,7 +145,7 @@ wxString FirstRuntimeFolder(const std::function<bool(const wxString& folder)>& s
   return {};
 }
 
-// The last place of a lock when no runtime folder can be had: a file of the user's own right in the temporary
+// The last place of a lock: a file of the user's own right in the temporary
 // folder, which others may write but, being sticky, not take the file from. Empty, with the reason in the
 // trace, when others may change the temporary folder or a folder above it, or another user has placed
 // something at the name (that can never be a lock of this user's, so passing it over is safe).
@@ -170,6 +175,8 @@ bool IsPrivateFolder(const wxString& path) {
          NobodyElseCanReplace(std::string(path.fn_str()));
 }
 
+bool NoOtherUserCanReplace(const wxString& path) { return NobodyElseCanReplace(std::string(path.fn_str())); }
+
 wxString UserRuntimeFolder() {
   return FirstRuntimeFolder([](const wxString&) { return true; });
 }
@@ -194,7 +201,7 @@ wxString IpcSocketPath(const wxString& service) {
 }
 
 std::vector<wxString> InstanceLockPaths(const wxString& name) {
-  if (const wxString session = PrivateSessionFolder(); !session.empty()) return {session + "/" + name};
+  // Not XDG_RUNTIME_DIR: a run of a login that has one and a run of a terminal that has none must meet.
   std::vector<wxString> paths;
   for (const auto made : kMadeRuntimeFolders)
     if (const wxString folder = made(); !folder.empty()) paths.push_back(folder + "/" + name);

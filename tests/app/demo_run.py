@@ -12,9 +12,9 @@ simulator with status 0 and leaves no autosave file; with port 10001 taken it st
 autosave file and leaves it; an offline first run has let the lock go, and then the file is offered and, having
 become the autosave path offline, deleted by the clean exit. A first run stopped while a second one takes the
 IPC socket over leaves that socket when it goes on and is closed. Ends from the search, Cancel in the retry question
-and closing the search window: status 0 and the crash's file left as it was. An application-data folder open to
-all (and, as root, another user's): the run says why it does not use it, offers nothing from it and writes
-nothing there. With no place for the instance lock that other users cannot take or replace, the run says why in
+and closing the search window: status 0 and the crash's file left as it was. Another user's application-data
+folder: the run says why in a box, offers nothing from it and writes nothing there; the user's own at 0755, or in
+a home 0775 of the user's private group, is made 0700 and used. With no place for the instance lock that other users cannot take or replace, the run says why in
 a box and does not start.
 """
 import fcntl
@@ -82,19 +82,26 @@ def read_until(proc, wanted, seconds, lines):
 
 
 def environment(home):
-    """The user of a run: a home of its own and a runtime folder of its own, so that the instance lock and the
-    IPC socket of a program that another test or the user runs meanwhile stay apart."""
+    """The user of a run: a home, a temporary folder and a runtime folder of its own, so that the instance locks
+    and the IPC socket of a program that another test or the user runs meanwhile stay apart."""
     env = dict(os.environ)
     env["HOME"] = home
     for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
         env.pop(var, None)
-    # The instance lock and the IPC service of one user: the runs of one scenario share them, no other does.
+    # The instance locks and the IPC service of one user: the runs of one scenario share them, no other does.
     env["XDG_RUNTIME_DIR"] = private_runtime_folder(home)
+    env["TMPDIR"] = os.path.join(home, "tmp")
+    os.makedirs(env["TMPDIR"], mode=0o700, exist_ok=True)
     return env
 
 
 def runtime_folder(home):
     return os.path.join(home, "runtime")
+
+
+def lock_folders(home):
+    """The runtime folders that hold the instance locks, the same with XDG_RUNTIME_DIR and without."""
+    return [os.path.join(home, "tmp", "quorvantel-runtime-%d" % os.geteuid()), os.path.join(home, ".quorvantel-runtime")]
 
 
 def lock_held(path):
@@ -104,10 +111,11 @@ def lock_held(path):
     except FileNotFoundError:
         return False
     try:
-        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
-        fcntl.flock(fd, fcntl.LOCK_UN)
+        # A lock of the process's own conflicts with the program's lock of its open file.
+        fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        fcntl.lockf(fd, fcntl.LOCK_UN)
         return False
-    except BlockingIOError:
+    except OSError:
         return True
     finally:
         os.close(fd)
@@ -269,12 +277,13 @@ def two_runs(program, d, first_args, offered):
         # search that finds no port online.
         check(wait_window(d, MAIN_TITLE if "/OFFLINE" in first_args else "No device found", 90) is not None,
               "the first run is up")
-        # The lock is in the runtime folder, not a visible file in the home folder; an offline run lets it go
-        # before its window shows.
+        # The lock is in the runtime folders, not a visible file in the home folder; an offline run lets it go
+        # before its window shows, and keeps its presence for the update program.
         held = "/OFFLINE" not in first_args
-        check(lock_held(os.path.join(runtime_folder(home), "Quorvantel-3.lock")) == held,
-              "the instance lock in the runtime folder is %sheld: %r" % ("" if held else "no longer ",
-                                                                         os.listdir(runtime_folder(home))))
+        for folder in lock_folders(home):
+            check(lock_held(os.path.join(folder, "Quorvantel-3.lock")) == held,
+                  "the instance lock in %s is %sheld: %r" % (folder, "" if held else "no longer ", os.listdir(folder)))
+            check(lock_held(os.path.join(folder, "Quorvantel-3.runs")), "the presence lock in %s is held" % folder)
         check(not any(name.startswith("Quorvantel-3-") for name in os.listdir(home)),
               "no lock in the home folder: %r" % os.listdir(home))
         leave_crash_file(home)
@@ -366,34 +375,86 @@ def crash_file_kept(program, d, window, silent_box):
 
 
 def app_data_folder_refused(program, d):
-    """The program's configuration folder made beforehand, open to all (by the user nobody when the test runs as
-    root), with a file at the autosave's name: the run warns, offers nothing from there, keeps no autosave there
-    and leaves the file as it was."""
+    """The program's configuration folder made beforehand by the user nobody, open to all, with a file of theirs
+    at the autosave's name: the run says why in a box with the whole text, offers nothing from there, keeps no
+    autosave there and leaves the file as it was."""
+    if os.geteuid() != 0:
+        print("SKIPPED app_data_folder_refused: a folder of another user needs root")
+        return
     with tempfile.TemporaryDirectory() as home:
+        os.chmod(home, 0o755)
         env = environment(home)
         leave_crash_file(home)
         folder = os.path.dirname(autosave_file(home))
         os.chmod(folder, 0o777)
-        if os.geteuid() == 0:
-            os.chown(folder, 65534, 65534)
-            os.chown(autosave_file(home), 65534, 65534)
+        os.chown(folder, 65534, 65534)
+        os.chown(autosave_file(home), 65534, 65534)
         proc = subprocess.Popen([DEMO, program], stdout=subprocess.PIPE, env=env)
+        warning = wait_window(d, "Error", 90)
+        check(warning is not None, "the warning shows in a box")
+        if warning is not None:
+            close(d, warning)
         lines = []
         check(read_until(proc, "TovSearchFrame: " + RESULT, 180, lines), "the search ends")
         check(wait_window(d, MAIN_TITLE, 90) is not None, "the main window shows")
         box = wait_window(d, "Existing Autosave - File", 5)
-        check(box is None, "nothing is offered from a folder that is not the user's alone")
+        check(box is None, "nothing is offered from a folder that is not the user's own")
         if box is not None:
             close(d, box)
+        check(wait_window(d, "Error", 2) is None, "the warning is shown once")
         for w in windows(d).get(MAIN_TITLE, []):
             close(d, w)
         status = status_within(proc)
         out = "\n".join(lines) + proc.stdout.read().decode("utf-8", "replace")
         check(status == 0, "the run ends with 0, not %r" % status)
-        check("The application-data folder %s is not a folder of this user's alone" % folder in out,
-              "the run says why it does not use the folder: %r" % out[-2000:])
+        said = "The application-data folder %s is not this user's own: it belongs to another user" % folder
+        check(out.count(said) == 1, "the run says once why it does not use the folder: %r" % out[-2000:])
         check(open(autosave_file(home)).read() == "crash\n", "the file there is left as it was")
         check(os.listdir(folder) == ["tovautosave.tov"], "nothing is written there: %r" % os.listdir(folder))
+
+
+def has_private_group():
+    """Whether the user's primary group is the user's alone: named as the user, no other member, nobody else's
+    primary group."""
+    import grp
+    import pwd
+    me = pwd.getpwuid(os.geteuid())
+    group = grp.getgrgid(me.pw_gid)
+    return (group.gr_name == me.pw_name and all(m == me.pw_name for m in group.gr_mem)
+            and not any(p.pw_gid == me.pw_gid and p.pw_uid != me.pw_uid for p in pwd.getpwall()))
+
+
+def app_data_folder_of_the_user(program, d, home_mode, folder_mode):
+    """The user's own folders as usual setups leave them (a copy that made the application-data folder 0755, a
+    home 0775 of the user's private group under umask 002): the run uses the folder, makes it 0700 and says so,
+    offers the crash's file and shows no warning."""
+    if home_mode & 0o020 and not has_private_group():
+        print("SKIPPED app_data_folder_of_the_user: the user has no private group here")
+        return
+    with tempfile.TemporaryDirectory() as home:
+        env = environment(home)
+        leave_crash_file(home)
+        folder = os.path.dirname(autosave_file(home))
+        os.chmod(folder, folder_mode)
+        os.chmod(home, home_mode)
+        proc = subprocess.Popen([DEMO, program], stdout=subprocess.PIPE, env=env)
+        lines = []
+        check(read_until(proc, "TovSearchFrame: " + RESULT, 180, lines), "the search ends")
+        box = wait_window(d, "Existing Autosave - File", 90)
+        check(box is not None, "the crash's file is offered")
+        if box is not None:
+            close(d, box)
+        check(wait_window(d, MAIN_TITLE, 90) is not None, "the main window shows")
+        check("Error" not in windows(d), "no warning box")
+        for w in windows(d).get(MAIN_TITLE, []):
+            close(d, w)
+        status = status_within(proc)
+        out = "\n".join(lines) + proc.stdout.read().decode("utf-8", "replace")
+        check(status == 0, "the run ends with 0, not %r" % status)
+        check("is not this user's own" not in out, "the folder is not refused: %r" % out[-2000:])
+        check(os.stat(folder).st_mode & 0o7777 == 0o700, "the folder is made 0700: %o" % os.stat(folder).st_mode)
+        repaired = folder_mode != 0o700
+        check(("made 0700, the user's alone" in out) == repaired, "the trace says what was repaired: %r" % out[-2000:])
 
 
 def no_lock_place(program, d):
@@ -408,6 +469,8 @@ def no_lock_place(program, d):
         env = environment(home)
         env.pop("XDG_RUNTIME_DIR")
         os.chmod(home, 0o770)
+        # A group of other users: one that is the user's alone would leave the home folder the user's.
+        os.chown(home, -1, 65534)
         # A temporary folder as the system's: sticky and open to all, in a folder that others cannot change.
         os.chmod(tmp, 0o1777)
         env["TMPDIR"] = tmp
@@ -489,6 +552,8 @@ SCENARIOS = {
     "retry_question_cancelled": lambda program, d: crash_file_kept(program, d, "No device found", silent_box=False),
     "search_window_closed": lambda program, d: crash_file_kept(program, d, "Quorvantel 3", silent_box=True),
     "app_data_folder_refused": app_data_folder_refused,
+    "app_data_folder_0755": lambda program, d: app_data_folder_of_the_user(program, d, 0o700, 0o755),
+    "app_data_folder_home_0775": lambda program, d: app_data_folder_of_the_user(program, d, 0o775, 0o700),
     "no_lock_place": no_lock_place,
 }
 

@@ -43,6 +43,10 @@ std::vector<std::string> ReadFuzzCorpus(const std::string& target) {
 
 namespace {
 
+// The temporary folder of the test program's own, which outlives each test's HOME: what a test program keeps
+// there for all its tests (images made once) stays.
+std::string gTmp;
+
 void MakeRuntimeFolder() {
   const std::string runtime = gHome + "/runtime";
   if (mkdir(runtime.c_str(), 0700) != 0) {
@@ -91,10 +95,17 @@ void EnterTemporaryHome() {
   gHome = tmpl;
   setenv("HOME", tmpl, 1);
   for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) unsetenv(var);
-  // The instance lock and the IPC sockets live in the runtime folder: one of the test program's own, so that
-  // test runs side by side never meet there.
+  // The instance locks (in the temporary folder and the home folder) and the IPC sockets (in the runtime
+  // folder): in folders of the test program's own, so that test programs side by side never meet there.
   MakeRuntimeFolder();
   setenv("XDG_RUNTIME_DIR", (gHome + "/runtime").c_str(), 1);
+  char tmp[] = "/tmp/qvtest-tmp-XXXXXX";
+  if (!mkdtemp(tmp)) {
+    perror("mkdtemp");
+    std::exit(2);
+  }
+  gTmp = tmp;
+  setenv("TMPDIR", tmp, 1);
   testing::UnitTest::GetInstance()->listeners().Append(new cTestLifecycle);
   gProgramPid = getpid();
   std::atexit(ExitDuringTest);
@@ -102,11 +113,71 @@ void EnterTemporaryHome() {
 
 void KeepFolderAcrossTests(const std::string& relative) { gKeptFolders.push_back(relative); }
 
+KeptEnvironment::KeptEnvironment(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    kept.push_back({name, value != nullptr, value ? value : ""});
+  }
+}
+
+KeptEnvironment::~KeptEnvironment() {
+  for (const Kept& variable : kept) {
+    if (variable.set)
+      setenv(variable.name.c_str(), variable.value.c_str(), 1);
+    else
+      unsetenv(variable.name.c_str());
+  }
+}
+
+namespace {
+
+// The fields of the lines of a colon-separated account or group list.
+std::vector<std::vector<std::string>> ListFields(const char* path) {
+  std::vector<std::vector<std::string>> lines;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    std::string field;
+    while (std::getline(split, field, ':')) fields.push_back(field);
+    if (!line.empty() && line.back() == ':') fields.emplace_back();
+    lines.push_back(fields);
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool UserHasPrivateGroup(unsigned& gid) {
+  const std::string uid = std::to_string(geteuid());
+  std::string name, primary;
+  const auto accounts = ListFields("/etc/passwd");
+  for (const auto& fields : accounts)
+    if (fields.size() > 3 && fields[2] == uid) {
+      name = fields[0];
+      primary = fields[3];
+    }
+  if (name.empty()) return false;
+  for (const auto& fields : accounts)
+    if (fields.size() > 3 && fields[3] == primary && fields[2] != uid) return false;
+  for (const auto& fields : ListFields("/etc/group")) {
+    if (fields.size() < 3 || fields[2] != primary) continue;
+    if (fields[0] != name) return false;
+    if (fields.size() > 3 && !fields[3].empty() && fields[3] != name) return false;
+    gid = static_cast<unsigned>(std::stoul(primary));
+    return true;
+  }
+  return false;
+}
+
 void LeaveTemporaryHome() {
   if (gHome.empty()) return;
   std::error_code ec;
   std::filesystem::remove_all(gHome, ec);
   gHome.clear();
+  if (!gTmp.empty()) std::filesystem::remove_all(gTmp, ec);
+  gTmp.clear();
 }
 
 ChildProcess StartProcess(const std::vector<std::string>& argv, bool withInput) {

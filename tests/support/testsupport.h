@@ -2,6 +2,7 @@
 #pragma once
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,29 @@ void LeaveTemporaryHome();
 // A folder below HOME (a relative path) that each test still finds, empty, though the HOME is emptied between
 // tests: for what the toolkit keeps open there for the whole process.
 void KeepFolderAcrossTests(const std::string& relative);
+
+// Environment variables that a test changes, given back as they were (set or unset) when the object ends: the
+// test program's own TMPDIR and XDG_RUNTIME_DIR keep its locks and sockets apart from other test programs'.
+class KeptEnvironment {
+ public:
+  explicit KeptEnvironment(std::initializer_list<const char*> names);
+  ~KeptEnvironment();
+  KeptEnvironment(const KeptEnvironment&) = delete;
+  KeptEnvironment& operator=(const KeptEnvironment&) = delete;
+
+ private:
+  struct Kept {
+    std::string name;
+    bool set;
+    std::string value;
+  };
+  std::vector<Kept> kept;
+};
+
+// True when the user this process runs as has a private group (named as the user, the user's primary group,
+// no other member, nobody else's primary group), read from the account and group lists themselves; gid is set
+// to it. Rows about such a group skip without one.
+bool UserHasPrivateGroup(unsigned& gid);
 
 // A time-out measured by the steady clock: a wait lasts the time it names however long each turn of its loop takes,
 // on a fast machine and on a slow, busy one alike. Never count turns, polls or sleeps for elapsed time.

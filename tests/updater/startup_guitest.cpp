@@ -3,13 +3,16 @@
 // program's own presence service, which only the user may reach and which never listens on TCP.
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@
 #include "updater/instancelock.h"
 #include "updater/mainframe.h"
 #include "updater/programtexts.h"
+#include "core/tools/instancelock.h"
 
 namespace startup_guitest {
 
@@ -144,7 +148,8 @@ TEST(UpdaterStartup, SilentMainProgramCountsAsRunning) {
 }
 
 // The lock of the update program's own: a second holder is refused with the second copy's message, and the
-// lock is free again once its holder ends.
+// lock is free again once its holder ends. It is kept where every run of the user's looks, not in the runtime
+// folder that only some of them have.
 TEST(UpdaterStartup, OneLockOfTheProgramsOwn) {
   windowtestbed::cPrivateRuntime runtime;
   std::vector<std::string> shown;
@@ -153,21 +158,92 @@ TEST(UpdaterStartup, OneLockOfTheProgramsOwn) {
     shown.push_back(dynamic_cast<wxMessageDialogBase&>(dialog).GetMessage().utf8_string());
     return wxID_OK;
   });
+  testing::internal::CaptureStdout();
   {
     cInstanceLock first;
     ASSERT_TRUE(TakeInstanceLock(first));
     cInstanceLock second;
     EXPECT_FALSE(TakeInstanceLock(second));
     EXPECT_EQ(shown, std::vector<std::string>{"There is already an instance of TOV Firmware-Update running"});
-    ASSERT_EQ(first.Paths().size(), 1u);
-    EXPECT_EQ(first.Paths()[0].utf8_string(), runtime.Folder() + "/" + kApplicationName + ".lock");
-    struct stat info {};
-    ASSERT_EQ(lstat(first.Paths()[0].fn_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const std::string lock = std::string(kApplicationName) + ".lock";
+    const std::string tmp = std::getenv("TMPDIR");
+    const std::vector<std::string> expected{tmp + "/quorvantel-runtime-" + std::to_string(geteuid()) + "/" + lock,
+                                            qvtest::TestHome() + "/.quorvantel-runtime/" + lock,
+                                            tmp + "/quorvantel-" + std::to_string(geteuid()) + "-" + lock};
+    std::vector<std::string> held;
+    for (const wxString& path : first.Paths()) held.push_back(path.utf8_string());
+    EXPECT_EQ(held, expected);
+    for (const std::string& path : held) {
+      struct stat info {};
+      ASSERT_EQ(lstat(path.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
   }
   cInstanceLock after;
   EXPECT_EQ(after.Take(), cInstanceLockFile::eTake::taken);
   EXPECT_EQ(shown.size(), 1u);
+  testing::internal::GetCapturedStdout();
+}
+
+// The main program holds its presence lock for as long as it runs, offline too. Started from the desktop with
+// a private XDG_RUNTIME_DIR, its service listens where an update program started from a terminal without one
+// does not look, and the other way round: the lock still tells that it runs.
+TEST(UpdaterStartup, RefusesBesideTheMainProgramWhateverItsRuntimeFolder) {
+  struct Row {
+    const char* name;
+    bool mainHasSession, updaterHasSession;
+  } rows[] = {
+      {"main program with XDG_RUNTIME_DIR, update program without", true, false},
+      {"main program without, update program with", false, true},
+  };
+  qvtest::KeptEnvironment kept{"XDG_RUNTIME_DIR"};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    windowtestbed::cPrivateRuntime mainSession;
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t main = fork();
+    ASSERT_GE(main, 0);
+    if (main == 0) {
+      if (!row.mainHasSession) ::unsetenv("XDG_RUNTIME_DIR");
+      cUserInstanceLock presence;
+      const char said = presence.Take(kMainProgramPresenceLock, cInstanceLockFile::eKind::shared) ==
+                                cInstanceLockFile::eTake::taken
+                            ? 'y'
+                            : 'n';
+      if (write(ready[1], &said, 1) != 1) _exit(1);
+      char ignored;
+      close(release[1]);
+      while (read(release[0], &ignored, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char said = 0;
+    ASSERT_EQ(read(ready[0], &said, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(said, 'y');
+    std::unique_ptr<windowtestbed::cPrivateRuntime> updaterSession;
+    if (row.updaterHasSession)
+      updaterSession = std::make_unique<windowtestbed::cPrivateRuntime>();
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
+    std::vector<std::string> shown;
+    qvtest::cModalScript script;
+    script.Then([&](wxDialog& dialog) {
+      shown.push_back(dynamic_cast<wxMessageDialogBase&>(dialog).GetMessage().utf8_string());
+      return wxID_OK;
+    });
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(AnotherProgramRuns());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(shown, std::vector<std::string>{"Please do not start the firmware-update program while Quorvantel is running"});
+    close(release[1]);
+    waitpid(main, nullptr, 0);
+    updaterSession.reset();
+  }
 }
 
 // Where no lock can be kept that other users cannot take or replace (no session folder, another user's
@@ -187,6 +263,8 @@ TEST(UpdaterStartup, NoPlaceForTheLockRefusesTheStart) {
   chmod(tmp.c_str(), 01777);
   fs::create_directories(home);
   chmod(home.c_str(), 0770);
+  // A group of other users: a folder only the user's own private group may write would be the user's.
+  ASSERT_EQ(chown(home.c_str(), static_cast<uid_t>(-1), 65534), 0);
   const std::string tmpFolder = (tmp / ("quorvantel-runtime-" + std::to_string(geteuid()))).string();
   const std::string sharedLock =
       (tmp / ("quorvantel-" + std::to_string(geteuid()) + "-" + kApplicationName + ".lock")).string();
@@ -196,9 +274,7 @@ TEST(UpdaterStartup, NoPlaceForTheLockRefusesTheStart) {
     if (fd < 0) _exit(5);
     close(fd);
   });
-  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string savedRuntime = oldRuntime ? oldRuntime : "";
-  const std::string savedHome = std::getenv("HOME");
+  qvtest::KeptEnvironment kept{"XDG_RUNTIME_DIR", "TMPDIR", "HOME"};
   ::unsetenv("XDG_RUNTIME_DIR");
   ::setenv("TMPDIR", tmp.c_str(), 1);
   ::setenv("HOME", home.c_str(), 1);
@@ -230,12 +306,6 @@ TEST(UpdaterStartup, NoPlaceForTheLockRefusesTheStart) {
   const std::string said = testing::internal::GetCapturedStdout();
   EXPECT_NE(said.find("TOV Firmware-Update cannot start"), std::string::npos) << said;
   EXPECT_EQ(shown.size(), 1u);
-  ::unsetenv("TMPDIR");
-  ::setenv("HOME", savedHome.c_str(), 1);
-  if (oldRuntime)
-    ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
-  else
-    ::unsetenv("XDG_RUNTIME_DIR");
   fs::remove_all(root);
 }
 
@@ -259,8 +329,7 @@ TEST(UpdaterStartup, ChecksFollowTheMainProgramWhereOthersTookItsFolder) {
       {"the runtime folder in a folder of nobody's", true, false, tmpFallback},
       {"both", true, true, homeFallback},
   };
-  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string savedRuntime = oldRuntime ? oldRuntime : "";
+  qvtest::KeptEnvironment kept{"XDG_RUNTIME_DIR", "TMPDIR"};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     fs::remove_all(root);
@@ -302,11 +371,6 @@ TEST(UpdaterStartup, ChecksFollowTheMainProgramWhereOthersTookItsFolder) {
     cInstanceLock second;
     EXPECT_EQ(second.Take(), cInstanceLockFile::eTake::heldByAnother);
   }
-  ::unsetenv("TMPDIR");
-  if (oldRuntime)
-    ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
-  else
-    ::unsetenv("XDG_RUNTIME_DIR");
   fs::remove_all(root);
   fs::remove_all(homeFallback);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -32,7 +33,6 @@ class IpcSocketPathTest : public testing::Test {
     if (const char* runtime = getenv("XDG_RUNTIME_DIR")) savedRuntime_ = runtime;
   }
   void TearDown() override {
-    unsetenv("TMPDIR");
     setenv("HOME", savedHome_.c_str(), 1);
     if (savedRuntime_.empty())
       unsetenv("XDG_RUNTIME_DIR");
@@ -50,6 +50,7 @@ class IpcSocketPathTest : public testing::Test {
     return (root_ / "tmp" / ("quorvantel-runtime-" + std::to_string(geteuid()))).string();
   }
   std::string HomeFallback() const { return (root_ / "home" / ".quorvantel-runtime").string(); }
+  qvtest::KeptEnvironment kept_{"TMPDIR"};
   fs::path root_;
   std::string savedHome_;
   std::string savedRuntime_;
@@ -152,25 +153,33 @@ TEST_F(IpcSocketPathTest, AFallbackPlacedByOthersGivesWayToTheHomeFolder) {
 // user's folder away and put one of their own with a listening socket in its place, which would then receive
 // the user's pokes and executes. Such a folder is refused as a folder open to others is.
 TEST_F(IpcSocketPathTest, AFolderAboveThatOthersMayChangeRefusesTheRuntimeFolder) {
+  enum class eGroup { asMade, shared, userPrivate };
   struct Case {
     const char* name;
     mode_t parentMode;
+    eGroup parentGroup;
     bool nobodysParent;    // the folder above belongs to the user nobody
     bool throughOpenLink;  // XDG_RUNTIME_DIR reaches the folder above by a link in a folder open to all
     bool used;
   };
   const Case cases[] = {
-      {"above: ours, closed", 0755, false, false, true},
-      {"above: ours, sticky and open to all", 01777, false, false, true},
-      {"above: ours, open to all", 0777, false, false, false},
-      {"above: ours, writable by the group", 0775, false, false, false},
-      {"above: nobody's, closed", 0755, true, false, false},
-      {"above: nobody's, sticky", 01777, true, false, false},
-      {"above: ours, reached by a link in an open folder", 0755, false, true, false},
+      {"above: ours, closed", 0755, eGroup::asMade, false, false, true},
+      {"above: ours, sticky and open to all", 01777, eGroup::asMade, false, false, true},
+      {"above: ours, open to all", 0777, eGroup::asMade, false, false, false},
+      {"above: ours, writable by a shared group", 0775, eGroup::shared, false, false, false},
+      {"above: ours, writable by our private group alone", 0775, eGroup::userPrivate, false, false, true},
+      {"above: nobody's, closed", 0755, eGroup::asMade, true, false, false},
+      {"above: nobody's, sticky", 01777, eGroup::asMade, true, false, false},
+      {"above: ours, reached by a link in an open folder", 0755, eGroup::asMade, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.nobodysParent && geteuid() != 0) continue;  // a folder of another user needs root
+    unsigned privateGroup = 0;
+    if ((c.nobodysParent || c.parentGroup == eGroup::shared) && geteuid() != 0) continue;  // needs root
+    if (c.parentGroup == eGroup::userPrivate && !qvtest::UserHasPrivateGroup(privateGroup)) {
+      std::cout << "[  SKIPPED ] " << c.name << ": the user has no private group here\n";
+      continue;
+    }
     fs::remove_all(root_ / "att");
     fs::remove_all(root_ / "open");
     fs::remove_all(Fallback());
@@ -179,6 +188,8 @@ TEST_F(IpcSocketPathTest, AFolderAboveThatOthersMayChangeRefusesTheRuntimeFolder
     chmod((above / "run").c_str(), 0700);
     chmod(above.c_str(), c.parentMode);
     if (c.nobodysParent) ASSERT_EQ(chown(above.c_str(), 65534, 65534), 0);
+    if (c.parentGroup != eGroup::asMade)
+      ASSERT_EQ(chown(above.c_str(), static_cast<uid_t>(-1), c.parentGroup == eGroup::shared ? 65534 : privateGroup), 0);
     if (c.throughOpenLink) {
       fs::create_directories(root_ / "open");
       chmod((root_ / "open").c_str(), 0777);
