@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -564,7 +565,12 @@ TEST_F(SystemCommands, ExecGivesTheProgramTheStandardDescriptorsAndSignalsAlone)
     sigaction(SIGPIPE, &pipeBefore, nullptr);
     for (int fd : held) close(fd);
     ASSERT_FALSE(program.pid.empty());
-    EXPECT_EQ(Descriptors(program.pid), OwnStandardDescriptors());
+    // Just after its exec the program may still have the loader's or the locale's files open for a moment.
+    std::string descriptors;
+    for (qvtest::Deadline deadline(5000); (descriptors = Descriptors(program.pid)) != OwnStandardDescriptors() &&
+                                          !deadline.Passed();)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(descriptors, OwnStandardDescriptors());
     EXPECT_EQ(StatusField(program.pid, "SigIgn"), ignoredAtTestStart);
     EXPECT_EQ(StatusField(program.pid, "SigBlk"), "0000000000000000");
   }
@@ -689,10 +695,17 @@ TEST_F(SystemCommands, AnIpcClientSeesItsConnectionEndWhenTheProgramEnds) {
     }
     EXPECT_TRUE(ended) << how << ": the connection stays open while the started program runs";
     close(client);
-    // Nobody listens any more: a new client is refused, not queued for a service that will never come.
-    const int late = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    EXPECT_NE(connect(late, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << how;
-    close(late);
+    // Nobody listens any more: a new client is refused, not queued for a service that will never come. (A
+    // program's exec closes its descriptors one after the other, so the listener may go a moment later.)
+    bool refused = false;
+    for (qvtest::Deadline shortly(5000); !refused && !shortly.Passed();) {
+      const int late = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      refused = connect(late, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+                (errno == ECONNREFUSED || errno == ENOENT);
+      close(late);
+      if (!refused) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(refused) << how << ": the socket still takes clients";
     const std::string sleeping = ReadFile(folder + "/sleeping");
     if (!sleeping.empty() && ReadFile("/proc/" + sleeping + "/comm") == "sleep\n") kill(std::stoi(sleeping), SIGKILL);
   }
