@@ -35,7 +35,7 @@ bool IsBoxAnswer(const unsigned char* bytes, std::size_t length) {
 
 wxString DetectInterfaceBox(const cBoxDiscoveryTarget& target) {
   cSocket s;
-  s.fd = socket(AF_INET, SOCK_DGRAM, 0);
+  s.fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (s.fd < 0) return {};
   const int on = 1;
   timeval wait{};

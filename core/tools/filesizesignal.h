@@ -7,5 +7,3 @@
 // left). Both programs call it at start, and every save and append calls it again before it writes, so that
 // no writer of any thread, nor a library writing the file for one (the workbook's), can end the program.
 void IgnoreFileSizeSignal();
-// The default back, for a program this one starts; safe between fork and exec.
-void RestoreFileSizeSignal();

@@ -11,10 +11,3 @@ void IgnoreFileSizeSignal() {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGXFSZ, &ignore, nullptr);
 }
-
-void RestoreFileSizeSignal() {
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(SIGXFSZ, &fallback, nullptr);
-}

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr int64_t kLargest = INT32_MAX;
+constexpr int64_t kLargestFixedValue = INT32_MAX;
 
 // The shared body of the formatters: plain ASCII appended to text, so each caller widens it in one step.
 void AppendDigits(std::string& text, int64_t value, int decimals, bool blankAfterMinus) {
@@ -62,7 +62,7 @@ int32_t ParseFixedPointChars(const Char* chars, size_t length, int decimals) {
         --wanted;
       }
       value = value * 10 + (c - Char('0'));
-      if (value > kLargest) return NO_VALUE;
+      if (value > kLargestFixedValue) return NO_VALUE;
       digitSeen = true;
     } else if (c == Char('-')) {
       if (digitSeen || negative) return NO_VALUE;
@@ -77,7 +77,7 @@ int32_t ParseFixedPointChars(const Char* chars, size_t length, int decimals) {
   if (!digitSeen) return NO_VALUE;
   for (; wanted > 0 && value != 0; --wanted) {
     value *= 10;
-    if (value > kLargest) return NO_VALUE;
+    if (value > kLargestFixedValue) return NO_VALUE;
   }
   return int32_t(negative ? -value : value);
 }

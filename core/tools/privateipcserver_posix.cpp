@@ -11,6 +11,7 @@
 #include <utility>
 #include <wx/log.h>
 
+#include "core/tools/closeonexec.h"
 #include "core/tools/ipcsocketpath.h"
 #include "core/tools/ipcprotocol.h"
 #include "core/tools/traceline.h"
@@ -194,6 +195,9 @@ bool cPrivateIpcServer::Listen(const wxString& path) {
     TraceRefusal(path, "cannot listen");
     return false;
   }
+  // The library makes its sockets without close-on-exec: a program started from here would hold the listener
+  // and every client's connection, and a client would not see its connection end with the service.
+  CloseOnExec(listener->GetSocket());
   socketPath = path;
   if (lstat(path.fn_str(), &socketFile) != 0 || !S_ISSOCK(socketFile.st_mode)) {
     TraceRefusal(path, "the socket file is not there");
@@ -218,6 +222,7 @@ void cPrivateIpcServer::OnServerEvent(wxSocketEvent& event) {
   for (;;) {
     wxSocketBase* socket = listener->Accept(false);
     if (socket == nullptr) return;
+    CloseOnExec(socket->GetSocket());
     auto* peer = new cPeer;
     peer->socket = socket;
     peers.push_back(peer);

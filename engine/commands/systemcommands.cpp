@@ -17,6 +17,7 @@
 #include "core/tools/codepage.h"
 #include "core/tools/texttools.h"
 #include "core/tools/traceline.h"
+#include "core/tools/utf8text.h"
 #include "data/data.h"
 #include "engine/commands/commandtable.h"
 #include "engine/commands/startprogram.h"
@@ -171,16 +172,17 @@ int32_t CheckQuit(const cCommandCall& call) {
 }
 
 // The command line is split into the program and its arguments and started without a shell, so that no
-// text of the program's is read as shell syntax; the engine does not wait for it. A program that cannot
-// start fails the line with the system's reason, so that a client of /rest/exec is told.
+// text of the program's is read as shell syntax; the engine does not wait for it. The words are file names
+// and arguments to the system, so they go as UTF-8, whatever code page the batch text was read in. A
+// program that cannot start fails the line with the system's reason, so that a client of /rest/exec is told.
 void Exec(cCommandCall& call) {
   const wxString command = ValueToText(call.values[0]);
   std::vector<std::string> argv;
   for (const wxString& word : wxCmdLineParser::ConvertStringToArgs(command, wxCMD_LINE_SPLIT_UNIX))
-    argv.push_back(TextToBytes(word));
+    argv.push_back(ToStrictUtf8(word));
   const std::optional<std::string> failure = StartProgram(argv);
   if (!failure) return;
-  WriteTraceLine(TextToBytes("execvp(" + BoundOutsideText(command) + ") failed: ") + *failure);
+  WriteTraceLine(("execvp(" + BoundOutsideText(command) + ") failed: ").utf8_string() + *failure);
   call.engine.SendError("System.Exec cannot start " + BoundOutsideText(command) + ": " + BytesToText(*failure));
 }
 

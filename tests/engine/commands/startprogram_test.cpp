@@ -22,7 +22,7 @@ TEST(StartProgram, TheStartedProgramHasTheFileSizeSignalAtItsDefault) {
   const std::string out = qvtest::TestHome() + "/ignored";
   const std::string script = "grep SigIgn /proc/self/status > '" + out + ".part' && mv '" + out + ".part' '" + out + "'";
   const auto failure = StartProgram({"/bin/sh", "-c", script});
-  RestoreFileSizeSignal();
+  std::signal(SIGXFSZ, SIG_DFL);
   ASSERT_FALSE(failure.has_value()) << *failure;
   const qvtest::Deadline giveUp(20'000);
   while (!std::filesystem::exists(out) && !giveUp.Passed()) std::this_thread::sleep_for(std::chrono::milliseconds(10));

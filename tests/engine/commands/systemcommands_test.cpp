@@ -2,18 +2,26 @@
 // restarted program and python3 read, automation that is not there, a local IPC server in the test, and
 // programs and files of the real system.
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <wx/app.h>
@@ -23,7 +31,9 @@
 #include <wx/fileconf.h>
 #include <wx/sckipc.h>
 
+#include "core/tools/ipcprotocol.h"
 #include "core/tools/ipcsocketpath.h"
+#include "core/tools/privateipcserver.h"
 #include "data/data.h"
 #include "data/sync.h"
 #include "support/testsupport.h"
@@ -40,6 +50,11 @@ class SystemCommands : public CommandsTest {
     NewEngine(source + "$end = 1\n");
     log.clear();
     for (size_t i = 0; i + 1 < engine->GetSourceLines().size(); ++i) engine->Step();
+  }
+  std::function<void(const std::string&)> Runner() {
+    return [this](const std::string& source) {
+      RunKeeping(source);
+    };
   }
 };
 
@@ -382,6 +397,7 @@ TEST_F(SystemCommands, ExecStartsTheProgramWithoutWaitingAndItsEndIsCollected) {
 TEST_F(SystemCommands, ExecOfAProgramThatCannotStartFailsWithTheReason) {
   const std::string folder = FreshFolder("cannotstart");
   WriteFile(folder + "/plain", "no program");
+  WriteFile(folder + "/Übersicht-€", "no program");
   const struct {
     std::string command;
     std::string reason;
@@ -390,6 +406,9 @@ TEST_F(SystemCommands, ExecOfAProgramThatCannotStartFailsWithTheReason) {
       {"no-such-program-on-the-path --flag", "No such file or directory"},
       {folder + "/plain", "Permission denied"},
       {folder, "Permission denied"},
+      {"/nonexistent-Übersicht-€", "No such file or directory"},
+      // Found, so its name reached the system as it is spelt.
+      {folder + "/Übersicht-€", "Permission denied"},
   };
   for (const auto& row : rows) {
     RunKeeping("System.Exec \"" + row.command + "\"\n");
@@ -413,6 +432,283 @@ TEST_F(SystemCommands, ExecTakesNoShellSyntax) {
     loop->DispatchTimeout(20);
   EXPECT_TRUE(std::filesystem::exists(folder + "/a;touch"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/a"));
+}
+
+// Batch text is read in ISO-8859-15 (the euro sign is its byte 0xA4, where Windows-1252 has 0x80); the
+// system's names are UTF-8. Each row puts letters of both code pages into the program's own path, into its
+// argument or into both, and the file the program makes must carry them as the system spells them.
+TEST_F(SystemCommands, ExecHandsTheProgramItsWordsAsTheSystemsNames) {
+  const struct {
+    const char* programFolder;
+    const char* argument;
+  } rows[] = {
+      {"plain", "Übersicht-€.txt"},
+      {"Prüfung-€", "plain.txt"},
+      {"ŠšŽž-ŒœŸ", "ŠšŽž-ŒœŸ-ß.txt"},
+      {"Ä Ö", "é è.txt"},
+  };
+  std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+  wxEventLoopActivator active(loop.get());
+  for (const auto& row : rows) {
+    const std::string folder = FreshFolder("exec-names");
+    const std::string programFolder = folder + "/" + row.programFolder;
+    std::filesystem::create_directories(programFolder);
+    std::filesystem::create_directories(folder + "/made");
+    const std::string program = programFolder + "/make";
+    WriteFile(program, "#!/bin/sh\n: > \"$1\"\n");
+    chmod(program.c_str(), 0755);
+    // Quoted as the batch line's splitter reads quotes: the blank is part of the word.
+    RunKeeping("System.Exec \"'" + program + "' '" + folder + "/made/" + row.argument + "'\"\n");
+    EXPECT_TRUE(log.empty()) << row.programFolder << ": " << (log.empty() ? "" : log.front());
+    std::vector<std::string> made;
+    for (qvtest::Deadline deadline(20000); made.empty() && !deadline.Passed(); loop->DispatchTimeout(10))
+      for (const auto& entry : std::filesystem::directory_iterator(folder + "/made"))
+        made.push_back(entry.path().filename().string());
+    EXPECT_EQ(made, std::vector<std::string>{row.argument}) << row.programFolder;
+  }
+}
+
+sockaddr_un UnixAddress(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  return address;
+}
+
+// A field of a process's status in /proc ("SigIgn", "SigBlk"), "" when the process or the field is not there.
+std::string StatusField(const std::string& process, const std::string& field) {
+  std::ifstream in("/proc/" + process + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(field + ":", 0) != 0) continue;
+    const size_t value = line.find_first_not_of(" \t", field.size() + 1);
+    return value == std::string::npos ? "" : line.substr(value);
+  }
+  return "";
+}
+
+// Read before main(): the signals this test program was started with ignored.
+const std::string ignoredAtTestStart = StatusField("self", "SigIgn");
+
+// The descriptors a process holds, in order, as "0 1 2".
+std::string Descriptors(const std::string& process) {
+  std::set<int> numbers;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + process + "/fd", error))
+    numbers.insert(std::stoi(entry.path().filename().string()));
+  std::string list;
+  for (int fd : numbers) list += (list.empty() ? "" : " ") + std::to_string(fd);
+  return list;
+}
+
+// The standard descriptors this process has open: what a program started from it should have.
+std::string OwnStandardDescriptors() {
+  std::string list;
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) >= 0) list += (list.empty() ? "" : " ") + std::to_string(fd);
+  return list;
+}
+
+// A "sleep 30" that System.Exec started, ended with the object. A shell writes its process number first and
+// then becomes the sleep, so that the test can look at the program that runs ("$$" is a batch string's "$").
+struct cStartedSleep {
+  cStartedSleep(const std::function<void(const std::string&)>& run, const std::string& folder) {
+    const std::string pidFile = folder + "/pid";
+    run("System.Exec \"sh -c 'echo $$$$ > " + pidFile + "; exec sleep 30'\"\n");
+    for (qvtest::Deadline deadline(20000); !deadline.Passed();
+         std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+      std::ifstream in(pidFile);
+      int number = 0;
+      if (in >> number && number > 0 && ReadFile("/proc/" + std::to_string(number) + "/comm") == "sleep\n") {
+        pid = std::to_string(number);
+        return;
+      }
+    }
+  }
+  ~cStartedSleep() {
+    if (!pid.empty() && ReadFile("/proc/" + pid + "/comm") == "sleep\n") kill(std::stoi(pid), SIGKILL);
+  }
+  std::string pid;  // empty when it did not come up
+};
+
+// What the program holds when it starts one (its IPC listener, a client's connection, a record file, a pipe,
+// some far up the numbers), none of it close-on-exec here; the test also ignores SIGPIPE, as the window
+// library does, and another signal, and blocks one. The started program is given none of it.
+TEST_F(SystemCommands, ExecGivesTheProgramTheStandardDescriptorsAndSignalsAlone) {
+  const std::string folder = FreshFolder("exec-state");
+  std::vector<int> held;
+  int two[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, two), 0);
+  held.insert(held.end(), {two[0], two[1]});
+  ASSERT_EQ(pipe(two), 0);
+  held.insert(held.end(), {two[0], two[1]});
+  held.push_back(open((folder + "/held").c_str(), O_CREAT | O_WRONLY, 0600));
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  held.push_back(listener);
+  const sockaddr_un address = UnixAddress(folder + "/held.sock");
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  const int high = fcntl(held.back(), F_DUPFD, 900);
+  if (high >= 0) held.push_back(high);
+  struct sigaction ignore {
+  }, pipeBefore{}, usr1Before{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &pipeBefore);
+  sigaction(SIGUSR1, &ignore, &usr1Before);
+  sigset_t blocked, maskBefore;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR2);
+  pthread_sigmask(SIG_BLOCK, &blocked, &maskBefore);
+  {
+    cStartedSleep program(Runner(), folder);
+    pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
+    sigaction(SIGUSR1, &usr1Before, nullptr);
+    sigaction(SIGPIPE, &pipeBefore, nullptr);
+    for (int fd : held) close(fd);
+    ASSERT_FALSE(program.pid.empty());
+    // Just after its exec the program may still have the loader's or the locale's files open for a moment.
+    std::string descriptors;
+    for (qvtest::Deadline deadline(5000); (descriptors = Descriptors(program.pid)) != OwnStandardDescriptors() &&
+                                          !deadline.Passed();)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(descriptors, OwnStandardDescriptors());
+    EXPECT_EQ(StatusField(program.pid, "SigIgn"), ignoredAtTestStart);
+    EXPECT_EQ(StatusField(program.pid, "SigBlk"), "0000000000000000");
+  }
+}
+
+// Run only by the test below, in this test program started with SIGHUP ignored, as nohup starts a program.
+TEST_F(SystemCommands, DISABLED_ExecUnderNohup) {
+  const uint64_t ignored = std::stoull(ignoredAtTestStart, nullptr, 16);
+  ASSERT_NE(ignored & (uint64_t{1} << (SIGHUP - 1)), 0u) << ignoredAtTestStart;
+  cStartedSleep program(Runner(), FreshFolder("exec-nohup"));
+  ASSERT_FALSE(program.pid.empty());
+  EXPECT_EQ(StatusField(program.pid, "SigIgn"), ignoredAtTestStart);
+}
+
+// A signal ignored when the program itself was started stays ignored in what it starts, as a shell leaves it;
+// only what the program changed for itself goes back to the default.
+TEST_F(SystemCommands, ExecKeepsWhatTheProgramWasStartedIgnoring) {
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &ignore, &before);
+  const qvtest::ProcessResult child = qvtest::RunProcess(
+      {"/proc/self/exe", "--gtest_also_run_disabled_tests", "--gtest_filter=SystemCommands.DISABLED_ExecUnderNohup"});
+  sigaction(SIGHUP, &before, nullptr);
+  EXPECT_EQ(child.status, 0) << child.out;
+  EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+}
+
+// The program's IPC service, with a client in conversation.
+class cHeldService : public cPrivateIpcServer {
+ public:
+  ~cHeldService() override { EndConversations(); }
+
+ protected:
+  cIpcConversation* OnAcceptConnection(const wxString&) override { return new cIpcConversation; }
+};
+
+// Run only by the test below, as the program with its IPC service: it serves one client, starts a program
+// that runs on (by System.Exec, or by a plain fork and exec as a library would), writes the program's number
+// and ends at once, as System.Quit or a crash ends it, closing nothing itself.
+TEST_F(SystemCommands, DISABLED_ServeAndStartAProgram) {
+  const std::string folder = getenv("QV_EXEC_IPC_FOLDER");
+  std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+  wxEventLoopActivator active(loop.get());
+  cHeldService service;
+  ASSERT_TRUE(service.Listen(folder + "/held.ipc"));
+  std::printf("\nlistening\n");
+  std::fflush(stdout);
+  for (qvtest::Deadline deadline(20000); service.ConversationCount() == 0 && !deadline.Passed();) {
+    loop->DispatchTimeout(10);
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+  }
+  ASSERT_EQ(service.ConversationCount(), 1u);
+  if (std::string(getenv("QV_EXEC_IPC_HOW")) == "System.Exec") {
+    cStartedSleep program(Runner(), folder);
+    WriteFile(folder + "/sleeping", program.pid);
+    std::printf("started\n");
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+  const pid_t program = fork();
+  if (program == 0) {
+    execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  WriteFile(folder + "/sleeping", std::to_string(program));
+  std::printf("started\n");
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// The next line the child wrote, without its line feed; "" once it wrote no more or the time is up.
+std::string NextLine(int from, const qvtest::Deadline& deadline) {
+  std::string line;
+  while (!deadline.Passed()) {
+    pollfd ready{from, POLLIN, 0};
+    if (poll(&ready, 1, 10) <= 0) continue;
+    char c = 0;
+    if (read(from, &c, 1) != 1) break;
+    if (c == '\n') return line;
+    line += c;
+  }
+  return "";
+}
+
+// A program started while a client is connected keeps nothing of the service: when the program ends, the
+// client sees its connection end and the socket listens no more, though the started program runs on. Either start:
+// System.Exec gives the program no descriptor of its own, and the service's sockets close at any exec.
+TEST_F(SystemCommands, AnIpcClientSeesItsConnectionEndWhenTheProgramEnds) {
+  for (const char* how : {"System.Exec", "fork and exec"}) {
+    const std::string folder = FreshFolder("exec-ipc");
+    chmod(folder.c_str(), 0700);
+    setenv("QV_EXEC_IPC_FOLDER", folder.c_str(), 1);
+    setenv("QV_EXEC_IPC_HOW", how, 1);
+    qvtest::ChildProcess server = qvtest::StartProcess({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                                                        "--gtest_filter=SystemCommands.DISABLED_ServeAndStartAProgram"},
+                                                       false);
+    unsetenv("QV_EXEC_IPC_FOLDER");
+    unsetenv("QV_EXEC_IPC_HOW");
+    ASSERT_GT(server.pid, 0);
+    const qvtest::Deadline deadline(30000);
+    std::string line;
+    while ((line = NextLine(server.out, deadline)) != "listening" && !deadline.Passed()) {
+    }
+    const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = UnixAddress(folder + "/held.ipc");
+    EXPECT_EQ(connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << how;
+    const std::string hello{static_cast<char>(ipcConnect), 5, 0, 0, 0, 'T', 'o', 'p', 'i', 'c'};
+    EXPECT_EQ(write(client, hello.data(), hello.size()), static_cast<ssize_t>(hello.size()));
+    while ((line = NextLine(server.out, deadline)) != "started" && !deadline.Passed()) {
+    }
+    EXPECT_EQ(line, "started") << how;
+    close(server.out);
+    int status = 0;
+    waitpid(server.pid, &status, 0);
+    // The answer to the connect, then the end: the service is gone with the program.
+    bool ended = false;
+    for (qvtest::Deadline shortly(5000); !ended && !shortly.Passed();) {
+      pollfd answer{client, POLLIN, 0};
+      char bytes[64];
+      if (poll(&answer, 1, 10) > 0) ended = read(client, bytes, sizeof bytes) <= 0;
+    }
+    EXPECT_TRUE(ended) << how << ": the connection stays open while the started program runs";
+    close(client);
+    // Nobody listens any more: a new client is refused, not queued for a service that will never come. (A
+    // program's exec closes its descriptors one after the other, so the listener may go a moment later.)
+    bool refused = false;
+    for (qvtest::Deadline shortly(5000); !refused && !shortly.Passed();) {
+      const int late = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      refused = connect(late, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+                (errno == ECONNREFUSED || errno == ENOENT);
+      close(late);
+      if (!refused) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(refused) << how << ": the socket still takes clients";
+    const std::string sleeping = ReadFile(folder + "/sleeping");
+    if (!sleeping.empty() && ReadFile("/proc/" + sleeping + "/comm") == "sleep\n") kill(std::stoi(sleeping), SIGKILL);
+  }
 }
 
 TEST_F(SystemCommands, FileCommandsActOnTheFilesNamed) {
