@@ -22,6 +22,12 @@
 
 namespace qvtest {
 
+// A busy instrument: its reply to the request goes out only when the next request comes, in that one's
+// place, and so once more for the request's retry, whose reply then reaches whatever follows it.
+inline std::string LateReplyFault(const std::string& request) {
+  return R"({"kind": "late", "match": ")" + request + R"(", "count": 2})";
+}
+
 class SimLine {
  public:
   // instruments: the JSON list of the line's instruments; file: a name for the table in the test home.

@@ -21,7 +21,9 @@ class Fault:
     reply loses, or repeats, its "chars" characters from "at", counted from the first address digit, and still
     has a right checksum); cut_chars (a bus reply loses its last "chars" characters before the checksum, and
     still has a right one); other_reply (the instrument's reply to the command in "data" goes out instead,
-    framed and checked as its own: a reply whose letters are not the request's).
+    framed and checked as its own: a reply whose letters are not the request's); late (a busy instrument: the
+    reply goes out only when the next request comes, whatever it is, in that one's time, and that request is
+    answered late in turn while the fault still applies to it, else never).
     match: the command text it applies to ("*" for every command, else a prefix); count: how many requests it
     still applies to (-1 for all); ms: the delay, the gap between the two halves of a split reply, the wait
     before idle bytes, the length of an outage, or how long a lost line stays down; data: bytes in hex for
@@ -43,7 +45,7 @@ class Fault:
 
     KINDS = ("silence", "delay", "bad_crc", "split", "drop", "trailing", "wrong_address", "upper_crc",
              "upper_address", "crlf", "extra_byte", "xor", "bad_xor", "short", "idle_bytes", "outage", "lost",
-             "dropped_char", "doubled_char", "cut_chars", "other_reply")
+             "dropped_char", "doubled_char", "cut_chars", "other_reply", "late")
 
     def __post_init__(self):
         if self.kind not in self.KINDS:
