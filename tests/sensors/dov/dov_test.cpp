@@ -274,14 +274,15 @@ TEST_F(DovFixture, DamagedRepliesAreAskedAgainAndNeverDecoded) {
   EXPECT_TRUE(extra.empty()) << "decoded from a damaged reply: " << testing::PrintToString(extra);
 }
 
-// A busy module answers a read late, when the next read has gone out: each channel's reply so once. The late
+// A busy module answers a read late, when the next read has gone out: each channel's reply so once (the first
+// read has shown the length of them all). The late
 // reply answers its own read (the retry of it) alone, never the next channel's, which is asked again: every
 // channel is read right and nothing is posted that an undamaged run does not post.
 TEST_F(DovFixture, ALateReplyIsNeverTakenForTheNextReadsAnswer) {
   const std::set<std::string> whole = RunReads("", "whole.json");
   for (const std::string& read : kDovReads) {
     SCOPED_TRACE(read);
-    const std::vector<std::string> extra = Extra(RunReads(LateReplyFault(read), "late.json"), whole);
+    const std::vector<std::string> extra = Extra(RunReads(LateReplyFault(read, false), "late.json"), whole);
     EXPECT_TRUE(extra.empty()) << "decoded from another read's reply: " << testing::PrintToString(extra);
   }
 }
