@@ -31,6 +31,8 @@ TABLE = {"instruments": [
      "faults": [{"kind": "lost", "after": "ARM", "ms": 400}]},
     {"name": "bus4", "kind": "bus", "address": 4, "answers": {"ARM": "armed", "SEQ": "seq"},
      "faults": [{"kind": "lost", "after": "ARM", "after_nth": 2, "ms": 400}]},
+    {"name": "bus5", "kind": "bus", "address": 5, "answers": {"A": "a", "B": "b", "C": "c"},
+     "faults": [{"kind": "late", "match": "A", "count": 2}]},
     {"name": "bin", "kind": "binary", "answers": {"M": "0102fe", "XOR": "0102f0", "BADXOR": "0102f0",
                                                   "MEXTRA": "0102"},
      "faults": [{"kind": "xor", "match": "XOR"}, {"kind": "bad_xor", "match": "BADXOR"},
@@ -223,6 +225,15 @@ class TransportTest(unittest.TestCase):
             self.assertEqual(read_until_cr(read), fr.bus_frame(4, b"armed"))
             send(fr.bus_frame(4, b"SEQ"))
             self.assertEqual(read_until_cr(read, 0.3), b"" if armed else fr.bus_frame(4, b"seq"))
+
+    def test_a_late_reply_goes_out_in_the_next_requests_time(self):
+        send, read = self.tcp()
+        for command, reply in (("A", b""), ("A", b"a"), ("B", b"a"), ("C", b"c")):
+            with self.subTest(command=command):
+                send(fr.bus_frame(5, command.encode()))
+                # The second "A" is late in turn, so "B" gets its reply and is never answered itself.
+                self.assertEqual(read_until_cr(read, 0.3 if not reply else 2.0),
+                                 fr.bus_frame(5, reply) if reply else b"")
 
     def test_reshaping_faults(self):
         send, read = self.tcp()
