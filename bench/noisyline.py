@@ -115,8 +115,9 @@ def main():
     asked = 0
     while time.monotonic() - start < args.seconds:
         time.sleep(args.every)
-        if "200" in exec_line("S=1"):
+        if "200" in exec_line("$S = 1"):
             asked += 1
+    time.sleep(10)  # the last pulse's record reaches the autosave file
     autosave = os.path.join(work, ".config", "Quorvantel-3", "tovautosave.tov")
     lines = open(autosave, encoding="cp1252", errors="replace").read().splitlines() if os.path.exists(autosave) else []
     program.terminate()
@@ -127,8 +128,8 @@ def main():
     sim.terminate()
     out.close()
     trace = open(out.name, errors="replace").read()
-    # A pulse record: date; time; "F"; its measure number; ...
-    numbers = [int(f[3]) for f in (l.split(";") for l in lines) if len(f) > 3 and f[2] == "F" and f[3].isdigit()]
+    # A pulse record: date; time; "*"; its measure number; ...
+    numbers = [int(f[3]) for f in (l.split(";") for l in lines) if len(f) > 3 and f[2] == "*" and f[3].isdigit()]
     seen, duplicates, gaps = set(), [], []
     for a, b in zip(numbers, numbers[1:]):
         if b > a + 1:
