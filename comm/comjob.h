@@ -57,8 +57,8 @@ class cComJob {
   // Whether a failed attempt counts as an outage of the port, traced as a communication error; a job that
   // expects silence where nothing answers does not.
   virtual bool FailureIsOutage() const;
-  // What the receiver is handed of an accepted reply: the reply itself, unless the job took it only because
-  // no attempt was left and it does not answer the request (then nothing, an empty answer).
+  // What the receiver is handed of an accepted reply: the reply itself, unless it does not answer the request
+  // (taken because no attempt was left, or by a request that never goes out twice): then an empty answer.
   virtual std::string DeliveredAnswer(const std::string& received) const;
 
   int Address() const { return address; }
