@@ -10,6 +10,7 @@ std::string BusTag(int address, const std::string& tag) {
 }
 
 constexpr std::size_t kLookForMinLength = 7;
+constexpr std::size_t kFrameDigits = 5;  // two address digits, two check digits and the CR
 
 }  // namespace
 
@@ -27,11 +28,34 @@ cBusPollComJob::cBusPollComJob(int address, const std::string& commandText, int 
     : cBusPollComJob(address, commandText, std::string(), true, requestId) {}
 
 int cBusPollComJob::CheckResponse(const std::string& received, bool) const {
-  // A whole frame from the device answers the poll whatever its letters: the requester decodes a reply by
-  // its letters and ignores one of others, so that a device that answers is never taken for a lost one.
+  judged = false;
   const int r = CheckBusReply(received, Address());
-  if (r != comCheckAccepted) return r;
-  return answerCheck && !answerCheck(received) ? comCheckRejected : comCheckAccepted;
+  if (r != comCheckAccepted || !answerCheck) return r;
+  // A trigger's or a write's acknowledgement is its answer.
+  if (!mayAskAgain && received.size() <= kFrameDigits) return comCheckAccepted;
+  const std::string& frame = Command();
+  const std::string request = frame.size() >= kFrameDigits ? frame.substr(2, frame.size() - kFrameDigits) : frame;
+  verdict = answerCheck(request, received, LastAttempt());
+  judged = true;
+  // A request that never goes out twice takes whatever whole reply comes, handing on only its answer.
+  if (!mayAskAgain) return comCheckAccepted;
+  switch (verdict) {
+    case eReplyVerdict::taken: return comCheckAccepted;
+    case eReplyVerdict::notTheAnswer: return LastAttempt() ? comCheckAccepted : comCheckRejected;
+    case eReplyVerdict::damaged:
+    case eReplyVerdict::learning: break;
+  }
+  return comCheckRejected;
+}
+
+bool cBusPollComJob::FailureIsOutage() const {
+  return !judged || verdict == eReplyVerdict::damaged || verdict == eReplyVerdict::taken;
+}
+
+void cBusPollComJob::BeforeRetry() { judged = false; }
+
+std::string cBusPollComJob::DeliveredAnswer(const std::string& received) const {
+  return judged && verdict == eReplyVerdict::notTheAnswer ? std::string() : received;
 }
 
 cBusEchoedComJob::cBusEchoedComJob(int address, const std::string& commandText, const std::string& expectedReplyText)

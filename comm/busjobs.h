@@ -5,34 +5,50 @@
 
 #include "comm/classicjobs.h"
 
+// What a requester makes of a framed reply (address, text, check digits and CR) to one of its polls.
+enum class eReplyVerdict {
+  taken,         // the answer, decoded as it came
+  damaged,       // of the request's letters, but it cannot be whole: a fault of the line
+  learning,      // of the request's letters and of a kind not seen before: asked again to learn its length
+  notTheAnswer,  // whole, but of other letters (a late reply to another request, say): the device answers
+};
+
 class cBusPollComJob : public cPollComJob {
  public:
   // The stored tag is the address characters followed by the given tag, or empty when it is empty. The poll
   // "S" is secret.
   cBusPollComJob(int address, const std::string& commandText, const std::string& tag, int requestId);
   cBusPollComJob(int address, const std::string& commandText, int requestId);
-  // The bus reply check, then the requester's answer check, which rejects a reply it finds damaged.
+  // The bus reply check, then the requester's answer check: a reply it finds damaged, or asks again to learn,
+  // is rejected while attempts are left and taken on the last one; a reply that does not answer the request
+  // is rejected while attempts are left (for a request that may go out again) and else handed on as an
+  // empty answer, never as data.
   int CheckResponse(const std::string& received, bool arrivedThisTick) const override;
 
-  // What the requester knows of its replies beyond the frame: false for a framed reply (address, text, check
-  // digits and CR) that cannot be whole. It is asked once of each reply whose frame is right, and may learn
-  // from it.
-  using cAnswerCheck = std::function<bool(const std::string& reply)>;
-  // Whether the reply the check rejected last was asked again only to learn what the requester's replies
-  // look like: that attempt is no outage of the line.
-  using cLearningQuery = std::function<bool()>;
-  void SetAnswerCheck(cAnswerCheck check, cLearningQuery learning = {}) {
+  // The requester's judgement of a framed reply to the request text; on the last attempt it takes what it
+  // would refuse by its length, and learns from every reply it is asked about.
+  using cAnswerCheck =
+      std::function<eReplyVerdict(const std::string& request, const std::string& reply, bool lastAttempt)>;
+  // askAgain: whether the request may go out again over a reply that does not answer it; a trigger or a
+  // write, which the device may have taken, may not.
+  void SetAnswerCheck(cAnswerCheck check, bool askAgain = true) {
     answerCheck = std::move(check);
-    askedToLearn = std::move(learning);
+    mayAskAgain = askAgain;
   }
-  bool FailureIsOutage() const override { return !(askedToLearn && askedToLearn()); }
+  // A refusal of a whole reply (asked again to learn its length, or of other letters) is no outage of the
+  // line: the device answers.
+  bool FailureIsOutage() const override;
+  void BeforeRetry() override;
+  std::string DeliveredAnswer(const std::string& received) const override;
 
  protected:
   cBusPollComJob(int address, const std::string& commandText, const std::string& tag, bool notify, int requestId);
 
  private:
   cAnswerCheck answerCheck;
-  cLearningQuery askedToLearn;
+  bool mayAskAgain = true;
+  mutable eReplyVerdict verdict = eReplyVerdict::taken;  // of the reply judged last in this attempt
+  mutable bool judged = false;
 };
 
 // A request whose reply is known in advance; an empty expected text expects the bare acknowledgement frame.

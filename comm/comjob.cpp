@@ -32,3 +32,5 @@ void cComJob::BeforeRetry() {}
 bool cComJob::ReportFailures() const { return true; }
 
 bool cComJob::FailureIsOutage() const { return true; }
+
+std::string cComJob::DeliveredAnswer(const std::string& received) const { return received; }

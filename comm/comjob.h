@@ -57,6 +57,9 @@ class cComJob {
   // Whether a failed attempt counts as an outage of the port, traced as a communication error; a job that
   // expects silence where nothing answers does not.
   virtual bool FailureIsOutage() const;
+  // What the receiver is handed of an accepted reply: the reply itself, unless it does not answer the request
+  // (taken because no attempt was left, or by a request that never goes out twice): then an empty answer.
+  virtual std::string DeliveredAnswer(const std::string& received) const;
 
   int Address() const { return address; }
   const std::string& Command() const { return command; }
@@ -73,6 +76,10 @@ class cComJob {
   // A secret job (a password, for instance) is traced by its tag only, never by its bytes.
   bool IsSecret() const { return secret; }
   void SetSecret(bool isSecret) { secret = isSecret; }
+  // The attempt under way, from 0, as the queue numbers it; on the last one no retry follows a rejection.
+  int Attempt() const { return attempt; }
+  void SetAttempt(int n) { attempt = n; }
+  bool LastAttempt() const { return attempt + 1 >= MaxAttempts(); }
 
  protected:
   void SetCommand(std::string bytes) { command = std::move(bytes); }
@@ -88,4 +95,5 @@ class cComJob {
   int timeout = defaultTimeout;
   std::uint32_t sendPosition = 0;
   bool secret = false;
+  int attempt = 0;
 };

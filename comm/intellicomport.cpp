@@ -68,6 +68,7 @@ void cIntelliComPort::StartIfIdle() {
 void cIntelliComPort::StartJob() {
   cComJob& job = *queue.front();
   job.SetSendPosition(0);
+  job.SetAttempt(attempts);
   waitTicks = 0;
   DropInput();
   rxBuffer.clear();
@@ -143,7 +144,7 @@ void cIntelliComPort::CollectAnswer(const std::string& arrived) {
     TraceCommunicationRestored(PortNumber());
     errorReported = false;
   }
-  EndJob(r, rxBuffer);
+  EndJob(r, job.DeliveredAnswer(rxBuffer));
   StartIfIdle();
 }
 

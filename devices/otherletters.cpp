@@ -11,6 +11,8 @@ std::string cOtherLettersRetry::Unanswered(const wxString& command, const wxStri
   const std::string asked = BusRequestCode(request);
   const wxString code = BusReplyCode(answer);
   if (asked.empty()) return std::string();
+  // The device answered, but its job had nothing of this request's to hand on.
+  if (answer.empty()) return request;
   // Digits without letters are no acknowledgement (that is empty) but a reply that lost its letters.
   if (code.empty()) return answer.length() > 5 ? request : std::string();
   if (code.StartsWith(BytesToText(asked))) {

@@ -1,6 +1,7 @@
 // A bus poll answered with another request's letters (a late reply to an earlier request, say) is left
 // unanswered: the device answers, so it goes out again as after an attempt that met silence, and a status poll
-// comes at its usual time. A device that answers so again and again is never lost over it: after as many tries
+// comes at its usual time. Its job asks it again itself while it has attempts, and hands on an empty answer
+// where it had none left, never the other request's reply. A device that answers so again and again is never lost over it: after as many tries
 // in a row as a silent device gets, such replies are only ignored.
 #pragma once
 #include <functional>
@@ -14,7 +15,7 @@ class cOtherLettersRetry {
   static constexpr int kTries = 15;
 
   // The text of the poll (the request frame's text) that this reply left unanswered, also by digits without
-  // letters; empty when the reply carries the poll's own letters, nothing (the bare acknowledgement of a
+  // letters or by an empty answer; empty when the reply carries the poll's own letters, nothing (the bare acknowledgement of a
   // trigger or a write), or the command is no frame. A reply of the poll's own letters starts the poll's
   // count of tries anew.
   std::string Unanswered(const wxString& command, const wxString& answer);

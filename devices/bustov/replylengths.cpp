@@ -9,7 +9,8 @@ const cItemRule kBusTovRules[] = {
   {"KO", [](const wxString& d) { return itemshapes::Blocks(d, 2); }},           // sensor data: type, then length
   {"KS", [](const wxString& d) { return itemshapes::Blocks(d, 2); }},           // sensor configuration: the same
   {"KR", [](const wxString& d) { return itemshapes::Blocks(d, 0); }},           // sensor values: length, then code
-  {"KT", &itemshapes::Fixed},                                                   // a waiting text message
+  {"KT", &itemshapes::Bytes},                                                   // a waiting text message: its bytes
+  {"XCNR", &itemshapes::Bytes},                                                 // algae reference comments
   {"SE", &itemshapes::Fixed},                                                   // extended settings
   {"AR", &itemshapes::Fixed},                                                   // the clock
   {"MI", &itemshapes::Fixed},                                                   // memory size

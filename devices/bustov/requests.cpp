@@ -65,7 +65,8 @@ cCommandList cBusTov::GetStateCommands() {
 
 void cBusTov::QueuePoll(const std::string& command, const std::string& tag, int requestId, int timeout) {
   auto job = std::make_unique<cBusPollComJob>(deviceNumber, command, tag, requestId);
-  job->SetAnswerCheck(ReplyShapesCheck(replyShapes), ReplyShapesLearning(replyShapes));
+  // "B01" starts a pulse: it never goes out twice, whatever comes back.
+  job->SetAnswerCheck(ReplyShapesCheck(replyShapes), requestId != busIdPulse);
   if (timeout > 0) job->SetTimeout(timeout);
   if (command == "S") job->SetSecret(true);
   SendJob(portIndex, std::move(job));

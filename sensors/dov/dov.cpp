@@ -88,7 +88,7 @@ void cDov::OnComAnswer(int status, int, const wxString& command, const wxString&
 void cDov::QueueRead(const std::string& command) {
   // Only reads: a switch or a dimming is never sent twice.
   auto job = std::make_unique<cBusPollComJob>(deviceNumber, command, "", kDovNoReply);
-  job->SetAnswerCheck(ReplyShapesCheck(replyShapes), ReplyShapesLearning(replyShapes));
+  job->SetAnswerCheck(ReplyShapesCheck(replyShapes));
   SendJob(portIndex, std::move(job));
 }
 

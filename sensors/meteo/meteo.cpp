@@ -43,7 +43,7 @@ void cMeteo::BuildSettingsList() {
 void cMeteo::OnSlowTick() {
   if (pollCountdown == 0 || --pollCountdown > 0) return;
   auto job = std::make_unique<cBusPollComJob>(deviceNumber, "O", "", kMeteoPollId);
-  job->SetAnswerCheck(ReplyShapesCheck(replyShapes), ReplyShapesLearning(replyShapes));
+  job->SetAnswerCheck(ReplyShapesCheck(replyShapes));
   SendJob(portIndex, std::move(job));
 }
 

@@ -39,9 +39,8 @@ cPex::~cPex() { Stop(); }
 
 void cPex::QueuePoll(const std::string& command, int requestId) {
   auto job = std::make_unique<cBusPollComJob>(deviceNumber, command, "", requestId);
-  // "B01" starts a measurement: its acknowledgement is never a reason to send it again.
-  if (requestId == pexModuleIdDecoded)
-    job->SetAnswerCheck(ReplyShapesCheck(replyShapes), ReplyShapesLearning(replyShapes));
+  // "B01" starts a measurement: nothing that comes back is a reason to send it again.
+  job->SetAnswerCheck(ReplyShapesCheck(replyShapes), requestId == pexModuleIdDecoded);
   SendJob(portIndex, std::move(job));
 }
 

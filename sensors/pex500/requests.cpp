@@ -116,9 +116,10 @@ void cPex500::RequestParProfiles() {
 
 void cPex500::QueuePoll(const std::string& command, int requestId) {
   auto job = std::make_unique<cBusPollComJob>(deviceNumber, command, "", requestId);
-  // "B01" starts a measurement and a batch program's command may write: neither is sent twice over its reply.
-  if (requestId == pexIdDecoded || requestId == pexIdDownload)
-    job->SetAnswerCheck(ReplyShapesCheck(replyShapes), ReplyShapesLearning(replyShapes));
+  // "B01" starts a measurement and a batch program's command may write: neither is sent twice over its reply,
+  // and a batch program reads its replies itself.
+  if (requestId != pexIdBatch)
+    job->SetAnswerCheck(ReplyShapesCheck(replyShapes), requestId == pexIdDecoded || requestId == pexIdDownload);
   SendJob(portIndex, std::move(job));
 }
 

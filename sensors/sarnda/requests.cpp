@@ -99,7 +99,7 @@ void cSarnDA::QueuePoll(const std::string& command, const std::string& tag, int 
   auto job = std::make_unique<cBusPollComJob>(deviceNumber, command, tag, requestId);
   job->SetSecret(secret);
   // A damaged reply is asked again by the job; "X00", which the logger may act on, never is.
-  if (requestId == sarnIdDecoded) job->SetAnswerCheck(ReplyShapesCheck(replyShapes), ReplyShapesLearning(replyShapes));
+  job->SetAnswerCheck(ReplyShapesCheck(replyShapes), requestId == sarnIdDecoded);
   SendJob(portIndex, std::move(job));
 }
 

@@ -35,6 +35,8 @@ TABLE = {"instruments": [
      "faults": [{"kind": "lost", "after": "ARM", "match": "SEQ", "skip": 1, "count": 1}]},
     {"name": "bus6", "kind": "bus", "address": 6, "answers": {"NOISY": "n" * 40, "CLEAN": "c" * 40},
      "faults": [{"kind": "noise", "match": "NOISY", "rate": 0.05, "at": 7}, {"kind": "noise", "match": "CLEAN"}]},
+    {"name": "bus7", "kind": "bus", "address": 7, "answers": {"A": "a", "B": "b", "C": "c"},
+     "faults": [{"kind": "late", "match": "A", "count": 2}]},
     {"name": "bin", "kind": "binary", "answers": {"M": "0102fe", "XOR": "0102f0", "BADXOR": "0102f0",
                                                   "MEXTRA": "0102"},
      "faults": [{"kind": "xor", "match": "XOR"}, {"kind": "bad_xor", "match": "BADXOR"},
@@ -248,6 +250,15 @@ class TransportTest(unittest.TestCase):
         self.assertTrue(all(outcomes.values()), outcomes)  # at 5 % some requests, some replies, not all
         send(fr.bus_frame(6, b"CLEAN"))                   # no rate: the line is clean
         self.assertEqual(read_until_cr(read), fr.bus_frame(6, b"c" * 40))
+
+    def test_a_late_reply_goes_out_in_the_next_requests_time(self):
+        send, read = self.tcp()
+        for command, reply in (("A", b""), ("A", b"a"), ("B", b"a"), ("C", b"c")):
+            with self.subTest(command=command):
+                send(fr.bus_frame(7, command.encode()))
+                # The second "A" is late in turn, so "B" gets its reply and is never answered itself.
+                self.assertEqual(read_until_cr(read, 0.3 if not reply else 2.0),
+                                 fr.bus_frame(7, reply) if reply else b"")
 
     def test_reshaping_faults(self):
         send, read = self.tcp()

@@ -1,7 +1,8 @@
 // Reply lengths against the simulator, over the real scheduler and the collection: replies that lose, double
 // or are cut by one or two characters on the line, each with a right checksum, are asked again and never
 // decoded, and the device stays; the items of other firmwares' lengths are decoded as they come, with the
-// device kept polling.
+// device kept polling; frames that pass their check never lose the device; a late reply is never decoded as
+// the answer to the request after its own.
 #include <algorithm>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "data/satmeasure.h"
+#include "data/spectrum.h"
 #include "devices/bustov/bustov.h"
 #include "tests/devices/bustov/simtov.h"
 #include "tests/devices/support/simline.h"
@@ -27,6 +29,7 @@ class PulseRecords : public cCommandProcessor {
   PulseRecords() { Subscribe({ch_DataDelivery}, cc_None, false); }
   void OnDataDeliveryCommand(cDataDeliveryCommand* c) override {
     auto entry = c->TakeEntry();
+    if (dynamic_cast<cSpectrum*>(entry.get())) ++spectra;
     auto* sat = dynamic_cast<cSatMeasure*>(entry.get());
     if (!sat) return;
     // Without its date and time.
@@ -34,6 +37,7 @@ class PulseRecords : public cCommandProcessor {
     lines.push_back(line.substr(line.find(';', line.find(';') + 1) + 1));
   }
   std::vector<std::string> lines;
+  int spectra = 0;
 };
 
 // The fluorometer row, with its further fields (a leading comma each) and its faults.
@@ -66,6 +70,7 @@ class ReplyLengthsSimTest : public DeviceFixture {
   struct Outcome {
     std::set<std::string> posted;
     std::vector<std::string> pulses;
+    int spectra = 0;
     bool kept = false;
     std::vector<std::string> sent;
   };
@@ -84,6 +89,7 @@ class ReplyLengthsSimTest : public DeviceFixture {
     EXPECT_TRUE(Run(line, [&] { return line.Count("O") >= polls + statusPolls || tov->IsVirtual(); }));
     outcome.posted = Posted();
     outcome.pulses = pulses.lines;
+    outcome.spectra = pulses.spectra;
     outcome.kept = !tov->IsVirtual() && collection->FindDevice(kAddress) == tov;
     outcome.sent = line.Texts();
     return outcome;
@@ -177,6 +183,71 @@ TEST_P(FirmwareLengthsSimTest, DecodedAndTheDeviceKept) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, FirmwareLengthsSimTest, testing::ValuesIn(kLengthCases),
                          [](const testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
+
+// Frames that pass their check keep the device however they come: a first reply good only on the last
+// attempts (after 13 and 14 bad checksums), and items whose length changes reply by reply, each read as it
+// comes. The undamaged run's pulse is recorded, with its values.
+struct KeptCase {
+  const char* name;
+  const char* more;
+  const char* faults;
+  const char* posted;  // in a line the device posts
+};
+const KeptCase kKeptCases[] = {
+    {"IdentityAfter13BadChecksums", "", R"({"kind": "bad_crc", "match": "T", "count": 13})", "DeviceComment=lab"},
+    {"IdentityAfter14BadChecksums", "", R"({"kind": "bad_crc", "match": "T", "count": 14})", "DeviceComment=lab"},
+    // The instrument's own pulse after those status replies, so that the program sees it run.
+    {"StatusAfter13BadChecksums", R"(, "pulse_after": 16)", R"({"kind": "bad_crc", "match": "O", "count": 13})",
+     "12 cFt=291 @1"},
+    {"StatusAfter14BadChecksums", R"(, "pulse_after": 17)", R"({"kind": "bad_crc", "match": "O", "count": 14})",
+     "12 cFt=291 @1"},
+    // The first status poll takes its every attempt: until then a pulse would pass unseen.
+    {"StatusLengthsInTurn", R"(, "status_digits": [31, 33], "pulse_after": 20)", "", "12 cFt=291 @1"},
+    {"ResultLengthsInTurn",
+     R"(, "result": ["01f407d0000000780064000020000032", "01f407d000000078006400002000003200"])", "", ""},
+};
+
+class FramesThatPassKeepTheDevice : public ReplyLengthsSimTest, public testing::WithParamInterface<KeptCase> {};
+
+TEST_P(FramesThatPassKeepTheDevice, DecodedAndTheDeviceKept) {
+  const KeptCase& c = GetParam();
+  const Outcome whole = RunRow(Row(), "whole.json", 3);
+  ASSERT_EQ(whole.pulses.size(), 1u);
+  const Outcome outcome = RunRow(Row(c.more, c.faults), "kept.json", 6);
+  EXPECT_TRUE(outcome.kept) << "the device stays";
+  EXPECT_EQ(outcome.pulses, whole.pulses) << "its pulse, once, with its values";
+  EXPECT_TRUE(std::any_of(outcome.posted.begin(), outcome.posted.end(),
+                          [&](const std::string& line) { return line.find(c.posted) != std::string::npos; }))
+      << c.posted;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, FramesThatPassKeepTheDevice, testing::ValuesIn(kKeptCases),
+                         [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
+
+// A busy instrument answers a request late, when the next one has gone out: each decoded reply so once,
+// the pulse result and the spectrum among them. The late reply is the answer to its own request only (the
+// retry of it), never to the one after, which is asked again: the run records the undamaged run's pulse and
+// spectrum once each and posts nothing that run does not.
+TEST_F(ReplyLengthsSimTest, ALateReplyIsNeverTakenForTheNextRequestsAnswer) {
+  const std::string more = R"(, "kp_in_result": false, "spectrum": {"coefficients": [300.0, 0.5, 0, 0, 0, 0],
+    "reference_time": 200, "integration_time": 100, "averaging": 3, "offset": 2, "par": 120, "depth": 25,
+    "temperature": null, "samples": [10, 20, null, 40]})";
+  const Outcome whole = RunRow(Row(more), "whole.json", 3);
+  ASSERT_TRUE(whole.kept);
+  ASSERT_EQ(whole.pulses.size(), 1u);
+  ASSERT_EQ(whole.spectra, 1);
+  for (const char* letter : {"R", "XS", "KP", "O", "KC", "S", "T", "L"}) {
+    SCOPED_TRACE(letter);
+    const Outcome late = RunRow(Row(more, LateReplyFault(letter)), "late.json", 3);
+    EXPECT_TRUE(late.kept) << "the device stays";
+    EXPECT_EQ(late.pulses, whole.pulses) << "the pulse once";
+    EXPECT_EQ(late.spectra, 1) << "the spectrum once";
+    std::vector<std::string> extra;
+    std::set_difference(late.posted.begin(), late.posted.end(), whole.posted.begin(), whole.posted.end(),
+                        std::back_inserter(extra));
+    EXPECT_TRUE(extra.empty()) << "decoded from another request's reply: " << testing::PrintToString(extra);
+  }
+}
 
 }  // namespace replylengths_sim_test
 }  // namespace qvtest

@@ -39,9 +39,10 @@ const std::string kLightList = "L800000" + std::string(52, '2');
 const std::string kMemory = "MR0004" + std::string(4 * 26, '3');
 
 // A job of a device whose shapes are given, as its polls carry them.
-int Check(const std::shared_ptr<cReplyShapes>& shapes, const std::string& command, const std::string& body) {
+int Check(const std::shared_ptr<cReplyShapes>& shapes, const std::string& command, const std::string& body,
+          bool askAgain = true) {
   cBusPollComJob job(kTovAddress, command, busIdDecoded);
-  job.SetAnswerCheck(ReplyShapesCheck(shapes));
+  job.SetAnswerCheck(ReplyShapesCheck(shapes), askAgain);
   return job.CheckResponse(BusFrame(kTovAddress, body), true);
 }
 
@@ -125,14 +126,38 @@ TEST(BusReplyLengths, AFirmwaresLengthIsTakenOnceTheDeviceRepeatsIt) {
     EXPECT_EQ(Check(shapes, c.command, c.body), comCheckAccepted) << "the same length again";
     EXPECT_EQ(Check(shapes, c.command, c.body), comCheckAccepted) << "and from then on";
   }
-  // A device whose replies change length (a firmware update) is taken at its new length after one repeat,
-  // and its old length then counts as damaged.
+  // A device whose replies change length (a firmware update, or a firmware that sends two lengths in turn) is
+  // taken at its new length after one repeat, and its old one stays its own; a third length is asked again.
   auto shapes = std::make_shared<cReplyShapes>(std::vector{BusTovItemRules()});
   Check(shapes, "O", kStatus);
   ASSERT_EQ(Check(shapes, "O", kStatus), comCheckAccepted);
   EXPECT_EQ(Check(shapes, "O", kVell2Status), comCheckRejected);
   EXPECT_EQ(Check(shapes, "O", kVell2Status), comCheckAccepted);
-  EXPECT_EQ(Check(shapes, "O", kStatus), comCheckRejected);
+  EXPECT_EQ(Check(shapes, "O", kStatus), comCheckAccepted);
+  EXPECT_EQ(Check(shapes, "O", Dropped(kStatus, 5, 1)), comCheckRejected);
+}
+
+// A firmware whose item alternates between two lengths, reply by reply: refused while it has not repeated
+// one, taken on the last attempt, and from then on taken at that length, the other asked again once.
+TEST(BusReplyLengths, LengthsInTurnAreTakenOnTheLastAttemptAndThenAtThatLength) {
+  auto shapes = std::make_shared<cReplyShapes>(std::vector{BusTovItemRules()});
+  const std::string longer = kStatus + "00";
+  auto judge = [&](const std::string& body, int attempt) {
+    cBusPollComJob job(kTovAddress, "O", busIdDecoded);
+    job.SetAnswerCheck(ReplyShapesCheck(shapes));
+    job.SetAttempt(attempt);
+    return job.CheckResponse(BusFrame(kTovAddress, body), true);
+  };
+  for (int attempt = 0; attempt + 1 < cComJob::defaultMaxAttempts; ++attempt)
+    ASSERT_EQ(judge(attempt % 2 ? longer : kStatus, attempt), comCheckRejected) << attempt;
+  EXPECT_EQ(judge(kStatus, cComJob::defaultMaxAttempts - 1), comCheckAccepted) << "the last attempt";
+  for (int poll = 0; poll < 3; ++poll) {
+    EXPECT_EQ(judge(longer, 0), comCheckRejected) << poll;
+    EXPECT_EQ(judge(kStatus, 1), comCheckAccepted) << poll;
+  }
+  // Once a length is known, the last attempt decodes another without taking it for the firmware's.
+  EXPECT_EQ(judge(longer, cComJob::defaultMaxAttempts - 1), comCheckAccepted);
+  EXPECT_EQ(judge(longer, 0), comCheckRejected);
 }
 
 TEST(BusReplyLengths, ContentThatExplainsItsLengthIsTakenAtOnceAndItsSlipsAskedAgain) {
@@ -177,7 +202,7 @@ TEST(BusReplyLengths, AFirstReplyAskedAgainToLearnItsLengthIsNoOutage) {
   auto shapes = std::make_shared<cReplyShapes>(std::vector{BusTovItemRules()});
   auto judge = [&](const std::string& body) {
     cBusPollComJob job(kTovAddress, "O", busIdDecoded);
-    job.SetAnswerCheck(ReplyShapesCheck(shapes), ReplyShapesLearning(shapes));
+    job.SetAnswerCheck(ReplyShapesCheck(shapes));
     const int r = job.CheckResponse(BusFrame(kTovAddress, body), true);
     return std::string(r == comCheckAccepted ? "taken" : "asked again") + (job.FailureIsOutage() ? "" : " to learn");
   };
@@ -230,7 +255,8 @@ TEST(BusReplyLengths, RefusedRepliesThatTheRepeatConfirmsAreKnownWhole) {
 
 TEST(BusReplyLengths, RepliesWithoutADecodedItemAreTakenAsTheyCome) {
   auto shapes = std::make_shared<cReplyShapes>(std::vector{BusTovItemRules()});
-  EXPECT_EQ(Check(shapes, "B01", ""), comCheckAccepted) << "the pulse trigger's acknowledgement, never asked twice";
+  EXPECT_EQ(Check(shapes, "B01", "", false), comCheckAccepted)
+      << "the pulse trigger's acknowledgement, never asked twice";
   EXPECT_EQ(Check(shapes, "B86", "B86"), comCheckAccepted) << "an action's reply";
 }
 

@@ -22,6 +22,15 @@
 
 namespace qvtest {
 
+// A busy instrument: its reply to the request goes out only when the next request comes, in that one's
+// place, and so once more for the request's retry, whose reply then reaches whatever follows it. From the
+// request's second time on with afterFirst, so that its first reply has shown the device the length of its
+// kind.
+inline std::string LateReplyFault(const std::string& request, bool afterFirst = true) {
+  return R"({"kind": "late", "match": ")" + request + R"(", "count": 2)" +
+         (afterFirst ? R"(, "after": ")" + request + R"(")" : std::string()) + "}";
+}
+
 class SimLine {
  public:
   // instruments: the JSON list of the line's instruments; file: a name for the table in the test home.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,8 @@ class DovFixture : public DeviceFixture {
     recorder->Run([&] { device = collection->CreateDevice(0, kDovAddress, kDovModel, 0, false, "", 0); });
     return dynamic_cast<cDov*>(device);
   }
+  std::vector<std::string> sent;  // the requests of the last run on the simulator's line
+  std::set<std::string> RunReads(const std::string& faults, const char* file);
   void Answer(cDov& dov, const std::string& body, int status = comStatusAccepted) {
     const wxString frame = BytesToText(BusFrame(kDovAddress, body));
     recorder->Run([&] { dov.OnComAnswer(status, -1, wxString(), frame, 0, kDovPort); });
@@ -184,9 +188,10 @@ TEST_F(DovFixture, AReadAnsweredWithOtherLettersIsAskedAgain) {
   struct Row {
     int count;  // the replies of other letters to "LR01"
     int asked;  // the times it goes out, at least
-    bool read;  // whether DALIVAL2 is read in the end: not once the tries are spent
+    bool read;  // whether DALIVAL2 is read in the end: not once the tries are spent, each read's attempts
+                // and then the module's reads over the empty answers its jobs hand on
   };
-  const Row rows[] = {{3, 4, true}, {20, 16, false}};
+  const Row rows[] = {{3, 4, true}, {20, 21, true}, {400, 240, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.count);
     SimLine line(R"([{"name": "dov", "model": "dov_module", "address": 6, "answers": {"T": "T01"},
@@ -209,6 +214,47 @@ TEST_F(DovFixture, AReadAnsweredWithOtherLettersIsAskedAgain) {
   }
 }
 
+// The module's reads on the simulator's line with the faults given, until every channel is read: what it
+// posted, each line once. A reply whose letters are lost to others sends its read behind the last.
+std::set<std::string> DovFixture::RunReads(const std::string& faults, const char* file) {
+  std::set<std::string> posted;
+  collection = std::make_unique<TestCollection>();  // no module of an earlier run talks to the new line
+  recorder->Clear();
+  SimLine line(R"([{"name": "dov", "model": "dov_module", "address": 6,
+      "channels": [[1, 100], [1, 80], [1, 200], [0, 255], [1, 0], [1, 0], [1, 0], [0, 0]], "faults": [)" +
+                   faults + "]}]",
+               file);
+  EXPECT_TRUE(line.Open());
+  if (!line.Open()) return posted;
+  testing::internal::CaptureStdout();
+  cDov* dov = Make();
+  EXPECT_NE(dov, nullptr);
+  if (!dov) return posted;
+  EXPECT_TRUE(line.Run(
+      [&] { return dov->IsVirtual() || (dov->StatusValue("DIGION4") == 0 && dov->StatusValue("DALION3") == 1); },
+      40000));
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(dov->IsVirtual());
+  EXPECT_EQ(dov->VariableValue("DALIVAL2"), 300);
+  EXPECT_EQ(dov->StatusValue("DALION2"), 1);
+  EXPECT_EQ(dov->StatusValue("DIGION2"), 1);
+  EXPECT_EQ(dov->VariableValue("DALIVAL3"), 780);
+  EXPECT_EQ(dov->StatusValue("DALION3"), 1);
+  for (const std::string& text : line.Texts()) EXPECT_TRUE(text.rfind("LR", 0) == 0) << text << ": only reads go out";
+  const auto lost = recorder->Lines({ch_ChannelList});
+  EXPECT_EQ(std::count(lost.begin(), lost.end(), "1 VirtualizeChannel #6"), 0);
+  for (const std::string& entry : recorder->Lines()) posted.insert(entry);
+  sent = line.Texts();
+  return posted;
+}
+
+// What a faulty run posted that the whole run did not.
+std::vector<std::string> Extra(const std::set<std::string>& faulty, const std::set<std::string>& whole) {
+  std::vector<std::string> extra;
+  std::set_difference(faulty.begin(), faulty.end(), whole.begin(), whole.end(), std::back_inserter(extra));
+  return extra;
+}
+
 // A channel reply that lost, doubled or was cut by one or two characters with a right checksum is asked again
 // and never decoded: a lighting channel and a digital output, each meeting every damage on its one read, read
 // as an undamaged run reads them; no switch or dimming goes out, and the module stays.
@@ -218,47 +264,27 @@ TEST_F(DovFixture, DamagedRepliesAreAskedAgainAndNeverDecoded) {
     int at;  // the on/off digits, or the letters
   };
   const Damaged damagedReads[] = {{"LR01", 6}, {"LR05", 6}, {"LR02", 2}};
-  auto run = [&](const std::string& faults, const char* file) {
-    std::set<std::string> posted;
-    collection = std::make_unique<TestCollection>();  // no module of an earlier run talks to the new line
-    recorder->Clear();
-    SimLine line(R"([{"name": "dov", "model": "dov_module", "address": 6,
-      "channels": [[1, 100], [1, 80], [1, 200], [0, 255], [1, 0], [1, 0], [1, 0], [0, 0]], "faults": [)" +
-                     faults + "]}]",
-                 file);
-    EXPECT_TRUE(line.Open());
-    if (!line.Open()) return posted;
-    testing::internal::CaptureStdout();
-    cDov* dov = Make();
-    EXPECT_NE(dov, nullptr);
-    if (!dov) return posted;
-    // A reply whose letters are lost to others sends its read behind the last.
-    EXPECT_TRUE(line.Run(
-        [&] { return dov->IsVirtual() || (dov->StatusValue("DIGION4") == 0 && dov->StatusValue("DALION3") == 1); },
-        40000));
-    testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(dov->IsVirtual());
-    EXPECT_EQ(dov->VariableValue("DALIVAL2"), 300);
-    EXPECT_EQ(dov->StatusValue("DALION2"), 1);
-    EXPECT_EQ(dov->StatusValue("DIGION2"), 1);
-    EXPECT_EQ(dov->VariableValue("DALIVAL3"), 780);
-    EXPECT_EQ(dov->StatusValue("DALION3"), 1);
-    for (const Damaged& d : damagedReads)
-      EXPECT_GE(line.Count(d.read), faults.empty() ? 1 : 7) << d.read << ": asked again after each damage";
-    for (const std::string& text : line.Texts())
-      EXPECT_TRUE(text.rfind("LR", 0) == 0) << text << ": only reads go out";
-    const auto lost = recorder->Lines({ch_ChannelList});
-    EXPECT_EQ(std::count(lost.begin(), lost.end(), "1 VirtualizeChannel #6"), 0);
-    for (const std::string& entry : recorder->Lines()) posted.insert(entry);
-    return posted;
-  };
-  const std::set<std::string> whole = run("", "whole.json");
+  const std::set<std::string> whole = RunReads("", "whole.json");
   std::string faults;
   for (const Damaged& d : damagedReads) faults += (faults.empty() ? "" : ", ") + DamagedReplyFaults(d.read, d.at, false);
-  const std::set<std::string> damaged = run(faults, "damaged.json");
-  std::vector<std::string> extra;
-  std::set_difference(damaged.begin(), damaged.end(), whole.begin(), whole.end(), std::back_inserter(extra));
+  const std::set<std::string> damaged = RunReads(faults, "damaged.json");
+  for (const Damaged& d : damagedReads)
+    EXPECT_GE(std::count(sent.begin(), sent.end(), d.read), 7) << d.read << ": asked again after each damage";
+  const std::vector<std::string> extra = Extra(damaged, whole);
   EXPECT_TRUE(extra.empty()) << "decoded from a damaged reply: " << testing::PrintToString(extra);
+}
+
+// A busy module answers a read late, when the next read has gone out: each channel's reply so once (the first
+// read has shown the length of them all). The late
+// reply answers its own read (the retry of it) alone, never the next channel's, which is asked again: every
+// channel is read right and nothing is posted that an undamaged run does not post.
+TEST_F(DovFixture, ALateReplyIsNeverTakenForTheNextReadsAnswer) {
+  const std::set<std::string> whole = RunReads("", "whole.json");
+  for (const std::string& read : kDovReads) {
+    SCOPED_TRACE(read);
+    const std::vector<std::string> extra = Extra(RunReads(LateReplyFault(read, false), "late.json"), whole);
+    EXPECT_TRUE(extra.empty()) << "decoded from another read's reply: " << testing::PrintToString(extra);
+  }
 }
 
 // A module whose channel replies carry two digits more than the fields read: the first is asked once more to

@@ -165,7 +165,7 @@ TEST_F(StationOverTcp, PolledOnceASecondLostAndFoundAgain) {
 }
 
 // Answers that lost, doubled or were cut by one or two characters with a right checksum are asked again and
-// never filed, the station kept; answers in upper-case hex, whose digits of letters would cut a reply of many
+// never filed, the station kept, and so is one that comes late; answers in upper-case hex, whose digits of letters would cut a reply of many
 // items apart, and answers of other firmwares' lengths are each filed as they come.
 TEST_F(StationFixture, DamagedAnswersOnThePtyAreAskedAgainAndNeverFiled) {
   struct Row {
@@ -184,6 +184,9 @@ TEST_F(StationFixture, DamagedAnswersOnThePtyAreAskedAgainAndNeverFiled) {
        4, {251, 256, 4000, -200}, 5},
       // Other firmwares' lengths: asked once more to learn them, then filed as they come.
       {"digits past the fields", R"(, "answers": {"O": "O00fa01f4005a0123"})", 4, {250}, 5},
+      // A busy station's answer comes when the poll's retry has gone out, and that one's in the next poll's
+      // place: each filed once, as the answer to a poll of its own.
+      {"an answer late", R"(, "faults": [)" + LateReplyFault("O") + "]", 4, {250}, 5},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -210,26 +210,28 @@ TEST_F(PhSim, FlagsOfTheFirstStatusReplyAreActedOnOnce) {
   }
 }
 
-// Every decoded reply of the module (status, chart samples, registers, texts, calibration, measurement) once
-// with each damage, its checksum right: each is asked again and none decoded, so the run posts and records
-// nothing the undamaged run does not, the module stays and its values are right.
-TEST_F(PhSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
-  struct Letter {
-    const char* command;
-    int at;
-    bool between;
-  };
-  const Letter letters[] = {{"O", 9, true},    {"KX", 8, true},    {"SR", 10, false},
-                            {"TR", 30, false}, {"XR00", 8, false}, {"R", 12, false}};
+// The faults' runs of the module: every decoded reply of it (status, chart samples, registers, texts,
+// calibration, measurement), with chart samples and a measurement the program starts.
+struct Letter {
+  const char* command;
+  int at;
+  bool between;
+};
+const Letter kLetters[] = {{"O", 9, true},    {"KX", 8, true},    {"SR", 10, false},
+                           {"TR", 30, false}, {"XR00", 8, false}, {"R", 12, false}};
+
+class PhFaultSim : public PhSim {
+ protected:
   struct Outcome {
     std::set<std::string> posted;
     std::set<std::string> records;
+    std::vector<std::string> measurements;  // each once as recorded, in order
     bool kept = false;
     std::vector<std::string> sent;
     int par1Cal = 0;
     int ph4tg = 0;
   };
-  auto run = [&](const std::string& faults, const char* file) {
+  Outcome RunWith(const std::string& faults, const char* file) {
     Outcome outcome;
     collection = std::make_unique<TestCollection>();
     recorder->Clear();
@@ -252,29 +254,56 @@ TEST_F(PhSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
     for (const std::string& l : recorder->Lines())
       if (l.find("ChartResolution=") == std::string::npos && l.find("ROP=") == std::string::npos)
         outcome.posted.insert(l);
-    for (const auto& r : records.records) outcome.records.insert(WithoutTime(RecordLine(*r)));
+    for (const auto& r : records.records) {
+      const std::string text = WithoutTime(RecordLine(*r));
+      outcome.records.insert(text);
+      if (text.rfind("PH ", 0) == 0) outcome.measurements.push_back(text);
+    }
     outcome.kept = !ph->IsVirtual() && collection->FindDevice(3) == ph;
     outcome.sent = line.Texts();
     outcome.par1Cal = ph->VariableValue("PAR1CAL");
     outcome.ph4tg = ph->VariableValue("PH4TG");
     return outcome;
-  };
-  const Outcome whole = run("", "whole.json");
+  }
+};
+
+// Each damage once on every decoded reply, its checksum right: each is asked again and none decoded, so the
+// run posts and records nothing the undamaged run does not, the module stays and its values are right.
+TEST_F(PhFaultSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
+  const Outcome whole = RunWith("", "whole.json");
   ASSERT_TRUE(whole.kept);
   std::string faults;
-  for (const Letter& letter : letters)
+  for (const Letter& letter : kLetters)
     faults += (faults.empty() ? "" : ", ") + DamagedReplyFaults(letter.command, letter.at, letter.between);
-  const Outcome damaged = run(faults, "damaged.json");
+  const Outcome damaged = RunWith(faults, "damaged.json");
   EXPECT_TRUE(damaged.kept) << "the module stays";
   EXPECT_EQ(Beyond(damaged.posted, whole.posted), std::set<std::string>()) << "posted from a damaged reply";
   EXPECT_EQ(Beyond(damaged.records, whole.records), std::set<std::string>()) << "recorded from a damaged reply";
   EXPECT_EQ(damaged.par1Cal, 12345);
   EXPECT_EQ(damaged.ph4tg, -10);
-  for (const Letter& letter : letters) {
+  for (const Letter& letter : kLetters) {
     const auto asked = std::count(damaged.sent.begin(), damaged.sent.end(), letter.command);
     EXPECT_GE(asked, 7) << letter.command << ": asked again after each damage";
   }
   EXPECT_EQ(std::count(damaged.sent.begin(), damaged.sent.end(), "B01"), 1) << "the trigger is never sent twice";
+}
+
+// A busy module answers a request late, when the next one has gone out: each decoded reply so once. The late
+// reply is the answer to its own request only (the retry of it), never to the next one, which is asked again:
+// the run records what the undamaged run does, its measurement once.
+TEST_F(PhFaultSim, ALateReplyIsNeverTakenForTheNextRequestsAnswer) {
+  const Outcome whole = RunWith("", "whole.json");
+  ASSERT_TRUE(whole.kept);
+  ASSERT_EQ(whole.measurements.size(), 1u);
+  for (const Letter& letter : kLetters) {
+    SCOPED_TRACE(letter.command);
+    const Outcome late = RunWith(LateReplyFault(letter.command), "late.json");
+    EXPECT_TRUE(late.kept) << "the module stays";
+    EXPECT_EQ(late.measurements, whole.measurements);
+    EXPECT_EQ(Beyond(late.posted, whole.posted), std::set<std::string>());
+    EXPECT_EQ(Beyond(late.records, whole.records), std::set<std::string>());
+    EXPECT_EQ(std::count(late.sent.begin(), late.sent.end(), "B01"), 1) << "the trigger is never sent twice";
+  }
 }
 
 }  // namespace sim_test

@@ -2,6 +2,7 @@
 // replies with a right checksum: a reply is one item whatever the case of its hex digits; a fixed layout is
 // taken once the meter has sent its length twice in a row, and a slip from it asked again; memory blocks and
 // chart samples are taken at once where their whole records or samples explain their length.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +23,15 @@ std::shared_ptr<cReplyShapes> Shapes() {
   return std::make_shared<cReplyShapes>(std::vector{Pex500ItemRules()}, eReplyItems::whole);
 }
 
+// The request a reply answers: its letters, with the profile's number or the memory place it repeats.
+std::string RequestOf(const std::string& body) {
+  const size_t letters = std::min(body.find_first_of("0123456789abcdef"), body.size());
+  const std::string code = body.substr(0, letters);
+  return body.substr(0, letters + (code == "XR" ? 2 : code == "MR" ? 4 : 0));
+}
+
 bool Taken(const std::shared_ptr<cReplyShapes>& shapes, const std::string& body) {
-  cBusPollComJob job(kAddress, "O", pexIdDecoded);
+  cBusPollComJob job(kAddress, RequestOf(body), pexIdDecoded);
   job.SetAnswerCheck(ReplyShapesCheck(shapes));
   return job.CheckResponse(BusFrame(kAddress, body), true) == comCheckAccepted;
 }

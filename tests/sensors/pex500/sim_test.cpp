@@ -189,26 +189,27 @@ TEST_F(PexSim, AMeasurementInTheFirstStatusReplyIsFetchedOnce) {
   EXPECT_EQ(line.Count("R"), 2) << "its first reply asked again to learn its length";
 }
 
-// Every decoded reply of the meter (status, chart and fast samples, settings, texts, memory limits, a profile,
-// the measurement, a memory block) once with each damage, its checksum right: each is asked again and none
-// decoded, so the run posts and records nothing the undamaged run does not, the meter stays and its values
-// are right.
-TEST_F(PexSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
-  struct Letter {
-    const char* command;
-    int at;
-    bool between;
-  };
-  const Letter letters[] = {{"O", 23, true},   {"KX", 8, true},       {"SR", 10, false},
-                            {"TR", 30, false}, {"ML", 8, false},      {"XR01", 8, false},
-                            {"R", 20, false},  {"MR0001", 12, false}, {"KC", 6, true}};
+// The faults' runs of the meter: every decoded reply of it, with chart and fast samples, a measurement the
+// program starts and a memory download.
+struct Letter {
+  const char* command;
+  int at;
+  bool between;
+};
+const Letter kLetters[] = {{"O", 23, true},   {"KX", 8, true},       {"SR", 10, false},
+                           {"TR", 30, false}, {"ML", 8, false},      {"XR01", 8, false},
+                           {"R", 20, false},  {"MR0001", 12, false}, {"KC", 6, true}};
+
+class PexFaultSim : public PexSim {
+ protected:
   struct Outcome {
     std::set<std::string> posted;
     std::set<std::string> records;
+    std::vector<std::string> all;  // every record as often as it was recorded, sorted
     bool kept = false;
     std::vector<std::string> sent;
   };
-  auto run = [&](const std::string& faults, const char* file) {
+  Outcome RunWith(const std::string& faults, const char* file) {
     Outcome outcome;
     collection = std::make_unique<TestCollection>();
     recorder->Clear();
@@ -240,7 +241,12 @@ TEST_F(PexSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
       if (l.find("DeviceTime=") == std::string::npos && l.find("DeviceDate=") == std::string::npos &&
           l.find("ChartResolution=") == std::string::npos && l.find("ROP=") == std::string::npos)
         outcome.posted.insert(l);
-    for (const auto& r : records.records) outcome.records.insert(WithoutTime(RecordLine(*r)));
+    for (const auto& r : records.records) {
+      const std::string text = WithoutTime(RecordLine(*r));
+      outcome.records.insert(text);
+      outcome.all.push_back(text);
+    }
+    std::sort(outcome.all.begin(), outcome.all.end());
     outcome.kept = !pex->IsVirtual() && collection->FindDevice(5) == pex;
     outcome.sent = line.Texts();
     EXPECT_EQ(pex->Par1Sensor(), 2);
@@ -250,26 +256,53 @@ TEST_F(PexSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
     EXPECT_EQ(pex->VariableValue("PARPROFILE1_CAL"), 10000);
     EXPECT_EQ(pex->Comment(), "field");
     return outcome;
-  };
-  const Outcome whole = run("", "whole.json");
+  }
+};
+
+// Every decoded reply of the meter (status, chart and fast samples, settings, texts, memory limits, a profile,
+// the measurement, a memory block) once with each damage, its checksum right: each is asked again and none
+// decoded, so the run posts and records nothing the undamaged run does not, the meter stays and its values
+// are right.
+TEST_F(PexFaultSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
+  const Outcome whole = RunWith("", "whole.json");
   ASSERT_TRUE(whole.kept);
   ASSERT_EQ(std::count_if(whole.records.begin(), whole.records.end(),
                           [](const std::string& r) { return r.rfind("PEX", 0) == 0; }),
             11)
       << "the measurement and the ten places of the download";
   std::string faults;
-  for (const Letter& letter : letters)
+  for (const Letter& letter : kLetters)
     faults += (faults.empty() ? "" : ", ") + DamagedReplyFaults(letter.command, letter.at, letter.between);
-  const Outcome damaged = run(faults, "damaged.json");
+  const Outcome damaged = RunWith(faults, "damaged.json");
   EXPECT_TRUE(damaged.kept) << "the meter stays";
   EXPECT_EQ(Beyond(damaged.posted, whole.posted), std::set<std::string>()) << "posted from a damaged reply";
   EXPECT_EQ(Beyond(damaged.records, whole.records), std::set<std::string>()) << "recorded from a damaged reply";
   EXPECT_EQ(damaged.records, whole.records);
-  for (const Letter& letter : letters) {
+  for (const Letter& letter : kLetters) {
     const auto asked = std::count(damaged.sent.begin(), damaged.sent.end(), letter.command);
     EXPECT_GE(asked, 7) << letter.command << ": asked again after each damage";
   }
   EXPECT_EQ(std::count(damaged.sent.begin(), damaged.sent.end(), "B01"), 1) << "the trigger is never sent twice";
+}
+
+// A busy meter answers a request late, when the next one has gone out: each decoded reply so once. The late
+// reply is the answer to its own request only (the retry of it), never to the next one, which is asked again:
+// the run records what the undamaged run does, its measurement and each stored place once.
+TEST_F(PexFaultSim, ALateReplyIsNeverTakenForTheNextRequestsAnswer) {
+  const Outcome whole = RunWith("", "whole.json");
+  ASSERT_TRUE(whole.kept);
+  for (const Letter& letter : kLetters) {
+    SCOPED_TRACE(letter.command);
+    const Outcome late = RunWith(LateReplyFault(letter.command), "late.json");
+    EXPECT_TRUE(late.kept) << "the meter stays";
+    EXPECT_EQ(Beyond(late.posted, whole.posted), std::set<std::string>());
+    EXPECT_EQ(late.records, whole.records);
+    auto measured = [](const std::vector<std::string>& all) {
+      return std::count_if(all.begin(), all.end(), [](const std::string& r) { return r.rfind("PEX", 0) == 0; });
+    };
+    EXPECT_EQ(measured(late.all), measured(whole.all)) << "each measurement once";
+    EXPECT_EQ(std::count(late.sent.begin(), late.sent.end(), "B01"), 1) << "the trigger is never sent twice";
+  }
 }
 
 }  // namespace sim_test

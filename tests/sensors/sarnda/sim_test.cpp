@@ -202,25 +202,24 @@ TEST_F(SarnSim, PollsAnsweredWithOtherLettersGoOnAndTheLoggerIsKept) {
   }
 }
 
-// Each read reply, one, two characters lost, doubled or cut off with a right checksum: every one is asked again
-// and none is decoded, so the run posts nothing an undamaged run does not, the logger stays and polls on. The
-// status poll meets its damages once its length is known (also to its letter: a reply of digits alone comes
-// asked again, and the status poll goes on), the start-up reads and the file poll at once.
-TEST_F(SarnSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
-  struct Letter {
-    const char* command;
-    int at;  // inside a field the logger decodes, or its letters
-    bool between;
-  };
-  const Letter letters[] = {{"T", 30, false},    {"SR", 10, false}, {"SY00", 8, false}, {"SY01", 8, false},
-                            {"SY02", 10, false}, {"O", 9, true},    {"AR", 14, false}, {"O", 2, true}};
+// The logger's faults' runs: every decoded reply of it, the start-up reads, the status and the file poll.
+struct Letter {
+  const char* command;
+  int at;  // inside a field the logger decodes, or its letters
+  bool between;
+};
+const Letter kLetters[] = {{"T", 30, false},    {"SR", 10, false}, {"SY00", 8, false}, {"SY01", 8, false},
+                           {"SY02", 10, false}, {"O", 9, true},    {"AR", 14, false}, {"O", 2, true}};
+
+class SarnFaultSim : public SarnSim {
+ protected:
   struct Outcome {
     std::set<std::string> posted;
     bool kept = false;
     std::vector<std::string> sent;
     std::string out;
   };
-  auto run = [&](const std::string& faults, const char* file, int statusPolls) {
+  Outcome RunWith(const std::string& faults, const char* file, int statusPolls) {
     Outcome outcome;
     collection = std::make_unique<TestCollection>();  // no logger of an earlier run talks to the new line
     recorder->Clear();
@@ -244,24 +243,48 @@ TEST_F(SarnSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
     EXPECT_EQ(logger->VariableValue("CW"), 600);
     EXPECT_EQ(logger->VariableValue("TIMEOFF"), 60);
     return outcome;
-  };
-  const Outcome whole = run("", "whole.json", 4);
+  }
+};
+
+// Each read reply, one, two characters lost, doubled or cut off with a right checksum: every one is asked again
+// and none is decoded, so the run posts nothing an undamaged run does not, the logger stays and polls on. The
+// status poll meets its damages once its length is known (also to its letter: a reply of digits alone comes
+// asked again, and the status poll goes on), the start-up reads and the file poll at once.
+TEST_F(SarnFaultSim, DamagedRepliesAreAskedAgainAndNeverDecoded) {
+  const Outcome whole = RunWith("", "whole.json", 4);
   ASSERT_TRUE(whole.kept);
   std::string faults;
-  for (const Letter& letter : letters)
+  for (const Letter& letter : kLetters)
     faults += (faults.empty() ? "" : ", ") + DamagedReplyFaults(letter.command, letter.at, letter.between);
-  const Outcome damaged = run(faults, "damaged.json", 28);
+  const Outcome damaged = RunWith(faults, "damaged.json", 28);
   EXPECT_TRUE(damaged.kept) << "the logger stays";
   std::vector<std::string> extra;
   std::set_difference(damaged.posted.begin(), damaged.posted.end(), whole.posted.begin(), whole.posted.end(),
                       std::back_inserter(extra));
   EXPECT_TRUE(extra.empty()) << "decoded from a damaged reply: " << testing::PrintToString(extra);
-  for (const Letter& letter : letters)
+  for (const Letter& letter : kLetters)
     EXPECT_GE(std::count(damaged.sent.begin(), damaged.sent.end(), letter.command), 7)
         << letter.command << ": asked again after each damage";
   EXPECT_EQ(damaged.out.find(BytesToHexRaw("s3cr3t-Pw")), std::string::npos) << "the password asked again is secret";
   const auto lost = recorder->Lines({ch_ChannelList});
   EXPECT_EQ(std::count(lost.begin(), lost.end(), "1 VirtualizeChannel #0"), 0);
+}
+
+// A busy logger answers a request late, when the next one has gone out: each decoded reply so once. The
+// late reply answers its own request (the retry of it) alone, never the next one, which is asked again: the
+// logger posts nothing an undamaged run does not, reads its texts and settings right and stays.
+TEST_F(SarnFaultSim, ALateReplyIsNeverTakenForTheNextRequestsAnswer) {
+  const Outcome whole = RunWith("", "whole.json", 4);
+  ASSERT_TRUE(whole.kept);
+  for (const char* letter : {"T", "SR", "SY00", "SY01", "SY02", "O", "AR"}) {
+    SCOPED_TRACE(letter);
+    const Outcome late = RunWith(LateReplyFault(letter), "late.json", 6);
+    EXPECT_TRUE(late.kept) << "the logger stays";
+    std::vector<std::string> extra;
+    std::set_difference(late.posted.begin(), late.posted.end(), whole.posted.begin(), whole.posted.end(),
+                        std::back_inserter(extra));
+    EXPECT_TRUE(extra.empty()) << "decoded from another request's reply: " << testing::PrintToString(extra);
+  }
 }
 
 // Replies of other firmwares' lengths, each the same every time: a status without the humidity, an identity

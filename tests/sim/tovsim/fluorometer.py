@@ -19,7 +19,8 @@ Echoed commands are acknowledged with the bare frame and applied by the register
 "H rr mm vv" on register 5d (state byte C) and any other register, "C", "I", "Z", "AW", "B0x", "B6x", "B88",
 "KF", "KI".
 The result-ready, settings-changed and light-list bits stay set until their acknowledgement clears them.
-"status_digits" gives the item "O" the length of another firmware. Faults of the table (silence, bad_crc,
+"status_digits" gives the item "O" the length of another firmware; a list of them, or of "result" texts, is
+sent in turn, reply by reply, as by a firmware whose items change their length. Faults of the table (silence, bad_crc,
 ...) apply as to every instrument; short items, "ff"/"8000"/"7fff",
 unknown letters and unknown block types are scripted through the hex fields and "extra".
 """
@@ -70,9 +71,19 @@ class Fluorometer(Instrument):
     pulse_after: int = -1                        # status replies before the instrument starts a pulse itself
     pulsing: int = 0                             # status replies still to report a running pulse
     polls: int = 0                               # status replies so far
-    status_digits: int = -1                      # the item "O" cut or laid out with "0" to that many
+    status_digits: object = -1                   # the item "O" cut or laid out with "0" to that many
                                                  # characters after its letter, as a firmware of other
                                                  # fields sends it; -1: as the model lays it
+    turns: dict = field(default_factory=dict)    # replies so far of each field given as a list
+
+    def in_turn(self, name: str):
+        """The field's value, or the next of its values in turn when it is a list."""
+        value = getattr(self, name)
+        if not isinstance(value, list):
+            return value
+        turn = self.turns.get(name, 0)
+        self.turns[name] = turn + 1
+        return value[turn % len(value)]
 
     def __post_init__(self):
         defaults = dict(ft=0x0123, par=0x0032, temp=0x00fa, a=0, b=0, battery=0x55, c=0x02, mode=0, step=0, pc=0,
@@ -96,8 +107,9 @@ class Fluorometer(Instrument):
                 s["a"] &= ~A_PULSE
                 s["b"] |= B_RESULT
         body = self.status_item()
-        if self.status_digits >= 0:
-            body = body[:1 + self.status_digits].ljust(1 + self.status_digits, "0")
+        digits = self.in_turn("status_digits")
+        if digits >= 0:
+            body = body[:1 + digits].ljust(1 + digits, "0")
         if self.status_chart:
             body += "KC" + self.kc
         if self.ko:
@@ -121,7 +133,7 @@ class Fluorometer(Instrument):
         if command == "KC":
             return "KC" + self.kc
         if command == "R":
-            return "R" + self.result + ("KR" + self.kr if self.kr else "") + ("KP" + self.kp if self.kp_in_result
+            return "R" + self.in_turn("result") + ("KR" + self.kr if self.kr else "") + ("KP" + self.kp if self.kp_in_result
                                                                              else "")
         if command == "KP":
             return "KP" + self.kp

@@ -24,7 +24,9 @@ class Fault:
     still has a right one); other_reply (the instrument's reply to the command in "data" goes out instead,
     framed and checked as its own: a reply whose letters are not the request's); noise (a noisy line: each
     byte of the request and of the reply is replaced by another with the probability "rate", seeded by "at";
-    a request so damaged does not reach the instrument).
+    a request so damaged does not reach the instrument); late (a busy instrument: the reply goes out only when
+    the next request comes, whatever it is, in that one's time, and that request is answered late in turn
+    while the fault still applies to it, else never).
     match: the command text it applies to ("*" for every command, else a prefix); count: how many requests it
     still applies to (-1 for all); ms: the delay, the gap between the two halves of a split reply, the wait
     before idle bytes, the length of an outage, or how long a lost line stays down; data: bytes in hex for
@@ -50,7 +52,7 @@ class Fault:
 
     KINDS = ("silence", "delay", "bad_crc", "split", "drop", "trailing", "wrong_address", "upper_crc",
              "upper_address", "crlf", "extra_byte", "xor", "bad_xor", "short", "idle_bytes", "outage", "lost",
-             "dropped_char", "doubled_char", "cut_chars", "other_reply", "noise")
+             "dropped_char", "doubled_char", "cut_chars", "other_reply", "noise", "late")
 
     def __post_init__(self):
         if self.kind not in self.KINDS:

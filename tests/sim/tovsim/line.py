@@ -45,6 +45,7 @@ class LineHandler:
         self.requests = 0            # requests handled so far
         self.name = name             # the line's name in SYNC lines, empty for none
         self.deaf_until = 0.0        # end of an outage: till then requests are lost unanswered
+        self.held = None             # a late reply, framed: it goes out when the next request comes
 
     def feed(self, data: bytes):
         actions = []
@@ -108,18 +109,26 @@ class LineHandler:
         reply = target.answer(command)
         for note in target.take_notes() if hasattr(target, "take_notes") else []:
             self.log(note)
+        if self.held is not None:
+            # A busy instrument: the late reply goes out now, in this request's time; this request is
+            # answered late in turn while the fault lasts, else never.
+            late, self.held = self.held, None
+            if fault and fault.kind == "late" and reply is not None:
+                self.held = self.framed(target, reply)
+            self.log("FAULT late reply out")
+            self.log("TX " + late[:-1].decode(ENCODING, "replace"))
+            return [("send", 0, late)]
         if reply is None:
+            return []
+        if fault and fault.kind == "late":
+            self.log("FAULT late")
+            self.held = self.framed(target, reply)
             return []
         if fault and fault.kind == "lost":
             self.log("FAULT lost")
             return []
-        if target.kind == "binary":
-            body = out = bytes.fromhex(reply)
-        else:
-            body = reply.encode(ENCODING, "replace")
-            out = target.frame(body)
-            if out is None:
-                out = fr.bus_frame(target.address, body) if target.kind == "bus" else fr.classic_line(body)
+        body = bytes.fromhex(reply) if target.kind == "binary" else reply.encode(ENCODING, "replace")
+        out = self.framed(target, reply)
         if fault and fault.kind == "bad_crc" and target.kind == "bus":
             self.log("FAULT bad_crc")
             out = fr.corrupt_checksum(out)
@@ -145,3 +154,14 @@ class LineHandler:
             self.log("FAULT delay %d" % delay)
         self.log("TX " + out[:-1].decode(ENCODING, "replace"))
         return [("send", delay, out)]
+
+    @staticmethod
+    def framed(target, reply: str) -> bytes:
+        """The reply as it goes out on the wire."""
+        if target.kind == "binary":
+            return bytes.fromhex(reply)
+        body = reply.encode(ENCODING, "replace")
+        out = target.frame(body)
+        if out is None:
+            out = fr.bus_frame(target.address, body) if target.kind == "bus" else fr.classic_line(body)
+        return out

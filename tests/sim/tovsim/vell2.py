@@ -132,8 +132,10 @@ class Vell2(Instrument):
     spectrum: object = ""               # the "XS" record: hex text, or a dict of fields (spectrometer.py)
     notes: list = field(default_factory=list)
     live: bool = False                  # online values, chart and curves as in living.py
-    status_length: int = STATUS_LENGTH  # the "O" and "R" replies' lengths, address included: an older or a
-    result_length: int = RESULT_LENGTH  # newer firmware lays fewer or more characters
+    status_length: object = STATUS_LENGTH  # the "O" and "R" replies' lengths, address included: an older or a
+    result_length: object = RESULT_LENGTH  # newer firmware lays fewer or more characters; a list of lengths
+                                           # is sent in turn, reply by reply
+    turns: dict = field(default_factory=dict, init=False, repr=False)
     living: Living = field(default=None, init=False, repr=False)
 
     def __post_init__(self):
@@ -148,6 +150,15 @@ class Vell2(Instrument):
         self.pulses += 1
         self.pulsing = self.pulse_polls
         self.flag |= A_PULSE << 8
+
+    def length(self, name: str) -> int:
+        """The length of the next reply of that kind: the row's one, or its lengths in turn."""
+        lengths = getattr(self, name)
+        if not isinstance(lengths, list):
+            return lengths
+        turn = self.turns.get(name, 0)
+        self.turns[name] = turn + 1
+        return lengths[turn % len(lengths)]
 
     def status(self) -> str:
         if self.running > 0:
@@ -174,7 +185,7 @@ class Vell2(Instrument):
                   51: _word(self.fofs), 55: "%02x" % self.revision, 57: "%02x" % (self.bytes.get(0x46, 0) & 1)}
         for k, value in enumerate(self.sensors):
             fields[35 + 4 * k] = _word(value)
-        return _lay(self.status_length, fields) + spectrum_item(self.spectrum, self.bytes)
+        return _lay(self.length("status_length"), fields) + spectrum_item(self.spectrum, self.bytes)
 
     def dump(self) -> str:
         fields = {2: "S", CW_POSITION: _word(self.words.get(0x0b, 0) // CW_DIVISOR),
@@ -200,7 +211,7 @@ class Vell2(Instrument):
                   15: _word(par), 19: _word(215), 23: "1", 24: "0", 25: "20", 27: "7fff", 35: "%02x" % self.battery}
         for k, value in enumerate(self.sensors):
             fields[45 + 4 * k] = _word(value)
-        return _lay(self.result_length, fields)
+        return _lay(self.length("result_length"), fields)
 
     def clock_now(self) -> int:
         return int(self.wall()) if self.clock == "now" else self.clock
