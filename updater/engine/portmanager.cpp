@@ -161,21 +161,31 @@ void PortManager::DiscardWaiting(cComPort& com) {
 }
 
 int PortManager::SendCommand(int port, int address, const std::string& command, std::string& answer, int polls) {
+  return SendCommand(port, address, command, answer, polls, polls);
+}
+
+int PortManager::SendCommand(int port, int address, const std::string& command, std::string& answer, int polls,
+                             int silencePolls) {
   cComPort* com = Find(port);
   if (!com) return kNotOpen;
+  foreignAnswer = false;
   DiscardWaiting(*com);
   com->Write(BusRequestFrame(address, command));
   NoteFrameWritten(*com);
   if (polls == 0) return kOk;
   std::string received;
-  cAnswerWait wait(polls);
+  cAnswerWait wait(polls, silencePolls);
   while (wait.Next(*com)) {
     const std::string chunk = com->Read();
     bytesHeard += chunk.size();
     received += chunk;
+    if (!received.empty()) wait.Heard();
     if (received.empty() || received.back() != '\r') continue;
-    if (received.size() < 5) return kBadAnswer;
-    if (!CheckDigitsMatch(received) || received.compare(0, 2, TwoHex(address)) != 0) return kBadAnswer;
+    if (received.size() < 5 || !CheckDigitsMatch(received)) return kBadAnswer;
+    if (received.compare(0, 2, TwoHex(address)) != 0) {
+      foreignAnswer = ParseHexUnsigned(BytesToText(received.substr(0, 2))) != address;
+      return kBadAnswer;
+    }
     answer = received.substr(0, received.size() - 3);
     return kOk;
   }

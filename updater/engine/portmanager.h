@@ -47,6 +47,9 @@ class PortManager {
 
   // The answer is the frame without check digits and CR, still beginning with the address digits.
   int SendCommand(int port, int address, const std::string& command, std::string& answer, int polls);
+  // The same, with a wait that gives up after silencePolls when not a byte of an answer has come by then.
+  int SendCommand(int port, int address, const std::string& command, std::string& answer, int polls,
+                  int silencePolls);
   int SendAndExpect(int port, int address, const std::string& command, const std::string& expected, int polls);
   int SendWithRetries(int port, int address, const std::string& command, std::string& answer, int polls, int tries);
   int SendWithRetriesAndExpect(int port, int address, const std::string& command, const std::string& expected,
@@ -57,6 +60,9 @@ class PortManager {
   // Every byte read from any port so far, frames that failed their check included: an exchange that moved it
   // heard something at its address.
   std::size_t BytesHeard() const { return bytesHeard; }
+  // The last exchange was answered by a whole frame that passed its check but came from another address: a
+  // late answer to an earlier request, not a sign of anything at the address asked.
+  bool ForeignAnswer() const { return foreignAnswer; }
   int ChangeAddress(int port, int oldAddress, int newAddress, int polls);
 
  private:
@@ -67,6 +73,7 @@ class PortManager {
 
   std::map<int, std::unique_ptr<cComPort>> ports;
   std::size_t bytesHeard = 0;
+  bool foreignAnswer = false;
 };
 
 PortManager& GetPortManager();

@@ -1,0 +1,40 @@
+#include "updater/engine/addressreading.h"
+
+#include "updater/engine/portmanager.h"
+
+namespace fwupdate {
+namespace {
+
+// The version question of leaving the bootloader.
+constexpr int answerPolls = 5;
+constexpr int readTries = 3;
+// A version answer holds the address digits and at least five characters of version text.
+constexpr std::size_t shortestVersion = 7;
+
+}  // namespace
+
+cReading ReadAddress(int port, int address, cSilence silence) {
+  PortManager& ports = GetPortManager();
+  cReading reading;
+  int silentTries = 0;
+  for (int attempt = 0; attempt < readTries; ++attempt) {
+    if (reading.heard == cHeard::kNothing && silentTries >= silence.tries) break;
+    const std::size_t mark = ports.BytesHeard();
+    std::string answer;
+    const int result = ports.SendCommand(port, address, "V", answer, answerPolls, silence.polls);
+    if (result == kNotOpen) break;
+    if (result == kOk && answer.size() >= shortestVersion) {
+      reading.heard = cHeard::kVersion;
+      reading.answer = answer;
+      return reading;
+    }
+    if (ports.ForeignAnswer()) continue;
+    if (ports.BytesHeard() != mark)
+      reading.heard = cHeard::kUnreadable;
+    else
+      ++silentTries;
+  }
+  return reading;
+}
+
+}  // namespace fwupdate
