@@ -21,14 +21,25 @@ cReading ReadAddress(int port, int address, cSilence silence) {
     if (reading.heard == cHeard::kNothing && silentTries >= silence.tries) break;
     const std::size_t mark = ports.BytesHeard();
     std::string answer;
-    const int result = ports.SendCommand(port, address, "V", answer, answerPolls, silence.polls);
+    int result = ports.SendCommand(port, address, "V", answer, answerPolls, silence.polls);
     if (result == kNotOpen) break;
+    const PortManager::cLateAnswer& late = ports.LateAnswer();
+    if (late.from >= 0 && late.answer.size() >= shortestVersion) {
+      reading.lateFrom = late.from;
+      reading.lateAnswer = late.answer;
+    }
+    // The address's own answer to the try before, come after its wait.
+    if (result != kOk && reading.lateFrom == address) {
+      result = kOk;
+      answer = reading.lateAnswer;
+      reading.lateFrom = -1;
+    }
     if (result == kOk && answer.size() >= shortestVersion) {
       reading.heard = cHeard::kVersion;
       reading.answer = answer;
       return reading;
     }
-    if (ports.ForeignAnswer()) continue;
+    if (ports.AnsweredByAnother()) continue;
     if (ports.BytesHeard() != mark)
       reading.heard = cHeard::kUnreadable;
     else

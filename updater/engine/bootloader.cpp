@@ -9,8 +9,10 @@
 #include "updater/engine/portmanager.h"
 #include "updater/engine/waits.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
+#include <map>
 
 namespace fwupdate {
 namespace {
@@ -199,7 +201,7 @@ bool cDevice::LookBeforeLeaving(std::set<int>& taken) const {
   // answers were lost, answers now and is listed. An address counts as silent only once the bootloader has
   // answered after it, so that a line down for a while is not taken for empty addresses; those read while it
   // was down are read again once it is back.
-  const cSilence silence = scanned ? firstOfTwoTries : wholeLook;
+  const cSilence silence = scanned ? secondOfTwoTries : wholeLook;
   std::deque<int> pending;
   for (int candidate = 0; candidate <= 31; ++candidate)
     if (taken.count(candidate) == 0) pending.push_back(candidate);
@@ -212,16 +214,25 @@ bool cDevice::LookBeforeLeaving(std::set<int>& taken) const {
   };
   if (!lineBack()) return false;
   std::vector<int> unsure;
+  const auto heard = [&](int at, const cReading& reading) {
+    taken.insert(at);
+    unsure.erase(std::remove(unsure.begin(), unsure.end(), at), unsure.end());
+    if (reading.heard == cHeard::kVersion && DetectMode(reading.answer) == Normal)
+      list.IdentifyDevice(port, reading.answer);
+  };
   while (!pending.empty()) {
     const int at = pending.front();
     pending.pop_front();
     const cReading reading = Read(port, at, silence);
-    if (reading.Heard()) {
-      taken.insert(at);
-      if (reading.heard == cHeard::kVersion && DetectMode(reading.answer) == Normal)
-        list.IdentifyDevice(port, reading.answer);
-    } else {
+    if (reading.Heard())
+      heard(at, reading);
+    else
       unsure.push_back(at);
+    if (reading.lateFrom >= 0 && reading.lateFrom <= 31 && taken.count(reading.lateFrom) == 0) {
+      cReading late;
+      late.heard = cHeard::kVersion;
+      late.answer = reading.lateAnswer;
+      heard(reading.lateFrom, late);
     }
     if (static_cast<int>(unsure.size()) < addressesPerWitness && !pending.empty()) continue;
     if (Read(port, 255, bootloaderGone).Heard()) {
@@ -245,21 +256,27 @@ cDevice::LeaveEnd cDevice::SearchAfterLeaving(const std::set<int>& before) {
   bool lineHeard = false;
   do {
     if (Read(port, 255, bootloaderGoneQuick).Heard()) return kStillInBootloader;
-    std::vector<std::pair<int, int>> found;
-    for (int candidate = 0; candidate <= 31; ++candidate) {
-      if (before.count(candidate) != 0 || list.HasDevice(port, candidate)) continue;
-      const cReading reading = Read(port, candidate, searchSilence);
-      lineHeard = lineHeard || reading.Heard();
+    std::map<int, int> found;  // version by address, -1 for bytes that never made an answer
+    const auto isFree = [&](int at) {
+      return at >= 0 && at <= 31 && before.count(at) == 0 && !list.HasDevice(port, at);
+    };
+    const auto consider = [&](int at, cHeard heard, const std::string& answer) {
       // Bytes that never made an answer are something new as well: it may be this device.
-      if (reading.heard == cHeard::kUnreadable) found.emplace_back(candidate, -1);
-      if (reading.heard != cHeard::kVersion || DetectMode(reading.answer) != Normal) continue;
-      if (DeviceTypeFromId(reading.answer.substr(3, 2)) == type)
-        found.emplace_back(candidate, HexField(reading.answer, 5, 2));
+      if (heard == cHeard::kUnreadable) found.emplace(at, -1);
+      if (heard != cHeard::kVersion || DetectMode(answer) != Normal) return;
+      if (DeviceTypeFromId(answer.substr(3, 2)) == type) found[at] = HexField(answer, 5, 2);
+    };
+    for (int candidate = 0; candidate <= 31; ++candidate) {
+      if (!isFree(candidate)) continue;
+      const cReading reading = Read(port, candidate, searchSilence);
+      lineHeard = lineHeard || reading.Heard() || reading.lateFrom >= 0;
+      consider(candidate, reading.heard, reading.answer);
+      if (isFree(reading.lateFrom)) consider(reading.lateFrom, cHeard::kVersion, reading.lateAnswer);
     }
     // Anything that still answers at 255 is a bootloader: whatever the search found, this device has not left.
     if (Read(port, 255, bootloaderGone).Heard()) return kStillInBootloader;
     if (!found.empty()) {
-      newDevices = found;
+      newDevices.assign(found.begin(), found.end());
       break;
     }
     // Nothing new: the devices known before tell whether the line works meanwhile.

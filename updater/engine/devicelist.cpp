@@ -192,6 +192,10 @@ bool cDevices::ScanBusPort(int port) {
   const auto probe = [&](int address, cSilence silence, std::string& answer) {
     const cReading reading = ReadAddress(port, address, silence);
     if (reading.Heard() && address <= 31) heard[port].insert(address);
+    // A late answer of an address asked before: that one holds a device after all.
+    if (reading.lateFrom >= 1 && reading.lateFrom <= 31 && heard[port].insert(reading.lateFrom).second &&
+        DetectMode(reading.lateAnswer) == Normal)
+      IdentifyDevice(port, reading.lateAnswer);
     answer = reading.answer;
     return reading.heard;
   };

@@ -167,8 +167,10 @@ TEST(UpdaterScan, AnswersAt255AskedAgain) {
   } rows[] = {
       {"two answers lost", R"({"kind": "silence", "match": "V", "count": 2})", true},
       {"two answers damaged", R"({"kind": "bad_crc", "match": "V", "count": 2})", true},
-      {"a damaged answer, then a lost one", R"({"kind": "bad_crc", "match": "V", "count": 1}, )"
-                                            R"({"kind": "silence", "match": "V", "count": 1})", true},
+      {"a damaged answer, then a lost one",
+       R"({"kind": "bad_crc", "match": "V", "count": 1}, )"
+       R"({"kind": "silence", "match": "V", "count": 1})",
+       true},
       {"every answer damaged", R"({"kind": "bad_crc", "match": "V", "count": 6})", false},
   };
   int n = 0;
@@ -553,13 +555,16 @@ TEST(UpdaterRun, TwoDevicesOfOneTypeOneInItsBootloader) {
            R"(, "ms": )" + std::to_string(ms) + "}";
   };
   // A's version answers from the first (the scan's) on, or after it.
-  const auto aLost = [](int count) { return R"({"kind": "silence", "match": "V", "count": )" + std::to_string(count) + "}"; };
+  const auto aLost = [](int count) {
+    return R"({"kind": "silence", "match": "V", "count": )" + std::to_string(count) + "}";
+  };
   const auto aAfterScan = [](const std::string& kind, int count) {
     return R"({"kind": ")" + kind + R"(", "match": "V", "after": "V", "count": )" + std::to_string(count) + "}";
   };
   // A device at address 1 that answers nothing: the scan's first request to 1 takes the line down.
   const auto lineDownFrom1 = [](int ms) {
-    return fwtestbed::Scripted(1, "", R"({"kind": "outage", "match": "V", "count": 1, "ms": )" + std::to_string(ms) + "}");
+    return fwtestbed::Scripted(1, "",
+                               R"({"kind": "outage", "match": "V", "count": 1, "ms": )" + std::to_string(ms) + "}");
   };
   struct Row {
     const char* name;
@@ -630,6 +635,11 @@ TEST(UpdaterRun, TwoDevicesOfOneTypeOneInItsBootloader) {
       // A not heard in the scan: the look hears it, so that B alone is new.
       {"A busy in the scan", 20, "", "short_1_20", true, "02V4146", settings, success, aLost(1)},
       {"A busy in the scan, at 1", 1, "", "short_1_20", true, "02V4146", settings, success, aLost(1)},
+      // A answers the look after its wait for a first byte: its answer comes while the next address is asked.
+      {"A busy in the scan, then slow", 20, "", "short_1_20", true, "02V4146", settings, success,
+       aLost(1) + R"(, {"kind": "delay", "match": "V", "ms": 40})"},
+      {"B slow after E", 20, R"({"kind": "delay", "match": "V", "after": "E", "ms": 40})", "short_1_20", true,
+       "02V4146", settings, success},
       {"two faults: A busy in the scan, B's first answer after E lost", 20, afterE("silence", 1), "short_1_20", true,
        "02V4146", settings, success, aLost(1)},
       // 1.0 s and 1.7 s at the tests' polls: the scan's sweep, and into the write.
