@@ -198,11 +198,13 @@ BENCHMARK(BM_RunWithADeviceAt255)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark
 
 // Runs on a line that changes each byte of the answers and of the short requests with the probability given in
 // thousandths, each run with a noise of its own seed. Bus 1 is the usual case, A running the image (a 20-page
-// one) at 20 and C on 48 at 3; on bus 2, B waits in its bootloader at 255 (own address 2) beside A; bus 3 holds all
-// three. The waits are the tests' short ones and run their whole time. A false success is a run that reports B or the
-// whole bus updated while the simulator shows B elsewhere than at 2 on the image's version; stray settings are settings
-// taken by A; a good update reported failed is one where B runs the image at 2, or C does, and the run does not say it
-// succeeded. Writes that failed (the page answers are noisy as well) are counted on their own.
+// one) at 20 and C on 48 at 3; on bus 2, B waits in its bootloader at 255 (own address 2) beside A; bus 3 holds
+// all three. The waits are the tests' short ones and run their whole time. A false success is a run that reports
+// B, or the whole bus, updated while the simulator shows B or C not running the image at its own address; stray
+// settings are settings taken by A; a good update reported failed is one where B or C runs the image and the run
+// does not say it succeeded, though the device took none of its settings (one that took some was found, and its
+// noisy settings step is counted on its own). Writes that failed three times (the page answers are noisy as well)
+// leave a bootloader at 255 and are counted on their own.
 void BM_NoisyRuns(benchmark::State& state) {
   qvtest::EnterTemporaryHome();
   fwtestbed::ShortWaits waits;

@@ -217,6 +217,7 @@ bool cDevice::LookBeforeLeaving(std::set<int>& taken) const {
   const auto heard = [&](int at, const cReading& reading) {
     taken.insert(at);
     unsure.erase(std::remove(unsure.begin(), unsure.end(), at), unsure.end());
+    if (reading.heard == cHeard::kUnreadable) list.NoteUnreadable(port, at);
     if (reading.heard == cHeard::kVersion && DetectMode(reading.answer) == Normal)
       list.IdentifyDevice(port, reading.answer);
   };

@@ -38,7 +38,8 @@ void cDevices::Reset() {
   rescan = true;
   problems = false;
   heard.clear();
-  unrestored.clear();
+  closingNotes.clear();
+  unreadNoted.clear();
 }
 
 void cDevices::AddObserver(cObserver& observer) { observers.push_back(&observer); }
@@ -130,7 +131,7 @@ void cDevices::ScanAndUpdate() {
   // The run stops after the scan, but no listed device is left out of its closing message.
   wxString closing;
   for (const auto& device : devices) closing += "Firmwareupdate of device " + device->Describe() + " not started\n";
-  closing += unrestored;
+  closing += closingNotes;
   if (!closing.empty()) OnMessage(closing);
 }
 
@@ -189,9 +190,11 @@ bool cDevices::ScanBusPort(int port) {
   bool found = false;
   // Notes what the probe heard: an answer that fails its check is asked again and still marks its address as
   // taken.
+  std::set<int> unread;
   const auto probe = [&](int address, cSilence silence, std::string& answer) {
     const cReading reading = ReadAddress(port, address, silence);
     if (reading.Heard() && address <= 31) heard[port].insert(address);
+    if (reading.heard == cHeard::kUnreadable && address <= 31) unread.insert(address);
     // A late answer of an address asked before: that one holds a device after all.
     if (reading.lateFrom >= 1 && reading.lateFrom <= 31 && heard[port].insert(reading.lateFrom).second &&
         DetectMode(reading.lateAnswer) == Normal)
@@ -202,6 +205,7 @@ bool cDevices::ScanBusPort(int port) {
   bool unreadableAt255 = false;
   for (int pass = 0; pass < 2 && !found; ++pass) {
     heard[port].clear();
+    unread.clear();
     std::string answer;
     if (probe(0, scanSilence, answer) == cHeard::kVersion && answer.rfind("00V88", 0) == 0) {
       IdentifyDevice(port, answer);
@@ -233,6 +237,8 @@ bool cDevices::ScanBusPort(int port) {
     IdentifyDevice(port, waiting);
     found = found || Count() > listed;
   }
+  // A device whose answers were never read is not updated, and the run says so.
+  for (const int address : unread) NoteUnreadable(port, address);
   // Whatever answers at 255, a bootloader or a device, no other device of the bus may be switched meanwhile.
   if (unreadableAt255) {
     OnError("Found device on port " + BytesToText(GetPortManager().PortName(port)) +
@@ -314,10 +320,20 @@ bool cDevices::UpdateBootloaderDevice(int port, const std::string& answer) {
 void cDevices::NoteSettingsNotRestored(const wxString& device, const std::vector<std::string>& commands) {
   wxString list;
   for (const auto& command : commands) list += (list.empty() ? "" : ", ") + wxString::FromAscii(command.c_str());
-  const wxString line = device + ": the settings after the update were not restored (" + list +
-                        "): send them to the device once it is found running the new version";
+  NoteForClosing(device + ": the settings after the update were not restored (" + list +
+                 "): send them to the device once it is found running the new version");
+}
+
+void cDevices::NoteUnreadable(int port, int address) {
+  if (HasDevice(port, address) || !unreadNoted.insert({port, address}).second) return;
+  NoteForClosing("Device on port " + BytesToText(GetPortManager().PortName(port)) + ", address " +
+                 FormatFixedPoint(address, 0, false) +
+                 " answered, but its answers could not be read: its firmware was not updated");
+}
+
+void cDevices::NoteForClosing(const wxString& line) {
   OnError(line);
-  unrestored += line + "\n";
+  closingNotes += line + "\n";
 }
 
 void cDevices::UpdateAll() {
@@ -349,7 +365,7 @@ void cDevices::UpdateAll() {
       failures += device->Describe() + " was left in its bootloader at address 255\n";
     }
   }
-  failures += unrestored;
+  failures += closingNotes;
   if (!devices.empty() || !failures.empty())
     OnMessage(failures.empty() ? wxString("Firmware of all devices updated") : failures);
 }

@@ -94,6 +94,15 @@ TEST(UpdaterScan, BusPorts) {
        {"M Scanning for COM devices", "M No Devices found on port 0", noneOnCom2, "M Scanning for USB devices",
         "M No open USB ports found!", "E No Devices found"},
        {}},
+      // Asked again in both passes, its answers never pass their check: named once, never listed.
+      {"a device never read",
+       {fwtestbed::Device("d", 5, "41", 70, 1, "type02", R"("faults": [{"kind": "bad_crc", "match": "V"}])")},
+       {},
+       {"M Scanning for COM devices",
+        "E Device on port COM1, address 5 answered, but its answers could not be read: its firmware was not updated",
+        "M No Devices found on port 0", noneOnCom2, "M Scanning for USB devices", "M No open USB ports found!",
+        "E No Devices found"},
+       {}},
   };
   int n = 0;
   for (const auto& row : rows) {
@@ -313,6 +322,23 @@ TEST(UpdaterRun, AllUpdatedAndFailuresListed) {
   EXPECT_TRUE(bench.recorder.Has("M Start updating firmware"));
   EXPECT_TRUE(bench.recorder.Has("M Firmware of all devices updated"));
   EXPECT_TRUE(bench.recorder.Only("E").empty());
+}
+
+// A device whose answers are never read is named in the closing message: the run is not "all updated".
+TEST(UpdaterRun, ADeviceNeverReadIsNamed) {
+  fwtestbed::ShortWaits waits;
+  fwtestbed::InstallImages({{2, "short_1_3"}});
+  fwtestbed::Bench bench(
+      {{"com1",
+        {fwtestbed::Device("a", 1, "41", 0x30, 1, "short_1_3"),
+         fwtestbed::Device("d", 5, "41", 0x30, 1, "short_1_3", R"("faults": [{"kind": "bad_crc", "match": "V"}])")}}});
+  ASSERT_TRUE(bench.Ready());
+  GetDevices().ScanAndUpdate();
+  EXPECT_TRUE(bench.recorder.Has("M SARN-HEAD-II (COM1, Adr: 1): Firmwareupdate succeeded"));
+  EXPECT_EQ(bench.recorder.Only("M").back(),
+            "M Device on port COM1, address 5 answered, but its answers could not be read: its firmware was not "
+            "updated\n");
+  EXPECT_FALSE(bench.recorder.Has("M Firmware of all devices updated"));
 }
 
 TEST(UpdaterRun, NewerDeviceStopsTheRun) {
