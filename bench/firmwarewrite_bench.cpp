@@ -2,9 +2,10 @@
 // serial line that carries each byte in its byte time at 8N1: the write's wall time against the time the line
 // needs for the bytes that went over it, both ways (target at most 1.2 at 19200 and at 230400 baud); the same
 // write and the porometer's blocks over the bare pty, in milliseconds a page or block (the pace of program and
-// simulator alone); an empty bus-port scan against 2 x 33 x 150 ms; and the whole run for a device found in its
+// simulator alone); an empty bus-port scan against 2 x 33 x 150 ms; the whole run for a device found in its
 // bootloader at 255, alone and beside a device of its type, in seconds and with the longest stretch in which the
-// window's events could not run.
+// window's events could not run; and runs on a line with byte noise, counted by how each ended against what the
+// simulator shows.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -194,5 +195,91 @@ void BM_RunWithADeviceAt255(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RunWithADeviceAt255)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Runs on a line that changes each byte of the answers and of the short requests with the probability given in
+// thousandths, each run with a noise of its own seed. Bus 1 is the usual case, A running the image (a 20-page
+// one) at 20 and C on 48 at 3; on bus 2, B waits in its bootloader at 255 (own address 2) beside A; bus 3 holds
+// all three. The waits are the tests' short ones and run their whole time. A false success is a run that reports
+// B, or the whole bus, updated while the simulator shows B or C not running the image at its own address; stray
+// settings are settings taken by A; a good update reported failed is one where B or C runs the image and the run
+// does not say it succeeded, though the device took none of its settings (one that took some was found, and its
+// noisy settings step is counted on its own). Writes that failed three times (the page answers are noisy as well)
+// leave a bootloader at 255 and are counted on their own.
+void BM_NoisyRuns(benchmark::State& state) {
+  qvtest::EnterTemporaryHome();
+  fwtestbed::ShortWaits waits;
+  fwtestbed::InstallImages({{2, "short_1_20"}});
+  constexpr int runs = 40;
+  const int kind = static_cast<int>(state.range(0));
+  const bool withB = kind != 1, three = kind != 2;
+  const std::string noise =
+      R"("noise": {"rate": )" + std::to_string(double(state.range(1)) / 1000) + R"(, "request_max": 16, "seed": )";
+  for (auto _ : state) {
+    int falseSuccesses = 0, straySettings = 0, goodReportedFailed = 0, settingsFailed = 0, writesFailed = 0;
+    int bUpdated = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int run = 0; run < runs; ++run) {
+      std::vector<std::string> bus{fwtestbed::Device("a", 20, "41", 70, 1, "short_1_20")};
+      if (withB) bus.push_back(fwtestbed::Device("b", 2, "41", 48, 1, "short_1_20", R"("in_bootloader": true)"));
+      if (three) bus.push_back(fwtestbed::Device("c", 3, "41", 48, 1, "short_1_20"));
+      fwtestbed::Bench bench({{"com1", bus}}, "noisy", true, false, noise + std::to_string(run) + "}");
+      GetDevices().ScanAndUpdate();
+      const std::vector<std::string> settings = bench.Log("SETTING");
+      // What each device runs, asked through the noisy line until it is read.
+      const auto runsAt = [&](int address) {
+        std::string answer;
+        for (int ask = 0; ask < 10; ++ask)
+          if (GetPortManager().QueryVersion(0, address, answer, false) == kOk) return answer;
+        return std::string();
+      };
+      const bool bRunsImage = withB && runsAt(2) == "02V4146";
+      const bool cRunsImage = three && runsAt(3) == "03V4146";
+      const auto& r = bench.recorder;
+      const bool bReported = r.Has("M SARN-HEAD-II (COM1, Adr: 2): Firmwareupdate succeeded");
+      const bool allReported = r.Has("M Firmware of all devices updated");
+      const bool cReported = r.Has("M SARN-HEAD-II (COM1, Adr: 3): Firmwareupdate succeeded");
+      const auto took = [&](const std::string& device) {
+        int n = 0;
+        for (const auto& line : settings) n += line.rfind("SETTING " + device + " ", 0) == 0;
+        return n;
+      };
+      // A write that failed three times leaves its device in its bootloader.
+      writesFailed += runsAt(255) == "ffV4101";
+      bUpdated += bRunsImage;
+      if (withB && (bReported || allReported) && !bRunsImage) ++falseSuccesses;
+      if (three && allReported && !cRunsImage) ++falseSuccesses;
+      straySettings += took("a");
+      // A device that took some of its settings was found and confirmed: a noisy settings step is its own count.
+      const auto judge = [&](bool runsImage, bool reported, const std::string& device) {
+        if (!runsImage || reported) return;
+        if (took(device) > 0) {
+          ++settingsFailed;
+          return;
+        }
+        ++goodReportedFailed;
+        // What the run said of it, for whoever reads the bench's output.
+        for (const auto& line : r.Only("E")) std::printf("run %d, %s: %s\n", run, device.c_str(), line.c_str());
+      };
+      if (withB) judge(bRunsImage, bReported, "b");
+      if (three) judge(cRunsImage, cReported, "c");
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["runs"] = runs;
+    state.counters["b_updated"] = bUpdated;
+    state.counters["false_successes"] = falseSuccesses;
+    state.counters["stray_settings"] = straySettings;
+    state.counters["good_reported_failed"] = goodReportedFailed;
+    state.counters["settings_step_failed"] = settingsFailed;
+    state.counters["writes_failed"] = writesFailed;
+    state.counters["seconds_per_run"] = seconds / runs;
+  }
+}
+BENCHMARK(BM_NoisyRuns)
+    ->Args({1, 10})
+    ->Args({1, 20})
+    ->Args({2, 10})
+    ->Args({3, 10})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -319,5 +319,48 @@ class ClassicTest(unittest.TestCase):
             self.assertEqual(got, reply)
 
 
+class NoiseTest(unittest.TestCase):
+    """A noisy line changes the bytes of replies, and of short requests only; a clean one changes none."""
+
+    def exchange(self, noise, command):
+        from tovsim.instrument import Instrument
+        from tovsim.line import LineHandler, Noise
+        bus = Instrument(name="n", address=1, answers={"V": "V4146", "P*": "P"})
+        log = []
+        handler = LineHandler([bus], log.append, noise=Noise(**noise) if noise else None)
+        actions = handler.feed(fr.bus_frame(1, command.encode()))
+        return bus.received, b"".join(p for a, _, p in actions if a == "send"), log
+
+    def test_noise(self):
+        page = "P0001" + "ab" * 128
+        rows = [  # (noise, command, request taken as sent, reply as sent, log)
+            (None, "V", True, True, []),
+            ({"rate": 0.0}, "V", True, True, []),
+            # Every byte of a short request changed: its check fails, nothing answers.
+            ({"rate": 1.0}, "V", False, None, ["FAULT noise request"]),
+            # A page is longer than request_max: only its reply is spoilt.
+            ({"rate": 1.0, "request_max": 16}, page, True, False, ["FAULT noise reply"]),
+        ]
+        for noise, command, taken, clean, log in rows:
+            with self.subTest(noise=noise, command=command[:5]):
+                received, reply, lines = self.exchange(noise, command)
+                self.assertEqual(received == [command], taken)
+                if clean is None:
+                    self.assertEqual(reply, b"")
+                else:
+                    sent = fr.bus_frame(1, b"V4146" if command == "V" else b"P")
+                    self.assertEqual(len(reply), len(sent))
+                    self.assertEqual(reply == sent, clean)
+                    if not clean:
+                        self.assertTrue(all(a != b for a, b in zip(reply, sent)))
+                self.assertEqual([line for line in lines if line.startswith("FAULT")], log)
+
+    def test_a_seed_repeats_the_noise(self):
+        from tovsim.line import Noise
+        spoilt = [Noise(0.3, seed=5).spoil(bytes(range(200))) for _ in range(2)]
+        self.assertEqual(spoilt[0], spoilt[1])
+        self.assertGreater(spoilt[0][1], 30)
+
+
 if __name__ == "__main__":
     unittest.main()

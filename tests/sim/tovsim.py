@@ -8,7 +8,9 @@ Prints "TCP 127.0.0.1:PORT" and/or "PTY /dev/pts/N", then "READY", then one line
 ("RX ...", "TX ...", "FAULT ..."); with --report-baud also "BAUD <rate>" whenever the pty's line speed
 changes; with --sync also "SYNC <requests> <bytes>" after each read, once the replies to it are written
 (requests handled and bytes written on that connection so far). --lines serves several lines at once, each
-with instruments of its own: a JSON list of {"name", "kind": "pty" or "tcp", "instruments"}; each prints
+with instruments of its own: a JSON list of {"name", "kind": "pty" or "tcp", "instruments"} and, for a noisy
+line, "noise": {"rate", "request_max", "seed"} (each byte of the replies and of the requests up to request_max
+bytes changed with the probability rate); each prints
 "LINE <name> PTY <path>" or "LINE <name> TCP 127.0.0.1:<port>", and its SYNC lines read
 "SYNC <name> <requests> <bytes>". Without --script it simulates one bus instrument at address 1 that answers
 nothing. --tcp 0 picks a free port. --quiet leaves out the RX and TX lines, for long exchanges whose log
@@ -59,10 +61,10 @@ def main(argv=None):
             for line in json.load(f):
                 served = [from_table(row) for row in line["instruments"]]
                 if line["kind"] == "tcp":
-                    port = server.listen_tcp(0, instruments=served, name=line["name"])
+                    port = server.listen_tcp(0, instruments=served, name=line["name"], noise=line.get("noise"))
                     log("LINE %s TCP 127.0.0.1:%d" % (line["name"], port))
                 else:
-                    path = server.open_pty(instruments=served, name=line["name"])
+                    path = server.open_pty(instruments=served, name=line["name"], noise=line.get("noise"))
                     log("LINE %s PTY %s" % (line["name"], path))
     log("READY")
     try:

@@ -283,17 +283,15 @@ TEST(UpdateWindow, CloseDuringAWriteAsksFirst) {
 }
 
 // The look at the bus before "E" and the search after it take seconds on a real line: a close that the window
-// system asks for meanwhile is answered within a second, not after them. A's answers to the look are lost, so
-// the whole bus is looked at again (32 probes of 150 ms), and the close comes from outside, 0.5 s into it.
+// system asks for meanwhile is answered within a second, not after them. The look asks each of the 30 addresses
+// silent in the scan again, and the close comes from outside, 0.5 s into it.
 TEST(UpdateWindow, CloseDuringTheLookIsAnsweredAtOnce) {
   windowtestbed::cPrivateRuntime runtime;
   fwtestbed::InstallImages({{2, "short_1_20"}});
-  fwtestbed::Bench bench(
-      {{"com1",
-        {fwtestbed::Device("a", 20, "41", 70, 1, "short_1_20",
-                           R"("faults": [{"kind": "silence", "match": "V", "after": "V", "count": 2}])"),
-         fwtestbed::Device("b", 2, "41", 48, 1, "short_1_20", R"("in_bootloader": true)")}}},
-      "closelook", true, false);
+  fwtestbed::Bench bench({{"com1",
+                           {fwtestbed::Device("a", 20, "41", 70, 1, "short_1_20"),
+                            fwtestbed::Device("b", 2, "41", 48, 1, "short_1_20", R"("in_bootloader": true)")}}},
+                         "closelook", true, false);
   ASSERT_TRUE(bench.Ready());
   using Clock = std::chrono::steady_clock;
   std::atomic<Clock::rep> askedAt{0};

@@ -4,9 +4,15 @@
 
 #include "core/tools/fixedpoint.h"
 #include "core/tools/hexparse.h"
+#include "updater/engine/addressreading.h"
 #include "updater/engine/devicelist.h"
 #include "updater/engine/portmanager.h"
 #include "updater/engine/waits.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <map>
 
 namespace fwupdate {
 namespace {
@@ -15,25 +21,16 @@ constexpr int writeAttempts = 3;
 constexpr int switchTries = 3;
 // Bus fluorometers from this firmware on keep their temperature settings in another form.
 constexpr int settingsVersion = 70;
-// Looks of the whole bus before "E" when the scan's look is not confirmed.
-constexpr int lookTries = 3;
+// The bootloader at 255 is the line's witness in the look: it answers at once while the line works. Between
+// two of its answers the look reads this many addresses.
+constexpr int addressesPerWitness = 6;
+// How long the line may stay silent, in polls, before the look or the search gives up: an outage of 8 s is
+// waited out.
+constexpr int lineWaitPolls = 480;
 
-// What a version probe at an address heard: nothing, bytes that are no version answer, or a version answer.
-enum class cHeard { kNothing, kUnreadable, kVersion };
-
-// One probe of 3 polls, with the window's events let through first: a look at the whole bus takes seconds.
-cHeard Probe(int port, int address, int tries, std::string& answer) {
-  PortManager& ports = GetPortManager();
+cReading Read(int port, int address, cSilence silence) {
   GetDevices().YieldStep();
-  answer.clear();
-  const std::size_t mark = ports.BytesHeard();
-  if (ports.QueryVersion(port, address, answer, 3, tries) == kOk) return cHeard::kVersion;
-  return ports.BytesHeard() != mark ? cHeard::kUnreadable : cHeard::kNothing;
-}
-
-bool Heard(int port, int address, int tries) {
-  std::string ignored;
-  return Probe(port, address, tries, ignored) != cHeard::kNothing;
+  return ReadAddress(port, address, silence);
 }
 
 }  // namespace
@@ -89,7 +86,7 @@ bool cDevice::UpdateFirmware() {
     if (!LeaveBootloader()) {
       list.OnError(LeaveFailure());
       // The device may run the image at an address that could not be told: its settings cannot be sent.
-      const bool unconfirmed = leaveEnd == kNotFound || leaveEnd == kNotToldApart || leaveEnd == kBusNotHeard;
+      const bool unconfirmed = leaveEnd != kStillInBootloader;
       const std::vector<std::string> settings = SettingsAfterUpdate(oldVersion, ImageVersion());
       if (unconfirmed && !settings.empty()) list.NoteSettingsNotRestored(Describe(), settings);
     } else if (version != ImageVersion()) {
@@ -173,18 +170,15 @@ bool cDevice::LeaveBootloader() {
   for (int attempt = 0; attempt < switchTries && leaveEnd == kStillInBootloader; ++attempt) {
     std::string ignored;
     ports.SendCommand(port, BootAddress(), "E", ignored, 10);
-    if (ownAddressKnown) {
-      std::string answer;
-      if (ports.QueryVersion(port, address, answer, false) == kOk && DetectMode(answer) == Normal) {
-        version = HexField(answer, 5, 2);
-        mode = Normal;
-        leaveEnd = kLeft;
-      }
-    } else {
-      const std::size_t mark = ports.BytesHeard();
-      std::string answer;
-      ports.QueryVersion(port, 255, answer, false);
-      if (ports.BytesHeard() == mark) leaveEnd = FindLeftDevice(before);
+    if (!ownAddressKnown) {
+      leaveEnd = SearchAfterLeaving(before);
+      continue;
+    }
+    std::string answer;
+    if (ports.QueryVersion(port, address, answer, false) == kOk && DetectMode(answer) == Normal) {
+      version = HexField(answer, 5, 2);
+      mode = Normal;
+      leaveEnd = kLeft;
     }
   }
   if (leaveEnd == kLeft && !looked) leaveEnd = kBusNotHeard;
@@ -200,57 +194,99 @@ bool cDevice::LeaveBootloader() {
 bool cDevice::LookBeforeLeaving(std::set<int>& taken) const {
   cDevices& list = GetDevices();
   const std::set<int>* scanned = list.HeardInScan(port);
-  std::set<int> expected = scanned ? *scanned : std::set<int>();
-  std::set<int> listed;
+  taken = scanned ? *scanned : std::set<int>();
   for (int candidate = 0; candidate <= 31; ++candidate)
-    if (list.HasDevice(port, candidate)) listed.insert(candidate);
-  expected.insert(listed.begin(), listed.end());
-  taken = expected;
-  // The scan heard the whole bus a moment ago: its look stands when everything it heard answers again and the
-  // bootloader still does, so the line worked from the scan to "E". A port scanned as one device's (which
-  // stops at the first answer) has no such look.
-  const auto answersAgain = [&] {
-    for (const int at : expected)
-      if (!Heard(port, at, 2)) return false;
-    return true;
+    if (list.HasDevice(port, candidate)) taken.insert(candidate);
+  // Every address silent so far is read again: a device that was busy while the bus was scanned, or whose
+  // answers were lost, answers now and is listed. An address counts as silent only once the bootloader has
+  // answered after it, so that a line down for a while is not taken for empty addresses; those read while it
+  // was down are read again once it is back.
+  const cSilence silence = scanned ? secondOfTwoTries : wholeLook;
+  std::deque<int> pending;
+  for (int candidate = 0; candidate <= 31; ++candidate)
+    if (taken.count(candidate) == 0) pending.push_back(candidate);
+  const auto lineBack = [&] {
+    const auto deadline = PollsFromNow(lineWaitPolls);
+    do {
+      if (Read(port, 255, bootloaderGone).Heard()) return true;
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
   };
-  if (scanned && answersAgain() && Heard(port, 255, 2)) return true;
-  // Else the whole bus is looked at again, until every listed device and the bootloader answer in one look.
-  // Whatever answered in any look, or in the scan, stays taken: an answer that fails its check means that an
-  // address is taken as well.
-  for (int look = 0; look < lookTries; ++look) {
-    bool whole = true;
-    for (int candidate = 0; candidate <= 31; ++candidate) {
-      if (Heard(port, candidate, 2))
-        taken.insert(candidate);
-      else if (listed.count(candidate) != 0)
-        whole = false;
+  if (!lineBack()) return false;
+  std::vector<int> unsure;
+  const auto heard = [&](int at, const cReading& reading) {
+    taken.insert(at);
+    unsure.erase(std::remove(unsure.begin(), unsure.end(), at), unsure.end());
+    if (reading.heard == cHeard::kUnreadable) list.NoteUnreadable(port, at);
+    if (reading.heard == cHeard::kVersion && DetectMode(reading.answer) == Normal)
+      list.IdentifyDevice(port, reading.answer);
+  };
+  while (!pending.empty()) {
+    const int at = pending.front();
+    pending.pop_front();
+    const cReading reading = Read(port, at, silence);
+    if (reading.Heard())
+      heard(at, reading);
+    else
+      unsure.push_back(at);
+    if (reading.lateFrom >= 0 && reading.lateFrom <= 31 && taken.count(reading.lateFrom) == 0) {
+      cReading late;
+      late.heard = cHeard::kVersion;
+      late.answer = reading.lateAnswer;
+      heard(reading.lateFrom, late);
     }
-    if (Heard(port, 255, 2) && whole) return true;
+    if (static_cast<int>(unsure.size()) < addressesPerWitness && !pending.empty()) continue;
+    if (Read(port, 255, bootloaderGone).Heard()) {
+      unsure.clear();
+      continue;
+    }
+    if (!lineBack()) return false;
+    pending.insert(pending.begin(), unsure.begin(), unsure.end());
+    unsure.clear();
   }
-  return false;
+  return true;
 }
 
-cDevice::LeaveEnd cDevice::FindLeftDevice(const std::set<int>& before) {
+cDevice::LeaveEnd cDevice::SearchAfterLeaving(const std::set<int>& before) {
+  cDevices& list = GetDevices();
   newDevices.clear();
-  // A lost answer costs a second search with two tries a probe; most searches end after the first.
-  for (int tries = 1; tries <= 2 && newDevices.empty(); ++tries) {
+  // Rounds until something new answers or the line has been silent for the line's wait: a device may take a
+  // while to start, and a line down from "E" on swallows "E" itself, which the bootloader's answer at 255 shows
+  // once the line is back.
+  const auto deadline = PollsFromNow(lineWaitPolls);
+  bool lineHeard = false;
+  do {
+    if (Read(port, 255, bootloaderGoneQuick).Heard()) return kStillInBootloader;
+    std::map<int, int> found;  // version by address, -1 for bytes that never made an answer
+    const auto isFree = [&](int at) {
+      return at >= 0 && at <= 31 && before.count(at) == 0 && !list.HasDevice(port, at);
+    };
+    const auto consider = [&](int at, cHeard heard, const std::string& answer) {
+      // Bytes that never made an answer are something new as well: it may be this device.
+      if (heard == cHeard::kUnreadable) found.emplace(at, -1);
+      if (heard != cHeard::kVersion || DetectMode(answer) != Normal) return;
+      if (DeviceTypeFromId(answer.substr(3, 2)) == type) found[at] = HexField(answer, 5, 2);
+    };
     for (int candidate = 0; candidate <= 31; ++candidate) {
-      if (before.count(candidate) != 0 || GetDevices().HasDevice(port, candidate)) continue;
-      std::string answer;
-      const cHeard heard = Probe(port, candidate, tries, answer);
-      if (heard == cHeard::kUnreadable) newDevices.emplace_back(candidate, -1);
-      if (heard != cHeard::kVersion || DetectMode(answer) != Normal) continue;
-      if (DeviceTypeFromId(answer.substr(3, 2)) == type) newDevices.emplace_back(candidate, HexField(answer, 5, 2));
+      if (!isFree(candidate)) continue;
+      const cReading reading = Read(port, candidate, searchSilence);
+      lineHeard = lineHeard || reading.Heard() || reading.lateFrom >= 0;
+      consider(candidate, reading.heard, reading.answer);
+      if (isFree(reading.lateFrom)) consider(reading.lateFrom, cHeard::kVersion, reading.lateAnswer);
     }
-  }
-  // Anything that still answers at 255 is a bootloader: whatever the search found, this device has not left.
-  if (Heard(port, 255, 2)) {
-    newDevices.clear();
-    return kStillInBootloader;
-  }
+    // Anything that still answers at 255 is a bootloader: whatever the search found, this device has not left.
+    if (Read(port, 255, bootloaderGone).Heard()) return kStillInBootloader;
+    if (!found.empty()) {
+      newDevices.assign(found.begin(), found.end());
+      break;
+    }
+    // Nothing new: the devices known before tell whether the line works meanwhile.
+    for (int at = 0; at <= 31 && !lineHeard; ++at)
+      if (list.HasDevice(port, at)) lineHeard = Read(port, at, bootloaderGoneQuick).Heard();
+  } while (std::chrono::steady_clock::now() < deadline);
+  if (newDevices.empty()) return lineHeard ? kNotFound : kNothingHeard;
   if (newDevices.size() > 1) return kNotToldApart;
-  if (newDevices.empty() || newDevices.front().second < 0) return kNotFound;
+  if (newDevices.front().second < 0) return kUnreadable;
   return kLeft;
 }
 
@@ -261,10 +297,17 @@ wxString cDevice::LeaveFailure() {
   const wxString head = Describe() + ": ";
   if (leaveEnd == kNotFound)
     return head + "Firmwareupdate not confirmed, the device was not found again after leaving the bootloader";
+  if (leaveEnd == kNothingHeard)
+    return head +
+           "Firmwareupdate not confirmed, nothing on the bus answered after the bootloader was told to leave (the "
+           "line may be down): the device may still wait in its bootloader or run the new version";
+  if (leaveEnd == kUnreadable)
+    return head + "Firmwareupdate not confirmed, a device answered at address " + number(newDevices.front().first) +
+           " after the bootloader was left, but its answers could not be read";
   if (leaveEnd == kBusNotHeard)
     return head +
-           "Firmwareupdate not confirmed, the devices of the bus did not all answer before the bootloader was left, "
-           "so the device that left it cannot be told from them";
+           "Firmwareupdate not confirmed, the bus did not answer before the bootloader was left (address 255 "
+           "stayed silent), so the device that left it cannot be told from the others";
   if (leaveEnd == kNotToldApart) {
     wxString addresses;
     bool allRunTheImage = true;

@@ -101,19 +101,21 @@ class cDevice {
   int mcuKind = 0;
 
  private:
-  // How the last LeaveBootloader ended.
-  enum LeaveEnd { kLeft, kStillInBootloader, kNotFound, kNotToldApart, kBusNotHeard };
-  // The addresses 0-31 of the port that are taken before "E", from the scan's look confirmed by the devices
-  // heard in it answering again, or from a look of its own; false when no look had every device of the scan
-  // and the bootloader answer.
+  // How the last LeaveBootloader ended: left, still answering at 255, nowhere found while the line worked,
+  // nothing heard on the bus at all, several new devices, one new device that could not be read, or no look
+  // at the bus before "E".
+  enum LeaveEnd { kLeft, kStillInBootloader, kNotFound, kNothingHeard, kNotToldApart, kUnreadable, kBusNotHeard };
+  // The addresses 0-31 of the port that are taken before "E": those heard in the scan and those that answer
+  // the look at every other address, which lists the devices it finds; false when the bootloader at 255, the
+  // line's witness, stayed silent for the line's wait.
   bool LookBeforeLeaving(std::set<int>& taken) const;
   // Takes the one device of this type that answers where nothing answered before; the addresses of all such
   // devices when there are several. The object changes only once nothing answers at 255 after the search.
-  LeaveEnd FindLeftDevice(const std::set<int>& before);
+  LeaveEnd SearchAfterLeaving(const std::set<int>& before);
   // The error line of a LeaveBootloader that failed, with what a last look at the device can still tell.
   wxString LeaveFailure();
   LeaveEnd leaveEnd = kLeft;
-  std::vector<std::pair<int, int>> newDevices;  // address and version (-1: unreadable) of each, after kNotToldApart
+  std::vector<std::pair<int, int>> newDevices;  // address and version (-1: unreadable) of each new device found
   bool detailsRead = false;
   wxString comment, model, modelNumber, serialNumber;
   const std::uint8_t* image;

@@ -4,6 +4,7 @@
 #include "core/tools/fixedpoint.h"
 #include "core/tools/hexparse.h"
 #include "core/tools/texttools.h"
+#include "updater/engine/addressreading.h"
 #include "updater/engine/firmwareimages.h"
 #include "updater/engine/portmanager.h"
 #include "updater/engine/waits.h"
@@ -37,7 +38,8 @@ void cDevices::Reset() {
   rescan = true;
   problems = false;
   heard.clear();
-  unrestored.clear();
+  closingNotes.clear();
+  unreadNoted.clear();
 }
 
 void cDevices::AddObserver(cObserver& observer) { observers.push_back(&observer); }
@@ -122,10 +124,15 @@ void cDevices::ScanAndUpdate() {
     ScanPorts();
     if (rescan) GetPortManager().Rescan();
   }
-  if (updateAllowed)
+  if (updateAllowed) {
     UpdateAll();
-  else if (!unrestored.empty())
-    OnMessage(unrestored);
+    return;
+  }
+  // The run stops after the scan, but no listed device is left out of its closing message.
+  wxString closing;
+  for (const auto& device : devices) closing += "Firmwareupdate of device " + device->Describe() + " not started\n";
+  closing += closingNotes;
+  if (!closing.empty()) OnMessage(closing);
 }
 
 void cDevices::ScanPorts() {
@@ -180,19 +187,27 @@ bool cDevices::ScanSinglePort(int port) {
 }
 
 bool cDevices::ScanBusPort(int port) {
-  PortManager& ports = GetPortManager();
   bool found = false;
-  // Notes what the probe heard; true for a version answer.
-  const auto probe = [&](int address, std::string& answer) {
-    const std::size_t mark = ports.BytesHeard();
-    const bool answered = ports.QueryVersion(port, address, answer, true) == kOk;
-    if (ports.BytesHeard() != mark && address <= 31) heard[port].insert(address);
-    return answered;
+  // Notes what the probe heard: an answer that fails its check is asked again and still marks its address as
+  // taken.
+  std::set<int> unread;
+  const auto probe = [&](int address, cSilence silence, std::string& answer) {
+    const cReading reading = ReadAddress(port, address, silence);
+    if (reading.Heard() && address <= 31) heard[port].insert(address);
+    if (reading.heard == cHeard::kUnreadable && address <= 31) unread.insert(address);
+    // A late answer of an address asked before: that one holds a device after all.
+    if (reading.lateFrom >= 1 && reading.lateFrom <= 31 && heard[port].insert(reading.lateFrom).second &&
+        DetectMode(reading.lateAnswer) == Normal)
+      IdentifyDevice(port, reading.lateAnswer);
+    answer = reading.answer;
+    return reading.heard;
   };
+  bool unreadableAt255 = false;
   for (int pass = 0; pass < 2 && !found; ++pass) {
     heard[port].clear();
+    unread.clear();
     std::string answer;
-    if (probe(0, answer) && answer.rfind("00V88", 0) == 0) {
+    if (probe(0, scanSilence, answer) == cHeard::kVersion && answer.rfind("00V88", 0) == 0) {
       IdentifyDevice(port, answer);
       OnMessage("Sarn-DA found, retrieving device information");
       found = true;
@@ -201,25 +216,35 @@ bool cDevices::ScanBusPort(int port) {
     // A bootloader at 255 gives no own address: it is written once the pass has heard every other address,
     // so that the device that leaves it can be told by where it answers afterwards.
     std::string waiting;
-    answer.clear();
-    if (probe(255, answer)) {
+    const cHeard at255 = probe(255, bootAddressSilence, answer);
+    if (at255 == cHeard::kVersion) {
       if (answer.size() == 7 && DetectMode(answer) == Bootloader)
         waiting = answer;
       else
         found = IdentifyDevice(port, answer);
     }
+    unreadableAt255 = at255 == cHeard::kUnreadable;
     if (found) continue;
+    const cSilence sweep = waiting.empty() ? scanSilence : firstOfTwoTries;
     for (int address = 1; address <= 31; ++address) {
       if (address % 6 == 2) YieldStep();
-      answer.clear();
       const int listed = Count();
-      if (probe(address, answer)) IdentifyDevice(port, answer);
+      if (probe(address, sweep, answer) == cHeard::kVersion) IdentifyDevice(port, answer);
       found = found || Count() > listed;
     }
     if (waiting.empty()) continue;
     const int listed = Count();
     IdentifyDevice(port, waiting);
     found = found || Count() > listed;
+  }
+  // A device whose answers were never read is not updated, and the run says so.
+  for (const int address : unread) NoteUnreadable(port, address);
+  // Whatever answers at 255, a bootloader or a device, no other device of the bus may be switched meanwhile.
+  if (unreadableAt255) {
+    OnError("Found device on port " + BytesToText(GetPortManager().PortName(port)) +
+            " at address 255 whose answers could not be read - Cannot start firmware update process. Please "
+            "start program again");
+    updateAllowed = false;
   }
   return found;
 }
@@ -286,19 +311,29 @@ bool cDevices::UpdateBootloaderDevice(int port, const std::string& answer) {
   // The update counts only when the device runs the image again at its own address: silence at 255 is not
   // enough, a cut line is silent too. Found there, it is listed like any device of the scan.
   if (!device->UpdateFirmware()) return false;
-  std::string again;
-  if (device->Address() <= 31 && GetPortManager().QueryVersion(port, device->Address(), again, true) == kOk)
-    IdentifyDevice(port, again);
+  if (device->Address() > 31) return true;
+  const cReading again = ReadAddress(port, device->Address(), scanSilence);
+  if (again.heard == cHeard::kVersion) IdentifyDevice(port, again.answer);
   return true;
 }
 
 void cDevices::NoteSettingsNotRestored(const wxString& device, const std::vector<std::string>& commands) {
   wxString list;
   for (const auto& command : commands) list += (list.empty() ? "" : ", ") + wxString::FromAscii(command.c_str());
-  const wxString line = device + ": the settings after the update were not restored (" + list +
-                        "): send them to the device once it is found running the new version";
+  NoteForClosing(device + ": the settings after the update were not restored (" + list +
+                 "): send them to the device once it is found running the new version");
+}
+
+void cDevices::NoteUnreadable(int port, int address) {
+  if (HasDevice(port, address) || !unreadNoted.insert({port, address}).second) return;
+  NoteForClosing("Device on port " + BytesToText(GetPortManager().PortName(port)) + ", address " +
+                 FormatFixedPoint(address, 0, false) +
+                 " answered, but its answers could not be read: its firmware was not updated");
+}
+
+void cDevices::NoteForClosing(const wxString& line) {
   OnError(line);
-  unrestored += line + "\n";
+  closingNotes += line + "\n";
 }
 
 void cDevices::UpdateAll() {
@@ -330,17 +365,14 @@ void cDevices::UpdateAll() {
       failures += device->Describe() + " was left in its bootloader at address 255\n";
     }
   }
-  failures += unrestored;
+  failures += closingNotes;
   if (!devices.empty() || !failures.empty())
     OnMessage(failures.empty() ? wxString("Firmware of all devices updated") : failures);
 }
 
 const cDevice* cDevices::WaitingAt255(int port, const std::vector<const cDevice*>& leftAt255) const {
-  for (const cDevice* left : leftAt255) {
-    if (left->Port() != port) continue;
-    std::string answer;
-    if (GetPortManager().QueryVersion(port, 255, answer, true) != kTimeout) return left;
-  }
+  for (const cDevice* left : leftAt255)
+    if (left->Port() == port && ReadAddress(port, 255, scanSilence).Heard()) return left;
   return nullptr;
 }
 

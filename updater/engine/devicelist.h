@@ -78,11 +78,16 @@ class cDevices : public cObserver {
   // A device updated without its settings after the update: an error now, and a line of the run's closing
   // message.
   void NoteSettingsNotRestored(const wxString& device, const std::vector<std::string>& commands);
+  // Something answered at the address and was never read: an error now, and a line of the closing message, once
+  // for each address and never for a listed device's.
+  void NoteUnreadable(int port, int address);
 
   // Empties the list and its observers and makes the list new again, for a test's next run.
   void Reset();
 
  private:
+  // An error now, and a line of the closing message.
+  void NoteForClosing(const wxString& line);
   // The first of the devices left at 255 on the port while something still answers there; none otherwise.
   const cDevice* WaitingAt255(int port, const std::vector<const cDevice*>& leftAt255) const;
 
@@ -94,7 +99,9 @@ class cDevices : public cObserver {
   bool rescan = true;
   bool problems = false;
   std::map<int, std::set<int>> heard;  // by port, for the update of a device found in its bootloader
-  wxString unrestored;                 // a line for each device whose settings were not restored
+  // Lines of the run's closing message: devices whose settings were not restored, addresses never read.
+  wxString closingNotes;
+  std::set<std::pair<int, int>> unreadNoted;  // port and address of each address noted as never read
 };
 
 cDevices& GetDevices();

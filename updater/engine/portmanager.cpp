@@ -155,27 +155,52 @@ void PortManager::SetBaudRate(int port, int baud) {
 
 void PortManager::DiscardWaiting(cComPort& com) {
   const std::string stale = com.Read();
+  if (stale.empty()) return;
   // Whatever the line brought: as text of the fixed code page and bounded, like every outside text in the trace.
-  if (!stale.empty())
-    WriteTraceLine(com.Name() + ": discarded before sending: " + BoundOutsideText(BytesToText(stale)).utf8_string());
+  WriteTraceLine(com.Name() + ": discarded before sending: " + BoundOutsideText(BytesToText(stale)).utf8_string());
+  // The last whole frame among them is a late answer: it still tells which address holds a device.
+  const std::size_t end = stale.rfind('\r');
+  if (end == std::string::npos) return;
+  const std::size_t before = end == 0 ? std::string::npos : stale.rfind('\r', end - 1);
+  const std::size_t start = before == std::string::npos ? 0 : before + 1;
+  const std::string frame = stale.substr(start, end + 1 - start);
+  NoteLateAnswer(frame);
+}
+
+void PortManager::NoteLateAnswer(const std::string& frame) {
+  if (frame.size() < 5 || frame.back() != '\r' || !CheckDigitsMatch(frame)) return;
+  late.from = ParseHexUnsigned(BytesToText(frame.substr(0, 2)));
+  late.answer = frame.substr(0, frame.size() - 3);
 }
 
 int PortManager::SendCommand(int port, int address, const std::string& command, std::string& answer, int polls) {
+  return SendCommand(port, address, command, answer, polls, polls);
+}
+
+int PortManager::SendCommand(int port, int address, const std::string& command, std::string& answer, int polls,
+                             int silencePolls) {
   cComPort* com = Find(port);
   if (!com) return kNotOpen;
+  late = {};
+  answeredByAnother = false;
   DiscardWaiting(*com);
   com->Write(BusRequestFrame(address, command));
   NoteFrameWritten(*com);
   if (polls == 0) return kOk;
   std::string received;
-  cAnswerWait wait(polls);
+  cAnswerWait wait(polls, silencePolls);
   while (wait.Next(*com)) {
     const std::string chunk = com->Read();
     bytesHeard += chunk.size();
     received += chunk;
+    if (!received.empty()) wait.Heard();
     if (received.empty() || received.back() != '\r') continue;
-    if (received.size() < 5) return kBadAnswer;
-    if (!CheckDigitsMatch(received) || received.compare(0, 2, TwoHex(address)) != 0) return kBadAnswer;
+    if (received.size() < 5 || !CheckDigitsMatch(received)) return kBadAnswer;
+    if (received.compare(0, 2, TwoHex(address)) != 0) {
+      answeredByAnother = ParseHexUnsigned(BytesToText(received.substr(0, 2))) != address;
+      if (answeredByAnother) NoteLateAnswer(received);
+      return kBadAnswer;
+    }
     answer = received.substr(0, received.size() - 3);
     return kOk;
   }

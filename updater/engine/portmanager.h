@@ -47,6 +47,8 @@ class PortManager {
 
   // The answer is the frame without check digits and CR, still beginning with the address digits.
   int SendCommand(int port, int address, const std::string& command, std::string& answer, int polls);
+  // The same, with a wait that gives up after silencePolls when not a byte of an answer has come by then.
+  int SendCommand(int port, int address, const std::string& command, std::string& answer, int polls, int silencePolls);
   int SendAndExpect(int port, int address, const std::string& command, const std::string& expected, int polls);
   int SendWithRetries(int port, int address, const std::string& command, std::string& answer, int polls, int tries);
   int SendWithRetriesAndExpect(int port, int address, const std::string& command, const std::string& expected,
@@ -57,6 +59,16 @@ class PortManager {
   // Every byte read from any port so far, frames that failed their check included: an exchange that moved it
   // heard something at its address.
   std::size_t BytesHeard() const { return bytesHeard; }
+  // A whole frame that passed its check and came late to the last exchange: waiting at the port before its
+  // request went out, or answering it from another address. It tells that its address holds a device, and says
+  // nothing of the address asked.
+  struct cLateAnswer {
+    int from = -1;       // its address digits as a number; -1 for none
+    std::string answer;  // the frame without its check digits and CR
+  };
+  const cLateAnswer& LateAnswer() const { return late; }
+  // The last exchange's answer was a frame of another address.
+  bool AnsweredByAnother() const { return answeredByAnother; }
   int ChangeAddress(int port, int oldAddress, int newAddress, int polls);
 
  private:
@@ -64,9 +76,12 @@ class PortManager {
   // Reads and drops what waits at the port, so that a late answer to an earlier exchange is not judged as
   // the answer to the next.
   void DiscardWaiting(cComPort& com);
+  void NoteLateAnswer(const std::string& frame);
 
   std::map<int, std::unique_ptr<cComPort>> ports;
   std::size_t bytesHeard = 0;
+  cLateAnswer late;
+  bool answeredByAnother = false;
 };
 
 PortManager& GetPortManager();

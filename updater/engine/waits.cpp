@@ -42,10 +42,17 @@ void Wait(int ms) {
 
 void SetSleeper(std::function<void(int ms)> sleeper) { Sleeper() = std::move(sleeper); }
 
-cAnswerWait::cAnswerWait(int polls) : deadline(std::chrono::steady_clock::now() + polls * PollLength()) {}
+cAnswerWait::cAnswerWait(int polls) : cAnswerWait(polls, polls) {}
+
+cAnswerWait::cAnswerWait(int polls, int silencePolls) {
+  const auto start = std::chrono::steady_clock::now();
+  deadline = start + polls * PollLength();
+  silenceDeadline = start + std::min(silencePolls, polls) * PollLength();
+}
 
 bool cAnswerWait::Next(cComPort& com) {
-  const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+  const auto left =
+      std::chrono::duration_cast<std::chrono::microseconds>(silenceDeadline - std::chrono::steady_clock::now());
   if (left.count() <= 0) return false;
   if (FarEndWatch() && FarEndWatch()->WillNotAnswer(com)) return false;
   com.WaitReadable(std::min(left, PollLength()));
@@ -56,6 +63,10 @@ void SetFarEndWatch(cFarEndWatch* watch) { FarEndWatch() = watch; }
 
 void NoteFrameWritten(cComPort& com) {
   if (FarEndWatch()) FarEndWatch()->FrameWritten(com);
+}
+
+std::chrono::steady_clock::time_point PollsFromNow(int polls) {
+  return std::chrono::steady_clock::now() + polls * PollLength();
 }
 
 void SetPollLength(std::chrono::microseconds length) { PollLength() = length.count() > 0 ? length : realPoll; }

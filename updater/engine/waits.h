@@ -18,14 +18,21 @@ void SetSleeper(std::function<void(int ms)> sleeper);
 class cAnswerWait {
  public:
   explicit cAnswerWait(int polls);
+  // A wait that gives up after the polls of silence when not a byte has come by then, and otherwise waits
+  // out the polls for the rest of the answer.
+  cAnswerWait(int polls, int silencePolls);
   // Blocks until bytes may be read at the port or the time is up; false once it is up.
   bool Next(cComPort& com);
+  // Bytes of the answer have come: from now on the whole time counts.
+  void Heard() { silenceDeadline = deadline; }
 
  private:
-  std::chrono::steady_clock::time_point deadline;
+  std::chrono::steady_clock::time_point deadline, silenceDeadline;
 };
 // The length of one poll; tests shorten it. Zero restores 25 ms.
 void SetPollLength(std::chrono::microseconds length);
+// The moment that many polls from now: a bound on a run of exchanges, which tests shorten with the polls.
+std::chrono::steady_clock::time_point PollsFromNow(int polls);
 
 // What a test knows of the far end of a port: that it has taken every frame written so far and will answer
 // none of them, so that an answer wait may end at once instead of at its time. Without one every wait runs its

@@ -2,6 +2,7 @@
 
 A handler returns a list of actions: ("send", delay_ms, bytes) or ("drop", delay_ms, None).
 """
+import random
 import time
 
 from . import frame as fr
@@ -36,10 +37,29 @@ RESHAPERS = {
 }
 
 
+class Noise:
+    """Byte noise on a line: each byte of every reply, and of every request of at most request_max bytes before
+    its CR, is changed with the probability rate. Seeded, so that a run can be repeated."""
+
+    def __init__(self, rate, request_max=16, seed=0):
+        self.rate, self.request_max = rate, request_max
+        self.rng = random.Random(seed)
+
+    def spoil(self, data: bytes):
+        """The bytes as they arrive, and how many of them changed."""
+        out, changed = bytearray(data), 0
+        for i in range(len(out)):
+            if self.rng.random() < self.rate:
+                out[i] ^= self.rng.randrange(1, 256)
+                changed += 1
+        return bytes(out), changed
+
+
 class LineHandler:
-    def __init__(self, instruments, log, line_rate=None, name=""):
+    def __init__(self, instruments, log, line_rate=None, name="", noise=None):
         self.instruments = instruments
         self.log = log
+        self.noise = noise           # a Noise, or None for a clean line
         self.pending = b""
         self.line_rate = line_rate   # the line's current speed, None for a line without one
         self.requests = 0            # requests handled so far
@@ -54,12 +74,34 @@ class LineHandler:
             if self.immediate(self.pending[:1]):
                 # A classic poll of one character is answered as it arrives, without a CR.
                 first, self.pending = self.pending[:1], self.pending[1:]
-                actions += self.request(first + fr.CR)
+                actions += self.noisy(self.request(first + fr.CR))
                 continue
             if fr.CR not in self.pending:
                 return actions
             request, self.pending = self.pending.split(fr.CR, 1)
-            actions += self.request(request + fr.CR)
+            actions += self.noisy(self.request(self.heard(request) + fr.CR))
+
+    def heard(self, request: bytes) -> bytes:
+        """A request as the instruments receive it over a noisy line."""
+        if not self.noise or len(request) > self.noise.request_max:
+            return request
+        request, changed = self.noise.spoil(request)
+        if changed:
+            self.log("FAULT noise request")
+        return request
+
+    def noisy(self, actions):
+        """The replies as they reach the program over a noisy line."""
+        if not self.noise:
+            return actions
+        out = []
+        for action, ms, payload in actions:
+            if action == "send":
+                payload, changed = self.noise.spoil(payload)
+                if changed:
+                    self.log("FAULT noise reply")
+            out.append((action, ms, payload))
+        return out
 
     def immediate(self, first: bytes) -> bool:
         return bool(first) and any(first.decode(ENCODING) in getattr(i, "immediate", ())

@@ -10,7 +10,7 @@ import time
 import tty
 
 from .baudwatch import BaudWatch, line_rate
-from .line import LineHandler
+from .line import LineHandler, Noise
 
 
 class Server:
@@ -30,9 +30,9 @@ class Server:
         heapq.heappush(self.timers, (time.monotonic() + ms / 1000.0, self.seq, callback))
 
     # --- TCP: only ever bound to loopback
-    def listen_tcp(self, port: int, host: str = "127.0.0.1", instruments=None, name=""):
+    def listen_tcp(self, port: int, host: str = "127.0.0.1", instruments=None, name="", noise=None):
         """Listens on loopback; a connection is served the given instruments (default: the server's), and its
-        SYNC lines carry the name when one is given."""
+        SYNC lines carry the name when one is given; noise ({"rate", "request_max", "seed"}) spoils its bytes."""
         if host not in ("127.0.0.1", "::1", "localhost"):
             raise ValueError("the simulator serves loopback only")
         family = socket.AF_INET6 if host == "::1" else socket.AF_INET
@@ -41,25 +41,27 @@ class Server:
         srv.bind((host, port))
         srv.listen(4)
         srv.setblocking(False)
-        self.sel.register(srv, selectors.EVENT_READ, ("accept", (instruments, name)))
+        self.sel.register(srv, selectors.EVENT_READ, ("accept", (instruments, name, noise)))
         return srv.getsockname()[1]
 
     def _accept(self, srv, served):
-        instruments, name = served
+        instruments, name, noise = served
         conn, _ = srv.accept()
         conn.setblocking(False)
         self.log("CONNECTED")
-        handler = LineHandler(self.instruments if instruments is None else instruments, self.log, name=name)
+        handler = LineHandler(self.instruments if instruments is None else instruments, self.log, name=name,
+                              noise=Noise(**noise) if noise else None)
         self.sel.register(conn, selectors.EVENT_READ, ("tcp", handler))
 
     # --- pseudo-terminal: the program opens the slave side as its serial port
-    def open_pty(self, report_baud=False, instruments=None, name=""):
+    def open_pty(self, report_baud=False, instruments=None, name="", noise=None):
         master, slave = os.openpty()
         tty.setraw(slave)
         path = os.ttyname(slave)
         os.set_blocking(master, False)
         served = self.instruments if instruments is None else instruments
-        handler = LineHandler(served, self.log, line_rate=lambda: line_rate(master), name=name)
+        handler = LineHandler(served, self.log, line_rate=lambda: line_rate(master), name=name,
+                              noise=Noise(**noise) if noise else None)
         for own in (i for i in served if hasattr(i, "line_handler")):
             handler = own.line_handler(self.log)  # an instrument with a wire protocol of its own
         self.sel.register(master, selectors.EVENT_READ, ("pty", handler))

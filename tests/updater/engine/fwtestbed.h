@@ -190,11 +190,14 @@ class Bench : public fwupdate::cFarEndWatch {
  public:
   // Without the watch the waits run as the program has them, and the simulator reports nothing per read (its
   // log is not read while the program waits).
+  // lineOptions: JSON members given to every line, such as its noise.
   explicit Bench(const std::vector<std::pair<std::string, std::vector<std::string>>>& lines,
-                 const std::string& file = "fwlines", bool quiet = true, bool watchFarEnd = true) {
+                 const std::string& file = "fwlines", bool quiet = true, bool watchFarEnd = true,
+                 const std::string& lineOptions = "") {
     std::string json = "[";
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      json += (i ? ", " : "") + std::string(R"({"name": ")") + lines[i].first + R"(", "kind": "pty", "instruments": [)";
+      json += (i ? ", " : "") + std::string(R"({"name": ")") + lines[i].first + R"(", "kind": "pty", )" +
+              (lineOptions.empty() ? "" : lineOptions + ", ") + R"("instruments": [)";
       for (std::size_t j = 0; j < lines[i].second.size(); ++j) json += (j ? ", " : "") + lines[i].second[j];
       json += "]}";
     }

@@ -94,6 +94,15 @@ TEST(UpdaterScan, BusPorts) {
        {"M Scanning for COM devices", "M No Devices found on port 0", noneOnCom2, "M Scanning for USB devices",
         "M No open USB ports found!", "E No Devices found"},
        {}},
+      // Asked again in both passes, its answers never pass their check: named once, never listed.
+      {"a device never read",
+       {fwtestbed::Device("d", 5, "41", 70, 1, "type02", R"("faults": [{"kind": "bad_crc", "match": "V"}])")},
+       {},
+       {"M Scanning for COM devices",
+        "E Device on port COM1, address 5 answered, but its answers could not be read: its firmware was not updated",
+        "M No Devices found on port 0", noneOnCom2, "M Scanning for USB devices", "M No open USB ports found!",
+        "E No Devices found"},
+       {}},
   };
   int n = 0;
   for (const auto& row : rows) {
@@ -118,11 +127,13 @@ TEST(UpdaterScan, EmptyPortsYieldAndPoll) {
   SetYieldHook([&] { ++yields; });
   EXPECT_FALSE(GetDevices().ScanBusPort(0));
   EXPECT_EQ(yields, 10);  // before addresses 2, 8, 14, 20 and 26, in each of two passes
-  EXPECT_EQ(bench.Log("RX ").size(), 2u * 33 * 2);
+  // Two tries an address, three at 255, in each of two passes.
+  const std::size_t busProbes = 2u * (32 * 2 + 3);
+  EXPECT_EQ(bench.Log("RX ").size(), busProbes);
   yields = 0;
   EXPECT_FALSE(GetDevices().ScanSinglePort(0));
   EXPECT_EQ(yields, 14);  // before probes 2, 7, ..., 32, in each of two passes
-  EXPECT_EQ(bench.Log("RX ").size(), 2u * 33 * 2 + 2 * 33 * 3);
+  EXPECT_EQ(bench.Log("RX ").size(), busProbes + 2 * 33 * 3);
   SetYieldHook({});
   SetFarEndWatch(nullptr);
   for (const bool quick : {true, false}) {
@@ -147,6 +158,46 @@ TEST(UpdaterScan, DeviceAt255UpdatesNothing) {
   EXPECT_TRUE(bench.Log("FLASH").empty());
   GetDevices().ScanAndUpdate();  // a second call does nothing
   EXPECT_EQ(GetDevices().Count(), 1);
+}
+
+// What answers at 255 in the scan is asked again until it is read: a bootloader read there is written, one whose
+// answers are never read keeps every device of the bus from being switched, and the run says so of each.
+TEST(UpdaterScan, AnswersAt255AskedAgain) {
+  fwtestbed::ShortWaits waits;
+  fwtestbed::InstallImages({{2, "short_1_20"}});
+  const std::string a = "SARN-HEAD-II (COM1, Adr: 1)";
+  const std::string unread =
+      "E Found device on port COM1 at address 255 whose answers could not be read - Cannot start firmware update "
+      "process. Please start program again";
+  struct Row {
+    const char* name;
+    std::string fault;  // on B's answers to the scan at 255
+    bool written;
+  } rows[] = {
+      {"two answers lost", R"({"kind": "silence", "match": "V", "count": 2})", true},
+      {"two answers damaged", R"({"kind": "bad_crc", "match": "V", "count": 2})", true},
+      {"a damaged answer, then a lost one",
+       R"({"kind": "bad_crc", "match": "V", "count": 1}, )"
+       R"({"kind": "silence", "match": "V", "count": 1})",
+       true},
+      {"every answer damaged", R"({"kind": "bad_crc", "match": "V", "count": 6})", false},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fwtestbed::Bench bench({{"com1",
+                             {fwtestbed::Device("a", 1, "41", 70, 1, "short_1_20"),
+                              fwtestbed::Device("b", 2, "41", 48, 1, "short_1_20",
+                                                R"("in_bootloader": true, "faults": [)" + row.fault + "]")}}},
+                           "at255" + std::to_string(n++));
+    ASSERT_TRUE(bench.Ready());
+    GetDevices().ScanAndUpdate();
+    EXPECT_EQ(bench.Log("FLASH").size(), row.written ? 1u : 0u);
+    EXPECT_EQ(bench.recorder.Has("M SARN-HEAD-II (COM1, Adr: 2): Firmwareupdate succeeded"), row.written);
+    EXPECT_EQ(bench.recorder.Has("M Firmware of all devices updated"), row.written);
+    EXPECT_EQ(bench.recorder.Has(unread), !row.written);
+    if (!row.written) EXPECT_EQ(bench.recorder.Only("M").back(), "M Firmwareupdate of device " + a + " not started\n");
+  }
 }
 
 TEST(UpdaterRun, InterruptedWriteIsCompletedByTheNextRun) {
@@ -271,6 +322,23 @@ TEST(UpdaterRun, AllUpdatedAndFailuresListed) {
   EXPECT_TRUE(bench.recorder.Has("M Start updating firmware"));
   EXPECT_TRUE(bench.recorder.Has("M Firmware of all devices updated"));
   EXPECT_TRUE(bench.recorder.Only("E").empty());
+}
+
+// A device whose answers are never read is named in the closing message: the run is not "all updated".
+TEST(UpdaterRun, ADeviceNeverReadIsNamed) {
+  fwtestbed::ShortWaits waits;
+  fwtestbed::InstallImages({{2, "short_1_3"}});
+  fwtestbed::Bench bench(
+      {{"com1",
+        {fwtestbed::Device("a", 1, "41", 0x30, 1, "short_1_3"),
+         fwtestbed::Device("d", 5, "41", 0x30, 1, "short_1_3", R"("faults": [{"kind": "bad_crc", "match": "V"}])")}}});
+  ASSERT_TRUE(bench.Ready());
+  GetDevices().ScanAndUpdate();
+  EXPECT_TRUE(bench.recorder.Has("M SARN-HEAD-II (COM1, Adr: 1): Firmwareupdate succeeded"));
+  EXPECT_EQ(bench.recorder.Only("M").back(),
+            "M Device on port COM1, address 5 answered, but its answers could not be read: its firmware was not "
+            "updated\n");
+  EXPECT_FALSE(bench.recorder.Has("M Firmware of all devices updated"));
 }
 
 TEST(UpdaterRun, NewerDeviceStopsTheRun) {
@@ -464,16 +532,17 @@ TEST(UpdaterRun, RecoveryEndsAtTheOwnAddress) {
   fwtestbed::InstallImages({{5, "short_2_1"}});
   EXPECT_FALSE(GetDevices().UpdateBootloaderDevice(0, "ffV8801"));
   EXPECT_TRUE(bench.recorder.Has(
-      "E SARN-DA (COM1, Adr: 255): Firmwareupdate not confirmed, the device was not found again after leaving the "
-      "bootloader"));
+      "E SARN-DA (COM1, Adr: 255): Firmwareupdate not confirmed, nothing on the bus answered after the bootloader was "
+      "told to leave (the line may be down): the device may still wait in its bootloader or run the new version"));
   EXPECT_TRUE(bench.recorder.Only("M").back().find("succeeded") == std::string::npos);
 }
 
 // Two devices of one type on a bus: A (on the image's version unless a row says otherwise), B (own address 2, on
 // 48) waiting in its bootloader at 255. Only B may be taken for the device that left the bootloader, the settings
 // go to B alone, a report of success means that the simulator shows B running the image at its own address, and
-// the failure lines name B. Faults on A's line hit the look before "E" (A's version probes after the scan's);
-// an outage there makes the whole line deaf for its time.
+// the failure lines name B. The scan asks each address once before B is written and the look asks the silent
+// ones again after; faults on B "after E" hit the search for it at its own address, and an outage makes the
+// whole line deaf for its time. Rows marked as two faults may end unconfirmed, never in a false success.
 TEST(UpdaterRun, TwoDevicesOfOneTypeOneInItsBootloader) {
   fwtestbed::ShortWaits waits;
   fwtestbed::InstallImages({{2, "short_1_20"}});
@@ -483,16 +552,45 @@ TEST(UpdaterRun, TwoDevicesOfOneTypeOneInItsBootloader) {
   const std::string notRestored = b255 +
                                   ": the settings after the update were not restored (B0a, C6b32, I310000, TS): send "
                                   "them to the device once it is found running the new version";
-  const std::string notHeard = "E " + b255 +
-                               ": Firmwareupdate not confirmed, the devices of the bus did not all answer before the "
-                               "bootloader was left, so the device that left it cannot be told from them";
+  const std::string stillThere = "E " + b255 + ": could not leave bootloader";
+  const auto notToldApart = [&](const std::string& addresses) {
+    return "E " + b255 +
+           ": Firmwareupdate not confirmed, the device that left the bootloader cannot be told apart from the other "
+           "new devices of its type at the addresses " +
+           addresses + ", all of which run the new version 70";
+  };
+  const std::string unreadableAt2 = "E " + b255 +
+                                    ": Firmwareupdate not confirmed, a device answered at address 2 after the "
+                                    "bootloader was left, but its answers could not be read";
+  const std::string nothingHeard = "E " + b255 +
+                                   ": Firmwareupdate not confirmed, nothing on the bus answered after the bootloader "
+                                   "was told to leave (the line may be down): the device may still wait in its "
+                                   "bootloader or run the new version";
   const std::string oneLost = R"({"kind": "silence", "match": "E", "count": 1})";
   const std::string everyLost = R"({"kind": "silence", "match": "E"})";
-  const std::string lineDown = R"({"kind": "outage", "match": "E", "ms": 650, "count": 1})";
-  // A's probes after the scan's first one.
+  const auto lineDownAtE = [](int ms) {
+    return R"({"kind": "outage", "match": "E", "count": 1, "ms": )" + std::to_string(ms) + "}";
+  };
+  // B's answers at its own address, after it left the bootloader.
+  const auto afterE = [](const std::string& kind, int count) {
+    return R"({"kind": ")" + kind + R"(", "match": "V", "after": "E", "count": )" + std::to_string(count) + "}";
+  };
+  // The look's first question to the bootloader at 255 (B's version probes after the scan's).
   const auto inLook = [](const std::string& kind, int count, int ms = 0) {
     return R"({"kind": ")" + kind + R"(", "match": "V", "after": "V", "count": )" + std::to_string(count) +
            R"(, "ms": )" + std::to_string(ms) + "}";
+  };
+  // A's version answers from the first (the scan's) on, or after it.
+  const auto aLost = [](int count) {
+    return R"({"kind": "silence", "match": "V", "count": )" + std::to_string(count) + "}";
+  };
+  const auto aAfterScan = [](const std::string& kind, int count) {
+    return R"({"kind": ")" + kind + R"(", "match": "V", "after": "V", "count": )" + std::to_string(count) + "}";
+  };
+  // A device at address 1 that answers nothing: the scan's first request to 1 takes the line down.
+  const auto lineDownFrom1 = [](int ms) {
+    return fwtestbed::Scripted(1, "",
+                               R"({"kind": "outage", "match": "V", "count": 1, "ms": )" + std::to_string(ms) + "}");
   };
   struct Row {
     const char* name;
@@ -505,64 +603,88 @@ TEST(UpdaterRun, TwoDevicesOfOneTypeOneInItsBootloader) {
     std::string report;  // the line that tells how B's update ended
     std::string aFault = {};
     int aVersion = 70;
-    std::string c = {};  // a third device on the bus, or none
+    std::string c = {};        // a third device on the bus, or none
+    std::string closing = {};  // a line of the run's closing message, where the row shows one
   } rows[] = {
       // clang-format off
       {"no fault", 1, "", "short_1_20", true, "02V4146", settings, success},
       {"no fault, A at 9", 9, "", "short_1_20", true, "02V4146", settings, success},
       {"one E lost", 1, oneLost, "short_1_20", true, "02V4146", settings, success},
-      {"every E lost", 1, everyLost, "short_1_20", true, "ffV4101", {}, "E " + b255 + ": could not leave bootloader"},
-      {"every E lost, A at 9", 9, everyLost, "short_1_20", true, "ffV4101", {},
-       "E " + b255 + ": could not leave bootloader"},
-      {"line down at E", 1, lineDown, "short_1_20", false, "02V4146", settings, success},
-      {"line down at E, A at 9", 9, lineDown, "short_1_20", false, "02V4146", settings, success},
+      {"every E lost", 1, everyLost, "short_1_20", true, "ffV4101", {}, stillThere},
+      {"every E lost, A at 9", 9, everyLost, "short_1_20", true, "ffV4101", {}, stillThere},
+      {"line down at E", 1, lineDownAtE(650), "short_1_20", false, "02V4146", settings, success},
+      {"line down at E, A at 9", 9, lineDownAtE(650), "short_1_20", false, "02V4146", settings, success},
+      // 3.8 s at the tests' polls stand for 8 s at the program's: "E" is lost and sent again once 255 answers.
+      {"line down 8 s from E", 20, lineDownAtE(3800), "short_1_20", false, "02V4146", settings, success},
+      // Longer than the line's wait: what is known is said, and the settings are named.
+      {"line down from E beyond the line's wait", 20, lineDownAtE(8000), "short_1_20", false, "", {}, nothingHeard},
       {"old firmware kept", 1, "", "short_1_3", true, "02V4130", {},
        "E " + b2 + ": Firmwareupdate failed, the device runs version 48 instead of 70"},
       {"old firmware kept, A at 9", 9, "", "short_1_3", true, "02V4130", {},
        "E " + b2 + ": Firmwareupdate failed, the device runs version 48 instead of 70"},
-      // C at 3 keeps quiet while the bus is scanned, so B and C both seem new afterwards.
-      {"a third one quiet at first", 1, "", "short_1_20", true, "02V4146", {},
-       "E " + b255 +
-           ": Firmwareupdate not confirmed, the device that left the bootloader cannot be told apart from the other "
-           "new devices of its type at the addresses 2, 3, all of which run the new version 70",
-       "", 70,
+      // C at 3 keeps quiet through the scan and the look, so B and C both seem new afterwards.
+      {"a third one quiet at first", 1, "", "short_1_20", true, "02V4146", {}, notToldApart("2, 3"), "", 70,
        fwtestbed::Device("c", 3, "41", 70, 1, "short_1_20",
                          R"("faults": [{"kind": "silence", "match": "V", "count": 2}])")},
-      // C at 3 answers only with frames that fail their check while the bus is scanned: its address is taken.
+      // C at 3 answers the scan with frames that fail their check: asked again, it is read and listed.
       {"a third one corrupted at first", 1, "", "short_1_20", true, "02V4146", settings, success, "", 70,
        fwtestbed::Device("c", 3, "41", 70, 1, "short_1_20",
                          R"("faults": [{"kind": "bad_crc", "match": "V", "count": 2}])")},
-      // C keeps quiet while the bus is scanned, then answers the search with a frame that fails its check.
-      {"a third one quiet at first, then corrupted", 1, "", "short_1_20", true, "02V4146", {},
-       "E " + b255 +
-           ": Firmwareupdate not confirmed, the device that left the bootloader cannot be told apart from the other "
-           "new devices of its type at the addresses 2, 3",
+      // C keeps quiet through the scan and the look, then answers the search with frames that fail their check.
+      {"a third one quiet at first, then corrupted", 1, "", "short_1_20", true, "02V4146", {}, notToldApart("2, 3"),
        "", 70,
        fwtestbed::Device("c", 3, "41", 70, 1, "short_1_20",
                          R"("faults": [{"kind": "silence", "match": "V", "count": 2}, )"
                          R"({"kind": "bad_crc", "match": "V", "count": 2}])")},
-      // The line down from the look before "E": the look is made again once it is back.
-      {"line down from the look, A at 20", 20, "", "short_1_20", false, "02V4146", settings, success,
-       inLook("outage", 1, 1500)},
-      {"line down from the look, A at 1", 1, "", "short_1_20", false, "02V4146", settings, success,
-       inLook("outage", 1, 2500)},
-      {"line down from the look and a lost E, A at 20", 20, oneLost, "short_1_20", false, "02V4146", settings,
-       success, inLook("outage", 1, 1500)},
-      {"A's answers in the look lost, E lost, A at 20", 20, oneLost, "short_1_20", true, "02V4146", settings, success,
-       inLook("silence", 2)},
-      {"A's answers in the look lost, E lost, A at 1", 1, oneLost, "short_1_20", true, "02V4146", settings, success,
-       inLook("silence", 2)},
-      {"A's answers in the look corrupted, E lost", 20, oneLost, "short_1_20", true, "02V4146", settings, success,
-       inLook("bad_crc", 2)},
-      {"A's answers in the look corrupted, every E lost", 20, everyLost, "short_1_20", true, "ffV4101", {},
-       "E " + b255 + ": could not leave bootloader", inLook("bad_crc", 2)},
-      {"busy A on 48, E lost", 20, oneLost, "short_1_20", true, "02V4146", settings, success, inLook("silence", 4), 48},
-      {"busy A on 48, every E lost", 20, everyLost, "short_1_20", true, "ffV4101", {},
-       "E " + b255 + ": could not leave bootloader", inLook("silence", 4), 48},
-      // A never answers again after the scan: no look has the whole bus, so the device that left is not told.
-      {"A silent after the scan", 20, "", "short_1_20", true, "02V4146", {}, notHeard, inLook("silence", -1)},
-      {"A silent after the scan, E lost", 1, oneLost, "short_1_20", true, "02V4146", {}, notHeard,
-       inLook("silence", -1)},
+      // The line down from the look's first question to 255: the look waits until the bootloader answers again.
+      {"line down from the look, A at 20", 20, inLook("outage", 1, 1500), "short_1_20", false, "02V4146", settings,
+       success},
+      {"line down from the look, A at 1", 1, inLook("outage", 1, 2500), "short_1_20", false, "02V4146", settings,
+       success},
+      {"line down from the look and a lost E", 20, inLook("outage", 1, 1500) + ", " + oneLost, "short_1_20", false,
+       "02V4146", settings, success},
+      {"the bootloader's answers in the look lost, E lost", 20, inLook("silence", 2) + ", " + oneLost, "short_1_20",
+       true, "02V4146", settings, success},
+      {"the bootloader's answers in the look corrupted, E lost", 20, inLook("bad_crc", 2) + ", " + oneLost,
+       "short_1_20", true, "02V4146", settings, success},
+      {"the bootloader's answers in the look corrupted, every E lost", 20, inLook("bad_crc", 2) + ", " + everyLost,
+       "short_1_20", true, "ffV4101", {}, stillThere},
+      {"busy A on 48, E lost", 20, oneLost, "short_1_20", true, "02V4146", settings, success,
+       aAfterScan("silence", 2), 48},
+      {"busy A on 48, every E lost", 20, everyLost, "short_1_20", true, "ffV4101", {}, stillThere,
+       aAfterScan("silence", 2), 48},
+      // A powered off after the scan: B is still the one device new at an address silent before.
+      {"A powered off after the scan", 20, "", "short_1_20", true, "02V4146", settings, success,
+       aAfterScan("silence", -1)},
+      {"A powered off after the scan, E lost", 1, oneLost, "short_1_20", true, "02V4146", settings, success,
+       aAfterScan("silence", -1)},
+      // A not heard in the scan: the look hears it, so that B alone is new.
+      {"A busy in the scan", 20, "", "short_1_20", true, "02V4146", settings, success, aLost(1)},
+      {"A busy in the scan, at 1", 1, "", "short_1_20", true, "02V4146", settings, success, aLost(1)},
+      // A answers the look after its wait for a first byte: its answer comes while the next address is asked.
+      {"A busy in the scan, then slow", 20, "", "short_1_20", true, "02V4146", settings, success,
+       aLost(1) + R"(, {"kind": "delay", "match": "V", "ms": 40})"},
+      {"B slow after E", 20, R"({"kind": "delay", "match": "V", "after": "E", "ms": 40})", "short_1_20", true,
+       "02V4146", settings, success},
+      {"two faults: A busy in the scan, B's first answer after E lost", 20, afterE("silence", 1), "short_1_20", true,
+       "02V4146", settings, success, aLost(1)},
+      // 1.0 s and 1.7 s at the tests' polls: the scan's sweep, and into the write.
+      {"line down from the scan's request to 1", 20, "", "short_1_20", false, "02V4146", settings, success, "", 70,
+       lineDownFrom1(1000)},
+      {"two faults: line down from the scan's request to 1, B's first answer after E lost", 20, afterE("silence", 1),
+       "short_1_20", false, "02V4146", settings, success, "", 70, lineDownFrom1(1700)},
+      // A's answers to the scan and to the look both lost: A and B are both new after "E".
+      {"two faults: A's two answers lost", 20, "", "short_1_20", true, "02V4146", {}, notToldApart("2, 20"), aLost(2)},
+      {"three faults: A's two answers lost, B's first answer after E lost", 20, afterE("silence", 1), "short_1_20",
+       true, "02V4146", {}, notToldApart("2, 20"), aLost(2)},
+      // B's answers at its own address damaged: asked again; damaged every time, it is named as unreadable.
+      {"one damaged answer of B after E", 20, afterE("bad_crc", 1), "short_1_20", true, "02V4146", settings, success},
+      {"one lost answer of B after E", 20, afterE("silence", 1), "short_1_20", true, "02V4146", settings, success},
+      {"B quiet a while after E", 20, R"({"kind": "silence", "match": "V", "after": "E", "count": 3})", "short_1_20",
+       true, "02V4146", settings, success},
+      {"B's answers after E damaged every time, C on 48 on the bus", 20, afterE("bad_crc", 3), "short_1_20", true,
+       "02V4146", {}, unreadableAt2, "", 70, fwtestbed::Device("c", 3, "41", 48, 1, "short_1_20"),
+       "Firmwareupdate of device SARN-HEAD-II (COM1, Adr: 3) not started\n"},
       // clang-format on
   };
   int n = 0;
@@ -581,7 +703,7 @@ TEST(UpdaterRun, TwoDevicesOfOneTypeOneInItsBootloader) {
     // Nothing about B names A: no success and no failure at A's address, unless A was updated itself.
     const std::string a = "SARN-HEAD-II (COM1, Adr: " + std::to_string(row.a) + ")";
     for (const auto& line : bench.recorder.Only("ME")) {
-      if (row.aVersion == 70 && line.find(a) != std::string::npos)
+      if (row.aVersion == 70 && line.find(a) != std::string::npos && line.find(" not started\n") == std::string::npos)
         EXPECT_EQ(line, "M " + a + ": Firmware update not necessary");
       EXPECT_EQ(line.find(a + ": Firmwareupdate failed"), std::string::npos) << line;
     }
@@ -590,7 +712,12 @@ TEST(UpdaterRun, TwoDevicesOfOneTypeOneInItsBootloader) {
     // Where B may run the image unconfirmed, its settings are named in the run's closing message.
     const bool unconfirmed = row.report.find("not confirmed") != std::string::npos;
     EXPECT_EQ(bench.recorder.Has("E " + notRestored), unconfirmed);
-    EXPECT_EQ(bench.recorder.Has("M " + notRestored + "\n"), unconfirmed);
+    const std::string closing = bench.recorder.Only("M").back();
+    EXPECT_EQ(closing.find(notRestored + "\n") != std::string::npos, unconfirmed) << closing;
+    if (!row.closing.empty()) EXPECT_NE(closing.find(row.closing), std::string::npos) << closing;
+    // Every device of the run is updated or named: with B not updated, the others are not started.
+    if (!updated && GetDevices().HasDevice(0, row.a))
+      EXPECT_NE(closing.find("Firmwareupdate of device " + a + " not started\n"), std::string::npos) << closing;
     const std::vector<std::string> aSettings{"SETTING a B0a", "SETTING a C6b32", "SETTING a I310000", "SETTING a TS"};
     std::vector<std::string> expected = row.bSettings;
     // A on 48 is updated after B, and takes the settings of its own update.
@@ -600,7 +727,13 @@ TEST(UpdaterRun, TwoDevicesOfOneTypeOneInItsBootloader) {
     char version[8];
     std::snprintf(version, sizeof version, "%02xV41%02x", row.a, updated ? 70 : row.aVersion);
     const bool aAnswers = row.aFault.find("-1") == std::string::npos;
-    EXPECT_EQ(GetPortManager().QueryVersion(0, row.a, answer, false), aAnswers ? kOk : kTimeout);
+    // Once a line that is still down is back.
+    int aResult = kTimeout;
+    for (qvtest::Deadline lineBack(row.watch || !aAnswers ? 0 : 4000);;) {
+      aResult = GetPortManager().QueryVersion(0, row.a, answer, false);
+      if (aResult == kOk || lineBack.Passed()) break;
+    }
+    EXPECT_EQ(aResult, aAnswers ? kOk : kTimeout);
     if (aAnswers) EXPECT_EQ(answer, version);
     if (row.bEnd.empty()) continue;
     const bool at255 = row.bEnd.rfind("ff", 0) == 0;
