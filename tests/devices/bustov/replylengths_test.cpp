@@ -4,6 +4,8 @@
 // the whole one is taken; another length that the device repeats is taken as its firmware's. Chart samples,
 // traces and block chains are taken at once where their content explains their length.
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -258,6 +260,63 @@ TEST(BusReplyLengths, RepliesWithoutADecodedItemAreTakenAsTheyCome) {
   EXPECT_EQ(Check(shapes, "B01", "", false), comCheckAccepted)
       << "the pulse trigger's acknowledgement, never asked twice";
   EXPECT_EQ(Check(shapes, "B86", "B86"), comCheckAccepted) << "an action's reply";
+}
+
+// A line that replaces 1 % of the bytes: a reply passes its CRC-8 damaged now and then, or is cut where a byte
+// became a CR, and such replies must not teach a length that makes the device's whole replies refused. Once a
+// kind has been taken, every whole reply of it is taken, through many polls of every kind on one device.
+TEST(BusReplyLengths, WholeRepliesOnANoisyLineAreTakenOnceTheirKindIsKnown) {
+  struct Poll {
+    const char* command;
+    std::string body;
+  };
+  std::string vell2Result = "R01c2038400010190" "00d71020" "7fff" "0000" "7b";
+  vell2Result += std::string(62 - vell2Result.size(), '0');  // 64 characters with the address
+  const Poll polls[] = {
+      {"O", kVell2Status},
+      {"R", vell2Result},
+      {"KP", kTrace},
+      {"L", kLightList},
+      {"T", kIdentity},
+      {"S", kSettings},
+      {"R", kResult + kSensorValues + kTrace},
+      {"O", kStatus + kChart},
+  };
+  constexpr double kNoise = 0.01;
+  constexpr int kRounds = 3000;
+  std::mt19937 random(1);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::uniform_int_distribution<int> shift(1, 255);
+  auto shapes = std::make_shared<cReplyShapes>(std::vector{BusTovItemRules()});
+  std::set<std::string> known;
+  long whole = 0;
+  std::vector<std::string> refused;
+  for (int round = 0; round < kRounds; ++round) {
+    for (const Poll& poll : polls) {
+      cBusPollComJob job(kTovAddress, poll.command, busIdDecoded);
+      job.SetAnswerCheck(ReplyShapesCheck(shapes));
+      const std::string frame = BusFrame(kTovAddress, poll.body);
+      int r = comCheckRejected;
+      for (int attempt = 0; attempt < job.MaxAttempts() && r != comCheckAccepted; ++attempt) {
+        job.SetAttempt(attempt);
+        std::string received = frame;
+        for (char& c : received)
+          if (unit(random) < kNoise) c = char((static_cast<unsigned char>(c) + shift(random)) & 0xff);
+        // A byte turned into a CR ends the read there when the rest comes in a later piece.
+        const size_t cr = received.find('\r');
+        if (cr + 1 < received.size() && unit(random) < 0.5) received.resize(cr + 1);
+        r = job.CheckResponse(received, true);
+        if (received != frame || !known.count(poll.body)) continue;
+        ++whole;
+        if (r != comCheckAccepted)
+          refused.push_back(std::string(poll.command) + " in round " + std::to_string(round));
+      }
+      if (r == comCheckAccepted) known.insert(poll.body);
+    }
+  }
+  EXPECT_GT(whole, kRounds * long(std::size(polls)) / 2);
+  EXPECT_TRUE(refused.empty()) << refused.size() << " of " << whole << " whole replies refused, the first: "
+                               << refused.front();
 }
 
 }  // namespace replylengths_test
